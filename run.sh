@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimised tree and starts the game from its own folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAHJONGG_TESTS=OFF >/dev/null
+cmake --build "$build"
+
+game="$build/bin/Mahjongg"
+if [ ! -x "$game" ]; then
+  echo "The program entry is not built yet: the libraries are built, there is nothing to start."
+  exit 0
+fi
+cd "$(dirname "$game")"
+exec ./Mahjongg "$@"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer tree and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps
+
+build=build/asan
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAHJONGG_SANITIZE=ON >/dev/null
+cmake --build "$build"
+
+export SDL_VIDEODRIVER=offscreen
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
