@@ -1,0 +1,64 @@
+#include "platform/win32/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class Clock : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { Platform::SetManualClock(true); }
+        void TearDown() override
+        {
+            Platform::SetManualClock(false);
+            Platform::SetPerformanceCounterAvailable(true);
+        }
+    };
+}
+
+TEST_F(Clock, ManualClockMovesCounterAndTickCountOnlyWhenTold)
+{
+    LARGE_INTEGER frequency{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 1000000000);
+
+    LARGE_INTEGER before{};
+    LARGE_INTEGER after{};
+    QueryPerformanceCounter(&before);
+    const DWORD ticksBefore = GetTickCount();
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ(after.QuadPart, before.QuadPart);
+
+    Platform::AdvanceManualClock(std::chrono::milliseconds(400));
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ(after.QuadPart - before.QuadPart, 400000000);
+    EXPECT_EQ(GetTickCount() - ticksBefore, 400u);
+
+    Sleep(250);  // a manual clock sleeps by moving on
+    EXPECT_EQ(GetTickCount() - ticksBefore, 650u);
+}
+
+TEST_F(Clock, TickCountIsSettableAndWrapsAt32Bits)
+{
+    Platform::SetTickCount(0xFFFFFFF0u);
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    Platform::AdvanceManualClock(std::chrono::milliseconds(0x20));
+    EXPECT_EQ(GetTickCount(), 0x10u);
+}
+
+TEST_F(Clock, MissingHighResolutionCounterFailsTheFrequencyQuery)
+{
+    Platform::SetPerformanceCounterAvailable(false);
+    LARGE_INTEGER frequency{};
+    EXPECT_FALSE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 0);
+}
+
+TEST(RealClock, NeverRunsBackwards)
+{
+    LARGE_INTEGER first{};
+    LARGE_INTEGER second{};
+    QueryPerformanceCounter(&first);
+    QueryPerformanceCounter(&second);
+    EXPECT_GE(second.QuadPart, first.QuadPart);
+}
