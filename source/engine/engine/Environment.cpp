@@ -1,5 +1,7 @@
 #include "engine/engine/Environment.h"
 
+#include "engine/engine/StringHelpers.h"
+
 #include <atomic>
 
 namespace Engine
@@ -58,18 +60,6 @@ namespace Engine
             return pairText(ToEnvironmentText(values[0]), ToEnvironmentText(values[1]));
         }
 
-        // Only the ASCII letters change case; the engine's full case mapping of texts has its own
-        // helper, and product names in our data stay within it.
-        std::wstring upperCase(std::wstring text)
-        {
-            for (wchar_t& c : text)
-            {
-                if (c >= L'a' && c <= L'z')
-                    c = static_cast<wchar_t>(c - L'a' + L'A');
-            }
-            return text;
-        }
-
         using Compute = std::wstring (*)(const IEnvironmentSource&);
 
         struct BuiltIn
@@ -84,7 +74,7 @@ namespace Engine
             {L"$(VERSION_BUILD)", [](const IEnvironmentSource& s) { return ToEnvironmentText(s.GetProductVersion()[2]); }},
             {L"$(VERSION_REVISION)", [](const IEnvironmentSource& s) { return ToEnvironmentText(s.GetProductVersion()[3]); }},
             {L"$(PRODUCT_NAME)", [](const IEnvironmentSource& s) { return s.GetProductName(); }},
-            {L"$(PRODUCT_NAME_UPPER)", [](const IEnvironmentSource& s) { return upperCase(s.GetProductName()); }},
+            {L"$(PRODUCT_NAME_UPPER)", [](const IEnvironmentSource& s) { return ToUpper(s.GetProductName()); }},
             {L"$(APPSAVE_PATH)", [](const IEnvironmentSource& s) { return s.GetSavePath(); }},
             {L"$(WORKING_DIRECTORY)", [](const IEnvironmentSource& s) { return s.GetWorkingDirectory(); }},
             {L"$(APP_DIRECTORY)", [](const IEnvironmentSource& s) { return s.GetApplicationDirectory(); }},

@@ -10,7 +10,7 @@ namespace
     struct FakeSource final : Engine::IEnvironmentSource
     {
         std::array<int, 4> version{2, 5, 17, 301};
-        std::wstring productName = L"Tile Quest";
+        std::wstring productName = L"Tile Quest \u00e4\u00f6\u00fc\u00df";
         std::wstring savePath = L"/home/player/.local/share/TileQuest\\";
         std::wstring workingDirectory = L"/opt/tilequest/run";
         std::wstring applicationDirectory = L"/opt/tilequest";
@@ -132,8 +132,8 @@ TEST_F(EnvironmentTest, BuiltInsGiveTheEngineValues)
         {L"$(VERSION_MINOR)", L"5"},
         {L"$(VERSION_BUILD)", L"17"},
         {L"$(VERSION_REVISION)", L"301"},
-        {L"$(PRODUCT_NAME)", L"Tile Quest"},
-        {L"$(PRODUCT_NAME_UPPER)", L"TILE QUEST"},
+        {L"$(PRODUCT_NAME)", L"Tile Quest \u00e4\u00f6\u00fc\u00df"},
+        {L"$(PRODUCT_NAME_UPPER)", L"TILE QUEST \u00c4\u00d6\u00dc\u00df"},
         {L"$(APPSAVE_PATH)", L"/home/player/.local/share/TileQuest\\"},
         {L"$(WORKING_DIRECTORY)", L"/opt/tilequest/run"},
         {L"$(APP_DIRECTORY)", L"/opt/tilequest"},
@@ -187,13 +187,13 @@ TEST_F(EnvironmentTest, StoredVariableHidesTheBuiltInForGetStringOnly)
     std::wstring value;
     EXPECT_TRUE(environment.GetString(L"$(PRODUCT_NAME)", value));
     EXPECT_EQ(value, L"Stored");
-    EXPECT_EQ(builtIn(L"$(PRODUCT_NAME)"), L"Tile Quest");
-    EXPECT_EQ(environment.Resolve(L"$(PRODUCT_NAME)"), L"Tile Quest");
+    EXPECT_EQ(builtIn(L"$(PRODUCT_NAME)"), L"Tile Quest \u00e4\u00f6\u00fc\u00df");
+    EXPECT_EQ(environment.Resolve(L"$(PRODUCT_NAME)"), L"Tile Quest \u00e4\u00f6\u00fc\u00df");
 }
 
 TEST_F(EnvironmentTest, ResolveReplacesOnlyAWholeBuiltInName)
 {
-    EXPECT_EQ(environment.Resolve(L"$(PRODUCT_NAME)"), L"Tile Quest");
+    EXPECT_EQ(environment.Resolve(L"$(PRODUCT_NAME)"), L"Tile Quest \u00e4\u00f6\u00fc\u00df");
     EXPECT_EQ(environment.Resolve(L"Welcome to $(PRODUCT_NAME)"), L"Welcome to $(PRODUCT_NAME)");
     EXPECT_EQ(environment.Resolve(L"$(PRODUCT_NAME)!"), L"$(PRODUCT_NAME)!");
     EXPECT_EQ(environment.Resolve(L"plain title"), L"plain title");

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace Engine
+{
+    // Where finished log lines go.
+    class LogOutput
+    {
+    public:
+        virtual ~LogOutput() = default;
+        virtual void Write(const std::wstring& line) = 0;
+    };
+
+    // A log file, truncated when opened. Lines reach it as UTF-8 with carriage return and line
+    // feed, each flushed at once. A file that can not be opened (no "Logs" folder, no rights)
+    // leaves the destination silent.
+    class Output2FILEStream : public LogOutput
+    {
+    public:
+        // "\" and "/" both separate folders in the name.
+        explicit Output2FILEStream(const std::wstring& fileName);
+        ~Output2FILEStream() override;
+
+        void Write(const std::wstring& line) override;
+        bool IsOpen() const { return m_file != nullptr; }
+
+        Output2FILEStream(const Output2FILEStream&) = delete;
+        Output2FILEStream& operator=(const Output2FILEStream&) = delete;
+
+    private:
+        std::FILE* m_file = nullptr;
+        std::mutex m_mutex;
+    };
+
+    // One log line under construction. A logging site tests the guard first (IsWanted), builds
+    // the record, calls Begin or BeginShort with its unit's output, streams the text and lets the
+    // record go; its destructor sends the line on.
+    class Log
+    {
+    public:
+        Log(int level, int verbosity, const std::wstring& category);
+        Log(int level, int verbosity);
+        ~Log();
+
+        Log(const Log&) = delete;
+        Log& operator=(const Log&) = delete;
+
+        Log& Begin(LogOutput* unitOutput);
+        Log& BeginShort(LogOutput* unitOutput);
+        void Output();
+
+        template <class T>
+        Log& operator<<(const T& value)
+        {
+            m_stream << value;
+            return *this;
+        }
+        // Narrow text is taken as the ANSI code page.
+        Log& operator<<(const std::string& text);
+        Log& operator<<(const char* text);
+
+        Log& PushIndent();
+        Log& PopIndent();
+
+        // The guard of a logging site: the level lets the verbosity pass and the category goes
+        // to the console or to its file.
+        static bool IsWanted(int level, int verbosity, const std::wstring& category);
+
+        // Reporting and console thresholds by level; a value outside the levels counts as ERR.
+        static int& ReportingLevel(const int& level);
+        static int& ConsoleLevel(const int& level);
+        // The global switches, for lines without a category and categories without an entry.
+        static bool& ToConsole();
+        static bool& ToOutput();
+
+        static bool IsToConsole(const std::wstring& category);
+        static bool IsToOutput(const std::wstring& category);
+        static void SetToConsole(const std::wstring& category, const bool& on);
+        static void SetToOutput(const std::wstring& category, const bool& on);
+        static std::map<std::wstring, bool>& ConsoleCategories();
+        static std::map<std::wstring, bool>& OutputCategories();
+
+        static LogOutput* MainOutput();
+        static std::wstring NowTime();
+        static std::wstring LevelName(int level);
+
+        static void IncIndent();
+        static void DecIndent();
+        static int GetIndent();
+
+        // The head texts, given everything they show.
+        static std::wstring StandardHead(const std::wstring& category, uint32_t threadId, const std::wstring& time,
+                                         int level, int verbosity, int indent);
+        static std::wstring ShortHead(const std::wstring& category, uint32_t threadId);
+
+    private:
+        std::wostringstream m_stream;
+        LogOutput* m_unitOutput = nullptr;
+        int m_level;
+        int m_verbosity;
+        bool m_hasCategory;
+        std::wstring m_category;
+    };
+
+    // Raises the indentation for the lines of a nested operation, and lowers it again however the
+    // operation is left.
+    class LogIndentScope
+    {
+    public:
+        LogIndentScope() { Log::IncIndent(); }
+        ~LogIndentScope() { Log::DecIndent(); }
+        LogIndentScope(const LogIndentScope&) = delete;
+        LogIndentScope& operator=(const LogIndentScope&) = delete;
+    };
+}
