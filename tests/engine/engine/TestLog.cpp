@@ -18,15 +18,17 @@ namespace
 
     // The log writes "Logs/log.log" in the working folder and never makes the folder itself.
     // Test processes run side by side, so each works in a folder of its own, made before the
-    // first line is written, and removed at exit.
+    // first line is written, and removed at exit by the process that made it (a death test's
+    // child leaves through the same static destructors).
     struct OwnWorkingFolder
     {
+        const pid_t owner = getpid();
         std::filesystem::path folder;
         bool ready = false;
 
         OwnWorkingFolder()
         {
-            folder = std::filesystem::temp_directory_path() / ("mahjongg-log-" + std::to_string(getpid()));
+            folder = std::filesystem::temp_directory_path() / ("mahjongg-log-" + std::to_string(owner));
             std::error_code error;
             std::filesystem::create_directories(folder / "Logs", error);
             std::filesystem::current_path(folder, error);
@@ -34,6 +36,8 @@ namespace
         }
         ~OwnWorkingFolder()
         {
+            if (getpid() != owner)
+                return;
             std::error_code error;
             std::filesystem::remove_all(folder, error);
         }
