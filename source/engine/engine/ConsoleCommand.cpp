@@ -1,12 +1,9 @@
 #include "engine/engine/ConsoleCommand.h"
 
+#include "engine/engine/MyEngine.h"
+
 namespace Engine
 {
-    namespace
-    {
-        constexpr uint32_t kOrdinaryPriority = 0x7FFFFFFF;
-    }
-
     ConsoleCommand::ConsoleCommand(const std::wstring& name, const int& minimumArguments, const std::wstring& usage,
                                    const bool& describeState)
         : m_name(name)
@@ -22,8 +19,15 @@ namespace Engine
         return LowerConsoleText(name) == m_lowerName;
     }
 
-    ConsoleCommandReceiver::ConsoleCommandReceiver(const bool&)
+    ConsoleCommandReceiver::ConsoleCommandReceiver()
     {
+        ConnectConsole();
+    }
+
+    ConsoleCommandReceiver::ConsoleCommandReceiver(const bool& connect)
+    {
+        if (connect)
+            ConnectConsole();
     }
 
     ConsoleCommandReceiver::~ConsoleCommandReceiver()
@@ -33,13 +37,19 @@ namespace Engine
         commands.clear();
     }
 
+    void ConsoleCommandReceiver::ConnectConsole()
+    {
+        ConnectConsole(MyEngine::GetInstance()->GetConsoleCommandManager());
+    }
+
     void ConsoleCommandReceiver::ConnectConsole(ConsoleCommandManager& manager)
     {
         if (m_manager == &manager)
             return;
         m_manager = &manager;
-        manager.completionRequest.connect(this, &ConsoleCommandReceiver::onComplete, kOrdinaryPriority);
-        manager.executeRequest.connect(this, &ConsoleCommandReceiver::onExecute, kOrdinaryPriority);
+        // At the ordinary priority: receivers answer in the order they connected.
+        manager.completionRequest.connect(this, &ConsoleCommandReceiver::onComplete);
+        manager.executeRequest.connect(this, &ConsoleCommandReceiver::onExecute);
     }
 
     void ConsoleCommandReceiver::AddCommand(std::shared_ptr<ConsoleCommand> command)

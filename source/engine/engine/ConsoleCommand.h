@@ -61,6 +61,9 @@ namespace Engine
     class ConsoleCommandReceiver : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
+        // Listens to the engine's console from construction on.
+        ConsoleCommandReceiver();
+        // Listens to the engine's console only when connect is true; ConnectConsole does it later.
         explicit ConsoleCommandReceiver(const bool& connect);
         // Leaves both requests before the commands go.
         ~ConsoleCommandReceiver() override;
@@ -68,7 +71,8 @@ namespace Engine
         ConsoleCommandReceiver(const ConsoleCommandReceiver&) = delete;
         ConsoleCommandReceiver& operator=(const ConsoleCommandReceiver&) = delete;
 
-        // Listens to a manager's requests; a receiver listens to one manager at most once.
+        // Listens to the engine's requests, or to another manager's; to each at most once.
+        void ConnectConsole();
         void ConnectConsole(ConsoleCommandManager& manager);
 
         // Keeps the command under its lower-case name; a name already taken keeps its first command.

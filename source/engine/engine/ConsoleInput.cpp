@@ -1,6 +1,7 @@
 #include "engine/engine/ConsoleInput.h"
 
 #include "engine/engine/ConsoleWindow.h"
+#include "engine/engine/MyEngine.h"
 #include "engine/engine/TypedConsoleCommand.h"
 
 #include <algorithm>
@@ -42,6 +43,15 @@ namespace Engine
 
     ConsoleInput::ConsoleInput() : m_inputBuffer(ConsoleWindow::Get().GetInputBuffer())
     {
+    }
+
+    void ConsoleInput::ConnectSignals()
+    {
+        MyEngine* const engine = MyEngine::GetInstance();
+        engine->consoleShownSignal.connect(this, &ConsoleInput::onShowInput);
+        engine->consoleCommandChangedSignal.connect(this, &ConsoleInput::onCommandChanged);
+        engine->consoleCommandRemovedSignal.connect(this, &ConsoleInput::onCommandRemoved);
+        engine->consoleCommandAddedSignal.connect(this, &ConsoleInput::onCommandAdded);
     }
 
     int32_t ConsoleInput::onShowInput(const bool& show)

@@ -18,7 +18,12 @@ namespace Engine
         // The view is 80 cells wide; the last column stays empty.
         static constexpr int Width = 80;
 
+        // Takes the input view of the process console; touches nothing of the engine, which is
+        // still being built when it makes its console input.
         ConsoleInput();
+
+        // Listens to the engine's console signals: shown, line changed, removed and added.
+        void ConnectSignals();
 
         int32_t onShowInput(const bool& show);
         // Appends the line whatever the position says.
