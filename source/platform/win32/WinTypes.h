@@ -9,3 +9,7 @@ using BOOLEAN = uint8_t;
 using LONG = int32_t;
 using DWORD = uint32_t;
 using PVOID = void*;
+using WORD = uint16_t;
+using UINT = uint32_t;
+// A window; null means none.
+using HWND = void*;
