@@ -9,6 +9,7 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <polyclipping/clipper.hpp>
 
+#include "engine/engine/Randomizer.h"
 #include "engine/engine/VectorMath.h"
 
 namespace Engine
@@ -339,6 +340,22 @@ namespace Engine
             dirty = false;
         }
         return triangles;
+    }
+
+    template <typename T>
+    typename POLYGON<T>::point POLYGON<T>::GetRandomPoint() const
+    {
+        return WithTriangulation(*this, [](const std::vector<TRIANGLE<T>>& pieces, const RECTANGLE<T>&) {
+            if (pieces.empty())
+                return point();
+            MyMath::Randomizer& random = MyMath::RandomizerKISS::GetInstance();
+            const uint32_t count = static_cast<uint32_t>(pieces.size());
+            const uint32_t index = random.GetUInt(0u, count);
+            const TRIANGLE<T>& piece = pieces[index < count ? index : count - 1];
+            const T u = random.GetFloat(T(0), T(1));
+            const T v = random.GetFloat(T(0), T(1) - u);
+            return piece.P0 + (piece.P2 - piece.P0) * u + (piece.P1 - piece.P0) * v;
+        });
     }
 
     template <typename T>

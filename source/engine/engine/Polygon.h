@@ -42,6 +42,9 @@ namespace Engine
         virtual void AddHole(const PointList& hole);
         virtual void ClearHoles();
         virtual const std::vector<TRIANGLE<T>>& GetTriangles();
+        // A point inside a random triangle: every triangle is equally likely, whatever its size.
+        // (0, 0) without triangles.
+        virtual point GetRandomPoint() const;
         // On the bounding rectangle of the contour.
         virtual point GetPoint(const point& uv) const;
         virtual point GetUV(const point& p) const;
