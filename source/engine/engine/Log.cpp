@@ -1,6 +1,7 @@
 #include "engine/engine/Log.h"
 
 #include "engine/engine/ConsoleWindow.h"
+#include "engine/engine/StringHelpers.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <atomic>
@@ -13,11 +14,11 @@ namespace Engine
     namespace
     {
         constexpr int kLevels = 4;
-        constexpr int kErr = 0;
-        constexpr int kWarn = 1;
-        constexpr int kInfo = 2;
-        constexpr int kDbg = 3;
-        constexpr int kThresholdL0 = 1;
+        constexpr int kErr = LogLevel::ERR;
+        constexpr int kWarn = LogLevel::WARN;
+        constexpr int kInfo = LogLevel::INFO;
+        constexpr int kDbg = LogLevel::DBG;
+        constexpr int kThresholdL0 = LogThreshold::L0;
         constexpr size_t kCategoryWidth = 10;
         constexpr size_t kHeadWidthBeforeTime = 18;
 
@@ -175,8 +176,7 @@ namespace Engine
 
     Log& Log::operator<<(const std::string& text)
     {
-        for (const char byte : text)
-            m_stream << static_cast<wchar_t>(static_cast<unsigned char>(byte));
+        m_stream << ToWide(text, 0);
         return *this;
     }
 
@@ -292,6 +292,37 @@ namespace Engine
         case kInfo: return L"INF";
         case kDbg: return L"DBG";
         default: return L"ERR";
+        }
+    }
+
+    void Log::ApplyParams(const std::map<std::wstring, std::wstring>& params)
+    {
+        using Setter = void (*)(const std::wstring&, const bool&);
+        const std::map<std::wstring, int*> thresholds = {
+            {L"LOG_ERROR", &ReportingLevel(kErr)},     {L"LOG_WARNING", &ReportingLevel(kWarn)},
+            {L"LOG_INFO", &ReportingLevel(kInfo)},     {L"LOG_DEBUG", &ReportingLevel(kDbg)},
+            {L"LOG_CON_ERROR", &ConsoleLevel(kErr)},   {L"LOG_CON_WARNING", &ConsoleLevel(kWarn)},
+            {L"LOG_CON_INFO", &ConsoleLevel(kInfo)},   {L"LOG_CON_DEBUG", &ConsoleLevel(kDbg)},
+        };
+        const std::map<std::wstring, bool*> switches = {
+            {L"LOG_TO_CONSOLE", &ToConsole()},
+            {L"LOG_TO_OUTPUT", &ToOutput()},
+        };
+        const std::map<std::wstring, std::pair<Setter, bool>> categoryLists = {
+            {L"LOG_TO_CONSOLE_CAT_ENABLE", {&SetToConsole, true}},
+            {L"LOG_TO_OUTPUT_CAT_ENABLE", {&SetToOutput, true}},
+            {L"LOG_TO_CONSOLE_CAT_DISABLE", {&SetToConsole, false}},
+            {L"LOG_TO_OUTPUT_CAT_DISABLE", {&SetToOutput, false}},
+        };
+        for (const auto& [key, value] : params)
+        {
+            if (const auto threshold = thresholds.find(key); threshold != thresholds.end())
+                *threshold->second = LogThreshold::FromString(value);
+            else if (const auto globalSwitch = switches.find(key); globalSwitch != switches.end())
+                *globalSwitch->second = value != L"0";
+            else if (const auto list = categoryLists.find(key); list != categoryLists.end())
+                for (const std::wstring& category : Split(ReplaceChar(value, L'"', 0), L'&'))
+                    list->second.first(category, list->second.second);
         }
     }
 

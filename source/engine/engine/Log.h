@@ -7,8 +7,16 @@
 #include <sstream>
 #include <string>
 
+#include "engine/engine/ReflectedEnum.h"
+
 namespace Engine
 {
+    // The level of a line; lines show the names "ERR", "WAR", "INF" and "DBG".
+    ENGINE_REFLECTED_ENUM(LogLevel, Plain, ERR, WARN, INFO, DBG);
+    // Both the verbosity of a line (L0 most important, L4 most detailed) and a threshold: a line
+    // passes a threshold that is at least its verbosity, so OFF lets nothing pass.
+    ENGINE_REFLECTED_ENUM(LogThreshold, Plain, OFF, L0, L1, L2, L3, L4);
+
     // Where finished log lines go.
     class LogOutput
     {
@@ -89,6 +97,10 @@ namespace Engine
         static LogOutput* MainOutput();
         static std::wstring NowTime();
         static std::wstring LevelName(int level);
+
+        // The command-line keys LOG_ERROR ... LOG_CON_DEBUG, LOG_TO_CONSOLE, LOG_TO_OUTPUT and the
+        // category lists LOG_TO_..._CAT_ENABLE / _DISABLE ("&"-separated), visited in key order.
+        static void ApplyParams(const std::map<std::wstring, std::wstring>& params);
 
         static void IncIndent();
         static void DecIndent();

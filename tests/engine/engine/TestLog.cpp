@@ -296,3 +296,43 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
     }
     EXPECT_EQ(lines, 800);
 }
+
+TEST(LogThreshold, TextIsANameOrADeclaredNumber)
+{
+    EXPECT_EQ(Engine::LogThreshold::FromString(L"L3"), 4);
+    EXPECT_EQ(Engine::LogThreshold::FromString(L"3"), 3);
+    EXPECT_EQ(Engine::LogThreshold::FromString(L" 5"), 5);
+    EXPECT_EQ(Engine::LogThreshold::FromString(L"7"), 0);
+    EXPECT_EQ(Engine::LogThreshold::FromString(L"abc"), 0);
+    EXPECT_EQ(Engine::LogThreshold::FromString(L"l3"), 0);
+}
+
+TEST_F(LogTest, CommandLineSetsThresholdsSwitchesAndCategories)
+{
+    Engine::Log::SetToOutput(L"SOUND", false);
+    Engine::Log::ApplyParams({
+        {L"LOG_INFO", L"L2"},
+        {L"LOG_CON_DEBUG", L"OFF"},
+        {L"LOG_ERROR", L"4"},
+        {L"LOG_TO_OUTPUT", L"false"},
+        {L"LOG_TO_CONSOLE", L"0"},
+        {L"LOG_TO_CONSOLE_CAT_ENABLE", L"\"GUI&&FONT\""},
+        {L"LOG_TO_CONSOLE_CAT_DISABLE", L"GUI&MENU"},
+        {L"LOG_TO_OUTPUT_CAT_ENABLE", L"SOUND"},
+        {L"log_info", L"L4"},
+        {L"THREADS", L"3"},
+    });
+    EXPECT_EQ(Engine::Log::ReportingLevel(INFO), L2);
+    EXPECT_EQ(Engine::Log::ReportingLevel(ERR), 4);
+    EXPECT_EQ(Engine::Log::ReportingLevel(WARN), L0);
+    EXPECT_EQ(Engine::Log::ConsoleLevel(DBG), OFF);
+    EXPECT_TRUE(Engine::Log::ToOutput());
+    EXPECT_FALSE(Engine::Log::ToConsole());
+    // the DISABLE key sorts first, so a category named in both lists ends on
+    EXPECT_TRUE(Engine::Log::IsToConsole(L"GUI"));
+    EXPECT_TRUE(Engine::Log::IsToConsole(L"FONT"));
+    EXPECT_FALSE(Engine::Log::IsToConsole(L"MENU"));
+    EXPECT_FALSE(Engine::Log::IsToConsole(L"TEXTE"));
+    EXPECT_TRUE(Engine::Log::IsToOutput(L"SOUND"));
+    EXPECT_EQ(Engine::Log::ConsoleCategories().count(L""), 0u);
+}

@@ -1,0 +1,172 @@
+#include "engine/engine/Object.h"
+
+#include "engine/engine/StringHelpers.h"
+#include "engine/engine/XMLNode.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace Engine
+{
+    namespace
+    {
+        // Objects may be made on worker threads as well; ids must stay unique across all of them.
+        std::atomic<uint32_t> next_object_id{0};
+
+        const std::wstring nameAttribute = L"NAME";
+    }
+
+    namespace ComponentDetail
+    {
+        std::string ReadableTypeName(const std::type_info& type, bool isClass)
+        {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+            std::string readable = (status == 0 && demangled) ? demangled : type.name();
+            std::free(demangled);
+            return isClass ? "class " + readable : readable;
+        }
+
+        namespace
+        {
+            [[noreturn]] void ThrowComponentError(const std::string& readableName, const wchar_t* what)
+            {
+                throw error(L"Component \"" + ToWide(readableName, 0) + L"\"" + what);
+            }
+        }
+
+        void ThrowNotFound(const std::string& readableName)
+        {
+            ThrowComponentError(readableName, L" not found!");
+        }
+
+        void ThrowAlreadyExists(const std::string& readableName)
+        {
+            ThrowComponentError(readableName, L" already exists!");
+        }
+    }
+
+    Object::Object() : id(next_object_id++)
+    {
+    }
+
+    Object::Object(const std::wstring& name) : Object()
+    {
+        AddComponent(new Name(name, this));
+    }
+
+    Object::Object(const XML::Node& node) : Object()
+    {
+        std::wstring name;
+        if (node.GetAttributeValue(name, nameAttribute))
+            AddComponent(new Name(name, this));
+    }
+
+    Object::Object(const Object& other) : Object()
+    {
+        CloneComponentsOf(other);
+    }
+
+    Object::~Object() = default;
+
+    Object& Object::operator=(const Object& other)
+    {
+        if (this == &other)
+            return *this;
+        components.clear();
+        CloneComponentsOf(other);
+        return *this;
+    }
+
+    Object& Object::operator=(Object&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        components.clear();
+        components.swap(other.components);
+        for (auto& entry : components)
+            entry.second->owner = this;
+        return *this;
+    }
+
+    void Object::CloneComponentsOf(const Object& other)
+    {
+        for (const auto& [key, component] : other.components)
+            components[key].reset(component->Clone(this));
+    }
+
+    Object* Object::Clone() const
+    {
+        return new Object(*this);
+    }
+
+    void Object::Save(XML::Node& node) const
+    {
+        if (!HasComponent<Name>())
+            return;
+        node.AddAttribute(XML::Attribute(nameAttribute, GetName()));
+    }
+
+    void Object::Load(const XML::Node& node)
+    {
+        std::wstring name;
+        if (!node.GetAttributeValue(name, nameAttribute))
+            return;
+        if (HasComponent<Name>())
+            SetName(name);
+        else
+            AddComponent(new Name(name, this));
+    }
+
+    const std::wstring& Object::GetName() const
+    {
+        return GetComponent<Name>()->name;
+    }
+
+    bool Object::SetName(const std::wstring& name)
+    {
+        return GetComponent<Name>()->SetName(name);
+    }
+
+    Name::Name(const std::wstring& name, Object* owner) : IComponent(owner), name(name)
+    {
+    }
+
+    Name::~Name() = default;
+
+    Name* Name::Clone(Object* newOwner) const
+    {
+        return new Name(name, newOwner);
+    }
+
+    bool Name::SetName(const std::wstring& newName)
+    {
+        const std::wstring old = name;
+        name = newName;
+        if (old != newName)
+            name_changed.emit(*owner, old, name);
+        return name == newName;
+    }
+
+    NamedObject::NamedObject() : Object()
+    {
+        SetDefaultName();
+    }
+
+    NamedObject::NamedObject(const std::wstring& name) : Object(name)
+    {
+    }
+
+    NamedObject::NamedObject(const XML::Node& node) : Object(node)
+    {
+        SetDefaultName();
+    }
+
+    void NamedObject::SetDefaultName()
+    {
+        if (HasComponent<Name>())
+            return;
+        AddComponent(new Name(std::to_wstring(GetObjectId()), this));
+    }
+}

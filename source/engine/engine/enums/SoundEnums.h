@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/engine/ReflectedEnum.h"
+
+// Reflected enumerations of sound and music: mixer controls and operations, spline interpolation.
+// Files, settings and console commands use exactly these words; the blanks carry no meaning.
+
+namespace Misc
+{
+    // In files: INTERPOL_TYPE.
+    ENGINE_REFLECTED_ENUM(SplineInterpolType, Plain, NONE, LINEAR, LINEAR_PLUS, CATMULL, CATMULL_PLUS);
+}
+
+namespace Engine
+{
+    // In files: CONTROLS.
+    ENGINE_REFLECTED_ENUM(SoundControl, Plain, VOLUME, PITCH);
+    using SoundMixerTarget = SoundControl; // the same enumeration under the name parts of the code know it by
+
+    // In files: OPERATION.
+    ENGINE_REFLECTED_ENUM(MixOperation, Plain, DEFAULT,ADD,MULTIPLY,MINIMIZE,MAXIMIZE,SET);
+    using SoundMixerOperation = MixOperation; // the same enumeration under the name parts of the code know it by
+}
