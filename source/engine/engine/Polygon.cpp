@@ -11,6 +11,7 @@
 
 #include "engine/engine/Randomizer.h"
 #include "engine/engine/VectorMath.h"
+#include "engine/engine/XMLNode.h"
 
 namespace Engine
 {
@@ -220,6 +221,19 @@ namespace Engine
             return a + d * s;
         }
 
+        // One point per text property: "x y", blanks in any number; a missing y is 0.
+        std::vector<vec2> ReadPoints(const XML::Node& element)
+        {
+            std::vector<vec2> points;
+            for (const XML::Property& property : element.GetProperties())
+            {
+                float xy[2];
+                property.GetValueList(L' ').GetFloat2(xy, true);
+                points.emplace_back(xy[0], xy[1]);
+            }
+            return points;
+        }
+
         struct EdgeHit
         {
             bool found = false;
@@ -378,6 +392,20 @@ namespace Engine
     int POLYGON<T>::Classify(const point&, T, T) const
     {
         return 9;
+    }
+
+    template <typename T>
+    void POLYGON<T>::Load(const XML::Node& element)
+    {
+        contour.clear();
+        holes.clear();
+        if (const XML::Node* outline = element.GetChild(L"CONTOUR", 0, false))
+            contour = ReadPoints(*outline);
+        const unsigned holeCount = element.GetChildCount(L"HOLE", false);
+        for (unsigned i = 0; i < holeCount; ++i)
+            if (const XML::Node* hole = element.GetChild(L"HOLE", static_cast<int>(i), false))
+                holes.push_back(ReadPoints(*hole));
+        dirty = true;
     }
 
     template <typename T>

@@ -51,6 +51,10 @@ namespace Engine
         // Always 9 (outside): polygons do not classify.
         virtual int Classify(const point& p, T tolerance, T second) const;
 
+        // The contour from the text properties of the first "CONTOUR" child, one point "x y" each,
+        // and a hole from each "HOLE" child. A missing "CONTOUR" leaves the contour empty.
+        void Load(const XML::Node& element);
+
         // Makes this polygon the intersection of the contours of a and b (holes not passed;
         // this polygon's holes are cleared). Only the first piece of the result is kept, and
         // an empty result leaves this polygon's contour as it was.
