@@ -33,6 +33,14 @@ namespace Engine
     // A log file, truncated when opened. Lines reach it as UTF-8 with carriage return and line
     // feed, each flushed at once. A file that can not be opened (no "Logs" folder, no rights)
     // leaves the destination silent.
+    //
+    // A unit that logs keeps its file behind a getter, made on first use and never destroyed, as
+    // the engine still logs while statics are torn down at exit:
+    //   LogOutput* Texture2D::GetLogOutput()
+    //   {
+    //       static Output2FILEStream* const output = new Output2FILEStream(L"Logs\\Texture2D.log");
+    //       return output;
+    //   }
     class Output2FILEStream : public LogOutput
     {
     public:
