@@ -244,4 +244,5 @@ TEST(EnumDeclarations, TextsAreKeptCharacterForCharacter)
     EXPECT_NE(std::strstr(keys, "VKC_0 = 0x30,VKC_1,VKC_2"), nullptr);
     EXPECT_NE(std::strstr(keys, "VKC_LWIN = 0x5B ,VKC_WINL = 0x5B ,"), nullptr);
     EXPECT_EQ(std::wstring(Engine::XMLBlankReplacement), L"%&");
+    static_assert(Engine::NoPoint.x() == -1000.0f && Engine::NoPoint.y() == -1000.0f);
 }

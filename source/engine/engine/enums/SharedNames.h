@@ -1,7 +1,10 @@
 #pragma once
 
-// Names shared by readers and writers of the same files. Plain character arrays, so they are
-// ready before any static initialiser runs and turn into std::wstring wherever one is wanted.
+#include "engine/engine/Vector.h"
+
+// Names shared by readers and writers of the same files, and one shared point. All are constant
+// initialised, so they are ready before any static initialiser runs; the names are plain
+// character arrays that turn into std::wstring wherever one is wanted.
 namespace Engine
 {
     // The read-condition element of an XML data file.
@@ -14,4 +17,6 @@ namespace Engine
     inline constexpr wchar_t XMLBlankReplacement[] = L"%&";
     // Joins the lines of multi-line description texts.
     inline constexpr wchar_t LineSeparator[] = L"\n";
+    // "No position given": far outside any screen, for calls that take points they may ignore.
+    inline constexpr cml::vector2f NoPoint(-1000.0f, -1000.0f);
 }
