@@ -15,6 +15,10 @@
 
 namespace Engine
 {
+    namespace XML
+    {
+        class Node;
+    }
 
     // Where finished log lines go.
     class LogOutput
@@ -97,6 +101,10 @@ namespace Engine
         static std::wstring NowTime();
         static std::wstring LevelName(int level);
 
+        // The LOG_PARAMS element of "Init.ini": the switches LOG_TO_OUTPUT and LOG_TO_CONSOLE (1 or
+        // 0), the thresholds LOG_ERROR ... LOG_CON_WARNING, and blank-separated category lists under
+        // LOG_TO_..._CAT_ENABLE and, applied last, LOG_TO_..._CAT_DISABLE. Absent keys change nothing.
+        static void LoadParams(const XML::Node& logParams);
         // The command-line keys LOG_ERROR ... LOG_CON_DEBUG, LOG_TO_CONSOLE, LOG_TO_OUTPUT and the
         // category lists LOG_TO_..._CAT_ENABLE / _DISABLE ("&"-separated), visited in key order.
         static void ApplyParams(const std::map<std::wstring, std::wstring>& params);
