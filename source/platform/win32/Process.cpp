@@ -1,7 +1,7 @@
 #include "platform/win32/Process.h"
 
 #include "platform/win32/CodePages.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/FileApi.h"
 
 #include <algorithm>
 #include <system_error>
@@ -66,7 +66,7 @@ BOOL SetCurrentDirectoryW(const wchar_t* path)
     if (path == nullptr || *path == L'\0')
         return 0;
     std::error_code error;
-    std::filesystem::current_path(Platform::FromWindowsPath(path), error);
+    std::filesystem::current_path(Platform::ResolvePath(path), error);
     return error ? 0 : 1;
 }
 
@@ -88,13 +88,6 @@ namespace Platform
         std::wstring units = Utf8ToUtf16Units(path.string());
         std::replace(units.begin(), units.end(), L'/', L'\\');
         return units;
-    }
-
-    std::filesystem::path FromWindowsPath(const std::wstring& path)
-    {
-        std::string bytes = Utf16UnitsToUtf8(path);
-        std::replace(bytes.begin(), bytes.end(), '\\', '/');
-        return std::filesystem::path(bytes);
     }
 
     std::string CommandLineFromArguments(int argc, const char* const* argv)

@@ -22,7 +22,8 @@ DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD size);
 // failure.
 DWORD GetCurrentDirectoryW(DWORD size, wchar_t* buffer);
 
-// Changes the working folder; "\" and "/" both separate folders.
+// Changes the working folder; "\" and "/" both separate folders, and names are found whatever
+// their letter case, as every path of the file API.
 BOOL SetCurrentDirectoryW(const wchar_t* path);
 
 namespace Platform
@@ -32,9 +33,6 @@ namespace Platform
 
     // A disk path in the engine's Windows form: UTF-16 units, "\" between folders.
     std::wstring ToWindowsPath(const std::filesystem::path& path);
-
-    // The disk path of a Windows-form path: "\" becomes "/", UTF-16 becomes UTF-8.
-    std::filesystem::path FromWindowsPath(const std::wstring& path);
 
     // The command line as Windows hands it to the program entry: the arguments after the program
     // name, separated by one blank, each argument that holds a blank or a tab (or is empty) in

@@ -1,5 +1,7 @@
 #include "platform/win32/Process.h"
 
+#include "platform/win32/FileApi.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,7 +61,7 @@ TEST(ProcessPaths, ModuleFileNameIsTheExecutableInWindowsForm)
     const std::wstring path(buffer, length);
     EXPECT_EQ(path.front(), L'\\');
     EXPECT_EQ(path.find(L'/'), std::wstring::npos);
-    EXPECT_TRUE(std::filesystem::exists(Platform::FromWindowsPath(path)));
+    EXPECT_TRUE(std::filesystem::exists(Platform::ResolvePath(path)));
 
     // Too small: cut to size - 1 units, and the size comes back.
     wchar_t small[4];
