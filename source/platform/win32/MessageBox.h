@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/Console.h"
 #include "platform/win32/WinTypes.h"
 
 #include <functional>

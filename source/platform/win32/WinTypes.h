@@ -11,5 +11,3 @@ using DWORD = uint32_t;
 using PVOID = void*;
 using WORD = uint16_t;
 using UINT = uint32_t;
-// A window; null means none.
-using HWND = void*;
