@@ -1,6 +1,7 @@
 #include "engine/engine/Environment.h"
 
 #include "engine/engine/StringHelpers.h"
+#include "engine/engine/XMLNode.h"
 
 #include <atomic>
 
@@ -101,6 +102,17 @@ namespace Engine
                     return &builtIn;
             }
             return nullptr;
+        }
+    }
+
+    void Environment::Load(const XML::Node& node)
+    {
+        for (const XML::Node* const variable : node.GetChildren(L"VARIABLE", false))
+        {
+            std::wstring key;
+            std::wstring value;
+            if (variable->GetAttributeValue(key, L"KEY") && variable->GetAttributeValue(value, L"VALUE"))
+                SetVariable(key, value);
         }
     }
 

@@ -9,6 +9,11 @@
 
 namespace Engine
 {
+    namespace XML
+    {
+        class Node;
+    }
+
     // Where the built-in variables read the engine's live values. By default the engine answers
     // them from its application parameters, cursor, display and timers; tools and tests may
     // install a source of their own (Environment::SetSource).
@@ -58,6 +63,10 @@ namespace Engine
     class Environment
     {
     public:
+        // Stores KEY = VALUE of every readable VARIABLE child in document order; a child lacking
+        // either attribute is skipped.
+        void Load(const XML::Node& node);
+
         template <typename T>
         void SetVariable(const std::wstring& name, const T& value)
         {

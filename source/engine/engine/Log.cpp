@@ -2,8 +2,10 @@
 
 #include "engine/engine/ConsoleWindow.h"
 #include "engine/engine/StringHelpers.h"
+#include "engine/engine/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
 
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <cwchar>
@@ -295,34 +297,78 @@ namespace Engine
         }
     }
 
+    namespace
+    {
+        struct ThresholdKey
+        {
+            const wchar_t* key;
+            int& threshold;
+        };
+
+        struct CategoryListKey
+        {
+            const wchar_t* key;
+            void (*set)(const std::wstring&, const bool&);
+            bool on;
+        };
+
+        // The settings documents and the command line name the thresholds alike.
+        std::array<ThresholdKey, 8> thresholdKeys()
+        {
+            return {{
+                {L"LOG_ERROR", Log::ReportingLevel(kErr)},   {L"LOG_WARNING", Log::ReportingLevel(kWarn)},
+                {L"LOG_INFO", Log::ReportingLevel(kInfo)},   {L"LOG_DEBUG", Log::ReportingLevel(kDbg)},
+                {L"LOG_CON_ERROR", Log::ConsoleLevel(kErr)}, {L"LOG_CON_WARNING", Log::ConsoleLevel(kWarn)},
+                {L"LOG_CON_INFO", Log::ConsoleLevel(kInfo)}, {L"LOG_CON_DEBUG", Log::ConsoleLevel(kDbg)},
+            }};
+        }
+
+        // In the order a settings document applies them: the DISABLE lists last.
+        constexpr CategoryListKey kCategoryListKeys[] = {
+            {L"LOG_TO_CONSOLE_CAT_ENABLE", &Log::SetToConsole, true},
+            {L"LOG_TO_OUTPUT_CAT_ENABLE", &Log::SetToOutput, true},
+            {L"LOG_TO_CONSOLE_CAT_DISABLE", &Log::SetToConsole, false},
+            {L"LOG_TO_OUTPUT_CAT_DISABLE", &Log::SetToOutput, false},
+        };
+    }
+
+    void Log::LoadParams(const XML::Node& logParams)
+    {
+        logParams.GetAttributeValue(g_toOutput, L"LOG_TO_OUTPUT");
+        logParams.GetAttributeValue(g_toConsole, L"LOG_TO_CONSOLE");
+        for (const ThresholdKey& setting : thresholdKeys())
+        {
+            std::wstring text;
+            if (logParams.GetAttributeValue(text, setting.key))
+                setting.threshold = LogThreshold::FromString(text);
+        }
+        // A category named under both ENABLE and DISABLE ends off.
+        for (const CategoryListKey& list : kCategoryListKeys)
+        {
+            const XML::Attribute* const categories = logParams.GetAttribute(list.key);
+            if (!categories)
+                continue;
+            for (const std::wstring& category : categories->GetValueList(L' ').GetValues())
+                list.set(category, list.on);
+        }
+    }
+
     void Log::ApplyParams(const std::map<std::wstring, std::wstring>& params)
     {
-        using Setter = void (*)(const std::wstring&, const bool&);
-        const std::map<std::wstring, int*> thresholds = {
-            {L"LOG_ERROR", &ReportingLevel(kErr)},     {L"LOG_WARNING", &ReportingLevel(kWarn)},
-            {L"LOG_INFO", &ReportingLevel(kInfo)},     {L"LOG_DEBUG", &ReportingLevel(kDbg)},
-            {L"LOG_CON_ERROR", &ConsoleLevel(kErr)},   {L"LOG_CON_WARNING", &ConsoleLevel(kWarn)},
-            {L"LOG_CON_INFO", &ConsoleLevel(kInfo)},   {L"LOG_CON_DEBUG", &ConsoleLevel(kDbg)},
-        };
-        const std::map<std::wstring, bool*> switches = {
-            {L"LOG_TO_CONSOLE", &ToConsole()},
-            {L"LOG_TO_OUTPUT", &ToOutput()},
-        };
-        const std::map<std::wstring, std::pair<Setter, bool>> categoryLists = {
-            {L"LOG_TO_CONSOLE_CAT_ENABLE", {&SetToConsole, true}},
-            {L"LOG_TO_OUTPUT_CAT_ENABLE", {&SetToOutput, true}},
-            {L"LOG_TO_CONSOLE_CAT_DISABLE", {&SetToConsole, false}},
-            {L"LOG_TO_OUTPUT_CAT_DISABLE", {&SetToOutput, false}},
-        };
+        // Visited in key order, so on the command line a category named in both lists ends on.
         for (const auto& [key, value] : params)
         {
-            if (const auto threshold = thresholds.find(key); threshold != thresholds.end())
-                *threshold->second = LogThreshold::FromString(value);
-            else if (const auto globalSwitch = switches.find(key); globalSwitch != switches.end())
-                *globalSwitch->second = value != L"0";
-            else if (const auto list = categoryLists.find(key); list != categoryLists.end())
-                for (const std::wstring& category : Split(ReplaceChar(value, L'"', 0), L'&'))
-                    list->second.first(category, list->second.second);
+            for (const ThresholdKey& setting : thresholdKeys())
+                if (key == setting.key)
+                    setting.threshold = LogThreshold::FromString(value);
+            if (key == L"LOG_TO_CONSOLE")
+                g_toConsole = value != L"0";
+            if (key == L"LOG_TO_OUTPUT")
+                g_toOutput = value != L"0";
+            for (const CategoryListKey& list : kCategoryListKeys)
+                if (key == list.key)
+                    for (const std::wstring& category : Split(ReplaceChar(value, L'"', 0), L'&'))
+                        list.set(category, list.on);
         }
     }
 

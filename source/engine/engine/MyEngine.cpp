@@ -1,5 +1,6 @@
 #include "engine/engine/MyEngine.h"
 
+#include "engine/engine/ConsoleWindow.h"
 #include "engine/engine/Environment.h"
 #include "engine/engine/Error.h"
 #include "platform/win32/DebugOutput.h"
@@ -24,7 +25,8 @@ namespace Engine
         return &engine;
     }
 
-    MyEngine::MyEngine()
+    // The engine answers console commands, but only connects to its own manager once it is up.
+    MyEngine::MyEngine() : ConsoleCommandReceiver(false), console(&ConsoleWindow::Get())
     {
         environment.reset(new Environment);
     }

@@ -1,5 +1,6 @@
 #include "engine/engine/Object.h"
 
+#include "engine/engine/Log.h"
 #include "engine/engine/StringHelpers.h"
 #include "engine/engine/XMLNode.h"
 
@@ -15,6 +16,18 @@ namespace Engine
         std::atomic<uint32_t> next_object_id{0};
 
         const std::wstring nameAttribute = L"NAME";
+
+        // Renames are frequent; their line is switched on through the console switch of this
+        // category, although the line itself carries none.
+        const std::wstring renameCategory = L"NAME";
+
+        void LogRename(const std::wstring& oldName, const std::wstring& nowName)
+        {
+            if (Log::ReportingLevel(LogLevel::DBG) < LogThreshold::L3 || !Log::IsToConsole(renameCategory))
+                return;
+            Log(LogLevel::DBG, LogThreshold::L3).Begin(nullptr)
+                << L"Engine::Name::SetName" << L" " << oldName << L" renamed to " << nowName;
+        }
     }
 
     namespace ComponentDetail
@@ -185,6 +198,7 @@ namespace Engine
         name = newName;
         if (old != newName)
             name_changed.emit(*owner, old, name);
+        LogRename(old, name);
         return name == newName;
     }
 

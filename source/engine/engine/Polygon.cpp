@@ -9,7 +9,9 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <polyclipping/clipper.hpp>
 
+#include "engine/engine/Randomizer.h"
 #include "engine/engine/VectorMath.h"
+#include "engine/engine/XMLNode.h"
 
 namespace Engine
 {
@@ -219,6 +221,19 @@ namespace Engine
             return a + d * s;
         }
 
+        // One point per text property: "x y", blanks in any number; a missing y is 0.
+        std::vector<vec2> ReadPoints(const XML::Node& element)
+        {
+            std::vector<vec2> points;
+            for (const XML::Property& property : element.GetProperties())
+            {
+                float xy[2];
+                property.GetValueList(L' ').GetFloat2(xy, true);
+                points.emplace_back(xy[0], xy[1]);
+            }
+            return points;
+        }
+
         struct EdgeHit
         {
             bool found = false;
@@ -342,6 +357,22 @@ namespace Engine
     }
 
     template <typename T>
+    typename POLYGON<T>::point POLYGON<T>::GetRandomPoint() const
+    {
+        return WithTriangulation(*this, [](const std::vector<TRIANGLE<T>>& pieces, const RECTANGLE<T>&) {
+            if (pieces.empty())
+                return point();
+            MyMath::Randomizer& random = MyMath::RandomizerKISS::GetInstance();
+            const uint32_t count = static_cast<uint32_t>(pieces.size());
+            const uint32_t index = random.GetUInt(0u, count);
+            const TRIANGLE<T>& piece = pieces[index < count ? index : count - 1];
+            const T u = random.GetFloat(T(0), T(1));
+            const T v = random.GetFloat(T(0), T(1) - u);
+            return piece.P0 + (piece.P2 - piece.P0) * u + (piece.P1 - piece.P0) * v;
+        });
+    }
+
+    template <typename T>
     typename POLYGON<T>::point POLYGON<T>::GetPoint(const point& uv) const
     {
         return WithTriangulation(*this, [&uv](const std::vector<TRIANGLE<T>>&, const RECTANGLE<T>& r) {
@@ -361,6 +392,20 @@ namespace Engine
     int POLYGON<T>::Classify(const point&, T, T) const
     {
         return 9;
+    }
+
+    template <typename T>
+    void POLYGON<T>::Load(const XML::Node& element)
+    {
+        contour.clear();
+        holes.clear();
+        if (const XML::Node* outline = element.GetChild(L"CONTOUR", 0, false))
+            contour = ReadPoints(*outline);
+        const unsigned holeCount = element.GetChildCount(L"HOLE", false);
+        for (unsigned i = 0; i < holeCount; ++i)
+            if (const XML::Node* hole = element.GetChild(L"HOLE", static_cast<int>(i), false))
+                holes.push_back(ReadPoints(*hole));
+        dirty = true;
     }
 
     template <typename T>

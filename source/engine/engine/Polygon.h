@@ -42,11 +42,18 @@ namespace Engine
         virtual void AddHole(const PointList& hole);
         virtual void ClearHoles();
         virtual const std::vector<TRIANGLE<T>>& GetTriangles();
+        // A point inside a random triangle: every triangle is equally likely, whatever its size.
+        // (0, 0) without triangles.
+        virtual point GetRandomPoint() const;
         // On the bounding rectangle of the contour.
         virtual point GetPoint(const point& uv) const;
         virtual point GetUV(const point& p) const;
         // Always 9 (outside): polygons do not classify.
         virtual int Classify(const point& p, T tolerance, T second) const;
+
+        // The contour from the text properties of the first "CONTOUR" child, one point "x y" each,
+        // and a hole from each "HOLE" child. A missing "CONTOUR" leaves the contour empty.
+        void Load(const XML::Node& element);
 
         // Makes this polygon the intersection of the contours of a and b (holes not passed;
         // this polygon's holes are cleared). Only the first piece of the result is kept, and

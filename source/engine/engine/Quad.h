@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/engine/Rectangle.h"
 #include "engine/engine/Triangle.h"
@@ -66,6 +67,12 @@ namespace Engine
         QUAD operator+(const QUAD& other) const { return QUAD(P0 + other.P0, P1 + other.P1, P2 + other.P2, P3 + other.P3); }
         QUAD operator-(const QUAD& other) const { return QUAD(P0 - other.P0, P1 - other.P1, P2 - other.P2, P3 - other.P3); }
         QUAD operator*(const float& factor) const;
+
+        // Starts from the rectangle description (read without transforms, beginning from the
+        // bounding rectangle of the current corners), then "V0".."V3" override single corners,
+        // then the "TRANSFORM" children move them.
+        void Load(const XML::Node& element)
+            requires std::is_same_v<T, float>;
 
     private:
         TRIANGLE<T> First() const { return TRIANGLE<T>(P0, P1, P2); }

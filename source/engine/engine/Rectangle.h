@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine/Vector.h"
 
 namespace Engine
 {
+    namespace XML
+    {
+        class Node;
+    }
+
     // Axis-aligned rectangle in screen coordinates (y grows downward, so top <= bottom in
     // normal form). The edges are stored left, right, top, bottom; the four-value constructor
     // and the text form take them as left, top, right, bottom.
@@ -130,6 +136,15 @@ namespace Engine
         void Transform(const point* scale, const point* rotationCentre, T angle, const point* translation);
         void Transform(const point* scale, const point* scaleCentre, const point* rotationCentre, T angle,
                        const point* translation);
+
+        // Reads edges ("L", "T", "R", "B", "W", "H"), reference points ("LT", "CC", ... with
+        // "SIZE"), denominators and, when applyTransforms is set, the "TRANSFORM" children.
+        // Absent keys leave the edges as they were.
+        void Load(const XML::Node& element, bool applyTransforms)
+            requires(!std::is_same_v<T, uint32_t>);
+        // Appends "L", "T", "R" and "B"; meant for a fresh element.
+        void Save(XML::Node& element) const
+            requires std::is_same_v<T, int>;
     };
 
     extern template struct RECTANGLE<float>;

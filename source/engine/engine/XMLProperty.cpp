@@ -169,6 +169,13 @@ namespace Engine
             return ReadFixed(out, 2, noRepeat);
         }
 
+        void PropertyList::SetFloat2(const float values[2])
+        {
+            items.assign(2, Property());
+            items[0].SetValue(values[0]);
+            items[1].SetValue(values[1]);
+        }
+
         float* PropertyList::GetFloat3(float out[3], bool noRepeat) const
         {
             return ReadFixed(out, 3, noRepeat);

@@ -112,6 +112,8 @@ namespace Engine
 
             // Fixed-count reads: a missing item is 0 with noRepeat, else the last value read.
             float* GetFloat2(float out[2], bool noRepeat) const;
+            // Replaces the items by the two values written as float texts.
+            void SetFloat2(const float values[2]);
             float* GetFloat3(float out[3], bool noRepeat) const;
             float* GetFloat4(float out[4], bool noRepeat) const;
             int32_t* GetInt2(int32_t out[2], bool noRepeat) const;

@@ -1,8 +1,14 @@
 #include "engine/engine/Environment.h"
 
+#include "engine/engine/MyEngine.h"
+#include "engine/engine/XMLNode.h"
+#include "engine/engine/XMLProperty.h"
+#include "engine/engine/XMLReadAble.h"
+
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <memory>
 #include <string>
 
 namespace
@@ -48,6 +54,16 @@ namespace
         FakeSource source;
         Engine::Environment environment;
     };
+
+    Engine::XML::Node variableElement(const wchar_t* key, const wchar_t* value, const wchar_t* name = L"VARIABLE")
+    {
+        Engine::XML::Node element(name);
+        if (key)
+            element.AddAttribute(Engine::XML::Attribute(L"KEY", key));
+        if (value)
+            element.AddAttribute(Engine::XML::Attribute(L"VALUE", value));
+        return element;
+    }
 
     // A numpunct that would write 1,5 and group thousands, as many user locales do.
     struct CommaPunct : std::numpunct<wchar_t>
@@ -209,4 +225,47 @@ TEST(EnvironmentEngineSource, BuiltInNamesAreKnownWithoutAnInstalledSource)
     std::wstring value;
     EXPECT_TRUE(environment.GetString(L"$(VERSION_MAJOR)", value));
     EXPECT_TRUE(environment.GetBuiltIn(value, L"$(PRODUCT_NAME_UPPER)"));
+}
+
+TEST_F(EnvironmentTest, LoadTakesCompleteReadableVariablesInDocumentOrder)
+{
+    // The condition reads the engine's own environment; the variables load into another one.
+    Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(L"LOAD_TEST_SWITCH", L"0");
+    auto switchedOff = std::make_shared<Engine::XML::ReadAble>();
+    switchedOff->key = L"LOAD_TEST_SWITCH";
+    switchedOff->unconditional = false;
+
+    Engine::XML::Node root(L"ENVIRONMENT");
+    root.AddChild(variableElement(L"SKIN", L"classic"));
+    root.AddChild(variableElement(L"SKIN", L"night"));
+    root.AddChild(variableElement(L"EMPTY", L""));
+    root.AddChild(variableElement(L"NO_VALUE", nullptr));
+    root.AddChild(variableElement(nullptr, L"no key"));
+    root.AddChild(variableElement(L"OTHER", L"x", L"VARIABLES"));
+    root.AddChild(variableElement(L"HIDDEN", L"1")).SetReadAble(switchedOff);
+    root.AddChild(variableElement(L"$(PRODUCT_NAME)", L"Stored"));
+
+    environment.Load(root);
+
+    std::wstring value;
+    EXPECT_TRUE(environment.GetString(L"SKIN", value));
+    EXPECT_EQ(value, L"night");
+    EXPECT_TRUE(environment.GetString(L"EMPTY", value));
+    EXPECT_EQ(value, L"");
+    EXPECT_TRUE(environment.GetString(L"$(PRODUCT_NAME)", value));
+    EXPECT_EQ(value, L"Stored");
+
+    for (const wchar_t* name : {L"NO_VALUE", L"", L"OTHER", L"HIDDEN"})
+    {
+        value = L"untouched";
+        EXPECT_FALSE(environment.GetString(name, value)) << name;
+    }
+
+    // The condition is asked at load time: switching it on afterwards adds nothing, loading
+    // again does.
+    Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(L"LOAD_TEST_SWITCH", L"1");
+    EXPECT_FALSE(environment.GetString(L"HIDDEN", value));
+    environment.Load(root);
+    EXPECT_TRUE(environment.GetString(L"HIDDEN", value));
+    EXPECT_EQ(value, L"1");
 }

@@ -1,5 +1,6 @@
 #include "engine/engine/ConsoleWindow.h"
 #include "engine/engine/Log.h"
+#include "engine/engine/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,17 @@ namespace
 
     // The log writes "Logs/log.log" in the working folder and never makes the folder itself.
     // Test processes run side by side, so each works in a folder of its own, made before the
-    // first line is written, and removed at exit.
+    // first line is written, and removed at exit by the process that made it (a death test's
+    // child leaves through the same static destructors).
     struct OwnWorkingFolder
     {
+        const pid_t owner = getpid();
         std::filesystem::path folder;
         bool ready = false;
 
         OwnWorkingFolder()
         {
-            folder = std::filesystem::temp_directory_path() / ("mahjongg-log-" + std::to_string(getpid()));
+            folder = std::filesystem::temp_directory_path() / ("mahjongg-log-" + std::to_string(owner));
             std::error_code error;
             std::filesystem::create_directories(folder / "Logs", error);
             std::filesystem::current_path(folder, error);
@@ -34,6 +37,8 @@ namespace
         }
         ~OwnWorkingFolder()
         {
+            if (getpid() != owner)
+                return;
             std::error_code error;
             std::filesystem::remove_all(folder, error);
         }
@@ -310,6 +315,7 @@ TEST(LogThreshold, TextIsANameOrADeclaredNumber)
 TEST_F(LogTest, CommandLineSetsThresholdsSwitchesAndCategories)
 {
     Engine::Log::SetToOutput(L"SOUND", false);
+    Engine::Log::ToOutput() = false;
     Engine::Log::ApplyParams({
         {L"LOG_INFO", L"L2"},
         {L"LOG_CON_DEBUG", L"OFF"},
@@ -335,4 +341,34 @@ TEST_F(LogTest, CommandLineSetsThresholdsSwitchesAndCategories)
     EXPECT_FALSE(Engine::Log::IsToConsole(L"TEXTE"));
     EXPECT_TRUE(Engine::Log::IsToOutput(L"SOUND"));
     EXPECT_EQ(Engine::Log::ConsoleCategories().count(L""), 0u);
+}
+
+TEST_F(LogTest, SettingsDocumentSetsThresholdsSwitchesAndCategories)
+{
+    Engine::XML::Node params(L"LOG_PARAMS");
+    for (const auto& [key, value] : std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
+             {L"LOG_TO_OUTPUT", L"0"},
+             {L"LOG_INFO", L"L3"},
+             {L"LOG_WARNING", L"abc"},
+             {L"LOG_CON_DEBUG", L"5"},
+             {L"LOG_TO_CONSOLE_CAT_ENABLE", L" GUI  FONT "},
+             {L"LOG_TO_CONSOLE_CAT_DISABLE", L"GUI MENU"},
+             {L"LOG_TO_OUTPUT_CAT_ENABLE", L"SOUND"},
+         })
+        params.AddAttribute(Engine::XML::Attribute(key, value));
+    Engine::Log::LoadParams(params);
+
+    EXPECT_FALSE(Engine::Log::ToOutput());
+    EXPECT_TRUE(Engine::Log::ToConsole());
+    EXPECT_EQ(Engine::Log::ReportingLevel(INFO), 4);
+    EXPECT_EQ(Engine::Log::ReportingLevel(WARN), OFF);
+    EXPECT_EQ(Engine::Log::ReportingLevel(ERR), L0);
+    EXPECT_EQ(Engine::Log::ConsoleLevel(DBG), L4);
+    // the DISABLE lists come last, so a category named in both ends off
+    EXPECT_FALSE(Engine::Log::IsToConsole(L"GUI"));
+    EXPECT_TRUE(Engine::Log::IsToConsole(L"FONT"));
+    EXPECT_FALSE(Engine::Log::IsToConsole(L"MENU"));
+    EXPECT_TRUE(Engine::Log::IsToOutput(L"SOUND"));
+    EXPECT_FALSE(Engine::Log::IsToOutput(L"TEXTE"));
+    EXPECT_EQ(Engine::Log::ConsoleCategories().size(), 3u);
 }

@@ -1,5 +1,7 @@
 #include "engine/engine/Object.h"
 
+#include "engine/engine/ConsoleWindow.h"
+#include "engine/engine/Log.h"
 #include "engine/engine/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
 
@@ -251,4 +253,68 @@ TEST(Object, SaveAndLoadTheNameAttribute)
     named.Load(node);
     EXPECT_EQ(named.GetName(), L"Saved");
     EXPECT_EQ(listener.seen.size(), 1u) << "loading renames through the name component";
+}
+
+namespace
+{
+    // Lets DBG lines of verbosity L3 through to the console while it lives.
+    class VerboseRenameLog
+    {
+    public:
+        VerboseRenameLog()
+            : reporting(Engine::Log::ReportingLevel(Engine::LogLevel::DBG)),
+              console(Engine::Log::ConsoleLevel(Engine::LogLevel::DBG))
+        {
+            Engine::Log::ReportingLevel(Engine::LogLevel::DBG) = Engine::LogThreshold::L3;
+            Engine::Log::ConsoleLevel(Engine::LogLevel::DBG) = Engine::LogThreshold::L3;
+        }
+        ~VerboseRenameLog()
+        {
+            Engine::Log::ReportingLevel(Engine::LogLevel::DBG) = reporting;
+            Engine::Log::ConsoleLevel(Engine::LogLevel::DBG) = console;
+            Engine::Log::ConsoleCategories().erase(L"NAME");
+        }
+
+        static std::wstring LastConsoleLine()
+        {
+            const Platform::ConsoleBufferView view =
+                Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
+            return view.cursor.Y > 0 ? view.RowText(view.cursor.Y - 1) : std::wstring();
+        }
+
+    private:
+        int reporting;
+        int console;
+    };
+
+    bool EndsWith(const std::wstring& text, const std::wstring& tail)
+    {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+}
+
+TEST(Name, RenamesAreLoggedWhenTheNameCategoryIsOnEvenWithoutAChange)
+{
+    VerboseRenameLog verbose;
+    NamedObject object(L"Old");
+    RenameListener listener;
+    listener.Follow(object);
+
+    Engine::Log::SetToConsole(L"NAME", false);
+    object.SetName(L"Quiet");
+    EXPECT_FALSE(EndsWith(VerboseRenameLog::LastConsoleLine(), L"renamed to Quiet"));
+
+    Engine::Log::SetToConsole(L"NAME", true);
+    object.SetName(L"Loud");
+    EXPECT_TRUE(EndsWith(VerboseRenameLog::LastConsoleLine(), L"Engine::Name::SetName Quiet renamed to Loud"))
+        << VerboseRenameLog::LastConsoleLine();
+
+    object.SetName(L"Loud");
+    EXPECT_TRUE(EndsWith(VerboseRenameLog::LastConsoleLine(), L"Engine::Name::SetName Loud renamed to Loud"));
+
+    object.SetName(L"Other");
+    listener.refuse = true;
+    object.SetName(L"Refused");
+    EXPECT_TRUE(EndsWith(VerboseRenameLog::LastConsoleLine(), L"Engine::Name::SetName Other renamed to Other"))
+        << "the line shows the name the listeners left";
 }

@@ -45,6 +45,7 @@ TEST(Polygon, FewerThanThreePointsHaveNoInside)
     EXPECT_TRUE(p.GetTriangles().empty());
     EXPECT_FALSE(p.Contains(vector2f(5.0f, 5.0f)));
     EXPECT_EQ(0.0f, p.GetArea());
+    EXPECT_EQ(vector2f(0.0f, 0.0f), p.GetRandomPoint());
 }
 
 TEST(Polygon, TriangulatesTheContourOnly)
@@ -274,4 +275,22 @@ TEST(Polygon, TransformTurnsAboutTheOrigin)
     const vector2f scale(2.0f, 3.0f);
     p.Transform(&scale, 0.0f);
     EXPECT_NEAR(3.0f, p.contour[0][1], 1e-6f);
+}
+
+TEST(Polygon, RandomPointsLieInsideAndReachEveryTriangle)
+{
+    Polygon p = LShape();
+    const std::vector<Engine::TRIANGLE<float>> pieces = p.GetTriangles();
+    ASSERT_GE(pieces.size(), 4u);
+    std::vector<int> hits(pieces.size(), 0);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const vector2f point = p.GetRandomPoint();
+        ASSERT_TRUE(p.Contains(point)) << point[0] << ", " << point[1];
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            if (pieces[k].Contains(point))
+                ++hits[k];
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        EXPECT_GT(hits[k], 0) << "triangle " << k;
 }
