@@ -119,7 +119,7 @@ namespace Engine
                     return;
                 Log(warn, l0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
-                    << L" skipped: the file is being read already!";
+                    << L" skipped: it leads round in a circle!";
             }
 
             void LogNotSaved(const std::wstring& path, const std::wstring& why)

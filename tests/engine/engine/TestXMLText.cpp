@@ -6,6 +6,7 @@
 #include "engine/engine/XMLReadAble.h"
 #include "engine/engine/XMLToken.h"
 #include "platform/win32/DebugOutput.h"
+#include "support/XMLShape.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,11 @@
 using Engine::XML::Attribute;
 using Engine::XML::Node;
 using Engine::XML::Property;
+using TestSupport::Shape;
 using Engine::XML::Token;
 
 namespace
 {
-    // A compact picture of a tree: name, attributes, properties and children, conditions left out.
-    std::wstring Shape(const Node& node)
-    {
-        std::wstring out = node.GetName() + L"[";
-        for (const Attribute& attribute : node.GetAttributes())
-            out += attribute.GetName() + L"=" + attribute.GetValue() + L";";
-        for (const Property& property : node.GetProperties())
-            out += L"'" + property.GetValue() + L"';";
-        for (const Node* child : node.GetChildren(std::wstring(), true))
-            out += Shape(*child);
-        return out + L"]";
-    }
-
     Node Parsed(const std::wstring& text, bool removeUnreadable = true)
     {
         Node node;
