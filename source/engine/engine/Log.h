@@ -7,7 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/engine/ReflectedEnum.h"
+// LogLevel (the level of a line; lines show the names "ERR", "WAR", "INF" and "DBG") and
+// LogThreshold (both the verbosity of a line, L0 most important and L4 most detailed, and a
+// threshold: a line passes a threshold that is at least its verbosity, so OFF lets nothing pass)
+// are declared with the other enumerations of the foundation.
+#include "engine/engine/enums/FoundationEnums.h"
 
 namespace Engine
 {
@@ -15,12 +19,6 @@ namespace Engine
     {
         class Node;
     }
-
-    // The level of a line; lines show the names "ERR", "WAR", "INF" and "DBG".
-    ENGINE_REFLECTED_ENUM(LogLevel, Plain, ERR, WARN, INFO, DBG);
-    // Both the verbosity of a line (L0 most important, L4 most detailed) and a threshold: a line
-    // passes a threshold that is at least its verbosity, so OFF lets nothing pass.
-    ENGINE_REFLECTED_ENUM(LogThreshold, Plain, OFF, L0, L1, L2, L3, L4);
 
     // Where finished log lines go.
     class LogOutput
@@ -33,6 +31,14 @@ namespace Engine
     // A log file, truncated when opened. Lines reach it as UTF-8 with carriage return and line
     // feed, each flushed at once. A file that can not be opened (no "Logs" folder, no rights)
     // leaves the destination silent.
+    //
+    // A unit that logs keeps its file behind a getter, made on first use and never destroyed, as
+    // the engine still logs while statics are torn down at exit:
+    //   LogOutput* Texture2D::GetLogOutput()
+    //   {
+    //       static Output2FILEStream* const output = new Output2FILEStream(L"Logs\\Texture2D.log");
+    //       return output;
+    //   }
     class Output2FILEStream : public LogOutput
     {
     public:
