@@ -1,6 +1,7 @@
 #include "plugins/filesystems/StaticInit.h"
 
 #include "engine/engine/FileSystems.h"
+#include "plugins/filesystems/GOB2FileSystem.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 namespace FileSystemPlugins
@@ -22,6 +23,14 @@ namespace WinFS
 {
     StaticInitClass::StaticInitClass()
         : TypeRegistration(std::make_shared<WinFileSystem>())
+    {
+    }
+}
+
+namespace GOBFS
+{
+    StaticInitClass::StaticInitClass()
+        : TypeRegistration(std::make_shared<GOB2FileSystem>())
     {
     }
 }

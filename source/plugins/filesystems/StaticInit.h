@@ -38,3 +38,13 @@ namespace WinFS
         StaticInitClass();
     };
 }
+
+namespace GOBFS
+{
+    // Installs the GOB archive file system as the type GOB.
+    class StaticInitClass : public FileSystemPlugins::TypeRegistration
+    {
+    public:
+        StaticInitClass();
+    };
+}
