@@ -11,6 +11,10 @@
 // Linux folder "/opt/game" is "\opt\game" above this layer.
 
 using HMODULE = void*;
+using HINSTANCE = void*;
+
+// The show flag the program entry receives when the starter asks for nothing special.
+constexpr int SW_SHOWDEFAULT = 10;
 
 // The executable's full path, from /proc/self/exe. The module must be null (this process's
 // executable). When the path does not fit, it is cut to size - 1 units and size is returned, as
@@ -30,6 +34,13 @@ namespace Platform
 {
     // UTF-8 bytes (paths, arguments and environment values on Linux) to UTF-16 units.
     std::wstring Utf8ToUtf16Units(const std::string& bytes);
+
+    // The whole executable path through GetModuleFileNameW, asking again with a larger buffer
+    // until it fits; empty on failure.
+    std::wstring ModuleFileName();
+
+    // The working folder through GetCurrentDirectoryW, first asking for the size; empty on failure.
+    std::wstring CurrentDirectory();
 
     // A disk path in the engine's Windows form: UTF-16 units, "\" between folders.
     std::wstring ToWindowsPath(const std::filesystem::path& path);
