@@ -2,15 +2,44 @@
 
 #include "engine/engine/ConsoleCommand.h"
 #include "engine/engine/ConsoleInput.h"
+#include "engine/engine/ReadWriteLock.h"
 #include "engine/engine/Signals.h"
+#include "engine/engine/enums/EngineCoreEnums.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine
 {
+    class AnimationManager;
     class ConsoleWindow;
+    class Cursor;
+    class Display;
     class Environment;
+    class FontManager;
+    class GUISystem;
+    class IJoyInput;
+    class IKeyInput;
+    class IMouseInput;
+    class InputControllerManager;
+    class InputManager;
+    class IRenderer;
+    class ISound;
+    class KeyState;
+    class LanguageManager;
+    class MouseState;
+    class SoundManager;
+    class TextManager;
+    class TextureManager;
     class TypedConsoleCommand;
+
+    namespace AnimatedMesh2D
+    {
+        class AnimatedMeshManager;
+    }
 
     // The one engine object of the process. It owns the engine-side managers, and every
     // subsystem reaches them through GetInstance and the getters, which throw Engine::error when
@@ -18,22 +47,89 @@ namespace Engine
     class MyEngine : public ConsoleCommandReceiver
     {
     public:
-        // Built on the first call, destroyed at process exit.
+        // Built on the first call, destroyed at process exit. While the engine is being built,
+        // the managers it creates on the same thread already get it from here.
         static MyEngine* GetInstance();
 
         MyEngine(const MyEngine&) = delete;
         MyEngine& operator=(const MyEngine&) = delete;
-        ~MyEngine();
+        ~MyEngine() override;
 
-        // Drops the managers in their fixed order; running it again finds them gone already.
+        // Drops the managers and back ends in their fixed order; running it again finds them
+        // gone already.
         void Release();
 
+        // The back ends are linked into the program; a named plug-in is only recorded in the log.
+        void loadPlugin(const std::wstring& name);
+        // Lets the registrar create and install the back ends.
+        void registerAllLoadedPlugins();
+
+        InputManager* GetInputManager() const;
         Environment* GetEnvironment() const;
+        FontManager* GetFontManager() const;
+        TextManager* GetTextManager() const;
+        LanguageManager* GetLanguageManager() const;
+        AnimationManager* GetAnimationManager() const;
+        AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
+        Display* GetDisplay() const;
+        IRenderer* GetRenderer() const;
+        TextureManager* GetTextureManager() const;
+        GUISystem* GetGUISystem() const;
+        SoundManager* GetSoundManager() const;
+        ISound* GetSound() const;
+        InputControllerManager* GetInputControllerManager() const;
+        Cursor* GetCursor() const;
+        IKeyInput* GetKeyInput() const;
+        IMouseInput* GetMouseInput() const;
+        IJoyInput* GetJoyInput() const;
+        // The game's states of the active key and mouse inputs.
+        KeyState* GetKeyState() const;
+        MouseState* GetMouseState() const;
+
+        // Further managers beside the default ones; the engine holds them until they are
+        // released through it (or the engine is).
+        std::weak_ptr<AnimationManager> CreateAnimationManager();
+        void ReleaseAnimationManager(std::weak_ptr<AnimationManager> manager);
+        std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> CreateAnimatedMeshManager();
+        void ReleaseAnimatedMeshManager(std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> manager);
+        std::weak_ptr<GUISystem> CreateGUISystem();
+        void ReleaseGUISystem(std::weak_ptr<GUISystem> system);
+        std::weak_ptr<GUISystem> GetGUISystemPtr() const;
+        // The default GUI system first, then the further ones in the order they were made.
+        std::vector<GUISystem*> GetAllGUISystems() const;
+
+        const bool& HasFocus() const { return hasFocus; }
+        // Follows the window's activation, unless focus changes are switched off.
+        int32_t onWindowActive(const bool& active);
 
         ConsoleWindow* GetConsole() const { return console; }
         ConsoleCommandManager& GetConsoleCommandManager() { return consoleCommandManager; }
         ConsoleInput& GetConsoleInput() { return consoleInput; }
 
+        // The periods of the three steps in seconds (1 / frame rate).
+        double GetRenderPeriod() const { return renderPeriod; }
+        double GetUpdatePeriod() const { return updatePeriod; }
+        double GetInputPeriod() const { return inputPeriod; }
+        void SetRenderPeriod(const double& seconds) { renderPeriod = seconds; }
+        void SetUpdatePeriod(const double& seconds) { updatePeriod = seconds; }
+        void SetInputPeriod(const double& seconds) { inputPeriod = seconds; }
+
+        // The steps that run as workers (MyEngineThreads bits).
+        int32_t GetThreads() const { return threads; }
+        void SetThreads(const int32_t& mask) { threads = mask; }
+
+        bool IsInitialised() const { return initialised; }
+        bool IsDebugMode() const { return debugMode; }
+        bool IsFocusChangeDisabled() const { return disableFocusChange; }
+        void SetFocusChangeDisabled(const bool& disabled) { disableFocusChange = disabled; }
+
+        // Callables that may veto worker steps; Start asks every one of them.
+        std::vector<std::function<bool()>> workerPredicates;
+
+        SigSlot::signal0<SigSlot::multi_threaded_local> registerPluginsSignal;
+        SigSlot::signal0<SigSlot::multi_threaded_local> registerFileSystemsSignal;
+        SigSlot::signal0<SigSlot::multi_threaded_local> releasePluginsSignal;
+        SigSlot::signal1<const MyEngineInitProgress::Enumeration&, SigSlot::multi_threaded_local> initProgressSignal;
         // The developer console's input view opens (true) or closes.
         SigSlot::signal1<const bool&, SigSlot::multi_threaded_local> consoleShownSignal;
         // The line being typed changed.
@@ -42,13 +138,65 @@ namespace Engine
         SigSlot::signal1<TypedConsoleCommand*, SigSlot::multi_threaded_local> consoleCommandRemovedSignal;
         // A new line entered the history at a position.
         SigSlot::signal2<TypedConsoleCommand*, const int&, SigSlot::multi_threaded_local> consoleCommandAddedSignal;
+        // The window gained (true) or lost the focus.
+        SigSlot::signal1<const bool&, SigSlot::multi_threaded_local> focusSignal;
+        // The renderer suspends and resumes its resources on these; nothing emits them.
+        SigSlot::signal0<SigSlot::multi_threaded_local> suspendSignal;
+        SigSlot::signal0<SigSlot::multi_threaded_local> resumeSignal;
+        // (sender, event, data): program-wide events of the game-side managers.
+        SigSlot::signal3<const std::wstring&, const std::wstring&, const void*, SigSlot::multi_threaded_local>
+            globalEventSignal;
 
     private:
         MyEngine();
 
+        void createManagers();
+
+        int32_t state = 0;
+        int32_t exitCode = 0;
+        bool initialised = false;
+        bool hasFocus = true;
+        std::shared_ptr<InputManager> inputManager;
+        std::shared_ptr<InputControllerManager> inputControllerManager;
+        std::shared_ptr<FontManager> fontManager;
         std::shared_ptr<Environment> environment;
         ConsoleWindow* console;
         ConsoleCommandManager consoleCommandManager;
         ConsoleInput consoleInput;
+        std::shared_ptr<LanguageManager> languageManager;
+        std::shared_ptr<TextManager> textManager;
+        std::shared_ptr<GUISystem> guiSystem;
+        std::vector<std::shared_ptr<GUISystem>> guiSystems;
+        std::shared_ptr<AnimationManager> animationManager;
+        std::vector<std::shared_ptr<AnimationManager>> animationManagers;
+        std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
+        std::vector<std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager>> animatedMeshManagers;
+        std::shared_ptr<Display> display;
+        std::shared_ptr<SoundManager> soundManager;
+        std::shared_ptr<Cursor> cursor;
+        std::vector<TypedConsoleCommand*> consoleHistory;
+        TypedConsoleCommand* consoleCurrent = nullptr;
+        int consoleHistoryIndex = 0;
+        bool showConsole = false;
+        uint32_t maxConsoleHistory = 0xFFFFFFFF;
+        bool consoleOpen = false;
+        double renderPeriod = 1.0 / 6000.0;
+        double updatePeriod = 1.0 / 6000.0;
+        double inputPeriod = 1.0 / 6000.0;
+        bool debugMode = false;
+        bool screenshotRequested = false;
+        std::wstring screenshotName;
+        int32_t screenshotFormat = 0;
+        ReadWriteLock updateLock;
+        ReadWriteLock renderLock;
+        int32_t threads = 0;
+        bool debugRun = false;
+        bool debugStep = false;
+        double debugStepLength = static_cast<double>(1.0f / 30.0f);
+        int32_t saveFileSystemType = 0xFF;
+        int32_t saveFileSystemPriority = INT32_MIN;
+        bool workersRunning = false;
+        int32_t statisticsMode = 0;
+        bool disableFocusChange = false;
     };
 }
