@@ -84,10 +84,16 @@ namespace Engine
     }
 
     // The engine answers console commands, but only connects to its own manager once it is up.
-    MyEngine::MyEngine() : ConsoleCommandReceiver(false), console(&ConsoleWindow::Get())
+    MyEngine::MyEngine()
+        : ConsoleCommandReceiver(false)
+        , console(&ConsoleWindow::Get())
+        , renderTimer(L"TIMER_RENDER", false)
+        , updateTimer(L"TIMER_UPDATE", false)
+        , inputTimer(L"TIMER_INPUT", false)
     {
         const ConstructionScope building(this);
         createManagers();
+        switchTimersToPerformanceCounter();
         display->GetParams().title = L"$(PRODUCT_NAME)";
         if (display->HasWindow())
             display->GetWindow()->SetTitle(display->GetParams().title);
@@ -112,6 +118,14 @@ namespace Engine
         animatedMeshManager.reset(new AnimatedMesh2D::AnimatedMeshManager);
         guiSystem.reset(new GUISystem);
         soundManager.reset(new SoundManager);
+    }
+
+    void MyEngine::switchTimersToPerformanceCounter()
+    {
+        for (Timer* timer : {&updateTimer, &renderTimer, &inputTimer})
+            timer->SetFpsHistory(true, true, 100);
+        for (Timer* timer : {&updateTimer, &renderTimer, &inputTimer})
+            timer->counter.Init(true);
     }
 
     void MyEngine::Release()
