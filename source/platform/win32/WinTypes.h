@@ -9,3 +9,5 @@ using BOOLEAN = uint8_t;
 using LONG = int32_t;
 using DWORD = uint32_t;
 using PVOID = void*;
+using WORD = uint16_t;
+using UINT = uint32_t;
