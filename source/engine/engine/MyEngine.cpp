@@ -2,10 +2,12 @@
 
 #include "engine/anim/AnimatedMeshManager.h"
 #include "engine/anim/AnimationManager.h"
+#include "engine/engine/ApplicationParams.h"
 #include "engine/engine/ConsoleWindow.h"
 #include "engine/engine/Display.h"
 #include "engine/engine/Environment.h"
 #include "engine/engine/Error.h"
+#include "engine/engine/FileSystems.h"
 #include "engine/engine/IWindow.h"
 #include "engine/engine/TypedConsoleCommand.h"
 #include "engine/engine/UnitLog.h"
@@ -108,6 +110,8 @@ namespace Engine
     {
         cursor.reset(new Cursor);
         environment.reset(new Environment);
+        applicationParams.reset(new ApplicationParams);
+        applicationParams->productNameChangedSignal.connect(this, &MyEngine::onProductNameChanged, 0x7FFFFFFF);
         languageManager.reset(new LanguageManager);
         textManager.reset(new TextManager);
         inputManager.reset(new InputManager);
@@ -137,6 +141,9 @@ namespace Engine
         animationManager.reset();
         animationManagers.clear();
         inputControllerManager.reset();
+        if (applicationParams)
+            applicationParams->SetSaveFileSystem(nullptr);
+        FileSystems::Clear();
         releasePluginsSignal.emit();
         inputManager.reset();
         fontManager.reset();
@@ -144,6 +151,7 @@ namespace Engine
         soundManager.reset();
         textManager.reset();
         languageManager.reset();
+        applicationParams.reset();
         environment.reset();
         cursor.reset();
         for (TypedConsoleCommand* line : consoleHistory)
@@ -165,6 +173,11 @@ namespace Engine
     InputManager* MyEngine::GetInputManager() const
     {
         return required(inputManager, noInputManager);
+    }
+
+    ApplicationParams* MyEngine::GetApplicationParams() const
+    {
+        return required(applicationParams, L"No ApplicationParams created!");
     }
 
     Environment* MyEngine::GetEnvironment() const
@@ -308,6 +321,16 @@ namespace Engine
                 all.push_back(system.get());
         }
         return all;
+    }
+
+    int32_t MyEngine::onProductNameChanged(const std::wstring& /*productName*/)
+    {
+        if (!display)
+            return 0;
+        const std::wstring& title = display->GetParams().title;
+        if (title.starts_with(L"$(PRODUCT_NAME") && display->HasWindow())
+            display->GetWindow()->SetTitle(title);
+        return 0;
     }
 
     int32_t MyEngine::onWindowActive(const bool& active)

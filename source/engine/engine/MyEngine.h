@@ -7,6 +7,7 @@
 #include "engine/engine/Signals.h"
 #include "engine/engine/ThreadPool.h"
 #include "engine/engine/Timer.h"
+#include "engine/engine/UserConfig.h"
 #include "engine/engine/enums/EngineCoreEnums.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@
 namespace Engine
 {
     class AnimationManager;
+    class ApplicationParams;
     class ConsoleWindow;
     class Cursor;
     class Display;
@@ -74,6 +76,15 @@ namespace Engine
         // Every "app_params*.app" into the application parameters, every "auto_environment_*.env"
         // into the environment.
         void loadAppParamsEnvironment();
+        // A save file system of that type on the current save folder, added to the mount list;
+        // it moves along whenever the save folder changes.
+        void CreateSaveFileSystem(int32_t type, int32_t priority);
+        int32_t onSavePathChanged(const APP_SAVE_PATH::Enumeration& kind, const std::wstring& path);
+        // Applies the engine's own options, then hands the whole table to the log, the free-form
+        // deformation and the texture settings. Always true.
+        bool ParseCommandLine(const std::wstring& commandLine);
+        // Keeps the window title in step when it names the product.
+        int32_t onProductNameChanged(const std::wstring& productName);
 
         // Runs the main loop until the window's quit message or Stop; returns the exit code.
         const int32_t& Start();
@@ -98,6 +109,7 @@ namespace Engine
         void registerAllLoadedPlugins();
 
         InputManager* GetInputManager() const;
+        ApplicationParams* GetApplicationParams() const;
         Environment* GetEnvironment() const;
         FontManager* GetFontManager() const;
         TextManager* GetTextManager() const;
@@ -220,7 +232,8 @@ namespace Engine
         void readInitSection(const XML::Node& init);
         void readDefaultConfig(const XML::Node& defaults);
         void readConfigFile();
-        void readConfigPart(const XML::Node& part, int32_t bit);
+        // The owners of the sections of the user configuration.
+        std::vector<ConfigSection> configSections();
         bool initialiseDevices();
         void finishInit();
         void emitProgress(MyEngineInitProgress::Enumeration progress);
@@ -241,6 +254,7 @@ namespace Engine
         std::shared_ptr<InputManager> inputManager;
         std::shared_ptr<InputControllerManager> inputControllerManager;
         std::shared_ptr<FontManager> fontManager;
+        std::shared_ptr<ApplicationParams> applicationParams;
         std::shared_ptr<Environment> environment;
         ConsoleWindow* console;
         ConsoleCommandManager consoleCommandManager;
