@@ -2,10 +2,12 @@
 
 #include "engine/anim/AnimatedMeshManager.h"
 #include "engine/anim/AnimationManager.h"
+#include "engine/engine/ApplicationParams.h"
 #include "engine/engine/ConsoleWindow.h"
 #include "engine/engine/Display.h"
 #include "engine/engine/Environment.h"
 #include "engine/engine/Error.h"
+#include "engine/engine/FileSystems.h"
 #include "engine/engine/IWindow.h"
 #include "engine/engine/TypedConsoleCommand.h"
 #include "engine/engine/UnitLog.h"
@@ -84,10 +86,16 @@ namespace Engine
     }
 
     // The engine answers console commands, but only connects to its own manager once it is up.
-    MyEngine::MyEngine() : ConsoleCommandReceiver(false), console(&ConsoleWindow::Get())
+    MyEngine::MyEngine()
+        : ConsoleCommandReceiver(false)
+        , console(&ConsoleWindow::Get())
+        , renderTimer(L"TIMER_RENDER", false)
+        , updateTimer(L"TIMER_UPDATE", false)
+        , inputTimer(L"TIMER_INPUT", false)
     {
         const ConstructionScope building(this);
         createManagers();
+        switchTimersToPerformanceCounter();
         display->GetParams().title = L"$(PRODUCT_NAME)";
         if (display->HasWindow())
             display->GetWindow()->SetTitle(display->GetParams().title);
@@ -102,6 +110,8 @@ namespace Engine
     {
         cursor.reset(new Cursor);
         environment.reset(new Environment);
+        applicationParams.reset(new ApplicationParams);
+        applicationParams->productNameChangedSignal.connect(this, &MyEngine::onProductNameChanged, 0x7FFFFFFF);
         languageManager.reset(new LanguageManager);
         textManager.reset(new TextManager);
         inputManager.reset(new InputManager);
@@ -114,6 +124,14 @@ namespace Engine
         soundManager.reset(new SoundManager);
     }
 
+    void MyEngine::switchTimersToPerformanceCounter()
+    {
+        for (Timer* timer : {&updateTimer, &renderTimer, &inputTimer})
+            timer->SetFpsHistory(true, true, 100);
+        for (Timer* timer : {&updateTimer, &renderTimer, &inputTimer})
+            timer->counter.Init(true);
+    }
+
     void MyEngine::Release()
     {
         guiSystem.reset();
@@ -123,6 +141,9 @@ namespace Engine
         animationManager.reset();
         animationManagers.clear();
         inputControllerManager.reset();
+        if (applicationParams)
+            applicationParams->SetSaveFileSystem(nullptr);
+        FileSystems::Clear();
         releasePluginsSignal.emit();
         inputManager.reset();
         fontManager.reset();
@@ -130,6 +151,7 @@ namespace Engine
         soundManager.reset();
         textManager.reset();
         languageManager.reset();
+        applicationParams.reset();
         environment.reset();
         cursor.reset();
         for (TypedConsoleCommand* line : consoleHistory)
@@ -151,6 +173,11 @@ namespace Engine
     InputManager* MyEngine::GetInputManager() const
     {
         return required(inputManager, noInputManager);
+    }
+
+    ApplicationParams* MyEngine::GetApplicationParams() const
+    {
+        return required(applicationParams, L"No ApplicationParams created!");
     }
 
     Environment* MyEngine::GetEnvironment() const
@@ -294,6 +321,16 @@ namespace Engine
                 all.push_back(system.get());
         }
         return all;
+    }
+
+    int32_t MyEngine::onProductNameChanged(const std::wstring& /*productName*/)
+    {
+        if (!display)
+            return 0;
+        const std::wstring& title = display->GetParams().title;
+        if (title.starts_with(L"$(PRODUCT_NAME") && display->HasWindow())
+            display->GetWindow()->SetTitle(title);
+        return 0;
     }
 
     int32_t MyEngine::onWindowActive(const bool& active)

@@ -2,19 +2,27 @@
 
 #include "engine/engine/ConsoleCommand.h"
 #include "engine/engine/ConsoleInput.h"
+#include "engine/engine/MyEngineInitParams.h"
 #include "engine/engine/ReadWriteLock.h"
 #include "engine/engine/Signals.h"
+#include "engine/engine/ThreadPool.h"
+#include "engine/engine/Timer.h"
+#include "engine/engine/UserConfig.h"
 #include "engine/engine/enums/EngineCoreEnums.h"
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace Engine
 {
     class AnimationManager;
+    class ApplicationParams;
     class ConsoleWindow;
     class Cursor;
     class Display;
@@ -59,12 +67,49 @@ namespace Engine
         // gone already.
         void Release();
 
+        // Takes the engine to the state in which the main loop can start: mounts the file
+        // systems, reads the parameter, environment, start-up and configuration files and the
+        // command line, lets the back ends install themselves and initialises display, input,
+        // sound, input controls and cursor. Progress goes out on initProgressSignal. A second
+        // call after success is refused.
+        bool Init(const MyEngineInitParams& params);
+        // Every "app_params*.app" into the application parameters, every "auto_environment_*.env"
+        // into the environment.
+        void loadAppParamsEnvironment();
+        // A save file system of that type on the current save folder, added to the mount list;
+        // it moves along whenever the save folder changes.
+        void CreateSaveFileSystem(int32_t type, int32_t priority);
+        int32_t onSavePathChanged(const APP_SAVE_PATH::Enumeration& kind, const std::wstring& path);
+        // Applies the engine's own options, then hands the whole table to the log, the free-form
+        // deformation and the texture settings. Always true.
+        bool ParseCommandLine(const std::wstring& commandLine);
+        // Keeps the window title in step when it names the product.
+        int32_t onProductNameChanged(const std::wstring& productName);
+
+        // Runs the main loop until the window's quit message or Stop; returns the exit code.
+        const int32_t& Start();
+        // Ends the main loop after its current pass; a second Stop keeps the first code.
+        int32_t Stop(int32_t code);
+
+        // The three steps, run as slots of the main loop's timer or by the workers.
+        int32_t onRenderStep(TimerSlot& slot, double overshoot);
+        int32_t onUpdateStep(TimerSlot& slot, double overshoot);
+        int32_t onInputStep(TimerSlot& slot, double overshoot);
+
+        // While workers run: code that changes what the render step reads takes the render lock
+        // exclusively. Nothing happens without workers.
+        void LockRender(const bool& exclusive);
+        void UnlockRender(const bool& exclusive);
+        void UnlockUpdate(const bool& exclusive);
+        bool AreWorkersRunning() const { return workersRunning; }
+
         // The back ends are linked into the program; a named plug-in is only recorded in the log.
         void loadPlugin(const std::wstring& name);
         // Lets the registrar create and install the back ends.
         void registerAllLoadedPlugins();
 
         InputManager* GetInputManager() const;
+        ApplicationParams* GetApplicationParams() const;
         Environment* GetEnvironment() const;
         FontManager* GetFontManager() const;
         TextManager* GetTextManager() const;
@@ -119,6 +164,25 @@ namespace Engine
         void SetThreads(const int32_t& mask) { threads = mask; }
 
         bool IsInitialised() const { return initialised; }
+        int32_t GetState() const { return state; }
+        const MyEngineInitParams& GetInitParams() const { return initParams; }
+
+        Timer& GetRenderTimer() { return renderTimer; }
+        Timer& GetUpdateTimer() { return updateTimer; }
+        Timer& GetInputTimer() { return inputTimer; }
+
+        // The debug pause's held run and single step, and the single step's length in seconds.
+        void SetDebugRun(const bool& run) { debugRun = run; }
+        void SetDebugStep(const bool& step) { debugStep = step; }
+        bool IsDebugStep() const { return debugStep; }
+        void SetDebugStepLength(const double& seconds) { debugStepLength = seconds; }
+        double GetDebugStepLength() const { return debugStepLength; }
+
+        // How the main loop and the workers wait between passes. Tests watch the waits here; an
+        // empty function restores Sleep.
+        static void SetSleepFunction(std::function<void(uint32_t milliseconds)> sleep);
+        // The wait of a loop pass for a timer's wait: 80 %, whole milliseconds, at most 100.
+        static uint32_t LoopSleepTime(uint32_t waitMilliseconds);
         bool IsDebugMode() const { return debugMode; }
         bool IsFocusChangeDisabled() const { return disableFocusChange; }
         void SetFocusChangeDisabled(const bool& disabled) { disableFocusChange = disabled; }
@@ -130,6 +194,10 @@ namespace Engine
         SigSlot::signal0<SigSlot::multi_threaded_local> registerFileSystemsSignal;
         SigSlot::signal0<SigSlot::multi_threaded_local> releasePluginsSignal;
         SigSlot::signal1<const MyEngineInitProgress::Enumeration&, SigSlot::multi_threaded_local> initProgressSignal;
+        // The render step, with the render timer; the GUI and the game draw in its slots.
+        SigSlot::signal1<Timer&, SigSlot::multi_threaded_local> renderSignal;
+        // The update step, with the update timer; the GUI, menus, particles and game advance.
+        SigSlot::signal1<Timer&, SigSlot::multi_threaded_local> updateSignal;
         // The developer console's input view opens (true) or closes.
         SigSlot::signal1<const bool&, SigSlot::multi_threaded_local> consoleShownSignal;
         // The line being typed changed.
@@ -147,22 +215,53 @@ namespace Engine
         SigSlot::signal3<const std::wstring&, const std::wstring&, const void*, SigSlot::multi_threaded_local>
             globalEventSignal;
 
+        class WThread;
+        class RenderThread;
+        class UpdateThread;
+        class InputThread;
+
     private:
         MyEngine();
 
         void createManagers();
+        void switchTimersToPerformanceCounter();
 
-        int32_t state = 0;
+        // Init's parts, in their order.
+        void mountFileSystems();
+        void readInitFile();
+        void readInitSection(const XML::Node& init);
+        void readDefaultConfig(const XML::Node& defaults);
+        void readConfigFile();
+        // The owners of the sections of the user configuration.
+        std::vector<ConfigSection> configSections();
+        bool initialiseDevices();
+        void finishInit();
+        void emitProgress(MyEngineInitProgress::Enumeration progress);
+        void showConsoleAsAsked();
+
+        // The main loop's parts.
+        struct StepPlan;
+        bool workersPossible() const;
+        void waitForWorkers(ThreadPool& pool, PTP_WORK work);
+        void runMainLoop(Timer& mainTimer);
+        void keepWorkerError(std::exception_ptr failure);
+
+        // 0 before the first Start, 1 while the loop runs, -1 once stopped. Workers read it.
+        std::atomic<int32_t> state{0};
         int32_t exitCode = 0;
         bool initialised = false;
         bool hasFocus = true;
         std::shared_ptr<InputManager> inputManager;
         std::shared_ptr<InputControllerManager> inputControllerManager;
         std::shared_ptr<FontManager> fontManager;
+        std::shared_ptr<ApplicationParams> applicationParams;
         std::shared_ptr<Environment> environment;
         ConsoleWindow* console;
         ConsoleCommandManager consoleCommandManager;
         ConsoleInput consoleInput;
+        Timer renderTimer;
+        Timer updateTimer;
+        Timer inputTimer;
         std::shared_ptr<LanguageManager> languageManager;
         std::shared_ptr<TextManager> textManager;
         std::shared_ptr<GUISystem> guiSystem;
@@ -190,13 +289,21 @@ namespace Engine
         ReadWriteLock updateLock;
         ReadWriteLock renderLock;
         int32_t threads = 0;
+        std::shared_ptr<RenderThread> renderThread;
+        std::shared_ptr<InputThread> inputThread;
+        std::shared_ptr<UpdateThread> updateThread;
         bool debugRun = false;
         bool debugStep = false;
         double debugStepLength = static_cast<double>(1.0f / 30.0f);
         int32_t saveFileSystemType = 0xFF;
         int32_t saveFileSystemPriority = INT32_MIN;
-        bool workersRunning = false;
+        MyEngineInitParams initParams;
+        std::atomic<bool> workersRunning{false};
         int32_t statisticsMode = 0;
         bool disableFocusChange = false;
+        // Stop may come from a worker's step while the main loop's pump stops the loop too.
+        std::mutex stopLock;
+        // The first error that ended a worker; Start throws it on the main thread.
+        std::exception_ptr workerError;
     };
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,15 +80,11 @@ namespace Engine
                 return !identity.second.empty() && std::find(files.begin(), files.end(), identity) != files.end();
             }
 
-            bool HasByteOrderMark(const File& file)
+            // Pages in which every ASCII byte stands for its character and occurs in no other
+            // character: their bytes are scanned as they are (see XMLTextScan.h).
+            bool ScansAsBytes(uint32_t codePage)
             {
-                const std::shared_ptr<FileBuffer>& buffer = file.GetFilePtr().GetBuffer();
-                if (!buffer || buffer->GetSize() < 2)
-                    return false;
-                const uint8_t* data = buffer->GetData();
-                const bool utf16 = (data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF);
-                const bool utf8 = buffer->GetSize() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
-                return utf16 || utf8;
+                return codePage == 0 || codePage == 850 || codePage == 1252 || codePage == 28591 || codePage == 65001;
             }
 
             // The code page the declaration of text names, or 0 when it names none we know.
@@ -103,6 +100,32 @@ namespace Engine
                         return codePage;
                 }
                 return 0;
+            }
+
+            // The same for bytes in a page that scans as bytes: only the declaration is decoded,
+            // which reads exactly as it does within the decoded whole.
+            uint32_t DeclaredCodePage(std::string_view bytes, uint32_t codePage, bool removeUnreadable)
+            {
+                const size_t start = bytes.find("<?xml");
+                if (start == std::string_view::npos)
+                    return 0;
+                const size_t close = bytes.find("?>", start);
+                const size_t end = close == std::string_view::npos ? bytes.size() : close + 2;
+                return DeclaredCodePage(ToWide(std::string(bytes.substr(start, end - start)), codePage), removeUnreadable);
+            }
+
+            // The text decoded as a whole, for code pages whose bytes can not be scanned as they are.
+            bool DeserializeDecoded(Node& node, File& file, bool removeUnreadable)
+            {
+                std::wstring text;
+                file.ReadText(text);
+                const uint32_t declared = DeclaredCodePage(text, removeUnreadable);
+                if (declared != 0 && declared != file.GetCodePage())
+                {
+                    file.SetCodePage(declared);
+                    file.ReadText(text);
+                }
+                return node.Deserialize(text, false, removeUnreadable);
             }
 
             void LogLoad(int level, const std::wstring& path, const wchar_t* what)
@@ -179,16 +202,24 @@ namespace Engine
             LogIndentScope indent;
             ReadingFile reading(file);
 
-            std::wstring text;
-            file.ReadText(text);
+            FilePtr& contents = file.GetFilePtr();
+            if (!contents.ReadIn(true) || !contents.GetBuffer())
+                return Deserialize(std::wstring(), false, removeUnreadable);
+            const FileBuffer& buffer = *contents.GetBuffer();
+            const std::string_view bytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+
             // A byte-order mark decides alone; without one the declaration may name the encoding.
-            const uint32_t declared = HasByteOrderMark(file) ? 0 : DeclaredCodePage(text, removeUnreadable);
-            if (declared != 0 && declared != file.GetCodePage())
-            {
+            if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+                return NodeReader::DeserializeUtf16(*this, bytes.substr(2), bytes[0] == '\xFF', removeUnreadable);
+            if (bytes.starts_with("\xEF\xBB\xBF"))
+                return NodeReader::DeserializeBytes(*this, bytes.substr(3), 65001, removeUnreadable);
+            if (!ScansAsBytes(file.GetCodePage()))
+                return DeserializeDecoded(*this, file, removeUnreadable);
+
+            const uint32_t declared = DeclaredCodePage(bytes, file.GetCodePage(), removeUnreadable);
+            if (declared != 0)
                 file.SetCodePage(declared);
-                file.ReadText(text);
-            }
-            return Deserialize(text, false, removeUnreadable);
+            return NodeReader::DeserializeBytes(*this, bytes, file.GetCodePage(), removeUnreadable);
         }
 
         void NodeReader::ReadIncludes(Node& node, bool removeUnreadable)

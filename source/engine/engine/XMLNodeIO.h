@@ -34,6 +34,9 @@ namespace Engine
             // 1252, 28591, 65001) as Deserialize reads their decoded text.
             static bool DeserializeBytes(Node& node, std::string_view bytes, uint32_t codePage, bool removeUnreadable);
 
+            // The same for UTF-16 bytes after their byte-order mark.
+            static bool DeserializeUtf16(Node& node, std::string_view bytes, bool littleEndian, bool removeUnreadable);
+
             // Whether text is one of the strings stored in node's subtree.
             static bool Holds(const Node& node, const std::wstring& text);
         };

@@ -1,8 +1,8 @@
 #include "engine/engine/XMLNode.h"
 
+#include "engine/engine/StringHelpers.h"
 #include "engine/engine/XMLNodeIO.h"
 #include "engine/engine/XMLReadAble.h"
-#include "engine/engine/StringHelpers.h"
 #include "engine/engine/XMLTextScan.h"
 #include "engine/engine/XMLToken.h"
 
@@ -53,6 +53,17 @@ namespace Engine
                 }
 
                 uint32_t codePage;
+            };
+
+            // UTF-16 code units, one character each.
+            struct Utf16Decoder
+            {
+                using Char = char16_t;
+
+                void Append(std::wstring& out, std::u16string_view units) const
+                {
+                    out.append(units.begin(), units.end());
+                }
             };
 
             // Tokens that own their texts, as callers of Node::load hand them in.
@@ -457,6 +468,19 @@ namespace Engine
         bool NodeReader::DeserializeBytes(Node& node, std::string_view bytes, uint32_t codePage, bool removeUnreadable)
         {
             return DeserializeText(node, bytes, ByteDecoder{codePage}, removeUnreadable, nullptr);
+        }
+
+        bool NodeReader::DeserializeUtf16(Node& node, std::string_view bytes, bool littleEndian, bool removeUnreadable)
+        {
+            // Whole units only: a lone last byte is no character.
+            std::u16string units(bytes.size() / 2, u'\0');
+            for (size_t i = 0; i < units.size(); ++i)
+            {
+                const auto low = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 0 : 1)]);
+                const auto high = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
+                units[i] = static_cast<char16_t>(high << 8 | low);
+            }
+            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr);
         }
 
         Node& Node::load(const std::vector<Token>& tokens, unsigned& index, bool& ok, bool removeUnreadable)

@@ -1,5 +1,6 @@
 #include "engine/text/TextManager.h"
 
+#include "engine/engine/ApplicationParams.h"
 #include "engine/engine/MyEngine.h"
 #include "engine/engine/StringHelpers.h"
 #include "engine/text/LanguageManager.h"
@@ -10,9 +11,19 @@ namespace Engine
 {
     TextManager::TextManager()
     {
-        LanguageManager* const languages = MyEngine::GetInstance()->GetLanguageManager();
+        MyEngine* const engine = MyEngine::GetInstance();
+        LanguageManager* const languages = engine->GetLanguageManager();
         currentLanguage = languages->GetDefaultLanguageName();
         languages->LanguageChanged.connect(this, &TextManager::OnLanguageChanged, 0x7FFFFFFF);
+
+        ApplicationParams* const application = engine->GetApplicationParams();
+        application->versionChangedSignal.connect(this, &TextManager::OnVersionChanged, 0x7FFFFFFF);
+        application->productNameChangedSignal.connect(this, &TextManager::OnProductNameChanged, 0x7FFFFFFF);
+        application->savePathChangedSignal.connect(this, &TextManager::OnSavePathChanged, 0x7FFFFFFF);
+        OnProductNameChanged(application->GetProductName());
+        const ApplicationParams::Version& version = application->GetProductVersion();
+        OnVersionChanged(version[0], version[1], version[2], version[3]);
+        SetVariable(L"$(APPSAVE_PATH)", application->GetSavePath());
     }
 
     TextManager::~TextManager() = default;
@@ -47,7 +58,8 @@ namespace Engine
         return 0;
     }
 
-    int32_t TextManager::OnVersionChanged(const int& major, const int& minor, const int& build, const int& revision)
+    int32_t TextManager::OnVersionChanged(const int32_t& major, const int32_t& minor, const int32_t& build,
+                                          const int32_t& revision)
     {
         SetVariable(L"$(VERSION_MAJOR)", std::to_wstring(major));
         SetVariable(L"$(VERSION_MINOR)", std::to_wstring(minor));

@@ -28,7 +28,7 @@ namespace Engine
         int32_t OnLanguageChanged(const std::wstring& name);
         int32_t OnProductNameChanged(const std::wstring& name);
         int32_t OnSavePathChanged(const APP_SAVE_PATH::Enumeration& kind, const std::wstring& folder);
-        int32_t OnVersionChanged(const int& major, const int& minor, const int& build, const int& revision);
+        int32_t OnVersionChanged(const int32_t& major, const int32_t& minor, const int32_t& build, const int32_t& revision);
 
     private:
         std::map<std::wstring, std::wstring> variables;

@@ -11,3 +11,8 @@ using DWORD = uint32_t;
 using PVOID = void*;
 using WORD = uint16_t;
 using UINT = uint32_t;
+using SHORT = int16_t;
+
+// A window: the console window or one made by CreateWindowExW. Null means none.
+struct HWND__;
+using HWND = HWND__*;

@@ -93,6 +93,15 @@ TEST_F(XMLFiles, ReadsByByteOrderMarkOrDeclaredEncoding)
     for (const wchar_t* name : {L"le.xml", L"be.xml", L"utf8.xml", L"bom.xml", L"cp1252.xml"})
         EXPECT_EQ(Shape(Loaded(name)), expected) << Platform::Utf16UnitsToUtf8(name);
 
+    // Without a declaration the file's own code page holds.
+    folder.Write("cp850.xml", "<A T=\"Br\x81" "cke\"/>");
+    Engine::File file;
+    ASSERT_TRUE(file.Open(L"cp850.xml"));
+    file.SetCodePage(850);
+    Node node;
+    EXPECT_TRUE(node.LoadFromFile(file, true));
+    EXPECT_EQ(Shape(node), L"A[T=Br\u00FCcke;]");
+
     // Names are matched exactly: "UTF-8" leaves the file's own code page, Windows-1252, in force.
     folder.Write("upper.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8Element);
     EXPECT_EQ(Shape(Loaded(L"upper.xml")), L"A[T=Br\u00C3\u00BCcke \u00E2\u20AC\u201C 1;]");
