@@ -11,10 +11,6 @@
 // Linux folder "/opt/game" is "\opt\game" above this layer.
 
 using HMODULE = void*;
-using HINSTANCE = void*;
-
-// The show flag the program entry receives when the starter asks for nothing special.
-constexpr int SW_SHOWDEFAULT = 10;
 
 // The executable's full path, from /proc/self/exe. The module must be null (this process's
 // executable). When the path does not fit, it is cut to size - 1 units and size is returned, as
