@@ -83,6 +83,9 @@ namespace Engine
         // Applies the engine's own options, then hands the whole table to the log, the free-form
         // deformation and the texture settings. Always true.
         bool ParseCommandLine(const std::wstring& commandLine);
+        // Writes the wanted sections of the user configuration under its name into the save
+        // folder. True when written, or when no section was wanted.
+        bool SaveConfig();
         // Keeps the window title in step when it names the product.
         int32_t onProductNameChanged(const std::wstring& productName);
 
