@@ -87,7 +87,7 @@ namespace Engine
     {
         if (this == &other)
             return *this;
-        components.clear();
+        ClearComponents();
         CloneComponentsOf(other);
         return *this;
     }
@@ -96,17 +96,56 @@ namespace Engine
     {
         if (this == &other)
             return *this;
-        components.clear();
-        components.swap(other.components);
-        for (auto& entry : components)
-            entry.second->owner = this;
+        ClearComponents();
+        first = std::move(other.first);
+        more = std::move(other.more);
+        other.first.type = nullptr;
+        other.more.clear();
+        if (first.component)
+            first.component->owner = this;
+        for (ComponentSlot& slot : more)
+            slot.component->owner = this;
         return *this;
+    }
+
+    IComponent* Object::FindComponent(const std::type_info& type) const
+    {
+        if (first.type && *first.type == type)
+            return first.component.get();
+        for (const ComponentSlot& slot : more)
+        {
+            if (*slot.type == type)
+                return slot.component.get();
+        }
+        return nullptr;
+    }
+
+    void Object::StoreComponent(const std::type_info& type, std::unique_ptr<IComponent> component)
+    {
+        if (!component)
+            return;
+        if (!first.type)
+        {
+            first.type = &type;
+            first.component = std::move(component);
+            return;
+        }
+        more.push_back({&type, std::move(component)});
+    }
+
+    void Object::ClearComponents()
+    {
+        more.clear();
+        first.component.reset();
+        first.type = nullptr;
     }
 
     void Object::CloneComponentsOf(const Object& other)
     {
-        for (const auto& [key, component] : other.components)
-            components[key].reset(component->Clone(this));
+        if (other.first.type)
+            StoreComponent(*other.first.type, std::unique_ptr<IComponent>(other.first.component->Clone(this)));
+        for (const ComponentSlot& slot : other.more)
+            StoreComponent(*slot.type, std::unique_ptr<IComponent>(slot.component->Clone(this)));
     }
 
     Object* Object::Clone() const

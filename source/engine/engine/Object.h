@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace Engine
 {
@@ -92,24 +93,30 @@ namespace Engine
         template <typename T>
         bool HasComponent() const
         {
-            return components.find(KeyOf<T>()) != components.end();
+            return FindComponent(typeid(T)) != nullptr;
         }
 
         const std::wstring& GetName() const;
         bool SetName(const std::wstring& name);
 
     private:
-        template <typename T>
-        static std::string KeyOf()
+        // One component and the type it was added as. Nearly every object carries just one, its
+        // name, which therefore sits in the object itself: documents are made of hundreds of
+        // thousands of named elements and attributes.
+        struct ComponentSlot
         {
-            // The mangled name is unique per type, which is all a key needs to be.
-            return typeid(T).name();
-        }
+            const std::type_info* type = nullptr;
+            std::unique_ptr<IComponent> component;
+        };
 
+        IComponent* FindComponent(const std::type_info& type) const;
+        void StoreComponent(const std::type_info& type, std::unique_ptr<IComponent> component);
+        void ClearComponents();
         void CloneComponentsOf(const Object& other);
 
         uint32_t id;
-        std::map<std::string, std::shared_ptr<IComponent>> components;
+        ComponentSlot first;
+        std::vector<ComponentSlot> more;
     };
 
     // The component that names an object and announces renames to whoever listens.
@@ -172,20 +179,20 @@ namespace Engine
     T* Object::AddComponent(T* component)
     {
         // Owned from the start, so a refused component does not leak.
-        std::shared_ptr<IComponent> owned(component);
-        auto& entry = components[KeyOf<T>()];
-        if (entry)
+        std::unique_ptr<IComponent> owned(component);
+        if (FindComponent(typeid(T)))
             ComponentDetail::ThrowAlreadyExists(ComponentDetail::ReadableTypeName<T>());
-        entry = std::move(owned);
+        StoreComponent(typeid(T), std::move(owned));
         return component;
     }
 
     template <typename T>
     T* Object::GetComponent() const
     {
-        const auto found = components.find(KeyOf<T>());
-        if (found == components.end() || !found->second)
+        IComponent* const found = FindComponent(typeid(T));
+        if (!found)
             ComponentDetail::ThrowNotFound(ComponentDetail::ReadableTypeName<T>());
-        return dynamic_cast<T*>(found->second.get());
+        // Stored under T by AddComponent, or as a clone of such a component.
+        return static_cast<T*>(found);
     }
 }

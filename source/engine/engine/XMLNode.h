@@ -10,9 +10,15 @@
 
 namespace Engine
 {
+    class File;
+    class IFileSystem;
+    struct FileEntry;
+
     namespace XML
     {
         struct ReadAble;
+        struct Token;
+        class NodeReader;
 
         // One element of a document: its name (the Name component), attributes, text properties,
         // child elements held by value, and an optional read condition. A node owns its subtree;
@@ -86,7 +92,34 @@ namespace Engine
             // Whether lookups that respect conditions see this node now.
             bool IsReadable() const;
 
+            // Reading a document. A read that finds no file or no element leaves the node as it
+            // was; once the text has elements the node is rebuilt from them. removeUnreadable
+            // drops, while reading, elements whose read condition is false.
+            //
+            // The entry's path through its file system, or through every mounted one without.
+            bool Load(const FileEntry& entry, bool removeUnreadable = true);
+            bool Load(const std::wstring& path);
+            // A copy of an open file.
+            bool Load(const File& file);
+            // Reads the text by its byte-order mark or the declared encoding.
+            bool LoadFromFile(File& file, bool removeUnreadable);
+            // headerOnly reads just the declaration, whose attributes then sit on this node.
+            bool Deserialize(const std::wstring& text, bool headerOnly, bool removeUnreadable);
+            // Builds this node from the element at tokens[index]; leaves index on the element's
+            // last token, or at the number of tokens when they ran out.
+            Node& load(const std::vector<Token>& tokens, unsigned& index, bool& ok, bool removeUnreadable);
+
+            // Writes the document as UTF-16 into path, in fileSystem when it is writable, else in
+            // the first writable one mounted. compression 1 deflates it. False, with a log line,
+            // when the file could not be written; an existing file is then left as it was.
+            bool Save(const std::wstring& path, int compression = 0, bool removeUnreadable = true,
+                      std::shared_ptr<IFileSystem> fileSystem = nullptr) const;
+            // Appends this element as text, indented by depth tabs; true.
+            bool Serialize(std::wstring& out, int depth, bool removeUnreadable) const;
+
         private:
+            friend class NodeReader;
+
             template <typename Self, typename Result>
             static Result* FindChild(Self& self, const std::wstring& name, int index, bool ignoreReadAble);
 

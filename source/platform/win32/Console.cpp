@@ -212,7 +212,7 @@ HWND GetConsoleWindow()
     return console.exists ? consoleWindowHandle() : nullptr;
 }
 
-bool ShowWindow(HWND window, int command)
+bool Platform::ShowConsoleWindow(HWND window, int command)
 {
     ConsoleState& console = state();
     std::lock_guard<std::recursive_mutex> lock(console.mutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win32/Window.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,8 +14,6 @@
 // screen drawing on the terminal's alternate screen.
 
 using HANDLE = void*;
-struct HWND__;
-using HWND = HWND__*;
 
 struct COORD
 {
@@ -49,14 +49,9 @@ constexpr uint16_t BACKGROUND_GREEN = 0x20;
 constexpr uint16_t BACKGROUND_RED = 0x40;
 constexpr uint16_t BACKGROUND_INTENSITY = 0x80;
 
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOW = 5;
-
 // The first call gives the process its console; later calls fail, as the process has one.
 bool AllocConsole();
 HWND GetConsoleWindow();
-// Only the console window lives on this layer so far; any other window is refused.
-bool ShowWindow(HWND window, int command);
 bool SetConsoleTitleW(const wchar_t* title);
 
 HANDLE GetStdHandle(uint32_t which);
@@ -109,4 +104,7 @@ namespace Platform
     // Where the terminal renderer writes its UTF-8 bytes, with or without ANSI colours. By default
     // it writes to standard output, coloured only when that is a terminal.
     void SetConsoleTerminal(std::function<void(const std::string& utf8)> sink, bool colours);
+
+    // ShowWindow for the console window: false for any other handle.
+    bool ShowConsoleWindow(HWND window, int command);
 }

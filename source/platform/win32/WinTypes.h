@@ -9,3 +9,10 @@ using BOOLEAN = uint8_t;
 using LONG = int32_t;
 using DWORD = uint32_t;
 using PVOID = void*;
+using WORD = uint16_t;
+using UINT = uint32_t;
+using SHORT = int16_t;
+
+// A window: the console window or one made by CreateWindowExW. Null means none.
+struct HWND__;
+using HWND = HWND__*;

@@ -1,6 +1,8 @@
 #include "plugins/filesystems/GOBArchive.h"
 #include "plugins/filesystems/GOBWriter.h"
 
+#include "GOBBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -11,18 +13,6 @@ using namespace GOBFS;
 
 namespace
 {
-    uint32_t getUInt32(const std::vector<uint8_t>& bytes, size_t at)
-    {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-               uint32_t(bytes[at + 3]) << 24;
-    }
-
-    void putUInt32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-
     DirectoryResult readDirectory(const std::vector<uint8_t>& bytes, std::vector<GOBEntry>& entries)
     {
         BufferReader reader(bytes.data(), bytes.size());
@@ -49,7 +39,7 @@ namespace
     constexpr size_t kFirstHeader = kHeaderSize;
     size_t secondHeader(const std::vector<uint8_t>& archive)
     {
-        return getUInt32(archive, kFirstHeader + 4) + getUInt32(archive, kFirstHeader + 8);
+        return GOBBytes::Get(archive, kFirstHeader + 4) + GOBBytes::Get(archive, kFirstHeader + 8);
     }
     constexpr size_t kFirstRecord = kHeaderSize;
     constexpr size_t kSecondRecord = kHeaderSize + kRecordSize;
@@ -126,7 +116,7 @@ TEST(GOBArchive, Version2NamesEndAtTheirFirstZeroByte)
 {
     std::vector<uint8_t> archive = twoEntries(2);
     // The first name's space ("level\one.xml" and its zero) ends in zeros and a stray letter.
-    const size_t nameOffset = getUInt32(archive, kFirstHeader);
+    const size_t nameOffset = GOBBytes::Get(archive, kFirstHeader);
     archive[nameOffset + 5] = 0;
     archive[nameOffset + 6] = 'Q';
     std::vector<GOBEntry> entries;
@@ -156,22 +146,22 @@ TEST(GOBArchive, DamagedDirectoriesAreRefusedWhole)
     };
     const std::vector<Case> cases = {
         {"header cut short", 2, [](auto& a) { a.resize(6); }},
-        {"count beyond the archive", 2, [](auto& a) { putUInt32(a, 4, 0xFFFFFFFF); }},
-        {"count one too many", 2, [](auto& a) { putUInt32(a, 4, 3); }},
-        {"data offset past the end", 2, [](auto& a) { putUInt32(a, kFirstHeader + 4, 0xFFFFFF00); }},
-        {"size past the end", 2, [](auto& a) { putUInt32(a, kFirstHeader + 8, 0x7FFFFFFF); }},
+        {"count beyond the archive", 2, [](auto& a) { GOBBytes::Put(a, 4, 0xFFFFFFFF); }},
+        {"count one too many", 2, [](auto& a) { GOBBytes::Put(a, 4, 3); }},
+        {"data offset past the end", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader + 4, 0xFFFFFF00); }},
+        {"size past the end", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader + 8, 0x7FFFFFFF); }},
         {"last entry truncated", 2, [](auto& a) { a.pop_back(); }},
-        {"name after its data", 2, [](auto& a) { putUInt32(a, kFirstHeader, getUInt32(a, kFirstHeader + 4) + 1); }},
-        {"name inside its header", 2, [](auto& a) { putUInt32(a, kFirstHeader, kFirstHeader + 4); }},
+        {"name after its data", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader, GOBBytes::Get(a, kFirstHeader + 4) + 1); }},
+        {"name inside its header", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader, kFirstHeader + 4); }},
         {"chain pointing back", 2, [](auto& a) {
              const size_t second = secondHeader(a);
-             putUInt32(a, second, kFirstHeader);
-             putUInt32(a, second + 4, kFirstHeader);
+             GOBBytes::Put(a, second, kFirstHeader);
+             GOBBytes::Put(a, second + 4, kFirstHeader);
          }},
         {"version 1 header cut short", 1, [](auto& a) { a.resize(7); }},
-        {"version 1 count beyond the archive", 1, [](auto& a) { putUInt32(a, 4, 0x10000000); }},
-        {"version 1 offset past the end", 1, [](auto& a) { putUInt32(a, kSecondRecord, 0xFFFFFFF0); }},
-        {"version 1 size past the end", 1, [](auto& a) { putUInt32(a, kSecondRecord + 4, 0xFFFFFFF0); }},
+        {"version 1 count beyond the archive", 1, [](auto& a) { GOBBytes::Put(a, 4, 0x10000000); }},
+        {"version 1 offset past the end", 1, [](auto& a) { GOBBytes::Put(a, kSecondRecord, 0xFFFFFFF0); }},
+        {"version 1 size past the end", 1, [](auto& a) { GOBBytes::Put(a, kSecondRecord + 4, 0xFFFFFFF0); }},
         {"version 1 last entry truncated", 1, [](auto& a) { a.pop_back(); }},
     };
     for (const Case& test : cases)

@@ -1,0 +1,158 @@
+// Every content file passes through the XML reader at start-up. This loads a large generated
+// document through the mount list, once as UTF-8 (declared, no byte-order mark) and once as
+// UTF-16 with its byte-order mark, and parses the same UTF-8 bytes with tinyxml2 for comparison.
+#include "engine/engine/FileSystems.h"
+#include "engine/engine/StringHelpers.h"
+#include "engine/engine/XMLNode.h"
+#include "plugins/filesystems/WinFileSystem.h"
+
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+    constexpr size_t targetBytes = 5 * 1024 * 1024;
+
+    const char* const stoneTypes[] = {"BAMBOO_1", "BAMBOO_5", "CIRCLE_3", "CHARACTER_9", "WIND_NORTH",
+                                      "DRAGON_RED", "SEASON_2", "FLOWER_4"};
+    const char* const categories[] = {"Schildkröte", "Drache", "Pyramide", "Festung", "Brücke"};
+
+    // Shaped like the game's content: levels with a few attributes each, a text, a comment, and
+    // many small self-closing elements.
+    std::string GenerateDocument()
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<!-- Generated level collection -->\n"
+                           "<LEVELS VERSION=\"3\">\n";
+        for (int level = 0; text.size() < targetBytes; ++level)
+        {
+            const std::string number = std::to_string(level);
+            text += "\t<LEVEL NAME=\"Level " + number + "\" CATEGORY=\"" + categories[level % 5] +
+                    "\" TIME_LIMIT=\"" + std::to_string(120 + level % 300) + "\" BACKGROUND=\"Backgrounds\\Tempel_" +
+                    std::to_string(level % 7) + ".png\">\n";
+            text += "\t\t<TITLE> \"|Ebene " + number + ": Über die Brücke – schneller als der Drache|\" </TITLE>\n";
+            text += "\t\t<!-- layer " + std::to_string(level % 4) + " -->\n";
+            for (int stone = 0; stone < 24; ++stone)
+            {
+                text += "\t\t<STONE POS=\"" + std::to_string(stone % 12) + " " + std::to_string(stone / 12 + level % 8) +
+                        " " + std::to_string(stone % 3) + "\" TYPE=\"" + stoneTypes[(stone + level) % 8] +
+                        "\" LAYER=\"" + std::to_string(stone % 3) + "\"/>\n";
+            }
+            text += "\t\t<GOAL KIND=\"TIME\" VALUE=\"" + std::to_string(60 + level % 120) + "\" STARS=\"3\"/>\n";
+            text += "\t</LEVEL>\n";
+        }
+        return text + "</LEVELS>";
+    }
+
+    std::string Utf16WithByteOrderMark(const std::string& utf8)
+    {
+        std::string document = utf8;
+        const std::string declared = "encoding=\"utf-8\"";
+        document.replace(document.find(declared), declared.size(), "encoding=\"utf-16\"");
+        const std::wstring wide = Engine::ToWide(document, 65001);
+        std::string bytes = "\xFF\xFE";
+        bytes.reserve(2 + wide.size() * 2);
+        for (const wchar_t unit : wide)
+        {
+            bytes.push_back(static_cast<char>(unit & 0xFF));
+            bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+        }
+        return bytes;
+    }
+
+    // The generated files in a folder of their own, mounted read-only before the working folder.
+    struct Fixture
+    {
+        Fixture()
+        {
+            folder = std::filesystem::temp_directory_path() / ("mahjongg_xml_bench_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+            utf8 = GenerateDocument();
+            Write("levels_utf8.xml", utf8);
+            utf16Size = Write("levels_utf16.xml", Utf16WithByteOrderMark(utf8));
+
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            const std::string root = folder.string() + "/";
+            Engine::FileSystems::Mount(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0,
+                                                                std::wstring(root.begin(), root.end()), true));
+        }
+
+        ~Fixture()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+
+        size_t Write(const char* name, const std::string& bytes) const
+        {
+            std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return bytes.size();
+        }
+
+        std::filesystem::path folder;
+        std::string utf8;
+        size_t utf16Size = 0;
+    };
+
+    Fixture& TheFixture()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+    void LoadDocument(benchmark::State& state, const wchar_t* name, size_t bytes)
+    {
+        for (auto _ : state)
+        {
+            Engine::XML::Node document;
+            if (!document.Load(name))
+                state.SkipWithError("the document did not load");
+            benchmark::DoNotOptimize(document);
+            // Freeing the tree belongs to whoever holds it, not to loading.
+            state.PauseTiming();
+            document.Clear();
+            state.ResumeTiming();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    }
+
+    void LoadUtf8ThroughMountList(benchmark::State& state)
+    {
+        LoadDocument(state, L"levels_utf8.xml", TheFixture().utf8.size());
+    }
+
+    void LoadUtf16ThroughMountList(benchmark::State& state)
+    {
+        LoadDocument(state, L"levels_utf16.xml", TheFixture().utf16Size);
+    }
+
+    void ParseUtf8WithTinyXml2(benchmark::State& state)
+    {
+        const std::string& bytes = TheFixture().utf8;
+        for (auto _ : state)
+        {
+            tinyxml2::XMLDocument document;
+            if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
+                state.SkipWithError("tinyxml2 did not parse the document");
+            benchmark::DoNotOptimize(document);
+            state.PauseTiming();
+            document.Clear();
+            state.ResumeTiming();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    }
+}
+
+BENCHMARK(LoadUtf8ThroughMountList)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadUtf16ThroughMountList)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseUtf8WithTinyXml2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

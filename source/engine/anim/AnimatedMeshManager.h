@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/engine/Signals.h"
+
+namespace Engine
+{
+    namespace AnimatedMesh2D
+    {
+        // Keeps the skeletal meshes and their animation rule sets by name.
+        class AnimatedMeshManager : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+        {
+        public:
+            AnimatedMeshManager();
+            ~AnimatedMeshManager() override;
+        };
+    }
+}

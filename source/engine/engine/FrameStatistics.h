@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Engine
+{
+    // The per-frame counters of the statistics overlay. The renderer back end counts draw calls,
+    // sprites and quads and the GUI windows count what they drew and updated; the engine's steps
+    // set them to 0. Atomic, because the overlay reads the update step's counter from the render
+    // step when the two run as workers.
+    struct FrameStatistics
+    {
+        static inline std::atomic<uint32_t> drawCalls{0};
+        static inline std::atomic<uint32_t> sprites{0};
+        static inline std::atomic<uint32_t> quads{0};
+        static inline std::atomic<uint32_t> drawnWindows{0};
+        static inline std::atomic<uint32_t> updatedWindows{0};
+
+        // The render step's counters.
+        static void ResetRender()
+        {
+            drawCalls = 0;
+            sprites = 0;
+            quads = 0;
+            drawnWindows = 0;
+        }
+
+        // The update step's counter.
+        static void ResetUpdate() { updatedWindows = 0; }
+    };
+}

@@ -1,0 +1,521 @@
+#include "engine/engine/XMLNode.h"
+
+#include "engine/engine/StringHelpers.h"
+#include "engine/engine/XMLNodeIO.h"
+#include "engine/engine/XMLReadAble.h"
+#include "engine/engine/XMLTextScan.h"
+#include "engine/engine/XMLToken.h"
+
+#include <memory>
+
+namespace Engine
+{
+    namespace XML
+    {
+        namespace
+        {
+            const std::wstring readableElement = L"XML_READABLE";
+            const std::wstring removeReadableAttribute = L"XML_REMOVE_READABLE";
+
+            constexpr int dbg = LogLevel::DBG;
+            constexpr int info = LogLevel::INFO;
+            constexpr int err = LogLevel::ERR;
+            constexpr int l3 = LogThreshold::L3;
+            constexpr int l4 = LogThreshold::L4;
+
+            // Wide text is taken as it is.
+            struct WideDecoder
+            {
+                using Char = wchar_t;
+
+                void Append(std::wstring& out, std::wstring_view text) const { out.append(text); }
+            };
+
+            // Bytes of a file in UTF-8 or a single-byte code page, decoded piece by piece. Most
+            // pieces are plain ASCII, which reads the same in all of them.
+            struct ByteDecoder
+            {
+                using Char = char;
+
+                void Append(std::wstring& out, std::string_view bytes) const
+                {
+                    const size_t before = out.size();
+                    for (const char byte : bytes)
+                    {
+                        if (static_cast<unsigned char>(byte) >= 0x80)
+                        {
+                            out.resize(before);
+                            out.append(ToWide(std::string(bytes), codePage));
+                            return;
+                        }
+                        out.push_back(static_cast<wchar_t>(byte));
+                    }
+                }
+
+                uint32_t codePage;
+            };
+
+            // UTF-16 code units, one character each.
+            struct Utf16Decoder
+            {
+                using Char = char16_t;
+
+                void Append(std::wstring& out, std::u16string_view units) const
+                {
+                    out.append(units.begin(), units.end());
+                }
+            };
+
+            // Tokens that own their texts, as callers of Node::load hand them in.
+            class OwnedTokens
+            {
+            public:
+                using Char = wchar_t;
+
+                explicit OwnedTokens(const std::vector<Token>& tokens) : tokens(tokens) {}
+                size_t Count() const { return tokens.size(); }
+                int Kind(size_t index) const { return tokens[index].kind; }
+                std::wstring_view Text(size_t index) const { return tokens[index].text; }
+                size_t Children(size_t) const { return 0; }
+
+            private:
+                const std::vector<Token>& tokens;
+            };
+
+            // Tokens that point into the text they were cut from.
+            template <typename CharType>
+            class SpanTokens
+            {
+            public:
+                using Char = CharType;
+                using View = std::basic_string_view<Char>;
+
+                SpanTokens(View text, const TokenSpans<Char>& spans) : text(text), spans(spans) {}
+                size_t Count() const { return spans.spans.size(); }
+                int Kind(size_t index) const { return spans.spans[index].kind; }
+                View Text(size_t index) const { return spans.Text(text, spans.spans[index]); }
+                size_t Children(size_t index) const { return spans.spans[index].children; }
+
+            private:
+                View text;
+                const TokenSpans<Char>& spans;
+            };
+
+            template <typename Char>
+            bool IsClosingTag(std::basic_string_view<Char> text, std::basic_string_view<Char> name)
+            {
+                return text.size() == name.size() + 1 && text.front() == Char('/') && text.substr(1) == name;
+            }
+
+            template <typename Char>
+            std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text)
+            {
+                const size_t first = text.find_first_not_of(Char(' '));
+                if (first == std::basic_string_view<Char>::npos)
+                    return {};
+                return text.substr(first, text.find_last_not_of(Char(' ')) + 1 - first);
+            }
+
+            bool ReadBool(const std::wstring& text)
+            {
+                return Property(text).GetValue<bool>();
+            }
+
+            void LogItemsFound(const Node& node)
+            {
+                if (!NodeLog::Wanted(dbg, l4))
+                    return;
+                Log(dbg, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" Items found N,P,A: "
+                    << node.GetChildCount(std::wstring(), true) << L" " << node.GetPropertyCount() << L" "
+                    << node.GetAttributes().size();
+            }
+
+            void LogNotClosed(const std::wstring& name)
+            {
+                Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed";
+            }
+
+            void LogRemoved(const wchar_t* what, const std::wstring& text)
+            {
+                Log(info, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::Deserialize" << what << text;
+            }
+
+            // Scratch texts for the names and values on their way into a node: reused, so that
+            // reading a large document does not allocate twice for every one of them.
+            struct Scratch
+            {
+                std::wstring name;
+                std::wstring value;
+                std::wstring raw;
+            };
+
+            Scratch& ThreadScratch()
+            {
+                thread_local Scratch scratch;
+                return scratch;
+            }
+
+            // Decodes text into out, reading entities back when there are any.
+            template <typename Decoder>
+            void DecodeValue(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text,
+                             std::wstring& out, std::wstring& raw)
+            {
+                out.clear();
+                if (text.find(typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
+                {
+                    decoder.Append(out, text);
+                    return;
+                }
+                raw.clear();
+                decoder.Append(raw, text);
+                AppendUnescaped(out, raw);
+            }
+        }
+
+        // Builds elements from tokens; one instance per element being read.
+        template <typename Tokens, typename Decoder>
+        class ElementBuilder
+        {
+        public:
+            using Char = typename Tokens::Char;
+            using View = std::basic_string_view<Char>;
+
+            ElementBuilder(Node& node, const Tokens& tokens, const Decoder& decoder, bool removeUnreadable)
+                : node(node), tokens(tokens), decoder(decoder), removeUnreadable(removeUnreadable),
+                  dropUnreadable(removeUnreadable)
+            {
+            }
+
+            // tokens[index] is the element's name; named tells that the node carries it already.
+            void Build(unsigned& index, bool& ok, bool named)
+            {
+                const int kind = tokens.Kind(index);
+                if (kind != Token::TAG && kind != Token::EMPTY_TAG)
+                {
+                    ok = false;
+                    return;
+                }
+                const View name = tokens.Text(index);
+                if (!named)
+                {
+                    std::wstring& scratchName = ThreadScratch().name;
+                    scratchName.clear();
+                    decoder.Append(scratchName, name);
+                    NodeReader::SetNameQuietly(node, scratchName);
+                }
+                const bool selfClosing = kind == Token::EMPTY_TAG;
+                Reserve(index);
+                ++index;
+                LogIndentScope indent;
+
+                const bool closed = ReadContent(index, ok, name, selfClosing);
+                if (sawCondition)
+                    AttachCondition();
+                if (sawInclude)
+                    NodeReader::ReadIncludes(node, removeUnreadable);
+                if (closed)
+                    LogItemsFound(node);
+            }
+
+        private:
+            static constexpr AsciiLiteral<Char, 13> readableName{"XML_READABLE"};
+            static constexpr AsciiLiteral<Char, 12> includeName{"XML_INCLUDE"};
+
+            // Returns whether the element ended before the tokens ran out.
+            bool ReadContent(unsigned& index, bool& ok, View name, bool selfClosing)
+            {
+                for (; index < tokens.Count(); ++index)
+                {
+                    const int kind = tokens.Kind(index);
+                    const View text = tokens.Text(index);
+                    if (IsClosingTag(text, name) || (selfClosing && kind != Token::ATTRIBUTE))
+                    {
+                        // Whatever ends a self-closing element belongs to the enclosing one.
+                        if (selfClosing)
+                            --index;
+                        return true;
+                    }
+                    ReadToken(kind, text, index, ok);
+                }
+                if (!selfClosing && NodeLog::Wanted(err, l3))
+                {
+                    std::wstring wideName;
+                    decoder.Append(wideName, name);
+                    LogNotClosed(wideName);
+                }
+                return false;
+            }
+
+            void ReadToken(int kind, View text, unsigned& index, bool& ok)
+            {
+                switch (kind)
+                {
+                case Token::TAG:
+                case Token::EMPTY_TAG:
+                    // A closing tag that closes nothing here, or a tag without a name, is passed over.
+                    if (!text.empty() && text.front() != Char('/'))
+                        ReadChild(text, index, ok);
+                    return;
+                case Token::PROPERTY: {
+                    Scratch& scratch = ThreadScratch();
+                    DecodeValue(decoder, text, scratch.value, scratch.raw);
+                    node.GetProperties().emplace_back(scratch.value);
+                    return;
+                }
+                case Token::ATTRIBUTE:
+                    ReadAttribute(text);
+                    return;
+                default:
+                    return;
+                }
+            }
+
+            void ReadChild(View name, unsigned& index, bool& ok)
+            {
+                std::wstring& scratchName = ThreadScratch().name;
+                scratchName.clear();
+                decoder.Append(scratchName, name);
+                std::vector<Node>& children = NodeReader::Children(node);
+                Node& child = children.emplace_back(scratchName);
+                ElementBuilder(child, tokens, decoder, dropUnreadable).Build(index, ok, true);
+                if (dropUnreadable && !child.IsReadable())
+                {
+                    children.pop_back();
+                    return;
+                }
+                sawCondition = sawCondition || name == readableName.View();
+                sawInclude = sawInclude || name == includeName.View();
+            }
+
+            // name="value": the name loses surrounding blanks, the value one double quote at
+            // each end; entities in the value are read back.
+            void ReadAttribute(View text)
+            {
+                Scratch& scratch = ThreadScratch();
+                const size_t equals = text.find(Char('='));
+                scratch.name.clear();
+                decoder.Append(scratch.name, TrimBlanks(text.substr(0, equals)));
+                View value = equals == View::npos ? View() : text.substr(equals + 1);
+                if (value.starts_with(Char('"')))
+                    value.remove_prefix(1);
+                if (value.ends_with(Char('"')))
+                    value.remove_suffix(1);
+                DecodeValue(decoder, value, scratch.value, scratch.raw);
+
+                if (scratch.name == removeReadableAttribute)
+                {
+                    dropUnreadable = ReadBool(scratch.value);
+                    return;
+                }
+                NodeReader::Attributes(node).emplace_back(scratch.name, scratch.value);
+            }
+
+            // Room for what the tags show this element holds, so nothing is moved while it grows.
+            void Reserve(unsigned index)
+            {
+                unsigned count = 0;
+                while (index + 1 + count < tokens.Count() && tokens.Kind(index + 1 + count) == Token::ATTRIBUTE)
+                    ++count;
+                std::vector<Attribute>& attributes = NodeReader::Attributes(node);
+                attributes.reserve(attributes.size() + count);
+                std::vector<Node>& children = NodeReader::Children(node);
+                children.reserve(children.size() + tokens.Children(index));
+            }
+
+            void AttachCondition()
+            {
+                const Node* element = node.GetChild(readableElement, 0, true);
+                if (!element)
+                    return;
+                auto condition = std::make_shared<ReadAble>();
+                condition->Load(*element);
+                node.SetReadAble(std::move(condition));
+                node.RemoveChildren(readableElement, true);
+            }
+
+            Node& node;
+            const Tokens& tokens;
+            const Decoder& decoder;
+            const bool removeUnreadable;
+            bool dropUnreadable;
+            bool sawCondition = false;
+            bool sawInclude = false;
+        };
+
+        namespace
+        {
+            // Declarations and comments go, then the rest is cut into tokens and built into node.
+            // alias, when given, is a text that clearing the node might take away.
+            template <typename Decoder>
+            bool DeserializeText(Node& node, std::basic_string_view<typename Decoder::Char> text, const Decoder& decoder,
+                                 bool removeUnreadable, const std::wstring* alias)
+            {
+                using Char = typename Decoder::Char;
+                using String = std::basic_string<Char>;
+                using View = std::basic_string_view<Char>;
+
+                if (NodeLog::Wanted(dbg, l3))
+                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                        << L"Engine::XML::Node::Deserialize" << L" Try parsing XML STRING: ";
+
+                const bool logRemovals = NodeLog::Wanted(info, l4);
+                const auto logger = [&](const wchar_t* what) {
+                    return [&decoder, logRemovals, what](const String& removed) {
+                        if (!logRemovals)
+                            return;
+                        std::wstring wide;
+                        decoder.Append(wide, removed);
+                        LogRemoved(what, wide);
+                    };
+                };
+                String withoutHeaders;
+                String withoutComments;
+                View clean = text;
+                if (RemoveSpans<Char>(clean, Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(),
+                                      withoutHeaders, logger(L" Header removed: ")))
+                    clean = withoutHeaders;
+                if (RemoveSpans<Char>(clean, Syntax<Char>::commentOpen.View(), Syntax<Char>::commentClose.View(),
+                                      withoutComments, logger(L" Comment removed: ")))
+                    clean = withoutComments;
+                // Clearing the node below must not pull the text away under the tokens.
+                String own;
+                if (alias && clean.data() == text.data() && NodeReader::Holds(node, *alias))
+                {
+                    own = String(text);
+                    clean = own;
+                }
+
+                TokenSpans<Char> spans;
+                CutIntoTokens(clean, spans);
+                if (spans.spans.empty())
+                {
+                    if (NodeLog::Wanted(err, l3))
+                        Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                            << L"Engine::XML::Node::Deserialize" << L" no Tokens found!";
+                    return false;
+                }
+                if (NodeLog::Wanted(dbg, l3))
+                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                        << L"Engine::XML::Node::Deserialize" << L" Tokens found: " << spans.spans.size();
+
+                node.Clear();
+                unsigned index = 0;
+                bool ok = true;
+                const SpanTokens<Char> tokens(clean, spans);
+                ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable).Build(index, ok, false);
+                return ok;
+            }
+        }
+
+        namespace NodeLog
+        {
+            const std::wstring& Category()
+            {
+                static const std::wstring category = L"XML";
+                return category;
+            }
+
+            LogOutput* Output()
+            {
+                static Output2FILEStream output(L"Logs\\XMLNode.log");
+                return &output;
+            }
+        }
+
+        void NodeReader::SetNameQuietly(Node& node, std::wstring_view name)
+        {
+            if (node.HasComponent<Name>())
+                node.GetComponent<Name>()->name.assign(name);
+            else
+                node.AddComponent(new Name(std::wstring(name), &node));
+        }
+
+        std::vector<Node>& NodeReader::Children(Node& node)
+        {
+            return node.children;
+        }
+
+        std::vector<Attribute>& NodeReader::Attributes(Node& node)
+        {
+            return node.attributes;
+        }
+
+        bool NodeReader::Holds(const Node& node, const std::wstring& text)
+        {
+            if (node.HasComponent<Name>() && &node.GetName() == &text)
+                return true;
+            for (const Property& property : node.properties)
+            {
+                if (&property.GetValue() == &text)
+                    return true;
+            }
+            for (const Attribute& attribute : node.attributes)
+            {
+                if (&attribute.GetValue() == &text || &attribute.GetName() == &text)
+                    return true;
+            }
+            for (const Node& child : node.children)
+            {
+                if (Holds(child, text))
+                    return true;
+            }
+            return false;
+        }
+
+        bool NodeReader::DeserializeBytes(Node& node, std::string_view bytes, uint32_t codePage, bool removeUnreadable)
+        {
+            return DeserializeText(node, bytes, ByteDecoder{codePage}, removeUnreadable, nullptr);
+        }
+
+        bool NodeReader::DeserializeUtf16(Node& node, std::string_view bytes, bool littleEndian, bool removeUnreadable)
+        {
+            // Whole units only: a lone last byte is no character.
+            std::u16string units(bytes.size() / 2, u'\0');
+            for (size_t i = 0; i < units.size(); ++i)
+            {
+                const auto low = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 0 : 1)]);
+                const auto high = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
+                units[i] = static_cast<char16_t>(high << 8 | low);
+            }
+            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr);
+        }
+
+        Node& Node::load(const std::vector<Token>& tokens, unsigned& index, bool& ok, bool removeUnreadable)
+        {
+            if (index >= tokens.size())
+            {
+                ok = false;
+                return *this;
+            }
+            const OwnedTokens source(tokens);
+            const WideDecoder decoder;
+            ElementBuilder<OwnedTokens, WideDecoder>(*this, source, decoder, removeUnreadable).Build(index, ok, false);
+            return *this;
+        }
+
+        bool Node::Deserialize(const std::wstring& text, bool headerOnly, bool removeUnreadable)
+        {
+            if (!headerOnly)
+                return DeserializeText(*this, std::wstring_view(text), WideDecoder(), removeUnreadable, &text);
+
+            const std::wstring_view open = Syntax<wchar_t>::declarationOpen.View();
+            const std::wstring_view close = Syntax<wchar_t>::declarationClose.View();
+            const size_t start = text.find(open);
+            if (start == std::wstring::npos)
+                return false;
+            const size_t found = text.find(close, start);
+            const size_t end = found == std::wstring::npos ? text.size() : found + close.size();
+            std::wstring declaration = text.substr(start, end - start);
+            if (NodeLog::Wanted(info, l4))
+                LogRemoved(L" Header removed: ", declaration);
+            // "<?xml ... ?>" becomes "<Txml ... />": an element carrying the declaration's
+            // attributes.
+            declaration[1] = L'T';
+            declaration[declaration.size() - 2] = L'/';
+            return Deserialize(declaration, false, removeUnreadable);
+        }
+    }
+}
