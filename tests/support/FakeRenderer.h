@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/engine/Display.h"
 #include "engine/engine/DisplayParams.h"
+#include "engine/engine/IWindow.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/RenderTarget.h"
@@ -69,11 +71,18 @@ namespace Fakes
             lastElapsed = elapsedSeconds;
         }
 
+        // The hardware's list, filtered by the display as a back end does.
         std::vector<Engine::DisplayMode> GetDisplayModes(FormatList formatOrder, FormatList breakAfter) override
         {
             askedFormats = formatOrder;
             askedBreakAfter = breakAfter;
-            return modes;
+            std::vector<Engine::DisplayMode> offered;
+            for (const Engine::DisplayMode& mode : modes)
+            {
+                if (!display || display->CanUseResolution(cml::vector2i(mode.width, mode.height)))
+                    offered.push_back(mode);
+            }
+            return offered;
         }
 
         bool GetDesktopResolution(cml::vector2i& net, cml::vector2i& gross) override
@@ -130,9 +139,11 @@ namespace Fakes
             return initSucceeds;
         }
 
-        bool setModeImpl(const Engine::DisplayModeFullscreen& mode, Engine::IWindow*) override
+        bool setModeImpl(const Engine::DisplayModeFullscreen& mode, Engine::IWindow* window) override
         {
             appliedModes.push_back(mode);
+            if (window)
+                window->UpdateMode();
             log.calls.push_back(L"setMode");
             if (setModeSucceeds)
                 deviceResetSignal.emit();
@@ -152,7 +163,9 @@ namespace Fakes
         void InstallTextureManager() { textureManager = std::make_shared<Engine::TextureManager>(this); }
 
         StateLog log;
-        std::vector<Engine::DisplayMode> modes;
+        // What the hardware lists; with a display set, only what it accepts is offered.
+        std::vector<Engine::DisplayMode> modes{Engine::DisplayMode(1024, 768, Engine::DisplayFormat::ARGB8_U, 60.0)};
+        const Engine::Display* display = nullptr;
         FormatList askedFormats;
         FormatList askedBreakAfter;
         std::vector<Engine::DisplayModeFullscreen> appliedModes;

@@ -1,6 +1,7 @@
 #include "engine/render/IRenderer.h"
 
 #include "engine/engine/Error.h"
+#include "engine/engine/MyEngine.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/ISprite.h"
 #include "engine/render/RenderStates.h"
@@ -26,6 +27,10 @@ namespace Engine
           postProcessRenderer(std::make_shared<IPostProcessRenderer>(L"EMPTY")),
           engine(engine)
     {
+        if (!engine)
+            return;
+        engine->suspendSignal.connect(this, &IRenderer::onEngineSuspend, 0x7FFFFFFF);
+        engine->resumeSignal.connect(this, &IRenderer::onEngineResume, 0x7FFFFFFF);
     }
 
     IRenderer::~IRenderer()

@@ -1,8 +1,10 @@
 #include "engine/render/IRenderer.h"
 
-#include "engine/engine/Error.h"
-#include "support/FakeRenderer.h"
+#include "engine/engine/MyEngine.h"
 #include "engine/render/IPostProcessRenderer.h"
+
+#include "support/ErrorMessage.h"
+#include "support/FakeRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <vector>
 
 using Calls = std::vector<std::wstring>;
+
+using TestSupport::ErrorMessageOf;
 
 namespace
 {
@@ -21,26 +25,13 @@ namespace
         Fakes::Renderer renderer{&params};
         Calls& calls = renderer.log.calls;
     };
-
-    std::wstring ErrorText(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const Engine::error& e)
-        {
-            return e.message;
-        }
-        return L"<no error>";
-    }
 }
 
 TEST_F(IRendererTest, AccessorsThrowForMissingObjectsButTheEmptyPostProcessRendererIsThere)
 {
-    EXPECT_EQ(ErrorText([&] { renderer.GetSprite(); }), L"No Sprite assigned");
-    EXPECT_EQ(ErrorText([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
-    EXPECT_EQ(ErrorText([&] { renderer.GetRenderTargetManager(); }), L"No RenderTargetManager assigned");
+    EXPECT_EQ(ErrorMessageOf([&] { renderer.GetSprite(); }), L"No Sprite assigned");
+    EXPECT_EQ(ErrorMessageOf([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
+    EXPECT_EQ(ErrorMessageOf([&] { renderer.GetRenderTargetManager(); }), L"No RenderTargetManager assigned");
 
     Engine::IPostProcessRenderer* post = renderer.GetPostProcessRenderer();
     ASSERT_NE(post, nullptr);
@@ -166,8 +157,11 @@ TEST_F(IRendererTest, ReleaseRemovesTheObjectFromItsList)
     EXPECT_EQ(renderer.TextureManagerCount(), 0u);
 }
 
-TEST_F(IRendererTest, SuspendAndResumeRunTheHookBeforeTheirSignal)
+TEST(IRenderer, TheEnginesSuspendAndResumeRunTheHookBeforeTheRenderersSignal)
 {
+    Engine::DisplayBaseParams params;
+    Fakes::Renderer renderer(&params, Engine::MyEngine::GetInstance());
+    Calls& calls = renderer.log.calls;
     struct Listener : SigSlot::has_slots<>
     {
         Calls* calls;
@@ -185,10 +179,12 @@ TEST_F(IRendererTest, SuspendAndResumeRunTheHookBeforeTheirSignal)
     listener.calls = &calls;
     renderer.suspendSignal.connect(&listener, &Listener::onSuspend);
     renderer.resumeSignal.connect(&listener, &Listener::onResume);
+    // A later slot of the engine's signal still runs: the renderer does not stop the emission.
+    Engine::MyEngine::GetInstance()->suspendSignal.connect(&listener, &Listener::onSuspend, 0xFFFFFFFF);
 
-    EXPECT_EQ(renderer.onEngineSuspend(), 0);
-    EXPECT_EQ(renderer.onEngineResume(), 0);
-    EXPECT_EQ(calls, (Calls{L"onSuspend", L"suspended", L"onResume", L"resumed"}));
+    Engine::MyEngine::GetInstance()->suspendSignal.emit();
+    Engine::MyEngine::GetInstance()->resumeSignal.emit();
+    EXPECT_EQ(calls, (Calls{L"onSuspend", L"suspended", L"suspended", L"onResume", L"resumed"}));
 }
 
 TEST(IRenderer, TheDestroyedSignalComesFirst)
