@@ -18,29 +18,9 @@ namespace Engine
     {
         const std::wstring logCategory = L"ENGINE";
 
-        // The whole path, however long: the buffer grows until the answer fits.
-        std::wstring moduleFileName()
-        {
-            std::vector<wchar_t> buffer(1024);
-            DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            while (length >= buffer.size())
-            {
-                buffer.resize(buffer.size() + 1024);
-                length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            }
-            return std::wstring(buffer.data(), length);
-        }
-
         std::wstring currentDirectory()
         {
-            const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-            if (needed == 0)
-                return {};
-            std::vector<wchar_t> buffer(needed);
-            const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
-            if (length == 0 || length >= needed)
-                return {};
-            std::wstring folder(buffer.data(), length);
+            std::wstring folder = Platform::CurrentDirectory();
             if (folder.size() > 1 && folder.back() == L'\\')
                 folder.pop_back();
             return folder;
@@ -106,7 +86,7 @@ namespace Engine
         : Object(L"APP_PARAMS")
     {
         workingDirectory = currentDirectory();
-        executablePath = moduleFileName();
+        executablePath = Platform::ModuleFileName();
         executableName = afterLast(executablePath, L'\\');
         const std::wstring baseName = beforeLast(executableName, L'.');
         saveDirectory = baseName;

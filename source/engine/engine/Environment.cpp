@@ -1,5 +1,6 @@
 #include "engine/engine/Environment.h"
 
+#include "engine/engine/MyEngine.h"
 #include "engine/engine/StringHelpers.h"
 #include "engine/engine/XMLNode.h"
 
@@ -9,31 +10,12 @@ namespace Engine
 {
     namespace
     {
-        // The engine's own answers. The application parameters, the cursor, the display and the
-        // step timers are not part of the engine yet; until they are, every built-in reads a
-        // neutral value (zeros and empty texts), so the names are known and nothing throws.
-        class EngineSource final : public IEnvironmentSource
-        {
-        public:
-            std::array<int, 4> GetProductVersion() const override { return {0, 0, 0, 0}; }
-            std::wstring GetProductName() const override { return {}; }
-            std::wstring GetSavePath() const override { return {}; }
-            std::wstring GetWorkingDirectory() const override { return {}; }
-            std::wstring GetApplicationDirectory() const override { return {}; }
-            std::array<float, 2> GetCursorPosition() const override { return {0.0f, 0.0f}; }
-            std::array<uint32_t, 2> GetScreenSize() const override { return {0, 0}; }
-            double GetElapsedTime() const override { return 0.0; }
-            double GetDeltaTime() const override { return 0.0; }
-            double GetRenderDeltaTime() const override { return 0.0; }
-        };
-
         std::atomic<const IEnvironmentSource*> installedSource{nullptr};
 
         const IEnvironmentSource& currentSource()
         {
-            static const EngineSource engineSource;
             const IEnvironmentSource* const installed = installedSource.load();
-            return installed ? *installed : engineSource;
+            return installed ? *installed : MyEngine::GetInstance()->GetEnvironmentSource();
         }
 
         std::wstring pairText(const std::wstring& first, const std::wstring& second)

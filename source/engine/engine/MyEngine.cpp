@@ -323,6 +323,65 @@ namespace Engine
         return all;
     }
 
+    std::array<int, 4> MyEngine::LiveValues::GetProductVersion() const
+    {
+        if (!engine.applicationParams)
+            return {0, 0, 0, 0};
+        const ApplicationParams::Version& version = engine.applicationParams->GetProductVersion();
+        return {version[0], version[1], version[2], version[3]};
+    }
+
+    std::wstring MyEngine::LiveValues::GetProductName() const
+    {
+        return engine.applicationParams ? engine.applicationParams->GetProductName() : std::wstring();
+    }
+
+    std::wstring MyEngine::LiveValues::GetSavePath() const
+    {
+        return engine.applicationParams ? engine.applicationParams->GetSavePath() : std::wstring();
+    }
+
+    std::wstring MyEngine::LiveValues::GetWorkingDirectory() const
+    {
+        return engine.applicationParams ? engine.applicationParams->GetWorkingDirectory() : std::wstring();
+    }
+
+    std::wstring MyEngine::LiveValues::GetApplicationDirectory() const
+    {
+        return engine.applicationParams ? engine.applicationParams->GetApplicationDirectory() : std::wstring();
+    }
+
+    std::array<float, 2> MyEngine::LiveValues::GetCursorPosition() const
+    {
+        if (!engine.cursor)
+            return {0.0f, 0.0f};
+        const cml::vector2f& position = engine.cursor->GetPosition();
+        return {position.x(), position.y()};
+    }
+
+    std::array<uint32_t, 2> MyEngine::LiveValues::GetScreenSize() const
+    {
+        if (!engine.display)
+            return {0, 0};
+        const DisplayMode& mode = engine.display->GetParams().currentMode;
+        return {static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height)};
+    }
+
+    double MyEngine::LiveValues::GetElapsedTime() const
+    {
+        return engine.updateTimer.total;
+    }
+
+    double MyEngine::LiveValues::GetDeltaTime() const
+    {
+        return engine.updateTimer.delta;
+    }
+
+    double MyEngine::LiveValues::GetRenderDeltaTime() const
+    {
+        return engine.renderTimer.delta;
+    }
+
     int32_t MyEngine::onProductNameChanged(const std::wstring& /*productName*/)
     {
         if (!display)

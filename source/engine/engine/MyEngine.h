@@ -2,6 +2,7 @@
 
 #include "engine/engine/ConsoleCommand.h"
 #include "engine/engine/ConsoleInput.h"
+#include "engine/engine/Environment.h"
 #include "engine/engine/MyEngineInitParams.h"
 #include "engine/engine/ReadWriteLock.h"
 #include "engine/engine/Signals.h"
@@ -80,9 +81,12 @@ namespace Engine
         // it moves along whenever the save folder changes.
         void CreateSaveFileSystem(int32_t type, int32_t priority);
         int32_t onSavePathChanged(const APP_SAVE_PATH::Enumeration& kind, const std::wstring& path);
-        // Applies the engine's own options, then hands the whole table to the log, the free-form
-        // deformation and the texture settings. Always true.
+        // Applies the engine's own options, then hands the whole table to the log and the
+        // free-form deformation settings, which pick up keys of their own. Always true.
         bool ParseCommandLine(const std::wstring& commandLine);
+        // Writes the wanted sections of the user configuration under its name into the save
+        // folder. True when written, or when no section was wanted.
+        bool SaveConfig();
         // Keeps the window title in step when it names the product.
         int32_t onProductNameChanged(const std::wstring& productName);
 
@@ -142,6 +146,10 @@ namespace Engine
         std::weak_ptr<GUISystem> GetGUISystemPtr() const;
         // The default GUI system first, then the further ones in the order they were made.
         std::vector<GUISystem*> GetAllGUISystems() const;
+
+        // Where the environment's built-in variables read the engine's live values; managers that
+        // are gone read as zeros and empty texts.
+        const IEnvironmentSource& GetEnvironmentSource() const { return environmentSource; }
 
         const bool& HasFocus() const { return hasFocus; }
         // Follows the window's activation, unless focus changes are switched off.
@@ -221,6 +229,26 @@ namespace Engine
         class InputThread;
 
     private:
+        class LiveValues : public IEnvironmentSource
+        {
+        public:
+            explicit LiveValues(const MyEngine& engine) : engine(engine) {}
+
+            std::array<int, 4> GetProductVersion() const override;
+            std::wstring GetProductName() const override;
+            std::wstring GetSavePath() const override;
+            std::wstring GetWorkingDirectory() const override;
+            std::wstring GetApplicationDirectory() const override;
+            std::array<float, 2> GetCursorPosition() const override;
+            std::array<uint32_t, 2> GetScreenSize() const override;
+            double GetElapsedTime() const override;
+            double GetDeltaTime() const override;
+            double GetRenderDeltaTime() const override;
+
+        private:
+            const MyEngine& engine;
+        };
+
         MyEngine();
 
         void createManagers();
@@ -301,6 +329,7 @@ namespace Engine
         std::atomic<bool> workersRunning{false};
         int32_t statisticsMode = 0;
         bool disableFocusChange = false;
+        LiveValues environmentSource{*this};
         // Stop may come from a worker's step while the main loop's pump stops the loop too.
         std::mutex stopLock;
         // The first error that ended a worker; Start throws it on the main thread.

@@ -213,6 +213,12 @@ namespace Engine
             UserConfig::Read(root, initParams.configFileParts, configSections());
     }
 
+    bool MyEngine::SaveConfig()
+    {
+        return UserConfig::Save(initParams.configFile, initParams.configFileParts, configSections(),
+                                GetApplicationParams()->GetSaveFileSystem());
+    }
+
     std::vector<ConfigSection> MyEngine::configSections()
     {
         return {
@@ -230,8 +236,11 @@ namespace Engine
     void MyEngine::CreateSaveFileSystem(int32_t type, int32_t priority)
     {
         ApplicationParams* const application = GetApplicationParams();
+        const std::wstring savePath = application->GetSavePath();
+        // No save folder could be named (an unknown kind, a user folder the system does not
+        // have): no save file system, rather than one on the working folder.
         application->SetSaveFileSystem(
-            FileSystems::Create(FileSystemParams(type, priority, application->GetSavePath(), false)));
+            savePath.empty() ? nullptr : FileSystems::Create(FileSystemParams(type, priority, savePath, false)));
         const std::shared_ptr<IFileSystem> saveFileSystem = application->GetSaveFileSystem();
         if (!saveFileSystem)
             return;

@@ -31,7 +31,7 @@ namespace Engine
             }
         }
 
-        [[maybe_unused]] void logNotSaved(const std::wstring& fileName, const wchar_t* reason)
+        void logNotSaved(const std::wstring& fileName, const wchar_t* reason)
         {
             if (!Log::IsWanted(LogLevel::ERR, LogThreshold::L0, logCategory))
                 return;
@@ -71,5 +71,24 @@ namespace Engine
                 config.AddChild(std::move(element));
         });
         return config;
+    }
+
+    bool UserConfig::Save(const std::wstring& fileName, int32_t parts, const std::vector<ConfigSection>& sections,
+                          const std::shared_ptr<IFileSystem>& saveFileSystem)
+    {
+        if (fileName.empty())
+        {
+            logNotSaved(fileName, L"no file name");
+            return false;
+        }
+        const XML::Node config = Build(parts, sections);
+        if (config.IsEmpty(true))
+            return true;
+        if (!saveFileSystem || !saveFileSystem->IsWritable())
+        {
+            logNotSaved(fileName, L"no writable save file system");
+            return false;
+        }
+        return config.Save(fileName, 0, true, saveFileSystem);
     }
 }

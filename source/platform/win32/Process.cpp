@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -81,6 +82,31 @@ namespace Platform
         std::wstring units(static_cast<size_t>(needed), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, units.data(), needed);
         return units;
+    }
+
+    std::wstring ModuleFileName()
+    {
+        constexpr DWORD step = 260;
+        std::vector<wchar_t> buffer(step);
+        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        while (length >= buffer.size())
+        {
+            buffer.resize(buffer.size() + step);
+            length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        }
+        return std::wstring(buffer.data(), length);
+    }
+
+    std::wstring CurrentDirectory()
+    {
+        const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+        if (needed == 0)
+            return {};
+        std::vector<wchar_t> buffer(needed);
+        const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
+        if (length == 0 || length >= needed)
+            return {};
+        return std::wstring(buffer.data(), length);
     }
 
     std::wstring ToWindowsPath(const std::filesystem::path& path)

@@ -31,6 +31,13 @@ namespace Platform
     // UTF-8 bytes (paths, arguments and environment values on Linux) to UTF-16 units.
     std::wstring Utf8ToUtf16Units(const std::string& bytes);
 
+    // The whole executable path through GetModuleFileNameW, asking again with a larger buffer
+    // until it fits; empty on failure.
+    std::wstring ModuleFileName();
+
+    // The working folder through GetCurrentDirectoryW, first asking for the size; empty on failure.
+    std::wstring CurrentDirectory();
+
     // A disk path in the engine's Windows form: UTF-16 units, "\" between folders.
     std::wstring ToWindowsPath(const std::filesystem::path& path);
 

@@ -1,6 +1,8 @@
 #include "engine/anim/AnimatedMeshManager.h"
 #include "engine/anim/AnimationManager.h"
+#include "engine/engine/ApplicationParams.h"
 #include "engine/engine/Display.h"
+#include "engine/engine/Environment.h"
 #include "engine/engine/Error.h"
 #include "engine/engine/MyEngine.h"
 #include "engine/gui/GUISystem.h"
@@ -10,6 +12,7 @@
 #include "engine/text/TextManager.h"
 
 #include "support/ErrorMessage.h"
+#include "support/FakeRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +26,10 @@ using TestSupport::ErrorMessageOf;
 
 namespace
 {
-    class FakeRenderer : public IRenderer
+    class FakeRenderer : public Fakes::Renderer
     {
     public:
-        FakeRenderer() : IRenderer(MyEngine::GetInstance(), L"FAKERENDERER", nullptr) {}
-        void Update(const float&) override {}
-        bool initImpl() override { return true; }
+        FakeRenderer() : Fakes::Renderer(nullptr, MyEngine::GetInstance()) {}
     };
 
     class FakeSound : public ISound
@@ -192,4 +193,25 @@ TEST(EngineManagersDeathTest, ReleaseGoesInItsFixedOrderAndOnlyOnce)
             std::exit(ordered && empty && messages ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(EngineManagers, BuiltInVariablesReadTheEnginesLiveValues)
+{
+    MyEngine& engine = *MyEngine::GetInstance();
+    Environment& environment = *engine.GetEnvironment();
+    std::wstring value;
+    EXPECT_TRUE(environment.GetBuiltIn(value, L"$(PRODUCT_NAME)"));
+    EXPECT_EQ(value, engine.GetApplicationParams()->GetProductName());
+
+    DisplayModeFullscreen& mode = engine.GetDisplay()->GetParams().currentMode;
+    const DisplayModeFullscreen kept = mode;
+    mode.width = 800;
+    mode.height = 600;
+    EXPECT_TRUE(environment.GetBuiltIn(value, L"$(SCREEN_SIZE)"));
+    EXPECT_EQ(value, L"800 600");
+    mode = kept;
+
+    engine.GetUpdateTimer().Update(0.25, true);
+    EXPECT_TRUE(environment.GetBuiltIn(value, L"$(DELTA_TIME)"));
+    EXPECT_EQ(value, L"0.25");
 }

@@ -1,0 +1,25 @@
+#include "game/misc/Video.h"
+
+#include "engine/engine/Display.h"
+#include "engine/engine/MyEngine.h"
+
+namespace Misc
+{
+    Video::Video(const std::wstring& fileName)
+        : EngineInstance(Engine::MyEngine::GetInstance()),
+          FileName(fileName)
+    {
+        EngineInstance->GetDisplay()->startSignal.connect(this, &Video::onDisplayStart, 0x7FFFFFFF);
+    }
+
+    int32_t Video::onDisplayStart(bool& cancel)
+    {
+        cancel = Play().Cancelled;
+        return false;
+    }
+
+    Video::PlayResult Video::Play()
+    {
+        return PlayResult{};
+    }
+}

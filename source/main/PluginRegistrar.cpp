@@ -1,0 +1,40 @@
+#include "main/PluginRegistrar.h"
+
+#include "engine/engine/MyEngine.h"
+#include "plugins/filesystems/StaticInit.h"
+
+STATIC_INIT::STATIC_INIT()
+    : engine(Engine::MyEngine::GetInstance())
+{
+    engine->registerFileSystemsSignal.connect(this, &STATIC_INIT::onRegisterFileSystems, 0x7FFFFFFF);
+    engine->registerPluginsSignal.connect(this, &STATIC_INIT::onRegisterPlugins, 0x7FFFFFFF);
+    engine->releasePluginsSignal.connect(this, &STATIC_INIT::onReleasePlugins, 0x7FFFFFFF);
+}
+
+STATIC_INIT::~STATIC_INIT()
+{
+    onReleasePlugins();
+}
+
+int32_t STATIC_INIT::onRegisterFileSystems()
+{
+    // A record made again would find its type taken, and the old one would then take the type
+    // away with it: each is made once until released.
+    if (!winFS)
+        winFS = std::make_shared<WinFS::StaticInitClass>();
+    if (!gobFS)
+        gobFS = std::make_shared<GOBFS::StaticInitClass>();
+    return false;
+}
+
+int32_t STATIC_INIT::onRegisterPlugins()
+{
+    return false;
+}
+
+int32_t STATIC_INIT::onReleasePlugins()
+{
+    gobFS.reset();
+    winFS.reset();
+    return false;
+}

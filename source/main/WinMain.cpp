@@ -1,0 +1,100 @@
+#include "main/WinMain.h"
+
+#include "engine/engine/Error.h"
+#include "engine/engine/Log.h"
+#include "engine/engine/MyEngine.h"
+#include "engine/engine/MyEngineInitParams.h"
+#include "engine/engine/StringHelpers.h"
+#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/misc/Video.h"
+#include "main/PluginRegistrar.h"
+#include "platform/win32/CodePages.h"
+#include "platform/win32/DebugOutput.h"
+#include "platform/win32/MessageBox.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double StepPeriod = 1.0 / 120.0;
+
+    Engine::MyEngineInitParams startParameters(const char* commandLine)
+    {
+        const std::vector<Engine::FileSystemParams> archives = {
+            Engine::FileSystemParams(Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false)};
+        return Engine::MyEngineInitParams(Engine::FileSystemType::NATIVE, archives, L"", L"",
+                                          Engine::ToWide(commandLine ? commandLine : "", CP_ACP), L"config.cfg",
+                                          Engine::ConfigFilePart::ALL, L"Init.ini", L"sounds.tload",
+                                          Engine::APP_SAVE_PATH::APPDATA, L"Effects\\");
+    }
+
+    void reportError(const std::wstring& text)
+    {
+        if (Engine::Log::ReportingLevel(Engine::LogLevel::ERR) >= Engine::LogThreshold::L0 && Engine::Log::ToConsole())
+        {
+            Engine::Log line(Engine::LogLevel::ERR, Engine::LogThreshold::L0);
+            line.Begin(nullptr) << L"WinMain" << L" " << text;
+        }
+        OutputDebugStringW(text.c_str());
+        MessageBoxW(nullptr, text.c_str(), L"Error!", MB_OK);
+    }
+
+    // Everything between the engine's start and its release. Whatever leaves it by an exception
+    // is destroyed on the way out, in reverse order of construction.
+    void runGame(Engine::MyEngine& engine, const char* commandLine, int& exitCode)
+    {
+        engine.SetRenderPeriod(StepPeriod);
+        engine.SetUpdatePeriod(StepPeriod);
+        engine.SetInputPeriod(StepPeriod);
+        const auto params = std::make_unique<Engine::MyEngineInitParams>(startParameters(commandLine));
+        const auto video = std::make_unique<Misc::Video>(L"intro.wmv");
+        if (!engine.Init(*params))
+            return;
+        engine.GetConsoleInput().ConnectSignals();
+        auto game = std::make_unique<Mahjongg::StoryMahjonggGame>();
+        exitCode = engine.Start();
+        engine.SaveConfig();
+        game.reset();
+    }
+}
+
+void SetCurrentDirectoryToApplication()
+{
+    const std::wstring executable = Platform::ModuleFileName();
+    const size_t separator = executable.rfind(L'\\');
+    const std::wstring folder =
+        separator == std::wstring::npos ? Platform::CurrentDirectory() : executable.substr(0, separator);
+    SetCurrentDirectoryW(folder.c_str());
+}
+
+int WinMain(HINSTANCE, HINSTANCE, char* commandLine, int)
+{
+    SetCurrentDirectoryToApplication();
+
+    // Made on the first pass and destroyed at process exit, before the engine it made.
+    static STATIC_INIT registrar;
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+
+    int exitCode = -1;
+    try
+    {
+        runGame(*engine, commandLine, exitCode);
+    }
+    catch (const uint32_t&)
+    {
+    }
+    catch (const unsigned long&)
+    {
+    }
+    catch (const Engine::error& failure)
+    {
+        reportError(failure.message);
+    }
+    catch (const std::exception& failure)
+    {
+        reportError(Engine::ToWide(failure.what(), CP_ACP));
+    }
+    engine->Release();
+    return exitCode;
+}

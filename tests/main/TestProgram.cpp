@@ -1,0 +1,190 @@
+#include "main/PluginRegistrar.h"
+#include "main/WinMain.h"
+
+#include "engine/engine/FileSystems.h"
+#include "engine/engine/MyEngine.h"
+#include "engine/engine/UserConfig.h"
+#include "engine/engine/XMLNode.h"
+#include "platform/win32/Process.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    bool typeRegistered(int32_t type)
+    {
+        return Engine::FileSystems::GetTypes().count(type) != 0;
+    }
+
+    class WorkingFolderGuard
+    {
+    public:
+        WorkingFolderGuard() : saved(std::filesystem::current_path()) {}
+        ~WorkingFolderGuard() { std::filesystem::current_path(saved); }
+
+    private:
+        std::filesystem::path saved;
+    };
+
+    struct Finished
+    {
+        int exitCode = -1000;
+        bool stoppedBySignal = false;
+        std::string errorOutput;
+    };
+
+    // Runs the program from startFolder with the user folders below home. A program that still
+    // runs after runFor gets SIGTERM, as from a terminal; one that ignores that too is killed.
+    Finished runProgram(const std::filesystem::path& startFolder, const std::filesystem::path& home,
+                        std::chrono::seconds runFor)
+    {
+        const std::filesystem::path errors = home / "stderr.txt";
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            if (chdir(startFolder.c_str()) != 0)
+                _exit(120);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errorFile, STDERR_FILENO);
+            execl(MAHJONGG_PROGRAM, MAHJONGG_PROGRAM, static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + runFor;
+        bool terminated = false;
+        while (waitpid(child, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(30))
+                kill(child, SIGKILL);
+            else if (!terminated && std::chrono::steady_clock::now() > deadline)
+            {
+                kill(child, SIGTERM);
+                terminated = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Finished finished;
+        finished.stoppedBySignal = WIFSIGNALED(status);
+        finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(errors);
+        finished.errorOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return finished;
+    }
+}
+
+TEST(Program, TheWorkingFolderBecomesTheExecutablesFolder)
+{
+    const WorkingFolderGuard guard;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    SetCurrentDirectoryToApplication();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical("/proc/self/exe").parent_path());
+}
+
+TEST(Program, TheRegistrarInstallsAndReleasesTheFileSystemTypes)
+{
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    {
+        STATIC_INIT registrar;
+        EXPECT_FALSE(typeRegistered(Engine::FileSystemType::NATIVE));
+
+        engine->registerFileSystemsSignal.emit();
+        EXPECT_TRUE(typeRegistered(Engine::FileSystemType::NATIVE));
+        EXPECT_TRUE(typeRegistered(Engine::FileSystemType::GOB));
+
+        // Asked again, the records stay, and so do their types.
+        engine->registerFileSystemsSignal.emit();
+        EXPECT_TRUE(typeRegistered(Engine::FileSystemType::NATIVE));
+        EXPECT_TRUE(typeRegistered(Engine::FileSystemType::GOB));
+
+        engine->releasePluginsSignal.emit();
+        EXPECT_FALSE(typeRegistered(Engine::FileSystemType::NATIVE));
+        EXPECT_FALSE(typeRegistered(Engine::FileSystemType::GOB));
+
+        engine->registerFileSystemsSignal.emit();
+        EXPECT_TRUE(typeRegistered(Engine::FileSystemType::GOB));
+    }
+    // Its end releases what it still holds and leaves the engine's signals.
+    EXPECT_FALSE(typeRegistered(Engine::FileSystemType::GOB));
+    engine->registerFileSystemsSignal.emit();
+    EXPECT_FALSE(typeRegistered(Engine::FileSystemType::NATIVE));
+}
+
+TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
+{
+    const TestSupport::TempFolder start;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path programFolder = std::filesystem::path(MAHJONGG_PROGRAM).parent_path();
+    ASSERT_TRUE(std::filesystem::exists(programFolder / "Init.ini"));
+    const std::filesystem::path log = programFolder / "Logs" / "log.log";
+    std::filesystem::remove(log);
+
+    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(5));
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+
+    // Nothing of the program lands in the folder it was started from: its log is beside it.
+    EXPECT_TRUE(std::filesystem::is_empty(start.Path()));
+    EXPECT_TRUE(std::filesystem::exists(log));
+
+    const std::filesystem::path config = home.Path() / "data" / "Mahjongg" / "config.cfg";
+    if (finished.exitCode == 255)
+    {
+        // The engine did not start (-1): its error was shown, and nothing was saved.
+        EXPECT_NE(finished.errorOutput.find("Error!"), std::string::npos) << finished.errorOutput;
+        EXPECT_FALSE(std::filesystem::exists(config));
+        return;
+    }
+    // The engine ran until the terminal closed it, and saved the user's configuration with the
+    // windowed default of the start-up file beside the program.
+    ASSERT_TRUE(std::filesystem::exists(config));
+    const std::string bytes = home.Read("data/Mahjongg/config.cfg");
+    std::string ascii;
+    for (size_t i = 2; i < bytes.size(); i += 2)
+        ascii += bytes[i];
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(ascii.find("<CONFIG>"), std::string::npos) << ascii;
+    EXPECT_NE(ascii.find("FULLSCREEN=\"0\""), std::string::npos) << ascii;
+}
+
+TEST(Program, TheStartUpFileBesideTheProgramDefaultsToAWindowOf1024x768)
+{
+    const TestSupport::MountList mounts;
+    const std::filesystem::path programFolder = std::filesystem::path(MAHJONGG_PROGRAM).parent_path();
+    const auto folder = TestSupport::MountList::MountFolder(Platform::ToWindowsPath(programFolder) + L"\\", 0, true);
+    Engine::XML::Node init;
+    ASSERT_TRUE(init.Load(Engine::FileEntry(L"Init.ini", folder)));
+
+    const Engine::XML::Node* start = init.GetChild(L"INIT", -1, false);
+    ASSERT_NE(start, nullptr);
+    std::wstring parts;
+    EXPECT_TRUE(start->GetAttributeValue(parts, L"CONFIG_FILE_PARTS"));
+    EXPECT_EQ(Engine::FlagsFromString<Engine::ConfigFilePart>(parts), Engine::ConfigFilePart::ALL);
+
+    const Engine::XML::Node* defaults = init.GetChild(L"DEFAULT_CONFIG", -1, false);
+    ASSERT_NE(defaults, nullptr);
+    const Engine::XML::Node* display = defaults->GetChild(L"DISPLAY", -1, false);
+    ASSERT_NE(display, nullptr);
+    const Engine::XML::Node* mode = display->GetChild(L"ACTUAL_MODE", -1, false);
+    ASSERT_NE(mode, nullptr);
+    std::wstring fullscreen, resolution, windowSize;
+    EXPECT_TRUE(mode->GetAttributeValue(fullscreen, L"FULLSCREEN"));
+    EXPECT_TRUE(mode->GetAttributeValue(resolution, L"RESOLUTION"));
+    EXPECT_TRUE(mode->GetAttributeValue(windowSize, L"WINDOW_SIZE"));
+    EXPECT_EQ(fullscreen, L"0");
+    EXPECT_EQ(resolution, L"1024 768");
+    EXPECT_EQ(windowSize, L"1024 768");
+}
