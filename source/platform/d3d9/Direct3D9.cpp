@@ -85,6 +85,18 @@ namespace
             }
         }
 
+        // The engine searches A8R8G8B8 first by default; the back buffer is RGBA8 whichever
+        // 32-bit format is asked for, so every 32-bit mode is offered in both.
+        const size_t listed = modes.size();
+        for (size_t index = 0; index < listed; ++index)
+        {
+            if (modes[index].Format != D3DFMT_X8R8G8B8)
+                continue;
+            D3DDISPLAYMODE withAlpha = modes[index];
+            withAlpha.Format = D3DFMT_A8R8G8B8;
+            modes.push_back(withAlpha);
+        }
+
         std::sort(modes.begin(), modes.end(),
                   [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) { return orderKey(a) < orderKey(b); });
         modes.erase(std::unique(modes.begin(), modes.end(),

@@ -15,7 +15,7 @@ class IDirect3DDevice9;
 // Adapter modes are taken once, when the object is made: the modes SDL reports (leaving out the
 // 0 x 0 mode of the offscreen driver) plus the desktop mode and the usual smaller resolutions in
 // the desktop's format, sorted by format, width, height and refresh rate. 32-bit modes are
-// X8R8G8B8, 16-bit ones R5G6B5 or X1R5G5B5.
+// offered as X8R8G8B8 and as A8R8G8B8, 16-bit ones as R5G6B5 or X1R5G5B5.
 class IDirect3D9 : public Platform::RefCounted<IDirect3D9>
 {
 public:

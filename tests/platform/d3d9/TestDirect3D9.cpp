@@ -43,7 +43,8 @@ TEST_F(Direct3D9, CreationNeedsTheSdkVersionAndCanBeMadeToFail)
 }
 
 // The offscreen driver reports one 0 x 0 mode and a 1024 x 768 desktop: the list holds the desktop
-// and the usual smaller resolutions, in the desktop's 32-bit format only, smallest first.
+// and the usual smaller resolutions, in the desktop's 32-bit format with and without alpha,
+// smallest first.
 TEST_F(Direct3D9, AdapterModesAreTheDesktopAndTheUsualSmallerOnes)
 {
     IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -66,7 +67,11 @@ TEST_F(Direct3D9, AdapterModesAreTheDesktopAndTheUsualSmallerOnes)
             EXPECT_GE(modes[index].Width, modes[index - 1].Width);
         }
     }
-    EXPECT_EQ(direct3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_A8R8G8B8), 0u);
+    const std::vector<D3DDISPLAYMODE> withAlpha = modesOf(*direct3D, D3DFMT_A8R8G8B8);
+    ASSERT_EQ(withAlpha.size(), modes.size());
+    EXPECT_EQ(withAlpha.back().Width, 1024u);
+    EXPECT_EQ(withAlpha.back().Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(direct3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_R5G6B5), 0u);
     EXPECT_EQ(direct3D->GetAdapterModeCount(1, D3DFMT_X8R8G8B8), 0u);
 
     D3DDISPLAYMODE mode{};
