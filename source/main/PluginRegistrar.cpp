@@ -1,6 +1,7 @@
 #include "main/PluginRegistrar.h"
 
 #include "engine/engine/MyEngine.h"
+#include "plugins/d3d9/StaticInit.h"
 #include "plugins/filesystems/StaticInit.h"
 #include "plugins/windesktop/StaticInit.h"
 
@@ -35,11 +36,14 @@ int32_t STATIC_INIT::onRegisterPlugins()
         winDesktop = std::make_shared<WinDesktop::StaticInitClass>(engine);
     if (!input)
         input = std::make_shared<Input::StaticInitClass>(engine);
+    if (!d3d9)
+        d3d9 = std::make_shared<D3D9::StaticInitClass>(engine);
     return false;
 }
 
 int32_t STATIC_INIT::onReleasePlugins()
 {
+    d3d9.reset();
     input.reset();
     gobFS.reset();
     winDesktop.reset();

@@ -19,6 +19,11 @@ namespace GOBFS
     class StaticInitClass;
 }
 
+namespace D3D9
+{
+    class StaticInitClass;
+}
+
 namespace Input
 {
     class StaticInitClass;
@@ -58,4 +63,5 @@ private:
     std::shared_ptr<GOBFS::StaticInitClass> gobFS;
     std::shared_ptr<Input::StaticInitClass> input;
     std::shared_ptr<WinDesktop::StaticInitClass> winDesktop;
+    std::shared_ptr<D3D9::StaticInitClass> d3d9;
 };
