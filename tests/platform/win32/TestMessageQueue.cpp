@@ -265,18 +265,19 @@ TEST_F(MessageQueue, MinimisingReportsZeroSizeAndRestoringTheRealOne)
     EXPECT_EQ(sizes[1].lParam, MAKELPARAM(before.right, before.bottom));
 }
 
-TEST_F(MessageQueue, OutsideResizesReportOnlyChangedSizes)
+TEST_F(MessageQueue, OutsideResizesReportOnlyTheSizeTheWindowHasNow)
 {
-    RECT client{};
-    GetClientRect(window, &client);
-    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, client.right, client.bottom);
+    // The user drags the frame through one size to the next.
+    SDL_SetWindowSize(Platform::GetSdlWindow(window), 480, 300);
+    PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 480, 300);
+    SDL_SetWindowSize(Platform::GetSdlWindow(window), 500, 400);
     PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 500, 400);
-    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 500, 400);
     Pump();
     const std::vector<MSG> sizes = Only(WM_SIZE);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
     EXPECT_EQ(sizes[0].lParam, MAKELPARAM(500, 400));
+    RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 500);
 }
