@@ -2,6 +2,7 @@
 
 #include "engine/engine/MyEngine.h"
 #include "plugins/filesystems/StaticInit.h"
+#include "plugins/windesktop/StaticInit.h"
 
 STATIC_INIT::STATIC_INIT()
     : engine(Engine::MyEngine::GetInstance())
@@ -29,12 +30,19 @@ int32_t STATIC_INIT::onRegisterFileSystems()
 
 int32_t STATIC_INIT::onRegisterPlugins()
 {
+    // The inputs listen to the window, so it comes first.
+    if (!winDesktop)
+        winDesktop = std::make_shared<WinDesktop::StaticInitClass>(engine);
+    if (!input)
+        input = std::make_shared<Input::StaticInitClass>(engine);
     return false;
 }
 
 int32_t STATIC_INIT::onReleasePlugins()
 {
+    input.reset();
     gobFS.reset();
+    winDesktop.reset();
     winFS.reset();
     return false;
 }

@@ -10,7 +10,6 @@
 #include "support/ErrorMessage.h"
 
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,11 +183,7 @@ TEST_F(WinKeyInputTest, OnlyTextCharactersAreTyped)
 TEST_F(WinKeyInputTest, TypedTextFromSdlArrivesAsUtf16Units)
 {
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.windowID = sdlId;
-    std::strcpy(text.text.text, " \xf0\x9f\x80\x84");
-    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, " \xf0\x9f\x80\x84"));
     Pump();
     EXPECT_EQ(game.events, (std::vector<std::wstring>{L"down 32", L"hold 32", L"typed 32", L"typed 55356",
                                                      L"typed 56324"}));

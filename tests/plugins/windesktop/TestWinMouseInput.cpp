@@ -151,23 +151,27 @@ TEST_F(WinMouseInputTest, ARealDoubleClickComesThroughTheWindow)
 {
     for (Uint8 clicks : {Uint8{1}, Uint8{2}})
     {
-        SDL_Event press{};
-        press.type = SDL_MOUSEBUTTONDOWN;
-        press.button.windowID = sdlId;
-        press.button.button = SDL_BUTTON_LEFT;
-        press.button.state = SDL_PRESSED;
-        press.button.clicks = clicks;
-        press.button.x = 4;
-        press.button.y = 4;
-        SDL_Event release = press;
-        release.type = SDL_MOUSEBUTTONUP;
-        release.button.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&press), 1);
-        ASSERT_EQ(SDL_PushEvent(&release), 1);
+        ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, clicks, 4, 4));
+        ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, clicks, 4, 4));
     }
     baseParams.scanDblClicks = true;
     Pump();
     EXPECT_EQ(game.events, (std::vector<std::wstring>{L"down 0", L"up 0", L"dbl 0", L"up 0"}));
+}
+
+TEST_F(WinMouseInputTest, RealMotionAndWheelComeThroughTheWindowScaledAndIn120PerNotch)
+{
+    SetFactors(1.5f, 2.0f);
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 3, 7));
+    Pump();
+    EXPECT_EQ(State().clientX, 3);
+    EXPECT_EQ(State().x, 5);
+    EXPECT_EQ(State().y, 14);
+
+    ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, -1));
+    Pump();
+    EXPECT_EQ(State().deltaWheel, -120);
+    EXPECT_EQ(game.events.back(), L"move");
 }
 
 TEST_F(WinMouseInputTest, AWheelNotchDownIsMinus120)
