@@ -8,6 +8,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TextureManager.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ namespace Fakes
         {
             ++updates;
             lastElapsed = elapsedSeconds;
+            if (onUpdate)
+                onUpdate();
         }
 
         // The hardware's list, filtered by the display as a back end does.
@@ -177,5 +180,7 @@ namespace Fakes
         int inits = 0;
         int updates = 0;
         float lastElapsed = 0.0f;
+        // Runs inside every Update, as a back end's check for a lost device does.
+        std::function<void()> onUpdate;
     };
 }

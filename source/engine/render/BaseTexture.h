@@ -2,6 +2,7 @@
 
 #include "engine/engine/Object.h"
 #include "engine/engine/Signals.h"
+#include "engine/render/TextureSettings.h"
 
 #include <string>
 
@@ -17,5 +18,8 @@ namespace Engine
         BaseTexture(const BaseTexture&) = delete;
         BaseTexture& operator=(const BaseTexture&) = delete;
         ~BaseTexture() override = default;
+
+        // The textures' clock (see TextureClock).
+        static inline TextureClock Clock;
     };
 }

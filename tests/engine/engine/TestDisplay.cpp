@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -449,22 +450,47 @@ TEST_F(DisplayTest, OrientationIsStoredAndAnnounced)
 
 namespace
 {
-    // The engine's own display, with the countdown of an unconfirmed change running out while the
-    // render step runs as a worker. True when the mode was reverted and the loop ended normally.
+    // The engine's own display with fakes, the render step running as a worker that holds the
+    // render lock shared while it calls the display's Update.
+    struct RenderWorkerRig
+    {
+        RenderWorkerRig()
+        {
+            engine.SetThreads(Engine::MyEngineThreads::RENDER);
+            engine.SetRenderPeriod(1.0 / 120.0);
+            renderer->modes = {Mode(1024, 768), Mode(1920, 1080)};
+            display.InstallWindow(window);
+            display.InstallRenderer(renderer);
+            display.GetParams().greaterThanDesktop = true;
+            display.GetParams().useResolutionsToUse = false;
+            DisplayModeFullscreen start;
+            start.SetRenderResolution(1024, 768);
+            display.GetParams().currentMode = start;
+        }
+
+        // Runs the main loop until done says so (at most 10 s); true when it ended normally and
+        // the workers are gone.
+        bool RunUntil(const std::function<bool()>& done)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            window->quitWhen = [&] { return done() || std::chrono::steady_clock::now() > deadline; };
+            const int32_t code = engine.Start();
+            window->quitWhen = nullptr;
+            return code == 0 && done() && !engine.AreWorkersRunning();
+        }
+
+        Engine::MyEngine& engine = *Engine::MyEngine::GetInstance();
+        Engine::Display& display = *engine.GetDisplay();
+        std::shared_ptr<Fakes::Window> window = std::make_shared<Fakes::Window>(&display.GetParams());
+        std::shared_ptr<Fakes::Renderer> renderer = std::make_shared<Fakes::Renderer>(&display.GetParams(), &engine);
+    };
+
+    // The countdown of an unconfirmed change runs out inside the render worker. True when the
+    // mode was reverted and the loop ended normally.
     bool RevertInsideRenderWorker()
     {
-        Engine::MyEngine& engine = *Engine::MyEngine::GetInstance();
-        engine.SetThreads(Engine::MyEngineThreads::RENDER);
-        engine.SetRenderPeriod(1.0 / 120.0);
-        Engine::Display& display = *engine.GetDisplay();
-        auto window = std::make_shared<Fakes::Window>(&display.GetParams());
-        auto renderer = std::make_shared<Fakes::Renderer>(&display.GetParams(), &engine);
-        renderer->modes = {Mode(1024, 768), Mode(1920, 1080)};
-        display.InstallWindow(window);
-        display.InstallRenderer(renderer);
-        display.GetParams().greaterThanDesktop = true;
-        display.GetParams().useResolutionsToUse = false;
-        display.GetParams().confirmationTime = 0.05f;
+        RenderWorkerRig rig;
+        rig.display.GetParams().confirmationTime = 0.05f;
 
         std::atomic<bool> reverted = false;
         struct Watch : SigSlot::has_slots<>
@@ -477,21 +503,32 @@ namespace
             }
         } watch;
         watch.reverted = &reverted;
-        display.confirmationSignal.connect(&watch, &Watch::onConfirmation);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        window->quitWhen = [&] { return reverted || std::chrono::steady_clock::now() > deadline; };
+        rig.display.confirmationSignal.connect(&watch, &Watch::onConfirmation);
 
-        DisplayModeFullscreen start;
-        start.SetRenderResolution(1024, 768);
-        display.GetParams().currentMode = start;
-        const bool ready = display.Init();
+        const bool ready = rig.display.Init();
         DisplayModeFullscreen large;
         large.SetRenderResolution(1920, 1080);
-        display.SetMode(large, true, true);
+        rig.display.SetMode(large, true, true);
 
-        const int32_t code = engine.Start();
-        return ready && code == 0 && reverted && display.GetCurrentMode().width == 1024 &&
-               !engine.AreWorkersRunning();
+        return ready && rig.RunUntil([&] { return reverted.load(); }) && rig.display.GetCurrentMode().width == 1024;
+    }
+
+    // A back end that finds its device reset-able again re-applies the current mode from its
+    // Update, inside the render worker. True when the mode was applied and the loop ended normally.
+    bool LostDeviceRecoveryInsideRenderWorker()
+    {
+        RenderWorkerRig rig;
+        std::atomic<bool> recovered = false;
+        rig.renderer->onUpdate = [&] {
+            if (recovered)
+                return;
+            rig.display.SetMode(rig.display.GetCurrentMode(), false, false);
+            recovered = true;
+        };
+        const bool ready = rig.display.Init();
+        const bool ended = rig.RunUntil([&] { return recovered.load(); });
+        return ready && ended && rig.renderer->appliedModes.size() == 1 &&
+               rig.renderer->appliedModes.front().width == 1024;
     }
 }
 
@@ -510,6 +547,17 @@ TEST_F(DisplayDeathTest, AnExpiredCountdownRevertsInsideARenderWorker)
             // A deadlock ends the child instead of the test run.
             alarm(20);
             std::_Exit(RevertInsideRenderWorker() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The same for a lost device that the renderer recovers from its Update.
+TEST_F(DisplayDeathTest, ALostDeviceIsRecoveredInsideARenderWorker)
+{
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            std::_Exit(LostDeviceRecoveryInsideRenderWorker() ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
