@@ -1,7 +1,9 @@
 #include "main/PluginRegistrar.h"
 
 #include "engine/engine/MyEngine.h"
+#include "plugins/d3d9/StaticInit.h"
 #include "plugins/filesystems/StaticInit.h"
+#include "plugins/windesktop/StaticInit.h"
 
 STATIC_INIT::STATIC_INIT()
     : engine(Engine::MyEngine::GetInstance())
@@ -29,12 +31,22 @@ int32_t STATIC_INIT::onRegisterFileSystems()
 
 int32_t STATIC_INIT::onRegisterPlugins()
 {
+    // The inputs listen to the window, so it comes first.
+    if (!winDesktop)
+        winDesktop = std::make_shared<WinDesktop::StaticInitClass>(engine);
+    if (!input)
+        input = std::make_shared<Input::StaticInitClass>(engine);
+    if (!d3d9)
+        d3d9 = std::make_shared<D3D9::StaticInitClass>(engine);
     return false;
 }
 
 int32_t STATIC_INIT::onReleasePlugins()
 {
+    d3d9.reset();
+    input.reset();
     gobFS.reset();
+    winDesktop.reset();
     winFS.reset();
     return false;
 }

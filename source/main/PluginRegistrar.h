@@ -19,6 +19,21 @@ namespace GOBFS
     class StaticInitClass;
 }
 
+namespace D3D9
+{
+    class StaticInitClass;
+}
+
+namespace Input
+{
+    class StaticInitClass;
+}
+
+namespace WinDesktop
+{
+    class StaticInitClass;
+}
+
 // The static plug-in registrar. The back ends are linked into the program and reach the engine
 // only through it: it answers the engine's three plug-in signals by creating the back ends'
 // install records (each record installs its back end when it is made and uninstalls it when it
@@ -46,4 +61,7 @@ private:
     Engine::MyEngine* engine;
     std::shared_ptr<WinFS::StaticInitClass> winFS;
     std::shared_ptr<GOBFS::StaticInitClass> gobFS;
+    std::shared_ptr<Input::StaticInitClass> input;
+    std::shared_ptr<WinDesktop::StaticInitClass> winDesktop;
+    std::shared_ptr<D3D9::StaticInitClass> d3d9;
 };

@@ -5,9 +5,13 @@
 #include "engine/engine/MyEngine.h"
 #include "engine/engine/MyEngineInitParams.h"
 #include "engine/engine/StringHelpers.h"
+#include "engine/render/BaseTexture.h"
+#include "engine/render/SpriteParam.h"
+#include "engine/render/TextureSettings.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "game/misc/Video.h"
 #include "main/PluginRegistrar.h"
+#include "platform/win32/Clock.h"
 #include "platform/win32/CodePages.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/MessageBox.h"
@@ -71,6 +75,12 @@ void SetCurrentDirectoryToApplication()
 int WinMain(HINSTANCE, HINSTANCE, char* commandLine, int)
 {
     SetCurrentDirectoryToApplication();
+    // Textures load suspended and go to sleep when unused, which keeps the many level and
+    // minigame images from filling video memory; sprites keep to the one-texture shader.
+    Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = true;
+    Engine::TextureSettings::DEFAULT_AUTO_SUSPEND = true;
+    Engine::BaseTexture::Clock = static_cast<uint32_t>(GetTickCount());
+    Engine::SpriteParam::SetSingleTextureShader(true);
 
     // Made on the first pass and destroyed at process exit, before the engine it made.
     static STATIC_INIT registrar;

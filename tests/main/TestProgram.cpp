@@ -1,10 +1,13 @@
 #include "main/PluginRegistrar.h"
 #include "main/WinMain.h"
 
+#include "engine/engine/Display.h"
 #include "engine/engine/FileSystems.h"
+#include "engine/engine/IWindow.h"
 #include "engine/engine/MyEngine.h"
 #include "engine/engine/UserConfig.h"
 #include "engine/engine/XMLNode.h"
+#include "engine/input/InputManager.h"
 #include "platform/win32/Process.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -187,4 +190,22 @@ TEST(Program, TheStartUpFileBesideTheProgramDefaultsToAWindowOf1024x768)
     EXPECT_EQ(fullscreen, L"0");
     EXPECT_EQ(resolution, L"1024 768");
     EXPECT_EQ(windowSize, L"1024 768");
+}
+
+TEST(Program, TheRegistrarInstallsTheDesktopWindowAndTheWindowsInputs)
+{
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::InputManager* const inputs = engine->GetInputManager();
+    Engine::Display* const display = engine->GetDisplay();
+    STATIC_INIT registrar;
+    engine->registerPluginsSignal.emit();
+    ASSERT_TRUE(display->HasWindow());
+    EXPECT_EQ(display->GetWindow()->GetName(), L"WinDesktopWindow");
+    EXPECT_NE(inputs->FindKeyInput(L"WinKeyInput"), nullptr);
+    EXPECT_NE(inputs->FindMouseInput(L"WinMouseInput"), nullptr);
+
+    engine->releasePluginsSignal.emit();
+    EXPECT_FALSE(display->HasWindow());
+    EXPECT_EQ(inputs->FindKeyInput(L"WinKeyInput"), nullptr);
+    EXPECT_EQ(inputs->FindMouseInput(L"WinMouseInput"), nullptr);
 }

@@ -4,6 +4,8 @@
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Window.h"
 
+#include "support/SdlEvents.h"
+
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -86,25 +88,12 @@ namespace TestSupport
 
         void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, bool repeat = false)
         {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = sdlId;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.repeat = repeat ? 1 : 0;
-            event.key.keysym.scancode = scancode;
-            event.key.keysym.sym = keycode;
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
+            ASSERT_TRUE(PushKeyEvent(sdlId, type, scancode, keycode, repeat));
         }
 
         void PushWindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0)
         {
-            SDL_Event event{};
-            event.type = SDL_WINDOWEVENT;
-            event.window.windowID = sdlId;
-            event.window.event = static_cast<Uint8>(id);
-            event.window.data1 = data1;
-            event.window.data2 = data2;
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
+            ASSERT_TRUE(TestSupport::PushWindowEvent(sdlId, id, data1, data2));
         }
 
         HWND window = nullptr;

@@ -1,10 +1,32 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
+#include "engine/engine/DisplayParams.h"
+#include "engine/engine/MyEngine.h"
+#include "engine/render/IRenderer.h"
+
 namespace Mahjongg
 {
     // The managers, screens and the texture quality slot join as the subsystems they rest on
     // (textures, renderer, post-processing, profiles) come into the engine.
-    StoryMahjonggGame::StoryMahjonggGame() = default;
+    StoryMahjonggGame::StoryMahjonggGame()
+    {
+        Engine::MyEngine::GetInstance()->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
+    }
 
     StoryMahjonggGame::~StoryMahjonggGame() = default;
+
+    int32_t StoryMahjonggGame::onRender(Engine::Timer& /*timer*/)
+    {
+        // Until the screens draw into it, a frame is the cleared back buffer.
+        Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
+        Engine::RTClearParams clear;
+        clear.color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+        clear.clearDepth = true;
+        clear.clearStencil = true;
+        renderer->Clear(clear);
+        renderer->BeginScene();
+        renderer->EndScene();
+        renderer->Present();
+        return 0;
+    }
 }

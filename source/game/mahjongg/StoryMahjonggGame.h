@@ -1,17 +1,29 @@
 #pragma once
 
+#include "engine/engine/Signals.h"
+
+#include <cstdint>
+
+namespace Engine
+{
+    class Timer;
+}
+
 namespace Mahjongg
 {
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
     // destructor is where the players' profiles are saved.
-    class StoryMahjonggGame
+    class StoryMahjonggGame : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         StoryMahjonggGame();
-        ~StoryMahjonggGame();
+        ~StoryMahjonggGame() override;
 
         StoryMahjonggGame(const StoryMahjonggGame&) = delete;
         StoryMahjonggGame& operator=(const StoryMahjonggGame&) = delete;
+
+        // Draws one frame, in the engine's render step.
+        int32_t onRender(Engine::Timer& timer);
     };
 }

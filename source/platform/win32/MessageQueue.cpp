@@ -164,10 +164,13 @@ namespace
             break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The program's own resizes were reported when it made them.
-            if (window.minimized || (event.data1 == window.clientWidth && event.data2 == window.clientHeight))
+            // The size the window has now, not the one the event saw: the notifications of the
+            // program's own resizes (reported when it made them) come later, some of them about
+            // sizes the window passed through on its way.
+            currentSdlSize(window, width, height);
+            if (window.minimized || (width == window.clientWidth && height == window.clientHeight))
                 break;
-            postSize(state, window, window.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, event.data1, event.data2);
+            postSize(state, window, window.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, width, height);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             if (window.minimized)

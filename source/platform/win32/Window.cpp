@@ -534,12 +534,20 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         record->clientWidth = std::max<int>(0, width - frame.left - frame.right);
         record->clientHeight = std::max<int>(0, height - frame.top - frame.bottom);
     }
+    // Frameless at the screen's origin is full screen: the window takes the whole desktop, as a
+    // monitor would take the resolution of an exclusive full-screen mode.
     const RECT screen = ScreenRect();
-    const bool coversScreen = record->clientX - frame.left <= screen.left && record->clientY - frame.top <= screen.top &&
-                              record->clientX + record->clientWidth + frame.right >= screen.right &&
-                              record->clientY + record->clientHeight + frame.bottom >= screen.bottom;
+    const bool fullscreen = isFullscreenStyle(record->style) && record->clientX <= screen.left &&
+                            record->clientY <= screen.top;
+    if (fullscreen)
+    {
+        record->clientX = screen.left;
+        record->clientY = screen.top;
+        record->clientWidth = screen.right - screen.left;
+        record->clientHeight = screen.bottom - screen.top;
+    }
     applyStyle(*record);
-    placeSdlWindow(*record, isFullscreenStyle(record->style) && coversScreen);
+    placeSdlWindow(*record, fullscreen);
     if (flags & SWP_SHOWWINDOW)
         setVisible(*record, true);
     if (flags & SWP_HIDEWINDOW)

@@ -11,8 +11,9 @@
 // Each window is an SDL window made with OpenGL support, so the Direct3D stand-in can draw into
 // it. Sizes given to and read from the calls below follow Windows: SetWindowPos takes the outer
 // size, the frame being computed from the style as AdjustWindowRect does; GetClientRect gives the
-// client size, 0 x 0 while minimised. A style without caption and frame at the screen's full size
-// is borderless full screen at the desktop's size. Any change of the client size the program
+// client size, 0 x 0 while minimised. A window without caption and sizing frame placed at the
+// screen's origin is borderless full screen at the desktop's size, whatever size was asked for: the
+// engine scales its render size to it, where Windows would switch the monitor's resolution. Any change of the client size the program
 // makes itself sends WM_SIZE to the window procedure before the call returns; the matching
 // notification SDL reports later is dropped.
 //

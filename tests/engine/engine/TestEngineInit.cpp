@@ -13,6 +13,7 @@
 
 #include "platform/win32/MessageBox.h"
 
+#include "support/FakeRenderer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -51,16 +52,10 @@ namespace
         bool shown = false;
     };
 
-    class FakeRenderer : public IRenderer
+    class FakeRenderer : public Fakes::Renderer
     {
     public:
-        explicit FakeRenderer(DisplayBaseParams* params) : IRenderer(MyEngine::GetInstance(), L"FAKERENDERER", params) {}
-        void Update(const float&) override {}
-        bool initImpl() override
-        {
-            initialised = true;
-            return true;
-        }
+        explicit FakeRenderer(DisplayBaseParams* params) : Fakes::Renderer(params, MyEngine::GetInstance()) {}
     };
 
     // Stands in for the program's plug-in registrar, and watches the engine's start-up.

@@ -12,6 +12,7 @@
 #include "engine/text/TextManager.h"
 
 #include "support/ErrorMessage.h"
+#include "support/FakeRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,10 @@ using TestSupport::ErrorMessageOf;
 
 namespace
 {
-    class FakeRenderer : public IRenderer
+    class FakeRenderer : public Fakes::Renderer
     {
     public:
-        FakeRenderer() : IRenderer(MyEngine::GetInstance(), L"FAKERENDERER", nullptr) {}
-        void Update(const float&) override {}
-        bool initImpl() override { return true; }
+        FakeRenderer() : Fakes::Renderer(nullptr, MyEngine::GetInstance()) {}
     };
 
     class FakeSound : public ISound

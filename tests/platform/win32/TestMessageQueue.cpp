@@ -2,8 +2,6 @@
 
 #include "platform/win32/VirtualKeys.h"
 
-#include <cstring>
-
 using TestSupport::Only;
 using TestSupport::Pump;
 using TestSupport::Received;
@@ -15,46 +13,14 @@ namespace
     protected:
         void PushButton(Uint32 type, Uint8 button, Uint8 clicks, int x, int y)
         {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = sdlId;
-            event.button.button = button;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = clicks;
-            event.button.x = x;
-            event.button.y = y;
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
+            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, type, button, clicks, x, y));
         }
 
-        void PushMotion(int x, int y)
-        {
-            SDL_Event event{};
-            event.type = SDL_MOUSEMOTION;
-            event.motion.windowID = sdlId;
-            event.motion.x = x;
-            event.motion.y = y;
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
-        }
+        void PushMotion(int x, int y) { ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, x, y)); }
 
-        void PushWheel(int notches, bool flipped)
-        {
-            SDL_Event event{};
-            event.type = SDL_MOUSEWHEEL;
-            event.wheel.windowID = sdlId;
-            event.wheel.y = notches;
-            event.wheel.preciseY = static_cast<float>(notches);
-            event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
-        }
+        void PushWheel(int notches, bool flipped) { ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, notches, flipped)); }
 
-        void PushText(const char* utf8)
-        {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.windowID = sdlId;
-            std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
-        }
+        void PushText(const char* utf8) { ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, utf8)); }
 
         std::vector<UINT> KeyMessages()
         {
@@ -265,18 +231,19 @@ TEST_F(MessageQueue, MinimisingReportsZeroSizeAndRestoringTheRealOne)
     EXPECT_EQ(sizes[1].lParam, MAKELPARAM(before.right, before.bottom));
 }
 
-TEST_F(MessageQueue, OutsideResizesReportOnlyChangedSizes)
+TEST_F(MessageQueue, OutsideResizesReportOnlyTheSizeTheWindowHasNow)
 {
-    RECT client{};
-    GetClientRect(window, &client);
-    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, client.right, client.bottom);
+    // The user drags the frame through one size to the next.
+    SDL_SetWindowSize(Platform::GetSdlWindow(window), 480, 300);
+    PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 480, 300);
+    SDL_SetWindowSize(Platform::GetSdlWindow(window), 500, 400);
     PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 500, 400);
-    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 500, 400);
     Pump();
     const std::vector<MSG> sizes = Only(WM_SIZE);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
     EXPECT_EQ(sizes[0].lParam, MAKELPARAM(500, 400));
+    RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 500);
 }

@@ -99,7 +99,7 @@ TEST_F(Window, OwnResizeSendsSizeAtOnceAndSdlsEchoIsDropped)
     EXPECT_TRUE(Only(WM_SIZE).empty());
 }
 
-TEST_F(Window, AFramelessScreenSizedWindowIsDesktopFullScreen)
+TEST_F(Window, AFramelessWindowAtTheOriginIsDesktopFullScreen)
 {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -108,7 +108,8 @@ TEST_F(Window, AFramelessScreenSizedWindowIsDesktopFullScreen)
 
     SetWindowLongW(window, GWL_STYLE, 0);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), 0u);
-    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW | SWP_FRAMECHANGED));
+    // A smaller size asked for still gives the whole screen.
+    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 800, 600, SWP_SHOWWINDOW | SWP_FRAMECHANGED));
     Platform::WindowView view = Platform::ReadWindow(window);
     EXPECT_TRUE(view.fullscreen);
     EXPECT_EQ(view.clientWidth, width);
@@ -122,6 +123,18 @@ TEST_F(Window, AFramelessScreenSizedWindowIsDesktopFullScreen)
     EXPECT_FALSE(view.fullscreen);
     EXPECT_EQ(view.clientWidth, 400 - 16);
     EXPECT_EQ(view.clientHeight, 300 - 39);
+    ASSERT_EQ(Only(WM_SIZE).size(), 2u);
+
+    // What SDL reports of the sizes on the way comes too late to be news.
+    Received().clear();
+    Pump();
+    EXPECT_TRUE(Only(WM_SIZE).empty());
+
+    // Frameless elsewhere is an ordinary window.
+    SetWindowLongW(window, GWL_STYLE, 0);
+    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 10, 10, 300, 200, SWP_FRAMECHANGED));
+    EXPECT_FALSE(Platform::ReadWindow(window).fullscreen);
+    EXPECT_EQ(Platform::ReadWindow(window).clientWidth, 300);
 }
 
 TEST_F(Window, ScreenMetricsComeFromTheDisplay)

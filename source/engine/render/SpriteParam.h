@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/engine/ColorRGBA.h"
+#include "engine/engine/enums/RenderingEnums.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Engine
+{
+    namespace XML
+    {
+        class Node;
+    }
+
+    // The sprite render setting that stays current across draws until it is changed: pipeline
+    // flags, the shader kind and an extra colour. A plain value, copied freely.
+    class SpriteParam
+    {
+    public:
+        SpriteParam(uint32_t flags = 0, SpriteShader::Enumeration shader = SpriteShader::NORMAL_TEX_1to8,
+                    const ColorRGBA& extraColor = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+
+        // Resets to flags 0, the default shader and a white extra colour, then reads FLAGS,
+        // SHADER (ignored under the single-texture switch) and EXTRA_COLOR where present.
+        void Load(const XML::Node& node);
+
+        // The program-wide switch that pins every sprite setting to the single-texture shader,
+        // whatever a caller or a data file asks. The program entry sets it; nothing clears it.
+        static void SetSingleTextureShader(bool on) { singleTextureShader.store(on); }
+        static bool IsSingleTextureShader() { return singleTextureShader.load(); }
+        // What a requested shader kind becomes under the switch.
+        static SpriteShader::Enumeration EffectiveShader(SpriteShader::Enumeration requested);
+
+        uint32_t flags = 0;
+        SpriteShader::Enumeration shader = SpriteShader::NORMAL_TEX_1to8;
+        ColorRGBA extraColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+    private:
+        static inline std::atomic<bool> singleTextureShader{false};
+    };
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/RefCounted.h"
+#include "platform/d3d9/DeviceStates.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+struct RECT;
+struct RGNDATA;
+struct SDL_Window;
+using SDL_GLContext = void*;
+
+// Stand-in for the Direct3D 9 device, on an OpenGL 3.3 core context in the window's SDL window.
+//
+// The device draws into its own framebuffer (colour RGBA8, plus depth-stencil D24S8 when the
+// present parameters ask for an automatic depth-stencil), the back buffer. Present copies it to
+// the window and leaves it as it was, so the last frame can be read back with or without a
+// display (Platform::ReadBackBuffer).
+//
+// Orientation: the back buffer and every texture hold their top row first, as Direct3D's do, so
+// nothing above this layer flips rows. The layer's drawing code reaches that at the end of the
+// vertex stage, where it turns a Direct3D clip-space position into OpenGL's:
+//     gl_Position.y = -gl_Position.y;                        // row 0 is the top row
+//     gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;   // depth 0..1 becomes -1..1
+// Row 0 being the top, a triangle clockwise on Direct3D's screen (y down) is counter-clockwise
+// in OpenGL's window coordinates (y up) over the same rows: Direct3D's front faces are OpenGL's
+// default front faces (GL_CCW), so the cull modes and the two-sided stencil keep their Direct3D
+// meaning. Present flips the rows when it copies the frame to the window, whose origin is at
+// the bottom.
+//
+// OpenGL has no lost device: a device here is lost only when a test says so (Platform::
+// SimulateDeviceState), and a reset fails only when a test makes it fail (Platform::FailResets).
+//
+// The context belongs to the thread that created the device; calls from any other thread fail
+// with D3DERR_INVALIDCALL.
+class IDirect3DDevice9 : public Platform::RefCounted<IDirect3DDevice9>
+{
+public:
+    // D3D_OK, or D3DERR_DEVICELOST / D3DERR_DEVICENOTRESET while a test holds the device lost.
+    HRESULT TestCooperativeLevel();
+    // Takes new present parameters (the device keeps its window): makes the back buffer and its
+    // depth-stencil anew and brings every render state back to its default. Fails with
+    // D3DERR_DEVICELOST while the device cannot be reset yet.
+    HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters);
+    // Only whole-surface presents to the device window: every argument must be null. Copies the
+    // back buffer to the window and swaps; D3DERR_DEVICELOST while the device is lost.
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const RGNDATA* dirtyRegion);
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    // Only whole-target clears (no rectangles). Clears the channels, depth and stencil bits
+    // whatever the write masks are, inside the scissor rectangle while the scissor test is on.
+    // Clearing depth or stencil without a depth-stencil buffer is D3DERR_INVALIDCALL.
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    // The states of D3DRENDERSTATETYPE; others are D3DERR_INVALIDCALL. A value OpenGL cannot
+    // take is kept but leaves the drawing state as it was.
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+
+    // For the layer's other parts and tests.
+    const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return presentParameters; }
+    SDL_Window* GetSdlWindow() const { return window; }
+    // Makes the device's context current on the calling thread; false on a foreign thread.
+    bool MakeCurrent();
+
+private:
+    friend class Platform::RefCounted<IDirect3DDevice9>;
+    friend class IDirect3D9;
+    friend struct DeviceAccess;
+
+    // Completes the parameters as CreateDevice describes and writes them back on success.
+    static HRESULT Create(SDL_Window* window, D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device);
+
+    IDirect3DDevice9(SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters);
+    ~IDirect3DDevice9();
+
+    // Creates the context and the back buffer; the error when either cannot be made.
+    HRESULT Init();
+    bool CreateBackBuffer();
+    void DestroyBackBuffer();
+    void ApplySwapInterval() const;
+    void ResetStates();
+    void ClearTarget(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    void CopyToWindow();
+
+    SDL_Window* window;
+    SDL_GLContext context = nullptr;
+    std::thread::id owner;
+    D3DPRESENT_PARAMETERS presentParameters;
+
+    uint32_t framebuffer = 0;
+    uint32_t colourTexture = 0;
+    uint32_t depthStencilTexture = 0;
+    bool inScene = false;
+    Platform::DeviceStates states;
+
+    HRESULT cooperativeLevel = D3D_OK;
+    HRESULT resetFailure = D3D_OK;
+    int resetFailuresLeft = 0;
+    std::function<void(HRESULT)> resetObserver;
+};
+
+namespace Platform
+{
+    // Pixels top row first, four bytes (R, G, B, A) each.
+    struct Image
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;
+
+        // 0xAARRGGBB of the pixel at (x, y).
+        uint32_t PixelARGB(int x, int y) const;
+    };
+
+    // The back buffer as it is now: after Present, the frame just presented.
+    Image ReadBackBuffer(IDirect3DDevice9* device);
+
+    // D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET or D3D_OK: what TestCooperativeLevel answers from
+    // now on, until a successful Reset brings it back to D3D_OK.
+    void SimulateDeviceState(IDirect3DDevice9* device, HRESULT level);
+    // The next count resets (every one when count is negative) fail with result.
+    void FailResets(IDirect3DDevice9* device, HRESULT result, int count);
+    // Called with the result of every Reset, after it ran.
+    void SetResetObserver(IDirect3DDevice9* device, std::function<void(HRESULT)> observer);
+}

@@ -1,0 +1,399 @@
+#include "plugins/d3d9/D3D9Renderer.h"
+
+#include "engine/engine/Display.h"
+#include "engine/engine/Environment.h"
+#include "engine/engine/Error.h"
+#include "engine/render/IPostProcessRenderer.h"
+#include "engine/engine/IWindow.h"
+#include "engine/engine/MyEngine.h"
+#include "engine/engine/UnitLog.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/TextureManager.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/win32/Clock.h"
+#include "platform/win32/MessageBox.h"
+#include "plugins/d3d9/D3D9GraphicsDebugProfiler.h"
+#include "plugins/d3d9/D3D9RenderStates.h"
+#include "plugins/d3d9/DisplayModeD3D.h"
+
+#include <algorithm>
+#include <string>
+
+namespace D3D9
+{
+    namespace
+    {
+        using Engine::LogLevel;
+        using Engine::LogThreshold;
+
+        const Engine::UnitLog& rendererLog()
+        {
+            static const Engine::UnitLog* const log = new Engine::UnitLog(L"RENDERER", L"Logs\\D3D9Renderer.log");
+            return *log;
+        }
+
+        // A reset that keeps failing for longer than this is given up.
+        constexpr DWORD kResetPatienceMilliseconds = 1000;
+
+        const std::vector<D3DFORMAT> kDefaultSearchFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5,
+                                                              D3DFMT_R5G6B5, D3DFMT_A1R5G5B5};
+        const std::vector<D3DFORMAT> kDefaultStopFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5,
+                                                            D3DFMT_R5G6B5};
+
+        // Holds a Direct3D object for one call when the renderer has none of its own yet.
+        class AdapterForCall
+        {
+        public:
+            explicit AdapterForCall(IDirect3D9* own) : adapter(own)
+            {
+                if (adapter)
+                    return;
+                adapter = Direct3DCreate9(D3D_SDK_VERSION);
+                temporary = adapter != nullptr;
+            }
+            ~AdapterForCall()
+            {
+                if (temporary)
+                    adapter->Release();
+            }
+            AdapterForCall(const AdapterForCall&) = delete;
+            AdapterForCall& operator=(const AdapterForCall&) = delete;
+
+            IDirect3D9* Get() const { return adapter; }
+
+        private:
+            IDirect3D9* adapter;
+            bool temporary = false;
+        };
+
+        template <typename T>
+        void releaseCom(T*& object)
+        {
+            if (!object)
+                return;
+            object->Release();
+            object = nullptr;
+        }
+
+        bool contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format)
+        {
+            return std::find(formats.begin(), formats.end(), format) != formats.end();
+        }
+    }
+
+    D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams* params)
+        : IRenderer(engine, L"D3D9RENDERER", params), profiler(std::make_shared<D3D9GraphicsDebugProfiler>())
+    {
+        presentParameters.Windowed = 1;
+        presentParameters.BackBufferCount = 1;
+        presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        textureManager = std::make_shared<Engine::TextureManager>(this);
+    }
+
+    D3D9Renderer::~D3D9Renderer()
+    {
+        sprite.reset();
+        profiler.reset();
+        textureManagers.clear();
+        renderTargetManager.reset();
+        releaseCom(device);
+        releaseCom(direct3D);
+    }
+
+    bool D3D9Renderer::IsDebugMode() const
+    {
+        return engine && engine->IsDebugMode();
+    }
+
+    // ---- device creation and modes ----
+
+    bool D3D9Renderer::initImpl()
+    {
+        rendererLog().Write(LogLevel::INFO, LogThreshold::L1, L"D3D9::D3D9Renderer::initImpl");
+        const Engine::LogIndentScope indent;
+
+        if (!direct3D)
+            direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+        if (!direct3D)
+        {
+            rendererLog().Write(LogLevel::ERR, LogThreshold::L0, L"D3D9::D3D9Renderer::initImpl",
+                                L" Direct3DCreate9 failed!");
+            MessageBoxW(nullptr, L"Direct3DCreate9() failed!", L"Error!", MB_ICONERROR);
+            return false;
+        }
+        if (!createDevice())
+            return false;
+
+        if (postProcessRenderer)
+            postProcessRenderer->Init();
+        initialised = true;
+        if (engine)
+            engine->GetEnvironment()->SetVariable(L"VERTEX_TEXTURES", true);
+        return true;
+    }
+
+    bool D3D9Renderer::createDevice()
+    {
+        Engine::DisplayModeFullscreen& mode = params->currentMode;
+        const D3DDISPLAYMODE native = ToD3DDisplayMode(mode);
+
+        DWORD behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        D3DCAPS9 caps{};
+        if (SUCCEEDED(direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)) &&
+            (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+            behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+
+        // In a window, 0 x 0 lets the device take the window's client size.
+        const bool windowed = !mode.fullscreen;
+        const bool ownSize = windowed && mode.width != 0 && mode.height != 0;
+        presentParameters.Windowed = windowed ? 1 : 0;
+        presentParameters.BackBufferWidth = ownSize ? static_cast<UINT>(mode.width) : native.Width;
+        presentParameters.BackBufferHeight = ownSize ? static_cast<UINT>(mode.height) : native.Height;
+        presentParameters.BackBufferFormat = native.Format;
+        presentParameters.EnableAutoDepthStencil = params->useDepthStencil ? 1 : 0;
+        presentParameters.AutoDepthStencilFormat = ToD3DFormat(params->depthStencilFormat);
+        presentParameters.FullScreen_RefreshRateInHz = windowed ? 0 : native.RefreshRate;
+
+        const auto window = static_cast<HWND>(engine->GetDisplay()->GetWindow()->GetHandle());
+        presentParameters.hDeviceWindow = window;
+
+        const HRESULT result = direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                                      behaviour | D3DCREATE_MULTITHREADED, &presentParameters,
+                                                      &device);
+        if (FAILED(result) || !device)
+        {
+            device = nullptr;
+            rendererLog().Write(LogLevel::ERR, LogThreshold::L0, L"D3D9::D3D9Renderer::initImpl",
+                                L" Direct3D9 Create failed! HRESULT: ", static_cast<int32_t>(result));
+            MessageBoxW(nullptr, L"Direct3D9 CreateDevice() failed! ", L"Error!", MB_ICONERROR);
+            return false;
+        }
+        writeBackMode(mode, native.RefreshRate);
+        return true;
+    }
+
+    void D3D9Renderer::writeBackMode(Engine::DisplayModeFullscreen& mode, UINT refreshRate) const
+    {
+        mode.width = static_cast<int32_t>(presentParameters.BackBufferWidth);
+        mode.height = static_cast<int32_t>(presentParameters.BackBufferHeight);
+        mode.format = ToDisplayFormat(presentParameters.BackBufferFormat);
+        mode.refreshRate = static_cast<double>(refreshRate);
+    }
+
+    bool D3D9Renderer::setModeImpl(const Engine::DisplayModeFullscreen& mode, Engine::IWindow* window)
+    {
+        if (!initialised)
+            return false;
+        if (window)
+            window->UpdateMode();
+
+        const D3DDISPLAYMODE native = ToD3DDisplayMode(mode);
+        presentParameters.Windowed = mode.fullscreen ? 0 : 1;
+        presentParameters.BackBufferWidth = native.Width;
+        presentParameters.BackBufferHeight = native.Height;
+        presentParameters.BackBufferFormat = native.Format;
+        presentParameters.FullScreen_RefreshRateInHz = mode.fullscreen ? native.RefreshRate : 0;
+
+        LostDeviceSignal.emit();
+        resetDevice();
+        // The display hands in its own current mode, which this updates too.
+        writeBackMode(params->currentMode, native.RefreshRate);
+        ResetDeviceSignal.emit();
+        deviceResetSignal.emit();
+        return true;
+    }
+
+    void D3D9Renderer::resetDevice()
+    {
+        const DWORD started = GetTickCount();
+        HRESULT result = device->Reset(&presentParameters);
+        while (FAILED(result))
+        {
+            rendererLog().Write(LogLevel::ERR, LogThreshold::L0, L"D3D9::D3D9Renderer::setModeImpl",
+                                L" Direct3D9 Reset failed! HR: ", static_cast<int32_t>(result));
+            if (GetTickCount() - started > kResetPatienceMilliseconds)
+                throw Engine::error(L"Direct3D9 Reset failed! HR:" + std::to_wstring(result));
+            result = device->Reset(&presentParameters);
+        }
+    }
+
+    void D3D9Renderer::Update(const float& /*elapsedSeconds*/)
+    {
+        if (!device)
+            return;
+        // A lost device can not be reset yet; the next update asks again.
+        if (device->TestCooperativeLevel() != D3DERR_DEVICENOTRESET)
+            return;
+        Engine::Display* const display = engine->GetDisplay();
+        display->SetMode(display->GetCurrentMode(), false, false);
+    }
+
+    std::vector<Engine::DisplayMode> D3D9Renderer::GetDisplayModes(FormatList formatOrder, FormatList breakAfter)
+    {
+        std::vector<Engine::DisplayMode> modes;
+        const AdapterForCall adapter(direct3D);
+        if (!adapter.Get())
+            return modes;
+        std::vector<D3DFORMAT> formats = ToD3DFormats(formatOrder);
+        if (formats.empty())
+            formats = kDefaultSearchFormats;
+        std::vector<D3DFORMAT> stopAfter = ToD3DFormats(breakAfter);
+        if (stopAfter.empty())
+            stopAfter = kDefaultStopFormats;
+        collectModes(*adapter.Get(), formats, stopAfter, modes);
+        return modes;
+    }
+
+    void D3D9Renderer::collectModes(IDirect3D9& adapter, const std::vector<D3DFORMAT>& formats,
+                                    const std::vector<D3DFORMAT>& stopAfter,
+                                    std::vector<Engine::DisplayMode>& modes) const
+    {
+        for (const D3DFORMAT format : formats)
+        {
+            // The default list holds A1R5G5B5, which the engine has no display format for: such
+            // modes could not be described, so they are not offered.
+            if (!IsKnownD3DFormat(format))
+                continue;
+            const size_t before = modes.size();
+            const UINT count = adapter.GetAdapterModeCount(D3DADAPTER_DEFAULT, format);
+            for (UINT index = 0; index < count; ++index)
+            {
+                D3DDISPLAYMODE native{};
+                if (FAILED(adapter.EnumAdapterModes(D3DADAPTER_DEFAULT, format, index, &native)) ||
+                    !canUseResolution(native.Width, native.Height))
+                    continue;
+                modes.emplace_back(static_cast<int32_t>(native.Width), static_cast<int32_t>(native.Height),
+                                   ToDisplayFormat(native.Format), static_cast<double>(native.RefreshRate));
+            }
+            if (modes.size() > before && contains(stopAfter, format))
+                return;
+        }
+    }
+
+    bool D3D9Renderer::canUseResolution(UINT width, UINT height) const
+    {
+        if (!engine)
+            return true;
+        return engine->GetDisplay()->CanUseResolution(
+            cml::vector2i(static_cast<int>(width), static_cast<int>(height)));
+    }
+
+    bool D3D9Renderer::IsVertexTextureFormatSupported(const Engine::DisplayFormat::Enumeration& format)
+    {
+        if (!direct3D)
+            return false;
+        return direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParameters.BackBufferFormat,
+                                           D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE,
+                                           ToD3DFormat(format)) == D3D_OK;
+    }
+
+    // ---- frames ----
+
+    bool D3D9Renderer::Clear(const Engine::RTClearParams& clear)
+    {
+        DWORD flags = 0;
+        if (clear.clearStencil)
+            flags |= D3DCLEAR_STENCIL;
+        if (clear.clearDepth)
+            flags |= D3DCLEAR_ZBUFFER;
+        if (clear.clearColor)
+            flags |= D3DCLEAR_TARGET;
+        const HRESULT result = device ? device->Clear(0, nullptr, flags, clear.color.ToARGB(), clear.depth,
+                                                      static_cast<DWORD>(clear.stencil))
+                                      : D3DERR_INVALIDCALL;
+        if (FAILED(result))
+            rendererLog().Write(LogLevel::ERR, LogThreshold::L0, L"D3D9::D3D9Renderer::Clear", L" Clear Failed");
+        return true;
+    }
+
+    bool D3D9Renderer::BeginScene()
+    {
+        if (device)
+            device->BeginScene();
+        return true;
+    }
+
+    bool D3D9Renderer::EndScene()
+    {
+        if (device)
+            device->EndScene();
+        return true;
+    }
+
+    bool D3D9Renderer::Present()
+    {
+        // A lost device is noticed in Update, not here.
+        if (device)
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        return true;
+    }
+
+    std::shared_ptr<Engine::RenderTarget> D3D9Renderer::GetOriginalRenderTarget()
+    {
+        return nullptr;
+    }
+
+    std::shared_ptr<Engine::RenderTarget> D3D9Renderer::GetOriginalDepthStencil()
+    {
+        return nullptr;
+    }
+
+    // ---- objects and states ----
+
+    std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
+    {
+        return KeepIn(textureManagers, std::make_shared<Engine::TextureManager>(this));
+    }
+
+    std::weak_ptr<Engine::DepthStencilState> D3D9Renderer::CreateDepthStencilState()
+    {
+        return KeepIn(depthStencilStates, std::make_shared<D3D9DepthStencilState>(this));
+    }
+
+    std::weak_ptr<Engine::BlendState> D3D9Renderer::CreateBlendState()
+    {
+        return KeepIn(blendStates, std::make_shared<D3D9BlendState>(this));
+    }
+
+    std::weak_ptr<Engine::RasterizerState> D3D9Renderer::CreateRasterizerState()
+    {
+        return KeepIn(rasterizerStates, std::make_shared<D3D9RasterizerState>(this));
+    }
+
+    void D3D9Renderer::ReleaseTextureManager(std::weak_ptr<Engine::TextureManager> manager)
+    {
+        ReleaseFrom(textureManagers, manager);
+    }
+
+    void D3D9Renderer::ReleaseDepthStencilState(std::weak_ptr<Engine::DepthStencilState> state)
+    {
+        ReleaseFrom(depthStencilStates, state);
+    }
+
+    void D3D9Renderer::ReleaseBlendState(std::weak_ptr<Engine::BlendState> state)
+    {
+        ReleaseFrom(blendStates, state);
+    }
+
+    void D3D9Renderer::ReleaseRasterizerState(std::weak_ptr<Engine::RasterizerState> state)
+    {
+        ReleaseFrom(rasterizerStates, state);
+    }
+
+    void D3D9Renderer::ApplyDefaultBlendState()
+    {
+        D3D9BlendState(this).Apply();
+    }
+
+    void D3D9Renderer::ApplyDefaultDepthStencilState()
+    {
+        D3D9DepthStencilState(this).Apply(-1);
+    }
+
+    void D3D9Renderer::ApplyDefaultRasterizerState()
+    {
+        D3D9RasterizerState(this).Apply();
+    }
+}

@@ -1,0 +1,20 @@
+#include "plugins/d3d9/StaticInit.h"
+
+#include "engine/engine/Display.h"
+#include "engine/engine/MyEngine.h"
+#include "plugins/d3d9/D3D9Renderer.h"
+
+namespace D3D9
+{
+    StaticInitClass::StaticInitClass(Engine::MyEngine* engine)
+        : display(engine->GetDisplay()),
+          renderer(std::make_shared<D3D9Renderer>(engine, &display->GetParams()))
+    {
+        display->InstallRenderer(renderer);
+    }
+
+    StaticInitClass::~StaticInitClass()
+    {
+        display->UninstallRenderer(renderer);
+    }
+}
