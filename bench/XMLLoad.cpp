@@ -5,6 +5,7 @@
 #include "engine/engine/StringHelpers.h"
 #include "engine/engine/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
+#include "platform/win32/HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
@@ -155,4 +156,15 @@ BENCHMARK(LoadUtf8ThroughMountList)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadUtf16ThroughMountList)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseUtf8WithTinyXml2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The heap is set up as the program's main sets it up, so loading is measured as the program
+// experiences it; tinyxml2 runs in the same process with the same heap.
+int main(int argc, char** argv)
+{
+    Platform::RetainFreedHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

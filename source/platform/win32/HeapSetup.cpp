@@ -1,0 +1,23 @@
+#include "platform/win32/HeapSetup.h"
+
+#include <malloc.h>
+
+namespace Platform
+{
+    namespace
+    {
+        // Free memory at the top of the heap is kept up to this much; what a start-up's worth of
+        // loaded documents occupies stays well below it.
+        constexpr int trimThreshold = 1 << 30;
+        // Blocks up to the C library's largest setting come from the heap, so a whole file's
+        // bytes are reused from one load to the next instead of being mapped and unmapped anew.
+        constexpr int mmapThreshold = 32 * 1024 * 1024;
+    }
+
+    void RetainFreedHeap()
+    {
+        // Settings the library refuses leave its defaults in place, which are correct, only slower.
+        mallopt(M_TRIM_THRESHOLD, trimThreshold);
+        mallopt(M_MMAP_THRESHOLD, mmapThreshold);
+    }
+}

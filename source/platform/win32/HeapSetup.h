@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Platform
+{
+    // Keeps memory that the program frees in its heap instead of handing it back to the system.
+    // At start-up the program loads and frees document after document: given back, that memory
+    // would be faulted in again page by page by the next load, which then costs several times the
+    // reading itself. Call it first thing in main, before anything allocates much.
+    void RetainFreedHeap();
+}
