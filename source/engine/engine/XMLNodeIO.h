@@ -9,10 +9,13 @@
 
 namespace Engine
 {
+    class Object;
+
     namespace XML
     {
         class Attribute;
         class Node;
+        class Property;
 
         // The reading and writing side of Node: the parts that touch a node's members directly,
         // shared between reading text, reading files and writing.
@@ -22,6 +25,11 @@ namespace Engine
             // Replaces the name without announcing a rename: a node being read is not renamed,
             // it gets its name for the first time.
             static void SetNameQuietly(Node& node, std::wstring_view name);
+
+            // Moves text in as the object's name or the property's value, without a copy and
+            // without announcing a rename; text is left empty.
+            static void TakeName(Object& object, std::wstring& text);
+            static void TakeValue(Property& property, std::wstring& text);
 
             // Replaces every "XML_INCLUDE" child by the root element of the document it names,
             // appended last. An include of a file that is being read already is skipped.

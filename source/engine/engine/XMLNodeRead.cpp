@@ -27,6 +27,48 @@ namespace Engine
             constexpr int l3 = LogThreshold::L3;
             constexpr int l4 = LogThreshold::L4;
 
+            // The log indentation of the element being read, brought to the process-wide
+            // indentation only before something may write a line. Raising and lowering that is an
+            // atomic operation each time; done for each of hundreds of thousands of elements it
+            // would cost more than anything else about them, while lines written are rare.
+            class LogDepth
+            {
+            public:
+                LogDepth() = default;
+                ~LogDepth()
+                {
+                    depth = 0;
+                    Apply();
+                }
+                LogDepth(const LogDepth&) = delete;
+                LogDepth& operator=(const LogDepth&) = delete;
+
+                void Apply()
+                {
+                    for (; applied < depth; ++applied)
+                        Log::IncIndent();
+                    for (; applied > depth; --applied)
+                        Log::DecIndent();
+                }
+
+                // One element deeper for as long as it lives.
+                class Level
+                {
+                public:
+                    explicit Level(LogDepth& owner) : owner(owner) { ++owner.depth; }
+                    ~Level() { --owner.depth; }
+                    Level(const Level&) = delete;
+                    Level& operator=(const Level&) = delete;
+
+                private:
+                    LogDepth& owner;
+                };
+
+            private:
+                int depth = 0;
+                int applied = 0;
+            };
+
             // Wide text is taken as it is.
             struct WideDecoder
             {
@@ -119,6 +161,19 @@ namespace Engine
                 const TokenSpans<Char>& spans;
             };
 
+            // Names and values are a few characters long: a plain loop finds a mark in them sooner
+            // than a library search gets going.
+            template <typename Char>
+            size_t FindShort(std::basic_string_view<Char> text, Char wanted)
+            {
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    if (text[i] == wanted)
+                        return i;
+                }
+                return std::basic_string_view<Char>::npos;
+            }
+
             template <typename Char>
             bool IsClosingTag(std::basic_string_view<Char> text, std::basic_string_view<Char> name)
             {
@@ -134,15 +189,22 @@ namespace Engine
                 return text.substr(first, text.find_last_not_of(Char(' ')) + 1 - first);
             }
 
+            const std::wstring& Unnamed()
+            {
+                static const std::wstring empty;
+                return empty;
+            }
+
             bool ReadBool(const std::wstring& text)
             {
                 return Property(text).GetValue<bool>();
             }
 
-            void LogItemsFound(const Node& node)
+            void LogItemsFound(const Node& node, LogDepth& logDepth)
             {
                 if (!NodeLog::Wanted(dbg, l4))
                     return;
+                logDepth.Apply();
                 Log(dbg, l4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" Items found N,P,A: "
                     << node.GetChildCount(std::wstring(), true) << L" " << node.GetPropertyCount() << L" "
@@ -161,19 +223,12 @@ namespace Engine
                     << L"Engine::XML::Node::Deserialize" << what << text;
             }
 
-            // Scratch texts for the names and values on their way into a node: reused, so that
-            // reading a large document does not allocate twice for every one of them.
-            struct Scratch
+            // The text that entities are read back from: reused, so that reading a large document
+            // does not allocate twice for every value that has them.
+            std::wstring& ThreadRaw()
             {
-                std::wstring name;
-                std::wstring value;
-                std::wstring raw;
-            };
-
-            Scratch& ThreadScratch()
-            {
-                thread_local Scratch scratch;
-                return scratch;
+                thread_local std::wstring raw;
+                return raw;
             }
 
             // Decodes text into out, reading entities back when there are any.
@@ -182,7 +237,7 @@ namespace Engine
                              std::wstring& out, std::wstring& raw)
             {
                 out.clear();
-                if (text.find(typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
+                if (FindShort(text, typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
                 {
                     decoder.Append(out, text);
                     return;
@@ -190,6 +245,24 @@ namespace Engine
                 raw.clear();
                 decoder.Append(raw, text);
                 AppendUnescaped(out, raw);
+            }
+
+            // A fresh text for a name or value that moves into its object: one allocation of about
+            // the right size, and no second copy.
+            template <typename Decoder>
+            std::wstring Decoded(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
+            {
+                std::wstring out;
+                DecodeValue(decoder, text, out, ThreadRaw());
+                return out;
+            }
+
+            template <typename Decoder>
+            std::wstring DecodedName(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
+            {
+                std::wstring out;
+                decoder.Append(out, text);
+                return out;
             }
         }
 
@@ -201,8 +274,9 @@ namespace Engine
             using Char = typename Tokens::Char;
             using View = std::basic_string_view<Char>;
 
-            ElementBuilder(Node& node, const Tokens& tokens, const Decoder& decoder, bool removeUnreadable)
-                : node(node), tokens(tokens), decoder(decoder), removeUnreadable(removeUnreadable),
+            ElementBuilder(Node& node, const Tokens& tokens, const Decoder& decoder, bool removeUnreadable,
+                           LogDepth& logDepth)
+                : node(node), tokens(tokens), decoder(decoder), logDepth(logDepth), removeUnreadable(removeUnreadable),
                   dropUnreadable(removeUnreadable)
             {
             }
@@ -218,24 +292,21 @@ namespace Engine
                 }
                 const View name = tokens.Text(index);
                 if (!named)
-                {
-                    std::wstring& scratchName = ThreadScratch().name;
-                    scratchName.clear();
-                    decoder.Append(scratchName, name);
-                    NodeReader::SetNameQuietly(node, scratchName);
-                }
+                    NodeReader::SetNameQuietly(node, DecodedName(decoder, name));
                 const bool selfClosing = kind == Token::EMPTY_TAG;
                 Reserve(index);
                 ++index;
-                LogIndentScope indent;
+                const LogDepth::Level indent(logDepth);
 
                 const bool closed = ReadContent(index, ok, name, selfClosing);
+                if (sawCondition || sawInclude)
+                    logDepth.Apply();
                 if (sawCondition)
                     AttachCondition();
                 if (sawInclude)
                     NodeReader::ReadIncludes(node, removeUnreadable);
                 if (closed)
-                    LogItemsFound(node);
+                    LogItemsFound(node, logDepth);
             }
 
         private:
@@ -262,6 +333,7 @@ namespace Engine
                 {
                     std::wstring wideName;
                     decoder.Append(wideName, name);
+                    logDepth.Apply();
                     LogNotClosed(wideName);
                 }
                 return false;
@@ -278,9 +350,8 @@ namespace Engine
                         ReadChild(text, index, ok);
                     return;
                 case Token::PROPERTY: {
-                    Scratch& scratch = ThreadScratch();
-                    DecodeValue(decoder, text, scratch.value, scratch.raw);
-                    node.GetProperties().emplace_back(scratch.value);
+                    std::wstring value = Decoded(decoder, text);
+                    NodeReader::TakeValue(node.GetProperties().emplace_back(), value);
                     return;
                 }
                 case Token::ATTRIBUTE:
@@ -293,12 +364,13 @@ namespace Engine
 
             void ReadChild(View name, unsigned& index, bool& ok)
             {
-                std::wstring& scratchName = ThreadScratch().name;
-                scratchName.clear();
-                decoder.Append(scratchName, name);
+                std::wstring childName = DecodedName(decoder, name);
                 std::vector<Node>& children = NodeReader::Children(node);
-                Node& child = children.emplace_back(scratchName);
-                ElementBuilder(child, tokens, decoder, dropUnreadable).Build(index, ok, true);
+                Node& child = children.emplace_back();
+                NodeReader::TakeName(child, childName);
+                ElementBuilder(child, tokens, decoder, dropUnreadable, logDepth).Build(index, ok, true);
+                if (dropUnreadable && child.GetReadAble())
+                    logDepth.Apply();
                 if (dropUnreadable && !child.IsReadable())
                 {
                     children.pop_back();
@@ -312,23 +384,23 @@ namespace Engine
             // each end; entities in the value are read back.
             void ReadAttribute(View text)
             {
-                Scratch& scratch = ThreadScratch();
-                const size_t equals = text.find(Char('='));
-                scratch.name.clear();
-                decoder.Append(scratch.name, TrimBlanks(text.substr(0, equals)));
-                View value = equals == View::npos ? View() : text.substr(equals + 1);
-                if (value.starts_with(Char('"')))
-                    value.remove_prefix(1);
-                if (value.ends_with(Char('"')))
-                    value.remove_suffix(1);
-                DecodeValue(decoder, value, scratch.value, scratch.raw);
+                const size_t equals = FindShort(text, Char('='));
+                std::wstring name = DecodedName(decoder, TrimBlanks(text.substr(0, equals)));
+                View quoted = equals == View::npos ? View() : text.substr(equals + 1);
+                if (quoted.starts_with(Char('"')))
+                    quoted.remove_prefix(1);
+                if (quoted.ends_with(Char('"')))
+                    quoted.remove_suffix(1);
+                std::wstring value = Decoded(decoder, quoted);
 
-                if (scratch.name == removeReadableAttribute)
+                if (name == removeReadableAttribute)
                 {
-                    dropUnreadable = ReadBool(scratch.value);
+                    dropUnreadable = ReadBool(value);
                     return;
                 }
-                NodeReader::Attributes(node).emplace_back(scratch.name, scratch.value);
+                Attribute& attribute = NodeReader::Attributes(node).emplace_back(Unnamed());
+                NodeReader::TakeName(attribute, name);
+                NodeReader::TakeValue(attribute, value);
             }
 
             // Room for what the tags show this element holds, so nothing is moved while it grows.
@@ -357,6 +429,7 @@ namespace Engine
             Node& node;
             const Tokens& tokens;
             const Decoder& decoder;
+            LogDepth& logDepth;
             const bool removeUnreadable;
             bool dropUnreadable;
             bool sawCondition = false;
@@ -435,7 +508,9 @@ namespace Engine
                 unsigned index = 0;
                 bool ok = true;
                 const SpanTokens<Char> tokens(clean, spans);
-                ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable).Build(index, ok, false);
+                LogDepth logDepth;
+                ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, logDepth)
+                    .Build(index, ok, false);
                 return ok;
             }
         }
@@ -461,6 +536,16 @@ namespace Engine
                 node.GetComponent<Name>()->name.assign(name);
             else
                 node.AddComponent(new Name(std::wstring(name), &node));
+        }
+
+        void NodeReader::TakeName(Object& object, std::wstring& text)
+        {
+            object.GetComponent<Name>()->name.swap(text);
+        }
+
+        void NodeReader::TakeValue(Property& property, std::wstring& text)
+        {
+            property.value.swap(text);
         }
 
         std::vector<Node>& NodeReader::Children(Node& node)
@@ -522,7 +607,9 @@ namespace Engine
             }
             const OwnedTokens source(tokens);
             const WideDecoder decoder;
-            ElementBuilder<OwnedTokens, WideDecoder>(*this, source, decoder, removeUnreadable).Build(index, ok, false);
+            LogDepth logDepth;
+            ElementBuilder<OwnedTokens, WideDecoder>(*this, source, decoder, removeUnreadable, logDepth)
+                .Build(index, ok, false);
             return *this;
         }
 

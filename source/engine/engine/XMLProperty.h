@@ -14,6 +14,7 @@ namespace Engine
 {
     namespace XML
     {
+        class NodeReader;
         class PropertyList;
 
         // One text value of an element. Typed values go through wide string streams in the
@@ -55,6 +56,7 @@ namespace Engine
 
         private:
             friend class PropertyList;
+            friend class NodeReader;
 
             std::wstring value;
         };

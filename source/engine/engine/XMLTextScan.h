@@ -197,27 +197,46 @@ namespace Engine
                         open.push_back(out.spans.size() - 1);
                 }
 
+                // Tags are short and hold several attributes each: one pass over each attribute
+                // by hand, rather than a library search per mark, each of which costs more to
+                // set up than the few characters it looks at.
                 void CutAttributes(size_t offset, size_t length)
                 {
-                    View rest = text.substr(offset, length);
-                    size_t restOffset = offset;
-                    while (!rest.empty())
+                    const Char* const data = text.data() + offset;
+                    size_t from = 0;
+                    while (from < length)
                     {
-                        const size_t equals = rest.find(Char('='));
-                        if (equals == npos)
+                        // The first blank before the "=" begins the attribute; without one it
+                        // begins where the last one ended.
+                        size_t blank = npos;
+                        size_t equals = from;
+                        for (; equals < length && data[equals] != Char('='); ++equals)
+                        {
+                            if (blank == npos && data[equals] == Char(' '))
+                                blank = equals;
+                        }
+                        if (equals == length)
                             return;
-                        const size_t blank = rest.find(Char(' '));
-                        const size_t start = (blank != npos && blank < equals) ? blank + 1 : 0;
-                        const size_t opening = rest.find(Char('"'), equals + 1);
+                        const size_t opening = Find(data, equals + 1, length, Char('"'));
                         if (opening == npos)
                             return;
-                        const size_t closing = rest.find(Char('"'), opening + 1);
+                        const size_t closing = Find(data, opening + 1, length, Char('"'));
                         if (closing == npos)
                             return;
-                        Push(restOffset + start, closing + 1 - start, Token::ATTRIBUTE, false);
-                        rest.remove_prefix(closing + 1);
-                        restOffset += closing + 1;
+                        const size_t start = blank == npos ? from : blank + 1;
+                        Push(offset + start, closing + 1 - start, Token::ATTRIBUTE, false);
+                        from = closing + 1;
                     }
+                }
+
+                static size_t Find(const Char* data, size_t from, size_t end, Char wanted)
+                {
+                    for (size_t i = from; i < end; ++i)
+                    {
+                        if (data[i] == wanted)
+                            return i;
+                    }
+                    return npos;
                 }
 
                 void Push(size_t start, size_t length, uint8_t kind, bool inSide)
