@@ -75,6 +75,7 @@ namespace Engine
                 using Char = wchar_t;
 
                 void Append(std::wstring& out, std::wstring_view text) const { out.append(text); }
+                std::wstring Make(std::wstring_view text) const { return std::wstring(text); }
             };
 
             // Bytes of a file in UTF-8 or a single-byte code page, decoded piece by piece. Most
@@ -104,6 +105,17 @@ namespace Engine
                     out.resize(before + ascii + static_cast<size_t>(std::max(decoded, 0)));
                 }
 
+                // A text of its own: plain ASCII, the usual case, is widened as the text is made,
+                // with no zeros written first.
+                std::wstring Make(std::string_view bytes) const
+                {
+                    if (AsciiPrefix(bytes) == bytes.size())
+                        return std::wstring(bytes.begin(), bytes.end());
+                    std::wstring out;
+                    Append(out, bytes);
+                    return out;
+                }
+
                 static size_t AsciiPrefix(std::string_view bytes)
                 {
                     size_t i = 0;
@@ -124,6 +136,8 @@ namespace Engine
                 {
                     out.append(units.begin(), units.end());
                 }
+
+                std::wstring Make(std::u16string_view units) const { return std::wstring(units.begin(), units.end()); }
             };
 
             // Tokens that own their texts, as callers of Node::load hand them in.
@@ -252,6 +266,8 @@ namespace Engine
             template <typename Decoder>
             std::wstring Decoded(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
+                if (FindShort(text, typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
+                    return decoder.Make(text);
                 std::wstring out;
                 DecodeValue(decoder, text, out, ThreadRaw());
                 return out;
@@ -260,9 +276,7 @@ namespace Engine
             template <typename Decoder>
             std::wstring DecodedName(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
-                std::wstring out;
-                decoder.Append(out, text);
-                return out;
+                return decoder.Make(text);
             }
         }
 
@@ -540,12 +554,14 @@ namespace Engine
 
         void NodeReader::TakeName(Object& object, std::wstring& text)
         {
-            object.GetComponent<Name>()->name.swap(text);
+            object.GetComponent<Name>()->name = std::move(text);
+            text.clear();
         }
 
         void NodeReader::TakeValue(Property& property, std::wstring& text)
         {
-            property.value.swap(text);
+            property.value = std::move(text);
+            text.clear();
         }
 
         std::vector<Node>& NodeReader::Children(Node& node)
