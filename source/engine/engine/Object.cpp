@@ -66,14 +66,13 @@ namespace Engine
 
     Object::Object(const std::wstring& name) : Object()
     {
-        AddComponent(new Name(name, this));
+        AttachName(name);
     }
 
     Object::Object(const XML::Node& node) : Object()
     {
-        std::wstring name;
-        if (node.GetAttributeValue(name, nameAttribute))
-            AddComponent(new Name(name, this));
+        if (const XML::Attribute* name = node.GetAttribute(nameAttribute))
+            AttachName(name->GetValue());
     }
 
     Object::Object(const Object& other) : Object()
@@ -81,7 +80,10 @@ namespace Engine
         CloneComponentsOf(other);
     }
 
-    Object::~Object() = default;
+    Object::~Object()
+    {
+        ClearComponents();
+    }
 
     Object& Object::operator=(const Object& other)
     {
@@ -97,22 +99,43 @@ namespace Engine
         if (this == &other)
             return *this;
         ClearComponents();
-        first = std::move(other.first);
+        if (other.firstInline)
+        {
+            new (nameStorage) Name(std::move(*other.InlineName()), this);
+            firstInline = true;
+            firstType = other.firstType;
+            other.ReleaseFirst();
+        }
+        else
+        {
+            std::swap(firstType, other.firstType);
+            std::swap(firstOnHeap, other.firstOnHeap);
+        }
         more = std::move(other.more);
-        other.first.type = nullptr;
-        other.more.clear();
-        if (first.component)
-            first.component->owner = this;
-        for (ComponentSlot& slot : more)
-            slot.component->owner = this;
+        if (IComponent* const taken = First())
+            taken->owner = this;
+        if (more)
+        {
+            for (ComponentSlot& slot : *more)
+                slot.component->owner = this;
+        }
         return *this;
+    }
+
+    IComponent* Object::First() const
+    {
+        if (firstInline)
+            return InlineName();
+        return firstType ? firstOnHeap : nullptr;
     }
 
     IComponent* Object::FindComponent(const std::type_info& type) const
     {
-        if (first.type && *first.type == type)
-            return first.component.get();
-        for (const ComponentSlot& slot : more)
+        if (firstType && *firstType == type)
+            return First();
+        if (!more)
+            return nullptr;
+        for (const ComponentSlot& slot : *more)
         {
             if (*slot.type == type)
                 return slot.component.get();
@@ -124,27 +147,55 @@ namespace Engine
     {
         if (!component)
             return;
-        if (!first.type)
+        if (!firstType)
         {
-            first.type = &type;
-            first.component = std::move(component);
+            firstType = &type;
+            firstOnHeap = component.release();
             return;
         }
-        more.push_back({&type, std::move(component)});
+        if (!more)
+            more = std::make_unique<std::vector<ComponentSlot>>();
+        more->push_back({&type, std::move(component)});
+    }
+
+    Name* Object::AttachName(const std::wstring& name)
+    {
+        if (firstType)
+            return AddComponent(new Name(name, this));
+        Name* const attached = new (nameStorage) Name(name, this);
+        firstType = &typeid(Name);
+        firstInline = true;
+        return attached;
+    }
+
+    void Object::ReleaseFirst()
+    {
+        if (firstInline)
+            std::destroy_at(InlineName());
+        else if (firstType)
+            delete firstOnHeap;
+        firstOnHeap = nullptr;
+        firstType = nullptr;
+        firstInline = false;
     }
 
     void Object::ClearComponents()
     {
-        more.clear();
-        first.component.reset();
-        first.type = nullptr;
+        more.reset();
+        ReleaseFirst();
     }
 
     void Object::CloneComponentsOf(const Object& other)
     {
-        if (other.first.type)
-            StoreComponent(*other.first.type, std::unique_ptr<IComponent>(other.first.component->Clone(this)));
-        for (const ComponentSlot& slot : other.more)
+        // A name kept in the object is cloned into the copy's own storage; the clone is what
+        // Name::Clone makes, a name without listeners.
+        if (other.firstInline)
+            AttachName(other.InlineName()->name);
+        else if (other.firstType)
+            StoreComponent(*other.firstType, std::unique_ptr<IComponent>(other.firstOnHeap->Clone(this)));
+        if (!other.more)
+            return;
+        for (const ComponentSlot& slot : *other.more)
             StoreComponent(*slot.type, std::unique_ptr<IComponent>(slot.component->Clone(this)));
     }
 
@@ -168,7 +219,7 @@ namespace Engine
         if (HasComponent<Name>())
             SetName(name);
         else
-            AddComponent(new Name(name, this));
+            AttachName(name);
     }
 
     const std::wstring& Object::GetName() const
@@ -183,6 +234,11 @@ namespace Engine
 
     Name::Name(const std::wstring& name, Object* owner) : IComponent(owner), name(name)
     {
+    }
+
+    Name::Name(Name&& other, Object* newOwner) : IComponent(newOwner), name(std::move(other.name))
+    {
+        other.name_changed.MoveTo(name_changed);
     }
 
     Name::~Name() = default;
@@ -220,6 +276,6 @@ namespace Engine
     {
         if (HasComponent<Name>())
             return;
-        AddComponent(new Name(std::to_wstring(GetObjectId()), this));
+        AttachName(std::to_wstring(GetObjectId()));
     }
 }

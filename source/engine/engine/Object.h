@@ -3,9 +3,11 @@
 #include "engine/engine/Error.h"
 #include "engine/engine/Signals.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -55,6 +57,106 @@ namespace Engine
         }
     }
 
+    // A signal that exists only once someone connects to it. Most objects are never listened
+    // to, so they carry one pointer instead of a signal with its lock. Creation is safe against
+    // a connection, an emission or a test for connections on another thread; the holder is
+    // destroyed like the signal it stands for, which drops every connection.
+    template <class Signal>
+    class LazySignal
+    {
+    public:
+        LazySignal() = default;
+        ~LazySignal() { delete signal.load(std::memory_order_acquire); }
+
+        LazySignal(const LazySignal&) = delete;
+        LazySignal& operator=(const LazySignal&) = delete;
+
+        template <class T, class Member>
+        void connect(T* target, Member member, const uint32_t& priority = 0x7FFFFFFF)
+        {
+            Made().connect(target, member, priority);
+        }
+
+        template <class Owner>
+        void disconnect(Owner* owner)
+        {
+            if (Signal* made = signal.load(std::memory_order_acquire))
+                made->disconnect(owner);
+        }
+
+        void disconnect_all()
+        {
+            if (Signal* made = signal.load(std::memory_order_acquire))
+                made->disconnect_all();
+        }
+
+        bool has_connections() const
+        {
+            const Signal* made = signal.load(std::memory_order_acquire);
+            return made && made->has_connections();
+        }
+
+        template <class... Args>
+        void emit(Args&&... args) const
+        {
+            if (const Signal* made = signal.load(std::memory_order_acquire))
+                made->emit(std::forward<Args>(args)...);
+        }
+
+    private:
+        friend class Name;
+
+        Signal& Made()
+        {
+            Signal* made = signal.load(std::memory_order_acquire);
+            if (made)
+                return *made;
+            auto fresh = std::make_unique<Signal>();
+            if (signal.compare_exchange_strong(made, fresh.get(), std::memory_order_acq_rel))
+                return *fresh.release();
+            // Another thread was first; its signal is the one.
+            return *made;
+        }
+
+        // Hands the signal, connections and all, to other: the connected slots know it by its
+        // address, which does not change.
+        void MoveTo(LazySignal& other)
+        {
+            delete other.signal.exchange(signal.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
+        }
+
+        std::atomic<Signal*> signal{nullptr};
+    };
+
+    // The component that names an object and announces renames to whoever listens.
+    class Name : public IComponent
+    {
+    public:
+        Name(const std::wstring& name, Object* owner);
+        ~Name() override;
+
+        Name(const Name&) = delete;
+        Name& operator=(const Name&) = delete;
+
+        // The clone keeps the name but none of the listeners.
+        Name* Clone(Object* newOwner) const override;
+
+        // Stores newName and announces a change to the listeners, any of which may refuse it by
+        // writing the old name back. Returns whether the object now carries newName.
+        bool SetName(const std::wstring& newName);
+
+        std::wstring name;
+        // (owner, old name, the stored name which already holds the new one)
+        LazySignal<SigSlot::signal3<Object&, const std::wstring&, std::wstring&, SigSlot::multi_threaded_local>>
+            name_changed;
+
+    private:
+        friend class Object;
+
+        // Moves the name and its listeners into an object's own storage for names.
+        Name(Name&& other, Object* newOwner);
+    };
+
     // Base of nearly every engine and game class: a process-wide unique id and at most one
     // component per component type.
     class Object
@@ -99,10 +201,13 @@ namespace Engine
         const std::wstring& GetName() const;
         bool SetName(const std::wstring& name);
 
+    protected:
+        // Adds a new Name component, as AddComponent(new Name(name, this)) does, but keeps it in
+        // the object itself when it is the first component.
+        Name* AttachName(const std::wstring& name);
+
     private:
-        // One component and the type it was added as. Nearly every object carries just one, its
-        // name, which therefore sits in the object itself: documents are made of hundreds of
-        // thousands of named elements and attributes.
+        // One component and the type it was added as.
         struct ComponentSlot
         {
             const std::type_info* type = nullptr;
@@ -112,33 +217,25 @@ namespace Engine
         IComponent* FindComponent(const std::type_info& type) const;
         void StoreComponent(const std::type_info& type, std::unique_ptr<IComponent> component);
         void ClearComponents();
+        void ReleaseFirst();
         void CloneComponentsOf(const Object& other);
+        IComponent* First() const;
+        Name* InlineName() const { return std::launder(reinterpret_cast<Name*>(nameStorage)); }
 
         uint32_t id;
-        ComponentSlot first;
-        std::vector<ComponentSlot> more;
-    };
-
-    // The component that names an object and announces renames to whoever listens.
-    class Name : public IComponent
-    {
-    public:
-        Name(const std::wstring& name, Object* owner);
-        ~Name() override;
-
-        Name(const Name&) = delete;
-        Name& operator=(const Name&) = delete;
-
-        // The clone keeps the name but none of the listeners.
-        Name* Clone(Object* newOwner) const override;
-
-        // Stores newName and announces a change to the listeners, any of which may refuse it by
-        // writing the old name back. Returns whether the object now carries newName.
-        bool SetName(const std::wstring& newName);
-
-        std::wstring name;
-        // (owner, old name, the stored name which already holds the new one)
-        SigSlot::signal3<Object&, const std::wstring&, std::wstring&, SigSlot::multi_threaded_local> name_changed;
+        // Nearly every object carries just one component, its name, which therefore sits in the
+        // object itself: documents are made of hundreds of thousands of named elements and
+        // attributes, and a heap block for each of their names would cost more than the rest.
+        // The first component is the one in nameStorage when firstInline is set, else the one
+        // firstOnHeap points to.
+        bool firstInline = false;
+        const std::type_info* firstType = nullptr;
+        std::unique_ptr<std::vector<ComponentSlot>> more;
+        union
+        {
+            IComponent* firstOnHeap = nullptr;
+            alignas(Name) mutable unsigned char nameStorage[sizeof(Name)];
+        };
     };
 
     // Ties a shared object of type T to the object that carries the tag.

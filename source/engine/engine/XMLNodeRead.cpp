@@ -6,6 +6,10 @@
 #include "engine/engine/XMLTextScan.h"
 #include "engine/engine/XMLToken.h"
 
+#include "platform/win32/CodePages.h"
+
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace Engine
@@ -32,24 +36,38 @@ namespace Engine
             };
 
             // Bytes of a file in UTF-8 or a single-byte code page, decoded piece by piece. Most
-            // pieces are plain ASCII, which reads the same in all of them.
+            // pieces are plain ASCII, which reads the same in all of them; a piece decodes from
+            // its first other byte on exactly as it would as a whole, since no character of these
+            // encodings begins before it.
             struct ByteDecoder
             {
                 using Char = char;
 
                 void Append(std::wstring& out, std::string_view bytes) const
                 {
+                    const size_t ascii = AsciiPrefix(bytes);
                     const size_t before = out.size();
-                    for (const char byte : bytes)
-                    {
-                        if (static_cast<unsigned char>(byte) >= 0x80)
-                        {
-                            out.resize(before);
-                            out.append(ToWide(std::string(bytes), codePage));
-                            return;
-                        }
-                        out.push_back(static_cast<wchar_t>(byte));
-                    }
+                    // One byte never gives more than one UTF-16 unit.
+                    out.resize(before + bytes.size());
+                    wchar_t* const written = out.data() + before;
+                    for (size_t i = 0; i < ascii; ++i)
+                        written[i] = static_cast<wchar_t>(bytes[i]);
+                    if (ascii == bytes.size())
+                        return;
+                    const std::string_view rest = bytes.substr(ascii);
+                    const int decoded =
+                        rest.size() > INT_MAX ? 0
+                                              : MultiByteToWideChar(codePage, 0, rest.data(), static_cast<int>(rest.size()),
+                                                                    written + ascii, static_cast<int>(rest.size()));
+                    out.resize(before + ascii + static_cast<size_t>(std::max(decoded, 0)));
+                }
+
+                static size_t AsciiPrefix(std::string_view bytes)
+                {
+                    size_t i = 0;
+                    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+                        ++i;
+                    return i;
                 }
 
                 uint32_t codePage;
@@ -348,10 +366,12 @@ namespace Engine
         namespace
         {
             // Declarations and comments go, then the rest is cut into tokens and built into node.
-            // alias, when given, is a text that clearing the node might take away.
+            // alias, when given, is a text that clearing the node might take away. owned, when
+            // given, holds the text and is the reader's own to change.
             template <typename Decoder>
             bool DeserializeText(Node& node, std::basic_string_view<typename Decoder::Char> text, const Decoder& decoder,
-                                 bool removeUnreadable, const std::wstring* alias)
+                                 bool removeUnreadable, const std::wstring* alias,
+                                 std::basic_string<typename Decoder::Char>* owned = nullptr)
             {
                 using Char = typename Decoder::Char;
                 using String = std::basic_string<Char>;
@@ -363,7 +383,7 @@ namespace Engine
 
                 const bool logRemovals = NodeLog::Wanted(info, l4);
                 const auto logger = [&](const wchar_t* what) {
-                    return [&decoder, logRemovals, what](const String& removed) {
+                    return [&decoder, logRemovals, what](View removed) {
                         if (!logRemovals)
                             return;
                         std::wstring wide;
@@ -371,15 +391,25 @@ namespace Engine
                         LogRemoved(what, wide);
                     };
                 };
-                String withoutHeaders;
-                String withoutComments;
+                // Declarations and comments go from one working copy of the text, which is made
+                // only when there is something to remove and the text is not ours already (a
+                // removal can join the halves of an open of the other kind, so both passes run
+                // on it).
+                String work;
                 View clean = text;
-                if (RemoveSpans<Char>(clean, Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(),
-                                      withoutHeaders, logger(L" Header removed: ")))
-                    clean = withoutHeaders;
-                if (RemoveSpans<Char>(clean, Syntax<Char>::commentOpen.View(), Syntax<Char>::commentClose.View(),
-                                      withoutComments, logger(L" Comment removed: ")))
-                    clean = withoutComments;
+                const View declarationOpen = Syntax<Char>::declarationOpen.View();
+                const View commentOpen = Syntax<Char>::commentOpen.View();
+                if (text.find(declarationOpen) != View::npos || text.find(commentOpen) != View::npos)
+                {
+                    if (!owned)
+                        work.assign(text);
+                    String& target = owned ? *owned : work;
+                    RemoveSpansInPlace<Char>(target, declarationOpen, Syntax<Char>::declarationClose.View(),
+                                             logger(L" Header removed: "));
+                    RemoveSpansInPlace<Char>(target, commentOpen, Syntax<Char>::commentClose.View(),
+                                             logger(L" Comment removed: "));
+                    clean = target;
+                }
                 // Clearing the node below must not pull the text away under the tokens.
                 String own;
                 if (alias && clean.data() == text.data() && NodeReader::Holds(node, *alias))
@@ -480,7 +510,7 @@ namespace Engine
                 const auto high = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
                 units[i] = static_cast<char16_t>(high << 8 | low);
             }
-            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr);
+            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr, &units);
         }
 
         Node& Node::load(const std::vector<Token>& tokens, unsigned& index, bool& ok, bool removeUnreadable)

@@ -60,12 +60,12 @@ namespace Engine
 
         Attribute::Attribute(const std::wstring& name)
         {
-            AddComponent(new Name(name, this));
+            AttachName(name);
         }
 
         Attribute::Attribute(const std::wstring& name, const std::wstring& value) : Property(value)
         {
-            AddComponent(new Name(name, this));
+            AttachName(name);
         }
 
         bool Attribute::Write(std::wstring& out) const

@@ -89,6 +89,19 @@ namespace Engine
                 return npos;
             }
 
+            // At least as many as the text has tokens: every tag has its "<", every attribute its
+            // "=" and every text property its "|". Room made at once keeps a list of hundreds of
+            // thousands of tokens from being copied as it grows.
+            template <typename Char>
+            size_t CountTokenMarks(std::basic_string_view<Char> text)
+            {
+                size_t count = 0;
+                for (const Char c : text)
+                    count += static_cast<size_t>(c == Char('<')) + static_cast<size_t>(c == Char('=')) +
+                             static_cast<size_t>(c == Char('|'));
+                return count;
+            }
+
             // The '>' that ends a tag, passing over those between double quotes.
             template <typename Char>
             size_t FindTagEnd(std::basic_string_view<Char> text, size_t from)
@@ -220,14 +233,13 @@ namespace Engine
             // How many characters of open end the kept text while the rest of open begins the
             // text at from; the longest such beginning starts earliest. 0 when there is none.
             template <typename Char>
-            size_t OpenAcrossJoint(const std::basic_string<Char>& kept, std::basic_string_view<Char> text, size_t from,
+            size_t OpenAcrossJoint(std::basic_string_view<Char> kept, std::basic_string_view<Char> text, size_t from,
                                    std::basic_string_view<Char> open)
             {
-                using View = std::basic_string_view<Char>;
                 const size_t most = std::min(open.size() - 1, kept.size());
                 for (size_t length = most; length > 0; --length)
                 {
-                    if (View(kept).substr(kept.size() - length) == open.substr(0, length) &&
+                    if (kept.substr(kept.size() - length) == open.substr(0, length) &&
                         text.substr(from).starts_with(open.substr(length)))
                     {
                         return length;
@@ -261,6 +273,7 @@ namespace Engine
             using namespace ScanDetail;
             if (text.size() >= std::numeric_limits<uint32_t>::max())
                 return;
+            out.spans.reserve(out.spans.size() + CountTokenMarks(text));
             TagCutter<Char> tags(text, out);
             size_t position = 0;
             while (position < text.size())
@@ -298,47 +311,51 @@ namespace Engine
         // Removes every span from open through the first close at or after it (or through the
         // end of the text when close never comes), exactly as finding the first open again and
         // again in the shrinking text would, so an open that a removal joins together is found
-        // as well. Returns false, leaving out untouched, when the text holds no open; otherwise
-        // out receives the rest. removed(text) hears every removed text.
+        // as well. The text shrinks where it stands: a document of several megabytes is not
+        // copied for every kind of span it loses. Returns false, text untouched, when the text
+        // holds no open. removed(view) hears every removed text.
         template <typename Char, typename Removed>
-        bool RemoveSpans(std::basic_string_view<Char> text, std::basic_string_view<Char> open,
-                         std::basic_string_view<Char> close, std::basic_string<Char>& out, Removed&& removed)
+        bool RemoveSpansInPlace(std::basic_string<Char>& text, std::basic_string_view<Char> open,
+                                std::basic_string_view<Char> close, Removed&& removed)
         {
             using namespace ScanDetail;
-            if (text.find(open) == npos)
+            using View = std::basic_string_view<Char>;
+            if (View(text).find(open) == npos)
                 return false;
 
-            std::basic_string<Char> result;
-            result.reserve(text.size());
+            // What is kept is written to the front of the text, never beyond the place being
+            // read: kept <= from throughout.
+            Char* const data = text.data();
+            const View all(data, text.size());
+            size_t kept = 0;
             size_t from = 0;
+            std::basic_string<Char> joint;
             while (true)
             {
-                std::basic_string<Char> removedText;
-                size_t end = 0;
-                const size_t joined = OpenAcrossJoint(result, text, from, open);
+                const size_t joined = OpenAcrossJoint(View(data, kept), all, from, open);
                 if (joined > 0)
                 {
                     // A removal brought the two halves of an open together.
-                    removedText = result.substr(result.size() - joined);
-                    end = FindCloseAcrossJoint<Char>(removedText, text, from, close);
-                    result.resize(result.size() - joined);
-                    removedText.append(text.substr(from, end - from));
+                    joint.assign(data + kept - joined, joined);
+                    const size_t end = FindCloseAcrossJoint<Char>(joint, all, from, close);
+                    kept -= joined;
+                    joint.append(all.substr(from, end - from));
+                    removed(View(joint));
+                    from = end;
+                    continue;
                 }
-                else
-                {
-                    const size_t position = text.find(open, from);
-                    if (position == npos)
-                        break;
-                    result.append(text.substr(from, position - from));
-                    const size_t found = text.find(close, position);
-                    end = found == npos ? text.size() : found + close.size();
-                    removedText = text.substr(position, end - position);
-                }
-                removed(removedText);
+                const size_t position = all.find(open, from);
+                if (position == npos)
+                    break;
+                std::char_traits<Char>::move(data + kept, data + from, position - from);
+                kept += position - from;
+                const size_t found = all.find(close, position);
+                const size_t end = found == npos ? all.size() : found + close.size();
+                removed(all.substr(position, end - position));
                 from = end;
             }
-            result.append(text.substr(from));
-            out = std::move(result);
+            std::char_traits<Char>::move(data + kept, data + from, all.size() - from);
+            text.resize(kept + all.size() - from);
             return true;
         }
     }

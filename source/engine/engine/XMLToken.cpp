@@ -37,10 +37,15 @@ namespace Engine
         bool RemoveSpans(std::wstring_view text, std::wstring_view open, std::wstring_view close, std::wstring& out,
                          SpanRemovedListener* removed)
         {
-            return RemoveSpans<wchar_t>(text, open, close, out, [removed](const std::wstring& removedText) {
+            if (text.find(open) == std::wstring_view::npos)
+                return false;
+            std::wstring rest(text);
+            RemoveSpansInPlace<wchar_t>(rest, open, close, [removed](std::wstring_view removedText) {
                 if (removed)
-                    removed->Removed(removedText);
+                    removed->Removed(std::wstring(removedText));
             });
+            out = std::move(rest);
+            return true;
         }
 
         void AppendEscaped(std::wstring& out, std::wstring_view text)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Engine::Name;
@@ -211,6 +212,71 @@ TEST(Object, MoveAssignmentTakesComponentsAndTheirListeners)
     target.SetName(L"Renamed");
     ASSERT_EQ(listener.seen.size(), 1u);
     EXPECT_EQ(listener.lastObject, &target);
+}
+
+TEST(Name, ListenerConnectedAfterALoadHearsRenamesOfElementsAndAttributes)
+{
+    Engine::XML::Node document;
+    ASSERT_TRUE(document.Deserialize(L"<ROOT><CHILD A=\"1\"/></ROOT>", false, true));
+    Engine::XML::Node* child = document.GetChild(L"CHILD", 0, true);
+    ASSERT_NE(child, nullptr);
+    Engine::XML::Attribute* attribute = child->GetAttribute(L"A");
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_FALSE(child->GetComponent<Name>()->name_changed.has_connections());
+
+    RenameListener listener;
+    listener.Follow(*child);
+    listener.Follow(*attribute);
+    EXPECT_TRUE(child->GetComponent<Name>()->name_changed.has_connections());
+    EXPECT_TRUE(child->SetName(L"RENAMED"));
+    EXPECT_TRUE(attribute->SetName(L"B"));
+    EXPECT_EQ(listener.seen, (std::vector<std::wstring>{L"CHILD->RENAMED", L"A->B"}));
+
+    child->GetComponent<Name>()->name_changed.disconnect(&listener);
+    EXPECT_FALSE(child->GetComponent<Name>()->name_changed.has_connections());
+    child->SetName(L"AGAIN");
+    EXPECT_EQ(listener.seen.size(), 2u);
+}
+
+TEST(Name, ListenersConnectingFromSeveralThreadsAllHearTheRename)
+{
+    NamedObject object(L"Shared");
+    std::vector<RenameListener> listeners(8);
+    std::vector<std::thread> threads;
+    for (RenameListener& listener : listeners)
+        threads.emplace_back([&object, &listener] { listener.Follow(object); });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    object.SetName(L"Heard");
+    for (const RenameListener& listener : listeners)
+        EXPECT_EQ(listener.seen, (std::vector<std::wstring>{L"Shared->Heard"}));
+}
+
+TEST(Object, NameAddedAfterAnotherComponentIsFoundCopiedAndMoved)
+{
+    Object object;
+    auto shared = std::make_shared<Thing>();
+    object.AddComponent(new Engine::TagComponentShared<Thing>(&object, shared));
+    Engine::XML::Node node(L"OBJECT");
+    node.AddAttribute(Engine::XML::Attribute(L"NAME", L"Late"));
+    object.Load(node);
+    EXPECT_EQ(object.GetName(), L"Late");
+
+    RenameListener listener;
+    listener.Follow(object);
+    Object copy(object);
+    EXPECT_EQ(copy.GetName(), L"Late");
+    EXPECT_EQ(copy.GetComponent<Engine::TagComponentShared<Thing>>()->tagged, shared);
+
+    Object moved;
+    moved = std::move(object);
+    EXPECT_EQ(moved.GetComponent<Name>()->owner, &moved);
+    EXPECT_EQ(moved.GetComponent<Engine::TagComponentShared<Thing>>()->owner, &moved);
+    moved.SetName(L"Moved");
+    copy.SetName(L"Copied");
+    EXPECT_EQ(listener.seen, (std::vector<std::wstring>{L"Late->Moved"}));
+    EXPECT_EQ(listener.lastObject, &moved);
 }
 
 TEST(Object, SelfAssignmentKeepsEverything)
