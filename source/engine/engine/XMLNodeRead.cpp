@@ -366,10 +366,12 @@ namespace Engine
         namespace
         {
             // Declarations and comments go, then the rest is cut into tokens and built into node.
-            // alias, when given, is a text that clearing the node might take away.
+            // alias, when given, is a text that clearing the node might take away. owned, when
+            // given, holds the text and is the reader's own to change.
             template <typename Decoder>
             bool DeserializeText(Node& node, std::basic_string_view<typename Decoder::Char> text, const Decoder& decoder,
-                                 bool removeUnreadable, const std::wstring* alias)
+                                 bool removeUnreadable, const std::wstring* alias,
+                                 std::basic_string<typename Decoder::Char>* owned = nullptr)
             {
                 using Char = typename Decoder::Char;
                 using String = std::basic_string<Char>;
@@ -390,20 +392,23 @@ namespace Engine
                     };
                 };
                 // Declarations and comments go from one working copy of the text, which is made
-                // only when there is something to remove (a removal can join the halves of an
-                // open of the other kind, so both passes run on it).
+                // only when there is something to remove and the text is not ours already (a
+                // removal can join the halves of an open of the other kind, so both passes run
+                // on it).
                 String work;
                 View clean = text;
                 const View declarationOpen = Syntax<Char>::declarationOpen.View();
                 const View commentOpen = Syntax<Char>::commentOpen.View();
                 if (text.find(declarationOpen) != View::npos || text.find(commentOpen) != View::npos)
                 {
-                    work.assign(text);
-                    RemoveSpansInPlace<Char>(work, declarationOpen, Syntax<Char>::declarationClose.View(),
+                    if (!owned)
+                        work.assign(text);
+                    String& target = owned ? *owned : work;
+                    RemoveSpansInPlace<Char>(target, declarationOpen, Syntax<Char>::declarationClose.View(),
                                              logger(L" Header removed: "));
-                    RemoveSpansInPlace<Char>(work, commentOpen, Syntax<Char>::commentClose.View(),
+                    RemoveSpansInPlace<Char>(target, commentOpen, Syntax<Char>::commentClose.View(),
                                              logger(L" Comment removed: "));
-                    clean = work;
+                    clean = target;
                 }
                 // Clearing the node below must not pull the text away under the tokens.
                 String own;
@@ -505,7 +510,7 @@ namespace Engine
                 const auto high = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
                 units[i] = static_cast<char16_t>(high << 8 | low);
             }
-            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr);
+            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr, &units);
         }
 
         Node& Node::load(const std::vector<Token>& tokens, unsigned& index, bool& ok, bool removeUnreadable)
