@@ -4,11 +4,16 @@
 #include "engine/engine/MyEngine.h"
 #include "engine/render/IRenderer.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
+#include "engine/engine/FileSystems.h"
 #include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST(ProgramRenderer, TheRegistrarInstallsTheDirect3D9RendererAndTheGameClearsEveryFrame)
 {
@@ -44,4 +49,52 @@ TEST(ProgramRenderer, TheRegistrarInstallsTheDirect3D9RendererAndTheGameClearsEv
     engine->releasePluginsSignal.emit();
     EXPECT_FALSE(display->HasRenderer());
     Platform::ResetWindowSystem();
+}
+
+namespace
+{
+    struct Uninstall
+    {
+        std::string what;
+        bool gobType;
+        bool nativeType;
+    };
+}
+
+// The window must outlive the renderer and the inputs that use it, and archives must go before
+// the folders they may lie in: the back ends leave as renderer, mouse, key, GOB type, window,
+// NATIVE type.
+TEST(ProgramRenderer, TheBackEndsAreReleasedInTheirFixedOrder)
+{
+    Platform::ResetWindowSystem();
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    std::vector<Uninstall> seen;
+    {
+        STATIC_INIT registrar;
+        engine->registerFileSystemsSignal.emit();
+        engine->registerPluginsSignal.emit();
+        ASSERT_TRUE(engine->GetDisplay()->HasRenderer());
+
+        Platform::SetDebugOutputObserver([&seen](const std::string& line) {
+            for (const char* what : {"UninstallRenderer", "RemoveMouseInput", "RemoveKeyInput", "UninstallWindow"})
+                if (line.find(what) != std::string::npos)
+                    seen.push_back({what, Engine::FileSystems::GetTypes().count(Engine::FileSystemType::GOB) != 0,
+                                    Engine::FileSystems::GetTypes().count(Engine::FileSystemType::NATIVE) != 0});
+        });
+        engine->releasePluginsSignal.emit();
+        Platform::SetDebugOutputObserver({});
+    }
+    Platform::ResetWindowSystem();
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].what, "UninstallRenderer");
+    EXPECT_EQ(seen[1].what, "RemoveMouseInput");
+    EXPECT_EQ(seen[2].what, "RemoveKeyInput");
+    EXPECT_EQ(seen[3].what, "UninstallWindow");
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(seen[i].gobType) << seen[i].what;
+    EXPECT_FALSE(seen[3].gobType);
+    for (const Uninstall& step : seen)
+        EXPECT_TRUE(step.nativeType) << step.what;
+    EXPECT_TRUE(Engine::FileSystems::GetTypes().empty());
 }

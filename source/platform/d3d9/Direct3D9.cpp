@@ -213,7 +213,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
     if (const HRESULT forced = g_createDeviceResult; FAILED(forced))
         return forced;
     const HWND deviceWindow = presentationParameters->hDeviceWindow ? presentationParameters->hDeviceWindow : focusWindow;
-    SDL_Window* const window = Platform::GetSdlWindow(deviceWindow);
+    SDL_Window* const window = Platform::RetainSdlWindow(deviceWindow);
     if (!window)
         return D3DERR_INVALIDCALL;
     return IDirect3DDevice9::Create(window, *presentationParameters, returnedDevice);

@@ -1,6 +1,7 @@
 #include "platform/d3d9/Direct3DDevice9.h"
 
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/Window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -60,7 +61,10 @@ HRESULT IDirect3DDevice9::Create(SDL_Window* window, D3DPRESENT_PARAMETERS& para
     D3DPRESENT_PARAMETERS wanted = parameters;
     const HRESULT valid = CompletePresentParameters(window, wanted);
     if (FAILED(valid))
+    {
+        Platform::ReleaseSdlWindow(window);
         return valid;
+    }
     auto* created = new IDirect3DDevice9(window, wanted);
     const HRESULT result = created->Init();
     if (FAILED(result))
@@ -81,10 +85,10 @@ IDirect3DDevice9::IDirect3DDevice9(SDL_Window* window, const D3DPRESENT_PARAMETE
 
 IDirect3DDevice9::~IDirect3DDevice9()
 {
-    // The context takes its framebuffer and textures with it. The window may be gone already,
-    // so it is not made current again for this.
+    // The context takes its framebuffer and textures with it; the SDL window outlives it.
     if (context)
         SDL_GL_DeleteContext(context);
+    Platform::ReleaseSdlWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

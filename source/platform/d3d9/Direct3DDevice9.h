@@ -72,7 +72,10 @@ private:
     friend class IDirect3D9;
     friend struct DeviceAccess;
 
-    // Completes the parameters as CreateDevice describes and writes them back on success.
+    // Completes the parameters as CreateDevice describes and writes them back on success. Takes
+    // over one hold on the window (Platform::RetainSdlWindow), released with the device (or at
+    // once when no device is made), so the device keeps drawing after DestroyWindow of its window
+    // as a Direct3D device does.
     static HRESULT Create(SDL_Window* window, D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device);
 
     IDirect3DDevice9(SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters);

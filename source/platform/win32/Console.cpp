@@ -83,12 +83,19 @@ namespace
     {
         if (attributes == 0)
             return "\x1b[0m";
-        std::string code = "\x1b[0;" + std::to_string(30 + ansiColour(attributes & 0x07));
+        // Appended piece by piece: putting a literal in front of a temporary (";" + text) inserts
+        // into that temporary, which g++ 12 takes for an overlapping copy.
+        std::string code = "\x1b[0;";
+        code += std::to_string(30 + ansiColour(attributes & 0x07));
         if (attributes & FOREGROUND_INTENSITY)
             code += ";1";
         if (attributes & 0x70)
-            code += ";" + std::to_string(40 + ansiColour((attributes >> 4) & 0x07));
-        return code + "m";
+        {
+            code += ';';
+            code += std::to_string(40 + ansiColour((attributes >> 4) & 0x07));
+        }
+        code += 'm';
+        return code;
     }
 
     void emit(ConsoleState& console, const std::string& bytes)

@@ -205,6 +205,19 @@ namespace
         record.needsPaint = true;
     }
 
+    bool isRetained(const State& state, SDL_Window* sdl)
+    {
+        return state.sdlRetains.count(sdl) != 0;
+    }
+
+    bool hasOwner(const State& state, SDL_Window* sdl)
+    {
+        for (const auto& [handle, record] : state.windows)
+            if (record.sdl == sdl)
+                return true;
+        return false;
+    }
+
     HCURSOR arrowCursor()
     {
         static HCURSOR__* const arrow = reinterpret_cast<HCURSOR__*>(uintptr_t{32512});
@@ -402,9 +415,13 @@ BOOL DestroyWindow(HWND window)
     WindowRecord* record = Find(window);
     if (!record)
         return 1; // the procedure destroyed it already
-    SDL_DestroyWindow(record->sdl);
+    SDL_Window* const sdl = record->sdl;
     state.windows.erase(window);
     std::erase_if(state.queue, [window](const MSG& message) { return message.hwnd == window; });
+    if (isRetained(state, sdl))
+        SDL_HideWindow(sdl);
+    else
+        SDL_DestroyWindow(sdl);
     return 1;
 }
 
@@ -693,12 +710,39 @@ namespace Platform
         return record ? record->sdl : nullptr;
     }
 
+    SDL_Window* RetainSdlWindow(HWND window)
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const WindowRecord* record = Find(window);
+        if (!record)
+            return nullptr;
+        ++state.sdlRetains[record->sdl];
+        return record->sdl;
+    }
+
+    void ReleaseSdlWindow(SDL_Window* window)
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const auto found = state.sdlRetains.find(window);
+        if (found == state.sdlRetains.end() || --found->second > 0)
+            return;
+        state.sdlRetains.erase(found);
+        if (!hasOwner(state, window))
+            SDL_DestroyWindow(window);
+    }
+
     void ResetWindowSystem()
     {
         State& state = GetState();
         std::lock_guard<std::recursive_mutex> lock(state.mutex);
         for (auto& [handle, record] : state.windows)
-            SDL_DestroyWindow(record.sdl);
+            if (!isRetained(state, record.sdl))
+                SDL_DestroyWindow(record.sdl);
+        for (const auto& [sdl, holders] : state.sdlRetains)
+            SDL_DestroyWindow(sdl);
+        state.sdlRetains.clear();
         state.windows.clear();
         state.classes.clear();
         ResetQueue();

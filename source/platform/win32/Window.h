@@ -144,7 +144,8 @@ BOOL UnregisterClassW(const wchar_t* className, HINSTANCE instance);
 // ERROR_NOT_ENOUGH_MEMORY when SDL can make no window (no display and no offscreen driver).
 HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
-// Sends WM_DESTROY, then destroys the window.
+// Sends WM_DESTROY, then destroys the window: the handle is invalid from then on. Its SDL window
+// goes with it unless it is retained (Platform::RetainSdlWindow); then it is only hidden.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 
@@ -205,7 +206,15 @@ namespace Platform
     // unknown handle.
     SDL_Window* GetSdlWindow(HWND window);
 
-    // Destroys every window (without messages), forgets every class, empties the message queue
+    // A Direct3D device goes on drawing into its own back buffer after its window is destroyed;
+    // the OpenGL context behind it needs the SDL window for that. Retaining keeps the SDL window
+    // alive past DestroyWindow (hidden, with no handle leading to it) until the last holder
+    // releases it. Null, and nothing retained, for an unknown handle; releasing a window that is
+    // not retained does nothing.
+    SDL_Window* RetainSdlWindow(HWND window);
+    void ReleaseSdlWindow(SDL_Window* window);
+
+    // Destroys every window (without messages) and every retained SDL window, forgets every class, empties the message queue
     // and the key states, and shows the cursor again, so each test starts from nothing.
     void ResetWindowSystem();
 }

@@ -49,6 +49,8 @@ namespace Platform::WindowSystem
         std::recursive_mutex mutex;
         std::map<std::wstring, ClassRecord> classes; // by upper-case name
         std::map<HWND, WindowRecord> windows;
+        // SDL windows kept past their window's end, with how many holders each has.
+        std::map<SDL_Window*, int> sdlRetains;
         uintptr_t nextHandle = 0x10000; // handles are never used twice
         std::deque<MSG> queue;
         bool quitPosted = false;

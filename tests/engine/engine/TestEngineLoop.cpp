@@ -112,13 +112,12 @@ namespace
             for (auto period : {&MyEngine::SetRenderPeriod, &MyEngine::SetUpdatePeriod, &MyEngine::SetInputPeriod})
                 (engine.*period)(1.0 / 120.0);
             window = std::make_shared<QuittingWindow>(runFor, 7);
-            started = Clock::now();
             engine.GetDisplay()->InstallWindow(window);
             engine.renderSignal.connect(&witness, &StepWitness::onRender);
             engine.updateSignal.connect(&witness, &StepWitness::onUpdate);
             MyEngine::SetSleepFunction([this](uint32_t milliseconds) {
                 if (std::this_thread::get_id() == mainThread)
-                    mainSleptMilliseconds += milliseconds;
+                    ++mainSleeps;
                 Sleep(milliseconds);
             });
         }
@@ -127,15 +126,7 @@ namespace
         const std::thread::id mainThread = std::this_thread::get_id();
         std::shared_ptr<QuittingWindow> window;
         StepWitness witness;
-        Clock::time_point started;
-        uint32_t mainSleptMilliseconds = 0;
-
-        // How much of the run the main thread spent asleep.
-        double MainSleepShare() const
-        {
-            const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-            return static_cast<double>(mainSleptMilliseconds) / static_cast<double>(ran);
-        }
+        uint32_t mainSleeps = 0;
     };
 
     class Thrower : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -256,8 +247,10 @@ TEST_F(EngineLoopDeathTest, WithEveryStepOnAWorkerTheMainLoopStillSleeps)
             const int32_t code = run.engine.Start();
             const bool stepsOnWorkers = run.witness.NoneOn(run.witness.renderThreads, run.mainThread) &&
                                         run.witness.NoneOn(run.witness.updateThreads, run.mainThread);
-            // Waiting for the next countdown, the main thread sleeps most of the time.
-            const bool slept = run.MainSleepShare() > 0.2;
+            // A loop without a countdown of its own never sleeps; one paced by the fastest step
+            // sleeps on most passes. Counting sleeps, not their share of the run, keeps the
+            // verdict the same on a machine too busy to keep the pace.
+            const bool slept = run.mainSleeps >= 5;
             std::_Exit(code == 7 && stepsOnWorkers && slept && !run.engine.AreWorkersRunning() ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");

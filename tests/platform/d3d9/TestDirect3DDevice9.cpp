@@ -3,6 +3,7 @@
 #include "DrawHelper.h"
 #include "support/D3D9Device.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -362,6 +363,28 @@ TEST_F(Device, PresentCopiesWholeSurfacesOnly)
     CreateWindowed(8, 8);
     EXPECT_EQ(device->Present(nullptr, nullptr, Handle(), nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(Device, DrawsOnAfterItsWindowIsDestroyedAndTakesTheWindowWithItsRelease)
+{
+    CreateWindowed(8, 8);
+    SDL_Window* const sdl = Platform::GetSdlWindow(Handle());
+    const Uint32 sdlId = SDL_GetWindowID(sdl);
+    ASSERT_TRUE(DestroyWindow(Handle()));
+    EXPECT_FALSE(IsWindow(Handle()));
+    // Nothing current: the device has to bind its context again to the window it kept.
+    SDL_GL_MakeCurrent(sdl, nullptr);
+
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(Platform::ReadBackBuffer(device).PixelARGB(7, 7), 0xFF102030u);
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), sdl);
+
+    device->Release();
+    device = nullptr;
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), nullptr);
 }
 
 TEST_F(Device, OnlyTheCreatingThreadDraws)

@@ -204,4 +204,41 @@ TEST_F(Window, DestroyingSendsDestroyAndForgetsTheWindow)
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(DestroyWindow(window));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), nullptr);
+}
+
+TEST_F(Window, ARetainedSdlWindowOutlivesItsWindowUntilTheLastRelease)
+{
+    SDL_Window* const sdl = Platform::RetainSdlWindow(window);
+    ASSERT_EQ(sdl, Platform::GetSdlWindow(window));
+    ASSERT_EQ(Platform::RetainSdlWindow(window), sdl);
+    ShowWindow(window, SW_SHOW);
+
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(Only(WM_DESTROY).size(), 1u);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(Platform::GetSdlWindow(window), nullptr);
+    EXPECT_EQ(Platform::RetainSdlWindow(window), nullptr);
+    ASSERT_EQ(SDL_GetWindowFromID(sdlId), sdl);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN);
+
+    Platform::ReleaseSdlWindow(sdl);
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), sdl);
+    Platform::ReleaseSdlWindow(sdl);
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), nullptr);
+    Platform::ReleaseSdlWindow(sdl); // no longer known: nothing happens
+}
+
+TEST_F(Window, ReleasingKeepsALiveWindowAndResettingEndsRetainedOnes)
+{
+    SDL_Window* const sdl = Platform::RetainSdlWindow(window);
+    Platform::ReleaseSdlWindow(sdl);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), sdl);
+
+    Platform::RetainSdlWindow(window);
+    ASSERT_TRUE(DestroyWindow(window));
+    Platform::ResetWindowSystem();
+    EXPECT_EQ(SDL_GetWindowFromID(sdlId), nullptr);
+    Platform::ReleaseSdlWindow(sdl);
 }
