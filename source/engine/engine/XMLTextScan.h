@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/engine/XMLToken.h"
 
@@ -77,46 +82,286 @@ namespace Engine
         {
             constexpr size_t npos = std::string_view::npos;
 
-            template <typename Char>
-            size_t FindTagOrQuote(std::basic_string_view<Char> text, size_t from)
+            // The marks a tag is cut at.
+            enum Mark : uint8_t
             {
-                const Char* const data = text.data();
-                for (size_t i = from; i < text.size(); ++i)
+                BLANK,
+                EQUALS,
+                QUOTE,
+                // The start of an escaped blank.
+                PERCENT,
+                MARKS
+            };
+
+            constexpr std::array<char, MARKS> markChars = {' ', '=', '"', '%'};
+
+            // Looks at the text one character at a time: the way on machines without vector
+            // instructions, and the measure the block scan is checked against.
+            template <typename Char>
+            class PlainScan
+            {
+            public:
+                using View = std::basic_string_view<Char>;
+
+                explicit PlainScan(View text) : text(text) {}
+
+                // At least as many as the text has tokens: every tag has its "<", every attribute
+                // its "=" and every text property its "|".
+                size_t CountTokenMarks() const
                 {
-                    if (data[i] == Char('<') || data[i] == Char('"'))
-                        return i;
+                    size_t count = 0;
+                    for (const Char c : text)
+                        count += static_cast<size_t>(c == Char('<')) + static_cast<size_t>(c == Char('=')) +
+                                 static_cast<size_t>(c == Char('|'));
+                    return count;
                 }
-                return npos;
+
+                size_t FindTagOrQuote(size_t from) const
+                {
+                    for (size_t i = from; i < text.size(); ++i)
+                    {
+                        if (text[i] == Char('<') || text[i] == Char('"'))
+                            return i;
+                    }
+                    return npos;
+                }
+
+                // The ">" that ends the tag whose text begins at from, passing over those between
+                // double quotes. Next then looks for marks in that tag.
+                size_t FindTagEnd(size_t from)
+                {
+                    bool quoted = false;
+                    for (size_t i = from; i < text.size(); ++i)
+                    {
+                        if (text[i] == Char('"'))
+                            quoted = !quoted;
+                        else if (text[i] == Char('>') && !quoted)
+                        {
+                            tag = text.substr(from, i - from);
+                            return i;
+                        }
+                    }
+                    return npos;
+                }
+
+                template <typename Cut>
+                void WithMarks(Cut&& cut) const
+                {
+                    cut(*this);
+                }
+
+                // The first mark in the tag at or after from, npos when there is none.
+                size_t Next(Mark mark, size_t from) const
+                {
+                    const Char wanted = Char(markChars[mark]);
+                    for (size_t i = from; i < tag.size(); ++i)
+                    {
+                        if (tag[i] == wanted)
+                            return i;
+                    }
+                    return npos;
+                }
+
+            private:
+                View text;
+                View tag;
+            };
+
+#if defined(__SSE2__)
+            // 16 characters as 16 bytes in which an ASCII character keeps its value and any other
+            // becomes 0x7F or 0x80, neither of them a mark. Wider units are narrowed with signed
+            // saturation, so a unit such as 0x3C00 cannot pass for "<".
+            template <typename Char>
+            __m128i Narrow16(const Char* data)
+            {
+                const auto* const at = reinterpret_cast<const __m128i*>(data);
+                if constexpr (sizeof(Char) == 1)
+                    return _mm_loadu_si128(at);
+                else if constexpr (sizeof(Char) == 2)
+                    return _mm_packs_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+                else
+                {
+                    static_assert(sizeof(Char) == 4);
+                    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+                    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3));
+                    return _mm_packs_epi16(low, high);
+                }
             }
 
-            // At least as many as the text has tokens: every tag has its "<", every attribute its
-            // "=" and every text property its "|". Room made at once keeps a list of hundreds of
-            // thousands of tokens from being copied as it grows.
-            template <typename Char>
-            size_t CountTokenMarks(std::basic_string_view<Char> text)
+            inline unsigned MaskOf(__m128i block, char wanted)
             {
-                size_t count = 0;
-                for (const Char c : text)
-                    count += static_cast<size_t>(c == Char('<')) + static_cast<size_t>(c == Char('=')) +
-                             static_cast<size_t>(c == Char('|'));
-                return count;
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(wanted))));
             }
 
-            // The '>' that ends a tag, passing over those between double quotes.
-            template <typename Char>
-            size_t FindTagEnd(std::basic_string_view<Char> text, size_t from)
+            // Bit i is set where an odd number of the quotes at 0 to i stand.
+            inline unsigned QuoteParity(unsigned quotes)
             {
-                const Char* const data = text.data();
-                bool quoted = false;
-                for (size_t i = from; i < text.size(); ++i)
-                {
-                    if (data[i] == Char('"'))
-                        quoted = !quoted;
-                    else if (data[i] == Char('>') && !quoted)
-                        return i;
-                }
-                return npos;
+                quotes ^= quotes << 1;
+                quotes ^= quotes << 2;
+                quotes ^= quotes << 4;
+                quotes ^= quotes << 8;
+                return quotes & 0xFFFF;
             }
+
+            // Looks at 16 characters at a time. Tags are short, so where the marks of a tag stand
+            // is noted while its end is looked for; the cutter then finds each mark with a bit
+            // search instead of walking the tag again for each of them.
+            template <typename Char>
+            class BlockScan
+            {
+            public:
+                using View = std::basic_string_view<Char>;
+
+                // One row of bits for each mark.
+                using Rows = std::array<uint64_t, MARKS>;
+
+                explicit BlockScan(View text) : text(text) {}
+
+                size_t CountTokenMarks() const
+                {
+                    size_t count = 0;
+                    size_t at = 0;
+                    while (at < text.size())
+                    {
+                        // Each byte of counts adds up to 255 blocks before they are summed.
+                        __m128i counts = _mm_setzero_si128();
+                        for (int round = 0; round < 255 && at < text.size(); ++round, at += 16)
+                        {
+                            const __m128i block = Block(at);
+                            const __m128i marks = _mm_or_si128(
+                                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
+                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('='))),
+                                _mm_cmpeq_epi8(block, _mm_set1_epi8('|')));
+                            counts = _mm_sub_epi8(counts, marks);
+                        }
+                        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+                        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                                 static_cast<size_t>(_mm_extract_epi16(sums, 4));
+                    }
+                    return count;
+                }
+
+                size_t FindTagOrQuote(size_t from) const
+                {
+                    for (size_t at = from; at < text.size(); at += 16)
+                    {
+                        const __m128i block = Block(at);
+                        const unsigned found = MaskOf(block, '<') | MaskOf(block, '"');
+                        if (found != 0)
+                            return at + static_cast<size_t>(std::countr_zero(found));
+                    }
+                    return npos;
+                }
+
+                size_t FindTagEnd(size_t from)
+                {
+                    used = 0;
+                    Rows word{};
+                    unsigned quoted = 0;
+                    for (size_t block = 0, at = from; at < text.size(); ++block, at += 16)
+                    {
+                        const __m128i chars = Block(at);
+                        const unsigned quotes = MaskOf(chars, '"');
+                        const unsigned shift = 16 * (block % 4);
+                        for (size_t mark = 0; mark < MARKS; ++mark)
+                        {
+                            const unsigned bits = mark == QUOTE ? quotes : MaskOf(chars, markChars[mark]);
+                            word[mark] |= uint64_t{bits} << shift;
+                        }
+
+                        const unsigned inside = QuoteParity(quotes) ^ quoted;
+                        const unsigned ends = MaskOf(chars, '>') & ~inside;
+                        if (ends != 0)
+                        {
+                            // What follows the tag is none of its marks.
+                            const unsigned end = shift + static_cast<unsigned>(std::countr_zero(ends));
+                            for (uint64_t& row : word)
+                                row &= (uint64_t{1} << end) - 1;
+                            Keep(word);
+                            return at - 16 * (block % 4) + end;
+                        }
+                        quoted = (inside & 0x8000) != 0 ? 0xFFFF : 0;
+                        if (block % 4 == 3)
+                        {
+                            Keep(word);
+                            word = Rows{};
+                        }
+                    }
+                    return npos;
+                }
+
+                // Marks of a tag whose text and ">" fit in one word, kept at hand.
+                struct OneWord
+                {
+                    // from never passes the tag's ">", so it stays below 64.
+                    size_t Next(Mark mark, size_t from) const
+                    {
+                        const uint64_t bits = rows[mark] & (~uint64_t{0} << from);
+                        return bits != 0 ? static_cast<size_t>(std::countr_zero(bits)) : npos;
+                    }
+
+                    Rows rows;
+                };
+
+                // Hands the marks of the tag just found to cut, in one word when they fit.
+                template <typename Cut>
+                void WithMarks(Cut&& cut) const
+                {
+                    if (used == 1)
+                        cut(OneWord{words[0]});
+                    else
+                        cut(*this);
+                }
+
+                size_t Next(Mark mark, size_t from) const
+                {
+                    size_t word = from / 64;
+                    if (word >= used)
+                        return npos;
+                    uint64_t bits = words[word][mark] & (~uint64_t{0} << (from % 64));
+                    while (bits == 0)
+                    {
+                        if (++word == used)
+                            return npos;
+                        bits = words[word][mark];
+                    }
+                    return word * 64 + static_cast<size_t>(std::countr_zero(bits));
+                }
+
+            private:
+
+                // Past the end of the text the block holds zeros, which are no mark.
+                __m128i Block(size_t at) const
+                {
+                    if (at + 16 <= text.size())
+                        return Narrow16(text.data() + at);
+                    std::array<Char, 16> tail{};
+                    std::copy(text.data() + at, text.data() + text.size(), tail.begin());
+                    return Narrow16(tail.data());
+                }
+
+                void Keep(const Rows& word)
+                {
+                    if (used == words.size())
+                        words.push_back(word);
+                    else
+                        words[used] = word;
+                    ++used;
+                }
+
+                View text;
+                // Bit i of a word stands for the tag's character 64 * word + i; the first used
+                // words belong to the tag.
+                std::vector<Rows> words;
+                size_t used = 0;
+            };
+
+            template <typename Char>
+            using Scan = BlockScan<Char>;
+#else
+            template <typename Char>
+            using Scan = PlainScan<Char>;
+#endif
 
             template <typename Char>
             class TagCutter
@@ -126,12 +371,13 @@ namespace Engine
 
                 TagCutter(View text, TokenSpans<Char>& out) : text(text), out(out) {}
 
-                // The tag text between "<" and ">" starts at offset.
-                void Cut(size_t offset, size_t length)
+                // The tag text between "<" and ">" starts at offset; marks finds what it holds.
+                template <typename Marks>
+                void Cut(size_t offset, size_t length, const Marks& marks)
                 {
                     const View tag = text.substr(offset, length);
-                    const size_t blank = tag.find(Char(' '));
-                    const size_t equals = tag.find(Char('='));
+                    const size_t blank = marks.Next(BLANK, 0);
+                    const size_t equals = marks.Next(EQUALS, 0);
                     const bool attributesFirst = equals != npos && (blank == npos || equals < blank);
                     const size_t nameLength = attributesFirst ? 0 : std::min(blank, tag.size());
 
@@ -143,17 +389,32 @@ namespace Engine
 
                     // Without a blank the name runs to the end of the tag, over the closing "/".
                     const size_t slash = (selfClosing && blank == npos && nameLength > 0) ? last - 1 : npos;
-                    const View name = EmitName(offset, nameLength, slash, kind);
+                    const bool escapes = marks.Next(PERCENT, 0) < nameLength;
+                    const View name = EmitName(offset, nameLength, slash, kind, escapes);
                     CountElement(name, kind);
 
                     if (name.empty() || attributesFirst)
-                        CutAttributes(offset, tag.size());
+                        CutAttributes(offset, 0, length, marks);
                     else if (blank != npos)
-                        CutAttributes(offset + blank, tag.size() - blank);
+                        CutAttributes(offset, blank, length, marks);
                 }
 
             private:
-                View EmitName(size_t offset, size_t length, size_t slash, uint8_t kind)
+                // escapes tells whether the name holds a "%", the start of an escaped blank.
+                View EmitName(size_t offset, size_t length, size_t slash, uint8_t kind, bool escapes)
+                {
+                    const bool contiguous = slash == npos || slash + 1 == length;
+                    if (contiguous && !escapes)
+                    {
+                        const size_t keptLength = slash == npos ? length : length - 1;
+                        Push(offset, keptLength, kind, false);
+                        return View(text.data() + offset, keptLength);
+                    }
+                    return EmitChangedName(offset, length, slash, kind);
+                }
+
+                // Rare, so kept out of the way of the common case.
+                [[gnu::noinline]] View EmitChangedName(size_t offset, size_t length, size_t slash, uint8_t kind)
                 {
                     const View name = text.substr(offset, length);
                     const View escaped = Syntax<Char>::escapedBlank.View();
@@ -197,46 +458,28 @@ namespace Engine
                         open.push_back(out.spans.size() - 1);
                 }
 
-                // Tags are short and hold several attributes each: one pass over each attribute
-                // by hand, rather than a library search per mark, each of which costs more to
-                // set up than the few characters it looks at.
-                void CutAttributes(size_t offset, size_t length)
+                // The attributes of the tag at offset, from its character from on.
+                template <typename Marks>
+                void CutAttributes(size_t offset, size_t from, size_t length, const Marks& marks)
                 {
-                    const Char* const data = text.data() + offset;
-                    size_t from = 0;
                     while (from < length)
                     {
-                        // The first blank before the "=" begins the attribute; without one it
-                        // begins where the last one ended.
-                        size_t blank = npos;
-                        size_t equals = from;
-                        for (; equals < length && data[equals] != Char('='); ++equals)
-                        {
-                            if (blank == npos && data[equals] == Char(' '))
-                                blank = equals;
-                        }
-                        if (equals == length)
+                        const size_t equals = marks.Next(EQUALS, from);
+                        if (equals == npos)
                             return;
-                        const size_t opening = Find(data, equals + 1, length, Char('"'));
+                        const size_t opening = marks.Next(QUOTE, equals + 1);
                         if (opening == npos)
                             return;
-                        const size_t closing = Find(data, opening + 1, length, Char('"'));
+                        const size_t closing = marks.Next(QUOTE, opening + 1);
                         if (closing == npos)
                             return;
-                        const size_t start = blank == npos ? from : blank + 1;
+                        // The first blank before the "=" begins the attribute; without one it
+                        // begins where the last one ended.
+                        const size_t blank = marks.Next(BLANK, from);
+                        const size_t start = blank < equals ? blank + 1 : from;
                         Push(offset + start, closing + 1 - start, Token::ATTRIBUTE, false);
                         from = closing + 1;
                     }
-                }
-
-                static size_t Find(const Char* data, size_t from, size_t end, Char wanted)
-                {
-                    for (size_t i = from; i < end; ++i)
-                    {
-                        if (data[i] == wanted)
-                            return i;
-                    }
-                    return npos;
                 }
 
                 void Push(size_t start, size_t length, uint8_t kind, bool inSide)
@@ -249,6 +492,49 @@ namespace Engine
                 std::vector<size_t> open;
             };
 
+            // Cuts the text with the scan given; see CutIntoTokens.
+            template <typename Char, typename Scanner>
+            void CutWith(std::basic_string_view<Char> text, TokenSpans<Char>& out)
+            {
+                if (text.size() >= std::numeric_limits<uint32_t>::max())
+                    return;
+                Scanner scan(text);
+                // Room made at once keeps a list of hundreds of thousands of tokens from being
+                // copied as it grows.
+                out.spans.reserve(out.spans.size() + scan.CountTokenMarks());
+                TagCutter<Char> tags(text, out);
+                size_t position = 0;
+                while (position < text.size())
+                {
+                    const size_t next = scan.FindTagOrQuote(position);
+                    if (next == npos)
+                        return;
+                    if (text[next] == Char('<'))
+                    {
+                        const size_t end = scan.FindTagEnd(next + 1);
+                        if (end == npos)
+                            return;
+                        scan.WithMarks([&](const auto& marks) { tags.Cut(next + 1, end - next - 1, marks); });
+                        position = end + 1;
+                        continue;
+                    }
+                    // A double quote opens a text property only when a bar follows; otherwise the
+                    // character after it is swallowed.
+                    if (next + 1 >= text.size())
+                        return;
+                    if (text[next + 1] != Char('|'))
+                    {
+                        position = next + 2;
+                        continue;
+                    }
+                    const size_t end = text.find(Syntax<Char>::propertyClose.View(), next + 2);
+                    if (end == npos)
+                        return;
+                    out.spans.push_back({static_cast<uint32_t>(next + 2), static_cast<uint32_t>(end - next - 2), 0,
+                                         Token::PROPERTY, false});
+                    position = end + 2;
+                }
+            }
             // How many characters of open end the kept text while the rest of open begins the
             // text at from; the longest such beginning starts earliest. 0 when there is none.
             template <typename Char>
@@ -289,42 +575,7 @@ namespace Engine
         template <typename Char>
         void CutIntoTokens(std::basic_string_view<Char> text, TokenSpans<Char>& out)
         {
-            using namespace ScanDetail;
-            if (text.size() >= std::numeric_limits<uint32_t>::max())
-                return;
-            out.spans.reserve(out.spans.size() + CountTokenMarks(text));
-            TagCutter<Char> tags(text, out);
-            size_t position = 0;
-            while (position < text.size())
-            {
-                const size_t next = FindTagOrQuote(text, position);
-                if (next == npos)
-                    return;
-                if (text[next] == Char('<'))
-                {
-                    const size_t end = FindTagEnd(text, next + 1);
-                    if (end == npos)
-                        return;
-                    tags.Cut(next + 1, end - next - 1);
-                    position = end + 1;
-                    continue;
-                }
-                // A double quote opens a text property only when a bar follows; otherwise the
-                // character after it is swallowed.
-                if (next + 1 >= text.size())
-                    return;
-                if (text[next + 1] != Char('|'))
-                {
-                    position = next + 2;
-                    continue;
-                }
-                const size_t end = text.find(Syntax<Char>::propertyClose.View(), next + 2);
-                if (end == npos)
-                    return;
-                out.spans.push_back({static_cast<uint32_t>(next + 2), static_cast<uint32_t>(end - next - 2), 0,
-                                     Token::PROPERTY, false});
-                position = end + 2;
-            }
+            ScanDetail::CutWith<Char, ScanDetail::Scan<Char>>(text, out);
         }
 
         // Removes every span from open through the first close at or after it (or through the
