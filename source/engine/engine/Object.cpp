@@ -15,6 +15,17 @@ namespace Engine
         // Objects may be made on worker threads as well; ids must stay unique across all of them.
         std::atomic<uint32_t> next_object_id{0};
 
+        // The ids of this thread's reservation not handed out yet: [reservedNext, reservedEnd).
+        thread_local uint32_t reservedNext = 0;
+        thread_local uint32_t reservedEnd = 0;
+
+        uint32_t TakeObjectId()
+        {
+            if (reservedNext != reservedEnd)
+                return reservedNext++;
+            return next_object_id.fetch_add(1, std::memory_order_relaxed);
+        }
+
         const std::wstring nameAttribute = L"NAME";
 
         // Renames are frequent; their line is switched on through the console switch of this
@@ -60,13 +71,34 @@ namespace Engine
         }
     }
 
-    Object::Object() : id(next_object_id++)
+    Object::Object() : id(TakeObjectId())
     {
     }
 
     Object::Object(const std::wstring& name) : Object()
     {
         AttachName(name);
+    }
+
+    Object::Object(std::wstring&& name) : Object()
+    {
+        AttachName(std::move(name));
+    }
+
+    Object::IdReservation::IdReservation(uint32_t count) : outerNext(reservedNext), outerEnd(reservedEnd)
+    {
+        reservedNext = next_object_id.fetch_add(count, std::memory_order_relaxed);
+        reservedEnd = reservedNext + count;
+    }
+
+    Object::IdReservation::~IdReservation()
+    {
+        // Unused ids return only when they are the last ones taken; otherwise they stay unused,
+        // which costs nothing but numbers.
+        uint32_t expected = reservedEnd;
+        next_object_id.compare_exchange_strong(expected, reservedNext, std::memory_order_relaxed);
+        reservedNext = outerNext;
+        reservedEnd = outerEnd;
     }
 
     Object::Object(const XML::Node& node) : Object()
@@ -168,6 +200,16 @@ namespace Engine
         return attached;
     }
 
+    Name* Object::AttachName(std::wstring&& name)
+    {
+        if (firstType)
+            return AddComponent(new Name(std::move(name), this));
+        Name* const attached = new (nameStorage) Name(std::move(name), this);
+        firstType = &typeid(Name);
+        firstInline = true;
+        return attached;
+    }
+
     void Object::ReleaseFirst()
     {
         if (firstInline)
@@ -236,6 +278,10 @@ namespace Engine
     {
     }
 
+    Name::Name(std::wstring&& name, Object* owner) : IComponent(owner), name(std::move(name))
+    {
+    }
+
     Name::Name(Name&& other, Object* newOwner) : IComponent(newOwner), name(std::move(other.name))
     {
         other.name_changed.MoveTo(name_changed);
@@ -264,6 +310,10 @@ namespace Engine
     }
 
     NamedObject::NamedObject(const std::wstring& name) : Object(name)
+    {
+    }
+
+    NamedObject::NamedObject(std::wstring&& name) : Object(std::move(name))
     {
     }
 

@@ -133,6 +133,7 @@ namespace Engine
     {
     public:
         Name(const std::wstring& name, Object* owner);
+        Name(std::wstring&& name, Object* owner);
         ~Name() override;
 
         Name(const Name&) = delete;
@@ -164,6 +165,7 @@ namespace Engine
     public:
         Object();
         explicit Object(const std::wstring& name);
+        explicit Object(std::wstring&& name);
         // Attaches a name when the node has a NAME attribute.
         explicit Object(const XML::Node& node);
         // A copy has a new id and clones of the source's components.
@@ -182,6 +184,24 @@ namespace Engine
         virtual void Load(const XML::Node& node);
 
         uint32_t GetObjectId() const { return id; }
+
+        // While one lives, objects made on its thread take their ids from a run of count ids
+        // taken from the process-wide counter at once, in order; ids it does not hand out go
+        // back to the counter when nothing else took ids meanwhile. Reading a document makes
+        // hundreds of thousands of objects in one go, and a shared counter stepped for each of
+        // them would cost more than making most of them.
+        class IdReservation
+        {
+        public:
+            explicit IdReservation(uint32_t count);
+            ~IdReservation();
+            IdReservation(const IdReservation&) = delete;
+            IdReservation& operator=(const IdReservation&) = delete;
+
+        private:
+            uint32_t outerNext;
+            uint32_t outerEnd;
+        };
 
         // Takes ownership of component; a second component of the same type is refused with
         // Engine::error and the offered one is freed.
@@ -205,6 +225,7 @@ namespace Engine
         // Adds a new Name component, as AddComponent(new Name(name, this)) does, but keeps it in
         // the object itself when it is the first component.
         Name* AttachName(const std::wstring& name);
+        Name* AttachName(std::wstring&& name);
 
     private:
         // One component and the type it was added as.
@@ -263,6 +284,7 @@ namespace Engine
     public:
         NamedObject();
         explicit NamedObject(const std::wstring& name);
+        explicit NamedObject(std::wstring&& name);
         explicit NamedObject(const XML::Node& node);
         NamedObject(const NamedObject& other) = default;
 

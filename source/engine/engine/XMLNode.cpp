@@ -34,6 +34,10 @@ namespace Engine
         {
         }
 
+        Node::Node(std::wstring&& name) : NamedObject(std::move(name))
+        {
+        }
+
         // The base is named explicitly: a Node argument would otherwise pick the constructor that
         // reads an object from an XML node.
         Node::Node(const Node& other)

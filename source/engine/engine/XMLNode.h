@@ -31,6 +31,7 @@ namespace Engine
         public:
             Node();
             explicit Node(const std::wstring& name);
+            explicit Node(std::wstring&& name);
             Node(const Node& other);
             Node(Node&& other) noexcept;
             ~Node() override;

@@ -26,11 +26,6 @@ namespace Engine
             // it gets its name for the first time.
             static void SetNameQuietly(Node& node, std::wstring_view name);
 
-            // Moves text in as the object's name or the property's value, without a copy and
-            // without announcing a rename; text is left empty.
-            static void TakeName(Object& object, std::wstring& text);
-            static void TakeValue(Property& property, std::wstring& text);
-
             // Replaces every "XML_INCLUDE" child by the root element of the document it names,
             // appended last. An include of a file that is being read already is skipped.
             static void ReadIncludes(Node& node, bool removeUnreadable);

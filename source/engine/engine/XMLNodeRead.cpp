@@ -69,6 +69,15 @@ namespace Engine
                 int applied = 0;
             };
 
+            template <typename Char>
+            bool HasEntity(std::basic_string_view<Char> text)
+            {
+                bool entity = false;
+                for (const Char c : text)
+                    entity |= c == Char('&');
+                return entity;
+            }
+
             // Wide text is taken as it is.
             struct WideDecoder
             {
@@ -76,6 +85,7 @@ namespace Engine
 
                 void Append(std::wstring& out, std::wstring_view text) const { out.append(text); }
                 std::wstring Make(std::wstring_view text) const { return std::wstring(text); }
+                static bool IsPlain(std::wstring_view text) { return !HasEntity(text); }
             };
 
             // Bytes of a file in UTF-8 or a single-byte code page, decoded piece by piece. Most
@@ -116,6 +126,20 @@ namespace Engine
                     return out;
                 }
 
+                // Neither an entity nor a byte that the code page could decode to anything but
+                // itself: one pass with no early exit, which the compiler turns into wide steps.
+                static bool IsPlain(std::string_view bytes)
+                {
+                    unsigned char seen = 0;
+                    bool entity = false;
+                    for (const char byte : bytes)
+                    {
+                        seen |= static_cast<unsigned char>(byte);
+                        entity |= byte == '&';
+                    }
+                    return seen < 0x80 && !entity;
+                }
+
                 static size_t AsciiPrefix(std::string_view bytes)
                 {
                     size_t i = 0;
@@ -138,6 +162,7 @@ namespace Engine
                 }
 
                 std::wstring Make(std::u16string_view units) const { return std::wstring(units.begin(), units.end()); }
+                static bool IsPlain(std::u16string_view units) { return !HasEntity(units); }
             };
 
             // Tokens that own their texts, as callers of Node::load hand them in.
@@ -203,12 +228,6 @@ namespace Engine
                 return text.substr(first, text.find_last_not_of(Char(' ')) + 1 - first);
             }
 
-            const std::wstring& Unnamed()
-            {
-                static const std::wstring empty;
-                return empty;
-            }
-
             bool ReadBool(const std::wstring& text)
             {
                 return Property(text).GetValue<bool>();
@@ -266,8 +285,8 @@ namespace Engine
             template <typename Decoder>
             std::wstring Decoded(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
-                if (FindShort(text, typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
-                    return decoder.Make(text);
+                if (Decoder::IsPlain(text))
+                    return std::wstring(text.begin(), text.end());
                 std::wstring out;
                 DecodeValue(decoder, text, out, ThreadRaw());
                 return out;
@@ -363,11 +382,9 @@ namespace Engine
                     if (!text.empty() && text.front() != Char('/'))
                         ReadChild(text, index, ok);
                     return;
-                case Token::PROPERTY: {
-                    std::wstring value = Decoded(decoder, text);
-                    NodeReader::TakeValue(node.GetProperties().emplace_back(), value);
+                case Token::PROPERTY:
+                    node.GetProperties().emplace_back(Decoded(decoder, text));
                     return;
-                }
                 case Token::ATTRIBUTE:
                     ReadAttribute(text);
                     return;
@@ -378,10 +395,8 @@ namespace Engine
 
             void ReadChild(View name, unsigned& index, bool& ok)
             {
-                std::wstring childName = DecodedName(decoder, name);
                 std::vector<Node>& children = NodeReader::Children(node);
-                Node& child = children.emplace_back();
-                NodeReader::TakeName(child, childName);
+                Node& child = children.emplace_back(DecodedName(decoder, name));
                 ElementBuilder(child, tokens, decoder, dropUnreadable, logDepth).Build(index, ok, true);
                 if (dropUnreadable && child.GetReadAble())
                     logDepth.Apply();
@@ -412,9 +427,7 @@ namespace Engine
                     dropUnreadable = ReadBool(value);
                     return;
                 }
-                Attribute& attribute = NodeReader::Attributes(node).emplace_back(Unnamed());
-                NodeReader::TakeName(attribute, name);
-                NodeReader::TakeValue(attribute, value);
+                NodeReader::Attributes(node).emplace_back(Attribute::TakeTexts{}, std::move(name), std::move(value));
             }
 
             // Room for what the tags show this element holds, so nothing is moved while it grows.
@@ -521,6 +534,8 @@ namespace Engine
                 node.Clear();
                 unsigned index = 0;
                 bool ok = true;
+                // No more objects than tokens: each makes an element, an attribute or a property.
+                const Object::IdReservation ids(static_cast<uint32_t>(spans.spans.size()));
                 const SpanTokens<Char> tokens(clean, spans);
                 LogDepth logDepth;
                 ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, logDepth)
@@ -550,18 +565,6 @@ namespace Engine
                 node.GetComponent<Name>()->name.assign(name);
             else
                 node.AddComponent(new Name(std::wstring(name), &node));
-        }
-
-        void NodeReader::TakeName(Object& object, std::wstring& text)
-        {
-            object.GetComponent<Name>()->name = std::move(text);
-            text.clear();
-        }
-
-        void NodeReader::TakeValue(Property& property, std::wstring& text)
-        {
-            property.value = std::move(text);
-            text.clear();
         }
 
         std::vector<Node>& NodeReader::Children(Node& node)
@@ -621,6 +624,7 @@ namespace Engine
                 ok = false;
                 return *this;
             }
+            const Object::IdReservation ids(static_cast<uint32_t>(tokens.size() - index));
             const OwnedTokens source(tokens);
             const WideDecoder decoder;
             LogDepth logDepth;

@@ -68,6 +68,11 @@ namespace Engine
             AttachName(name);
         }
 
+        Attribute::Attribute(TakeTexts, std::wstring&& name, std::wstring&& value) : Property(std::move(value))
+        {
+            AttachName(std::move(name));
+        }
+
         bool Attribute::Write(std::wstring& out) const
         {
             out += GetName();

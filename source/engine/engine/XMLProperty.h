@@ -24,6 +24,7 @@ namespace Engine
         public:
             Property() = default;
             explicit Property(const std::wstring& value) : value(value) {}
+            explicit Property(std::wstring&& value) : value(std::move(value)) {}
             // The number written in radix, as SetULong writes it.
             Property(const uint32_t& number, const int& radix);
             Property(const Property& other) = default;
@@ -68,6 +69,11 @@ namespace Engine
             explicit Attribute(const std::wstring& name);
             Attribute(const std::wstring& name, const std::wstring& value);
             Attribute(const std::wstring& name, const wchar_t* value) : Attribute(name, std::wstring(value)) {}
+            // Takes both texts over instead of copying them.
+            struct TakeTexts
+            {
+            };
+            Attribute(TakeTexts, std::wstring&& name, std::wstring&& value);
 
             template <typename T>
                 requires std::is_arithmetic_v<T>

@@ -83,6 +83,41 @@ TEST(Object, IdsAreConsecutiveAndNewForCopiesAndNeverChangedByAssignment)
     EXPECT_EQ(copy.GetObjectId(), before);
 }
 
+TEST(Object, ReservedIdsAreHandedOutInOrderAndTheRestReturned)
+{
+    uint32_t last = 0;
+    {
+        const Object::IdReservation outer(100);
+        const Object a;
+        {
+            const Object::IdReservation inner(10);
+            const Object b;
+            EXPECT_GT(b.GetObjectId(), a.GetObjectId() + 99) << "the inner run comes after the whole outer run";
+        }
+        const Object c;
+        EXPECT_EQ(c.GetObjectId(), a.GetObjectId() + 1) << "the outer run goes on after the inner one ends";
+
+        // Others keep taking ids from the counter meanwhile, never one of the reserved ones.
+        std::vector<uint32_t> others;
+        std::thread([&others] {
+            for (int i = 0; i < 50; ++i)
+                others.push_back(Object().GetObjectId());
+        }).join();
+        for (const uint32_t id : others)
+            EXPECT_TRUE(id < a.GetObjectId() || id > a.GetObjectId() + 99) << id;
+        last = others.back();
+    }
+    // The outer run's rest is not the last taken any more: it stays unused.
+    EXPECT_EQ(Object().GetObjectId(), last + 1);
+
+    uint32_t handedOut = 0;
+    {
+        const Object::IdReservation alone(1000);
+        handedOut = Object().GetObjectId();
+    }
+    EXPECT_EQ(Object().GetObjectId(), handedOut + 1) << "unused ids go back when nobody took ids meanwhile";
+}
+
 TEST(Object, DefaultNameIsTheDecimalIdUnlessNamed)
 {
     NamedObject unnamed;
