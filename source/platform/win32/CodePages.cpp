@@ -92,18 +92,6 @@ namespace
         return static_cast<int>(converted.size());
     }
 
-    void appendUtf16(std::wstring& out, char32_t codePoint)
-    {
-        if (codePoint < 0x10000)
-        {
-            out += static_cast<wchar_t>(codePoint);
-            return;
-        }
-        codePoint -= 0x10000;
-        out += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
-        out += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
-    }
-
     // Decodes one UTF-8 sequence at text[pos] and moves pos behind it. A sequence that breaks off
     // yields U+FFFD and leaves pos at the byte that broke it, which then starts the next sequence.
     char32_t decodeUtf8Sequence(const unsigned char* text, size_t length, size_t& pos)
@@ -151,21 +139,48 @@ namespace
         return codePoint;
     }
 
-    std::wstring decodeUtf8(const unsigned char* text, size_t length)
+    // Every sequence takes at least one byte per unit it gives (four bytes for a surrogate
+    // pair), so out needs room for length units at most. Returns the number of units written.
+    size_t decodeUtf8Into(const unsigned char* text, size_t length, wchar_t* out)
     {
-        std::wstring out;
-        out.reserve(length);
+        size_t written = 0;
         size_t pos = 0;
         while (pos < length)
-            appendUtf16(out, decodeUtf8Sequence(text, length, pos));
+        {
+            char32_t codePoint = text[pos];
+            if (codePoint < 0x80)
+                ++pos;
+            else
+                codePoint = decodeUtf8Sequence(text, length, pos);
+            if (codePoint < 0x10000)
+            {
+                out[written++] = static_cast<wchar_t>(codePoint);
+                continue;
+            }
+            codePoint -= 0x10000;
+            out[written++] = static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+            out[written++] = static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+        }
+        return written;
+    }
+
+    void decodeSingleByteInto(const char16_t* upperHalf, const unsigned char* text, size_t length, wchar_t* out)
+    {
+        for (size_t i = 0; i < length; ++i)
+            out[i] = text[i] < 0x80 ? text[i] : static_cast<wchar_t>(upperHalf[text[i] - 0x80]);
+    }
+
+    std::wstring decodeUtf8(const unsigned char* text, size_t length)
+    {
+        std::wstring out(length, L'\0');
+        out.resize(decodeUtf8Into(text, length, out.data()));
         return out;
     }
 
     std::wstring decodeSingleByte(const char16_t* upperHalf, const unsigned char* text, size_t length)
     {
         std::wstring out(length, L'\0');
-        for (size_t i = 0; i < length; ++i)
-            out[i] = text[i] < 0x80 ? text[i] : static_cast<wchar_t>(upperHalf[text[i] - 0x80]);
+        decodeSingleByteInto(upperHalf, text, length, out.data());
         return out;
     }
 
@@ -216,13 +231,22 @@ int MultiByteToWideChar(unsigned int codePage, uint32_t flags, const char* bytes
 
     const auto* text = reinterpret_cast<const unsigned char*>(bytes);
     const size_t length = sourceLength(bytes, byteCount);
-    if (codePage == CP_UTF8)
-        return deliver(decodeUtf8(text, length), wide, wideCount);
-
-    const char16_t* upperHalf = singleByteTable(codePage);
-    if (!upperHalf)
+    const char16_t* upperHalf = codePage == CP_UTF8 ? nullptr : singleByteTable(codePage);
+    if (codePage != CP_UTF8 && !upperHalf)
         return 0;
-    return deliver(decodeSingleByte(upperHalf, text, length), wide, wideCount);
+    // Decoded in place when the result fits whatever the bytes are: no text of its own.
+    if (wideCount > 0 && length <= static_cast<size_t>(wideCount))
+    {
+        if (upperHalf)
+        {
+            decodeSingleByteInto(upperHalf, text, length, wide);
+            return static_cast<int>(length);
+        }
+        return static_cast<int>(decodeUtf8Into(text, length, wide));
+    }
+    if (upperHalf)
+        return deliver(decodeSingleByte(upperHalf, text, length), wide, wideCount);
+    return deliver(decodeUtf8(text, length), wide, wideCount);
 }
 
 int WideCharToMultiByte(unsigned int codePage, uint32_t flags, const wchar_t* wide, int wideCount,

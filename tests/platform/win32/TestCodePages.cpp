@@ -141,3 +141,23 @@ TEST(CodePages, MinusOneCountsTheTerminatingZero)
     ASSERT_EQ(WideCharToMultiByte(1252, 0, L"ab", -1, bytes, 8, nullptr, nullptr), 3);
     EXPECT_EQ(std::string(bytes), "ab");
 }
+
+// A buffer with room for one unit per byte is decoded into directly; the result must be the one
+// the size query promised, broken and four-byte sequences included.
+TEST(CodePages, DecodingIntoARoomyBufferGivesWhatTheSizeQueryPromised)
+{
+    const std::string samples[] = {"plain", "Schildkr\xC3\xB6te \xE2\x80\x93 \xF0\x9F\x80\x84!",
+                                   "cut \xE2\x80", "\xC0\xAF lone \x80 and \xED\xA0\x80", allBytes()};
+    for (const unsigned int codePage : {65001u, 1252u, 850u})
+    {
+        for (const std::string& bytes : samples)
+        {
+            std::wstring roomy(bytes.size() + 2, L'#');
+            const int written = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                    roomy.data(), static_cast<int>(roomy.size()));
+            const std::wstring expected = toWide(codePage, bytes);
+            EXPECT_EQ(roomy.substr(0, static_cast<size_t>(written)), expected) << codePage << " " << bytes;
+            EXPECT_EQ(roomy.substr(static_cast<size_t>(written)).find_first_not_of(L'#'), std::wstring::npos);
+        }
+    }
+}
