@@ -4,7 +4,7 @@
 #include <malloc.h>
 
 #if defined(MAHJONGG_WITH_TCMALLOC)
-#include <gperftools/malloc_extension_c.h>
+#include <gperftools/malloc_extension.h>
 #endif
 
 namespace Platform
@@ -31,7 +31,11 @@ namespace Platform
         // Settings the allocator refuses leave its defaults in place, which are correct, only
         // slower.
 #if defined(MAHJONGG_WITH_TCMALLOC)
-        MallocExtension_SetNumericProperty("tcmalloc.max_total_thread_cache_bytes", threadCacheBytes);
+        MallocExtension* const allocator = MallocExtension::instance();
+        allocator->SetNumericProperty("tcmalloc.max_total_thread_cache_bytes", threadCacheBytes);
+        // Freed pages stay with the program: a whole file's bytes are then reused from one load
+        // to the next instead of being handed back and faulted in anew, page by page.
+        allocator->SetMemoryReleaseRate(0);
 #else
         mallopt(M_TRIM_THRESHOLD, trimThreshold);
         mallopt(M_MMAP_THRESHOLD, mmapThreshold);
