@@ -1,4 +1,4 @@
-// The block scan of the XML reader against the plain one, character by character.
+// The block scans of the XML reader against plain ones, character by character.
 #include "engine/engine/XMLTextScan.h"
 
 #include <gtest/gtest.h>
@@ -88,5 +88,29 @@ TEST(XMLTextScan, BlockScanCutsAsThePlainScan)
         ExpectSameTokens(text);
         ExpectSameTokens(Widened<char16_t>(text, round % 2 == 0 ? 0x3C00 : 0xFF00));
         ExpectSameTokens(Widened<wchar_t>(text, 0x3E3C00));
+    }
+}
+
+TEST(XMLTextScan, BlockSearchFindsWhatTheLibraryFinds)
+{
+    const std::string patterns[] = {"<!--", "-->", "<?xml", "?>", "|\"", "<"};
+    std::mt19937 random(11);
+    const std::string alphabet = "<!--?xml>|\" \x80";
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string text;
+        const size_t length = random() % 70;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[random() % alphabet.size()]);
+        const std::u16string wide = Widened<char16_t>(text, 0x2D00);
+        for (const std::string& pattern : patterns)
+        {
+            const std::u16string widePattern(pattern.begin(), pattern.end());
+            for (size_t from = 0; from <= text.size() + 1; ++from)
+            {
+                ASSERT_EQ(ScanDetail::Find<char>(text, pattern, from), text.find(pattern, from)) << text;
+                ASSERT_EQ(ScanDetail::Find<char16_t>(wide, widePattern, from), wide.find(widePattern, from)) << text;
+            }
+        }
     }
 }
