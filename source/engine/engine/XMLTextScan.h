@@ -231,25 +231,30 @@ namespace Engine
 
                 size_t CountTokenMarks() const
                 {
+                    const auto marks = [](__m128i block) {
+                        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
+                                                         _mm_cmpeq_epi8(block, _mm_set1_epi8('='))),
+                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('|')));
+                    };
+                    const auto sum = [](__m128i counts) {
+                        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+                        return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                               static_cast<size_t>(_mm_extract_epi16(sums, 4));
+                    };
+                    const Char* const data = text.data();
+                    const size_t blocks = text.size() / 16;
                     size_t count = 0;
-                    size_t at = 0;
-                    while (at < text.size())
+                    for (size_t block = 0; block < blocks;)
                     {
                         // Each byte of counts adds up to 255 blocks before they are summed.
+                        const size_t end = std::min(blocks, block + 255);
                         __m128i counts = _mm_setzero_si128();
-                        for (int round = 0; round < 255 && at < text.size(); ++round, at += 16)
-                        {
-                            const __m128i block = Block(at);
-                            const __m128i marks = _mm_or_si128(
-                                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
-                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('='))),
-                                _mm_cmpeq_epi8(block, _mm_set1_epi8('|')));
-                            counts = _mm_sub_epi8(counts, marks);
-                        }
-                        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-                        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                                 static_cast<size_t>(_mm_extract_epi16(sums, 4));
+                        for (; block < end; ++block)
+                            counts = _mm_sub_epi8(counts, marks(Narrow16(data + 16 * block)));
+                        count += sum(counts);
                     }
+                    if (blocks * 16 < text.size())
+                        count += sum(_mm_sub_epi8(_mm_setzero_si128(), marks(Block(blocks * 16))));
                     return count;
                 }
 

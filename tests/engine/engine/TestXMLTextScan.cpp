@@ -39,6 +39,8 @@ namespace
             CutIntoTokens(view, blocks);
             ScanDetail::CutWith<Char, ScanDetail::PlainScan<Char>>(view, plain);
             ASSERT_EQ(Described(blocks), Described(plain)) << "shift " << shift;
+            ASSERT_EQ(ScanDetail::Scan<Char>(view).CountTokenMarks(),
+                      ScanDetail::PlainScan<Char>(view).CountTokenMarks());
         }
     }
 
@@ -65,7 +67,9 @@ TEST(XMLTextScan, BlockScanCutsAsThePlainScan)
         "<A%&B C=\"1\"/><X=\"1\" Y=\"2\"> \"|a|b||\" \"<A><B /\t></A%&B> <C D=\"\\\">\"/>",
         "<A B=\"1 C=\"2\"> <A  =\"1\" <",
     };
-    for (const std::string& sample : samples)
+    // Enough marks for the counts of each byte to be summed up more than once, in one long tag.
+    const std::string many = std::string(4100, '<') + samples[0];
+    for (const std::string& sample : {samples[0], samples[1], samples[2], many})
     {
         ExpectSameTokens(sample);
         ExpectSameTokens(Widened<char16_t>(sample, 0x3C00));
