@@ -203,6 +203,18 @@ namespace Engine
                 return quotes & 0xFFFF;
             }
 
+            // The 16 characters of text at at, narrowed; past the end of the text the block holds
+            // zeros, which are no mark.
+            template <typename Char>
+            __m128i Block16(std::basic_string_view<Char> text, size_t at)
+            {
+                if (at + 16 <= text.size())
+                    return Narrow16(text.data() + at);
+                std::array<Char, 16> tail{};
+                std::copy(text.data() + at, text.data() + text.size(), tail.begin());
+                return Narrow16(tail.data());
+            }
+
             // Looks at 16 characters at a time. Tags are short, so where the marks of a tag stand
             // is noted while its end is looked for; the cutter then finds each mark with a bit
             // search instead of walking the tag again for each of them.
@@ -219,25 +231,30 @@ namespace Engine
 
                 size_t CountTokenMarks() const
                 {
+                    const auto marks = [](__m128i block) {
+                        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
+                                                         _mm_cmpeq_epi8(block, _mm_set1_epi8('='))),
+                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('|')));
+                    };
+                    const auto sum = [](__m128i counts) {
+                        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+                        return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                               static_cast<size_t>(_mm_extract_epi16(sums, 4));
+                    };
+                    const Char* const data = text.data();
+                    const size_t blocks = text.size() / 16;
                     size_t count = 0;
-                    size_t at = 0;
-                    while (at < text.size())
+                    for (size_t block = 0; block < blocks;)
                     {
                         // Each byte of counts adds up to 255 blocks before they are summed.
+                        const size_t end = std::min(blocks, block + 255);
                         __m128i counts = _mm_setzero_si128();
-                        for (int round = 0; round < 255 && at < text.size(); ++round, at += 16)
-                        {
-                            const __m128i block = Block(at);
-                            const __m128i marks = _mm_or_si128(
-                                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
-                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('='))),
-                                _mm_cmpeq_epi8(block, _mm_set1_epi8('|')));
-                            counts = _mm_sub_epi8(counts, marks);
-                        }
-                        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-                        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                                 static_cast<size_t>(_mm_extract_epi16(sums, 4));
+                        for (; block < end; ++block)
+                            counts = _mm_sub_epi8(counts, marks(Narrow16(data + 16 * block)));
+                        count += sum(counts);
                     }
+                    if (blocks * 16 < text.size())
+                        count += sum(_mm_sub_epi8(_mm_setzero_si128(), marks(Block(blocks * 16))));
                     return count;
                 }
 
@@ -330,15 +347,7 @@ namespace Engine
 
             private:
 
-                // Past the end of the text the block holds zeros, which are no mark.
-                __m128i Block(size_t at) const
-                {
-                    if (at + 16 <= text.size())
-                        return Narrow16(text.data() + at);
-                    std::array<Char, 16> tail{};
-                    std::copy(text.data() + at, text.data() + text.size(), tail.begin());
-                    return Narrow16(tail.data());
-                }
+                __m128i Block(size_t at) const { return Block16(text, at); }
 
                 void Keep(const Rows& word)
                 {
@@ -358,7 +367,39 @@ namespace Engine
 
             template <typename Char>
             using Scan = BlockScan<Char>;
+
+            // Where pattern (ASCII) first stands in text at or after from, as text.find. Documents
+            // are full of "<", so looking for a pattern's first character alone stops all the
+            // time; its first two characters together seldom stand anywhere but where it does.
+            template <typename Char>
+            size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern, size_t from)
+            {
+                // Narrowed blocks hold other characters as 0x7F or 0x80 and end in zeros.
+                const auto plain = [](Char c) { return c > Char(0) && c < Char(0x7F); };
+                if (pattern.size() < 2 || !plain(pattern[0]) || !plain(pattern[1]))
+                    return text.find(pattern, from);
+                const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+                const __m128i second = _mm_set1_epi8(static_cast<char>(pattern[1]));
+                for (size_t at = from; at + pattern.size() <= text.size(); at += 16)
+                {
+                    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Block16(text, at), first),
+                                                       _mm_cmpeq_epi8(Block16(text, at + 1), second));
+                    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0; found &= found - 1)
+                    {
+                        const size_t position = at + static_cast<size_t>(std::countr_zero(found));
+                        if (text.substr(position).starts_with(pattern))
+                            return position;
+                    }
+                }
+                return npos;
+            }
 #else
+            template <typename Char>
+            size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern, size_t from)
+            {
+                return text.find(pattern, from);
+            }
+
             template <typename Char>
             using Scan = PlainScan<Char>;
 #endif
@@ -527,7 +568,7 @@ namespace Engine
                         position = next + 2;
                         continue;
                     }
-                    const size_t end = text.find(Syntax<Char>::propertyClose.View(), next + 2);
+                    const size_t end = Find(text, Syntax<Char>::propertyClose.View(), next + 2);
                     if (end == npos)
                         return;
                     out.spans.push_back({static_cast<uint32_t>(next + 2), static_cast<uint32_t>(end - next - 2), 0,
@@ -563,7 +604,7 @@ namespace Engine
                 const size_t found = joint.find(close);
                 if (found != npos && found < head.size())
                     return from + std::max(found + close.size(), head.size()) - head.size();
-                const size_t later = text.find(close, from);
+                const size_t later = Find(text, close, from);
                 return later == npos ? text.size() : later + close.size();
             }
         }
@@ -590,7 +631,7 @@ namespace Engine
         {
             using namespace ScanDetail;
             using View = std::basic_string_view<Char>;
-            if (View(text).find(open) == npos)
+            if (Find(View(text), open, 0) == npos)
                 return false;
 
             // What is kept is written to the front of the text, never beyond the place being
@@ -614,12 +655,12 @@ namespace Engine
                     from = end;
                     continue;
                 }
-                const size_t position = all.find(open, from);
+                const size_t position = Find(all, open, from);
                 if (position == npos)
                     break;
                 std::char_traits<Char>::move(data + kept, data + from, position - from);
                 kept += position - from;
-                const size_t found = all.find(close, position);
+                const size_t found = Find(all, close, position);
                 const size_t end = found == npos ? all.size() : found + close.size();
                 removed(all.substr(position, end - position));
                 from = end;

@@ -1,4 +1,4 @@
-// The block scan of the XML reader against the plain one, character by character.
+// The block scans of the XML reader against plain ones, character by character.
 #include "engine/engine/XMLTextScan.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,8 @@ namespace
             CutIntoTokens(view, blocks);
             ScanDetail::CutWith<Char, ScanDetail::PlainScan<Char>>(view, plain);
             ASSERT_EQ(Described(blocks), Described(plain)) << "shift " << shift;
+            ASSERT_EQ(ScanDetail::Scan<Char>(view).CountTokenMarks(),
+                      ScanDetail::PlainScan<Char>(view).CountTokenMarks());
         }
     }
 
@@ -65,7 +67,9 @@ TEST(XMLTextScan, BlockScanCutsAsThePlainScan)
         "<A%&B C=\"1\"/><X=\"1\" Y=\"2\"> \"|a|b||\" \"<A><B /\t></A%&B> <C D=\"\\\">\"/>",
         "<A B=\"1 C=\"2\"> <A  =\"1\" <",
     };
-    for (const std::string& sample : samples)
+    // Enough marks for the counts of each byte to be summed up more than once, in one long tag.
+    const std::string many = std::string(4100, '<') + samples[0];
+    for (const std::string& sample : {samples[0], samples[1], samples[2], many})
     {
         ExpectSameTokens(sample);
         ExpectSameTokens(Widened<char16_t>(sample, 0x3C00));
@@ -88,5 +92,29 @@ TEST(XMLTextScan, BlockScanCutsAsThePlainScan)
         ExpectSameTokens(text);
         ExpectSameTokens(Widened<char16_t>(text, round % 2 == 0 ? 0x3C00 : 0xFF00));
         ExpectSameTokens(Widened<wchar_t>(text, 0x3E3C00));
+    }
+}
+
+TEST(XMLTextScan, BlockSearchFindsWhatTheLibraryFinds)
+{
+    const std::string patterns[] = {"<!--", "-->", "<?xml", "?>", "|\"", "<"};
+    std::mt19937 random(11);
+    const std::string alphabet = "<!--?xml>|\" \x80";
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string text;
+        const size_t length = random() % 70;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[random() % alphabet.size()]);
+        const std::u16string wide = Widened<char16_t>(text, 0x2D00);
+        for (const std::string& pattern : patterns)
+        {
+            const std::u16string widePattern(pattern.begin(), pattern.end());
+            for (size_t from = 0; from <= text.size() + 1; ++from)
+            {
+                ASSERT_EQ(ScanDetail::Find<char>(text, pattern, from), text.find(pattern, from)) << text;
+                ASSERT_EQ(ScanDetail::Find<char16_t>(wide, widePattern, from), wide.find(widePattern, from)) << text;
+            }
+        }
     }
 }
