@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Engine
 {
@@ -69,13 +74,49 @@ namespace Engine
                 int applied = 0;
             };
 
+            // Copies text unit by unit into out, which has room for it, and tells whether that was
+            // its decoding: bytes must all be ASCII, and an entity (when entities count) needs
+            // reading back. Finding out in the same pass as the copy costs one pass per name or
+            // value, and nearly all of them are plain.
             template <typename Char>
-            bool HasEntity(std::basic_string_view<Char> text)
+            bool WidenPlain(std::basic_string_view<Char> text, wchar_t* out, bool entitiesCount)
             {
+                using Unit = std::make_unsigned_t<Char>;
+                Unit seen = 0;
                 bool entity = false;
-                for (const Char c : text)
-                    entity |= c == Char('&');
-                return entity;
+                const Char* const data = text.data();
+                size_t i = 0;
+#if defined(__SSE2__)
+                if constexpr (sizeof(Char) == 1 && sizeof(wchar_t) == 4)
+                {
+                    // Eight bytes at a time: their high bits and ampersands are gathered, and
+                    // they are widened to four-byte units by interleaving with zeros twice.
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i ampersand = _mm_set1_epi8('&');
+                    int high = 0;
+                    int found = 0;
+                    for (; i + 8 <= text.size(); i += 8)
+                    {
+                        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i));
+                        high |= _mm_movemask_epi8(bytes);
+                        found |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand));
+                        const __m128i halves = _mm_unpacklo_epi8(bytes, zero);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(halves, zero));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(halves, zero));
+                    }
+                    seen = static_cast<Unit>((high & 0xFF) != 0 ? 0x80 : 0);
+                    entity = (found & 0xFF) != 0;
+                }
+#endif
+                for (; i < text.size(); ++i)
+                {
+                    const Unit unit = static_cast<Unit>(data[i]);
+                    seen |= unit;
+                    entity |= unit == Unit('&');
+                    out[i] = static_cast<wchar_t>(unit);
+                }
+                const bool decodedAsIs = sizeof(Char) > 1 || seen < 0x80;
+                return decodedAsIs && !(entitiesCount && entity);
             }
 
             // Wide text is taken as it is.
@@ -84,8 +125,6 @@ namespace Engine
                 using Char = wchar_t;
 
                 void Append(std::wstring& out, std::wstring_view text) const { out.append(text); }
-                std::wstring Make(std::wstring_view text) const { return std::wstring(text); }
-                static bool IsPlain(std::wstring_view text) { return !HasEntity(text); }
             };
 
             // Bytes of a file in UTF-8 or a single-byte code page, decoded piece by piece. Most
@@ -115,31 +154,6 @@ namespace Engine
                     out.resize(before + ascii + static_cast<size_t>(std::max(decoded, 0)));
                 }
 
-                // A text of its own: plain ASCII, the usual case, is widened as the text is made,
-                // with no zeros written first.
-                std::wstring Make(std::string_view bytes) const
-                {
-                    if (AsciiPrefix(bytes) == bytes.size())
-                        return std::wstring(bytes.begin(), bytes.end());
-                    std::wstring out;
-                    Append(out, bytes);
-                    return out;
-                }
-
-                // Neither an entity nor a byte that the code page could decode to anything but
-                // itself: one pass with no early exit, which the compiler turns into wide steps.
-                static bool IsPlain(std::string_view bytes)
-                {
-                    unsigned char seen = 0;
-                    bool entity = false;
-                    for (const char byte : bytes)
-                    {
-                        seen |= static_cast<unsigned char>(byte);
-                        entity |= byte == '&';
-                    }
-                    return seen < 0x80 && !entity;
-                }
-
                 static size_t AsciiPrefix(std::string_view bytes)
                 {
                     size_t i = 0;
@@ -160,10 +174,20 @@ namespace Engine
                 {
                     out.append(units.begin(), units.end());
                 }
-
-                std::wstring Make(std::u16string_view units) const { return std::wstring(units.begin(), units.end()); }
-                static bool IsPlain(std::u16string_view units) { return !HasEntity(units); }
             };
+
+            // Names and values are a few characters long: a plain loop finds a mark in them sooner
+            // than a library search gets going.
+            template <typename Char>
+            size_t FindShort(std::basic_string_view<Char> text, Char wanted)
+            {
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    if (text[i] == wanted)
+                        return i;
+                }
+                return std::basic_string_view<Char>::npos;
+            }
 
             // Tokens that own their texts, as callers of Node::load hand them in.
             class OwnedTokens
@@ -176,6 +200,7 @@ namespace Engine
                 int Kind(size_t index) const { return tokens[index].kind; }
                 std::wstring_view Text(size_t index) const { return tokens[index].text; }
                 size_t Children(size_t) const { return 0; }
+                size_t Equals(size_t index) const { return FindShort(Text(index), L'='); }
 
             private:
                 const std::vector<Token>& tokens;
@@ -194,24 +219,13 @@ namespace Engine
                 int Kind(size_t index) const { return spans.spans[index].kind; }
                 View Text(size_t index) const { return spans.Text(text, spans.spans[index]); }
                 size_t Children(size_t index) const { return spans.spans[index].children; }
+                // Attributes only.
+                size_t Equals(size_t index) const { return spans.spans[index].children; }
 
             private:
                 View text;
                 const TokenSpans<Char>& spans;
             };
-
-            // Names and values are a few characters long: a plain loop finds a mark in them sooner
-            // than a library search gets going.
-            template <typename Char>
-            size_t FindShort(std::basic_string_view<Char> text, Char wanted)
-            {
-                for (size_t i = 0; i < text.size(); ++i)
-                {
-                    if (text[i] == wanted)
-                        return i;
-                }
-                return std::basic_string_view<Char>::npos;
-            }
 
             template <typename Char>
             bool IsClosingTag(std::basic_string_view<Char> text, std::basic_string_view<Char> name)
@@ -222,6 +236,8 @@ namespace Engine
             template <typename Char>
             std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text)
             {
+                if (text.empty() || (text.front() != Char(' ') && text.back() != Char(' ')))
+                    return text;
                 const size_t first = text.find_first_not_of(Char(' '));
                 if (first == std::basic_string_view<Char>::npos)
                     return {};
@@ -285,9 +301,9 @@ namespace Engine
             template <typename Decoder>
             std::wstring Decoded(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
-                if (Decoder::IsPlain(text))
-                    return std::wstring(text.begin(), text.end());
-                std::wstring out;
+                std::wstring out(text.size(), L'\0');
+                if (WidenPlain(text, out.data(), true))
+                    return out;
                 DecodeValue(decoder, text, out, ThreadRaw());
                 return out;
             }
@@ -295,7 +311,12 @@ namespace Engine
             template <typename Decoder>
             std::wstring DecodedName(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
-                return decoder.Make(text);
+                std::wstring out(text.size(), L'\0');
+                if (WidenPlain(text, out.data(), false))
+                    return out;
+                out.clear();
+                decoder.Append(out, text);
+                return out;
             }
         }
 
@@ -386,7 +407,7 @@ namespace Engine
                     node.GetProperties().emplace_back(Decoded(decoder, text));
                     return;
                 case Token::ATTRIBUTE:
-                    ReadAttribute(text);
+                    ReadAttribute(text, tokens.Equals(index));
                     return;
                 default:
                     return;
@@ -411,9 +432,8 @@ namespace Engine
 
             // name="value": the name loses surrounding blanks, the value one double quote at
             // each end; entities in the value are read back.
-            void ReadAttribute(View text)
+            void ReadAttribute(View text, size_t equals)
             {
-                const size_t equals = FindShort(text, Char('='));
                 std::wstring name = DecodedName(decoder, TrimBlanks(text.substr(0, equals)));
                 View quoted = equals == View::npos ? View() : text.substr(equals + 1);
                 if (quoted.starts_with(Char('"')))
@@ -491,25 +511,28 @@ namespace Engine
                         LogRemoved(what, wide);
                     };
                 };
-                // Declarations and comments go from one working copy of the text, which is made
-                // only when there is something to remove and the text is not ours already (a
-                // removal can join the halves of an open of the other kind, so both passes run
-                // on it).
+                // Declarations and comments go from one working copy of the text, made by the
+                // first removal only when there is something to remove and the text is not ours
+                // already (a removal can join the halves of an open of the other kind, so the
+                // second pass runs on what the first left).
                 String work;
+                String* target = owned;
                 View clean = text;
-                const View declarationOpen = Syntax<Char>::declarationOpen.View();
-                const View commentOpen = Syntax<Char>::commentOpen.View();
-                if (text.find(declarationOpen) != View::npos || text.find(commentOpen) != View::npos)
-                {
-                    if (!owned)
-                        work.assign(text);
-                    String& target = owned ? *owned : work;
-                    RemoveSpansInPlace<Char>(target, declarationOpen, Syntax<Char>::declarationClose.View(),
-                                             logger(L" Header removed: "));
-                    RemoveSpansInPlace<Char>(target, commentOpen, Syntax<Char>::commentClose.View(),
-                                             logger(L" Comment removed: "));
-                    clean = target;
-                }
+                const auto remove = [&](View open, View close, const wchar_t* what) {
+                    if (target)
+                    {
+                        if (RemoveSpansInPlace<Char>(*target, open, close, logger(what)))
+                            clean = *target;
+                        return;
+                    }
+                    if (RemoveSpansInto<Char>(clean, work, open, close, logger(what)))
+                    {
+                        target = &work;
+                        clean = work;
+                    }
+                };
+                remove(Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(), L" Header removed: ");
+                remove(Syntax<Char>::commentOpen.View(), Syntax<Char>::commentClose.View(), L" Comment removed: ");
                 // Clearing the node below must not pull the text away under the tokens.
                 String own;
                 if (alias && clean.data() == text.data() && NodeReader::Holds(node, *alias))

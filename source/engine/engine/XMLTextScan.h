@@ -58,6 +58,7 @@ namespace Engine
             uint32_t start = 0;
             uint32_t length = 0;
             // For a start tag: about how many elements it holds, so their room is made at once.
+            // For an attribute: where its "=" stands in it, which the reader needs once more.
             uint32_t children = 0;
             uint8_t kind = Token::TAG;
             bool inSide = false;
@@ -519,6 +520,7 @@ namespace Engine
                         const size_t blank = marks.Next(BLANK, from);
                         const size_t start = blank < equals ? blank + 1 : from;
                         Push(offset + start, closing + 1 - start, Token::ATTRIBUTE, false);
+                        out.spans.back().children = static_cast<uint32_t>(equals - start);
                         from = closing + 1;
                     }
                 }
@@ -619,6 +621,49 @@ namespace Engine
             ScanDetail::CutWith<Char, ScanDetail::Scan<Char>>(text, out);
         }
 
+        namespace ScanDetail
+        {
+            // Writes source without its spans to destination, which may be source itself (what
+            // is kept is then written to the front, never beyond the place being read: kept <=
+            // from throughout) or has room for all of it. Returns the length kept.
+            template <typename Char, typename Removed>
+            size_t RemoveSpansTo(std::basic_string_view<Char> all, Char* destination, std::basic_string_view<Char> open,
+                                 std::basic_string_view<Char> close, Removed&& removed)
+            {
+                using View = std::basic_string_view<Char>;
+                Char* const data = destination;
+                size_t kept = 0;
+                size_t from = 0;
+                std::basic_string<Char> joint;
+                while (true)
+                {
+                    const size_t joined = OpenAcrossJoint(View(data, kept), all, from, open);
+                    if (joined > 0)
+                    {
+                        // A removal brought the two halves of an open together.
+                        joint.assign(data + kept - joined, joined);
+                        const size_t end = FindCloseAcrossJoint<Char>(joint, all, from, close);
+                        kept -= joined;
+                        joint.append(all.substr(from, end - from));
+                        removed(View(joint));
+                        from = end;
+                        continue;
+                    }
+                    const size_t position = Find(all, open, from);
+                    if (position == npos)
+                        break;
+                    std::char_traits<Char>::move(data + kept, all.data() + from, position - from);
+                    kept += position - from;
+                    const size_t found = Find(all, close, position);
+                    const size_t end = found == npos ? all.size() : found + close.size();
+                    removed(all.substr(position, end - position));
+                    from = end;
+                }
+                std::char_traits<Char>::move(data + kept, all.data() + from, all.size() - from);
+                return kept + all.size() - from;
+            }
+        }
+
         // Removes every span from open through the first close at or after it (or through the
         // end of the text when close never comes), exactly as finding the first open again and
         // again in the shrinking text would, so an open that a removal joins together is found
@@ -629,44 +674,24 @@ namespace Engine
         bool RemoveSpansInPlace(std::basic_string<Char>& text, std::basic_string_view<Char> open,
                                 std::basic_string_view<Char> close, Removed&& removed)
         {
-            using namespace ScanDetail;
             using View = std::basic_string_view<Char>;
-            if (Find(View(text), open, 0) == npos)
+            if (ScanDetail::Find(View(text), open, 0) == ScanDetail::npos)
                 return false;
+            text.resize(ScanDetail::RemoveSpansTo<Char>(View(text), text.data(), open, close, removed));
+            return true;
+        }
 
-            // What is kept is written to the front of the text, never beyond the place being
-            // read: kept <= from throughout.
-            Char* const data = text.data();
-            const View all(data, text.size());
-            size_t kept = 0;
-            size_t from = 0;
-            std::basic_string<Char> joint;
-            while (true)
-            {
-                const size_t joined = OpenAcrossJoint(View(data, kept), all, from, open);
-                if (joined > 0)
-                {
-                    // A removal brought the two halves of an open together.
-                    joint.assign(data + kept - joined, joined);
-                    const size_t end = FindCloseAcrossJoint<Char>(joint, all, from, close);
-                    kept -= joined;
-                    joint.append(all.substr(from, end - from));
-                    removed(View(joint));
-                    from = end;
-                    continue;
-                }
-                const size_t position = Find(all, open, from);
-                if (position == npos)
-                    break;
-                std::char_traits<Char>::move(data + kept, data + from, position - from);
-                kept += position - from;
-                const size_t found = Find(all, close, position);
-                const size_t end = found == npos ? all.size() : found + close.size();
-                removed(all.substr(position, end - position));
-                from = end;
-            }
-            std::char_traits<Char>::move(data + kept, data + from, all.size() - from);
-            text.resize(kept + all.size() - from);
+        // The same for a text that is not ours to change: out receives the rest, made in the
+        // same pass, so the text is not first copied whole. Returns false, out untouched, when
+        // the text holds no open.
+        template <typename Char, typename Removed>
+        bool RemoveSpansInto(std::basic_string_view<Char> text, std::basic_string<Char>& out,
+                             std::basic_string_view<Char> open, std::basic_string_view<Char> close, Removed&& removed)
+        {
+            if (ScanDetail::Find(text, open, 0) == ScanDetail::npos)
+                return false;
+            out.resize(text.size());
+            out.resize(ScanDetail::RemoveSpansTo<Char>(text, out.data(), open, close, removed));
             return true;
         }
     }
