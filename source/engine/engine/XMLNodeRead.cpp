@@ -515,29 +515,48 @@ namespace Engine
                 // first removal only when there is something to remove and the text is not ours
                 // already (a removal can join the halves of an open of the other kind, so the
                 // second pass runs on what the first left).
-                String work;
-                String* target = owned;
+                // The copy is a plain buffer: every character of it is written by the removal,
+                // so it is not cleared first.
+                std::unique_ptr<Char[]> work;
                 View clean = text;
                 const auto remove = [&](View open, View close, const wchar_t* what) {
-                    if (target)
+                    // A document usually begins with its declaration and has no other: what
+                    // is left is then the rest of the text as it stands.
+                    if (clean.starts_with(open))
                     {
-                        if (RemoveSpansInPlace<Char>(*target, open, close, logger(what)))
-                            clean = *target;
+                        const size_t found = ScanDetail::Find(clean, close, 0);
+                        const size_t end = found == ScanDetail::npos ? clean.size() : found + close.size();
+                        if (ScanDetail::Find(clean, open, end) == ScanDetail::npos)
+                        {
+                            logger(what)(clean.substr(0, end));
+                            clean.remove_prefix(end);
+                            return;
+                        }
+                    }
+                    if (ScanDetail::Find(clean, open, 0) == ScanDetail::npos)
                         return;
-                    }
-                    if (RemoveSpansInto<Char>(clean, work, open, close, logger(what)))
+                    // What is left is written where the text stands when the text is ours (the
+                    // owned text, or the copy the first removal made), else into a new copy.
+                    Char* into = nullptr;
+                    if (owned)
+                        into = owned->data() + (clean.data() - owned->data());
+                    else if (work)
+                        into = work.get() + (clean.data() - work.get());
+                    else
                     {
-                        target = &work;
-                        clean = work;
+                        work.reset(new Char[clean.size()]);
+                        into = work.get();
                     }
+                    clean = View(into, ScanDetail::RemoveSpansTo<Char>(clean, into, open, close, logger(what)));
                 };
                 remove(Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(), L" Header removed: ");
                 remove(Syntax<Char>::commentOpen.View(), Syntax<Char>::commentClose.View(), L" Comment removed: ");
                 // Clearing the node below must not pull the text away under the tokens.
                 String own;
-                if (alias && clean.data() == text.data() && NodeReader::Holds(node, *alias))
+                const bool inText = clean.data() >= text.data() && clean.data() <= text.data() + text.size();
+                if (alias && inText && NodeReader::Holds(node, *alias))
                 {
-                    own = String(text);
+                    own = String(clean);
                     clean = own;
                 }
 

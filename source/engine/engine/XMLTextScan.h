@@ -680,19 +680,5 @@ namespace Engine
             text.resize(ScanDetail::RemoveSpansTo<Char>(View(text), text.data(), open, close, removed));
             return true;
         }
-
-        // The same for a text that is not ours to change: out receives the rest, made in the
-        // same pass, so the text is not first copied whole. Returns false, out untouched, when
-        // the text holds no open.
-        template <typename Char, typename Removed>
-        bool RemoveSpansInto(std::basic_string_view<Char> text, std::basic_string<Char>& out,
-                             std::basic_string_view<Char> open, std::basic_string_view<Char> close, Removed&& removed)
-        {
-            if (ScanDetail::Find(text, open, 0) == ScanDetail::npos)
-                return false;
-            out.resize(text.size());
-            out.resize(ScanDetail::RemoveSpansTo<Char>(text, out.data(), open, close, removed));
-            return true;
-        }
     }
 }

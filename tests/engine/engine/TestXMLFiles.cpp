@@ -89,8 +89,11 @@ TEST_F(XMLFiles, ReadsByByteOrderMarkOrDeclaredEncoding)
     folder.Write("utf8.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + utf8Element);
     folder.Write("bom.xml", "\xEF\xBB\xBF" + utf8Element);
     folder.Write("cp1252.xml", "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><A T=\"Br\xFC" "cke \x96 1\"/>");
+    folder.Write("comments.xml", Utf16(L"<?xml version=\"1.0\"?><!-- c -->" + element + L"<!-- d -->", true));
+    folder.Write("comments8.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- c -->" + utf8Element + "<!-- d -->");
     const std::wstring expected = L"A[T=Br\u00FCcke \u2013 1;]";
-    for (const wchar_t* name : {L"le.xml", L"be.xml", L"utf8.xml", L"bom.xml", L"cp1252.xml"})
+    for (const wchar_t* name :
+         {L"le.xml", L"be.xml", L"utf8.xml", L"bom.xml", L"cp1252.xml", L"comments.xml", L"comments8.xml"})
         EXPECT_EQ(Shape(Loaded(name)), expected) << Platform::Utf16UnitsToUtf8(name);
 
     // Without a declaration the file's own code page holds.

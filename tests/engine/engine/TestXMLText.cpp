@@ -158,6 +158,19 @@ TEST(XMLText, DropsDeclarationsAndComments)
     EXPECT_EQ(out, L"ab");
 }
 
+TEST(XMLText, ALeadingDeclarationGoesWithoutMovingTheRest)
+{
+    // The declaration alone at the start, comments after it; then a second declaration, which
+    // makes the start no special case.
+    EXPECT_EQ(Shape(Parsed(L"<?xml version=\"1.0\"?><!-- c --><A B=\"1\"><!--x--><C/></A>")), L"A[B=1;C[]]");
+    EXPECT_EQ(Shape(Parsed(L"<?xml?><!<?xml x?>-- y --><A/>")), L"A[]");
+    // The text may be the node's own: what is left of it must outlive the clearing of the node.
+    Node node(L"HOLDER");
+    node.AddProperty(Property(L"<?xml version=\"1.0\"?><A B=\"1\"/>"));
+    EXPECT_TRUE(node.Deserialize(node.GetProperty(0)->GetValue(), false, true));
+    EXPECT_EQ(Shape(node), L"A[B=1;]");
+}
+
 TEST(XMLText, ReadsTheDeclarationAlone)
 {
     Node header;
