@@ -89,7 +89,11 @@ namespace Engine
 
     FileSystems::Types& FileSystems::types()
     {
-        static Types registered;
+        // Never destroyed: plug-in records made after its first use unregister their types at
+        // process end, and a library that ends the process with exit() from deep inside a frame
+        // (Xlib does when the display goes away) runs those records' destructors after every
+        // static made earlier is gone.
+        static Types& registered = *new Types;
         return registered;
     }
 
