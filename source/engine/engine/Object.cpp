@@ -192,12 +192,7 @@ namespace Engine
 
     Name* Object::AttachName(const std::wstring& name)
     {
-        if (firstType)
-            return AddComponent(new Name(name, this));
-        Name* const attached = new (nameStorage) Name(name, this);
-        firstType = &typeid(Name);
-        firstInline = true;
-        return attached;
+        return AttachName(std::wstring(name));
     }
 
     Name* Object::AttachName(std::wstring&& name)
