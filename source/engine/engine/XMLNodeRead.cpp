@@ -10,12 +10,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Engine
 {
@@ -39,7 +37,9 @@ namespace Engine
             class LogDepth
             {
             public:
-                LogDepth() = default;
+                // Whether each element's counts are logged is asked once per document: asked for
+                // each of its elements, it would cost more than some of them do.
+                LogDepth() : itemsFoundWanted(NodeLog::Wanted(dbg, l4)) {}
                 ~LogDepth()
                 {
                     depth = 0;
@@ -69,54 +69,94 @@ namespace Engine
                     LogDepth& owner;
                 };
 
+                const bool itemsFoundWanted;
+
             private:
                 int depth = 0;
                 int applied = 0;
             };
 
-            // Copies text unit by unit into out, which has room for it, and tells whether that was
-            // its decoding: bytes must all be ASCII, and an entity (when entities count) needs
-            // reading back. Finding out in the same pass as the copy costs one pass per name or
-            // value, and nearly all of them are plain.
             template <typename Char>
-            bool WidenPlain(std::basic_string_view<Char> text, wchar_t* out, bool entitiesCount)
+            size_t FindShortUnit(std::basic_string_view<Char> text, Char wanted)
+            {
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    if (text[i] == wanted)
+                        return i;
+                }
+                return std::basic_string_view<Char>::npos;
+            }
+
+            // Eight bytes at once: the high bit of each byte that is not ASCII, or that is an
+            // ampersand when ampersands count. A byte is flagged exactly: a borrow out of a zero
+            // byte only reaches the bytes above it, which are flagged then anyway or lie beyond
+            // what is looked at.
+            inline uint64_t UnplainBytes(uint64_t word, bool ampersands)
+            {
+                constexpr uint64_t highBits = 0x8080808080808080ull;
+                uint64_t flagged = word & highBits;
+                if (ampersands)
+                {
+                    const uint64_t zeroWhereAmpersand = word ^ 0x2626262626262626ull;
+                    flagged |= (zeroWhereAmpersand - 0x0101010101010101ull) & ~zeroWhereAmpersand & highBits;
+                }
+                return flagged;
+            }
+
+            template <typename Word>
+            Word LoadWord(const char* at)
+            {
+                Word word;
+                std::memcpy(&word, at, sizeof(word));
+                return word;
+            }
+
+            // Whether text widens unit by unit to its decoding: bytes must all be ASCII, and an
+            // entity (when entities count) needs reading back. Names and values are a few
+            // characters long, so short texts are looked at in one or two overlapping loads.
+            template <typename Char>
+            bool WidensAsIs(std::basic_string_view<Char> text, bool entitiesCount)
+            {
+                if constexpr (sizeof(Char) > 1)
+                {
+                    // Units of UTF-16 or wide text are taken as they are.
+                    return !entitiesCount || FindShortUnit(text, Char('&')) == std::basic_string_view<Char>::npos;
+                }
+                else
+                {
+                    const char* const data = text.data();
+                    const size_t size = text.size();
+                    uint64_t word = 0;
+                    if (size >= 8)
+                    {
+                        uint64_t flagged = 0;
+                        size_t i = 0;
+                        for (; i + 8 <= size; i += 8)
+                            flagged |= UnplainBytes(LoadWord<uint64_t>(data + i), entitiesCount);
+                        if (i < size)
+                            flagged |= UnplainBytes(LoadWord<uint64_t>(data + size - 8), entitiesCount);
+                        return flagged == 0;
+                    }
+                    if (size >= 4)
+                        word = LoadWord<uint32_t>(data) | uint64_t{LoadWord<uint32_t>(data + size - 4)} << 32;
+                    else if (size > 0)
+                    {
+                        const auto byte = [](char c) { return uint64_t{static_cast<unsigned char>(c)}; };
+                        // Repeats stand in for missing bytes; the upper five are blanks.
+                        word = byte(data[0]) | byte(data[size / 2]) << 8 | byte(data[size - 1]) << 16 |
+                               0x2020202020000000ull;
+                    }
+                    return UnplainBytes(word, entitiesCount) == 0;
+                }
+            }
+
+            // The text as it is, one unit per character.
+            template <typename Char>
+            std::wstring Widened(std::basic_string_view<Char> text)
             {
                 using Unit = std::make_unsigned_t<Char>;
-                Unit seen = 0;
-                bool entity = false;
-                const Char* const data = text.data();
-                size_t i = 0;
-#if defined(__SSE2__)
-                if constexpr (sizeof(Char) == 1 && sizeof(wchar_t) == 4)
-                {
-                    // Eight bytes at a time: their high bits and ampersands are gathered, and
-                    // they are widened to four-byte units by interleaving with zeros twice.
-                    const __m128i zero = _mm_setzero_si128();
-                    const __m128i ampersand = _mm_set1_epi8('&');
-                    int high = 0;
-                    int found = 0;
-                    for (; i + 8 <= text.size(); i += 8)
-                    {
-                        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i));
-                        high |= _mm_movemask_epi8(bytes);
-                        found |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand));
-                        const __m128i halves = _mm_unpacklo_epi8(bytes, zero);
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(halves, zero));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(halves, zero));
-                    }
-                    seen = static_cast<Unit>((high & 0xFF) != 0 ? 0x80 : 0);
-                    entity = (found & 0xFF) != 0;
-                }
-#endif
-                for (; i < text.size(); ++i)
-                {
-                    const Unit unit = static_cast<Unit>(data[i]);
-                    seen |= unit;
-                    entity |= unit == Unit('&');
-                    out[i] = static_cast<wchar_t>(unit);
-                }
-                const bool decodedAsIs = sizeof(Char) > 1 || seen < 0x80;
-                return decodedAsIs && !(entitiesCount && entity);
+                const auto* const units = reinterpret_cast<const Unit*>(text.data());
+                return std::wstring(units, units + text.size());
             }
 
             // Wide text is taken as it is.
@@ -251,7 +291,7 @@ namespace Engine
 
             void LogItemsFound(const Node& node, LogDepth& logDepth)
             {
-                if (!NodeLog::Wanted(dbg, l4))
+                if (!logDepth.itemsFoundWanted)
                     return;
                 logDepth.Apply();
                 Log(dbg, l4, NodeLog::Category()).Begin(NodeLog::Output())
@@ -296,14 +336,14 @@ namespace Engine
                 AppendUnescaped(out, raw);
             }
 
-            // A fresh text for a name or value that moves into its object: one allocation of about
-            // the right size, and no second copy.
+            // A fresh text for a name or value that moves into its object: one allocation of
+            // about the right size, and no second copy.
             template <typename Decoder>
             std::wstring Decoded(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
-                std::wstring out(text.size(), L'\0');
-                if (WidenPlain(text, out.data(), true))
-                    return out;
+                if (WidensAsIs(text, true))
+                    return Widened(text);
+                std::wstring out;
                 DecodeValue(decoder, text, out, ThreadRaw());
                 return out;
             }
@@ -311,10 +351,9 @@ namespace Engine
             template <typename Decoder>
             std::wstring DecodedName(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
             {
-                std::wstring out(text.size(), L'\0');
-                if (WidenPlain(text, out.data(), false))
-                    return out;
-                out.clear();
+                if (WidensAsIs(text, false))
+                    return Widened(text);
+                std::wstring out;
                 decoder.Append(out, text);
                 return out;
             }
@@ -419,12 +458,15 @@ namespace Engine
                 std::vector<Node>& children = NodeReader::Children(node);
                 Node& child = children.emplace_back(DecodedName(decoder, name));
                 ElementBuilder(child, tokens, decoder, dropUnreadable, logDepth).Build(index, ok, true);
+                // Only a child with a condition can be unreadable.
                 if (dropUnreadable && child.GetReadAble())
-                    logDepth.Apply();
-                if (dropUnreadable && !child.IsReadable())
                 {
-                    children.pop_back();
-                    return;
+                    logDepth.Apply();
+                    if (!child.IsReadable())
+                    {
+                        children.pop_back();
+                        return;
+                    }
                 }
                 sawCondition = sawCondition || name == readableName.View();
                 sawInclude = sawInclude || name == includeName.View();

@@ -10,7 +10,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,18 +68,76 @@ namespace Engine
             bool inSide = false;
         };
 
+        // The list the cutter appends to, hundreds of thousands of spans long. Its room is made
+        // once, before cutting, for as many spans as the text can hold; appending then is a
+        // store, and the room is not cleared first.
+        class SpanList
+        {
+        public:
+            SpanList() = default;
+            SpanList(const SpanList&) = delete;
+            SpanList& operator=(const SpanList&) = delete;
+
+            void reserve(size_t wanted)
+            {
+                if (wanted > room)
+                    Grow(wanted);
+            }
+
+            [[gnu::always_inline]] void push_back(const TokenSpan& span)
+            {
+                if (count == room) [[unlikely]]
+                    Grow(room < 16 ? 16 : 2 * room);
+                ::new (static_cast<void*>(storage.get() + count)) TokenSpan(span);
+                ++count;
+            }
+
+            size_t size() const { return count; }
+            bool empty() const { return count == 0; }
+            TokenSpan& operator[](size_t index) { return Items()[index]; }
+            const TokenSpan& operator[](size_t index) const { return Items()[index]; }
+            TokenSpan& back() { return Items()[count - 1]; }
+            const TokenSpan* begin() const { return Items(); }
+            const TokenSpan* end() const { return Items() + count; }
+
+        private:
+            static_assert(std::is_trivially_copyable_v<TokenSpan> && std::is_trivially_destructible_v<TokenSpan>);
+
+            struct Raw
+            {
+                alignas(TokenSpan) unsigned char bytes[sizeof(TokenSpan)];
+            };
+
+            // The spans made so far live at the start of the storage.
+            TokenSpan* Items() const { return std::launder(reinterpret_cast<TokenSpan*>(storage.get())); }
+
+            [[gnu::noinline]] void Grow(size_t wanted)
+            {
+                std::unique_ptr<Raw[]> grown(new Raw[wanted]);
+                if (count != 0)
+                    std::memcpy(static_cast<void*>(grown.get()), storage.get(), count * sizeof(TokenSpan));
+                storage = std::move(grown);
+                room = wanted;
+            }
+
+            std::unique_ptr<Raw[]> storage;
+            size_t count = 0;
+            size_t room = 0;
+        };
+
         template <typename Char>
         struct TokenSpans
         {
             using View = std::basic_string_view<Char>;
 
-            std::vector<TokenSpan> spans;
+            SpanList spans;
             std::basic_string<Char> side;
 
+            // Spans are cut from within their text, so no bounds are checked here.
             View Text(View text, const TokenSpan& span) const
             {
-                const View from = span.inSide ? View(side) : text;
-                return from.substr(span.start, span.length);
+                const Char* const from = span.inSide ? side.data() : text.data();
+                return View(from + span.start, span.length);
             }
         };
 
