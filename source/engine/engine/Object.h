@@ -22,6 +22,12 @@ namespace Engine
 
     class Object;
 
+    // Asks a constructor to store the text that make() returns as it is made, without moving it
+    // from a temporary. Readers making hundreds of thousands of named objects at once use it.
+    struct InPlaceText
+    {
+    };
+
     // A small attachment that adds data to an object without changing its class.
     class IComponent
     {
@@ -134,6 +140,10 @@ namespace Engine
     public:
         Name(const std::wstring& name, Object* owner);
         Name(std::wstring&& name, Object* owner);
+        template <typename Make>
+        Name(InPlaceText, Make&& make, Object* owner) : IComponent(owner), name(std::forward<Make>(make)())
+        {
+        }
         ~Name() override;
 
         Name(const Name&) = delete;
@@ -166,6 +176,11 @@ namespace Engine
         Object();
         explicit Object(const std::wstring& name);
         explicit Object(std::wstring&& name);
+        template <typename Make>
+        Object(InPlaceText, Make&& make) : Object()
+        {
+            AttachName(InPlaceText{}, std::forward<Make>(make));
+        }
         // Attaches a name when the node has a NAME attribute.
         explicit Object(const XML::Node& node);
         // A copy has a new id and clones of the source's components.
@@ -226,6 +241,8 @@ namespace Engine
         // the object itself when it is the first component.
         Name* AttachName(const std::wstring& name);
         Name* AttachName(std::wstring&& name);
+        template <typename Make>
+        Name* AttachName(InPlaceText, Make&& make);
 
     private:
         // One component and the type it was added as.
@@ -285,6 +302,10 @@ namespace Engine
         NamedObject();
         explicit NamedObject(const std::wstring& name);
         explicit NamedObject(std::wstring&& name);
+        template <typename Make>
+        NamedObject(InPlaceText, Make&& make) : Object(InPlaceText{}, std::forward<Make>(make))
+        {
+        }
         explicit NamedObject(const XML::Node& node);
         NamedObject(const NamedObject& other) = default;
 
@@ -293,6 +314,17 @@ namespace Engine
 
         void SetDefaultName();
     };
+
+    template <typename Make>
+    Name* Object::AttachName(InPlaceText, Make&& make)
+    {
+        if (firstType)
+            return AddComponent(new Name(InPlaceText{}, std::forward<Make>(make), this));
+        Name* const attached = new (nameStorage) Name(InPlaceText{}, std::forward<Make>(make), this);
+        firstType = &typeid(Name);
+        firstInline = true;
+        return attached;
+    }
 
     template <typename T>
     T* Object::AddComponent(T* component)

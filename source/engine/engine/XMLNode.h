@@ -32,6 +32,10 @@ namespace Engine
             Node();
             explicit Node(const std::wstring& name);
             explicit Node(std::wstring&& name);
+            template <typename Make>
+            Node(InPlaceText, Make&& make) : NamedObject(InPlaceText{}, std::forward<Make>(make))
+            {
+            }
             Node(const Node& other);
             Node(Node&& other) noexcept;
             ~Node() override;

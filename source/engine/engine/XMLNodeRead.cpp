@@ -22,7 +22,6 @@ namespace Engine
         namespace
         {
             const std::wstring readableElement = L"XML_READABLE";
-            const std::wstring removeReadableAttribute = L"XML_REMOVE_READABLE";
 
             constexpr int dbg = LogLevel::DBG;
             constexpr int info = LogLevel::INFO;
@@ -405,6 +404,7 @@ namespace Engine
         private:
             static constexpr AsciiLiteral<Char, 13> readableName{"XML_READABLE"};
             static constexpr AsciiLiteral<Char, 12> includeName{"XML_INCLUDE"};
+            static constexpr AsciiLiteral<Char, 20> removeReadableName{"XML_REMOVE_READABLE"};
 
             // Returns whether the element ended before the tokens ran out.
             bool ReadContent(unsigned& index, bool& ok, View name, bool selfClosing)
@@ -456,7 +456,7 @@ namespace Engine
             void ReadChild(View name, unsigned& index, bool& ok)
             {
                 std::vector<Node>& children = NodeReader::Children(node);
-                Node& child = children.emplace_back(DecodedName(decoder, name));
+                Node& child = children.emplace_back(InPlaceText{}, [&] { return DecodedName(decoder, name); });
                 ElementBuilder(child, tokens, decoder, dropUnreadable, logDepth).Build(index, ok, true);
                 // Only a child with a condition can be unreadable.
                 if (dropUnreadable && child.GetReadAble())
@@ -476,20 +476,21 @@ namespace Engine
             // each end; entities in the value are read back.
             void ReadAttribute(View text, size_t equals)
             {
-                std::wstring name = DecodedName(decoder, TrimBlanks(text.substr(0, equals)));
+                const View name = TrimBlanks(text.substr(0, equals));
                 View quoted = equals == View::npos ? View() : text.substr(equals + 1);
                 if (quoted.starts_with(Char('"')))
                     quoted.remove_prefix(1);
                 if (quoted.ends_with(Char('"')))
                     quoted.remove_suffix(1);
-                std::wstring value = Decoded(decoder, quoted);
 
-                if (name == removeReadableAttribute)
+                // Only ASCII decodes to ASCII, so the name is known before it is decoded.
+                if (name == removeReadableName.View())
                 {
-                    dropUnreadable = ReadBool(value);
+                    dropUnreadable = ReadBool(Decoded(decoder, quoted));
                     return;
                 }
-                NodeReader::Attributes(node).emplace_back(Attribute::TakeTexts{}, std::move(name), std::move(value));
+                NodeReader::Attributes(node).emplace_back(
+                    InPlaceText{}, [&] { return DecodedName(decoder, name); }, [&] { return Decoded(decoder, quoted); });
             }
 
             // Room for what the tags show this element holds, so nothing is moved while it grows.

@@ -25,6 +25,10 @@ namespace Engine
             Property() = default;
             explicit Property(const std::wstring& value) : value(value) {}
             explicit Property(std::wstring&& value) : value(std::move(value)) {}
+            template <typename Make>
+            Property(InPlaceText, Make&& make) : value(std::forward<Make>(make)())
+            {
+            }
             // The number written in radix, as SetULong writes it.
             Property(const uint32_t& number, const int& radix);
             Property(const Property& other) = default;
@@ -74,6 +78,13 @@ namespace Engine
             {
             };
             Attribute(TakeTexts, std::wstring&& name, std::wstring&& value);
+            // Both texts are made where they are stored, the value first.
+            template <typename MakeName, typename MakeValue>
+            Attribute(InPlaceText, MakeName&& makeName, MakeValue&& makeValue)
+                : Property(InPlaceText{}, std::forward<MakeValue>(makeValue))
+            {
+                AttachName(InPlaceText{}, std::forward<MakeName>(makeName));
+            }
 
             template <typename T>
                 requires std::is_arithmetic_v<T>

@@ -338,25 +338,40 @@ namespace Platform
             // How far ahead of its use a freed block is fetched.
             constexpr size_t prefetchDistance = 8;
 
-            inline void* AllocateClass(size_t sizeClass)
+            // A block from the thread's cache or its current chunk, or null: the path taken for
+            // nearly every allocation, kept free of calls so that it needs no stack frame.
+            inline void* AllocateFast(size_t size)
             {
+                if (size > largestBlock) [[unlikely]]
+                    return nullptr;
+                const size_t sizeClass = ClassOf(size);
                 FreeList& list = cache.lists[sizeClass];
-                const size_t size = SizeOfClass(sizeClass);
+                const size_t blockSize = SizeOfClass(sizeClass);
                 if (list.freed.count != 0)
                 {
                     void** const top = list.freed.slots + --list.freed.count;
                     if (list.freed.count >= prefetchDistance)
                         __builtin_prefetch(top[-static_cast<ptrdiff_t>(prefetchDistance)], 1);
-                    cache.cachedBytes -= size;
+                    cache.cachedBytes -= blockSize;
                     return *top;
                 }
                 if (list.bump != list.bumpEnd)
                 {
                     char* const block = list.bump;
-                    list.bump += size;
+                    list.bump += blockSize;
                     return block;
                 }
-                return AllocateSlow(sizeClass);
+                return nullptr;
+            }
+
+            __attribute__((noinline)) void* AllocateElsewhere(size_t size)
+            {
+                if (size <= largestBlock)
+                {
+                    if (void* const block = AllocateSlow(ClassOf(size)))
+                        return block;
+                }
+                return std::malloc(size == 0 ? 1 : size);
             }
 
             inline void FreeClass(void* block, size_t sizeClass)
@@ -375,12 +390,9 @@ namespace Platform
 
         void* Allocate(size_t size) noexcept
         {
-            if (size <= largestBlock)
-            {
-                if (void* const block = AllocateClass(ClassOf(size)))
-                    return block;
-            }
-            return std::malloc(size == 0 ? 1 : size);
+            if (void* const block = AllocateFast(size)) [[likely]]
+                return block;
+            return AllocateElsewhere(size);
         }
 
         void Free(void* block) noexcept
@@ -449,7 +461,7 @@ namespace Platform
 #if defined(MAHJONGG_WITH_SMALL_BLOCK_HEAP)
 namespace
 {
-    void* AllocateOrThrow(std::size_t size)
+    __attribute__((noinline)) void* AllocateOrThrow(std::size_t size)
     {
         for (;;)
         {
@@ -477,14 +489,14 @@ namespace
 
 void* operator new(std::size_t size)
 {
-    if (void* const block = Platform::SmallBlockHeap::Allocate(size)) [[likely]]
+    if (void* const block = Platform::SmallBlockHeap::AllocateFast(size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
 }
 
 void* operator new[](std::size_t size)
 {
-    if (void* const block = Platform::SmallBlockHeap::Allocate(size)) [[likely]]
+    if (void* const block = Platform::SmallBlockHeap::AllocateFast(size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
 }
