@@ -443,7 +443,21 @@ namespace Engine
                     return text.find(pattern, from);
                 const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
                 const __m128i second = _mm_set1_epi8(static_cast<char>(pattern[1]));
-                for (size_t at = from; at + pattern.size() <= text.size(); at += 16)
+                size_t at = from;
+                // Whole blocks straight from the text while both fit; a document is scanned
+                // like this from end to end.
+                for (; at + 17 <= text.size(); at += 16)
+                {
+                    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Narrow16(text.data() + at), first),
+                                                       _mm_cmpeq_epi8(Narrow16(text.data() + at + 1), second));
+                    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0; found &= found - 1)
+                    {
+                        const size_t position = at + static_cast<size_t>(std::countr_zero(found));
+                        if (text.substr(position).starts_with(pattern))
+                            return position;
+                    }
+                }
+                for (; at + pattern.size() <= text.size(); at += 16)
                 {
                     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Block16(text, at), first),
                                                        _mm_cmpeq_epi8(Block16(text, at + 1), second));
