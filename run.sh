@@ -6,8 +6,9 @@ cd "$(dirname "$0")"
 scripts/install-deps
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAHJONGG_TESTS=OFF >/dev/null
-cmake --build "$build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Just the program and its content: the tests of this tree are test.sh's.
+cmake --build "$build" --target Mahjongg
 
 game="$build/bin/Mahjongg"
 if [ ! -x "$game" ]; then

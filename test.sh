@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer tree and runs every test headless.
+# Installs what is missing, then builds and runs every test headless twice: in the sanitizer
+# tree, and in the optimised tree, where the program runs on its own small-block heap.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,3 +16,10 @@ export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
+
+# The sanitizers bring their own allocator; the optimised tree runs the same tests on the one the
+# program ships with.
+release=build/release
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAHJONGG_TESTS=ON >/dev/null
+cmake --build "$release"
+ctest --test-dir "$release" --output-on-failure --timeout 600 -j "$(nproc)"
