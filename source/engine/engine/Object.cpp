@@ -197,12 +197,7 @@ namespace Engine
 
     Name* Object::AttachName(std::wstring&& name)
     {
-        if (firstType)
-            return AddComponent(new Name(std::move(name), this));
-        Name* const attached = new (nameStorage) Name(std::move(name), this);
-        firstType = &typeid(Name);
-        firstInline = true;
-        return attached;
+        return AttachName(InPlaceText{}, [&name] { return std::move(name); });
     }
 
     void Object::ReleaseFirst()

@@ -14,7 +14,6 @@
 #include <memory>
 #include <type_traits>
 
-
 namespace Engine
 {
     namespace XML
@@ -75,8 +74,10 @@ namespace Engine
                 int applied = 0;
             };
 
+            // Names and values are a few characters long: a plain loop finds a mark in them sooner
+            // than a library search gets going.
             template <typename Char>
-            size_t FindShortUnit(std::basic_string_view<Char> text, Char wanted)
+            size_t FindShort(std::basic_string_view<Char> text, Char wanted)
             {
                 for (size_t i = 0; i < text.size(); ++i)
                 {
@@ -119,7 +120,7 @@ namespace Engine
                 if constexpr (sizeof(Char) > 1)
                 {
                     // Units of UTF-16 or wide text are taken as they are.
-                    return !entitiesCount || FindShortUnit(text, Char('&')) == std::basic_string_view<Char>::npos;
+                    return !entitiesCount || FindShort(text, Char('&')) == std::basic_string_view<Char>::npos;
                 }
                 else
                 {
@@ -214,19 +215,6 @@ namespace Engine
                     out.append(units.begin(), units.end());
                 }
             };
-
-            // Names and values are a few characters long: a plain loop finds a mark in them sooner
-            // than a library search gets going.
-            template <typename Char>
-            size_t FindShort(std::basic_string_view<Char> text, Char wanted)
-            {
-                for (size_t i = 0; i < text.size(); ++i)
-                {
-                    if (text[i] == wanted)
-                        return i;
-                }
-                return std::basic_string_view<Char>::npos;
-            }
 
             // Tokens that own their texts, as callers of Node::load hand them in.
             class OwnedTokens

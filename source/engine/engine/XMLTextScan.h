@@ -109,7 +109,10 @@ namespace Engine
             };
 
             // The spans made so far live at the start of the storage.
-            TokenSpan* Items() const { return std::launder(reinterpret_cast<TokenSpan*>(storage.get())); }
+            TokenSpan* Items() const
+            {
+                return storage ? std::launder(reinterpret_cast<TokenSpan*>(storage.get())) : nullptr;
+            }
 
             [[gnu::noinline]] void Grow(size_t wanted)
             {
