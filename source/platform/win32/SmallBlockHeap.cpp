@@ -406,16 +406,10 @@ namespace Platform
             FreeClass(block, region.classes[offset >> chunkShift] - 1u);
         }
 
-        void Free(void* block, size_t size) noexcept
+        void Free(void* block, size_t) noexcept
         {
-            uintptr_t offset;
-            if (!InRegion(block, offset))
-            {
-                std::free(block);
-                return;
-            }
-            (void)size;
-            FreeClass(block, region.classes[offset >> chunkShift] - 1u);
+            // A block's chunk tells its class; the size the caller knows adds nothing.
+            Free(block);
         }
 
         bool Owns(const void* block) noexcept
