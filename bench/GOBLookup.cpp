@@ -1,5 +1,5 @@
-#include "engine/engine/FilePtr.h"
-#include "engine/engine/FileSystems.h"
+#include "engine/engine/io/FilePtr.h"
+#include "engine/engine/io/FileSystems.h"
 #include "plugins/filesystems/GOB2FileSystem.h"
 #include "plugins/filesystems/GOBWriter.h"
 #include "plugins/filesystems/WinFileSystem.h"

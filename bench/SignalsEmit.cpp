@@ -1,4 +1,4 @@
-#include "engine/engine/Signals.h"
+#include "engine/engine/core/Signals.h"
 
 #include <benchmark/benchmark.h>
 

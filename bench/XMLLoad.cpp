@@ -1,9 +1,9 @@
 // Every content file passes through the XML reader at start-up. This loads a large generated
 // document through the mount list, once as UTF-8 (declared, no byte-order mark) and once as
 // UTF-16 with its byte-order mark, and parses the same UTF-8 bytes with tinyxml2 for comparison.
-#include "engine/engine/FileSystems.h"
-#include "engine/engine/StringHelpers.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "platform/win32/HeapSetup.h"
 

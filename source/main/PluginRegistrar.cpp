@@ -1,6 +1,6 @@
 #include "main/PluginRegistrar.h"
 
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/MyEngine.h"
 #include "plugins/d3d9/StaticInit.h"
 #include "plugins/filesystems/StaticInit.h"
 #include "plugins/windesktop/StaticInit.h"

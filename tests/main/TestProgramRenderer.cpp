@@ -1,10 +1,10 @@
 #include "main/PluginRegistrar.h"
 
-#include "engine/engine/Display.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/render/IRenderer.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
-#include "engine/engine/FileSystems.h"
+#include "engine/engine/io/FileSystems.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/MessageQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/Error.h"
+#include "engine/engine/core/Error.h"
 
 #include <functional>
 #include <string>

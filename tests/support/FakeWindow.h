@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/DisplayParams.h"
-#include "engine/engine/IWindow.h"
+#include "engine/engine/app/DisplayParams.h"
+#include "engine/engine/app/IWindow.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/FileSystems.h"
+#include "engine/engine/io/FileSystems.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/xml/XMLNode.h"
 
 #include <string>
 #include <utility>

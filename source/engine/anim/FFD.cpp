@@ -1,6 +1,6 @@
 #include "engine/anim/FFD.h"
 
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/xml/XMLNode.h"
 
 #include <locale>
 #include <sstream>

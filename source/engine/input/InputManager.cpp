@@ -1,7 +1,7 @@
 #include "engine/input/InputManager.h"
 
-#include "engine/engine/Error.h"
-#include "engine/engine/UnitLog.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/debug/UnitLog.h"
 
 #include <algorithm>
 

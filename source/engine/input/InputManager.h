@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/Object.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/core/Object.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "engine/input/IInput.h"
 
 #include <cstdint>

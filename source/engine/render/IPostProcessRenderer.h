@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/engine/Matrix.h"
-#include "engine/engine/Object.h"
-#include "engine/engine/Quad.h"
-#include "engine/engine/Vector.h"
+#include "engine/engine/math/Matrix.h"
+#include "engine/engine/core/Object.h"
+#include "engine/engine/math/Quad.h"
+#include "engine/engine/math/Vector.h"
 
 #include <memory>
 #include <string>

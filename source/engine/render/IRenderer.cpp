@@ -1,7 +1,7 @@
 #include "engine/render/IRenderer.h"
 
-#include "engine/engine/Error.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/ISprite.h"
 #include "engine/render/RenderStates.h"

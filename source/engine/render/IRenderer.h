@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/engine/ConsoleCommand.h"
-#include "engine/engine/DisplayParams.h"
-#include "engine/engine/Object.h"
-#include "engine/engine/Signals.h"
-#include "engine/engine/Vector.h"
+#include "engine/engine/debug/ConsoleCommand.h"
+#include "engine/engine/app/DisplayParams.h"
+#include "engine/engine/core/Object.h"
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Vector.h"
 #include "engine/engine/enums/RenderingEnums.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/render/RenderStates.h"
 
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/xml/XMLNode.h"
 
 #include <algorithm>
 

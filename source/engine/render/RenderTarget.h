@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/Object.h"
+#include "engine/engine/core/Object.h"
 
 #include <string>
 

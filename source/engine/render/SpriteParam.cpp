@@ -1,6 +1,6 @@
 #include "engine/render/SpriteParam.h"
 
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/xml/XMLNode.h"
 
 namespace Engine
 {

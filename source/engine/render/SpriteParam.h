@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ColorRGBA.h"
+#include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/enums/RenderingEnums.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/BaseManagerSharedPtr.h"
-#include "engine/engine/Object.h"
+#include "engine/engine/core/BaseManagerSharedPtr.h"
+#include "engine/engine/core/Object.h"
 
 #include <map>
 #include <memory>

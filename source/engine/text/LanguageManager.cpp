@@ -1,8 +1,8 @@
 #include "engine/text/LanguageManager.h"
 
-#include "engine/engine/Environment.h"
-#include "engine/engine/MyEngine.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/app/Environment.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/xml/XMLNode.h"
 
 #include <algorithm>
 

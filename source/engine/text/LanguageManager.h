@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/engine/BaseManagerSharedPtr.h"
-#include "engine/engine/Object.h"
-#include "engine/engine/Signals.h"
+#include "engine/engine/core/BaseManagerSharedPtr.h"
+#include "engine/engine/core/Object.h"
+#include "engine/engine/core/Signals.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/text/TextManager.h"
 
-#include "engine/engine/ApplicationParams.h"
-#include "engine/engine/MyEngine.h"
-#include "engine/engine/StringHelpers.h"
+#include "engine/engine/app/ApplicationParams.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/StringHelpers.h"
 #include "engine/text/LanguageManager.h"
 
 #include <string>

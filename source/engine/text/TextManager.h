@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/Object.h"
-#include "engine/engine/Signals.h"
+#include "engine/engine/core/Object.h"
+#include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/EngineCoreEnums.h"
 
 #include <cstdint>

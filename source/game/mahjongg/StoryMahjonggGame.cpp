@@ -1,7 +1,7 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/DisplayParams.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/DisplayParams.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/render/IRenderer.h"
 
 namespace Mahjongg

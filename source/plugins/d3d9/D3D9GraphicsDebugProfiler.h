@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/GraphicsDebugProfiler.h"
+#include "engine/engine/debug/GraphicsDebugProfiler.h"
 
 #include <string>
 

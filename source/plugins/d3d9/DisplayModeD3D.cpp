@@ -1,6 +1,6 @@
 #include "plugins/d3d9/DisplayModeD3D.h"
 
-#include "engine/engine/Error.h"
+#include "engine/engine/core/Error.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "plugins/d3d9/StaticInit.h"
 
-#include "engine/engine/Display.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 namespace D3D9

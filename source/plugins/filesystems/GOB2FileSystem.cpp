@@ -1,7 +1,7 @@
 #include "plugins/filesystems/GOB2FileSystem.h"
 
-#include "engine/engine/Log.h"
-#include "engine/engine/StringHelpers.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/core/StringHelpers.h"
 #include "plugins/filesystems/WildcardPattern.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/FilePtr.h"
-#include "engine/engine/FileSystems.h"
+#include "engine/engine/io/FilePtr.h"
+#include "engine/engine/io/FileSystems.h"
 #include "plugins/filesystems/GOBArchive.h"
 
 #include <memory>

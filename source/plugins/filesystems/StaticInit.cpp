@@ -1,6 +1,6 @@
 #include "plugins/filesystems/StaticInit.h"
 
-#include "engine/engine/FileSystems.h"
+#include "engine/engine/io/FileSystems.h"
 #include "plugins/filesystems/GOB2FileSystem.h"
 #include "plugins/filesystems/WinFileSystem.h"
 

@@ -1,7 +1,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 
-#include "engine/engine/Error.h"
-#include "engine/engine/Log.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
 #include "platform/win32/FileApi.h"
 
 #include <cerrno>

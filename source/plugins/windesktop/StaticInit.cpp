@@ -1,8 +1,8 @@
 #include "plugins/windesktop/StaticInit.h"
 
-#include "engine/engine/Display.h"
-#include "engine/engine/Error.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinDesktopWindow.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/engine/DisplayParams.h"
-#include "engine/engine/IWindow.h"
-#include "engine/engine/Signals.h"
+#include "engine/engine/app/DisplayParams.h"
+#include "engine/engine/app/IWindow.h"
+#include "engine/engine/core/Signals.h"
 
 #include "platform/win32/Window.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/windesktop/WinInputParams.h"
 
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/xml/XMLNode.h"
 
 namespace Input
 {

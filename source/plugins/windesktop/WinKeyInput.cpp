@@ -1,6 +1,6 @@
 #include "plugins/windesktop/WinKeyInput.h"
 
-#include "engine/engine/UnitLog.h"
+#include "engine/engine/debug/UnitLog.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinDesktopWindow.h"

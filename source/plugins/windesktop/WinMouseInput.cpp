@@ -1,8 +1,8 @@
 #include "plugins/windesktop/WinMouseInput.h"
 
-#include "engine/engine/Display.h"
-#include "engine/engine/MyEngine.h"
-#include "engine/engine/UnitLog.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/UnitLog.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinDesktopWindow.h"

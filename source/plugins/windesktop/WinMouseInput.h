@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/Signals.h"
+#include "engine/engine/core/Signals.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputStates.h"
 

@@ -1,5 +1,5 @@
 #include "engine/anim/FFD.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/xml/XMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/engine/Error.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputManager.h"
 
 #include "support/ErrorMessage.h"

@@ -1,6 +1,6 @@
 #include "engine/render/IRenderer.h"
 
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/render/IPostProcessRenderer.h"
 
 #include "support/ErrorMessage.h"

@@ -1,7 +1,7 @@
 #include "engine/render/RenderStates.h"
 
-#include "engine/engine/XMLNode.h"
-#include "engine/engine/XMLReadAble.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/engine/xml/XMLReadAble.h"
 
 #include "support/XMLElement.h"
 

@@ -1,4 +1,4 @@
-#include "engine/engine/Error.h"
+#include "engine/engine/core/Error.h"
 #include "engine/text/FontManager.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/engine/Environment.h"
-#include "engine/engine/MyEngine.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/app/Environment.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "engine/text/LanguageManager.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "game/misc/Video.h"
 
-#include "engine/engine/Display.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/Display.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/MessageQueue.h"

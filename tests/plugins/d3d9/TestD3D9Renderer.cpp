@@ -1,7 +1,7 @@
 #include "RendererFixture.h"
 
-#include "engine/engine/Environment.h"
-#include "engine/engine/GraphicsDebugProfiler.h"
+#include "engine/engine/app/Environment.h"
+#include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/MessageBox.h"
 

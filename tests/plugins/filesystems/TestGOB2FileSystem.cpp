@@ -1,9 +1,9 @@
 #include "plugins/filesystems/GOB2FileSystem.h"
 
-#include "engine/engine/File.h"
-#include "engine/engine/FilePtr.h"
-#include "engine/engine/Log.h"
-#include "engine/engine/StringHelpers.h"
+#include "engine/engine/io/File.h"
+#include "engine/engine/io/FilePtr.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/core/StringHelpers.h"
 #include "platform/win32/DebugOutput.h"
 #include "plugins/filesystems/GOBWriter.h"
 #include "support/MountList.h"

@@ -1,8 +1,8 @@
 #include "plugins/filesystems/WinFileSystem.h"
 
-#include "engine/engine/Error.h"
-#include "engine/engine/FilePtr.h"
-#include "engine/engine/Log.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/io/FilePtr.h"
+#include "engine/engine/debug/Log.h"
 #include "platform/win32/DebugOutput.h"
 #include "support/TempFolder.h"
 

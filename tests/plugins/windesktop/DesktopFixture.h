@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/Display.h"
-#include "engine/engine/MyEngine.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinDesktopWindow.h"

@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 
-#include "engine/engine/Error.h"
-#include "engine/engine/XMLNode.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/xml/XMLNode.h"
 
 #include "platform/win32/VirtualKeys.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of the engine foundation: tri-states, logging, file systems, files, the expression machine.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of GUI elements and animators: input flags, inheritance, docking, draw steps, corners.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of GUI windows and the GUI system: lazy updates, caching, window types, texture states.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of input and the cursor: axes, buttons, virtual keys, input modes, cursor actions.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of the mahjong rules: tile kinds, points, mixing, level states and types, stars, goal texts.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

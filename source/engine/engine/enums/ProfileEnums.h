@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of profiles, progress and statistics: unlocks, statistics, achievements, map items.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

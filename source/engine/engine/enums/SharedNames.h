@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/Vector.h"
+#include "engine/engine/math/Vector.h"
 
 // Names shared by readers and writers of the same files, and one shared point. All are constant
 // initialised, so they are ready before any static initialiser runs; the names are plain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of the card solitaire table: piles, cards, acceptance rules, clicks, sounds and scores.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/ReflectedEnum.h"
+#include "engine/engine/core/ReflectedEnum.h"
 
 // Reflected enumerations of fonts and texts: alignment and layout flags, font style passes.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.

@@ -1,0 +1,11 @@
+#include "engine/engine/core/Error.h"
+
+#include "platform/win32/DebugOutput.h"
+
+namespace Engine
+{
+    error::error(const std::wstring& text) : message(text)
+    {
+        OutputDebugStringW(message.c_str());
+    }
+}

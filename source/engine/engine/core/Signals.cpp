@@ -1,0 +1,48 @@
+#include "engine/engine/core/Signals.h"
+
+namespace SigSlot
+{
+    multi_threaded_local::multi_threaded_local()
+    {
+        InitializeCriticalSection(&critical_section);
+        initialised = true;
+    }
+
+    multi_threaded_local::multi_threaded_local(const multi_threaded_local&) : multi_threaded_local() {}
+
+    multi_threaded_local::~multi_threaded_local()
+    {
+        if (!initialised)
+            return;
+        DeleteCriticalSection(&critical_section);
+        initialised = false;
+    }
+
+    void multi_threaded_local::lock() const
+    {
+        if (initialised)
+            EnterCriticalSection(&critical_section);
+    }
+
+    void multi_threaded_local::unlock() const
+    {
+        if (initialised)
+            LeaveCriticalSection(&critical_section);
+    }
+
+    namespace detail
+    {
+        CRITICAL_SECTION& connection_graph_section()
+        {
+            // Never freed: signals and owners with static storage may be torn down at exit
+            // after a static lock would already be gone.
+            static CRITICAL_SECTION* const section = []
+            {
+                auto* created = new CRITICAL_SECTION;
+                InitializeCriticalSection(created);
+                return created;
+            }();
+            return *section;
+        }
+    }
+}

@@ -1,0 +1,279 @@
+#include "engine/engine/io/FilePtr.h"
+
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/debug/Log.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace Engine
+{
+    namespace
+    {
+        const std::wstring kFileCategory = L"FILEIO";
+
+        // Inflating works through a fixed window, so the memory beyond the result stays bounded
+        // whatever the size of the stream.
+        constexpr uInt kInflateWindow = 0x10000;
+
+        // Inflates one zlib stream (header included). A stream that ends early, is corrupt or is
+        // followed by nothing it could use fails: it never loops waiting for input that will not
+        // come.
+        bool inflateStream(const uint8_t* data, uint32_t size, std::vector<uint8_t>& result)
+        {
+            z_stream stream{};
+            if (inflateInit(&stream) != Z_OK)
+                return false;
+            stream.next_in = const_cast<Bytef*>(data);
+            stream.avail_in = size;
+            uint8_t window[kInflateWindow];
+            int status = Z_OK;
+            while (status == Z_OK)
+            {
+                stream.next_out = window;
+                stream.avail_out = kInflateWindow;
+                status = inflate(&stream, Z_NO_FLUSH);
+                result.insert(result.end(), window, window + (kInflateWindow - stream.avail_out));
+                // Without room made or input left there is no way forward: the stream is cut.
+                if (status == Z_BUF_ERROR && stream.avail_out != 0)
+                    break;
+                if (status == Z_BUF_ERROR)
+                    status = Z_OK;
+            }
+            inflateEnd(&stream);
+            return status == Z_STREAM_END;
+        }
+
+        // The larger of the compressor's own bound and the classic estimate for n source bytes.
+        uLong compressionBound(uLong n)
+        {
+            const uLong classic = std::max<uLong>(n + (n / 31744) * 5 + 133, n * 110 / 100 + 128);
+            return std::max<uLong>(classic, compressBound(n));
+        }
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // FileBuffer
+
+    FileBuffer::FileBuffer(const unsigned& size) { allocate(size); }
+
+    FileBuffer::FileBuffer(const uint8_t* data, const unsigned& size)
+    {
+        allocate(size);
+        if (m_size != 0)
+            std::memcpy(m_data.get(), data, m_size);
+    }
+
+    FileBuffer::FileBuffer(const FileBuffer& other) : Object(other)
+    {
+        allocate(other.m_size);
+        if (m_size != 0)
+            std::memcpy(m_data.get(), other.m_data.get(), m_size);
+    }
+
+    FileBuffer& FileBuffer::operator=(const FileBuffer& other)
+    {
+        if (this == &other)
+            return *this;
+        Object::operator=(other);
+        m_data.reset();
+        m_size = 0;
+        allocate(other.m_size);
+        if (m_size != 0)
+            std::memcpy(m_data.get(), other.m_data.get(), m_size);
+        return *this;
+    }
+
+    FileBuffer::~FileBuffer() = default;
+
+    void FileBuffer::allocate(const unsigned& size)
+    {
+        if (size == 0)
+            return;
+        m_data.reset(new (std::nothrow) uint8_t[size]);
+        m_size = m_data ? size : 0;
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // LockedFilePtr
+
+    LockedFilePtr::LockedFilePtr(std::FILE* handle) : m_handle(handle) { InitializeCriticalSection(&m_lock); }
+
+    LockedFilePtr::~LockedFilePtr()
+    {
+        if (m_handle != nullptr)
+            std::fclose(m_handle);
+        DeleteCriticalSection(&m_lock);
+    }
+
+    LogOutput* LockedFilePtr::GetLogOutput()
+    {
+        static Output2FILEStream output(L"Logs\\LockedFilePtr.log");
+        return &output;
+    }
+
+    const std::wstring& LockedFilePtr::GetLogCategory() { return kFileCategory; }
+
+    std::FILE* LockedFilePtr::Lock()
+    {
+        EnterCriticalSection(&m_lock);
+        if (Log::IsWanted(LogLevel::DBG, LogThreshold::L4, kFileCategory))
+            Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput())
+                << "Engine::LockedFilePtr::Lock" << " ID:" << GetObjectId();
+        return m_handle;
+    }
+
+    bool LockedFilePtr::Unlock(std::FILE*& handle)
+    {
+        if (handle != m_handle)
+            return false;
+        handle = nullptr;
+        LeaveCriticalSection(&m_lock);
+        if (Log::IsWanted(LogLevel::DBG, LogThreshold::L4, kFileCategory))
+            Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput())
+                << "Engine::LockedFilePtr::Unlock" << " ID:" << GetObjectId();
+        return true;
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // FilePtr
+
+    FilePtr::FilePtr() = default;
+
+    void FilePtr::Set(const std::wstring& name, const std::wstring& folder, int64_t start, int64_t end,
+                      bool dropBuffer, const std::wstring& path, std::shared_ptr<IFileSystem> fileSystem,
+                      std::shared_ptr<LockedFilePtr> lockedFile)
+    {
+        m_modified = false;
+        if (dropBuffer)
+            m_buffer.reset();
+        m_lockedFile = std::move(lockedFile);
+        m_fileSystem = std::move(fileSystem);
+        m_start = start;
+        m_end = end;
+        m_name = name;
+        m_folder = folder;
+        m_path = path;
+    }
+
+    void FilePtr::Reset()
+    {
+        m_lockedFile.reset();
+        m_fileSystem.reset();
+        m_buffer.reset();
+        m_modified = false;
+        m_start = 0;
+        m_end = 0;
+        m_name.clear();
+        m_folder.clear();
+        m_path.clear();
+    }
+
+    bool FilePtr::ReadIn(bool decompress)
+    {
+        bool acquiredHere = false;
+        if (!m_lockedFile && !m_buffer && m_fileSystem)
+        {
+            // GetFile rebinds this very object, so neither argument may refer into it.
+            const std::shared_ptr<IFileSystem> fileSystem = m_fileSystem;
+            const std::wstring path = m_path;
+            acquiredHere = fileSystem->GetFile(*this, path);
+        }
+        if (m_lockedFile && !m_buffer)
+            readWindow();
+        if (decompress && m_buffer && GetCompression() == FileCompression::COMPRESSED)
+            Decompress();
+        // A file that was detached stays detached: its contents are in memory now.
+        if (acquiredHere)
+            m_lockedFile.reset();
+        return m_buffer != nullptr;
+    }
+
+    // One positioned read of the whole window. A read that comes up short (the file shrank, a
+    // device error) gives no buffer rather than a buffer with bytes that were never read.
+    bool FilePtr::readWindow()
+    {
+        const int64_t length = m_end - m_start;
+        if (length < 0 || length > int64_t(UINT32_MAX))
+            return false;
+        const unsigned size = static_cast<unsigned>(length);
+        auto buffer = std::make_shared<FileBuffer>(size);
+        if (buffer->GetSize() != size)
+            return false;
+
+        std::FILE* handle = m_lockedFile->Lock();
+        const bool positioned = handle != nullptr && fseeko(handle, m_start, SEEK_SET) == 0;
+        const size_t read = positioned && size != 0 ? std::fread(buffer->GetData(), 1, size, handle) : 0;
+        m_lockedFile->Unlock(handle);
+
+        if (!positioned || read != size)
+        {
+            if (Log::IsWanted(LogLevel::ERR, LogThreshold::L1, kFileCategory))
+                Log(LogLevel::ERR, LogThreshold::L1, kFileCategory).Begin(IFileSystem::GetLogOutput())
+                    << "Engine::FilePtr::ReadIn" << " " << m_path << " read " << read << " of " << size
+                    << " bytes!";
+            return false;
+        }
+        m_buffer = std::move(buffer);
+        return true;
+    }
+
+    FileCompression::Enumeration FilePtr::GetCompression() const
+    {
+        if (!m_buffer)
+            return FileCompression::UNKNOWN;
+        if (m_buffer->GetSize() <= 2)
+            return FileCompression::UNCOMPRESSED;
+        const uint8_t cmf = m_buffer->GetData()[0];
+        const uint8_t flg = m_buffer->GetData()[1];
+        // UTF-16 text and JPEG (FF ...) and PNG (89 50 ...) must not pass for zlib streams.
+        if ((cmf >> 4) == 15 || ((cmf >> 4) == 8 && (cmf & 0x0F) > 7))
+            return FileCompression::UNCOMPRESSED;
+        const int16_t header = static_cast<int16_t>(static_cast<uint16_t>(cmf * 256 + flg));
+        return header % 31 == 0 ? FileCompression::COMPRESSED : FileCompression::UNCOMPRESSED;
+    }
+
+    bool FilePtr::Decompress()
+    {
+        if (!ReadIn(false) || GetCompression() != FileCompression::COMPRESSED)
+            return false;
+        std::vector<uint8_t> result;
+        if (!inflateStream(m_buffer->GetData(), m_buffer->GetSize(), result) || result.size() > UINT32_MAX)
+            return false;
+        return replaceContents(std::make_shared<FileBuffer>(result.data(), static_cast<unsigned>(result.size())), result.size());
+    }
+
+    bool FilePtr::Compress()
+    {
+        if (!ReadIn(false) || GetCompression() != FileCompression::UNCOMPRESSED)
+            return false;
+        const uLong sourceSize = m_buffer->GetSize();
+        std::vector<uint8_t> result(compressionBound(sourceSize));
+        uLongf length = result.size();
+        if (compress2(result.data(), &length, m_buffer->GetData(), sourceSize, Z_DEFAULT_COMPRESSION) != Z_OK)
+            return false;
+        return replaceContents(std::make_shared<FileBuffer>(result.data(), static_cast<unsigned>(length)), length);
+    }
+
+    // Refuses a buffer whose allocation failed, so the contents are never lost to an empty one.
+    bool FilePtr::replaceContents(std::shared_ptr<FileBuffer> contents, size_t expectedSize)
+    {
+        if (contents->GetSize() != expectedSize)
+            return false;
+        m_end = contents->GetSize();
+        m_buffer = std::move(contents);
+        m_modified = true;
+        m_start = 0;
+        return true;
+    }
+
+    void FilePtr::SetBuffer(std::shared_ptr<FileBuffer> buffer)
+    {
+        m_buffer = std::move(buffer);
+        m_modified = true;
+    }
+}

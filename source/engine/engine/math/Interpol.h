@@ -1,0 +1,102 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/math/Vector.h"
+
+namespace Engine
+{
+    namespace XML
+    {
+        class Node;
+    }
+
+    namespace InterpolDetail
+    {
+        // One float for N = 1, a fixed vector otherwise.
+        template <int N, typename F>
+        struct DataOf
+        {
+            using type = cml::vector<F, cml::fixed<N>>;
+        };
+
+        template <typename F>
+        struct DataOf<1, F>
+        {
+            using type = F;
+        };
+    }
+
+    // A key-framed curve over values of N floats. The parameter is a distance measured along
+    // the curve from its first key; it is clamped to the curve's length, or wrapped around it
+    // for a closed curve. Between two keys the value is held, blended linearly or by a
+    // Catmull-Rom spline, as the key at the start of the segment says.
+    template <int N, typename F = float>
+    class Interpol : public NamedObject
+    {
+    public:
+        using Data = typename InterpolDetail::DataOf<N, F>::type;
+        struct ControlPoint;
+        // Evaluates the segment that starts at the key the parameter's whole part names.
+        using Function = ControlPoint (*)(F u, const Interpol& curve);
+
+        struct ControlPoint
+        {
+            ControlPoint() = default;
+            // A key made in code is linear.
+            ControlPoint(const Data& data, const F& position) : data(data), position(position) {}
+
+            Data data{};
+            F position = F(0);
+            Function interpolate = &Interpol::InterpolLinear;
+        };
+
+        Interpol() = default;
+        explicit Interpol(const XML::Node& node);
+        // A new named object with its own id as its name; the curve and its switches are copied.
+        Interpol(const Interpol& other);
+        Interpol& operator=(const Interpol& other);
+        ~Interpol() override = default;
+
+        Interpol* Clone() const override { return new Interpol(*this); }
+        using NamedObject::Save;
+        void Load(const XML::Node& node) override;
+
+        // Rebuilds the virtual keys on both sides and the length; call it after changing the
+        // keys in code.
+        void Recompute();
+
+        // The data and position at a distance along the curve, and the function of its segment.
+        // An empty curve gives a linear point with zero data.
+        ControlPoint GetValue(const F& t) const;
+        // Index of the segment's first key plus the fraction within the segment.
+        F GetSegmentParameter(const F& t) const;
+        F LengthToParameter(const F& t) const { return GetSegmentParameter(t); }
+        // A key of the extended sequence (virtual keys at negative indices and past the end);
+        // null for a curve without keys.
+        const ControlPoint* GetPoint(int i) const;
+        const ControlPoint* GetControlPoint(int i) const { return GetPoint(i); }
+
+        static ControlPoint InterpolStep(F u, const Interpol& curve);
+        static ControlPoint InterpolLinear(F u, const Interpol& curve);
+        static ControlPoint InterpolCatmull(F u, const Interpol& curve);
+
+        std::vector<ControlPoint> controlPoints;
+        std::vector<ControlPoint> pointsBefore;
+        std::vector<ControlPoint> pointsAfter;
+        F length = F(0);
+        bool loop = false;
+        bool calcLengthByPosition = true;
+
+    private:
+        // Segment k runs from key k - 1 to key k, the closing one (k = count) back to key 0.
+        F SegmentLength(int k) const;
+    };
+
+    extern template class Interpol<1, float>;
+    extern template class Interpol<2, float>;
+    extern template class Interpol<4, float>;
+
+    using InterpolControlPoint = Interpol<1, float>::ControlPoint;
+}

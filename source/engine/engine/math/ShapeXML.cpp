@@ -1,0 +1,373 @@
+// Readers and the writer of rectangles and quads in data files: edges, reference points,
+// sizes, denominators, corner overrides and TRANSFORM child elements.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/engine/math/GeomDetail.h"
+#include "engine/engine/math/Quad.h"
+#include "engine/engine/math/Rectangle.h"
+#include "engine/engine/math/VectorMath.h"
+#include "engine/engine/xml/XMLNode.h"
+
+namespace Engine
+{
+    namespace
+    {
+        template <typename T>
+        using Vec2 = cml::vector<T, cml::fixed<2>>;
+
+        // Anchor codes: one vertical and one horizontal bit, or the size.
+        constexpr int Top = 1;
+        constexpr int VerticalCentre = 2;
+        constexpr int Bottom = 4;
+        constexpr int Left = 8;
+        constexpr int HorizontalCentre = 16;
+        constexpr int Right = 32;
+        constexpr int Size = 64;
+
+        struct ReferencePoint
+        {
+            const wchar_t* name;
+            const wchar_t* alternative;
+            int code;
+        };
+
+        // In lookup order; the first spelling wins over the second.
+        constexpr ReferencePoint ReferencePoints[] = {
+            {L"LT", L"TL", Left | Top},
+            {L"CT", L"TC", HorizontalCentre | Top},
+            {L"RT", L"TR", Right | Top},
+            {L"LC", L"CL", Left | VerticalCentre},
+            {L"CC", nullptr, HorizontalCentre | VerticalCentre},
+            {L"RC", L"CR", Right | VerticalCentre},
+            {L"LB", L"BL", Left | Bottom},
+            {L"CB", L"BC", HorizontalCentre | Bottom},
+            {L"RB", L"BR", Right | Bottom},
+        };
+
+        // Division for the readers: the integer forms truncate toward zero and give 0 for a zero
+        // divisor instead of faulting; a float divides as it is.
+        template <typename T>
+        T Divide(T value, T divisor)
+        {
+            if constexpr (std::is_floating_point_v<T>)
+                return value / divisor;
+            else
+            {
+                if (divisor == 0)
+                    return 0;
+                if (divisor == -1)
+                    return value == std::numeric_limits<T>::min() ? value : -value;
+                return value / divisor;
+            }
+        }
+
+        template <typename T>
+        T ReadNumber(const XML::Property& value)
+        {
+            if constexpr (std::is_floating_point_v<T>)
+                return value.GetValue<float>();
+            else
+                return value.GetValue<int32_t>();
+        }
+
+        // Two numbers; a single number n means (n, n) when repeating and (n, 0) otherwise.
+        template <typename T>
+        Vec2<T> ReadPair(const XML::Property& value, bool noRepeat)
+        {
+            const XML::PropertyList list = value.GetValueList(L' ');
+            if constexpr (std::is_floating_point_v<T>)
+            {
+                float out[2];
+                list.GetFloat2(out, noRepeat);
+                return Vec2<T>(out[0], out[1]);
+            }
+            else
+            {
+                int32_t out[2];
+                list.GetInt2(out, noRepeat);
+                return Vec2<T>(out[0], out[1]);
+            }
+        }
+
+        template <typename T>
+        struct Entry
+        {
+            int code;
+            Vec2<T> pair;
+            bool ownDivisor;
+        };
+
+        // "x y" (one number repeats), "x y d" or "x y dx dy"; a value with its own divisor is
+        // exempt from the element's denominators.
+        template <typename T>
+        Entry<T> ReadReference(int code, const XML::Property& value)
+        {
+            const XML::PropertyList list = value.GetValueList(L' ');
+            const unsigned count = list.GetItemCount();
+            if (count < 3)
+                return {code, ReadPair<T>(value, false), false};
+            const T x = ReadNumber<T>(*list.GetItem(0));
+            const T y = ReadNumber<T>(*list.GetItem(1));
+            const T dx = ReadNumber<T>(*list.GetItem(2));
+            const T dy = count >= 4 ? ReadNumber<T>(*list.GetItem(3)) : dx;
+            return {code, Vec2<T>(Divide(x, dx), Divide(y, dy)), true};
+        }
+
+        template <typename T>
+        Vec2<T> ReadDenominators(const XML::Node& element)
+        {
+            Vec2<T> denominators(1, 1);
+            if (const XML::Attribute* denom = element.GetAttribute(L"DENOM"))
+                denominators = ReadPair<T>(*denom, false);
+            if (const XML::Attribute* denomX = element.GetAttribute(L"DENOM_X"))
+                denominators[0] = ReadNumber<T>(*denomX);
+            if (const XML::Attribute* denomY = element.GetAttribute(L"DENOM_Y"))
+                denominators[1] = ReadNumber<T>(*denomY);
+            return denominators;
+        }
+
+        // At most two entries: the first two reference points found, else one point and the size.
+        template <typename T>
+        std::vector<Entry<T>> ReadEntries(const XML::Node& element)
+        {
+            std::vector<Entry<T>> entries;
+            for (const ReferencePoint& reference : ReferencePoints)
+            {
+                const XML::Attribute* value = element.GetAttribute(reference.name);
+                if (!value && reference.alternative)
+                    value = element.GetAttribute(reference.alternative);
+                if (!value)
+                    continue;
+                entries.push_back(ReadReference<T>(reference.code, *value));
+                if (entries.size() == 2)
+                    return entries;
+            }
+            if (const XML::Attribute* size = element.GetAttribute(L"SIZE"))
+                entries.push_back(ReadReference<T>(Size, *size));
+            return entries;
+        }
+
+        // One axis of the combination of two entries. The bits name the anchor's place on this
+        // axis (start, centre, end); the result is the start and the extent along the axis.
+        // Two anchors at the same place leave the extent open: it stays as before reading.
+        template <typename T>
+        void CombineAxis(int first, int second, T p0, T p1, T previousExtent, T& start, T& extent)
+        {
+            enum Place { Start, Centre, End, Extent };
+            const auto place = [](int bits) {
+                if (bits & Size)
+                    return Extent;
+                if (bits & (Top | Left))
+                    return Start;
+                if (bits & (VerticalCentre | HorizontalCentre))
+                    return Centre;
+                return End;
+            };
+            const Place from = place(first);
+            const Place to = place(second);
+
+            if (to == Extent)
+                extent = p1;
+            else if (from == to)
+                extent = previousExtent;
+            else if (from == Start)
+                extent = to == Centre ? T(2) * (p1 - p0) : p1 - p0;
+            else if (from == Centre)
+                extent = T(2) * (to == Start ? p0 - p1 : p1 - p0);
+            else
+                extent = to == Start ? p0 - p1 : T(2) * (p0 - p1);
+
+            if (from == Start)
+                start = p0;
+            else if (from == Centre)
+                start = p0 - Divide(extent, T(2));
+            else
+                start = p0 - extent;
+        }
+
+        template <typename T>
+        void Combine(RECTANGLE<T>& r, const Entry<T>& e0, const Entry<T>& e1, const Vec2<T>& previousSize)
+        {
+            constexpr int Vertical = Top | VerticalCentre | Bottom;
+            constexpr int Horizontal = Left | HorizontalCentre | Right;
+            T px = T();
+            T py = T();
+            T sx = T();
+            T sy = T();
+            CombineAxis(e0.code & (Horizontal | Size), e1.code & (Horizontal | Size), e0.pair[0], e1.pair[0],
+                        previousSize[0], px, sx);
+            CombineAxis(e0.code & (Vertical | Size), e1.code & (Vertical | Size), e0.pair[1], e1.pair[1],
+                        previousSize[1], py, sy);
+            r.left = px;
+            r.top = py;
+            r.right = px + sx;
+            r.bottom = py + sy;
+        }
+
+        // Edges first; "W" and "H" extend from the edge that was given.
+        template <typename T>
+        void ReadEdges(RECTANGLE<T>& r, const XML::Node& element)
+        {
+            const XML::Attribute* left = element.GetAttribute(L"L");
+            const XML::Attribute* top = element.GetAttribute(L"T");
+            const XML::Attribute* right = element.GetAttribute(L"R");
+            const XML::Attribute* bottom = element.GetAttribute(L"B");
+            if (left)
+                r.left = ReadNumber<T>(*left);
+            if (top)
+                r.top = ReadNumber<T>(*top);
+            if (right)
+                r.right = ReadNumber<T>(*right);
+            if (bottom)
+                r.bottom = ReadNumber<T>(*bottom);
+
+            if (const XML::Attribute* width = element.GetAttribute(L"W"))
+            {
+                if (left)
+                    r.right = r.left + ReadNumber<T>(*width);
+                else if (right)
+                    r.left = r.right - ReadNumber<T>(*width);
+            }
+            if (const XML::Attribute* height = element.GetAttribute(L"H"))
+            {
+                if (top)
+                    r.bottom = r.top + ReadNumber<T>(*height);
+                else if (bottom)
+                    r.top = r.bottom - ReadNumber<T>(*height);
+            }
+        }
+
+        // One TRANSFORM element on a float shape (a rectangle or a quad): scale, rotation about a
+        // centre (by default the shape's centre as it is now), translation.
+        template <typename Shape>
+        void ApplyTransform(Shape& shape, const XML::Node& transform)
+        {
+            using vec2 = cml::vector2f;
+            vec2 scale(1.0f, 1.0f);
+            vec2 rotationCentre = shape.GetPoint(vec2(0.5f, 0.5f));
+            vec2 translation;
+            float angle = 0.0f;
+
+            if (const XML::Attribute* value = transform.GetAttribute(L"SCALE"))
+                scale = ReadPair<float>(*value, true);
+            if (const XML::Attribute* value = transform.GetAttribute(L"TRANS"))
+                translation = ReadPair<float>(*value, true);
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTCENTER"))
+                rotationCentre = ReadPair<float>(*value, true);
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTCENTER_REL"))
+                rotationCentre = shape.GetPoint(ReadPair<float>(*value, true));
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION"))
+                angle = MyMath::DegToRad(value->GetValue<float>());
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION_DEG"))
+                angle = MyMath::DegToRad(value->GetValue<float>());
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION_RAD"))
+                angle = value->GetValue<float>();
+
+            if (const XML::Attribute* value = transform.GetAttribute(L"SCALE_CENTER"))
+            {
+                const vec2 scaleCentre = ReadPair<float>(*value, true);
+                shape.Transform(&scale, &scaleCentre, &rotationCentre, angle, &translation);
+            }
+            else if (const XML::Attribute* relative = transform.GetAttribute(L"SCALE_CENTER_REL"))
+            {
+                const vec2 scaleCentre = shape.GetPoint(ReadPair<float>(*relative, true));
+                shape.Transform(&scale, &scaleCentre, &rotationCentre, angle, &translation);
+            }
+            else
+                shape.Transform(&scale, &rotationCentre, angle, &translation);
+        }
+
+        template <typename Shape>
+        void ApplyTransforms(Shape& shape, const XML::Node& element)
+        {
+            for (const XML::Node* transform : element.GetChildren(L"TRANSFORM", false))
+                ApplyTransform(shape, *transform);
+        }
+
+        // Integer rectangles are transformed in floating point and truncated back, so that
+        // rotations and relative centres mean on pixels what they mean everywhere else.
+        void ApplyTransforms(RECTANGLE<int>& r, const XML::Node& element)
+        {
+            const std::vector<const XML::Node*> transforms = element.GetChildren(L"TRANSFORM", false);
+            if (transforms.empty())
+                return;
+            RECTANGLE<float> exact(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                                   static_cast<float>(r.bottom));
+            for (const XML::Node* transform : transforms)
+                ApplyTransform(exact, *transform);
+            using GeomDetail::FromDouble;
+            r = RECTANGLE<int>(FromDouble<int>(exact.left), FromDouble<int>(exact.top), FromDouble<int>(exact.right),
+                               FromDouble<int>(exact.bottom));
+        }
+    }
+
+    template <typename T>
+    void RECTANGLE<T>::Load(const XML::Node& element, bool applyTransforms)
+        requires(!std::is_same_v<T, uint32_t>)
+    {
+        const Vec2<T> previousSize(right - left, bottom - top);
+        ReadEdges(*this, element);
+        std::vector<Entry<T>> entries = ReadEntries<T>(element);
+
+        const Vec2<T> denominators = ReadDenominators<T>(element);
+        for (Entry<T>& entry : entries)
+            if (!entry.ownDivisor)
+                entry.pair = Vec2<T>(Divide(entry.pair[0], denominators[0]), Divide(entry.pair[1], denominators[1]));
+        left = Divide(left, denominators[0]);
+        right = Divide(right, denominators[0]);
+        top = Divide(top, denominators[1]);
+        bottom = Divide(bottom, denominators[1]);
+
+        // A single anchor keeps the size from before reading; the size alone changes nothing.
+        if (entries.size() == 1 && entries[0].code != Size)
+            entries.push_back({Size, previousSize, true});
+        if (entries.size() == 2)
+            Combine(*this, entries[0], entries[1], previousSize);
+
+        if (applyTransforms)
+            ApplyTransforms(*this, element);
+    }
+
+    template <typename T>
+    void RECTANGLE<T>::Save(XML::Node& element) const
+        requires std::is_same_v<T, int>
+    {
+        element.AddAttribute(XML::Attribute(L"L", left));
+        element.AddAttribute(XML::Attribute(L"T", top));
+        element.AddAttribute(XML::Attribute(L"R", right));
+        element.AddAttribute(XML::Attribute(L"B", bottom));
+    }
+
+    template <typename T>
+    void QUAD<T>::Load(const XML::Node& element)
+        requires std::is_same_v<T, float>
+    {
+        RECTANGLE<T> r = GetBoundingRect();
+        r.Load(element, false);
+        *this = QUAD(r);
+
+        const Vec2<T> denominators = ReadDenominators<T>(element);
+        const wchar_t* const names[4] = {L"V0", L"V1", L"V2", L"V3"};
+        point* const corners[4] = {&P0, &P1, &P2, &P3};
+        for (int i = 0; i < 4; ++i)
+        {
+            const XML::Attribute* value = element.GetAttribute(names[i]);
+            if (!value)
+                continue;
+            const point corner = ReadPair<T>(*value, true);
+            *corners[i] = point(corner[0] / denominators[0], corner[1] / denominators[1]);
+        }
+
+        ApplyTransforms(*this, element);
+    }
+
+    template void RECTANGLE<float>::Load(const XML::Node&, bool);
+    template void RECTANGLE<int>::Load(const XML::Node&, bool);
+    template void RECTANGLE<int>::Save(XML::Node&) const;
+    template void QUAD<float>::Load(const XML::Node&);
+}

@@ -1,0 +1,278 @@
+#include "engine/engine/xml/XMLNode.h"
+
+#include "engine/engine/core/Error.h"
+#include "engine/engine/io/File.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLNodeIO.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Engine
+{
+    namespace XML
+    {
+        namespace
+        {
+            const std::wstring includeElement = L"XML_INCLUDE";
+            const std::wstring declaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
+
+            constexpr int err = LogLevel::ERR;
+            constexpr int warn = LogLevel::WARN;
+            constexpr int info = LogLevel::INFO;
+            constexpr int l0 = LogThreshold::L0;
+            constexpr int l1 = LogThreshold::L1;
+
+            // The encodings a declaration may name, tested in this order, and their code pages.
+            const std::array<std::pair<std::wstring, uint32_t>, 4> declaredEncodings = {{
+                {L"ibm850", 850},
+                {L"iso-8859-1", 28591},
+                {L"utf-8", 65001},
+                {L"Windows-1252", 1252},
+            }};
+
+            // A file as the include check tells files apart: its file system and the path that
+            // file system knows it by. Files held only in memory have no identity.
+            using FileIdentity = std::pair<const IFileSystem*, std::wstring>;
+
+            FileIdentity IdentityOf(const File& file)
+            {
+                const FilePtr& pointer = file.GetFilePtr();
+                return {pointer.GetFileSystem().get(), ToLower(pointer.GetPath())};
+            }
+
+            // The files being read on this thread, outermost first: an include of one of them
+            // would read it again and again.
+            std::vector<FileIdentity>& FilesBeingRead()
+            {
+                thread_local std::vector<FileIdentity> files;
+                return files;
+            }
+
+            class ReadingFile
+            {
+            public:
+                explicit ReadingFile(const File& file) : identity(IdentityOf(file))
+                {
+                    if (!identity.second.empty())
+                        FilesBeingRead().push_back(identity);
+                }
+                ~ReadingFile()
+                {
+                    if (!identity.second.empty())
+                        FilesBeingRead().pop_back();
+                }
+                ReadingFile(const ReadingFile&) = delete;
+                ReadingFile& operator=(const ReadingFile&) = delete;
+
+            private:
+                FileIdentity identity;
+            };
+
+            bool IsBeingRead(const FileIdentity& identity)
+            {
+                const auto& files = FilesBeingRead();
+                return !identity.second.empty() && std::find(files.begin(), files.end(), identity) != files.end();
+            }
+
+            // Pages in which every ASCII byte stands for its character and occurs in no other
+            // character: their bytes are scanned as they are (see XMLTextScan.h).
+            bool ScansAsBytes(uint32_t codePage)
+            {
+                return codePage == 0 || codePage == 850 || codePage == 1252 || codePage == 28591 || codePage == 65001;
+            }
+
+            // The code page the declaration of text names, or 0 when it names none we know.
+            uint32_t DeclaredCodePage(const std::wstring& text, bool removeUnreadable)
+            {
+                Node header;
+                std::wstring encoding;
+                if (!header.Deserialize(text, true, removeUnreadable) || !header.GetAttributeValue(encoding, L"encoding"))
+                    return 0;
+                for (const auto& [name, codePage] : declaredEncodings)
+                {
+                    if (encoding == name)
+                        return codePage;
+                }
+                return 0;
+            }
+
+            // The same for bytes in a page that scans as bytes: only the declaration is decoded,
+            // which reads exactly as it does within the decoded whole.
+            uint32_t DeclaredCodePage(std::string_view bytes, uint32_t codePage, bool removeUnreadable)
+            {
+                const size_t start = bytes.find("<?xml");
+                if (start == std::string_view::npos)
+                    return 0;
+                const size_t close = bytes.find("?>", start);
+                const size_t end = close == std::string_view::npos ? bytes.size() : close + 2;
+                return DeclaredCodePage(ToWide(std::string(bytes.substr(start, end - start)), codePage), removeUnreadable);
+            }
+
+            // The text decoded as a whole, for code pages whose bytes can not be scanned as they are.
+            bool DeserializeDecoded(Node& node, File& file, bool removeUnreadable)
+            {
+                std::wstring text;
+                file.ReadText(text);
+                const uint32_t declared = DeclaredCodePage(text, removeUnreadable);
+                if (declared != 0 && declared != file.GetCodePage())
+                {
+                    file.SetCodePage(declared);
+                    file.ReadText(text);
+                }
+                return node.Deserialize(text, false, removeUnreadable);
+            }
+
+            void LogLoad(int level, const std::wstring& path, const wchar_t* what)
+            {
+                if (!NodeLog::Wanted(level, l1))
+                    return;
+                Log(level, l1, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::Load" << L" " << path << what;
+            }
+
+            void LogIncludeSkipped(const File& file)
+            {
+                if (!NodeLog::Wanted(warn, l0))
+                    return;
+                Log(warn, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
+                    << L" skipped: it leads round in a circle!";
+            }
+
+            void LogNotSaved(const std::wstring& path, const std::wstring& why)
+            {
+                if (!NodeLog::Wanted(err, l0))
+                    return;
+                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::Save" << L" " << path << L" not saved!" << why;
+            }
+
+            // Reads file's document into the node, after Load has logged its first line.
+            bool LoadAndLog(Node& node, File& file, const std::wstring& path, bool removeUnreadable)
+            {
+                const bool loaded = node.LoadFromFile(file, removeUnreadable);
+                if (loaded)
+                    LogLoad(info, path, L" loaded!");
+                else
+                    LogLoad(err, path, L" not loaded!");
+                return loaded;
+            }
+        }
+
+        bool Node::Load(const FileEntry& entry, bool removeUnreadable)
+        {
+            LogLoad(info, L"Try loading " + entry.path, L"");
+            File file;
+            if (!file.Open(entry))
+            {
+                LogLoad(err, entry.path, L" not found!");
+                return false;
+            }
+            return LoadAndLog(*this, file, entry.path, removeUnreadable);
+        }
+
+        bool Node::Load(const std::wstring& path)
+        {
+            return Load(FileEntry(path, nullptr), true);
+        }
+
+        bool Node::Load(const File& file)
+        {
+            const std::wstring path = file.GetFileName();
+            LogLoad(info, L"Try loading " + path, L"");
+            File copy(file);
+            if (!copy.IsAttached())
+            {
+                LogLoad(err, path, L" not found!");
+                return false;
+            }
+            return LoadAndLog(*this, copy, path, true);
+        }
+
+        bool Node::LoadFromFile(File& file, bool removeUnreadable)
+        {
+            if (!file.IsAttached())
+                return false;
+            LogIndentScope indent;
+            ReadingFile reading(file);
+
+            FilePtr& contents = file.GetFilePtr();
+            if (!contents.ReadIn(true) || !contents.GetBuffer())
+                return Deserialize(std::wstring(), false, removeUnreadable);
+            const FileBuffer& buffer = *contents.GetBuffer();
+            const std::string_view bytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+
+            // A byte-order mark decides alone; without one the declaration may name the encoding.
+            if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+                return NodeReader::DeserializeUtf16(*this, bytes.substr(2), bytes[0] == '\xFF', removeUnreadable);
+            if (bytes.starts_with("\xEF\xBB\xBF"))
+                return NodeReader::DeserializeBytes(*this, bytes.substr(3), 65001, removeUnreadable);
+            if (!ScansAsBytes(file.GetCodePage()))
+                return DeserializeDecoded(*this, file, removeUnreadable);
+
+            const uint32_t declared = DeclaredCodePage(bytes, file.GetCodePage(), removeUnreadable);
+            if (declared != 0)
+                file.SetCodePage(declared);
+            return NodeReader::DeserializeBytes(*this, bytes, file.GetCodePage(), removeUnreadable);
+        }
+
+        void NodeReader::ReadIncludes(Node& node, bool removeUnreadable)
+        {
+            // The root of an included document may itself be an include, which is read in turn;
+            // one that leads back to a file read here already would go round for ever.
+            const unsigned written = node.GetChildCount(includeElement, true);
+            unsigned taken = 0;
+            std::set<FileIdentity> readHere;
+            while (const Node* element = node.GetChild(includeElement, 0, true))
+            {
+                File file;
+                file.Load(*element);
+                node.RemoveChild(element);
+                const bool forwarded = taken++ >= written;
+                if (!file.IsAttached())
+                    continue;
+
+                const FileIdentity identity = IdentityOf(file);
+                if (IsBeingRead(identity) || (forwarded && readHere.count(identity) > 0))
+                {
+                    LogIncludeSkipped(file);
+                    continue;
+                }
+                readHere.insert(identity);
+                Node included;
+                if (included.LoadFromFile(file, removeUnreadable))
+                    node.AddChild(std::move(included));
+            }
+        }
+
+        bool Node::Save(const std::wstring& path, int compression, bool removeUnreadable,
+                        std::shared_ptr<IFileSystem> fileSystem) const
+        {
+            std::wstring text = declaration;
+            Serialize(text, 0, removeUnreadable);
+            File file;
+            file.Clear();
+            file.SetText(text);
+            // The file layer refuses a file it can not create with an exception; a save that
+            // fails must not take the program down with it (settings and profiles are saved
+            // while the program ends).
+            try
+            {
+                if (file.WriteTo(path, compression, std::move(fileSystem)))
+                    return true;
+                LogNotSaved(path, L"");
+            }
+            catch (const error& failure)
+            {
+                LogNotSaved(path, L" " + failure.message);
+            }
+            return false;
+        }
+    }
+}

@@ -1,0 +1,731 @@
+#include "engine/engine/xml/XMLNode.h"
+
+#include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLNodeIO.h"
+#include "engine/engine/xml/XMLReadAble.h"
+#include "engine/engine/xml/XMLTextScan.h"
+#include "engine/engine/xml/XMLToken.h"
+
+#include "platform/win32/CodePages.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace Engine
+{
+    namespace XML
+    {
+        namespace
+        {
+            const std::wstring readableElement = L"XML_READABLE";
+
+            constexpr int dbg = LogLevel::DBG;
+            constexpr int info = LogLevel::INFO;
+            constexpr int err = LogLevel::ERR;
+            constexpr int l3 = LogThreshold::L3;
+            constexpr int l4 = LogThreshold::L4;
+
+            // The log indentation of the element being read, brought to the process-wide
+            // indentation only before something may write a line. Raising and lowering that is an
+            // atomic operation each time; done for each of hundreds of thousands of elements it
+            // would cost more than anything else about them, while lines written are rare.
+            class LogDepth
+            {
+            public:
+                // Whether each element's counts are logged is asked once per document: asked for
+                // each of its elements, it would cost more than some of them do.
+                LogDepth() : itemsFoundWanted(NodeLog::Wanted(dbg, l4)) {}
+                ~LogDepth()
+                {
+                    depth = 0;
+                    Apply();
+                }
+                LogDepth(const LogDepth&) = delete;
+                LogDepth& operator=(const LogDepth&) = delete;
+
+                void Apply()
+                {
+                    for (; applied < depth; ++applied)
+                        Log::IncIndent();
+                    for (; applied > depth; --applied)
+                        Log::DecIndent();
+                }
+
+                // One element deeper for as long as it lives.
+                class Level
+                {
+                public:
+                    explicit Level(LogDepth& owner) : owner(owner) { ++owner.depth; }
+                    ~Level() { --owner.depth; }
+                    Level(const Level&) = delete;
+                    Level& operator=(const Level&) = delete;
+
+                private:
+                    LogDepth& owner;
+                };
+
+                const bool itemsFoundWanted;
+
+            private:
+                int depth = 0;
+                int applied = 0;
+            };
+
+            // Names and values are a few characters long: a plain loop finds a mark in them sooner
+            // than a library search gets going.
+            template <typename Char>
+            size_t FindShort(std::basic_string_view<Char> text, Char wanted)
+            {
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    if (text[i] == wanted)
+                        return i;
+                }
+                return std::basic_string_view<Char>::npos;
+            }
+
+            // Eight bytes at once: the high bit of each byte that is not ASCII, or that is an
+            // ampersand when ampersands count. A byte is flagged exactly: a borrow out of a zero
+            // byte only reaches the bytes above it, which are flagged then anyway or lie beyond
+            // what is looked at.
+            inline uint64_t UnplainBytes(uint64_t word, bool ampersands)
+            {
+                constexpr uint64_t highBits = 0x8080808080808080ull;
+                uint64_t flagged = word & highBits;
+                if (ampersands)
+                {
+                    const uint64_t zeroWhereAmpersand = word ^ 0x2626262626262626ull;
+                    flagged |= (zeroWhereAmpersand - 0x0101010101010101ull) & ~zeroWhereAmpersand & highBits;
+                }
+                return flagged;
+            }
+
+            template <typename Word>
+            Word LoadWord(const char* at)
+            {
+                Word word;
+                std::memcpy(&word, at, sizeof(word));
+                return word;
+            }
+
+            // Whether text widens unit by unit to its decoding: bytes must all be ASCII, and an
+            // entity (when entities count) needs reading back. Names and values are a few
+            // characters long, so short texts are looked at in one or two overlapping loads.
+            template <typename Char>
+            bool WidensAsIs(std::basic_string_view<Char> text, bool entitiesCount)
+            {
+                if constexpr (sizeof(Char) > 1)
+                {
+                    // Units of UTF-16 or wide text are taken as they are.
+                    return !entitiesCount || FindShort(text, Char('&')) == std::basic_string_view<Char>::npos;
+                }
+                else
+                {
+                    const char* const data = text.data();
+                    const size_t size = text.size();
+                    uint64_t word = 0;
+                    if (size >= 8)
+                    {
+                        uint64_t flagged = 0;
+                        size_t i = 0;
+                        for (; i + 8 <= size; i += 8)
+                            flagged |= UnplainBytes(LoadWord<uint64_t>(data + i), entitiesCount);
+                        if (i < size)
+                            flagged |= UnplainBytes(LoadWord<uint64_t>(data + size - 8), entitiesCount);
+                        return flagged == 0;
+                    }
+                    if (size >= 4)
+                        word = LoadWord<uint32_t>(data) | uint64_t{LoadWord<uint32_t>(data + size - 4)} << 32;
+                    else if (size > 0)
+                    {
+                        const auto byte = [](char c) { return uint64_t{static_cast<unsigned char>(c)}; };
+                        // Repeats stand in for missing bytes; the upper five are blanks.
+                        word = byte(data[0]) | byte(data[size / 2]) << 8 | byte(data[size - 1]) << 16 |
+                               0x2020202020000000ull;
+                    }
+                    return UnplainBytes(word, entitiesCount) == 0;
+                }
+            }
+
+            // The text as it is, one unit per character.
+            template <typename Char>
+            std::wstring Widened(std::basic_string_view<Char> text)
+            {
+                using Unit = std::make_unsigned_t<Char>;
+                const auto* const units = reinterpret_cast<const Unit*>(text.data());
+                return std::wstring(units, units + text.size());
+            }
+
+            // Wide text is taken as it is.
+            struct WideDecoder
+            {
+                using Char = wchar_t;
+
+                void Append(std::wstring& out, std::wstring_view text) const { out.append(text); }
+            };
+
+            // Bytes of a file in UTF-8 or a single-byte code page, decoded piece by piece. Most
+            // pieces are plain ASCII, which reads the same in all of them; a piece decodes from
+            // its first other byte on exactly as it would as a whole, since no character of these
+            // encodings begins before it.
+            struct ByteDecoder
+            {
+                using Char = char;
+
+                void Append(std::wstring& out, std::string_view bytes) const
+                {
+                    const size_t ascii = AsciiPrefix(bytes);
+                    const size_t before = out.size();
+                    // One byte never gives more than one UTF-16 unit.
+                    out.resize(before + bytes.size());
+                    wchar_t* const written = out.data() + before;
+                    for (size_t i = 0; i < ascii; ++i)
+                        written[i] = static_cast<wchar_t>(bytes[i]);
+                    if (ascii == bytes.size())
+                        return;
+                    const std::string_view rest = bytes.substr(ascii);
+                    const int decoded =
+                        rest.size() > INT_MAX ? 0
+                                              : MultiByteToWideChar(codePage, 0, rest.data(), static_cast<int>(rest.size()),
+                                                                    written + ascii, static_cast<int>(rest.size()));
+                    out.resize(before + ascii + static_cast<size_t>(std::max(decoded, 0)));
+                }
+
+                static size_t AsciiPrefix(std::string_view bytes)
+                {
+                    size_t i = 0;
+                    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+                        ++i;
+                    return i;
+                }
+
+                uint32_t codePage;
+            };
+
+            // UTF-16 code units, one character each.
+            struct Utf16Decoder
+            {
+                using Char = char16_t;
+
+                void Append(std::wstring& out, std::u16string_view units) const
+                {
+                    out.append(units.begin(), units.end());
+                }
+            };
+
+            // Tokens that own their texts, as callers of Node::load hand them in.
+            class OwnedTokens
+            {
+            public:
+                using Char = wchar_t;
+
+                explicit OwnedTokens(const std::vector<Token>& tokens) : tokens(tokens) {}
+                size_t Count() const { return tokens.size(); }
+                int Kind(size_t index) const { return tokens[index].kind; }
+                std::wstring_view Text(size_t index) const { return tokens[index].text; }
+                size_t Children(size_t) const { return 0; }
+                size_t Equals(size_t index) const { return FindShort(Text(index), L'='); }
+
+            private:
+                const std::vector<Token>& tokens;
+            };
+
+            // Tokens that point into the text they were cut from.
+            template <typename CharType>
+            class SpanTokens
+            {
+            public:
+                using Char = CharType;
+                using View = std::basic_string_view<Char>;
+
+                SpanTokens(View text, const TokenSpans<Char>& spans) : text(text), spans(spans) {}
+                size_t Count() const { return spans.spans.size(); }
+                int Kind(size_t index) const { return spans.spans[index].kind; }
+                View Text(size_t index) const { return spans.Text(text, spans.spans[index]); }
+                size_t Children(size_t index) const { return spans.spans[index].children; }
+                // Attributes only.
+                size_t Equals(size_t index) const { return spans.spans[index].children; }
+
+            private:
+                View text;
+                const TokenSpans<Char>& spans;
+            };
+
+            template <typename Char>
+            bool IsClosingTag(std::basic_string_view<Char> text, std::basic_string_view<Char> name)
+            {
+                return text.size() == name.size() + 1 && text.front() == Char('/') && text.substr(1) == name;
+            }
+
+            template <typename Char>
+            std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text)
+            {
+                if (text.empty() || (text.front() != Char(' ') && text.back() != Char(' ')))
+                    return text;
+                const size_t first = text.find_first_not_of(Char(' '));
+                if (first == std::basic_string_view<Char>::npos)
+                    return {};
+                return text.substr(first, text.find_last_not_of(Char(' ')) + 1 - first);
+            }
+
+            bool ReadBool(const std::wstring& text)
+            {
+                return Property(text).GetValue<bool>();
+            }
+
+            void LogItemsFound(const Node& node, LogDepth& logDepth)
+            {
+                if (!logDepth.itemsFoundWanted)
+                    return;
+                logDepth.Apply();
+                Log(dbg, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" Items found N,P,A: "
+                    << node.GetChildCount(std::wstring(), true) << L" " << node.GetPropertyCount() << L" "
+                    << node.GetAttributes().size();
+            }
+
+            void LogNotClosed(const std::wstring& name)
+            {
+                Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed";
+            }
+
+            void LogRemoved(const wchar_t* what, const std::wstring& text)
+            {
+                Log(info, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::Deserialize" << what << text;
+            }
+
+            // The text that entities are read back from: reused, so that reading a large document
+            // does not allocate twice for every value that has them.
+            std::wstring& ThreadRaw()
+            {
+                thread_local std::wstring raw;
+                return raw;
+            }
+
+            // Decodes text into out, reading entities back when there are any.
+            template <typename Decoder>
+            void DecodeValue(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text,
+                             std::wstring& out, std::wstring& raw)
+            {
+                out.clear();
+                if (FindShort(text, typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
+                {
+                    decoder.Append(out, text);
+                    return;
+                }
+                raw.clear();
+                decoder.Append(raw, text);
+                AppendUnescaped(out, raw);
+            }
+
+            // A fresh text for a name or value that moves into its object: one allocation of
+            // about the right size, and no second copy.
+            template <typename Decoder>
+            std::wstring Decoded(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
+            {
+                if (WidensAsIs(text, true))
+                    return Widened(text);
+                std::wstring out;
+                DecodeValue(decoder, text, out, ThreadRaw());
+                return out;
+            }
+
+            template <typename Decoder>
+            std::wstring DecodedName(const Decoder& decoder, std::basic_string_view<typename Decoder::Char> text)
+            {
+                if (WidensAsIs(text, false))
+                    return Widened(text);
+                std::wstring out;
+                decoder.Append(out, text);
+                return out;
+            }
+        }
+
+        // Builds elements from tokens; one instance per element being read.
+        template <typename Tokens, typename Decoder>
+        class ElementBuilder
+        {
+        public:
+            using Char = typename Tokens::Char;
+            using View = std::basic_string_view<Char>;
+
+            ElementBuilder(Node& node, const Tokens& tokens, const Decoder& decoder, bool removeUnreadable,
+                           LogDepth& logDepth)
+                : node(node), tokens(tokens), decoder(decoder), logDepth(logDepth), removeUnreadable(removeUnreadable),
+                  dropUnreadable(removeUnreadable)
+            {
+            }
+
+            // tokens[index] is the element's name; named tells that the node carries it already.
+            void Build(unsigned& index, bool& ok, bool named)
+            {
+                const int kind = tokens.Kind(index);
+                if (kind != Token::TAG && kind != Token::EMPTY_TAG)
+                {
+                    ok = false;
+                    return;
+                }
+                const View name = tokens.Text(index);
+                if (!named)
+                    NodeReader::SetNameQuietly(node, DecodedName(decoder, name));
+                const bool selfClosing = kind == Token::EMPTY_TAG;
+                Reserve(index);
+                ++index;
+                const LogDepth::Level indent(logDepth);
+
+                const bool closed = ReadContent(index, ok, name, selfClosing);
+                if (sawCondition || sawInclude)
+                    logDepth.Apply();
+                if (sawCondition)
+                    AttachCondition();
+                if (sawInclude)
+                    NodeReader::ReadIncludes(node, removeUnreadable);
+                if (closed)
+                    LogItemsFound(node, logDepth);
+            }
+
+        private:
+            static constexpr AsciiLiteral<Char, 13> readableName{"XML_READABLE"};
+            static constexpr AsciiLiteral<Char, 12> includeName{"XML_INCLUDE"};
+            static constexpr AsciiLiteral<Char, 20> removeReadableName{"XML_REMOVE_READABLE"};
+
+            // Returns whether the element ended before the tokens ran out.
+            bool ReadContent(unsigned& index, bool& ok, View name, bool selfClosing)
+            {
+                for (; index < tokens.Count(); ++index)
+                {
+                    const int kind = tokens.Kind(index);
+                    const View text = tokens.Text(index);
+                    if (IsClosingTag(text, name) || (selfClosing && kind != Token::ATTRIBUTE))
+                    {
+                        // Whatever ends a self-closing element belongs to the enclosing one.
+                        if (selfClosing)
+                            --index;
+                        return true;
+                    }
+                    ReadToken(kind, text, index, ok);
+                }
+                if (!selfClosing && NodeLog::Wanted(err, l3))
+                {
+                    std::wstring wideName;
+                    decoder.Append(wideName, name);
+                    logDepth.Apply();
+                    LogNotClosed(wideName);
+                }
+                return false;
+            }
+
+            void ReadToken(int kind, View text, unsigned& index, bool& ok)
+            {
+                switch (kind)
+                {
+                case Token::TAG:
+                case Token::EMPTY_TAG:
+                    // A closing tag that closes nothing here, or a tag without a name, is passed over.
+                    if (!text.empty() && text.front() != Char('/'))
+                        ReadChild(text, index, ok);
+                    return;
+                case Token::PROPERTY:
+                    node.GetProperties().emplace_back(Decoded(decoder, text));
+                    return;
+                case Token::ATTRIBUTE:
+                    ReadAttribute(text, tokens.Equals(index));
+                    return;
+                default:
+                    return;
+                }
+            }
+
+            void ReadChild(View name, unsigned& index, bool& ok)
+            {
+                std::vector<Node>& children = NodeReader::Children(node);
+                Node& child = children.emplace_back(InPlaceText{}, [&] { return DecodedName(decoder, name); });
+                ElementBuilder(child, tokens, decoder, dropUnreadable, logDepth).Build(index, ok, true);
+                // Only a child with a condition can be unreadable.
+                if (dropUnreadable && child.GetReadAble())
+                {
+                    logDepth.Apply();
+                    if (!child.IsReadable())
+                    {
+                        children.pop_back();
+                        return;
+                    }
+                }
+                sawCondition = sawCondition || name == readableName.View();
+                sawInclude = sawInclude || name == includeName.View();
+            }
+
+            // name="value": the name loses surrounding blanks, the value one double quote at
+            // each end; entities in the value are read back.
+            void ReadAttribute(View text, size_t equals)
+            {
+                const View name = TrimBlanks(text.substr(0, equals));
+                View quoted = equals == View::npos ? View() : text.substr(equals + 1);
+                if (quoted.starts_with(Char('"')))
+                    quoted.remove_prefix(1);
+                if (quoted.ends_with(Char('"')))
+                    quoted.remove_suffix(1);
+
+                // Only ASCII decodes to ASCII, so the name is known before it is decoded.
+                if (name == removeReadableName.View())
+                {
+                    dropUnreadable = ReadBool(Decoded(decoder, quoted));
+                    return;
+                }
+                NodeReader::Attributes(node).emplace_back(
+                    InPlaceText{}, [&] { return DecodedName(decoder, name); }, [&] { return Decoded(decoder, quoted); });
+            }
+
+            // Room for what the tags show this element holds, so nothing is moved while it grows.
+            void Reserve(unsigned index)
+            {
+                unsigned count = 0;
+                while (index + 1 + count < tokens.Count() && tokens.Kind(index + 1 + count) == Token::ATTRIBUTE)
+                    ++count;
+                std::vector<Attribute>& attributes = NodeReader::Attributes(node);
+                attributes.reserve(attributes.size() + count);
+                std::vector<Node>& children = NodeReader::Children(node);
+                children.reserve(children.size() + tokens.Children(index));
+            }
+
+            void AttachCondition()
+            {
+                const Node* element = node.GetChild(readableElement, 0, true);
+                if (!element)
+                    return;
+                auto condition = std::make_shared<ReadAble>();
+                condition->Load(*element);
+                node.SetReadAble(std::move(condition));
+                node.RemoveChildren(readableElement, true);
+            }
+
+            Node& node;
+            const Tokens& tokens;
+            const Decoder& decoder;
+            LogDepth& logDepth;
+            const bool removeUnreadable;
+            bool dropUnreadable;
+            bool sawCondition = false;
+            bool sawInclude = false;
+        };
+
+        namespace
+        {
+            // Declarations and comments go, then the rest is cut into tokens and built into node.
+            // alias, when given, is a text that clearing the node might take away. owned, when
+            // given, holds the text and is the reader's own to change.
+            template <typename Decoder>
+            bool DeserializeText(Node& node, std::basic_string_view<typename Decoder::Char> text, const Decoder& decoder,
+                                 bool removeUnreadable, const std::wstring* alias,
+                                 std::basic_string<typename Decoder::Char>* owned = nullptr)
+            {
+                using Char = typename Decoder::Char;
+                using String = std::basic_string<Char>;
+                using View = std::basic_string_view<Char>;
+
+                if (NodeLog::Wanted(dbg, l3))
+                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                        << L"Engine::XML::Node::Deserialize" << L" Try parsing XML STRING: ";
+
+                const bool logRemovals = NodeLog::Wanted(info, l4);
+                const auto logger = [&](const wchar_t* what) {
+                    return [&decoder, logRemovals, what](View removed) {
+                        if (!logRemovals)
+                            return;
+                        std::wstring wide;
+                        decoder.Append(wide, removed);
+                        LogRemoved(what, wide);
+                    };
+                };
+                // Declarations and comments go from one working copy of the text, made by the
+                // first removal only when there is something to remove and the text is not ours
+                // already (a removal can join the halves of an open of the other kind, so the
+                // second pass runs on what the first left).
+                // The copy is a plain buffer: every character of it is written by the removal,
+                // so it is not cleared first.
+                std::unique_ptr<Char[]> work;
+                View clean = text;
+                const auto remove = [&](View open, View close, const wchar_t* what) {
+                    // A document usually begins with its declaration and has no other: what
+                    // is left is then the rest of the text as it stands.
+                    if (clean.starts_with(open))
+                    {
+                        const size_t found = ScanDetail::Find(clean, close, 0);
+                        const size_t end = found == ScanDetail::npos ? clean.size() : found + close.size();
+                        if (ScanDetail::Find(clean, open, end) == ScanDetail::npos)
+                        {
+                            logger(what)(clean.substr(0, end));
+                            clean.remove_prefix(end);
+                            return;
+                        }
+                    }
+                    if (ScanDetail::Find(clean, open, 0) == ScanDetail::npos)
+                        return;
+                    // What is left is written where the text stands when the text is ours (the
+                    // owned text, or the copy the first removal made), else into a new copy.
+                    Char* into = nullptr;
+                    if (owned)
+                        into = owned->data() + (clean.data() - owned->data());
+                    else if (work)
+                        into = work.get() + (clean.data() - work.get());
+                    else
+                    {
+                        work.reset(new Char[clean.size()]);
+                        into = work.get();
+                    }
+                    clean = View(into, ScanDetail::RemoveSpansTo<Char>(clean, into, open, close, logger(what)));
+                };
+                remove(Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(), L" Header removed: ");
+                remove(Syntax<Char>::commentOpen.View(), Syntax<Char>::commentClose.View(), L" Comment removed: ");
+                // Clearing the node below must not pull the text away under the tokens.
+                String own;
+                const bool inText = clean.data() >= text.data() && clean.data() <= text.data() + text.size();
+                if (alias && inText && NodeReader::Holds(node, *alias))
+                {
+                    own = String(clean);
+                    clean = own;
+                }
+
+                TokenSpans<Char> spans;
+                CutIntoTokens(clean, spans);
+                if (spans.spans.empty())
+                {
+                    if (NodeLog::Wanted(err, l3))
+                        Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                            << L"Engine::XML::Node::Deserialize" << L" no Tokens found!";
+                    return false;
+                }
+                if (NodeLog::Wanted(dbg, l3))
+                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                        << L"Engine::XML::Node::Deserialize" << L" Tokens found: " << spans.spans.size();
+
+                node.Clear();
+                unsigned index = 0;
+                bool ok = true;
+                // No more objects than tokens: each makes an element, an attribute or a property.
+                const Object::IdReservation ids(static_cast<uint32_t>(spans.spans.size()));
+                const SpanTokens<Char> tokens(clean, spans);
+                LogDepth logDepth;
+                ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, logDepth)
+                    .Build(index, ok, false);
+                return ok;
+            }
+        }
+
+        namespace NodeLog
+        {
+            const std::wstring& Category()
+            {
+                static const std::wstring category = L"XML";
+                return category;
+            }
+
+            LogOutput* Output()
+            {
+                static Output2FILEStream output(L"Logs\\XMLNode.log");
+                return &output;
+            }
+        }
+
+        void NodeReader::SetNameQuietly(Node& node, std::wstring_view name)
+        {
+            if (node.HasComponent<Name>())
+                node.GetComponent<Name>()->name.assign(name);
+            else
+                node.AddComponent(new Name(std::wstring(name), &node));
+        }
+
+        std::vector<Node>& NodeReader::Children(Node& node)
+        {
+            return node.children;
+        }
+
+        std::vector<Attribute>& NodeReader::Attributes(Node& node)
+        {
+            return node.attributes;
+        }
+
+        bool NodeReader::Holds(const Node& node, const std::wstring& text)
+        {
+            if (node.HasComponent<Name>() && &node.GetName() == &text)
+                return true;
+            for (const Property& property : node.properties)
+            {
+                if (&property.GetValue() == &text)
+                    return true;
+            }
+            for (const Attribute& attribute : node.attributes)
+            {
+                if (&attribute.GetValue() == &text || &attribute.GetName() == &text)
+                    return true;
+            }
+            for (const Node& child : node.children)
+            {
+                if (Holds(child, text))
+                    return true;
+            }
+            return false;
+        }
+
+        bool NodeReader::DeserializeBytes(Node& node, std::string_view bytes, uint32_t codePage, bool removeUnreadable)
+        {
+            return DeserializeText(node, bytes, ByteDecoder{codePage}, removeUnreadable, nullptr);
+        }
+
+        bool NodeReader::DeserializeUtf16(Node& node, std::string_view bytes, bool littleEndian, bool removeUnreadable)
+        {
+            // Whole units only: a lone last byte is no character.
+            std::u16string units(bytes.size() / 2, u'\0');
+            for (size_t i = 0; i < units.size(); ++i)
+            {
+                const auto low = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 0 : 1)]);
+                const auto high = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
+                units[i] = static_cast<char16_t>(high << 8 | low);
+            }
+            return DeserializeText(node, std::u16string_view(units), Utf16Decoder(), removeUnreadable, nullptr, &units);
+        }
+
+        Node& Node::load(const std::vector<Token>& tokens, unsigned& index, bool& ok, bool removeUnreadable)
+        {
+            if (index >= tokens.size())
+            {
+                ok = false;
+                return *this;
+            }
+            const Object::IdReservation ids(static_cast<uint32_t>(tokens.size() - index));
+            const OwnedTokens source(tokens);
+            const WideDecoder decoder;
+            LogDepth logDepth;
+            ElementBuilder<OwnedTokens, WideDecoder>(*this, source, decoder, removeUnreadable, logDepth)
+                .Build(index, ok, false);
+            return *this;
+        }
+
+        bool Node::Deserialize(const std::wstring& text, bool headerOnly, bool removeUnreadable)
+        {
+            if (!headerOnly)
+                return DeserializeText(*this, std::wstring_view(text), WideDecoder(), removeUnreadable, &text);
+
+            const std::wstring_view open = Syntax<wchar_t>::declarationOpen.View();
+            const std::wstring_view close = Syntax<wchar_t>::declarationClose.View();
+            const size_t start = text.find(open);
+            if (start == std::wstring::npos)
+                return false;
+            const size_t found = text.find(close, start);
+            const size_t end = found == std::wstring::npos ? text.size() : found + close.size();
+            std::wstring declaration = text.substr(start, end - start);
+            if (NodeLog::Wanted(info, l4))
+                LogRemoved(L" Header removed: ", declaration);
+            // "<?xml ... ?>" becomes "<Txml ... />": an element carrying the declaration's
+            // attributes.
+            declaration[1] = L'T';
+            declaration[declaration.size() - 2] = L'/';
+            return Deserialize(declaration, false, removeUnreadable);
+        }
+    }
+}

@@ -1,0 +1,236 @@
+#include "engine/engine/io/FileSystems.h"
+
+#include "engine/engine/io/FilePtr.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "platform/win32/FileApi.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+
+using Engine::FileEntry;
+using Engine::FilePtr;
+using Engine::FileSearchFlags;
+using Engine::FileSystemParams;
+using Engine::FileSystems;
+using Engine::FileSystemType;
+
+namespace
+{
+    // A file system of a few named files held in memory, of type OTHER.
+    class ListFileSystem : public Engine::IFileSystem
+    {
+    public:
+        explicit ListFileSystem(int32_t priority, std::map<std::wstring, std::string> files = {})
+            : IFileSystem(FileSystemParams(FileSystemType::OTHER, priority, L"", true)), m_files(std::move(files))
+        {
+        }
+
+        bool FindFiles(const std::wstring& pattern, std::vector<FileEntry>& out) override
+        {
+            bool found = false;
+            for (const auto& [path, contents] : m_files)
+                if (Platform::MatchFileName(pattern, path))
+                {
+                    out.emplace_back(path, GetSelf());
+                    found = true;
+                }
+            return found;
+        }
+
+        bool Exists(const std::wstring& path) override { return m_files.count(path) != 0; }
+
+        bool GetFile(FilePtr& out, const std::wstring& path) override
+        {
+            const auto found = m_files.find(path);
+            if (found == m_files.end())
+                return false;
+            std::FILE* handle = std::tmpfile();
+            std::fwrite(found->second.data(), 1, found->second.size(), handle);
+            out.Set(path, L"", 0, static_cast<int64_t>(found->second.size()), true, path, GetSelf(),
+                    std::make_shared<Engine::LockedFilePtr>(handle));
+            return true;
+        }
+
+        std::shared_ptr<IFileSystem> Create(const FileSystemParams& params) override
+        {
+            return std::make_shared<ListFileSystem>(params.priority);
+        }
+
+        std::vector<std::shared_ptr<IFileSystem>> CreateAll(const FileSystemParams& params) override
+        {
+            return {Create(params), Create(params)};
+        }
+
+    private:
+        std::map<std::wstring, std::string> m_files;
+    };
+
+    std::shared_ptr<ListFileSystem> add(int32_t priority, std::map<std::wstring, std::string> files)
+    {
+        auto fileSystem = std::make_shared<ListFileSystem>(priority, std::move(files));
+        FileSystems::Add(fileSystem);
+        return fileSystem;
+    }
+
+    // Each found entry as "path@priority".
+    std::vector<std::wstring> describe(const std::vector<FileEntry>& entries)
+    {
+        std::vector<std::wstring> described;
+        for (const FileEntry& entry : entries)
+            described.push_back(entry.path + L"@" + std::to_wstring(entry.fileSystem->GetParams().priority));
+        return described;
+    }
+
+    std::string contentsOf(FilePtr& file)
+    {
+        if (!file.ReadIn(true))
+            return "<unreadable>";
+        return std::string(reinterpret_cast<const char*>(file.GetBuffer()->GetData()), file.GetBuffer()->GetSize());
+    }
+
+    using Described = std::vector<std::wstring>;
+}
+
+TEST(FileSystems, TheWorkingFolderIsMountedReadOnlyAndSearchedLast)
+{
+    TestSupport::MountList mounts;
+    ASSERT_EQ(mounts.Saved().size(), 1u);
+    const auto& workingFolder = mounts.Saved().front();
+    EXPECT_EQ(workingFolder->GetParams().priority, INT32_MAX);
+    EXPECT_TRUE(workingFolder->IsReadOnly());
+    EXPECT_EQ(std::static_pointer_cast<WinFS::WinFileSystem>(workingFolder)->GetRoot(), L"");
+
+    FileSystems::Add(workingFolder);
+    EXPECT_EQ(FileSystems::GetWritable(), nullptr);
+    auto first = add(5, {});
+    auto second = add(5, {});
+    auto front = add(-1, {});
+    EXPECT_EQ(FileSystems::Get(), (FileSystems::List{front, first, second, workingFolder}));
+    FileSystems::Remove(first);
+    EXPECT_EQ(FileSystems::Get(), (FileSystems::List{front, second, workingFolder}));
+}
+
+TEST(FileSystems, TheFirstWritableMountTakesWrites)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder readOnly, writable;
+    TestSupport::MountList::MountFolder(readOnly.Root(), 0, true);
+    auto target = TestSupport::MountList::MountFolder(writable.Root(), 10, false);
+    EXPECT_EQ(FileSystems::GetWritable(), target);
+}
+
+TEST(FileSystems, AlternativesComeInOrderAndEachInPriorityOrder)
+{
+    TestSupport::MountList mounts;
+    add(2, {{L"a.xml", "2a"}, {L"b.xml", "2b"}});
+    add(1, {{L"b.xml", "1b"}});
+
+    EXPECT_EQ(describe(FileSystems::FindFiles(L"b.xml|a.xml", 0)), (Described{L"b.xml@1", L"b.xml@2", L"a.xml@2"}));
+    EXPECT_EQ(describe(FileSystems::FindFiles(L"||a.xml|", 0)), (Described{L"a.xml@2"}));
+    EXPECT_TRUE(FileSystems::FindFiles(L"", 0).empty());
+
+    // The first alternative that exists anywhere is opened, whatever the priorities say.
+    FilePtr file;
+    ASSERT_TRUE(FileSystems::GetFile(file, L"missing.xml|a.xml|b.xml"));
+    EXPECT_EQ(contentsOf(file), "2a");
+    ASSERT_TRUE(FileSystems::GetFile(file, L"b.xml"));
+    EXPECT_EQ(contentsOf(file), "1b");
+}
+
+TEST(FileSystems, SearchResultsSortAndThinOutAsTheFlagsSay)
+{
+    TestSupport::MountList mounts;
+    add(3, {{L"b.xml", ""}, {L"a.xml", ""}});
+    add(1, {{L"b.xml", ""}, {L"c.xml", ""}});
+    add(1, {{L"a.xml", ""}});
+
+    struct Case
+    {
+        int flags;
+        Described expected;
+    };
+    const Case cases[] = {
+        {FileSearchFlags::DEFAULT, {L"a.xml@1", L"b.xml@1", L"c.xml@1"}},
+        {FileSearchFlags::SORT_BY_NAME, {L"a.xml@1", L"a.xml@3", L"b.xml@1", L"b.xml@3", L"c.xml@1"}},
+        {FileSearchFlags::SORT_BY_NAME_REV | FileSearchFlags::SORT_BY_PRIORITY_REV,
+         {L"c.xml@1", L"b.xml@3", L"b.xml@1", L"a.xml@3", L"a.xml@1"}},
+        // Priority alone: equal priorities come in descending path order.
+        {FileSearchFlags::SORT_BY_PRIORITY, {L"c.xml@1", L"b.xml@1", L"a.xml@1", L"b.xml@3", L"a.xml@3"}},
+        // Duplicates alone: the whole result in descending path order first.
+        {FileSearchFlags::REMOVE_DUPLICATE_NAME, {L"c.xml@1", L"b.xml@1", L"a.xml@1"}},
+        {FileSearchFlags::SORT_BY_PRIORITY_REV | FileSearchFlags::REMOVE_DUPLICATE_NAME,
+         {L"b.xml@3", L"a.xml@3", L"c.xml@1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(FileSystems::FindFiles(L"*.xml", c.flags)), c.expected) << c.flags;
+}
+
+TEST(FileSystems, MountsAreSearchedInPriorityOrder)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder low, high;
+    low.Write("Textures/tile.png", "low");
+    high.Write("textures/TILE.png", "high");
+    TestSupport::MountList::MountFolder(low.Root(), 20, true);
+    auto preferred = TestSupport::MountList::MountFolder(high.Root(), 10, true);
+
+    FilePtr file;
+    ASSERT_TRUE(FileSystems::GetFile(file, L"TEXTURES\\Tile.PNG"));
+    EXPECT_EQ(file.GetFileSystem(), preferred);
+    EXPECT_EQ(contentsOf(file), "high");
+
+    FilePtr untouched;
+    untouched.SetBuffer(std::make_shared<Engine::FileBuffer>(1u));
+    EXPECT_FALSE(FileSystems::GetFile(untouched, L"textures\\missing.png"));
+    EXPECT_NE(untouched.GetBuffer(), nullptr);
+}
+
+TEST(FileSystems, TypesAreRegisteredOnceAndBuildTheirFileSystems)
+{
+    TestSupport::MountList mounts;
+    auto prototype = std::make_shared<ListFileSystem>(0);
+    ASSERT_TRUE(FileSystems::RegisterType(prototype));
+    EXPECT_FALSE(FileSystems::RegisterType(std::make_shared<ListFileSystem>(0)));
+    EXPECT_EQ(FileSystems::GetTypes().at(FileSystemType::OTHER), prototype);
+
+    const FileSystemParams params(FileSystemType::OTHER, 7, L"", false);
+    auto created = FileSystems::Create(params);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetSelf(), created);
+    FileSystems::Mount(params);
+    EXPECT_EQ(FileSystems::Get().size(), 2u);
+
+    EXPECT_TRUE(FileSystems::UnregisterType(prototype));
+    EXPECT_FALSE(FileSystems::UnregisterType(prototype));
+    EXPECT_EQ(FileSystems::Create(params), nullptr);
+    EXPECT_TRUE(FileSystems::CreateAll(params).empty());
+    FileSystems::Mount(FileSystemParams(FileSystemType::ZIP, 0, L"x.zip", false));
+    FileSystems::Add(nullptr);
+    EXPECT_EQ(FileSystems::Get().size(), 2u);
+}
+
+TEST(FileSystemParams, ReadFromXml)
+{
+    Engine::XML::Node node(L"FILE_SYSTEM");
+    node.AddAttribute(Engine::XML::Attribute(L"TYPE", L"GOB"));
+    node.AddAttribute(Engine::XML::Attribute(L"PRIORITY", L"-3"));
+    node.AddAttribute(Engine::XML::Attribute(L"FOLDER_FILE", L"mahjong*.gob"));
+    node.AddAttribute(Engine::XML::Attribute(L"READONLY", L"1"));
+    const FileSystemParams params(node);
+    EXPECT_EQ(params.type, FileSystemType::GOB);
+    EXPECT_EQ(params.priority, -3);
+    EXPECT_EQ(params.folderFile, L"mahjong*.gob");
+    EXPECT_TRUE(params.readOnly);
+
+    Engine::XML::Node numbered(L"FILE_SYSTEM");
+    numbered.AddAttribute(Engine::XML::Attribute(L"TYPE", L"1"));
+    EXPECT_EQ(FileSystemParams(numbered).type, FileSystemType::GOB);
+    const FileSystemParams defaults{Engine::XML::Node(L"FILE_SYSTEM")};
+    EXPECT_EQ(defaults.type, FileSystemType::NATIVE);
+    EXPECT_EQ(defaults.priority, 0);
+    EXPECT_FALSE(defaults.readOnly);
+}
