@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -85,4 +89,25 @@ TEST(ProcessPaths, CurrentDirectoryAsksForItsSizeAndFollowsSetCurrentDirectory)
 
     EXPECT_FALSE(SetCurrentDirectoryW(L"\\no\\such\\folder\\at\\all"));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(target));
+}
+
+TEST(ProcessThreads, CurrentThreadIdIsTheKernelsIdOfTheCallingThread)
+{
+    // The log's heads show it, so it must be the number that top and a debugger show beside them.
+    const DWORD mainId = GetCurrentThreadId();
+    EXPECT_EQ(mainId, static_cast<DWORD>(getpid())) << "the test runs on the process's first thread";
+
+    DWORD workerId = 0;
+    DWORD workerAgain = 0;
+    bool workerListed = false;
+    std::thread worker([&] {
+        workerId = GetCurrentThreadId();
+        workerAgain = GetCurrentThreadId();
+        workerListed = std::filesystem::exists("/proc/self/task/" + std::to_string(workerId));
+    });
+    worker.join();
+    EXPECT_NE(workerId, mainId);
+    EXPECT_EQ(workerAgain, workerId);
+    EXPECT_TRUE(workerListed);
+    EXPECT_EQ(GetCurrentThreadId(), mainId);
 }
