@@ -2,6 +2,8 @@
 
 #include "platform/win32/FileApi.h"
 
+#include "support/WorkingFolderGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,17 +20,6 @@ namespace
         arguments.insert(arguments.begin(), "/opt/game/Mahjongg");
         return Platform::CommandLineFromArguments(static_cast<int>(arguments.size()), arguments.data());
     }
-
-    // Restores the working folder however a test ends.
-    class WorkingFolderGuard
-    {
-    public:
-        WorkingFolderGuard() : saved(std::filesystem::current_path()) {}
-        ~WorkingFolderGuard() { std::filesystem::current_path(saved); }
-
-    private:
-        std::filesystem::path saved;
-    };
 }
 
 TEST(ProcessCommandLine, JoinsArgumentsAfterTheProgramNameAndQuotesThoseWithBlanks)
@@ -75,7 +66,7 @@ TEST(ProcessPaths, ModuleFileNameIsTheExecutableInWindowsForm)
 
 TEST(ProcessPaths, CurrentDirectoryAsksForItsSizeAndFollowsSetCurrentDirectory)
 {
-    const WorkingFolderGuard guard;
+    const TestSupport::WorkingFolderGuard guard;
     const std::filesystem::path target = std::filesystem::temp_directory_path();
     ASSERT_TRUE(SetCurrentDirectoryW(Platform::ToWindowsPath(target).c_str()));
 
