@@ -3,7 +3,9 @@
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
+#include "engine/engine/io/FileSystems.h"
 #include "platform/win32/DebugOutput.h"
+#include "plugins/filesystems/WinFileSystem.h"
 
 #include "support/TempFolder.h"
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 TEST(MyEngine, GetInstanceYieldsOneEngineWithOneEnvironment)
@@ -84,6 +87,22 @@ TEST(MyEngineDeathTest, LinesFromEveryPartOfTheEngineStayInTheOneEngineLog)
             std::filesystem::current_path(std::filesystem::temp_directory_path());
             std::filesystem::remove_all(folder.Path());
             std::_Exit(inOrder && whole ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The engine is a static made on its first use and clears the mount list when it is destroyed at
+// process end: a mount list first used after the engine was made must still be there then.
+TEST(MyEngineDeathTest, AtProcessEndTheEngineStillFindsAMountListMadeAfterIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Engine::MyEngine::GetInstance();
+            // The working folder is mounted on first use: a list with something to clear.
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            Engine::FileSystems::Get();
+            std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
