@@ -11,6 +11,7 @@
 #include "platform/win32/Process.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
+#include "support/WorkingFolderGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,6 @@ namespace
     {
         return Engine::FileSystems::GetTypes().count(type) != 0;
     }
-
-    class WorkingFolderGuard
-    {
-    public:
-        WorkingFolderGuard() : saved(std::filesystem::current_path()) {}
-        ~WorkingFolderGuard() { std::filesystem::current_path(saved); }
-
-    private:
-        std::filesystem::path saved;
-    };
 
     struct Finished
     {
@@ -92,7 +83,7 @@ namespace
 
 TEST(Program, TheWorkingFolderBecomesTheExecutablesFolder)
 {
-    const WorkingFolderGuard guard;
+    const TestSupport::WorkingFolderGuard guard;
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     SetCurrentDirectoryToApplication();
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical("/proc/self/exe").parent_path());

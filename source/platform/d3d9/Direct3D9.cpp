@@ -1,6 +1,7 @@
 #include "platform/d3d9/Direct3D9.h"
 
 #include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Formats.h"
 #include "platform/win32/Window.h"
 
 #include <SDL.h>
@@ -104,30 +105,6 @@ namespace
                     modes.end());
         return modes;
     }
-
-    // The formats textures can have here; every one of them can be read in the vertex stage.
-    bool isTextureFormat(D3DFORMAT format)
-    {
-        switch (format)
-        {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_A8:
-        case D3DFMT_A8R3G3B2:
-        case D3DFMT_A8L8:
-        case D3DFMT_R16F:
-        case D3DFMT_G16R16F:
-        case D3DFMT_R32F:
-        case D3DFMT_A32B32G32R32F:
-            return true;
-        default:
-            return false;
-        }
-    }
 }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
@@ -202,7 +179,7 @@ HRESULT IDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFO
         return D3DERR_INVALIDCALL;
     if (resourceType != D3DRTYPE_TEXTURE || (usage & ~D3DUSAGE_QUERY_VERTEXTEXTURE) != 0)
         return D3DERR_NOTAVAILABLE;
-    return isTextureFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return Platform::IsTextureFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD /*behaviorFlags*/,

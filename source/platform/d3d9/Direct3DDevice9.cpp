@@ -1,5 +1,6 @@
 #include "platform/d3d9/Direct3DDevice9.h"
 
+#include "platform/d3d9/Formats.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Window.h"
 
@@ -8,21 +9,6 @@
 
 namespace
 {
-    bool isBackBufferFormat(D3DFORMAT format)
-    {
-        switch (format)
-        {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     float channel(D3DCOLOR colour, int shift)
     {
         return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
@@ -46,7 +32,7 @@ namespace
         }
         if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0)
             return D3DERR_INVALIDCALL;
-        if (!isBackBufferFormat(parameters.BackBufferFormat))
+        if (!Platform::IsBackBufferFormat(parameters.BackBufferFormat))
             return D3DERR_INVALIDCALL;
         if (parameters.EnableAutoDepthStencil && parameters.AutoDepthStencilFormat != D3DFMT_D24S8)
             return D3DERR_INVALIDCALL;

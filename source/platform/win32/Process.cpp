@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -69,6 +70,11 @@ BOOL SetCurrentDirectoryW(const wchar_t* path)
     std::error_code error;
     std::filesystem::current_path(Platform::ResolvePath(path), error);
     return error ? 0 : 1;
+}
+
+DWORD GetCurrentThreadId()
+{
+    return static_cast<DWORD>(gettid());
 }
 
 namespace Platform

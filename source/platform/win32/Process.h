@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-// Stand-ins for the process calls of the program entry and the application parameters: the
-// executable's path and the working folder. Paths come and go in the Windows form the engine
+// Stand-ins for the process and thread calls of the program entry, the application parameters
+// and the log: the executable's path, the working folder and the calling thread's id. Paths come and go in the Windows form the engine
 // splits and joins: "\" separates folders, and a path that starts with "\" is absolute. So the
 // Linux folder "/opt/game" is "\opt\game" above this layer.
 
@@ -25,6 +25,10 @@ DWORD GetCurrentDirectoryW(DWORD size, wchar_t* buffer);
 // Changes the working folder; "\" and "/" both separate folders, and names are found whatever
 // their letter case, as every path of the file API.
 BOOL SetCurrentDirectoryW(const wchar_t* path);
+
+// The calling thread's id: the kernel's thread id, which debuggers, top and /proc show too (the
+// main thread's id is the process id). Unique among the threads that are alive.
+DWORD GetCurrentThreadId();
 
 namespace Platform
 {

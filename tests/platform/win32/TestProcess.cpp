@@ -2,10 +2,16 @@
 
 #include "platform/win32/FileApi.h"
 
+#include "support/WorkingFolderGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -14,17 +20,6 @@ namespace
         arguments.insert(arguments.begin(), "/opt/game/Mahjongg");
         return Platform::CommandLineFromArguments(static_cast<int>(arguments.size()), arguments.data());
     }
-
-    // Restores the working folder however a test ends.
-    class WorkingFolderGuard
-    {
-    public:
-        WorkingFolderGuard() : saved(std::filesystem::current_path()) {}
-        ~WorkingFolderGuard() { std::filesystem::current_path(saved); }
-
-    private:
-        std::filesystem::path saved;
-    };
 }
 
 TEST(ProcessCommandLine, JoinsArgumentsAfterTheProgramNameAndQuotesThoseWithBlanks)
@@ -71,7 +66,7 @@ TEST(ProcessPaths, ModuleFileNameIsTheExecutableInWindowsForm)
 
 TEST(ProcessPaths, CurrentDirectoryAsksForItsSizeAndFollowsSetCurrentDirectory)
 {
-    const WorkingFolderGuard guard;
+    const TestSupport::WorkingFolderGuard guard;
     const std::filesystem::path target = std::filesystem::temp_directory_path();
     ASSERT_TRUE(SetCurrentDirectoryW(Platform::ToWindowsPath(target).c_str()));
 
@@ -85,4 +80,25 @@ TEST(ProcessPaths, CurrentDirectoryAsksForItsSizeAndFollowsSetCurrentDirectory)
 
     EXPECT_FALSE(SetCurrentDirectoryW(L"\\no\\such\\folder\\at\\all"));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(target));
+}
+
+TEST(ProcessThreads, CurrentThreadIdIsTheKernelsIdOfTheCallingThread)
+{
+    // The log's heads show it, so it must be the number that top and a debugger show beside them.
+    const DWORD mainId = GetCurrentThreadId();
+    EXPECT_EQ(mainId, static_cast<DWORD>(getpid())) << "the test runs on the process's first thread";
+
+    DWORD workerId = 0;
+    DWORD workerAgain = 0;
+    bool workerListed = false;
+    std::thread worker([&] {
+        workerId = GetCurrentThreadId();
+        workerAgain = GetCurrentThreadId();
+        workerListed = std::filesystem::exists("/proc/self/task/" + std::to_string(workerId));
+    });
+    worker.join();
+    EXPECT_NE(workerId, mainId);
+    EXPECT_EQ(workerAgain, workerId);
+    EXPECT_TRUE(workerListed);
+    EXPECT_EQ(GetCurrentThreadId(), mainId);
 }

@@ -40,12 +40,6 @@ namespace Engine
             ConstructionScope& operator=(const ConstructionScope&) = delete;
         };
 
-        const UnitLog& engineLog()
-        {
-            static const UnitLog* const log = new UnitLog(L"ENGINE", L"Logs\\MyEngine.log");
-            return *log;
-        }
-
         // A getter that finds its manager missing; the error tells the debugger output itself.
         template <typename T>
         T* required(const std::shared_ptr<T>& manager, const wchar_t* message)
@@ -72,9 +66,16 @@ namespace Engine
             return list.back();
         }
 
-        const wchar_t* const noInputManager = L"No InputManger created!";
-        const wchar_t* const noDisplay = L"No DisplayClass created!";
-        const wchar_t* const noSoundManager = L"No Default SoundManager created!";
+        const wchar_t* const kNoInputManager = L"No InputManger created!";
+        const wchar_t* const kNoDisplay = L"No DisplayClass created!";
+        const wchar_t* const kNoSoundManager = L"No Default SoundManager created!";
+    }
+
+    // Made on first use and never destroyed: the engine still logs while statics are torn down.
+    const UnitLog& MyEngine::log()
+    {
+        static const UnitLog* const unitLog = new UnitLog(L"ENGINE", L"Logs\\MyEngine.log");
+        return *unitLog;
     }
 
     MyEngine* MyEngine::GetInstance()
@@ -161,18 +162,18 @@ namespace Engine
 
     void MyEngine::loadPlugin(const std::wstring& name)
     {
-        engineLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::loadPlugin", L" ", name);
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::loadPlugin", L" ", name);
     }
 
     void MyEngine::registerAllLoadedPlugins()
     {
-        engineLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::registerAllLoadedPlugins");
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::registerAllLoadedPlugins");
         registerPluginsSignal.emit();
     }
 
     InputManager* MyEngine::GetInputManager() const
     {
-        return required(inputManager, noInputManager);
+        return required(inputManager, kNoInputManager);
     }
 
     ApplicationParams* MyEngine::GetApplicationParams() const
@@ -212,17 +213,17 @@ namespace Engine
 
     Display* MyEngine::GetDisplay() const
     {
-        return required(display, noDisplay);
+        return required(display, kNoDisplay);
     }
 
     IRenderer* MyEngine::GetRenderer() const
     {
-        return required(display, noDisplay)->GetRenderer();
+        return required(display, kNoDisplay)->GetRenderer();
     }
 
     TextureManager* MyEngine::GetTextureManager() const
     {
-        return required(display, noDisplay)->GetRenderer()->GetTextureManager();
+        return required(display, kNoDisplay)->GetRenderer()->GetTextureManager();
     }
 
     GUISystem* MyEngine::GetGUISystem() const
@@ -232,12 +233,12 @@ namespace Engine
 
     SoundManager* MyEngine::GetSoundManager() const
     {
-        return required(soundManager, noSoundManager);
+        return required(soundManager, kNoSoundManager);
     }
 
     ISound* MyEngine::GetSound() const
     {
-        return required(soundManager, noSoundManager)->GetSound();
+        return required(soundManager, kNoSoundManager)->GetSound();
     }
 
     InputControllerManager* MyEngine::GetInputControllerManager() const
@@ -252,17 +253,17 @@ namespace Engine
 
     IKeyInput* MyEngine::GetKeyInput() const
     {
-        return required(inputManager, noInputManager)->GetKeyInput();
+        return required(inputManager, kNoInputManager)->GetKeyInput();
     }
 
     IMouseInput* MyEngine::GetMouseInput() const
     {
-        return required(inputManager, noInputManager)->GetMouseInput();
+        return required(inputManager, kNoInputManager)->GetMouseInput();
     }
 
     IJoyInput* MyEngine::GetJoyInput() const
     {
-        return required(inputManager, noInputManager)->GetJoyInput();
+        return required(inputManager, kNoInputManager)->GetJoyInput();
     }
 
     KeyState* MyEngine::GetKeyState() const

@@ -44,6 +44,7 @@ namespace Engine
     class TextManager;
     class TextureManager;
     class TypedConsoleCommand;
+    class UnitLog;
 
     namespace AnimatedMesh2D
     {
@@ -224,9 +225,6 @@ namespace Engine
             globalEventSignal;
 
         class WThread;
-        class RenderThread;
-        class UpdateThread;
-        class InputThread;
 
     private:
         class LiveValues : public IEnvironmentSource
@@ -250,6 +248,10 @@ namespace Engine
         };
 
         MyEngine();
+
+        // The engine's unit log, "Logs\MyEngine.log" under "ENGINE", shared by every file of the
+        // engine: a second log on the same file would truncate what the first had written.
+        static const UnitLog& log();
 
         void createManagers();
         void switchTimersToPerformanceCounter();
@@ -317,9 +319,9 @@ namespace Engine
         ReadWriteLock updateLock;
         ReadWriteLock renderLock;
         int32_t threads = 0;
-        std::shared_ptr<RenderThread> renderThread;
-        std::shared_ptr<InputThread> inputThread;
-        std::shared_ptr<UpdateThread> updateThread;
+        std::shared_ptr<WThread> renderThread;
+        std::shared_ptr<WThread> inputThread;
+        std::shared_ptr<WThread> updateThread;
         bool debugRun = false;
         bool debugStep = false;
         double debugStepLength = static_cast<double>(1.0f / 30.0f);

@@ -29,12 +29,6 @@ namespace Engine
 {
     namespace
     {
-        const UnitLog& initLog()
-        {
-            static const UnitLog* const log = new UnitLog(L"ENGINE", L"Logs\\MyEngine.log");
-            return *log;
-        }
-
         // The engine's own parameter files are read with their conditions kept: the variables
         // the conditions test are being defined by those very files.
         bool loadDocument(XML::Node& document, const FileEntry& entry)
@@ -64,7 +58,7 @@ namespace Engine
     {
         if (initialised)
             return false;
-        initLog().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::MyEngine::Init", L" Start");
+        log().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::MyEngine::Init", L" Start");
         initParams = params;
 
         registerFileSystemsSignal.emit();
@@ -102,7 +96,7 @@ namespace Engine
         catch (const error& failure)
         {
             if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && (Log::ToConsole() || Log::ToOutput()))
-                Log(LogLevel::ERR, LogThreshold::L0).Begin(initLog().GetOutput())
+                Log(LogLevel::ERR, LogThreshold::L0).Begin(log().GetOutput())
                     << L"Engine::MyEngine::Init" << L" " << failure.message;
             MessageBoxW(nullptr, failure.message.c_str(), L"Error!", MB_OK);
             emitProgress(MyEngineInitProgress::INIT_FAILED);
@@ -111,7 +105,7 @@ namespace Engine
 
         if (!ready)
         {
-            initLog().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::MyEngine::Init", L" Failed!");
+            log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::MyEngine::Init", L" Failed!");
             emitProgress(MyEngineInitProgress::INIT_FAILED);
             return false;
         }
@@ -136,7 +130,7 @@ namespace Engine
 
     void MyEngine::loadAppParamsEnvironment()
     {
-        initLog().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::MyEngine::loadAppParamsEnvironment");
+        log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::MyEngine::loadAppParamsEnvironment");
         for (const FileEntry& entry : FileSystems::FindFiles(L"app_params*.app", 0))
         {
             XML::Node document;
@@ -320,7 +314,7 @@ namespace Engine
     {
         initialised = true;
         GetDisplay()->GetWindow()->Show(true);
-        initLog().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::MyEngine::Init", L" Succeded!");
+        log().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::MyEngine::Init", L" Succeded!");
         emitProgress(MyEngineInitProgress::INIT_SUCCEDDED);
     }
 }

@@ -82,12 +82,6 @@ namespace Engine
             ReadWriteLock* lock;
         };
 
-        const UnitLog& loopLog()
-        {
-            static const UnitLog* const log = new UnitLog(L"ENGINE", L"Logs\\MyEngine.log");
-            return *log;
-        }
-
         // Paces the main loop's message pump when every step runs as a worker.
         class MessagePacer : public SigSlot::has_slots<SigSlot::multi_threaded_local>
         {
@@ -116,8 +110,8 @@ namespace Engine
         return std::min<uint32_t>(milliseconds, 100);
     }
 
-    MyEngine::WThread::WThread(MyEngine* engine, const wchar_t* slotName)
-        : engine(engine), timer(L"INTERNAL_TIMER", true), slotName(slotName)
+    MyEngine::WThread::WThread(MyEngine* engine, const wchar_t* slotName, Step step, double MyEngine::*period)
+        : engine(engine), timer(L"INTERNAL_TIMER", true), slotName(slotName), step(step), period(period)
     {
     }
 
@@ -129,9 +123,9 @@ namespace Engine
             const std::shared_ptr<TimerSlot> slot = timer.CreateTimerSlot(slotName);
             if (!slot)
                 return;
-            connect(*slot);
+            slot->fired.connect(this, &WThread::onStep, 0x7FFFFFFF);
             if (!slot->running)
-                slot->Start(effectivePeriod(period()));
+                slot->Start(effectivePeriod(engine->*period));
             while (engine->state == 1)
             {
                 timer.Update(true);
@@ -147,10 +141,10 @@ namespace Engine
 
     const int32_t& MyEngine::Start()
     {
-        loopLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start");
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start");
         if (state == -1)
         {
-            loopLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
+            log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
             return exitCode;
         }
         GetDisplay()->GetWindow()->Show(true);
@@ -160,12 +154,11 @@ namespace Engine
         Timer mainTimer(L"INTERNAL_TIMER", true);
         ThreadPool pool;
         bool anyOnMainThread = false;
-        const auto plan = [&](int32_t bit, auto& worker, const wchar_t* slotName,
-                              int32_t (MyEngine::*step)(TimerSlot&, double), double period) {
-            using Worker = typename std::decay_t<decltype(worker)>::element_type;
+        const auto plan = [&](int32_t bit, std::shared_ptr<WThread>& worker, const wchar_t* slotName,
+                              WThread::Step step, double MyEngine::*period) {
             if (workers && (threads & bit) != 0)
             {
-                worker = std::make_shared<Worker>(this);
+                worker = std::make_shared<WThread>(this, slotName, step, period);
                 pool.jobs.push_back(worker.get());
                 return;
             }
@@ -173,11 +166,11 @@ namespace Engine
             const std::shared_ptr<TimerSlot> slot = mainTimer.CreateTimerSlot(slotName);
             slot->fired.connect(this, step, 0x7FFFFFFF);
             if (!slot->running)
-                slot->Start(effectivePeriod(period));
+                slot->Start(effectivePeriod(this->*period));
         };
-        plan(MyEngineThreads::RENDER, renderThread, L"TIMER_RENDER", &MyEngine::onRenderStep, renderPeriod);
-        plan(MyEngineThreads::UPDATE, updateThread, L"TIMER_UPDATE", &MyEngine::onUpdateStep, updatePeriod);
-        plan(MyEngineThreads::INPUT, inputThread, L"TIMER_INPUT", &MyEngine::onInputStep, inputPeriod);
+        plan(MyEngineThreads::RENDER, renderThread, L"TIMER_RENDER", &MyEngine::onRenderStep, &MyEngine::renderPeriod);
+        plan(MyEngineThreads::UPDATE, updateThread, L"TIMER_UPDATE", &MyEngine::onUpdateStep, &MyEngine::updatePeriod);
+        plan(MyEngineThreads::INPUT, inputThread, L"TIMER_INPUT", &MyEngine::onInputStep, &MyEngine::inputPeriod);
 
         // With every step on a worker the main timer would have no countdown and the loop would
         // pump messages without ever sleeping: it keeps the pace of the fastest step instead.
@@ -215,7 +208,7 @@ namespace Engine
             throw;
         }
         waitForWorkers(pool, work);
-        loopLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
         pool.jobs.clear();
         if (workerError)
             std::rethrow_exception(std::exchange(workerError, nullptr));
@@ -273,7 +266,7 @@ namespace Engine
             exitCode = code;
             state = -1;
         }
-        loopLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Stop", L" Return Value", code);
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Stop", L" Return Value", code);
         return state;
     }
 

@@ -7,57 +7,27 @@
 namespace Engine
 {
     // A step running on a pool thread: its own timer paces it with a countdown slot, as the
-    // main loop's timer paces the steps that stay on the main thread.
+    // main loop's timer paces the steps that stay on the main thread. The render, update and
+    // input workers differ only in the step they run and the period that paces it.
     class MyEngine::WThread : public IThread, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
-        WThread(MyEngine* engine, const wchar_t* slotName);
+        using Step = int32_t (MyEngine::*)(TimerSlot& slot, double overshoot);
+
+        // The period is the engine's field, read when the worker starts, as the main loop reads it.
+        WThread(MyEngine* engine, const wchar_t* slotName, Step step, double MyEngine::*period);
 
         // Runs the step loop until the engine leaves its running state.
         void Run() override;
 
-    protected:
-        // The step's own slot and period.
-        virtual void connect(TimerSlot& slot) = 0;
-        virtual double period() const = 0;
-
-        MyEngine* engine;
-        Timer timer;
+        // The step's slot: the engine's own step of the same name.
+        int32_t onStep(TimerSlot& slot, double overshoot) { return (engine->*step)(slot, overshoot); }
 
     private:
+        MyEngine* const engine;
+        Timer timer;
         const std::wstring slotName;
-    };
-
-    class MyEngine::RenderThread : public MyEngine::WThread
-    {
-    public:
-        explicit RenderThread(MyEngine* engine) : WThread(engine, L"TIMER_RENDER") {}
-        int32_t onRenderStep(TimerSlot& slot, double overshoot) { return engine->onRenderStep(slot, overshoot); }
-
-    protected:
-        void connect(TimerSlot& slot) override { slot.fired.connect(this, &RenderThread::onRenderStep, 0x7FFFFFFF); }
-        double period() const override { return engine->renderPeriod; }
-    };
-
-    class MyEngine::UpdateThread : public MyEngine::WThread
-    {
-    public:
-        explicit UpdateThread(MyEngine* engine) : WThread(engine, L"TIMER_UPDATE") {}
-        int32_t onUpdateStep(TimerSlot& slot, double overshoot) { return engine->onUpdateStep(slot, overshoot); }
-
-    protected:
-        void connect(TimerSlot& slot) override { slot.fired.connect(this, &UpdateThread::onUpdateStep, 0x7FFFFFFF); }
-        double period() const override { return engine->updatePeriod; }
-    };
-
-    class MyEngine::InputThread : public MyEngine::WThread
-    {
-    public:
-        explicit InputThread(MyEngine* engine) : WThread(engine, L"TIMER_INPUT") {}
-        int32_t onInputStep(TimerSlot& slot, double overshoot) { return engine->onInputStep(slot, overshoot); }
-
-    protected:
-        void connect(TimerSlot& slot) override { slot.fired.connect(this, &InputThread::onInputStep, 0x7FFFFFFF); }
-        double period() const override { return engine->inputPeriod; }
+        const Step step;
+        double MyEngine::*const period;
     };
 }

@@ -32,17 +32,6 @@ namespace Engine
 
         bool isNumberSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
-        int hexDigit(wchar_t c)
-        {
-            if (c >= L'0' && c <= L'9')
-                return c - L'0';
-            if (c >= L'a' && c <= L'f')
-                return c - L'a' + 10;
-            if (c >= L'A' && c <= L'F')
-                return c - L'A' + 10;
-            return -1;
-        }
-
         // Leading space and an optional sign, as the C library's number readers skip them.
         size_t skipSpaceAndSign(const std::wstring& text, bool& negative)
         {
@@ -53,26 +42,6 @@ namespace Engine
             if (pos < text.size() && (text[pos] == L'-' || text[pos] == L'+'))
                 ++pos;
             return pos;
-        }
-
-        // An unsigned 32-bit hexadecimal number with an optional 0x, read up to the first
-        // non-digit; too large gives 0xFFFFFFFF, a minus negates. Its 32 bits are the value.
-        int32_t readHexValue(const std::wstring& text)
-        {
-            bool negative = false;
-            size_t pos = skipSpaceAndSign(text, negative);
-            if (pos + 2 < text.size() && text[pos] == L'0' && (text[pos + 1] == L'x' || text[pos + 1] == L'X') &&
-                hexDigit(text[pos + 2]) >= 0)
-                pos += 2;
-            uint64_t number = 0;
-            for (; pos < text.size() && hexDigit(text[pos]) >= 0; ++pos)
-            {
-                number = number * 16 + static_cast<uint64_t>(hexDigit(text[pos]));
-                if (number > UINT32_MAX)
-                    return static_cast<int32_t>(UINT32_MAX);
-            }
-            const auto bits = static_cast<uint32_t>(number);
-            return static_cast<int32_t>(negative ? 0u - bits : bits);
         }
 
         // A signed decimal number read up to the first non-digit, held to the 32-bit range.
@@ -121,7 +90,8 @@ namespace Engine
             }
         }
         const bool hexadecimal = valueText.find_first_of(L"xX") != std::wstring::npos;
-        value = hexadecimal ? readHexValue(valueText) : readDecimalValue(valueText);
+        // A hexadecimal value's 32 bits are the value.
+        value = hexadecimal ? static_cast<int32_t>(ParseHexUnsigned(valueText)) : readDecimalValue(valueText);
         return true;
     }
 
@@ -170,26 +140,26 @@ namespace Engine
     }
 
     EnumTables::EnumTables(const std::string& declaration, EnumParsing parsing)
-        : m_nameValues(ParseEnumNameValues(declaration, parsing == EnumParsing::Aliases, parsing == EnumParsing::ShortNames))
-        , m_valueNames(ParseEnumValueNames(declaration, parsing == EnumParsing::Aliases ? &m_nameValues : nullptr))
+        : nameValues(ParseEnumNameValues(declaration, parsing == EnumParsing::Aliases, parsing == EnumParsing::ShortNames))
+        , valueNames(ParseEnumValueNames(declaration, parsing == EnumParsing::Aliases ? &nameValues : nullptr))
     {
     }
 
     int32_t EnumTables::FromString(const std::wstring& text) const
     {
-        const auto named = m_nameValues.find(text);
-        if (named != m_nameValues.end())
+        const auto named = nameValues.find(text);
+        if (named != nameValues.end())
             return named->second;
         const int32_t number = streamNumber(text);
-        if (m_valueNames.count(number) != 0)
+        if (valueNames.count(number) != 0)
             return number;
-        return m_nameValues.empty() ? 0 : m_nameValues.rbegin()->second;
+        return nameValues.empty() ? 0 : nameValues.rbegin()->second;
     }
 
     std::wstring EnumTables::ToString(int32_t value) const
     {
-        const auto named = m_valueNames.find(value);
-        return named == m_valueNames.end() ? std::wstring() : named->second;
+        const auto named = valueNames.find(value);
+        return named == valueNames.end() ? std::wstring() : named->second;
     }
 
     int32_t EnumTables::FlagsFromList(const std::vector<std::wstring>& words) const
@@ -221,7 +191,7 @@ namespace Engine
     std::vector<std::wstring> EnumTables::FlagsToList(int32_t flags) const
     {
         std::vector<std::wstring> names;
-        for (const auto& [value, name] : m_valueNames)
+        for (const auto& [value, name] : valueNames)
             if ((bitsOf(value) & bitsOf(flags)) == bitsOf(value))
                 names.push_back(name);
         return names;

@@ -56,12 +56,12 @@ namespace Engine
         std::wstring FlagsToString(int32_t flags) const;
         std::vector<std::wstring> FlagsToList(int32_t flags) const;
 
-        const EnumNameValues& NameValues() const { return m_nameValues; }
-        const EnumValueNames& ValueNames() const { return m_valueNames; }
+        const EnumNameValues& NameValues() const { return nameValues; }
+        const EnumValueNames& ValueNames() const { return valueNames; }
 
     private:
-        EnumNameValues m_nameValues;
-        EnumValueNames m_valueNames;
+        EnumNameValues nameValues;
+        EnumValueNames valueNames;
     };
 
     // The accessors of one enumeration. Declaration supplies the type Enumeration and the text

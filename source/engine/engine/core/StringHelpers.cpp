@@ -12,6 +12,20 @@ namespace Engine
     {
         bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
+        // The blanks the C library's number conversions skip.
+        bool isNumberSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+        int hexDigitValue(wchar_t c)
+        {
+            if (c >= L'0' && c <= L'9')
+                return c - L'0';
+            if (c >= L'a' && c <= L'f')
+                return c - L'a' + 10;
+            if (c >= L'A' && c <= L'F')
+                return c - L'A' + 10;
+            return -1;
+        }
+
         int toPosition(size_t position) { return position == std::wstring::npos ? -1 : static_cast<int>(position); }
 
         // The split of Split and SplitAtAnyOf; findDelimiter gives the next delimiter at or after a position.
@@ -202,5 +216,29 @@ namespace Engine
         const float fraction = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
         const size_t m = std::min(n, static_cast<size_t>(static_cast<float>(n) * fraction));
         return to.substr(0, m) + from.substr(m);
+    }
+
+    std::uint32_t ParseHexUnsigned(std::wstring_view text)
+    {
+        size_t i = 0;
+        while (i < text.size() && isNumberSpace(text[i]))
+            ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+            negative = text[i++] == L'-';
+        const bool prefixed = i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
+                              hexDigitValue(text[i + 2]) >= 0;
+        if (prefixed)
+            i += 2;
+
+        std::uint64_t magnitude = 0;
+        for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i)
+        {
+            magnitude = magnitude * 16 + static_cast<std::uint64_t>(hexDigitValue(text[i]));
+            if (magnitude > 0xFFFFFFFFull)
+                return 0xFFFFFFFFu;
+        }
+        const auto value = static_cast<std::uint32_t>(magnitude);
+        return negative ? 0u - value : value;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Helpers for the engine's text type. Wide text is UTF-16, one code unit per wchar_t; narrow text
@@ -50,4 +52,9 @@ namespace Engine
     // The target types over the current text from the left: both padded with blanks to the longer
     // length n, then the first n * t characters of the target and the rest of the current text.
     std::wstring BlendText(const std::wstring& current, const std::wstring& target, float t);
+
+    // A hexadecimal number as the C library's unsigned conversion in base 16 reads it with a
+    // 32-bit unsigned long: blanks, an optional sign, an optional 0x, digits up to the first other
+    // character; too large a magnitude gives 0xFFFFFFFF, a minus sign negates modulo 2^32.
+    std::uint32_t ParseHexUnsigned(std::wstring_view text);
 }

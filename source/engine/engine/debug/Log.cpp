@@ -4,12 +4,12 @@
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/Process.h"
 
 #include <array>
 #include <atomic>
 #include <ctime>
 #include <cwchar>
-#include <unistd.h>
 
 namespace Engine
 {
@@ -62,11 +62,6 @@ namespace Engine
             categories[category] = on;
         }
 
-        uint32_t currentThreadId()
-        {
-            return static_cast<uint32_t>(gettid());
-        }
-
         // Every console line sets its own colour; a level without one keeps the last colour.
         void setConsoleColour(HANDLE buffer, int level)
         {
@@ -112,73 +107,73 @@ namespace Engine
     }
 
     Output2FILEStream::Output2FILEStream(const std::wstring& fileName)
-        : m_file(std::fopen(toFilePath(fileName).c_str(), "wb"))
+        : file(std::fopen(toFilePath(fileName).c_str(), "wb"))
     {
     }
 
     Output2FILEStream::~Output2FILEStream()
     {
-        if (m_file)
-            std::fclose(m_file);
+        if (file)
+            std::fclose(file);
     }
 
     void Output2FILEStream::Write(const std::wstring& line)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_file)
+        std::lock_guard<std::mutex> lock(writeLock);
+        if (!file)
             return;
         const std::string bytes = toFileBytes(line);
-        std::fwrite(bytes.data(), 1, bytes.size(), m_file);
-        std::fflush(m_file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fflush(file);
     }
 
     Log::Log(int level, int verbosity, const std::wstring& category)
-        : m_level(level), m_verbosity(verbosity), m_hasCategory(true), m_category(category)
+        : level(level), verbosity(verbosity), hasCategory(true), category(category)
     {
     }
 
-    Log::Log(int level, int verbosity) : m_level(level), m_verbosity(verbosity), m_hasCategory(false)
+    Log::Log(int level, int verbosity) : level(level), verbosity(verbosity), hasCategory(false)
     {
     }
 
     Log::~Log()
     {
-        m_stream << L'\n';
-        m_stream.flush();
+        stream << L'\n';
+        stream.flush();
         Output();
     }
 
     Log& Log::Begin(LogOutput* unitOutput)
     {
-        m_unitOutput = unitOutput;
-        m_stream << StandardHead(m_category, currentThreadId(), NowTime(), m_level, m_verbosity, GetIndent());
+        this->unitOutput = unitOutput;
+        stream << StandardHead(category, GetCurrentThreadId(), NowTime(), level, verbosity, GetIndent());
         return *this;
     }
 
     Log& Log::BeginShort(LogOutput* unitOutput)
     {
-        m_unitOutput = unitOutput;
-        m_stream << ShortHead(m_category, currentThreadId());
+        this->unitOutput = unitOutput;
+        stream << ShortHead(category, GetCurrentThreadId());
         return *this;
     }
 
     void Log::Output()
     {
-        const std::wstring line = m_stream.str();
+        const std::wstring line = stream.str();
         std::lock_guard<std::recursive_mutex> lock(outputMutex());
         MainOutput()->Write(line);
-        if (m_unitOutput && (m_hasCategory ? IsToOutput(m_category) : ToOutput()))
-            m_unitOutput->Write(line);
-        const bool toConsole = m_hasCategory ? IsToConsole(m_category) : ToConsole();
-        if (toConsole && ConsoleLevel(m_level) >= m_verbosity)
-            writeToConsole(m_level, line);
-        if (m_level == kErr || m_level == kWarn)
+        if (unitOutput && (hasCategory ? IsToOutput(category) : ToOutput()))
+            unitOutput->Write(line);
+        const bool toConsole = hasCategory ? IsToConsole(category) : ToConsole();
+        if (toConsole && ConsoleLevel(level) >= verbosity)
+            writeToConsole(level, line);
+        if (level == kErr || level == kWarn)
             OutputDebugStringW(line.c_str());
     }
 
     Log& Log::operator<<(const std::string& text)
     {
-        m_stream << ToWide(text, 0);
+        stream << ToWide(text, 0);
         return *this;
     }
 

@@ -47,14 +47,14 @@ namespace Engine
         ~Output2FILEStream() override;
 
         void Write(const std::wstring& line) override;
-        bool IsOpen() const { return m_file != nullptr; }
+        bool IsOpen() const { return file != nullptr; }
 
         Output2FILEStream(const Output2FILEStream&) = delete;
         Output2FILEStream& operator=(const Output2FILEStream&) = delete;
 
     private:
-        std::FILE* m_file = nullptr;
-        std::mutex m_mutex;
+        std::FILE* file = nullptr;
+        std::mutex writeLock;
     };
 
     // One log line under construction. A logging site tests the guard first (IsWanted), builds
@@ -77,7 +77,7 @@ namespace Engine
         template <class T>
         Log& operator<<(const T& value)
         {
-            m_stream << value;
+            stream << value;
             return *this;
         }
         // Narrow text is taken as the ANSI code page.
@@ -127,12 +127,12 @@ namespace Engine
         static std::wstring ShortHead(const std::wstring& category, uint32_t threadId);
 
     private:
-        std::wostringstream m_stream;
-        LogOutput* m_unitOutput = nullptr;
-        int m_level;
-        int m_verbosity;
-        bool m_hasCategory;
-        std::wstring m_category;
+        std::wostringstream stream;
+        LogOutput* unitOutput = nullptr;
+        int level;
+        int verbosity;
+        bool hasCategory;
+        std::wstring category;
     };
 
     // Raises the indentation for the lines of a nested operation, and lowers it again however the

@@ -99,13 +99,17 @@ namespace Engine
 
     FileSystems::List& FileSystems::list()
     {
-        static List mounted = [] {
+        // Never destroyed either: the engine singleton clears it when it ends at process exit,
+        // and when the engine was made before the list's first use, a list destroyed in reverse
+        // order of construction would already be gone by then. The engine's end (or Clear)
+        // still releases the file systems it holds.
+        static List& mounted = *new List([] {
             List initial;
             const FileSystemParams workingFolder(FileSystemType::NATIVE, INT32_MAX, L"", true);
             if (auto fileSystem = Create(workingFolder))
                 initial.push_back(std::move(fileSystem));
             return initial;
-        }();
+        }());
         return mounted;
     }
 

@@ -1,5 +1,7 @@
 #include "engine/engine/math/ColorRGBA.h"
 
+#include "engine/engine/core/StringHelpers.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,7 +11,7 @@ namespace Engine
 {
     namespace
     {
-        constexpr float byteToUnit = 1.0f / 255.0f;
+        constexpr float kByteToUnit = 1.0f / 255.0f;
 
         std::uint32_t ChannelByte(float value)
         {
@@ -23,7 +25,7 @@ namespace Engine
 
         float UnitFromByte(std::uint32_t packed, int shift)
         {
-            return static_cast<float>((packed >> shift) & 0xFF) * byteToUnit;
+            return static_cast<float>((packed >> shift) & 0xFF) * kByteToUnit;
         }
 
         bool IsBlank(wchar_t c)
@@ -34,17 +36,6 @@ namespace Engine
         bool IsDigit(wchar_t c)
         {
             return c >= L'0' && c <= L'9';
-        }
-
-        int HexDigitValue(wchar_t c)
-        {
-            if (IsDigit(c))
-                return c - L'0';
-            if (c >= L'a' && c <= L'f')
-                return c - L'a' + 10;
-            if (c >= L'A' && c <= L'F')
-                return c - L'A' + 10;
-            return -1;
         }
 
         bool IsChannelLetter(wchar_t c)
@@ -73,33 +64,6 @@ namespace Engine
                 hasChannel = hasChannel || IsChannelLetter(c);
             }
             return hasChannel;
-        }
-
-        // The C library's unsigned conversion in base 16 with a 32-bit unsigned long: blanks,
-        // an optional sign, an optional 0x, digits up to the first other character; too large
-        // a magnitude gives 0xFFFFFFFF, a minus sign negates modulo 2^32.
-        std::uint32_t ParseHexUnsigned(std::wstring_view text)
-        {
-            std::size_t i = 0;
-            while (i < text.size() && IsBlank(text[i]))
-                ++i;
-            bool negative = false;
-            if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-                negative = text[i++] == L'-';
-            const bool prefixed = i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
-                                  HexDigitValue(text[i + 2]) >= 0;
-            if (prefixed)
-                i += 2;
-
-            std::uint64_t magnitude = 0;
-            for (; i < text.size() && HexDigitValue(text[i]) >= 0; ++i)
-            {
-                magnitude = magnitude * 16 + static_cast<std::uint64_t>(HexDigitValue(text[i]));
-                if (magnitude > 0xFFFFFFFFull)
-                    return 0xFFFFFFFFu;
-            }
-            const auto value = static_cast<std::uint32_t>(magnitude);
-            return negative ? 0u - value : value;
         }
 
         // Length of the decimal number at the start of text (sign, digits, point, exponent),

@@ -5,9 +5,10 @@
 #include "engine/engine/xml/XMLProperty.h"
 #include "engine/engine/xml/XMLReadAble.h"
 
+#include "support/GermanLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <locale>
 #include <memory>
 #include <string>
 
@@ -64,14 +65,6 @@ namespace
             element.AddAttribute(Engine::XML::Attribute(L"VALUE", value));
         return element;
     }
-
-    // A numpunct that would write 1,5 and group thousands, as many user locales do.
-    struct CommaPunct : std::numpunct<wchar_t>
-    {
-        wchar_t do_decimal_point() const override { return L','; }
-        wchar_t do_thousands_sep() const override { return L'.'; }
-        std::string do_grouping() const override { return "\3"; }
-    };
 }
 
 TEST_F(EnvironmentTest, StoredVariablesReadBackAndReplace)
@@ -92,15 +85,14 @@ TEST_F(EnvironmentTest, StoredVariablesReadBackAndReplace)
 
 TEST_F(EnvironmentTest, SetVariableWritesNumbersInTheClassicLocale)
 {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
-
-    environment.SetVariable(L"INT", 1234567);
-    environment.SetVariable(L"DOUBLE", 1234.5);
-    environment.SetVariable(L"SMALL", 1.0 / 3.0);
-    environment.SetVariable(L"BOOL", true);
-    environment.SetVariable(L"UNSIGNED", 4294967295u);
-
-    std::locale::global(previous);
+    {
+        const TestSupport::GermanLocale german;
+        environment.SetVariable(L"INT", 1234567);
+        environment.SetVariable(L"DOUBLE", 1234.5);
+        environment.SetVariable(L"SMALL", 1.0 / 3.0);
+        environment.SetVariable(L"BOOL", true);
+        environment.SetVariable(L"UNSIGNED", 4294967295u);
+    }
 
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
         {L"INT", L"1234567"},  {L"DOUBLE", L"1234.5"},       {L"SMALL", L"0.333333"},

@@ -2,11 +2,20 @@
 
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/io/FileSystems.h"
 #include "platform/win32/DebugOutput.h"
+#include "plugins/filesystems/WinFileSystem.h"
+
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 TEST(MyEngine, GetInstanceYieldsOneEngineWithOneEnvironment)
@@ -47,6 +56,53 @@ TEST(MyEngineDeathTest, GetEnvironmentAfterReleaseThrowsAndTellsTheDebugger)
                 std::_Exit(e.message == L"No Environment created!" && told ? 0 : 2);
             }
             std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The engine's source files all log to "Logs/MyEngine.log". Each opening of a log file empties it,
+// so the lines of one file must not be lost when another file of the engine logs next. It runs in
+// a process of its own, which has not opened the engine's log anywhere else.
+TEST(MyEngineDeathTest, LinesFromEveryPartOfTheEngineStayInTheOneEngineLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const TestSupport::TempFolder folder;
+            std::filesystem::create_directories(folder.Path() / "Logs");
+            std::filesystem::current_path(folder.Path());
+            Engine::Log::ReportingLevel(Engine::LogLevel::INFO) = Engine::LogThreshold::L0;
+            Engine::Log::ToOutput() = true;
+
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            engine->loadPlugin(L"Renderer");
+            engine->Stop(5);
+
+            std::ifstream file(folder.Path() / "Logs" / "MyEngine.log", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const size_t plugin = text.find("Engine::MyEngine::loadPlugin Renderer");
+            const size_t stop = text.find("Engine::MyEngine::Stop Return Value5");
+            const bool inOrder = plugin != std::string::npos && stop != std::string::npos && plugin < stop;
+            const bool whole = text.find('\0') == std::string::npos;
+            std::filesystem::current_path(std::filesystem::temp_directory_path());
+            std::filesystem::remove_all(folder.Path());
+            std::_Exit(inOrder && whole ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The engine is a static made on its first use and clears the mount list when it is destroyed at
+// process end: a mount list first used after the engine was made must still be there then.
+TEST(MyEngineDeathTest, AtProcessEndTheEngineStillFindsAMountListMadeAfterIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Engine::MyEngine::GetInstance();
+            // The working folder is mounted on first use: a list with something to clear.
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            Engine::FileSystems::Get();
+            std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

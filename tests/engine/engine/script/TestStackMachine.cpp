@@ -6,11 +6,12 @@
 #include "engine/engine/xml/XMLProperty.h"
 #include "engine/engine/xml/XMLReadAble.h"
 
+#include "support/GermanLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <locale>
 #include <memory>
 #include <set>
 #include <string>
@@ -440,18 +441,7 @@ TEST(StackMachine, RandDrawsAnewEveryRun)
 
 TEST(StackMachine, NumbersIgnoreTheUserLocale)
 {
-    struct GermanPunctuation : std::numpunct<wchar_t>
-    {
-        wchar_t do_decimal_point() const override { return L','; }
-        wchar_t do_thousands_sep() const override { return L'.'; }
-        std::string do_grouping() const override { return "\3"; }
-    };
-    struct GlobalLocale
-    {
-        explicit GlobalLocale(const std::locale& locale) : previous(std::locale::global(locale)) {}
-        ~GlobalLocale() { std::locale::global(previous); }
-        std::locale previous;
-    } german(std::locale(std::locale::classic(), new GermanPunctuation));
+    const TestSupport::GermanLocale german;
 
     ExpectResults({
         {L"0.5 0.25 ADD RETURN", L"0.75"},

@@ -4,10 +4,10 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLReadAble.h"
 
+#include "support/GermanLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <locale>
 #include <memory>
 #include <set>
 #include <string>
@@ -144,18 +144,7 @@ TEST(XMLNode, AttributesKeepDuplicatesAndLookupsTakeTheFirst)
 TEST(XMLNode, TypedValuesUseTheClassicLocale)
 {
     // A user locale with a decimal comma and digit grouping must not change what files say.
-    struct GermanPunctuation : std::numpunct<wchar_t>
-    {
-        wchar_t do_decimal_point() const override { return L','; }
-        wchar_t do_thousands_sep() const override { return L'.'; }
-        std::string do_grouping() const override { return "\3"; }
-    };
-    struct GlobalLocale
-    {
-        explicit GlobalLocale(const std::locale& locale) : previous(std::locale::global(locale)) {}
-        ~GlobalLocale() { std::locale::global(previous); }
-        std::locale previous;
-    } german(std::locale(std::locale::classic(), new GermanPunctuation));
+    const TestSupport::GermanLocale german;
 
     struct Case
     {

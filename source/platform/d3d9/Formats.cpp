@@ -1,0 +1,42 @@
+#include "platform/d3d9/Formats.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Platform
+{
+    namespace
+    {
+        struct FormatUse
+        {
+            D3DFORMAT format;
+            bool backBuffer;
+        };
+
+        // Every one of them can be read in the vertex stage too: OpenGL 3.3 samples any texture there.
+        constexpr FormatUse kFormats[] = {
+            {D3DFMT_A8R8G8B8, true}, {D3DFMT_X8R8G8B8, true},  {D3DFMT_R5G6B5, true},  {D3DFMT_X1R5G5B5, true},
+            {D3DFMT_A1R5G5B5, true}, {D3DFMT_A4R4G4B4, false}, {D3DFMT_A8, false},     {D3DFMT_A8R3G3B2, false},
+            {D3DFMT_A8L8, false},    {D3DFMT_R16F, false},     {D3DFMT_G16R16F, false}, {D3DFMT_R32F, false},
+            {D3DFMT_A32B32G32R32F, false},
+        };
+
+        const FormatUse* find(D3DFORMAT format)
+        {
+            const auto found = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                            [format](const FormatUse& use) { return use.format == format; });
+            return found == std::end(kFormats) ? nullptr : found;
+        }
+    }
+
+    bool IsTextureFormat(D3DFORMAT format)
+    {
+        return find(format) != nullptr;
+    }
+
+    bool IsBackBufferFormat(D3DFORMAT format)
+    {
+        const FormatUse* const use = find(format);
+        return use != nullptr && use->backBuffer;
+    }
+}
