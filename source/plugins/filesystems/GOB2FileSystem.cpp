@@ -2,6 +2,7 @@
 
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "plugins/filesystems/PathSteps.h"
 #include "plugins/filesystems/WildcardPattern.h"
 
 #include <cstdio>
@@ -147,9 +148,7 @@ namespace GOBFS
         const size_t sep = lastSeparator == std::wstring::npos ? dot : lastSeparator;
         if (dot == std::wstring::npos || dot < sep)
             result += L'\\';
-        result = Engine::ReplaceAll(result, L"\\\\", L"\\");
-        const size_t first = result.find_first_not_of(L'\\');
-        result.erase(0, first == std::wstring::npos ? result.size() : first);
+        result = Engine::CollapseSeparators(result, false);
         for (wchar_t& c : result)
         {
             if (c >= L'A' && c <= L'Z')

@@ -131,6 +131,10 @@ TEST(GOB2FileSystemPaths, NormalizePath)
     };
     for (const auto& [path, normalized] : cases)
         EXPECT_EQ(GOB2FileSystem::NormalizePath(path), normalized) << path;
+
+    // A path of 800,000 separators is read in one pass (replacing doubled ones from the front
+    // again and again took seconds).
+    EXPECT_EQ(GOB2FileSystem::NormalizePath(std::wstring(800000, L'\\') + L"A.XML"), L"a.xml");
 }
 
 TEST_F(GOB2FileSystemTest, TwoEntryArchivesOfBothVersionsServeTheirEntries)

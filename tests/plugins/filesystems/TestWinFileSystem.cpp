@@ -81,9 +81,20 @@ TEST(WinFileSystem, PathHelpers)
         {L"\\", L""},
         {L"", L""},
         {L"Data\\Levels\\One.XML", L"Data\\Levels\\One.XML"},
+        // "." steps name the folder they stand in: every spelling of a file comes out the same.
+        {L".\\a.xml", L"a.xml"},
+        {L".\\.\\.//a.xml", L"a.xml"},
+        {L"data\\.\\levels\\.\\", L"data\\levels\\"},
+        {L"..\\a.xml", L"..\\a.xml"},
+        {L"a.\\b.xml", L"a.\\b.xml"},
     };
     for (const Case& c : normalized)
         EXPECT_EQ(WinFileSystem::NormalizePath(c.path), c.normalized) << c.path;
+
+    // A path of 800,000 separators is read in one pass (erasing them one at a time took
+    // seconds); what is left is the name.
+    EXPECT_EQ(WinFileSystem::NormalizePath(std::wstring(800000, L'\\') + L"a.xml"), L"a.xml");
+    EXPECT_EQ(WinFileSystem::NormalizePath(std::wstring(800000, L'/')), L"");
 
     struct Parts
     {
