@@ -229,8 +229,10 @@ namespace GOBFS
         // its contents would pass damage on as data.
         if (entry.compressed != 0 && !out.Decompress())
         {
+            // One that inflates too far has said so already.
+            const bool tooLarge = out.InflatedTooLarge();
             out.Reset();
-            if (wants(LogLevel::ERR, LogThreshold::L1))
+            if (!tooLarge && wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " does not inflate!";
             return false;

@@ -137,6 +137,49 @@ TEST(FilePtr, BrokenStreamsFailAndKeepTheStoredBytes)
     }
 }
 
+TEST(FilePtr, ADecompressionBombIsRefusedAtTheLimit)
+{
+    // 80 MiB of zeros deflate to some 80 KB; they are deflated in steps, never held whole.
+    Bytes stream(1 << 20);
+    {
+        z_stream deflater{};
+        ASSERT_EQ(deflateInit2(&deflater, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+        const Bytes zeros(1 << 20, 0);
+        size_t written = 0;
+        for (int chunk = 0; chunk < 80; ++chunk)
+        {
+            deflater.next_in = const_cast<Bytef*>(zeros.data());
+            deflater.avail_in = static_cast<uInt>(zeros.size());
+            const int flush = chunk == 79 ? Z_FINISH : Z_NO_FLUSH;
+            do
+            {
+                deflater.next_out = stream.data() + written;
+                deflater.avail_out = static_cast<uInt>(stream.size() - written);
+                deflate(&deflater, flush);
+                written = stream.size() - deflater.avail_out;
+            } while (deflater.avail_in != 0);
+        }
+        deflateEnd(&deflater);
+        stream.resize(written);
+    }
+    ASSERT_LT(stream.size(), 200000u);
+
+    FilePtr file = fileWith(stream);
+    EXPECT_FALSE(file.Decompress());
+    EXPECT_TRUE(file.InflatedTooLarge());
+    EXPECT_EQ(bytesOf(*file.GetBuffer()), stream);
+    // Read for use, the contents are refused as a whole: the stored bytes are not the file.
+    EXPECT_FALSE(file.ReadIn(true));
+    EXPECT_FALSE(file.GetBuffer());
+
+    // A stream that stays within the limit still inflates.
+    FilePtr fine = fileWith(sampleText(100000));
+    ASSERT_TRUE(fine.Compress());
+    EXPECT_TRUE(fine.ReadIn(true));
+    EXPECT_FALSE(fine.InflatedTooLarge());
+    EXPECT_EQ(bytesOf(*fine.GetBuffer()), sampleText(100000));
+}
+
 TEST(FilePtr, ReadsExactlyItsWindowOfTheHandle)
 {
     auto handle = std::make_shared<Engine::LockedFilePtr>(tempFileWith("headerPAYLOADtrailer"));
