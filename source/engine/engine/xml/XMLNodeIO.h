@@ -31,7 +31,7 @@ namespace Engine
             // Include elements followed in one read. Each one searches the mounted file systems,
             // and documents that include each other several times without forming a circle
             // multiply their cost with every level.
-            constexpr unsigned maxIncludes = 20000;
+            constexpr unsigned maxIncludes = 4096;
             // Elements made in one read, a few hundred bytes each.
             constexpr uint64_t maxElements = 4000000;
             // Bytes of document files taken in by one read, inflated.
