@@ -235,7 +235,8 @@ namespace WinFS
 
     // The new contents go to a temporary file beside the target, which replaces the target only
     // once every byte is written, flushed and closed: a full disk or a crash never leaves a
-    // half-written file behind.
+    // half-written file behind. The temporary file's name is fixed for each target, so one that
+    // a killed save left behind is taken over and moved away by the next save of that file.
     bool WinFileSystem::writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents) const
     {
         const std::wstring temporary = target + L".tmp";

@@ -239,6 +239,26 @@ TEST(WinFileSystem, SavingCreatesFoldersAndRebindsItsOwnFile)
     EXPECT_EQ(fresh.GetFileSystem(), nullptr);
 }
 
+TEST(WinFileSystem, ATemporaryFileLeftByAnInterruptedSaveGoesWithTheNextSave)
+{
+    // A save killed after writing its temporary file leaves it behind, half written.
+    for (const char* leftover : {"Profiles/old.xml.tmp", "Profiles/OLD.XML.tmp"})
+    {
+        SCOPED_TRACE(leftover);
+        TestSupport::TempFolder folder;
+        folder.Write("Profiles/old.xml", "old");
+        folder.Write(leftover, "half writ");
+        auto fileSystem = mount(folder.Root());
+
+        FilePtr file;
+        ASSERT_TRUE(fileSystem->GetFile(file, L"profiles\\old.xml"));
+        file.SetBuffer(bufferOf("new contents"));
+        ASSERT_TRUE(fileSystem->SetFile(file));
+        EXPECT_EQ(folder.Read("Profiles/old.xml"), "new contents");
+        EXPECT_FALSE(folder.Exists(leftover));
+    }
+}
+
 TEST(WinFileSystem, AFileFromElsewhereLandsUnderTheRootAndStaysBound)
 {
     TestSupport::TempFolder source;
