@@ -4,6 +4,7 @@
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
 #include "plugins/filesystems/GOBWriter.h"
 #include "support/MountList.h"
@@ -12,6 +13,7 @@
 #include "GOBBytes.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <thread>
 
@@ -403,6 +405,66 @@ TEST_F(GOB2FileSystemTest, ACompressedEntryThatDoesNotInflateIsNotHandedOut)
     EXPECT_NE(errors.Seen().find("cut.txt does not inflate!"), std::string::npos) << errors.Seen();
     ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
     EXPECT_EQ(contentsOf(file), "fine");
+}
+
+TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
+{
+    // 80 MiB of zeros, beyond the 64 MiB any file may inflate to; the archive records no size
+    // for the inflated entry, so the limit is the one every file has.
+    std::vector<uint8_t> stream(1 << 20);
+    z_stream deflater{};
+    ASSERT_EQ(deflateInit2(&deflater, 1, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    const std::vector<uint8_t> zeros(1 << 20, 0);
+    for (int chunk = 0; chunk < 80; ++chunk)
+    {
+        deflater.next_in = const_cast<Bytef*>(zeros.data());
+        deflater.avail_in = static_cast<uInt>(zeros.size());
+        deflater.next_out = stream.data() + deflater.total_out;
+        deflater.avail_out = static_cast<uInt>(stream.size() - deflater.total_out);
+        ASSERT_NE(deflate(&deflater, chunk == 79 ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
+        ASSERT_EQ(deflater.avail_in, 0u);
+    }
+    stream.resize(deflater.total_out);
+    deflateEnd(&deflater);
+
+    // The writer would deflate 80 MiB itself: the entry takes the stream as it stands, flagged.
+    GOBWriter writer;
+    writer.AddEntry("bomb.xml", stream, false);
+    writer.AddEntry("fine.txt", std::string("fine"), true);
+    std::vector<uint8_t> archive = writer.Build(2);
+    const uint32_t firstHeader = 8;
+    GOBBytes::Put(archive, firstHeader + 12, 1);
+    WriteArchive("bomb.gob", archive);
+
+    ErrorLines errors;
+    auto gob = MountOne(L"bomb.gob");
+    FilePtr file;
+    EXPECT_FALSE(gob->GetFile(file, L"bomb.xml"));
+    EXPECT_FALSE(file.GetBuffer());
+    EXPECT_NE(errors.Seen().find("Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!"),
+              std::string::npos)
+        << errors.Seen();
+    EXPECT_EQ(errors.Seen().find("does not inflate"), std::string::npos) << errors.Seen();
+    ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
+    EXPECT_EQ(contentsOf(file), "fine");
+}
+
+TEST_F(GOB2FileSystemTest, AnEntryIncludingItselfUnderAnySpellingIsSkipped)
+{
+    // Wildcards and letter case name the entry actually opened: the circle is seen through them.
+    GOBWriter writer;
+    writer.AddEntry("levels\\loop.xml", std::string("<LOOP><XML_INCLUDE FILE=\"levels\\loop.xml\"/>"
+                                                     "<XML_INCLUDE FILE=\"LEVELS\\LOOP.XML\"/>"
+                                                     "<XML_INCLUDE FILE=\"levels//loop.xml\"/>"
+                                                     "<XML_INCLUDE FILE=\"\\\\levels\\lo*.xml\"/>"
+                                                     "<XML_INCLUDE FILE=\"levels\\*p.xml\"/><END/></LOOP>"));
+    WriteArchive("loop.gob", writer.Build(2));
+    MountOne(L"loop.gob");
+
+    Engine::XML::Node node;
+    ASSERT_TRUE(node.Load(FileEntry(L"levels\\loop.xml", nullptr), true));
+    EXPECT_EQ(node.GetChildCount(std::wstring(), true), 1u);
+    EXPECT_NE(node.GetChild(L"END", 0, true), nullptr);
 }
 
 TEST_F(GOB2FileSystemTest, EntriesOfOneArchiveReadFromSeveralThreads)
