@@ -153,6 +153,15 @@ namespace Engine
                     << L"Engine::XML::Node::load" << L" Read refused" << NodeReader::Location(0) << L": " << why;
             }
 
+            void LogIncludeTooDeep(const File& file)
+            {
+                if (!NodeLog::Wanted(err, l0))
+                    return;
+                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Include " << file.GetFileName() << L" skipped: documents nest deeper than "
+                    << ReadLimits::maxNestedDocuments << NodeReader::Location(0) << L"!";
+            }
+
             void LogIncludeSkipped(const File& file)
             {
                 if (!NodeLog::Wanted(warn, l0))
@@ -290,6 +299,11 @@ namespace Engine
                 if (IsBeingRead(identity) || (forwarded && readHere.count(identity) > 0))
                 {
                     LogIncludeSkipped(file);
+                    continue;
+                }
+                if (FilesBeingRead().size() >= ReadLimits::maxNestedDocuments)
+                {
+                    LogIncludeTooDeep(file);
                     continue;
                 }
                 readHere.insert(identity);

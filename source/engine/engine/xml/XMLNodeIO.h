@@ -28,6 +28,9 @@ namespace Engine
             // call deeper for each level: some 35,000 levels overflow the stack of the optimised
             // build, 20,000 that of the sanitizer build.
             constexpr unsigned maxDepth = 1000;
+            // Documents inside each other through includes. Each one read inside another costs
+            // some kilobytes of stack (16 KB in the sanitizer build); content nests a handful.
+            constexpr unsigned maxNestedDocuments = 64;
             // Include elements followed in one read. Each one searches the mounted file systems,
             // and documents that include each other several times without forming a circle
             // multiply their cost with every level.

@@ -286,6 +286,24 @@ TEST_F(XMLFiles, DeepNestingIsRefusedWithTheFileNamed)
     EXPECT_EQ(Shape(Loaded(L"outer.xml")), L"O[P[]]");
 }
 
+TEST_F(XMLFiles, IncludesNestAtMost64DocumentsDeep)
+{
+    // 1,000 documents, each including the next: every one goes deeper on the stack, which
+    // overflowed some 500 documents down in the sanitizer build. The 65th is left out.
+    for (int i = 0; i < 1000; ++i)
+        folder.Write("chain" + std::to_string(i) + ".xml", "<C><XML_INCLUDE FILE=\"chain" + std::to_string(i + 1) + ".xml\"/></C>");
+
+    DebugLines lines;
+    const Node root = Loaded(L"chain0.xml");
+    unsigned documents = 1;
+    for (const Node* level = &root; level->GetChildCount(std::wstring(), true) == 1;
+         level = level->GetChild(std::wstring(), 0, true))
+        ++documents;
+    EXPECT_EQ(documents, 64u);
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Include chain64.xml skipped: documents nest deeper than 64 (chain63.xml)!"))
+        << lines.text;
+}
+
 TEST_F(XMLFiles, AFileIncludingItselfUnderAnySpellingIsSkippedAtOnce)
 {
     // Ten spellings of one file; each multiplied the work by ten while they were told apart.
