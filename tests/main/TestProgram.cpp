@@ -9,12 +9,12 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputManager.h"
 #include "platform/win32/Process.h"
+#include "support/DeflatedZeros.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <csignal>
@@ -99,26 +99,6 @@ namespace
         for (int i = 0; i < count; ++i)
             text += piece;
         return text;
-    }
-
-    // Some 100 KB of zlib stream that inflate to 96 MiB of zeros.
-    std::string DecompressionBomb()
-    {
-        z_stream deflater{};
-        deflateInit(&deflater, 9);
-        const std::string zeros(1 << 20, '\0');
-        std::string stream(200000, '\0');
-        for (int chunk = 0; chunk < 96; ++chunk)
-        {
-            deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-            deflater.avail_in = static_cast<uInt>(zeros.size());
-            deflater.next_out = reinterpret_cast<Bytef*>(stream.data()) + deflater.total_out;
-            deflater.avail_out = static_cast<uInt>(stream.size() - deflater.total_out);
-            deflate(&deflater, chunk == 95 ? Z_FINISH : Z_NO_FLUSH);
-        }
-        stream.resize(deflater.total_out);
-        deflateEnd(&deflater);
-        return stream;
     }
 
     // Runs the program from startFolder with the user folders below home. A program that still
@@ -304,7 +284,7 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     // The sound list the start-up file names includes itself under several spellings, a
     // document nested 100,000 deep, a decompression bomb and a file by a path of a megabyte.
     program.Write("deep.xml", Repeated("<A>", 100000));
-    program.Write("bomb.xml", DecompressionBomb());
+    program.Write("bomb.xml", TestSupport::DeflatedZeros(96));
     program.Write("part.xml", "<PART/>");
     std::string sounds = "<SOUNDS>";
     for (const char* spelling : {"sounds.tload", ".\\sounds.tload", ".\\.\\SOUNDS.TLOAD", "./sounds.tload", "sounds.t*"})

@@ -7,13 +7,13 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
 #include "plugins/filesystems/GOBWriter.h"
+#include "support/DeflatedZeros.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
 #include "GOBBytes.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <thread>
 
@@ -411,21 +411,8 @@ TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
 {
     // 80 MiB of zeros, beyond the 64 MiB any file may inflate to; the archive records no size
     // for the inflated entry, so the limit is the one every file has.
-    std::vector<uint8_t> stream(1 << 20);
-    z_stream deflater{};
-    ASSERT_EQ(deflateInit2(&deflater, 1, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
-    const std::vector<uint8_t> zeros(1 << 20, 0);
-    for (int chunk = 0; chunk < 80; ++chunk)
-    {
-        deflater.next_in = const_cast<Bytef*>(zeros.data());
-        deflater.avail_in = static_cast<uInt>(zeros.size());
-        deflater.next_out = stream.data() + deflater.total_out;
-        deflater.avail_out = static_cast<uInt>(stream.size() - deflater.total_out);
-        ASSERT_NE(deflate(&deflater, chunk == 79 ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
-        ASSERT_EQ(deflater.avail_in, 0u);
-    }
-    stream.resize(deflater.total_out);
-    deflateEnd(&deflater);
+    const std::string deflated = TestSupport::DeflatedZeros(80);
+    const std::vector<uint8_t> stream(deflated.begin(), deflated.end());
 
     // The writer would deflate 80 MiB itself: the entry takes the stream as it stands, flagged.
     GOBWriter writer;

@@ -1,4 +1,5 @@
 #include "engine/engine/io/FilePtr.h"
+#include "support/DeflatedZeros.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -139,29 +140,9 @@ TEST(FilePtr, BrokenStreamsFailAndKeepTheStoredBytes)
 
 TEST(FilePtr, ADecompressionBombIsRefusedAtTheLimit)
 {
-    // 80 MiB of zeros deflate to some 80 KB; they are deflated in steps, never held whole.
-    Bytes stream(1 << 20);
-    {
-        z_stream deflater{};
-        ASSERT_EQ(deflateInit2(&deflater, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
-        const Bytes zeros(1 << 20, 0);
-        size_t written = 0;
-        for (int chunk = 0; chunk < 80; ++chunk)
-        {
-            deflater.next_in = const_cast<Bytef*>(zeros.data());
-            deflater.avail_in = static_cast<uInt>(zeros.size());
-            const int flush = chunk == 79 ? Z_FINISH : Z_NO_FLUSH;
-            do
-            {
-                deflater.next_out = stream.data() + written;
-                deflater.avail_out = static_cast<uInt>(stream.size() - written);
-                deflate(&deflater, flush);
-                written = stream.size() - deflater.avail_out;
-            } while (deflater.avail_in != 0);
-        }
-        deflateEnd(&deflater);
-        stream.resize(written);
-    }
+    // 80 MiB of zeros in some 80 KB.
+    const std::string deflated = TestSupport::DeflatedZeros(80);
+    const Bytes stream(deflated.begin(), deflated.end());
     ASSERT_LT(stream.size(), 200000u);
 
     FilePtr file = fileWith(stream);

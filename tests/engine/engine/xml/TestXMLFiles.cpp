@@ -6,13 +6,12 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
+#include "support/DeflatedZeros.h"
 #include "support/XMLShape.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -374,21 +373,8 @@ TEST_F(XMLFiles, ADecompressionBombIsRefusedWithALogLine)
 {
     // Some 100 KB that inflate to 96 MiB of zeros, beyond what any file may inflate to. They
     // are refused before any room is made for them.
-    z_stream deflater{};
-    ASSERT_EQ(deflateInit(&deflater, 9), Z_OK);
-    const std::string zeros(1 << 20, '\0');
-    std::string stream(200000, '\0');
-    for (int chunk = 0; chunk < 96; ++chunk)
-    {
-        deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-        deflater.avail_in = static_cast<uInt>(zeros.size());
-        deflater.next_out = reinterpret_cast<Bytef*>(stream.data()) + deflater.total_out;
-        deflater.avail_out = static_cast<uInt>(stream.size() - deflater.total_out);
-        ASSERT_NE(deflate(&deflater, chunk == 95 ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
-        ASSERT_EQ(deflater.avail_in, 0u);
-    }
-    stream.resize(deflater.total_out);
-    deflateEnd(&deflater);
+    const std::string stream = TestSupport::DeflatedZeros(96);
+    ASSERT_LT(stream.size(), 200000u);
     folder.Write("bomb.xml", stream);
 
     const DetailedErrors detailed;
