@@ -238,6 +238,10 @@ TEST_F(XMLFiles, ReadErrorsNameTheFileAndTheLine)
     EXPECT_EQ(Shape(Loaded(L"unclosed.xml")), L"ROOT[A[B[]]]");
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: A not closed (unclosed.xml, line 5)")) << lines.text;
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: ROOT not closed (unclosed.xml, line 4)")) << lines.text;
+    // The same in UTF-16, whose text the reader changes where it stands.
+    folder.Write("unclosed16.xml", Utf16(L"<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A>\n\t<B/>\n</ROOT>\n", true));
+    EXPECT_EQ(Shape(Loaded(L"unclosed16.xml")), L"ROOT[A[B[]]]");
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: A not closed (unclosed16.xml, line 5)")) << lines.text;
 
     // A missing double quote runs the tag on to the end of the text.
     Loaded(L"quote.xml");
