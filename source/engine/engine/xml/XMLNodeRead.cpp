@@ -388,8 +388,8 @@ namespace Engine
                     if (removed.data() < first || removed.data() + removed.size() > first + passInput.size())
                         return;
                     const size_t at = static_cast<size_t>(removed.data() - first);
-                    passes.back().push_back(
-                        {at - removedInPass, removed.size(), static_cast<size_t>(std::count(removed.begin(), removed.end(), Char('\n')))});
+                    const auto breaks = static_cast<size_t>(std::count(removed.begin(), removed.end(), Char('\n')));
+                    passes.back().push_back({at - removedInPass, removed.size(), breaks});
                     removedInPass += removed.size();
                 }
 
@@ -397,18 +397,19 @@ namespace Engine
                 size_t LineOf(View left, size_t offset) const
                 {
                     offset = std::min(offset, left.size());
-                    size_t line = 1 + static_cast<size_t>(std::count(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(offset), Char('\n')));
+                    const View before = left.substr(0, offset);
+                    size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), Char('\n')));
                     for (auto pass = passes.rbegin(); pass != passes.rend(); ++pass)
                     {
-                        size_t before = offset;
+                        size_t inInput = offset;
                         for (const Removal& removal : *pass)
                         {
                             if (removal.at > offset)
                                 break;
                             line += removal.breaks;
-                            before += removal.length;
+                            inInput += removal.length;
                         }
-                        offset = before;
+                        offset = inInput;
                     }
                     return line;
                 }
