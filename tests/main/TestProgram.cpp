@@ -9,10 +9,12 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputManager.h"
 #include "platform/win32/Process.h"
+#include "support/DeflatedZeros.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 #include "support/WorkingFolderGuard.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,10 +40,62 @@ namespace
         std::string errorOutput;
     };
 
+    // Whether an OpenGL context can be made here at all, as the program needs one to start.
+    // Asked in a child process, so that this one's video state stays untouched.
+    bool CanMakeOpenGLContext()
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            if (SDL_Init(SDL_INIT_VIDEO) != 0)
+                _exit(1);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_Window* const window = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            _exit(window != nullptr && SDL_GL_CreateContext(window) != nullptr ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The engine did not start (-1): that may only happen where no OpenGL context can be made.
+    void ExpectStartedUnlessNoOpenGL(const int exitCode, const std::string& errorOutput)
+    {
+        if (exitCode != 255)
+            return;
+        if (CanMakeOpenGLContext())
+            ADD_FAILURE() << "The engine did not start, though an OpenGL context can be made: " << errorOutput;
+        else
+            GTEST_SKIP() << "No OpenGL context can be made here: " << errorOutput;
+    }
+
+    // Everything the program logged into the Logs folder of its own folder.
+    std::string LogsOf(const std::filesystem::path& programFolder)
+    {
+        std::string text;
+        for (const auto& file : std::filesystem::directory_iterator(programFolder / "Logs"))
+        {
+            std::ifstream in(file.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
+
+    std::string Repeated(const std::string& piece, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    }
+
     // Runs the program from startFolder with the user folders below home. A program that still
     // runs after runFor gets SIGTERM, as from a terminal; one that ignores that too is killed.
     Finished runProgram(const std::filesystem::path& startFolder, const std::filesystem::path& home,
-                        std::chrono::seconds runFor)
+                        std::chrono::seconds runFor, const std::filesystem::path& executable = MAHJONGG_PROGRAM)
     {
         const std::filesystem::path errors = home / "stderr.txt";
         const pid_t child = fork();
@@ -55,7 +109,7 @@ namespace
             setenv("ALSOFT_DRIVERS", "null", 1);
             const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(errorFile, STDERR_FILENO);
-            execl(MAHJONGG_PROGRAM, MAHJONGG_PROGRAM, static_cast<char*>(nullptr));
+            execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
             _exit(121);
         }
         int status = 0;
@@ -140,8 +194,10 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
         // The engine did not start (-1): its error was shown, and nothing was saved.
         EXPECT_NE(finished.errorOutput.find("Error!"), std::string::npos) << finished.errorOutput;
         EXPECT_FALSE(std::filesystem::exists(config));
+        ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
         return;
     }
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
     // The engine ran until the terminal closed it, and saved the user's configuration with the
     // windowed default of the start-up file beside the program.
     ASSERT_TRUE(std::filesystem::exists(config));
@@ -199,4 +255,58 @@ TEST(Program, TheRegistrarInstallsTheDesktopWindowAndTheWindowsInputs)
     EXPECT_FALSE(display->HasWindow());
     EXPECT_EQ(inputs->FindKeyInput(L"WinKeyInput"), nullptr);
     EXPECT_EQ(inputs->FindMouseInput(L"WinMouseInput"), nullptr);
+}
+
+TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
+{
+    // A folder of the program's own: the executable (it finds its folder by its own path, so a
+    // link to it will not do) with the start-up file, and damaged content beside them.
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path original(MAHJONGG_PROGRAM);
+    const std::filesystem::path executable = program.Path() / original.filename();
+    std::error_code linkFailure;
+    std::filesystem::create_hard_link(original, executable, linkFailure);
+    if (linkFailure)
+        std::filesystem::copy_file(original, executable);
+    std::filesystem::copy_file(original.parent_path() / "Init.ini", program.Path() / "Init.ini");
+    std::filesystem::create_directories(program.Path() / "Logs");
+
+    // The sound list the start-up file names includes itself under several spellings, a
+    // document nested 100,000 deep, a decompression bomb and a file by a path of a megabyte.
+    program.Write("deep.xml", Repeated("<A>", 100000));
+    program.Write("bomb.xml", TestSupport::DeflatedZeros(96));
+    program.Write("part.xml", "<PART/>");
+    std::string sounds = "<SOUNDS>";
+    for (const char* spelling : {"sounds.tload", ".\\sounds.tload", ".\\.\\SOUNDS.TLOAD", "./sounds.tload", "sounds.t*"})
+        sounds += std::string("<XML_INCLUDE FILE=\"") + spelling + "\"/>";
+    sounds += "<XML_INCLUDE FILE=\"deep.xml\"/><XML_INCLUDE FILE=\"bomb.xml\"/>";
+    sounds += "<XML_INCLUDE FILE=\"" + std::string(1 << 20, '\\') + "part.xml\"/></SOUNDS>";
+    program.Write("sounds.tload", sounds);
+    // The user's configuration is the deep document itself.
+    home.Write("data/Mahjongg/config.cfg", "<CONFIG>\n" + Repeated("<A>", 5000) + "</CONFIG>");
+
+    const Finished finished = runProgram(program.Path(), home.Path(), std::chrono::seconds(4), executable);
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+    if (finished.exitCode == 255)
+        return;
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+
+    const std::string logs = LogsOf(program.Path());
+    for (const char* line : {
+             "Engine::XML::Node::load Include .\\sounds.tload skipped: it leads round in a circle!",
+             "Engine::XML::Node::load Include sounds.t* skipped: it leads round in a circle!",
+             "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (deep.xml, line 1)!",
+             "Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!",
+             "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (config.cfg, line 2)!",
+             "Engine::XML::Node::Load config.cfg not loaded!",
+             "Engine::MyEngine::Start MainLoop ended with:0",
+         })
+        EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
+
+    // It went on with its defaults and saved them in place of the damaged configuration.
+    const std::string saved = home.Read("data/Mahjongg/config.cfg");
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
 }

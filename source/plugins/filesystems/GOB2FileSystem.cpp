@@ -2,6 +2,7 @@
 
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "plugins/filesystems/PathSteps.h"
 #include "plugins/filesystems/WildcardPattern.h"
 
 #include <cstdio>
@@ -147,9 +148,7 @@ namespace GOBFS
         const size_t sep = lastSeparator == std::wstring::npos ? dot : lastSeparator;
         if (dot == std::wstring::npos || dot < sep)
             result += L'\\';
-        result = Engine::ReplaceAll(result, L"\\\\", L"\\");
-        const size_t first = result.find_first_not_of(L'\\');
-        result.erase(0, first == std::wstring::npos ? result.size() : first);
+        result = Engine::CollapseSeparators(result, false);
         for (wchar_t& c : result)
         {
             if (c >= L'A' && c <= L'Z')
@@ -230,8 +229,10 @@ namespace GOBFS
         // its contents would pass damage on as data.
         if (entry.compressed != 0 && !out.Decompress())
         {
+            // One that inflates too far has said so already.
+            const bool tooLarge = out.InflatedTooLarge();
             out.Reset();
-            if (wants(LogLevel::ERR, LogThreshold::L1))
+            if (!tooLarge && wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " does not inflate!";
             return false;

@@ -1,5 +1,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 
+#include "plugins/filesystems/PathSteps.h"
+
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "platform/win32/FileApi.h"
@@ -105,11 +107,9 @@ namespace WinFS
         const size_t sep = lastSeparator == std::wstring::npos ? dot : lastSeparator;
         if (dot == std::wstring::npos || dot < sep)
             p += L'\\';
-        for (size_t doubled = p.find(L"\\\\"); doubled != std::wstring::npos; doubled = p.find(L"\\\\"))
-            p.erase(doubled, 1);
-        const size_t first = p.find_first_not_of(L'\\');
-        p.erase(0, first == std::wstring::npos ? p.size() : first);
-        return p == L"\\" ? std::wstring() : p;
+        // ".\a.xml" and "a.xml" are one file: an include must not get round the circle check by
+        // naming itself in another spelling.
+        return Engine::CollapseSeparators(p, true);
     }
 
     std::wstring WinFileSystem::FolderPart(const std::wstring& path)
@@ -235,7 +235,8 @@ namespace WinFS
 
     // The new contents go to a temporary file beside the target, which replaces the target only
     // once every byte is written, flushed and closed: a full disk or a crash never leaves a
-    // half-written file behind.
+    // half-written file behind. The temporary file's name is fixed for each target, so one that
+    // a killed save left behind is taken over and moved away by the next save of that file.
     bool WinFileSystem::writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents) const
     {
         const std::wstring temporary = target + L".tmp";

@@ -4,8 +4,10 @@
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
 #include "plugins/filesystems/GOBWriter.h"
+#include "support/DeflatedZeros.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -131,6 +133,10 @@ TEST(GOB2FileSystemPaths, NormalizePath)
     };
     for (const auto& [path, normalized] : cases)
         EXPECT_EQ(GOB2FileSystem::NormalizePath(path), normalized) << path;
+
+    // A path of 800,000 separators is read in one pass (replacing doubled ones from the front
+    // again and again took seconds).
+    EXPECT_EQ(GOB2FileSystem::NormalizePath(std::wstring(800000, L'\\') + L"A.XML"), L"a.xml");
 }
 
 TEST_F(GOB2FileSystemTest, TwoEntryArchivesOfBothVersionsServeTheirEntries)
@@ -399,6 +405,53 @@ TEST_F(GOB2FileSystemTest, ACompressedEntryThatDoesNotInflateIsNotHandedOut)
     EXPECT_NE(errors.Seen().find("cut.txt does not inflate!"), std::string::npos) << errors.Seen();
     ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
     EXPECT_EQ(contentsOf(file), "fine");
+}
+
+TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
+{
+    // 80 MiB of zeros, beyond the 64 MiB any file may inflate to; the archive records no size
+    // for the inflated entry, so the limit is the one every file has.
+    const std::string deflated = TestSupport::DeflatedZeros(80);
+    const std::vector<uint8_t> stream(deflated.begin(), deflated.end());
+
+    // The writer would deflate 80 MiB itself: the entry takes the stream as it stands, flagged.
+    GOBWriter writer;
+    writer.AddEntry("bomb.xml", stream, false);
+    writer.AddEntry("fine.txt", std::string("fine"), true);
+    std::vector<uint8_t> archive = writer.Build(2);
+    const uint32_t firstHeader = 8;
+    GOBBytes::Put(archive, firstHeader + 12, 1);
+    WriteArchive("bomb.gob", archive);
+
+    ErrorLines errors;
+    auto gob = MountOne(L"bomb.gob");
+    FilePtr file;
+    EXPECT_FALSE(gob->GetFile(file, L"bomb.xml"));
+    EXPECT_FALSE(file.GetBuffer());
+    EXPECT_NE(errors.Seen().find("Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!"),
+              std::string::npos)
+        << errors.Seen();
+    EXPECT_EQ(errors.Seen().find("does not inflate"), std::string::npos) << errors.Seen();
+    ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
+    EXPECT_EQ(contentsOf(file), "fine");
+}
+
+TEST_F(GOB2FileSystemTest, AnEntryIncludingItselfUnderAnySpellingIsSkipped)
+{
+    // Wildcards and letter case name the entry actually opened: the circle is seen through them.
+    GOBWriter writer;
+    writer.AddEntry("levels\\loop.xml", std::string("<LOOP><XML_INCLUDE FILE=\"levels\\loop.xml\"/>"
+                                                     "<XML_INCLUDE FILE=\"LEVELS\\LOOP.XML\"/>"
+                                                     "<XML_INCLUDE FILE=\"levels//loop.xml\"/>"
+                                                     "<XML_INCLUDE FILE=\"\\\\levels\\lo*.xml\"/>"
+                                                     "<XML_INCLUDE FILE=\"levels\\*p.xml\"/><END/></LOOP>"));
+    WriteArchive("loop.gob", writer.Build(2));
+    MountOne(L"loop.gob");
+
+    Engine::XML::Node node;
+    ASSERT_TRUE(node.Load(FileEntry(L"levels\\loop.xml", nullptr), true));
+    EXPECT_EQ(node.GetChildCount(std::wstring(), true), 1u);
+    EXPECT_NE(node.GetChild(L"END", 0, true), nullptr);
 }
 
 TEST_F(GOB2FileSystemTest, EntriesOfOneArchiveReadFromSeveralThreads)

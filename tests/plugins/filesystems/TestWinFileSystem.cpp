@@ -81,9 +81,20 @@ TEST(WinFileSystem, PathHelpers)
         {L"\\", L""},
         {L"", L""},
         {L"Data\\Levels\\One.XML", L"Data\\Levels\\One.XML"},
+        // "." steps name the folder they stand in: every spelling of a file comes out the same.
+        {L".\\a.xml", L"a.xml"},
+        {L".\\.\\.//a.xml", L"a.xml"},
+        {L"data\\.\\levels\\.\\", L"data\\levels\\"},
+        {L"..\\a.xml", L"..\\a.xml"},
+        {L"a.\\b.xml", L"a.\\b.xml"},
     };
     for (const Case& c : normalized)
         EXPECT_EQ(WinFileSystem::NormalizePath(c.path), c.normalized) << c.path;
+
+    // A path of 800,000 separators is read in one pass (erasing them one at a time took
+    // seconds); what is left is the name.
+    EXPECT_EQ(WinFileSystem::NormalizePath(std::wstring(800000, L'\\') + L"a.xml"), L"a.xml");
+    EXPECT_EQ(WinFileSystem::NormalizePath(std::wstring(800000, L'/')), L"");
 
     struct Parts
     {
@@ -226,6 +237,26 @@ TEST(WinFileSystem, SavingCreatesFoldersAndRebindsItsOwnFile)
     EXPECT_EQ(folder.Read("deep/er/a.xml"), "deep");
     // A file of another file system keeps its binding.
     EXPECT_EQ(fresh.GetFileSystem(), nullptr);
+}
+
+TEST(WinFileSystem, ATemporaryFileLeftByAnInterruptedSaveGoesWithTheNextSave)
+{
+    // A save killed after writing its temporary file leaves it behind, half written.
+    for (const char* leftover : {"Profiles/old.xml.tmp", "Profiles/OLD.XML.tmp"})
+    {
+        SCOPED_TRACE(leftover);
+        TestSupport::TempFolder folder;
+        folder.Write("Profiles/old.xml", "old");
+        folder.Write(leftover, "half writ");
+        auto fileSystem = mount(folder.Root());
+
+        FilePtr file;
+        ASSERT_TRUE(fileSystem->GetFile(file, L"profiles\\old.xml"));
+        file.SetBuffer(bufferOf("new contents"));
+        ASSERT_TRUE(fileSystem->SetFile(file));
+        EXPECT_EQ(folder.Read("Profiles/old.xml"), "new contents");
+        EXPECT_FALSE(folder.Exists(leftover));
+    }
 }
 
 TEST(WinFileSystem, AFileFromElsewhereLandsUnderTheRootAndStaysBound)

@@ -189,8 +189,9 @@ namespace Engine
         {
             readVersion(text, {&productVersion, &fileVersion});
             productVersionText = versionText(productVersion);
-            // The file version's text follows its own numbers, which keep their build and revision.
-            fileVersionText = versionText(fileVersion);
+            // Both texts show the product version: the file version's own numbers beyond the
+            // given ones stay as they were, and only FILE_VERSION brings them into its text.
+            fileVersionText = productVersionText;
             emitVersion();
         }
         if (node.GetAttributeValue(text, L"FILE_VERSION"))

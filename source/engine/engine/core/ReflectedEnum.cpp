@@ -67,6 +67,10 @@ namespace Engine
         }
 
         uint32_t bitsOf(int32_t value) { return static_cast<uint32_t>(value); }
+
+        // The value after an entry's, in the 32 bits the values live in: an entry at the top of
+        // the range is followed by the bottom of it, as hexadecimal values wrap already.
+        int32_t nextCounter(int32_t value) { return static_cast<int32_t>(bitsOf(value) + 1u); }
     }
 
     bool ParseEnumEntry(std::wstring& entry, int32_t& value, const EnumNameValues* knownNames)
@@ -118,7 +122,7 @@ namespace Engine
             std::wstring shortName = name;
             if (alsoWithoutPrefix && StripEnumPrefix(shortName))
                 table.emplace(shortName, value);
-            counter = value + 1;
+            counter = nextCounter(value);
         }
         return table;
     }
@@ -134,7 +138,7 @@ namespace Engine
             if (!ParseEnumEntry(name, value, knownNames))
                 continue;
             table[value] = name;
-            counter = value + 1;
+            counter = nextCounter(value);
         }
         return table;
     }

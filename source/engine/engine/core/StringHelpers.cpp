@@ -177,19 +177,51 @@ namespace Engine
 
     std::wstring ReplaceAll(const std::wstring& text, const std::wstring& what, const std::wstring& with)
     {
-        std::wstring result = text;
         if (what.empty())
-            return result;
+            return text;
         // Searching again from the start only ends when every replacement shortens the text; a
         // replacement as long as what, or one that contains it, could otherwise grow the text
-        // forever.
-        const bool restartAtBeginning = with.size() < what.size();
-        for (size_t at = result.find(what); at != std::wstring::npos;)
+        // forever. Those continue behind the inserted replacement.
+        if (with.size() >= what.size())
         {
-            result.replace(at, what.size(), with);
-            at = result.find(what, restartAtBeginning ? 0 : at + with.size());
+            std::wstring result;
+            result.reserve(text.size());
+            size_t from = 0;
+            for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, from))
+            {
+                result.append(text, from, at - from);
+                result += with;
+                from = at + what.size();
+            }
+            result.append(text, from, std::wstring::npos);
+            return result;
         }
-        return result;
+        // The first occurrence in the rebuilt text is, what having one length, the one that ends
+        // first. So the result is built character by character and an occurrence is replaced as
+        // soon as its last character arrives; the replacement is read again, as it may form a
+        // new occurrence with what stands around it. One pass, where rebuilding the text and
+        // searching it from the start again would take a pass for every replacement.
+        std::wstring result;
+        result.reserve(text.size());
+        std::wstring pending;
+        size_t next = 0;
+        while (true)
+        {
+            if (!pending.empty())
+            {
+                result += pending.back();
+                pending.pop_back();
+            }
+            else if (next < text.size())
+                result += text[next++];
+            else
+                return result;
+            if (result.size() >= what.size() && result.compare(result.size() - what.size(), what.size(), what) == 0)
+            {
+                result.resize(result.size() - what.size());
+                pending.append(with.rbegin(), with.rend());
+            }
+        }
     }
 
     std::wstring ToUpper(const std::wstring& text)

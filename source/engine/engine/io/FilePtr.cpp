@@ -20,24 +20,49 @@ namespace Engine
         // whatever the size of the stream.
         constexpr uInt kInflateWindow = 0x10000;
 
-        // Inflates one zlib stream (header included). A stream that ends early, is corrupt or is
-        // followed by nothing it could use fails: it never loops waiting for input that will not
-        // come.
-        bool inflateStream(const uint8_t* data, uint32_t size, std::vector<uint8_t>& result)
+        // No file inflates beyond this. The game's largest content file is a few megabytes, while
+        // a megabyte of deflated zeros inflates to a gigabyte: contents are outside input, and a
+        // stream like that is refused once it passes the limit instead of filling the memory.
+        constexpr size_t kMaxInflatedSize = size_t{64} << 20;
+
+        enum class Inflated
         {
+            Whole,
+            Damaged,
+            TooLarge,
+        };
+
+        // Inflates one zlib stream (header included) and counts what it gives in total. Without
+        // out, what it gives passes through a small window and is dropped: so the size of the
+        // result is found before any room is made for it, and a stream beyond limit costs no
+        // memory. With out, limit bytes of room there take the result and only what does not
+        // fit passes the window. It stops as soon as the total passes limit. A stream that ends
+        // early, is corrupt or is followed by nothing it could use is damaged: it never loops
+        // waiting for input that will not come.
+        Inflated inflateStream(const uint8_t* data, uint32_t size, size_t limit, uint8_t* out, size_t& total)
+        {
+            total = 0;
             z_stream stream{};
             if (inflateInit(&stream) != Z_OK)
-                return false;
+                return Inflated::Damaged;
             stream.next_in = const_cast<Bytef*>(data);
             stream.avail_in = size;
             uint8_t window[kInflateWindow];
             int status = Z_OK;
             while (status == Z_OK)
             {
-                stream.next_out = window;
-                stream.avail_out = kInflateWindow;
+                const bool intoOut = out != nullptr && total < limit;
+                const size_t room = intoOut ? std::min<size_t>(limit - total, UINT32_MAX) : kInflateWindow;
+                stream.next_out = intoOut ? out + total : window;
+                stream.avail_out = static_cast<uInt>(room);
                 status = inflate(&stream, Z_NO_FLUSH);
-                result.insert(result.end(), window, window + (kInflateWindow - stream.avail_out));
+                const size_t produced = room - stream.avail_out;
+                if (produced > limit - total)
+                {
+                    inflateEnd(&stream);
+                    return Inflated::TooLarge;
+                }
+                total += produced;
                 // Without room made or input left there is no way forward: the stream is cut.
                 if (status == Z_BUF_ERROR && stream.avail_out != 0)
                     break;
@@ -45,7 +70,7 @@ namespace Engine
                     status = Z_OK;
             }
             inflateEnd(&stream);
-            return status == Z_STREAM_END;
+            return status == Z_STREAM_END ? Inflated::Whole : Inflated::Damaged;
         }
 
         // The larger of the compressor's own bound and the classic estimate for n source bytes.
@@ -166,6 +191,7 @@ namespace Engine
         m_fileSystem.reset();
         m_buffer.reset();
         m_modified = false;
+        m_inflatedTooLarge = false;
         m_start = 0;
         m_end = 0;
         m_name.clear();
@@ -185,8 +211,11 @@ namespace Engine
         }
         if (m_lockedFile && !m_buffer)
             readWindow();
-        if (decompress && m_buffer && GetCompression() == FileCompression::COMPRESSED)
-            Decompress();
+        // Contents that would inflate beyond the limit are refused as a whole: their stored bytes
+        // are no more the file than the inflated ones would be.
+        if (decompress && m_buffer && GetCompression() == FileCompression::COMPRESSED && !Decompress() &&
+            m_inflatedTooLarge)
+            m_buffer.reset();
         // A file that was detached stays detached: its contents are in memory now.
         if (acquiredHere)
             m_lockedFile.reset();
@@ -239,12 +268,32 @@ namespace Engine
 
     bool FilePtr::Decompress()
     {
+        m_inflatedTooLarge = false;
         if (!ReadIn(false) || GetCompression() != FileCompression::COMPRESSED)
             return false;
-        std::vector<uint8_t> result;
-        if (!inflateStream(m_buffer->GetData(), m_buffer->GetSize(), result) || result.size() > UINT32_MAX)
+        size_t inflatedSize = 0;
+        const Inflated measured =
+            inflateStream(m_buffer->GetData(), m_buffer->GetSize(), kMaxInflatedSize, nullptr, inflatedSize);
+        if (measured == Inflated::TooLarge)
+        {
+            m_inflatedTooLarge = true;
+            if (Log::IsWanted(LogLevel::ERR, LogThreshold::L0, kFileCategory))
+                Log(LogLevel::ERR, LogThreshold::L0, kFileCategory).Begin(IFileSystem::GetLogOutput())
+                    << "Engine::FilePtr::Decompress" << " " << m_path << " refused: it inflates to more than "
+                    << kMaxInflatedSize << " bytes!";
             return false;
-        return replaceContents(std::make_shared<FileBuffer>(result.data(), static_cast<unsigned>(result.size())), result.size());
+        }
+        if (measured != Inflated::Whole)
+            return false;
+        auto contents = std::make_shared<FileBuffer>(static_cast<unsigned>(inflatedSize));
+        size_t written = 0;
+        if (inflatedSize != 0 &&
+            (contents->GetSize() != inflatedSize ||
+             inflateStream(m_buffer->GetData(), m_buffer->GetSize(), inflatedSize, contents->GetData(), written) !=
+                 Inflated::Whole ||
+             written != inflatedSize))
+            return false;
+        return replaceContents(std::move(contents), inflatedSize);
     }
 
     bool FilePtr::Compress()

@@ -82,7 +82,10 @@ namespace Engine
         bool ReadIn(bool decompress);
         FileCompression::Enumeration GetCompression() const;
         // Both change nothing and return false when the contents are not in the expected form.
+        // Decompress also refuses, with a log line, contents that inflate beyond a fixed limit
+        // far above any content file (InflatedTooLarge tells that apart).
         bool Decompress();
+        bool InflatedTooLarge() const { return m_inflatedTooLarge; }
         bool Compress();
 
         // The contents become buffer; the file counts as modified.
@@ -115,6 +118,7 @@ namespace Engine
         std::shared_ptr<LockedFilePtr> m_lockedFile;
         std::shared_ptr<FileBuffer> m_buffer;
         bool m_modified = false;
+        bool m_inflatedTooLarge = false;
         std::wstring m_path;
     };
 }

@@ -1,6 +1,7 @@
 // Readers and the writer of rectangles and quads in data files: edges, reference points,
 // sizes, denominators, corner overrides and TRANSFORM child elements.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -64,6 +65,33 @@ namespace Engine
                     return value == std::numeric_limits<T>::min() ? value : -value;
                 return value / divisor;
             }
+        }
+
+        // Integer edges come from data files and may stand at the limits of their range: they are
+        // combined in 64 bits and the results held to that range, so a damaged file gives a
+        // clipped rectangle instead of an overflow.
+        template <typename T>
+        using Wide = std::conditional_t<std::is_floating_point_v<T>, T, int64_t>;
+
+        template <typename T>
+        T Narrowed(Wide<T> value)
+        {
+            if constexpr (std::is_floating_point_v<T>)
+                return value;
+            else
+                return static_cast<T>(std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        }
+
+        template <typename T>
+        T Plus(T a, T b)
+        {
+            return Narrowed<T>(Wide<T>(a) + Wide<T>(b));
+        }
+
+        template <typename T>
+        T Minus(T a, T b)
+        {
+            return Narrowed<T>(Wide<T>(a) - Wide<T>(b));
         }
 
         template <typename T>
@@ -155,6 +183,7 @@ namespace Engine
         // One axis of the combination of two entries. The bits name the anchor's place on this
         // axis (start, centre, end); the result is the start and the extent along the axis.
         // Two anchors at the same place leave the extent open: it stays as before reading.
+        // Integer coordinates come here widened (Wide), so nothing of this overflows.
         template <typename T>
         void CombineAxis(int first, int second, T p0, T p1, T previousExtent, T& start, T& extent)
         {
@@ -195,18 +224,19 @@ namespace Engine
         {
             constexpr int Vertical = Top | VerticalCentre | Bottom;
             constexpr int Horizontal = Left | HorizontalCentre | Right;
-            T px = T();
-            T py = T();
-            T sx = T();
-            T sy = T();
-            CombineAxis(e0.code & (Horizontal | Size), e1.code & (Horizontal | Size), e0.pair[0], e1.pair[0],
-                        previousSize[0], px, sx);
-            CombineAxis(e0.code & (Vertical | Size), e1.code & (Vertical | Size), e0.pair[1], e1.pair[1],
-                        previousSize[1], py, sy);
-            r.left = px;
-            r.top = py;
-            r.right = px + sx;
-            r.bottom = py + sy;
+            using W = Wide<T>;
+            W px = W();
+            W py = W();
+            W sx = W();
+            W sy = W();
+            CombineAxis<W>(e0.code & (Horizontal | Size), e1.code & (Horizontal | Size), e0.pair[0], e1.pair[0],
+                           previousSize[0], px, sx);
+            CombineAxis<W>(e0.code & (Vertical | Size), e1.code & (Vertical | Size), e0.pair[1], e1.pair[1],
+                           previousSize[1], py, sy);
+            r.left = Narrowed<T>(px);
+            r.top = Narrowed<T>(py);
+            r.right = Narrowed<T>(px + sx);
+            r.bottom = Narrowed<T>(py + sy);
         }
 
         // Edges first; "W" and "H" extend from the edge that was given.
@@ -229,16 +259,16 @@ namespace Engine
             if (const XML::Attribute* width = element.GetAttribute(L"W"))
             {
                 if (left)
-                    r.right = r.left + ReadNumber<T>(*width);
+                    r.right = Plus(r.left, ReadNumber<T>(*width));
                 else if (right)
-                    r.left = r.right - ReadNumber<T>(*width);
+                    r.left = Minus(r.right, ReadNumber<T>(*width));
             }
             if (const XML::Attribute* height = element.GetAttribute(L"H"))
             {
                 if (top)
-                    r.bottom = r.top + ReadNumber<T>(*height);
+                    r.bottom = Plus(r.top, ReadNumber<T>(*height));
                 else if (bottom)
-                    r.top = r.bottom - ReadNumber<T>(*height);
+                    r.top = Minus(r.bottom, ReadNumber<T>(*height));
             }
         }
 
@@ -310,7 +340,7 @@ namespace Engine
     void RECTANGLE<T>::Load(const XML::Node& element, bool applyTransforms)
         requires(!std::is_same_v<T, uint32_t>)
     {
-        const Vec2<T> previousSize(right - left, bottom - top);
+        const Vec2<T> previousSize(Minus(right, left), Minus(bottom, top));
         ReadEdges(*this, element);
         std::vector<Entry<T>> entries = ReadEntries<T>(element);
 

@@ -47,37 +47,46 @@ namespace Engine
             }
 
             // The files being read on this thread, outermost first: an include of one of them
-            // would read it again and again.
-            std::vector<FileIdentity>& FilesBeingRead()
+            // would read it again and again. Their names go into the lines that report errors.
+            struct FileBeingRead
             {
-                thread_local std::vector<FileIdentity> files;
+                FileIdentity identity;
+                std::wstring name;
+            };
+
+            std::vector<FileBeingRead>& FilesBeingRead()
+            {
+                thread_local std::vector<FileBeingRead> files;
                 return files;
             }
 
             class ReadingFile
             {
             public:
-                explicit ReadingFile(const File& file) : identity(IdentityOf(file))
+                explicit ReadingFile(const File& file)
                 {
-                    if (!identity.second.empty())
-                        FilesBeingRead().push_back(identity);
+                    FilesBeingRead().push_back({IdentityOf(file), file.GetFileName()});
                 }
-                ~ReadingFile()
-                {
-                    if (!identity.second.empty())
-                        FilesBeingRead().pop_back();
-                }
+                ~ReadingFile() { FilesBeingRead().pop_back(); }
                 ReadingFile(const ReadingFile&) = delete;
                 ReadingFile& operator=(const ReadingFile&) = delete;
-
-            private:
-                FileIdentity identity;
             };
 
             bool IsBeingRead(const FileIdentity& identity)
             {
+                if (identity.second.empty())
+                    return false;
                 const auto& files = FilesBeingRead();
-                return !identity.second.empty() && std::find(files.begin(), files.end(), identity) != files.end();
+                return std::any_of(files.begin(), files.end(),
+                                   [&](const FileBeingRead& file) { return file.identity == identity; });
+            }
+
+            // How many reads are under way on this thread: documents read while another one is
+            // read are its includes (or the declaration it is read by).
+            unsigned& ReadsUnderWay()
+            {
+                thread_local unsigned reads = 0;
+                return reads;
             }
 
             // Pages in which every ASCII byte stands for its character and occurs in no other
@@ -134,6 +143,23 @@ namespace Engine
                     return;
                 Log(level, l1, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Load" << L" " << path << what;
+            }
+
+            void LogRefused(const std::wstring& why)
+            {
+                if (!NodeLog::Wanted(err, l0))
+                    return;
+                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Read refused" << NodeReader::Location(0) << L": " << why;
+            }
+
+            void LogIncludeTooDeep(const File& file)
+            {
+                if (!NodeLog::Wanted(err, l0))
+                    return;
+                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Include " << file.GetFileName() << L" skipped: documents nest deeper than "
+                    << ReadLimits::maxNestedDocuments << NodeReader::Location(0) << L"!";
             }
 
             void LogIncludeSkipped(const File& file)
@@ -200,12 +226,20 @@ namespace Engine
             if (!file.IsAttached())
                 return false;
             LogIndentScope indent;
+            const NodeReader::ReadScope scope;
             ReadingFile reading(file);
 
             FilePtr& contents = file.GetFilePtr();
             if (!contents.ReadIn(true) || !contents.GetBuffer())
                 return Deserialize(std::wstring(), false, removeUnreadable);
             const FileBuffer& buffer = *contents.GetBuffer();
+            ReadBudget& budget = NodeReader::Budget();
+            budget.bytes += buffer.GetSize();
+            if (budget.bytes > ReadLimits::maxBytes)
+            {
+                NodeReader::Exceed(L"more than " + std::to_wstring(ReadLimits::maxBytes) + L" bytes of documents in one read!");
+                return false;
+            }
             const std::string_view bytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 
             // A byte-order mark decides alone; without one the declaration may name the encoding.
@@ -224,17 +258,40 @@ namespace Engine
 
         void NodeReader::ReadIncludes(Node& node, bool removeUnreadable)
         {
-            // The root of an included document may itself be an include, which is read in turn;
-            // one that leads back to a file read here already would go round for ever.
-            const unsigned written = node.GetChildCount(includeElement, true);
-            unsigned taken = 0;
-            std::set<FileIdentity> readHere;
-            while (const Node* element = node.GetChild(includeElement, 0, true))
+            // The include elements leave the children in one pass, so that a document of many
+            // includes is not moved up once for each of them. The root of an included document
+            // may itself be an include, which is read in turn after those written here; one that
+            // leads back to a file read here already would go round for ever.
+            std::vector<Node>& children = node.children;
+            std::vector<Node> includes;
+            size_t kept = 0;
+            for (Node& child : children)
             {
+                if (child.GetName() == includeElement)
+                    includes.push_back(std::move(child));
+                else
+                {
+                    if (&children[kept] != &child)
+                        children[kept] = std::move(child);
+                    ++kept;
+                }
+            }
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(kept), children.end());
+
+            const size_t written = includes.size();
+            std::set<FileIdentity> readHere;
+            ReadBudget& budget = Budget();
+            // includes grows while it is walked: index it, never hold on to an element.
+            for (size_t taken = 0; taken < includes.size() && !budget.Stopped(); ++taken)
+            {
+                if (++budget.includes > ReadLimits::maxIncludes)
+                {
+                    Exceed(L"more than " + std::to_wstring(ReadLimits::maxIncludes) + L" includes in one read!");
+                    return;
+                }
                 File file;
-                file.Load(*element);
-                node.RemoveChild(element);
-                const bool forwarded = taken++ >= written;
+                file.Load(includes[taken]);
+                const bool forwarded = taken >= written;
                 if (!file.IsAttached())
                     continue;
 
@@ -244,11 +301,59 @@ namespace Engine
                     LogIncludeSkipped(file);
                     continue;
                 }
+                if (FilesBeingRead().size() >= ReadLimits::maxNestedDocuments)
+                {
+                    LogIncludeTooDeep(file);
+                    continue;
+                }
                 readHere.insert(identity);
                 Node included;
-                if (included.LoadFromFile(file, removeUnreadable))
+                if (!included.LoadFromFile(file, removeUnreadable))
+                    continue;
+                if (included.GetName() == includeElement)
+                    includes.push_back(std::move(included));
+                else
                     node.AddChild(std::move(included));
             }
+        }
+
+        ReadBudget& NodeReader::Budget()
+        {
+            thread_local ReadBudget budget;
+            return budget;
+        }
+
+        NodeReader::ReadScope::ReadScope()
+        {
+            if (ReadsUnderWay()++ == 0)
+                Budget() = ReadBudget();
+        }
+
+        NodeReader::ReadScope::~ReadScope() { --ReadsUnderWay(); }
+
+        std::wstring NodeReader::FileBeingRead()
+        {
+            const auto& files = FilesBeingRead();
+            return files.empty() ? std::wstring() : files.back().name;
+        }
+
+        std::wstring NodeReader::Location(size_t line)
+        {
+            const std::wstring file = FileBeingRead();
+            if (file.empty() && line == 0)
+                return std::wstring();
+            std::wstring location = L" (" + file;
+            if (line != 0)
+                location += (file.empty() ? L"line " : L", line ") + std::to_wstring(line);
+            return location + L")";
+        }
+
+        void NodeReader::Exceed(const std::wstring& why)
+        {
+            ReadBudget& budget = Budget();
+            if (!budget.exceeded)
+                LogRefused(why);
+            budget.exceeded = true;
         }
 
         bool Node::Save(const std::wstring& path, int compression, bool removeUnreadable,

@@ -25,6 +25,7 @@ namespace Engine
             constexpr int dbg = LogLevel::DBG;
             constexpr int info = LogLevel::INFO;
             constexpr int err = LogLevel::ERR;
+            constexpr int l0 = LogThreshold::L0;
             constexpr int l3 = LogThreshold::L3;
             constexpr int l4 = LogThreshold::L4;
 
@@ -228,6 +229,8 @@ namespace Engine
                 std::wstring_view Text(size_t index) const { return tokens[index].text; }
                 size_t Children(size_t) const { return 0; }
                 size_t Equals(size_t index) const { return FindShort(Text(index), L'='); }
+                // Tokens handed in have no place in a text.
+                size_t Offset(size_t) const { return std::wstring_view::npos; }
 
             private:
                 const std::vector<Token>& tokens;
@@ -248,6 +251,17 @@ namespace Engine
                 size_t Children(size_t index) const { return spans.spans[index].children; }
                 // Attributes only.
                 size_t Equals(size_t index) const { return spans.spans[index].children; }
+                // Where the token stands in the text. A name that had to change stands in the side
+                // text; the token before it stands in the text, at most a tag earlier.
+                size_t Offset(size_t index) const
+                {
+                    for (size_t i = index + 1; i-- > 0;)
+                    {
+                        if (!spans.spans[i].inSide)
+                            return spans.spans[i].start;
+                    }
+                    return 0;
+                }
 
             private:
                 View text;
@@ -287,10 +301,11 @@ namespace Engine
                     << node.GetAttributes().size();
             }
 
-            void LogNotClosed(const std::wstring& name)
+            void LogNotClosed(const std::wstring& name, size_t line)
             {
                 Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
-                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed";
+                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed"
+                    << NodeReader::Location(line);
             }
 
             void LogRemoved(const wchar_t* what, const std::wstring& text)
@@ -346,6 +361,109 @@ namespace Engine
             }
         }
 
+        namespace
+        {
+            // Where the removal of declarations and comments took text out, so that a place in
+            // what is left can be told by its line in the file. Only read when an error is
+            // logged; while reading, each removal just counts its line breaks.
+            template <typename Char>
+            class RemovedLines
+            {
+            public:
+                using View = std::basic_string_view<Char>;
+
+                // A removal pass over input begins.
+                void BeginPass(View input)
+                {
+                    passInput = input;
+                    removedInPass = 0;
+                    passes.emplace_back();
+                }
+
+                void Removed(View removed)
+                {
+                    // A removal that joined an open across an earlier one is no longer where it
+                    // stood; it is left out, which can only shift a line number.
+                    const Char* const first = passInput.data();
+                    if (removed.data() < first || removed.data() + removed.size() > first + passInput.size())
+                        return;
+                    const size_t at = static_cast<size_t>(removed.data() - first);
+                    const auto breaks = static_cast<size_t>(std::count(removed.begin(), removed.end(), Char('\n')));
+                    passes.back().push_back({at - removedInPass, removed.size(), breaks});
+                    removedInPass += removed.size();
+                }
+
+                // The line, counted from 1, of the character at offset in the text left.
+                size_t LineOf(View left, size_t offset) const
+                {
+                    offset = std::min(offset, left.size());
+                    const View before = left.substr(0, offset);
+                    size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), Char('\n')));
+                    for (auto pass = passes.rbegin(); pass != passes.rend(); ++pass)
+                    {
+                        size_t inInput = offset;
+                        for (const Removal& removal : *pass)
+                        {
+                            if (removal.at > offset)
+                                break;
+                            line += removal.breaks;
+                            inInput += removal.length;
+                        }
+                        offset = inInput;
+                    }
+                    return line;
+                }
+
+            private:
+                struct Removal
+                {
+                    // Where it was taken out, in what its pass left.
+                    size_t at;
+                    size_t length;
+                    size_t breaks;
+                };
+
+                View passInput;
+                size_t removedInPass = 0;
+                std::vector<std::vector<Removal>> passes;
+            };
+
+            // What the builders of one document share besides its tokens.
+            template <typename Char>
+            struct Document
+            {
+                using View = std::basic_string_view<Char>;
+
+                // The line of the token at offset, 0 when it is not known.
+                size_t LineOf(size_t offset) const
+                {
+                    return lines && offset != View::npos ? lines->LineOf(text, offset) : 0;
+                }
+
+                LogDepth logDepth;
+                ReadBudget& budget = NodeReader::Budget();
+                // The text the tokens were cut from and what was removed before; without them
+                // (tokens handed in) no line is known.
+                View text;
+                const RemovedLines<Char>* lines = nullptr;
+                // Where the element stands that went too deep.
+                size_t tooDeepAt = View::npos;
+            };
+
+            // One element open for as long as it lives, counted through included documents.
+            class OpenElement
+            {
+            public:
+                explicit OpenElement(ReadBudget& budget) : budget(budget) { ++budget.depth; }
+                ~OpenElement() { --budget.depth; }
+                OpenElement(const OpenElement&) = delete;
+                OpenElement& operator=(const OpenElement&) = delete;
+
+            private:
+                ReadBudget& budget;
+            };
+        }
+
         // Builds elements from tokens; one instance per element being read.
         template <typename Tokens, typename Decoder>
         class ElementBuilder
@@ -355,9 +473,9 @@ namespace Engine
             using View = std::basic_string_view<Char>;
 
             ElementBuilder(Node& node, const Tokens& tokens, const Decoder& decoder, bool removeUnreadable,
-                           LogDepth& logDepth)
-                : node(node), tokens(tokens), decoder(decoder), logDepth(logDepth), removeUnreadable(removeUnreadable),
-                  dropUnreadable(removeUnreadable)
+                           Document<Char>& document)
+                : node(node), tokens(tokens), decoder(decoder), document(document), logDepth(document.logDepth),
+                  budget(document.budget), removeUnreadable(removeUnreadable), dropUnreadable(removeUnreadable)
             {
             }
 
@@ -374,17 +492,29 @@ namespace Engine
                 if (!named)
                     NodeReader::SetNameQuietly(node, DecodedName(decoder, name));
                 const bool selfClosing = kind == Token::EMPTY_TAG;
+                const size_t offset = tokens.Offset(index);
                 Reserve(index);
                 ++index;
                 const LogDepth::Level indent(logDepth);
+                const OpenElement open(budget);
 
-                const bool closed = ReadContent(index, ok, name, selfClosing);
+                const bool closed = ReadContent(index, ok, name, selfClosing, offset);
+                if (budget.Stopped())
+                {
+                    ok = false;
+                    return;
+                }
                 if (sawCondition || sawInclude)
                     logDepth.Apply();
                 if (sawCondition)
                     AttachCondition();
                 if (sawInclude)
                     NodeReader::ReadIncludes(node, removeUnreadable);
+                if (budget.Stopped())
+                {
+                    ok = false;
+                    return;
+                }
                 if (closed)
                     LogItemsFound(node, logDepth);
             }
@@ -395,7 +525,8 @@ namespace Engine
             static constexpr AsciiLiteral<Char, 20> removeReadableName{"XML_REMOVE_READABLE"};
 
             // Returns whether the element ended before the tokens ran out.
-            bool ReadContent(unsigned& index, bool& ok, View name, bool selfClosing)
+            // offset is where the element's tag stands, for the log.
+            bool ReadContent(unsigned& index, bool& ok, View name, bool selfClosing, size_t offset)
             {
                 for (; index < tokens.Count(); ++index)
                 {
@@ -409,13 +540,16 @@ namespace Engine
                         return true;
                     }
                     ReadToken(kind, text, index, ok);
+                    // The element stops where a read stops; its caller says why.
+                    if (budget.Stopped()) [[unlikely]]
+                        return true;
                 }
                 if (!selfClosing && NodeLog::Wanted(err, l3))
                 {
                     std::wstring wideName;
                     decoder.Append(wideName, name);
                     logDepth.Apply();
-                    LogNotClosed(wideName);
+                    LogNotClosed(wideName, document.LineOf(offset));
                 }
                 return false;
             }
@@ -443,9 +577,20 @@ namespace Engine
 
             void ReadChild(View name, unsigned& index, bool& ok)
             {
+                if (budget.depth >= ReadLimits::maxDepth) [[unlikely]]
+                {
+                    budget.tooDeep = true;
+                    document.tooDeepAt = tokens.Offset(index);
+                    return;
+                }
+                if (++budget.elements > ReadLimits::maxElements) [[unlikely]]
+                {
+                    NodeReader::Exceed(L"more than " + std::to_wstring(ReadLimits::maxElements) + L" elements in one read!");
+                    return;
+                }
                 std::vector<Node>& children = NodeReader::Children(node);
                 Node& child = children.emplace_back(InPlaceText{}, [&] { return DecodedName(decoder, name); });
-                ElementBuilder(child, tokens, decoder, dropUnreadable, logDepth).Build(index, ok, true);
+                ElementBuilder(child, tokens, decoder, dropUnreadable, document).Build(index, ok, true);
                 // Only a child with a condition can be unreadable.
                 if (dropUnreadable && child.GetReadAble())
                 {
@@ -507,7 +652,9 @@ namespace Engine
             Node& node;
             const Tokens& tokens;
             const Decoder& decoder;
+            Document<Char>& document;
             LogDepth& logDepth;
+            ReadBudget& budget;
             const bool removeUnreadable;
             bool dropUnreadable;
             bool sawCondition = false;
@@ -516,6 +663,31 @@ namespace Engine
 
         namespace
         {
+            // A document that nests too deep fails on its own, leaving nothing of it behind; the
+            // read it is part of goes on. One that ran over the read's budget fails with the read.
+            template <typename Char>
+            bool Finish(Node& node, Document<Char>& document, bool ok)
+            {
+                ReadBudget& budget = document.budget;
+                if (budget.tooDeep)
+                {
+                    budget.tooDeep = false;
+                    if (NodeLog::Wanted(err, l0))
+                        Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                            << L"Engine::XML::Node::Deserialize" << L" Document refused: its elements nest deeper than "
+                            << ReadLimits::maxDepth << L" levels" << NodeReader::Location(document.LineOf(document.tooDeepAt))
+                            << L"!";
+                    node.Clear();
+                    return false;
+                }
+                if (budget.exceeded)
+                {
+                    node.Clear();
+                    return false;
+                }
+                return ok;
+            }
+
             // Declarations and comments go, then the rest is cut into tokens and built into node.
             // alias, when given, is a text that clearing the node might take away. owned, when
             // given, holds the text and is the reader's own to change.
@@ -528,13 +700,16 @@ namespace Engine
                 using String = std::basic_string<Char>;
                 using View = std::basic_string_view<Char>;
 
+                const NodeReader::ReadScope scope;
                 if (NodeLog::Wanted(dbg, l3))
                     Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Try parsing XML STRING: ";
 
                 const bool logRemovals = NodeLog::Wanted(info, l4);
+                RemovedLines<Char> lines;
                 const auto logger = [&](const wchar_t* what) {
-                    return [&decoder, logRemovals, what](View removed) {
+                    return [&decoder, &lines, logRemovals, what](View removed) {
+                        lines.Removed(removed);
                         if (!logRemovals)
                             return;
                         std::wstring wide;
@@ -551,6 +726,7 @@ namespace Engine
                 std::unique_ptr<Char[]> work;
                 View clean = text;
                 const auto remove = [&](View open, View close, const wchar_t* what) {
+                    lines.BeginPass(clean);
                     // A document usually begins with its declaration and has no other: what
                     // is left is then the rest of the text as it stands.
                     if (clean.starts_with(open))
@@ -593,6 +769,12 @@ namespace Engine
 
                 TokenSpans<Char> spans;
                 CutIntoTokens(clean, spans);
+                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(err, l3))
+                    Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                        << L"Engine::XML::Node::Deserialize"
+                        << (clean[spans.unended] == Char('<') ? L" Tag not ended, a double quote may be missing"
+                                                             : L" Text property not ended")
+                        << NodeReader::Location(lines.LineOf(clean, spans.unended)) << L": the rest is left out!";
                 if (spans.spans.empty())
                 {
                     if (NodeLog::Wanted(err, l3))
@@ -610,10 +792,12 @@ namespace Engine
                 // No more objects than tokens: each makes an element, an attribute or a property.
                 const Object::IdReservation ids(static_cast<uint32_t>(spans.spans.size()));
                 const SpanTokens<Char> tokens(clean, spans);
-                LogDepth logDepth;
-                ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, logDepth)
+                Document<Char> document;
+                document.text = clean;
+                document.lines = &lines;
+                ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, document)
                     .Build(index, ok, false);
-                return ok;
+                return Finish(node, document, ok);
             }
         }
 
@@ -698,11 +882,13 @@ namespace Engine
                 return *this;
             }
             const Object::IdReservation ids(static_cast<uint32_t>(tokens.size() - index));
+            const NodeReader::ReadScope scope;
             const OwnedTokens source(tokens);
             const WideDecoder decoder;
-            LogDepth logDepth;
-            ElementBuilder<OwnedTokens, WideDecoder>(*this, source, decoder, removeUnreadable, logDepth)
+            Document<wchar_t> document;
+            ElementBuilder<OwnedTokens, WideDecoder>(*this, source, decoder, removeUnreadable, document)
                 .Build(index, ok, false);
+            ok = Finish(*this, document, ok);
             return *this;
         }
 

@@ -135,6 +135,9 @@ namespace Engine
 
             SpanList spans;
             std::basic_string<Char> side;
+            // Where a tag or a text property begins that the text ends in, its "<" or its
+            // opening double quote; npos when there is none. What follows it yields no token.
+            size_t unended = std::basic_string_view<Char>::npos;
 
             // Spans are cut from within their text, so no bounds are checked here.
             View Text(View text, const TokenSpan& span) const
@@ -635,7 +638,10 @@ namespace Engine
                     {
                         const size_t end = scan.FindTagEnd(next + 1);
                         if (end == npos)
+                        {
+                            out.unended = next;
                             return;
+                        }
                         scan.WithMarks([&](const auto& marks) { tags.Cut(next + 1, end - next - 1, marks); });
                         position = end + 1;
                         continue;
@@ -651,7 +657,10 @@ namespace Engine
                     }
                     const size_t end = Find(text, Syntax<Char>::propertyClose.View(), next + 2);
                     if (end == npos)
+                    {
+                        out.unended = next;
                         return;
+                    }
                     out.spans.push_back({static_cast<uint32_t>(next + 2), static_cast<uint32_t>(end - next - 2), 0,
                                          Token::PROPERTY, false});
                     position = end + 2;

@@ -7,6 +7,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FakeRenderer.h"
 #include "support/FakeWindow.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -476,7 +477,9 @@ namespace
             window->quitWhen = [&] { return done() || std::chrono::steady_clock::now() > deadline; };
             const int32_t code = engine.Start();
             window->quitWhen = nullptr;
-            return code == 0 && done() && !engine.AreWorkersRunning();
+            return TestSupport::AllHold({{"the loop ends with code 0", code == 0},
+                                         {"it ended because it was done, within 10 s", done()},
+                                         {"the workers are gone", !engine.AreWorkersRunning()}});
         }
 
         Engine::MyEngine& engine = *Engine::MyEngine::GetInstance();
@@ -510,7 +513,10 @@ namespace
         large.SetRenderResolution(1920, 1080);
         rig.display.SetMode(large, true, true);
 
-        return ready && rig.RunUntil([&] { return reverted.load(); }) && rig.display.GetCurrentMode().width == 1024;
+        const bool ended = ready && rig.RunUntil([&] { return reverted.load(); });
+        return TestSupport::AllHold({{"the display is ready", ready},
+                                     {"the loop ended as it should", ended},
+                                     {"the mode went back to 1024 wide", rig.display.GetCurrentMode().width == 1024}});
     }
 
     // A back end that finds its device reset-able again re-applies the current mode from its
@@ -527,8 +533,12 @@ namespace
         };
         const bool ready = rig.display.Init();
         const bool ended = rig.RunUntil([&] { return recovered.load(); });
-        return ready && ended && rig.renderer->appliedModes.size() == 1 &&
-               rig.renderer->appliedModes.front().width == 1024;
+        const bool appliedOnce = rig.renderer->appliedModes.size() == 1;
+        return TestSupport::AllHold({{"the display is ready", ready},
+                                     {"the loop ended as it should", ended},
+                                     {"the mode was applied once", appliedOnce},
+                                     {"the mode applied is 1024 wide",
+                                      appliedOnce && rig.renderer->appliedModes.front().width == 1024}});
     }
 }
 

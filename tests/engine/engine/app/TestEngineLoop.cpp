@@ -4,6 +4,7 @@
 #include "engine/engine/app/MyEngine.h"
 
 #include "platform/win32/Clock.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -234,7 +235,13 @@ TEST_F(EngineLoopDeathTest, WithoutWorkersEveryStepRunsOnTheMainThreadUntilTheQu
             const int pumps = run.window->pumps;
             // Stopped for good: a second Start neither pumps nor runs a step.
             const bool once = run.engine.Start() == 7 && run.window->pumps == pumps;
-            std::_Exit(code == 7 && run.window->shown && stepsOnMain && once && run.engine.GetState() == -1 ? 0 : 2);
+            std::_Exit(TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
+                                             {"the window was shown", run.window->shown},
+                                             {"every step ran on the main thread", stepsOnMain},
+                                             {"a second Start neither pumps nor steps", once},
+                                             {"the engine stopped for good", run.engine.GetState() == -1}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -251,7 +258,12 @@ TEST_F(EngineLoopDeathTest, WithEveryStepOnAWorkerTheMainLoopStillSleeps)
             // sleeps on most passes. Counting sleeps, not their share of the run, keeps the
             // verdict the same on a machine too busy to keep the pace.
             const bool slept = run.mainSleeps >= 5;
-            std::_Exit(code == 7 && stepsOnWorkers && slept && !run.engine.AreWorkersRunning() ? 0 : 2);
+            std::_Exit(TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
+                                             {"no step ran on the main thread", stepsOnWorkers},
+                                             {"the main loop slept at least 5 times", slept},
+                                             {"the workers are gone", !run.engine.AreWorkersRunning()}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -267,7 +279,10 @@ TEST_F(EngineLoopDeathTest, ThreadsSevenRunsOnlyTheUpdateStepAsAWorker)
             run.engine.Start();
             const bool split = run.witness.AllOn(run.witness.renderThreads, run.mainThread) &&
                                run.witness.NoneOn(run.witness.updateThreads, run.mainThread);
-            std::_Exit(mask && split ? 0 : 2);
+            std::_Exit(TestSupport::AllHold({{"7 reads as UPDATE alone", mask},
+                                             {"render on the main thread, update on a worker", split}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -285,8 +300,12 @@ TEST_F(EngineLoopDeathTest, AnErrorInAWorkerStepEndsTheLoopAndReachesTheMainThre
             }
             catch (const error& failure)
             {
-                std::_Exit(failure.message == L"update failed" && !run.engine.AreWorkersRunning() ? 0 : 2);
+                std::_Exit(TestSupport::AllHold({{"the worker's own error arrives", failure.message == L"update failed"},
+                                                 {"the workers are gone", !run.engine.AreWorkersRunning()}})
+                               ? 0
+                               : 2);
             }
+            TestSupport::AllHold({{"Start throws the worker's error", false}});
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(0), "");

@@ -89,6 +89,20 @@ TEST(ReflectedEnum, MalformedDeclarationsStillParse)
     EXPECT_EQ(names, (Engine::EnumNameValues{{L"", 8}, {L"A", 7}, {L"B", 2}}));
 }
 
+TEST(ReflectedEnum, TheCounterWrapsAtTheTopOfTheRange)
+{
+    // Counting on from the largest value must stay defined (the sanitizer tree checks it) in
+    // both tables; a hexadecimal value at the top wraps the same way.
+    const char* const declaration = "TOP = 2147483647, NEXT, HEX = 0xFFFFFFFF, AFTER";
+    const Engine::EnumNameValues names = Engine::ParseEnumNameValues(declaration, false, false);
+    EXPECT_EQ(names.at(L"NEXT"), INT32_MIN);
+    EXPECT_EQ(names.at(L"AFTER"), 0);
+    const Engine::EnumValueNames values = Engine::ParseEnumValueNames(declaration, nullptr);
+    EXPECT_EQ(values.at(INT32_MIN), L"NEXT");
+    EXPECT_EQ(values.at(INT32_MAX), L"TOP");
+    EXPECT_EQ(values.at(0), L"AFTER");
+}
+
 TEST(ReflectedEnum, StripEnumPrefix)
 {
     const struct

@@ -451,6 +451,7 @@ TEST(Signals, AThrowingSlotEndsTheEmissionAndHoldsNoLock)
     EXPECT_FALSE(signal.has_connections());
 }
 
+// Asserts nothing: a deadlock shows as the test's timeout, a race under the sanitizers.
 TEST(Signals, SignalsAndOwnersTornDownFromBothEndsAtOnceDoNotDeadlock)
 {
     constexpr int rounds = 200;

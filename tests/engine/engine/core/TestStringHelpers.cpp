@@ -147,6 +147,17 @@ TEST(StringHelpers, ReplaceAllEndsWhenTheReplacementHoldsTheSearchText)
     EXPECT_EQ(Engine::ReplaceAll(L"aab", L"ab", L"bbaa"), L"abbaa");
 }
 
+TEST(StringHelpers, ReplaceAllOverLongTextsGivesWhatRestartingWouldGive)
+{
+    // Hundreds of thousands of replacements, each shortening the text or not, come out as
+    // restarting from the front after each would have them (which took seconds).
+    EXPECT_EQ(Engine::ReplaceAll(std::wstring(800000, L'\\'), L"\\\\", L"\\"), L"\\");
+    EXPECT_EQ(Engine::ReplaceAll(std::wstring(400000, L'a') + L"b", L"ab", L"b"), L"b");
+    EXPECT_EQ(Engine::ReplaceAll(std::wstring(300000, L' '), L" ", L"%&").size(), 600000u);
+    // A replacement that forms occurrences both with what stands before and behind it.
+    EXPECT_EQ(Engine::ReplaceAll(L"xxyxyy", L"xy", L"y"), L"yyy");
+}
+
 TEST(StringHelpers, CaseMappingCoversAsciiAndTheNineAccentedLetters)
 {
     EXPECT_EQ(Engine::ToLower(L"\u00C4\u00D6\u00DC"), L"\u00E4\u00F6\u00FC");

@@ -194,6 +194,7 @@ TEST(ConsoleCommand, DeadReceiverNoLongerAnswers)
     EXPECT_FALSE(console.manager.completionRequest.has_connections());
 }
 
+// Asserts nothing: a connection left dangling shows as a use after free under the sanitizers.
 TEST(ConsoleCommand, ReceiverOutlivesItsManager)
 {
     Receiver receiver;

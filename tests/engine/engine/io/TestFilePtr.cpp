@@ -1,4 +1,5 @@
 #include "engine/engine/io/FilePtr.h"
+#include "support/DeflatedZeros.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -135,6 +136,29 @@ TEST(FilePtr, BrokenStreamsFailAndKeepTheStoredBytes)
         EXPECT_TRUE(file.ReadIn(true));
         EXPECT_EQ(bytesOf(*file.GetBuffer()), broken);
     }
+}
+
+TEST(FilePtr, ADecompressionBombIsRefusedAtTheLimit)
+{
+    // 80 MiB of zeros in some 80 KB.
+    const std::string deflated = TestSupport::DeflatedZeros(80);
+    const Bytes stream(deflated.begin(), deflated.end());
+    ASSERT_LT(stream.size(), 200000u);
+
+    FilePtr file = fileWith(stream);
+    EXPECT_FALSE(file.Decompress());
+    EXPECT_TRUE(file.InflatedTooLarge());
+    EXPECT_EQ(bytesOf(*file.GetBuffer()), stream);
+    // Read for use, the contents are refused as a whole: the stored bytes are not the file.
+    EXPECT_FALSE(file.ReadIn(true));
+    EXPECT_FALSE(file.GetBuffer());
+
+    // A stream that stays within the limit still inflates.
+    FilePtr fine = fileWith(sampleText(100000));
+    ASSERT_TRUE(fine.Compress());
+    EXPECT_TRUE(fine.ReadIn(true));
+    EXPECT_FALSE(fine.InflatedTooLarge());
+    EXPECT_EQ(bytesOf(*fine.GetBuffer()), sampleText(100000));
 }
 
 TEST(FilePtr, ReadsExactlyItsWindowOfTheHandle)

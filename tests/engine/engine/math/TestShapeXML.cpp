@@ -166,6 +166,36 @@ TEST(ShapeXML, IntegerRectangles)
     EXPECT_EQ(75, turned.bottom);
 }
 
+TEST(ShapeXML, IntegerEdgesAtTheLimitsAreClipped)
+{
+    // Edges at the limits of the integer range must not overflow while they are combined (the
+    // sanitizer tree checks it): the results are held to the range.
+    constexpr int most = INT32_MAX;
+    constexpr int least = INT32_MIN;
+    const struct
+    {
+        Attributes attributes;
+        RECTANGLE<int> expected;
+    } cases[] = {
+        {{{L"L", L"2147483647"}, {L"W", L"1"}, {L"T", L"-2147483648"}, {L"H", L"-1"}}, {most, least, most, least}},
+        {{{L"R", L"-2147483648"}, {L"W", L"1"}, {L"B", L"2147483647"}, {L"H", L"-1"}}, {least, most, least, most}},
+        {{{L"LT", L"-2147483648 -2147483648"}, {L"RB", L"2147483647 2147483647"}}, {least, least, most, most}},
+        {{{L"RB", L"-2147483648 -2147483648"}, {L"LT", L"2147483647 2147483647"}}, {most, most, least, least}},
+        {{{L"CC", L"2147483647 -2147483648"}, {L"RB", L"-2147483648 2147483647"}}, {most, least, least, most}},
+        {{{L"RB", L"2147483647 2147483647"}, {L"CC", L"-2147483648 -2147483648"}}, {least, least, most, most}},
+        {{{L"CC", L"-2147483648 2147483647"}, {L"SIZE", L"2147483647 -2147483648"}}, {least, most, -1073741824, 1073741823}},
+    };
+    for (const auto& c : cases)
+    {
+        RECTANGLE<int> r(least, least, most, most);
+        r.Load(Element(c.attributes), true);
+        EXPECT_EQ(c.expected.left, r.left) << c.attributes[0].first << " " << c.attributes[1].first;
+        EXPECT_EQ(c.expected.top, r.top) << c.attributes[0].first << " " << c.attributes[1].first;
+        EXPECT_EQ(c.expected.right, r.right) << c.attributes[0].first << " " << c.attributes[1].first;
+        EXPECT_EQ(c.expected.bottom, r.bottom) << c.attributes[0].first << " " << c.attributes[1].first;
+    }
+}
+
 TEST(ShapeXML, IntegerRectangleWritesItsEdges)
 {
     const RECTANGLE<int> r(-3, 4, 120, 77);

@@ -70,6 +70,7 @@ TEST(ReadWriteLock, WritersExcludeEachOtherAndReadersSeeNoHalfWrite)
     EXPECT_FALSE(tornRead);
 }
 
+// Asserts nothing: a copied held state hangs the test until its timeout.
 TEST(ReadWriteLock, ACopyStartsFreeWhateverItsSourceHolds)
 {
     Engine::ReadWriteLock source;

@@ -6,6 +6,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/DebugOutput.h"
+#include "support/DeflatedZeros.h"
 #include "support/XMLShape.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -48,6 +49,32 @@ namespace
 
         std::string text;
     };
+
+    // Lets the reader's detailed error lines (verbosity L3) be built while it lives, as the
+    // game's own log settings do.
+    class DetailedErrors
+    {
+    public:
+        DetailedErrors() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
+        {
+            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
+        }
+        ~DetailedErrors() { Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = saved; }
+        DetailedErrors(const DetailedErrors&) = delete;
+        DetailedErrors& operator=(const DetailedErrors&) = delete;
+
+    private:
+        int saved;
+    };
+
+    std::string Repeated(const std::string& piece, size_t count)
+    {
+        std::string text;
+        text.reserve(piece.size() * count);
+        for (size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    }
 
     class XMLFiles : public ::testing::Test
     {
@@ -197,4 +224,169 @@ TEST_F(XMLFiles, FailedSavesReportFalseAndKeepWhatWasThere)
     TestSupport::MountList::MountFolder(folder.Root(), 0, true);
     EXPECT_FALSE(root.Save(L"old.xml", 0, true, nullptr));
     EXPECT_EQ(folder.Read("old.xml"), "<OLD/>");
+}
+
+TEST_F(XMLFiles, ReadErrorsNameTheFileAndTheLine)
+{
+    // Lines are those of the file, whatever declarations and comments were taken out before.
+    folder.Write("unclosed.xml", "<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A>\n\t<B/>\n</ROOT>\n");
+    folder.Write("quote.xml", "<ROOT>\n<!-- a > b -->\n\t<A X=\"1/>\n\t<B Y=\"2\"/>\n</ROOT>\n");
+    folder.Write("property.xml", "<ROOT>\n\n\t\"|open text\n</ROOT>\n");
+
+    const DetailedErrors detailed;
+    DebugLines lines;
+    EXPECT_EQ(Shape(Loaded(L"unclosed.xml")), L"ROOT[A[B[]]]");
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: A not closed (unclosed.xml, line 5)")) << lines.text;
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: ROOT not closed (unclosed.xml, line 4)")) << lines.text;
+    // The same in UTF-16, whose text the reader changes where it stands.
+    folder.Write("unclosed16.xml", Utf16(L"<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A>\n\t<B/>\n</ROOT>\n", true));
+    EXPECT_EQ(Shape(Loaded(L"unclosed16.xml")), L"ROOT[A[B[]]]");
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: A not closed (unclosed16.xml, line 5)")) << lines.text;
+
+    // A missing double quote runs the tag on to the end of the text.
+    Loaded(L"quote.xml");
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Deserialize Tag not ended, a double quote may be missing (quote.xml, line 3)"))
+        << lines.text;
+    Loaded(L"property.xml");
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Deserialize Text property not ended (property.xml, line 3)")) << lines.text;
+
+    // A text read on its own has no file, only lines.
+    Node node;
+    EXPECT_TRUE(node.Deserialize(L"<A>\n<B>\n</A>", false, true));
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: B not closed (line 2)")) << lines.text;
+}
+
+TEST_F(XMLFiles, DeepNestingIsRefusedWithTheFileNamed)
+{
+    // As deep as the limit reads; one more level is refused. 100,000 levels overflowed the
+    // stack: they are refused the same way, without going deeper than the limit.
+    folder.Write("limit.xml", Repeated("<A>", 1000) + Repeated("</A>", 1000));
+    folder.Write("beyond.xml", "<A>\n" + Repeated("<A>", 1000) + Repeated("</A>", 1001));
+    folder.Write("deep.xml", Repeated("<A>", 100000) + Repeated("</A>", 100000));
+    // An include counts on from its own level.
+    folder.Write("outer.xml", "<O><XML_INCLUDE FILE=\"limit.xml\"/><P/></O>");
+
+    const DetailedErrors detailed;
+    DebugLines lines;
+    Node limit = Loaded(L"limit.xml");
+    unsigned depth = 0;
+    for (const Node* level = &limit; level; level = level->GetChild(L"A", 0, true))
+        ++depth;
+    EXPECT_EQ(depth, 1000u);
+
+    for (const wchar_t* refused : {L"beyond.xml", L"deep.xml"})
+    {
+        Node node(L"KEPT");
+        EXPECT_FALSE(node.Load(Engine::FileEntry(refused, nullptr), true));
+        EXPECT_TRUE(node.IsEmpty(false)) << "nothing of a refused document is left";
+    }
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels "
+                          "(beyond.xml, line 2)!"))
+        << lines.text;
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Load deep.xml not loaded!")) << lines.text;
+
+    // The included document would stand one level too deep: it is left out, the rest is read.
+    EXPECT_EQ(Shape(Loaded(L"outer.xml")), L"O[P[]]");
+}
+
+TEST_F(XMLFiles, IncludesNestAtMost64DocumentsDeep)
+{
+    // 1,000 documents, each including the next: every one goes deeper on the stack, which
+    // overflowed some 500 documents down in the sanitizer build. The 65th is left out.
+    for (int i = 0; i < 1000; ++i)
+        folder.Write("chain" + std::to_string(i) + ".xml", "<C><XML_INCLUDE FILE=\"chain" + std::to_string(i + 1) + ".xml\"/></C>");
+
+    DebugLines lines;
+    const Node root = Loaded(L"chain0.xml");
+    unsigned documents = 1;
+    for (const Node* level = &root; level->GetChildCount(std::wstring(), true) == 1;
+         level = level->GetChild(std::wstring(), 0, true))
+        ++documents;
+    EXPECT_EQ(documents, 64u);
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Include chain64.xml skipped: documents nest deeper than 64 (chain63.xml)!"))
+        << lines.text;
+}
+
+TEST_F(XMLFiles, AFileIncludingItselfUnderAnySpellingIsSkippedAtOnce)
+{
+    // Ten spellings of one file; each multiplied the work by ten while they were told apart.
+    folder.Write("a.xml", "<A><XML_INCLUDE FILE=\"a.xml\"/><XML_INCLUDE FILE=\".\\a.xml\"/>"
+                          "<XML_INCLUDE FILE=\".\\.\\a.xml\"/><XML_INCLUDE FILE=\"./a.xml\"/>"
+                          "<XML_INCLUDE FILE=\".//a.xml\"/><XML_INCLUDE FILE=\"\\a.xml\"/>"
+                          "<XML_INCLUDE FILE=\"A.XML\"/><XML_INCLUDE FILE=\".\\.\\.\\A.Xml\"/>"
+                          "<XML_INCLUDE FILE=\"a.x*\"/><XML_INCLUDE FILE=\".\\*.xml\"/><B/></A>");
+    DebugLines lines;
+    EXPECT_EQ(Shape(Loaded(L"a.xml")), L"A[B[]]");
+    EXPECT_TRUE(lines.Has("Include .\\.\\.\\A.Xml skipped: it leads round in a circle!")) << lines.text;
+    EXPECT_TRUE(lines.Has("Include .\\*.xml skipped: it leads round in a circle!")) << lines.text;
+}
+
+TEST_F(XMLFiles, IncludesThatMultiplyRunOutOfTheReadsBudget)
+{
+    // No circle, but every level multiplies: 65 x 65 includes pass the 4,096 one read follows.
+    folder.Write("top.xml", "<TOP>" + Repeated("<XML_INCLUDE FILE=\"mid.xml\"/>", 65) + "</TOP>");
+    folder.Write("mid.xml", "<MID>" + Repeated("<XML_INCLUDE FILE=\"leaf.xml\"/>", 65) + "</MID>");
+    folder.Write("leaf.xml", "<LEAF/>");
+    folder.Write("fine.xml", "<FINE><XML_INCLUDE FILE=\"mid.xml\"/></FINE>");
+
+    const DetailedErrors detailed;
+    DebugLines lines;
+    Node node;
+    EXPECT_FALSE(node.Load(Engine::FileEntry(L"top.xml", nullptr), true));
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Read refused (mid.xml): more than 4096 includes in one read!"))
+        << lines.text.substr(0, 2000);
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Load top.xml not loaded!"));
+
+    // The next read starts afresh.
+    EXPECT_EQ(Loaded(L"fine.xml").GetChild(L"MID", 0, true)->GetChildCount(L"LEAF", true), 65u);
+}
+
+TEST_F(XMLFiles, ManyIncludesAreReadInOnePass)
+{
+    // 4,000 elements, every other one an include: they used to leave the children one at a
+    // time from the front. The included documents come last, in the order of their includes;
+    // an included root that is an include itself is read in turn, after them.
+    folder.Write("part.xml", "<PART/>");
+    folder.Write("forward.xml", "<XML_INCLUDE FILE=\"last.xml\"/>");
+    folder.Write("last.xml", "<LAST/>");
+    std::string text = "<A><XML_INCLUDE FILE=\"forward.xml\"/>";
+    for (int i = 0; i < 2000; ++i)
+        text += "<XML_INCLUDE FILE=\"part.xml\" N=\"" + std::to_string(i) + "\"/><B N=\"" + std::to_string(i) + "\"/>";
+    folder.Write("many.xml", text + "</A>");
+
+    const Node node = Loaded(L"many.xml");
+    ASSERT_EQ(node.GetChildCount(std::wstring(), true), 4001u);
+    EXPECT_EQ(node.GetChildCount(L"XML_INCLUDE", true), 0u);
+    for (const int i : {0, 1234, 1999})
+    {
+        EXPECT_EQ(node.GetChild(std::wstring(), i, true)->GetAttribute(L"N")->GetValue(), std::to_wstring(i));
+        EXPECT_EQ(node.GetChild(std::wstring(), 2000 + i, true)->GetName(), L"PART");
+    }
+    EXPECT_EQ(node.GetChild(std::wstring(), 4000, true)->GetName(), L"LAST");
+}
+
+TEST_F(XMLFiles, ALongIncludePathIsNormalisedInOnePass)
+{
+    // 800,000 separators before the name: erased one at a time, they took seconds.
+    folder.Write("part.xml", "<PART/>");
+    folder.Write("long.xml", "<A><XML_INCLUDE FILE=\"" + std::string(800000, '\\') + "part.xml\"/></A>");
+    EXPECT_EQ(Shape(Loaded(L"long.xml")), L"A[PART[]]");
+}
+
+TEST_F(XMLFiles, ADecompressionBombIsRefusedWithALogLine)
+{
+    // Some 100 KB that inflate to 96 MiB of zeros, beyond what any file may inflate to. They
+    // are refused before any room is made for them.
+    const std::string stream = TestSupport::DeflatedZeros(96);
+    ASSERT_LT(stream.size(), 200000u);
+    folder.Write("bomb.xml", stream);
+
+    const DetailedErrors detailed;
+    DebugLines lines;
+    Node node(L"KEPT");
+    EXPECT_FALSE(node.Load(Engine::FileEntry(L"bomb.xml", nullptr), true));
+    EXPECT_EQ(Shape(node), L"KEPT[]");
+    EXPECT_TRUE(lines.Has("Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!"))
+        << lines.text;
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Load bomb.xml not loaded!")) << lines.text;
 }
