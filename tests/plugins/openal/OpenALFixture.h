@@ -98,3 +98,14 @@ protected:
     Engine::SoundBaseParams params;
     std::shared_ptr<OpenAL::OALSound> sound = std::make_shared<OpenAL::OALSound>(nullptr, &params);
 };
+
+// Counts a playable signal.
+struct SignalCount : SigSlot::has_slots<SigSlot::multi_threaded_local>
+{
+    int32_t onSignal(Engine::ISoundPlayAble&, Engine::ISoundPlayableType)
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
+};

@@ -24,16 +24,6 @@ namespace
         return OALStreamWave::PadForDecoder(Engine::FileBuffer(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                                static_cast<unsigned>(bytes.size())));
     }
-
-    struct Counter : SigSlot::has_slots<SigSlot::multi_threaded_local>
-    {
-        int32_t onStopped(Engine::ISoundPlayAble&, Engine::ISoundPlayableType)
-        {
-            ++stops;
-            return 0;
-        }
-        int stops = 0;
-    };
 }
 
 class OALWaveTest : public OpenALTest
@@ -156,8 +146,8 @@ TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
     OALStreamWave wave(nullptr, L"blip");
     ASSERT_TRUE(wave.Init({}, Mp3(MAHJONGG_TEST_SOUNDS "blip.mp3")));
     ASSERT_EQ(wave.GetQueued(), 1);
-    Counter counter;
-    wave.stoppedSignal.connect(&counter, &Counter::onStopped);
+    SignalCount stops;
+    wave.stoppedSignal.connect(&stops, &SignalCount::onSignal);
     ASSERT_TRUE(wave.Play(0.0f));
 
     const auto start = std::chrono::steady_clock::now();
@@ -168,7 +158,7 @@ TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
     }
     EXPECT_TRUE(wave.stopped);
     EXPECT_FALSE(wave.started);
-    EXPECT_EQ(counter.stops, 1);
+    EXPECT_EQ(stops.count, 1);
     EXPECT_EQ(wave.GetQueued(), 0);
     // The tone lasts 0.15 s.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
