@@ -189,31 +189,31 @@ namespace OpenAL
         }
     }
 
+    template <typename T, typename Create>
+    std::shared_ptr<T> OALSound::AskBanks(Create create) const
+    {
+        std::weak_ptr<T> made;
+        if (defaultBank && create(*defaultBank, made))
+            return made.lock();
+        for (const auto& [bankName, bank] : banks)
+        {
+            if (bank != defaultBank && create(*bank, made))
+                return made.lock();
+        }
+        return nullptr;
+    }
+
     std::weak_ptr<Engine::ISoundCue> OALSound::CreateCue(const std::wstring& name, const float& delay, const float*,
                                                          void*)
     {
-        std::weak_ptr<OALSoundCue> cue;
-        if (defaultBank && defaultBank->CreateCue(cue, name, delay))
-            return cue.lock();
-        for (const auto& [bankName, bank] : banks)
-        {
-            if (bank != defaultBank && bank->CreateCue(cue, name, delay))
-                return cue.lock();
-        }
-        return {};
+        return AskBanks<OALSoundCue>(
+            [&](OALWavebank& bank, std::weak_ptr<OALSoundCue>& cue) { return bank.CreateCue(cue, name, delay); });
     }
 
     std::weak_ptr<Engine::IWave> OALSound::CreateWave(const std::wstring& name, const float& delay, void*, void*)
     {
-        std::weak_ptr<OALWave> wave;
-        if (defaultBank && defaultBank->CreateWave(wave, name, delay))
-            return wave.lock();
-        for (const auto& [bankName, bank] : banks)
-        {
-            if (bank != defaultBank && bank->CreateWave(wave, name, delay))
-                return wave.lock();
-        }
-        return {};
+        return AskBanks<OALWave>(
+            [&](OALWavebank& bank, std::weak_ptr<OALWave>& wave) { return bank.CreateWave(wave, name, delay); });
     }
 
     void OALSound::SetVariableAtOnce(const std::wstring& name, float value)

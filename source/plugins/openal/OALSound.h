@@ -66,6 +66,9 @@ namespace OpenAL
 
     private:
         void SetVariableAtOnce(const std::wstring& name, float value);
+        // The default bank first, then the others in name order; the first that makes one wins.
+        template <typename T, typename Create>
+        std::shared_ptr<T> AskBanks(Create create) const;
 
         Engine::MyEngine* engine;
         ALCcontext* context = nullptr;

@@ -12,6 +12,22 @@
 
 namespace OpenAL
 {
+    namespace
+    {
+        // Drops the first entry of the list that holds each of the given objects.
+        template <typename T>
+        void EraseFirstOfEach(std::vector<std::shared_ptr<T>>& list, const std::vector<T*>& gone)
+        {
+            for (T* object : gone)
+            {
+                const auto found = std::find_if(list.begin(), list.end(),
+                                                [object](const auto& entry) { return entry.get() == object; });
+                if (found != list.end())
+                    list.erase(found);
+            }
+        }
+    }
+
     OALSoundCueWaveListToPlayEntry::OALSoundCueWaveListToPlayEntry(const Engine::XML::Node& node)
         : ISoundCueWaveListToPlayEntry(node)
     {
@@ -137,13 +153,7 @@ namespace OpenAL
             if (wave->stopped)
                 finishedWaves.push_back(wave.get());
         }
-        for (OALWave* finished : finishedWaves)
-        {
-            const auto found = std::find_if(waves.begin(), waves.end(),
-                                            [finished](const auto& wave) { return wave.get() == finished; });
-            if (found != waves.end())
-                waves.erase(found);
-        }
+        EraseFirstOfEach(waves, finishedWaves);
 
         const std::vector<std::shared_ptr<OALSoundCue>> currentCues = cues;
         std::vector<OALSoundCue*> finishedCues;
@@ -164,13 +174,7 @@ namespace OpenAL
             if (cue->stopped)
                 finishedCues.push_back(cue.get());
         }
-        for (OALSoundCue* finished : finishedCues)
-        {
-            const auto found = std::find_if(cues.begin(), cues.end(),
-                                            [finished](const auto& cue) { return cue.get() == finished; });
-            if (found != cues.end())
-                cues.erase(found);
-        }
+        EraseFirstOfEach(cues, finishedCues);
     }
 
     OALSoundCue::OALSoundCue(OALSound* sound, OALWavebank* bank, Engine::ISoundCuePrefab* prefab)
