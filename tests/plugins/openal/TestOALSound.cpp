@@ -263,9 +263,12 @@ TEST_F(OALSoundTest, LosingTheFocusPausesNothingButPauseAllPausesEveryWave)
 {
     ASSERT_TRUE(InitWithGameSounds());
     const auto music = AsCue(sound->CreateCue(L"MUSIC", 0.0f));
-    const std::weak_ptr<Engine::IWave> wave = sound->CreateWave(L"click", 0.0f);
+    const std::weak_ptr<Engine::IWave> wave = sound->CreateWave(L"click", -1.0f);
     ASSERT_NE(music, nullptr);
     ASSERT_FALSE(wave.expired());
+    // The click is short: looping, it is still there when the test pauses it however slow the run.
+    alSourcei(std::static_pointer_cast<OALWave>(wave.lock())->GetSource(), AL_LOOPING, AL_TRUE);
+    wave.lock()->Play(0.0f);
 
     sound->SetFocus(false);
     EXPECT_FLOAT_EQ(sound->GetGlobalVariable(L"SOUND_FOCUS").lock()->GetValue(), 0.0f);
