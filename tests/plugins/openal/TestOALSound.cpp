@@ -306,3 +306,23 @@ TEST_F(OALSoundTest, TheListenerFacesThePointItIsGiven)
     EXPECT_FLOAT_EQ(cache[5], -1.0f);
     EXPECT_FLOAT_EQ(cache[7], 1.0f);
 }
+
+TEST_F(OALSoundTest, ACuePlacesItsWavesSource)
+{
+    ASSERT_TRUE(InitWithDefinitions("<OPENAL_PARAMS>" + Bank("B", Wave("w") + Cue("C", "w", "B", "LOOP=\"2\"")) +
+                                    "</OPENAL_PARAMS>"));
+    const auto cue = AsCue(sound->CreateCue(L"C", -1.0f));
+    ASSERT_NE(cue, nullptr);
+    const float position[3] = {1.0f, 2.0f, -3.0f};
+    cue->SetPosition(position);
+    float x = 0, y = 0, z = 0;
+    alGetSource3f(std::static_pointer_cast<OALWave>(cue->currentWave)->GetSource(), AL_POSITION, &x, &y, &z);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+    EXPECT_FLOAT_EQ(z, -3.0f);
+
+    // The next wave of the cue starts where the cue stands.
+    ASSERT_TRUE(cue->NextWave());
+    alGetSource3f(std::static_pointer_cast<OALWave>(cue->currentWave)->GetSource(), AL_POSITION, &x, &y, &z);
+    EXPECT_FLOAT_EQ(z, -3.0f);
+}
