@@ -3,6 +3,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "plugins/d3d9/StaticInit.h"
 #include "plugins/filesystems/StaticInit.h"
+#include "plugins/openal/StaticInit.h"
 #include "plugins/windesktop/StaticInit.h"
 
 STATIC_INIT::STATIC_INIT()
@@ -36,6 +37,8 @@ int32_t STATIC_INIT::onRegisterPlugins()
         winDesktop = std::make_shared<WinDesktop::StaticInitClass>(engine);
     if (!input)
         input = std::make_shared<Input::StaticInitClass>(engine);
+    if (!openAL)
+        openAL = std::make_shared<OpenAL::StaticInitClass>(engine);
     if (!d3d9)
         d3d9 = std::make_shared<D3D9::StaticInitClass>(engine);
     return false;
@@ -44,6 +47,7 @@ int32_t STATIC_INIT::onRegisterPlugins()
 int32_t STATIC_INIT::onReleasePlugins()
 {
     d3d9.reset();
+    openAL.reset();
     input.reset();
     gobFS.reset();
     winDesktop.reset();

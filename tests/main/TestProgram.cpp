@@ -2,12 +2,15 @@
 #include "main/WinMain.h"
 
 #include "engine/engine/app/Display.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/app/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/UserConfig.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputManager.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/SoundManager.h"
 #include "platform/win32/Process.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"
@@ -309,4 +312,40 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     const std::string saved = home.Read("data/Mahjongg/config.cfg");
     ASSERT_GE(saved.size(), 2u);
     EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+}
+
+namespace
+{
+    // Notes, when the sound goes, which of its neighbours in the release order are still there.
+    struct SoundReleaseWitness : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        int32_t onSoundDestroyed()
+        {
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            rendererPresent = engine->GetDisplay()->HasRenderer();
+            keyInputPresent = engine->GetInputManager()->FindKeyInput(L"WinKeyInput") != nullptr;
+            destroyed = true;
+            return 0;
+        }
+        bool destroyed = false;
+        bool rendererPresent = true;
+        bool keyInputPresent = false;
+    };
+}
+
+TEST(Program, TheRegistrarInstallsTheOpenALSoundAndReleasesItAfterTheRendererBeforeTheInputs)
+{
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    STATIC_INIT registrar;
+    engine->registerPluginsSignal.emit();
+    Engine::ISound* const sound = engine->GetSound();
+    EXPECT_EQ(sound->GetName(), L"OALSound");
+    SoundReleaseWitness witness;
+    sound->destroyedSignal.connect(&witness, &SoundReleaseWitness::onSoundDestroyed);
+
+    engine->releasePluginsSignal.emit();
+    EXPECT_TRUE(witness.destroyed);
+    EXPECT_FALSE(witness.rendererPresent);
+    EXPECT_TRUE(witness.keyInputPresent);
+    EXPECT_THROW(engine->GetSoundManager()->GetSound(), Engine::error);
 }

@@ -1,13 +1,28 @@
 #pragma once
 
+#include "engine/engine/core/BaseManagerSharedPtr.h"
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundVariable.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine
 {
     class SoundBaseParams;
+    class ISoundCue;
+    class ISoundCueWaveListToPlayEntry;
+    class ISoundPlayAble;
+    class IWave;
+
+    namespace XML
+    {
+        class Node;
+    }
 
     // The 3D listener.
     struct SoundListener
@@ -19,7 +34,8 @@ namespace Engine
     };
 
     // The one sound plug-in through which all sound goes out. The base keeps what every back end
-    // shares: the volumes (in the manager's settings) and the listener.
+    // shares: the volumes (in the manager's settings), the listener, the sound variables and the
+    // mixers, and the mixing of cues. A back end adds the device and makes the playables.
     class ISound : public NamedObject
     {
     public:
@@ -30,6 +46,9 @@ namespace Engine
         virtual void Update(const float& elapsedSeconds) = 0;
         // Opens the device and reads the sound definitions.
         virtual bool Init() = 0;
+
+        // The plain entry of a wave list; a back end returns its own kind.
+        virtual std::shared_ptr<ISoundCueWaveListToPlayEntry> CreateCueWaveListEntry(const XML::Node& node);
 
         virtual void SetListener(const SoundListener& newListener) { listener = newListener; }
         virtual SoundListener GetListener() const { return listener; }
@@ -43,10 +62,42 @@ namespace Engine
         // Mode 1 the smaller volume, mode 2 the larger, any other their mean.
         virtual float GetMasterVolume(const int& mode) const;
 
+        // A cue of the prefab of that name; empty when there is none. A delay of 0 or more starts
+        // it with that delay, a negative one leaves it unstarted. position is three floats.
+        virtual std::weak_ptr<ISoundCue> CreateCue(const std::wstring& name, const float& delay,
+                                                   const float* position = nullptr, void* reserved = nullptr) = 0;
+        // The same for a single wave by its name.
+        virtual std::weak_ptr<IWave> CreateWave(const std::wstring& name, const float& delay,
+                                                void* waveReserved = nullptr, void* reserved = nullptr) = 0;
+        // A cue of that name, or else a wave of that name (possibly empty).
+        virtual std::weak_ptr<ISoundPlayAble> CreatePlayAble(const std::wstring& name, const float& delay,
+                                                             void* waveReserved = nullptr,
+                                                             const float* position = nullptr, void* reserved = nullptr);
+        // Every live cue of the plug-in; only cues.
+        virtual std::vector<std::shared_ptr<ISoundPlayAble>> GetAllPlayAbles() = 0;
+
         virtual void PauseAll() = 0;
         virtual void ResumeAll() = 0;
         // The application window gained (true) or lost the focus.
         virtual void SetFocus(const bool& focused) = 0;
+
+        std::weak_ptr<IGlobalSoundVariable> GetGlobalVariable(const std::wstring& name) const;
+        std::weak_ptr<ICueSoundVariable> GetCueVariable(const std::wstring& name) const;
+        std::shared_ptr<ISoundMixer> GetMixer(const std::wstring& name) const;
+
+        // The loaders of the sound definition document's parameter element: mixers before the
+        // prefabs that name them, variables after. A later mixer of a name replaces an earlier
+        // one; a later variable of a name is dropped.
+        void LoadMixer(const XML::Node& root);
+        void LoadGlobalVariable(const XML::Node& root);
+        void LoadCueVariable(const XML::Node& root);
+
+        // Walks the fades of the global variables; a back end's Update calls it.
+        void UpdateGlobalVariables(const float& elapsedSeconds);
+        // Mixes again, once each, every live cue that a mixer reading the variable shapes.
+        void ReapplyMixers(const std::wstring& variableName);
+        // Folds the cue's mixers, in its prefab's order, into its volume and pitch.
+        void ApplyMixers(const std::shared_ptr<ISoundCue>& cue);
 
         // Emitted first thing in the destructor.
         SigSlot::signal0<SigSlot::multi_threaded_local> destroyedSignal;
@@ -54,5 +105,8 @@ namespace Engine
     protected:
         SoundBaseParams* params;
         SoundListener listener;
+        BaseManagerSharedPtrMember<IGlobalSoundVariable> globalVariables;
+        BaseManagerSharedPtrMember<ICueSoundVariable> cueVariables;
+        std::map<std::wstring, std::shared_ptr<ISoundMixer>> mixers;
     };
 }

@@ -2,18 +2,37 @@
 
 #include "engine/engine/app/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/engine/xml/XMLNode.h"
 #include "engine/render/IRenderer.h"
+#include "engine/sound/ISound.h"
+#include "game/misc/MusicManager.h"
 
 namespace Mahjongg
 {
     // The managers, screens and the texture quality slot join as the subsystems they rest on
     // (textures, renderer, post-processing, profiles) come into the engine.
-    StoryMahjonggGame::StoryMahjonggGame()
+    StoryMahjonggGame::StoryMahjonggGame() : musicManager(std::make_unique<Misc::MusicManager>())
     {
-        Engine::MyEngine::GetInstance()->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        // Until the menus exist the channels see only the pseudo menu; the menu manager joins
+        // the music manager once it is made.
+        Engine::XML::Node music;
+        if (music.Load(std::wstring(L"music.msc")))
+            musicManager->Load(music);
+        engine->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
+        engine->updateSignal.connect(this, &StoryMahjonggGame::onUpdate, 0x7FFFFFFF);
     }
 
     StoryMahjonggGame::~StoryMahjonggGame() = default;
+
+    int32_t StoryMahjonggGame::onUpdate(Engine::Timer& timer)
+    {
+        const float elapsed = timer.GetDeltaF(true);
+        Engine::MyEngine::GetInstance()->GetSound()->Update(elapsed);
+        musicManager->Update(elapsed);
+        return 0;
+    }
 
     int32_t StoryMahjonggGame::onRender(Engine::Timer& /*timer*/)
     {

@@ -3,10 +3,16 @@
 #include "engine/engine/core/Signals.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Engine
 {
     class Timer;
+}
+
+namespace Misc
+{
+    class MusicManager;
 }
 
 namespace Mahjongg
@@ -25,5 +31,12 @@ namespace Mahjongg
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
+        // Advances the sound and the music by the step's time, in the engine's update step.
+        int32_t onUpdate(Engine::Timer& timer);
+
+        Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
+
+    private:
+        std::unique_ptr<Misc::MusicManager> musicManager;
     };
 }

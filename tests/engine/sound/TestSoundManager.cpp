@@ -2,6 +2,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/sound/SoundManager.h"
 
+#include "FakeSound.h"
 #include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
@@ -11,23 +12,7 @@
 using namespace Engine;
 using TestSupport::ErrorMessageOf;
 
-namespace
-{
-    class FakeSound : public ISound
-    {
-    public:
-        explicit FakeSound(SoundBaseParams* params) : ISound(L"FAKESOUND", params) {}
-
-        void Update(const float&) override {}
-        bool Init() override { return initResult; }
-        void PauseAll() override {}
-        void ResumeAll() override {}
-        void SetFocus(const bool& focused) override { focus = focused; }
-
-        bool initResult = true;
-        bool focus = true;
-    };
-}
+using FakeSound = SoundFakes::Sound;
 
 TEST(SoundManager, TheSilentPluginIsInstalledFromTheStart)
 {

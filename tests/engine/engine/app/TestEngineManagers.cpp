@@ -41,6 +41,12 @@ namespace
         void PauseAll() override {}
         void ResumeAll() override {}
         void SetFocus(const bool& focused) override { focusCalls.push_back(focused); }
+        std::weak_ptr<ISoundCue> CreateCue(const std::wstring&, const float&, const float*, void*) override
+        {
+            return {};
+        }
+        std::weak_ptr<IWave> CreateWave(const std::wstring&, const float&, void*, void*) override { return {}; }
+        std::vector<std::shared_ptr<ISoundPlayAble>> GetAllPlayAbles() override { return {}; }
 
         std::vector<bool> focusCalls;
     };

@@ -1,0 +1,396 @@
+#include "plugins/openal/OALWave.h"
+
+#include "engine/engine/io/FilePtr.h"
+#include "plugins/openal/ALError.h"
+#include "plugins/openal/CWaves.h"
+
+#include <AL/al.h>
+
+#include <cstring>
+
+namespace OpenAL
+{
+    float& BufferNSeconds()
+    {
+        static float seconds = 1.0f;
+        return seconds;
+    }
+
+    OALWave::OALWave(OALWavebank* bank, const std::wstring& name) : IWave(name), bank(bank)
+    {
+        volume = 1.0f;
+        pitch = 0.0f;
+    }
+
+    OALWave::~OALWave()
+    {
+        if (!initialised)
+            return;
+        if (source != none)
+        {
+            alDeleteSources(1, &source);
+            CheckALError(L"OpenAL::OALWave::~OALWave");
+        }
+        if (buffer != none)
+        {
+            alDeleteBuffers(1, &buffer);
+            CheckALError(L"OpenAL::OALWave::~OALWave");
+        }
+    }
+
+    bool OALWave::Init(int index, const CWaves& store, const Engine::VolumePitchParams& newParams)
+    {
+        static const wchar_t* const method = L"OpenAL::OALWave::Init";
+        params = newParams;
+        const CWaves::LoadedWave* const wave = store.GetWave(index);
+        if (!wave)
+            return false;
+        int format = 0;
+        if (store.ChooseALFormat(index, &alGetEnumValue, &format) != CWaves::OK)
+            return false;
+
+        alGetError();
+        alGenBuffers(1, &buffer);
+        bool failed = CheckALError(method) != AL_NO_ERROR;
+        if (failed)
+            buffer = none;
+        else
+        {
+            alBufferData(buffer, format, wave->data.get(), static_cast<ALsizei>(wave->dataSize),
+                         static_cast<ALsizei>(wave->format.samplesPerSec));
+            failed = CheckALError(method) != AL_NO_ERROR;
+        }
+        if (!failed)
+        {
+            alGenSources(1, &source);
+            if (CheckALError(method) != AL_NO_ERROR)
+            {
+                source = none;
+                failed = true;
+            }
+        }
+        if (failed)
+        {
+            if (source != none)
+            {
+                alDeleteSources(1, &source);
+                CheckALError(method);
+                source = none;
+            }
+            if (buffer != none)
+            {
+                alDeleteBuffers(1, &buffer);
+                CheckALError(method);
+                buffer = none;
+            }
+            return false;
+        }
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        initialised = true;
+        return true;
+    }
+
+    bool OALWave::playImpl()
+    {
+        if (source == none)
+            return false;
+        alSourcePlay(source);
+        CheckALError(L"OpenAL::OALWave::playImpl");
+        stopped = false;
+        started = true;
+        return true;
+    }
+
+    void OALWave::pauseImpl(const bool& pause)
+    {
+        if (source == none)
+            return;
+        if (pause)
+            alSourcePause(source);
+        else
+            alSourcePlay(source);
+        CheckALError(L"OpenAL::OALWave::pauseImpl");
+    }
+
+    bool OALWave::stopImpl()
+    {
+        if (source == none || stopped)
+            return false;
+        alSourceStop(source);
+        CheckALError(L"OpenAL::OALWave::stopImpl");
+        return true;
+    }
+
+    void OALWave::setVolumeImpl(const float& newVolume)
+    {
+        if (source == none)
+            return;
+        alSourcef(source, AL_GAIN, (params.volumeOffset + newVolume) * params.volumeMultiplier);
+        CheckALError(L"OpenAL::OALWave::setVolumeImpl");
+    }
+
+    void OALWave::setPitchImpl(const float& newPitch)
+    {
+        if (source == none)
+            return;
+        alSourcef(source, AL_PITCH, (newPitch + 1.0f + params.pitchOffset) * params.pitchMultiplier);
+        CheckALError(L"OpenAL::OALWave::setPitchImpl");
+    }
+
+    bool OALWave::FollowRunningState(int32_t state)
+    {
+        if (state == AL_PAUSED)
+        {
+            if (paused <= 0)
+            {
+                paused = 1;
+                Emit(pausedSignal);
+            }
+            stopped = false;
+            return true;
+        }
+        if (state == AL_PLAYING)
+        {
+            if (paused > 0)
+            {
+                paused = 0;
+                Emit(resumedSignal);
+            }
+            stopped = false;
+            return true;
+        }
+        return false;
+    }
+
+    void OALWave::ReportEnd()
+    {
+        if (stopped)
+            return;
+        stopped = true;
+        started = false;
+        paused = 1;
+        Emit(stoppedSignal);
+    }
+
+    void OALWave::UpdateStates()
+    {
+        if (source != none)
+        {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            CheckALError(L"OpenAL::OALWave::UpdateStates");
+            if (FollowRunningState(state) || state == AL_INITIAL)
+                return;
+        }
+        ReportEnd();
+    }
+
+    OALStreamWave::OALStreamWave(OALWavebank* bank, const std::wstring& name) : OALWave(bank, name)
+    {
+    }
+
+    OALStreamWave::~OALStreamWave()
+    {
+        static const wchar_t* const method = L"OpenAL::OALStreamWave::~OALStreamWave";
+        if (initialised)
+        {
+            if (source != none)
+            {
+                alDeleteSources(1, &source);
+                CheckALError(method);
+                source = none;
+            }
+            for (uint32_t& name : buffers)
+            {
+                if (name == none)
+                    continue;
+                alDeleteBuffers(1, &name);
+                CheckALError(method);
+                name = none;
+            }
+        }
+        ReleaseDecoder();
+    }
+
+    std::shared_ptr<Engine::FileBuffer> OALStreamWave::PadForDecoder(const Engine::FileBuffer& file)
+    {
+        auto padded = std::make_shared<Engine::FileBuffer>(file.GetSize() + MAD_BUFFER_GUARD);
+        if (padded->GetSize() == 0)
+            return padded;
+        if (file.GetSize() != 0)
+            std::memcpy(padded->GetData(), file.GetData(), file.GetSize());
+        std::memset(padded->GetData() + file.GetSize(), 0, MAD_BUFFER_GUARD);
+        return padded;
+    }
+
+    void OALStreamWave::ReleaseDecoder()
+    {
+        if (!decoderReady)
+            return;
+        mad_synth_finish(&synth);
+        mad_frame_finish(&frame);
+        mad_stream_finish(&stream);
+        decoderReady = false;
+    }
+
+    bool OALStreamWave::Init(const Engine::VolumePitchParams& newParams, std::shared_ptr<Engine::FileBuffer> newData)
+    {
+        static const wchar_t* const method = L"OpenAL::OALStreamWave::Init";
+        data = std::move(newData);
+        mad_stream_init(&stream);
+        mad_synth_init(&synth);
+        mad_frame_init(&frame);
+        decoderReady = true;
+        if (data && data->GetSize() != 0)
+            mad_stream_buffer(&stream, data->GetData(), data->GetSize());
+
+        alGetError();
+        bool failed = false;
+        alGenSources(1, &source);
+        if (CheckALError(method) != AL_NO_ERROR)
+        {
+            source = none;
+            failed = true;
+        }
+        if (!failed)
+        {
+            alGenBuffers(2, buffers);
+            if (CheckALError(method) != AL_NO_ERROR)
+            {
+                buffers[0] = buffers[1] = none;
+                failed = true;
+            }
+        }
+        for (int i = 0; i < 2 && !failed; ++i)
+        {
+            if (!StreamBuffer(buffers[i]))
+                continue;
+            alSourceQueueBuffers(source, 1, &buffers[i]);
+            if (CheckALError(method) != AL_NO_ERROR)
+                failed = true;
+            else
+            {
+                ++queued;
+                ++nextBuffer;
+            }
+        }
+        if (failed)
+        {
+            initialised = false;
+            if (source != none)
+            {
+                alDeleteSources(1, &source);
+                source = none;
+            }
+            for (uint32_t& name : buffers)
+            {
+                if (name != none)
+                    alDeleteBuffers(1, &name);
+                name = none;
+            }
+            ReleaseDecoder();
+            return false;
+        }
+        params = newParams;
+        initialised = true;
+        return true;
+    }
+
+    bool OALStreamWave::StreamBuffer(uint32_t targetBuffer)
+    {
+        if (!decoderReady || !data)
+            return false;
+        pcm.clear();
+        unsigned channels = 0;
+        unsigned rate = 0;
+        while (true)
+        {
+            if (mad_frame_decode(&frame, &stream) != 0)
+            {
+                if (MAD_RECOVERABLE(stream.error))
+                    continue;
+                break;
+            }
+            mad_synth_frame(&synth, &frame);
+            const mad_pcm& out = synth.pcm;
+            channels = out.channels;
+            rate = out.samplerate;
+            const size_t start = pcm.size();
+            pcm.resize(start + size_t(out.length) * (channels == 2 ? 4 : 2));
+            uint8_t* bytes = pcm.data() + start;
+            for (unsigned i = 0; i < out.length; ++i)
+            {
+                const int16_t left = ConvertSample(out.samples[0][i]);
+                *bytes++ = static_cast<uint8_t>(left & 0xFF);
+                *bytes++ = static_cast<uint8_t>((left >> 8) & 0xFF);
+                if (channels == 2)
+                {
+                    const int16_t right = ConvertSample(out.samples[1][i]);
+                    *bytes++ = static_cast<uint8_t>(right & 0xFF);
+                    *bytes++ = static_cast<uint8_t>((right >> 8) & 0xFF);
+                }
+            }
+            if (static_cast<float>(pcm.size()) > float(channels) * float(rate) * BufferNSeconds())
+                break;
+        }
+        if (pcm.empty())
+            return false;
+        alBufferData(targetBuffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                     static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(rate));
+        CheckALError(L"OpenAL::OALStreamWave::StreamBuffer");
+        return true;
+    }
+
+    void OALStreamWave::UpdateStates()
+    {
+        static const wchar_t* const method = L"OpenAL::OALStreamWave::UpdateStates";
+        if (!initialised || source == none)
+        {
+            OALWave::UpdateStates();
+            return;
+        }
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        CheckALError(method);
+
+        bool requeued = false;
+        bool leftQueued = false;
+        for (ALint i = 0; i < processed; ++i)
+        {
+            // OpenAL hands back the oldest buffer; only buffers this wave queued come back.
+            ALuint name = 0;
+            alSourceUnqueueBuffers(source, 1, &name);
+            --queued;
+            CheckALError(method);
+            if (StreamBuffer(name))
+            {
+                alSourceQueueBuffers(source, 1, &name);
+                ++queued;
+                CheckALError(method);
+                requeued = true;
+            }
+            ++nextBuffer;
+            if (queued == 0)
+                ReportEnd();
+            else
+                leftQueued = true;
+        }
+        if (leftQueued)
+        {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            CheckALError(method);
+            // A source starved by a long step stops by itself; with buffers queued again it
+            // plays on, unless it was paused or stopped on purpose.
+            if (state == AL_STOPPED && requeued && IsPlaying())
+            {
+                alSourcePlay(source);
+                CheckALError(method);
+            }
+            else
+                FollowRunningState(state);
+        }
+        if (processed == 0 || queued == 0)
+            OALWave::UpdateStates();
+    }
+}

@@ -1,0 +1,57 @@
+#include "game/mahjongg/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
+#include "game/misc/MusicManager.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Adds up the time the game hands the sound.
+    class TimedSound : public SoundFakes::Sound
+    {
+    public:
+        using Sound::Sound;
+        void Update(const float& elapsedSeconds) override
+        {
+            Sound::Update(elapsedSeconds);
+            elapsed += elapsedSeconds;
+        }
+        float elapsed = 0.0f;
+    };
+}
+
+TEST(StoryMahjonggGame, PlaysTheMusicOfMusicMscAndAdvancesSoundAndMusicInTheUpdateStep)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    folder.Write("music.msc", R"(<MUSIC><CHANNEL CUE="SONG"><PLAY_IN_MENU A="NULLMENU"/></CHANNEL></MUSIC>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const manager = engine->GetSoundManager();
+    auto sound = std::make_shared<TimedSound>(manager->GetParams());
+    ASSERT_TRUE(manager->InstallSound(sound));
+    sound->LoadDefinitions(LR"(<SOUNDS><CUE NAME="SONG" LOOP="-1"><WAVES_TO_PLAY><WAVE WAVE="song"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
+
+    {
+        Mahjongg::StoryMahjonggGame game;
+        const auto& channels = game.GetMusicManager()->GetChannels();
+        ASSERT_EQ(channels.size(), 1u);
+        EXPECT_TRUE(channels[0]->IsActive());
+        ASSERT_EQ(sound->cues.size(), 1u);
+        EXPECT_TRUE(sound->cues[0]->IsPlaying());
+
+        Engine::Timer& timer = engine->GetUpdateTimer();
+        timer.Update(0.25, true);
+        engine->updateSignal.emit(timer);
+        EXPECT_FLOAT_EQ(sound->elapsed, 0.25f);
+        EXPECT_FLOAT_EQ(channels[0]->GetLevel(), 25.0f);
+    }
+    EXPECT_TRUE(manager->UninstallSound(sound));
+}

@@ -1,0 +1,205 @@
+#include "plugins/openal/CWaves.h"
+
+#include "OpenALFixture.h"
+#include "WavFile.h"
+#include "engine/engine/io/FilePtr.h"
+
+#include <gtest/gtest.h>
+
+using namespace OpenAL;
+
+namespace
+{
+    // Opens the protected hooks.
+    class OpenWave : public OALWave
+    {
+    public:
+        using OALWave::OALWave;
+        using OALWave::stopImpl;
+    };
+
+    std::shared_ptr<Engine::FileBuffer> Mp3(const std::string& path)
+    {
+        const std::string bytes = OpenALTest::ReadFile(path);
+        return OALStreamWave::PadForDecoder(Engine::FileBuffer(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                               static_cast<unsigned>(bytes.size())));
+    }
+}
+
+class OALWaveTest : public OpenALTest
+{
+protected:
+    OALWaveTest()
+    {
+        EXPECT_TRUE(InitWith(L""));
+        int index = -1;
+        EXPECT_EQ(store.LoadFromFile(index, WavFile::Buffer(WavFile::Mono16(WavFile::Samples({0, 100, 200, 300})))),
+                  CWaves::OK);
+    }
+
+    CWaves store;
+};
+
+TEST_F(OALWaveTest, VolumeAndPitchReachTheSourceThroughTheWavesParameters)
+{
+    struct Case
+    {
+        Engine::VolumePitchParams params;
+        float volume;
+        float pitch;
+        float gain;
+        float alPitch;
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f, 0.0f, 1.0f}, 0.7f, 0.0f, 0.7f, 1.0f},
+        {{0.2f, 0.5f, 0.0f, 1.0f}, 0.6f, 0.0f, 0.4f, 1.0f},
+        {{0.0f, 1.0f, 0.5f, 2.0f}, 1.0f, -0.25f, 1.0f, 2.5f},
+    };
+    for (const Case& c : cases)
+    {
+        auto wave = std::make_shared<OALWave>(nullptr, L"w");
+        ASSERT_TRUE(wave->Init(0, store, c.params));
+        wave->SetVolume(c.volume);
+        wave->SetPitch(c.pitch);
+        EXPECT_FLOAT_EQ(SourceFloat(wave, AL_GAIN), c.gain);
+        EXPECT_FLOAT_EQ(SourceFloat(wave, AL_PITCH), c.alPitch);
+    }
+}
+
+TEST_F(OALWaveTest, AWaveOfAMissingSlotOrUnknownFormatDoesNotInitialise)
+{
+    OALWave missing(nullptr, L"missing");
+    EXPECT_FALSE(missing.Init(1, store, {}));
+    EXPECT_EQ(missing.GetSource(), OALWave::none);
+
+    int index = -1;
+    ASSERT_EQ(store.LoadFromFile(index, WavFile::Buffer(WavFile::Riff(WavFile::Chunk("fmt ", WavFile::Format(1, 6, 22050, 16)) +
+                                                                      WavFile::Chunk("data", "abcd")))),
+              CWaves::OK);
+    OALWave sixChannels(nullptr, L"six");
+    EXPECT_FALSE(sixChannels.Init(index, store, {}));
+}
+
+TEST_F(OALWaveTest, StoppingAFinishedWaveReturnsFalseAndLeavesTheSourceAlone)
+{
+    auto wave = std::make_shared<OpenWave>(nullptr, L"w");
+    ASSERT_TRUE(wave->Init(0, store, {}));
+    alSourcei(wave->GetSource(), AL_LOOPING, AL_TRUE);
+    ASSERT_TRUE(wave->Play(0.0f));
+    EXPECT_TRUE(wave->stopImpl());
+    ASSERT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_STOPPED);
+
+    // Reported finished while the source still plays: the hook must not touch it.
+    alSourcePlay(wave->GetSource());
+    wave->stopped = true;
+    EXPECT_FALSE(wave->stopImpl());
+    EXPECT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(OALWaveTest, SamplesAreRoundedClippedAndShifted)
+{
+    struct Case
+    {
+        mad_fixed_t in;
+        int16_t out;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {4095, 0},
+        {4096, 1},
+        {-4096, 0},
+        {-4097, -1},
+        {MAD_F_ONE / 2, 16384},
+        {MAD_F_ONE - 1, 32767},
+        {MAD_F_ONE, 32767},
+        {MAD_F_ONE * 3, 32767},
+        {-MAD_F_ONE, -32768},
+        {-MAD_F_ONE * 3, -32768},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OALStreamWave::ConvertSample(c.in), c.out) << "sample " << c.in;
+}
+
+TEST_F(OALWaveTest, AStreamBufferClosesAfterTheFrameThatPassesItsLength)
+{
+    OALStreamWave wave(nullptr, L"music");
+    ASSERT_TRUE(wave.Init({}, Mp3(MAHJONGG_CONTENT_DIR "Sounds/music.mp3")));
+    EXPECT_EQ(wave.GetQueued(), 2);
+
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    ASSERT_TRUE(wave.StreamBuffer(buffer));
+    ALint size = 0, frequency = 0, channels = 0;
+    alGetBufferi(buffer, AL_SIZE, &size);
+    alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    EXPECT_EQ(frequency, 44100);
+    EXPECT_EQ(channels, 2);
+    // One stereo frame of 1152 samples is 4608 bytes.
+    EXPECT_GT(size, 88200);
+    EXPECT_LE(size, 88200 + 4608);
+    alDeleteBuffers(1, &buffer);
+}
+
+TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
+{
+    OALStreamWave wave(nullptr, L"blip");
+    ASSERT_TRUE(wave.Init({}, Mp3(MAHJONGG_TEST_SOUNDS "blip.mp3")));
+    ASSERT_EQ(wave.GetQueued(), 1);
+    SignalCount stops;
+    wave.stoppedSignal.connect(&stops, &SignalCount::onSignal);
+    ASSERT_TRUE(wave.Play(0.0f));
+
+    const auto start = std::chrono::steady_clock::now();
+    while (!wave.stopped && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wave.UpdateStates();
+    }
+    EXPECT_TRUE(wave.stopped);
+    EXPECT_FALSE(wave.started);
+    EXPECT_EQ(stops.count, 1);
+    EXPECT_EQ(wave.GetQueued(), 0);
+    // The tone lasts 0.15 s.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(OALWaveTest, AStreamStarvedByALongStepPlaysOn)
+{
+    // Buffers of about 50 ms each.
+    OpenAL::BufferNSeconds() = 0.05f;
+    auto wave = std::make_shared<OALStreamWave>(nullptr, L"music");
+    ASSERT_TRUE(wave->Init({}, Mp3(MAHJONGG_CONTENT_DIR "Sounds/music.mp3")));
+    ASSERT_TRUE(wave->Play(0.0f));
+    wave->UpdateStates();
+
+    // Longer than both buffers last: the source runs dry and stops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_STOPPED);
+    wave->UpdateStates();
+    EXPECT_EQ(wave->GetQueued(), 2);
+    EXPECT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_PLAYING);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wave->UpdateStates();
+    EXPECT_TRUE(wave->IsPlaying());
+    EXPECT_FALSE(wave->stopped);
+
+    // Paused on purpose, it stays paused through the same wait.
+    wave->Pause(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    wave->UpdateStates();
+    EXPECT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_PAUSED);
+    EXPECT_FALSE(wave->stopped);
+}
+
+TEST_F(OALWaveTest, AnMp3WithoutFramesEndsOnItsFirstUpdate)
+{
+    OALStreamWave wave(nullptr, L"noise");
+    ASSERT_TRUE(wave.Init({}, OALStreamWave::PadForDecoder(Engine::FileBuffer(
+                                  reinterpret_cast<const uint8_t*>("not an mp3 at all"), 17))));
+    EXPECT_EQ(wave.GetQueued(), 0);
+    wave.Play(0.0f);
+    wave.UpdateStates();
+    EXPECT_TRUE(wave.stopped);
+}

@@ -1,0 +1,156 @@
+// Synthesises the game's sound effects and the music loop as 16-bit PCM WAV files:
+//   soundgen <folder> [<test folder>]
+// The folder gets match_a.wav and match_b.wav (the two pair chimes, mono and stereo), click.wav
+// and music.wav (the loop, which the build encodes to MP3); the test folder gets blip.wav, a
+// short stereo tone that the build encodes for the streaming tests.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    struct Sound
+    {
+        unsigned rate;
+        unsigned channels;
+        std::vector<int16_t> samples; // interleaved
+    };
+
+    void put16(std::ofstream& out, uint16_t v)
+    {
+        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
+        out.write(bytes, 2);
+    }
+
+    void put32(std::ofstream& out, uint32_t v)
+    {
+        put16(out, uint16_t(v & 0xFFFF));
+        put16(out, uint16_t(v >> 16));
+    }
+
+    bool write(const std::string& path, const Sound& sound)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const uint32_t dataSize = uint32_t(sound.samples.size() * 2);
+        out.write("RIFF", 4);
+        put32(out, 36 + dataSize);
+        out.write("WAVE", 4);
+        out.write("fmt ", 4);
+        put32(out, 16);
+        put16(out, 1);
+        put16(out, uint16_t(sound.channels));
+        put32(out, sound.rate);
+        put32(out, sound.rate * sound.channels * 2);
+        put16(out, uint16_t(sound.channels * 2));
+        put16(out, 16);
+        out.write("data", 4);
+        put32(out, dataSize);
+        for (const int16_t s : sound.samples)
+            put16(out, uint16_t(s));
+        return bool(out);
+    }
+
+    int16_t clip(double v)
+    {
+        v = std::fmax(-1.0, std::fmin(1.0, v));
+        return int16_t(std::lround(v * 32767.0));
+    }
+
+    // A bell-like chime: a few partials that die away, with a soft attack.
+    Sound chime(unsigned channels, double seconds, double base, const std::vector<double>& partials)
+    {
+        Sound sound{44100, channels, {}};
+        const unsigned frames = unsigned(seconds * sound.rate);
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / sound.rate;
+            const double attack = std::fmin(1.0, t / 0.004);
+            const double decay = std::exp(-t * 9.0);
+            double v = 0.0;
+            for (size_t p = 0; p < partials.size(); ++p)
+                v += std::sin(2.0 * pi * base * partials[p] * t) / double(p + 1);
+            v *= 0.45 * attack * decay;
+            for (unsigned c = 0; c < channels; ++c)
+                sound.samples.push_back(clip(c == 0 ? v : v * 0.8));
+        }
+        return sound;
+    }
+
+    // A short tick: a decaying burst of a high tone.
+    Sound click()
+    {
+        Sound sound{22050, 1, {}};
+        const unsigned frames = sound.rate / 50;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / sound.rate;
+            sound.samples.push_back(clip(0.5 * std::exp(-t * 300.0) * std::sin(2.0 * pi * 3000.0 * t)));
+        }
+        return sound;
+    }
+
+    // Four bars of soft arpeggiated chords that end where they begin, so the loop has no seam.
+    Sound music(double seconds)
+    {
+        Sound sound{44100, 2, {}};
+        const double chords[4][3] = {{261.63, 329.63, 392.00}, {220.00, 261.63, 329.63},
+                                     {174.61, 220.00, 261.63}, {196.00, 246.94, 293.66}};
+        const unsigned frames = unsigned(seconds * sound.rate);
+        const double bar = seconds / 4.0;
+        const double note = bar / 6.0;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / sound.rate;
+            const int chord = std::min(3, int(t / bar));
+            const double inNote = std::fmod(t, note);
+            const int step = int(std::fmod(t, bar) / note) % 3;
+            const double tone = std::sin(2.0 * pi * chords[chord][step] * t) * std::exp(-inNote * 6.0);
+            const double pad = (std::sin(2.0 * pi * chords[chord][0] * 0.5 * t) +
+                                std::sin(2.0 * pi * chords[chord][2] * 0.5 * t)) * 0.12;
+            // Fades of 10 ms at both ends keep the loop point click-free.
+            const double edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
+            const double left = (0.35 * tone + pad) * edge;
+            const double right = (0.25 * tone + pad * 1.1) * edge;
+            sound.samples.push_back(clip(left));
+            sound.samples.push_back(clip(right));
+        }
+        return sound;
+    }
+
+    Sound blip()
+    {
+        Sound sound{44100, 2, {}};
+        const unsigned frames = sound.rate * 15 / 100;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double v = 0.4 * std::sin(2.0 * pi * 440.0 * double(i) / sound.rate);
+            sound.samples.push_back(clip(v));
+            sound.samples.push_back(clip(v));
+        }
+        return sound;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: soundgen <folder> [<test folder>]\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    bool ok = write(folder + "match_a.wav", chime(1, 0.3, 880.0, {1.0, 2.0, 3.01}));
+    ok = write(folder + "match_b.wav", chime(2, 0.3, 1046.5, {1.0, 1.5, 2.0})) && ok;
+    ok = write(folder + "click.wav", click()) && ok;
+    ok = write(folder + "music.wav", music(4.0)) && ok;
+    if (argc > 2)
+        ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;
+    if (!ok)
+        std::fprintf(stderr, "soundgen: could not write the sounds\n");
+    return ok ? 0 : 1;
+}
