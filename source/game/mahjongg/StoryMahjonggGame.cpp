@@ -2,6 +2,11 @@
 
 #include "engine/engine/app/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/render/IRenderer.h"
 
 namespace Mahjongg
@@ -10,7 +15,24 @@ namespace Mahjongg
     // (textures, renderer, post-processing, profiles) come into the engine.
     StoryMahjonggGame::StoryMahjonggGame()
     {
+        LoadInput();
         Engine::MyEngine::GetInstance()->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
+    }
+
+    void StoryMahjonggGame::LoadInput()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        // In name order, each name once: an earlier file's control keeps its name against a later one's.
+        for (const Engine::FileEntry& entry :
+             Engine::FileSystems::FindFiles(L"input*.put", Engine::FileSearchFlags::DEFAULT))
+        {
+            Engine::XML::Node controls;
+            if (controls.Load(entry, false))
+                engine->GetInputControllerManager()->Load(controls);
+        }
+        Engine::XML::Node cursor;
+        if (cursor.Load(L"cursor.cur"))
+            engine->GetCursor()->Load(cursor);
     }
 
     StoryMahjonggGame::~StoryMahjonggGame() = default;

@@ -23,6 +23,9 @@ namespace Mahjongg
         StoryMahjonggGame(const StoryMahjonggGame&) = delete;
         StoryMahjonggGame& operator=(const StoryMahjonggGame&) = delete;
 
+        // The input controls of every "input*.put" and the cursor's settings of "cursor.cur".
+        static void LoadInput();
+
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
     };
