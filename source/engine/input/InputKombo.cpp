@@ -60,16 +60,29 @@ namespace Engine
             node.AddChild(std::move(curve));
         }
 
-        void readMode(const XML::Node& node, InputMode::Enumeration& mode, bool& onlyThese)
+        // The codes as text values, then INPUT_MODE, ONLY_THESE and the curve.
+        template <typename Enum>
+        void readButtonEntry(const XML::Node& node, std::vector<typename Enum::Enumeration>& codes,
+                             InputMode::Enumeration& mode, bool& onlyThese, Sensitivity<float>& sensitivity)
         {
+            codes = readNames<Enum>(node);
             std::wstring text;
             if (node.GetAttributeValue(text, InputModeAttribute))
                 mode = InputMode::FromString(text);
             node.GetAttributeValue(onlyThese, OnlyTheseAttribute);
+            readSensitivity(node, sensitivity);
         }
 
-        void writeMode(XML::Node& node, const InputMode::Enumeration& mode, const bool& onlyThese)
+        // A joystick entry writes its JOYSTICK before the mode.
+        template <typename Enum>
+        void writeButtonEntry(XML::Node& node, const std::vector<typename Enum::Enumeration>& codes,
+                              const InputMode::Enumeration& mode, const bool& onlyThese,
+                              const Sensitivity<float>& sensitivity, const std::wstring* joystick)
         {
+            writeNames<Enum>(node, codes);
+            writeSensitivity(node, sensitivity);
+            if (joystick)
+                node.AddAttribute(XML::Attribute(JoystickAttribute, *joystick));
             node.AddAttribute(XML::Attribute(InputModeAttribute, InputMode::ToString(mode)));
             node.AddAttribute(XML::Attribute(OnlyTheseAttribute, onlyThese));
         }
@@ -155,48 +168,35 @@ namespace Engine
 
     void ButtonKombo::LoadKeys(const XML::Node& node)
     {
-        keyCodes = readNames<VirtualKeyCode>(node);
-        readMode(node, mode, onlyThese);
-        readSensitivity(node, sensitivity);
+        readButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity);
     }
 
     void ButtonKombo::SaveKeys(XML::Node& node) const
     {
-        writeNames<VirtualKeyCode>(node, keyCodes);
-        writeSensitivity(node, sensitivity);
-        writeMode(node, mode, onlyThese);
+        writeButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity, nullptr);
     }
 
     void ButtonKombo::LoadMouseButtons(const XML::Node& node)
     {
-        buttons = readNames<MouseButton>(node);
-        readMode(node, mode, onlyThese);
-        readSensitivity(node, sensitivity);
+        readButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
     void ButtonKombo::SaveMouseButtons(XML::Node& node) const
     {
-        writeNames<MouseButton>(node, buttons);
-        writeSensitivity(node, sensitivity);
-        writeMode(node, mode, onlyThese);
+        writeButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity, nullptr);
     }
 
     JoyButtonKombo::JoyButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
     void JoyButtonKombo::Load(const XML::Node& node)
     {
-        buttons = readNames<JoyButton>(node);
         node.GetAttributeValue(joystick, JoystickAttribute);
-        readMode(node, mode, onlyThese);
-        readSensitivity(node, sensitivity);
+        readButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
     void JoyButtonKombo::Save(XML::Node& node) const
     {
-        writeNames<JoyButton>(node, buttons);
-        writeSensitivity(node, sensitivity);
-        node.AddAttribute(XML::Attribute(JoystickAttribute, joystick));
-        writeMode(node, mode, onlyThese);
+        writeButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity, &joystick);
     }
 
     AxisKombo::AxisKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
