@@ -11,6 +11,7 @@
 #include "engine/input/InputStates.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Engine
 {
@@ -27,6 +28,20 @@ namespace Engine
             const float capped = high <= magnitude ? high : magnitude;
             const float result = capped > low ? capped : low;
             return value >= 0.0f ? result : -result;
+        }
+
+        // The pixel of a coordinate, truncated toward zero. SetPosition places the cursor wherever
+        // it is asked to, so a coordinate beyond the int range saturates rather than overflow the
+        // conversion; one that is no number at all becomes 0.
+        int toPixel(float coordinate)
+        {
+            if (std::isnan(coordinate))
+                return 0;
+            if (static_cast<double>(coordinate) >= static_cast<double>(std::numeric_limits<int>::max()))
+                return std::numeric_limits<int>::max();
+            if (static_cast<double>(coordinate) <= static_cast<double>(std::numeric_limits<int>::min()))
+                return std::numeric_limits<int>::min();
+            return static_cast<int>(coordinate);
         }
 
         void readControlName(const XML::Node& node, const wchar_t* attribute, std::wstring& name)
@@ -179,8 +194,8 @@ namespace Engine
 
     bool Cursor::onControlUpdate(InputControl& control, ProcessedList& list)
     {
-        const InputControlState& state = control.GetState();
-        if (!control.GetState().processed.TryProcess(CursorKey, 0))
+        InputControlState& state = control.GetState();
+        if (!state.processed.TryProcess(CursorKey, 0))
             return false;
         const std::wstring& name = control.GetName();
         for (CursorActionBinding& binding : bindings)
@@ -249,8 +264,8 @@ namespace Engine
         }
         if (!moved[0] && !moved[1])
             return;
-        engine->GetMouseInput()->SetCursorPosition(moved[0] ? static_cast<int>(position[0]) : -1,
-                                                   moved[1] ? static_cast<int>(position[1]) : -1);
+        engine->GetMouseInput()->SetCursorPosition(moved[0] ? toPixel(position[0]) : -1,
+                                                   moved[1] ? toPixel(position[1]) : -1);
         sendMove(list);
     }
 
@@ -258,7 +273,7 @@ namespace Engine
     {
         delta = cml::vector2f(newPosition[0] - position[0], newPosition[1] - position[1]);
         position = newPosition;
-        engine->GetMouseInput()->SetCursorPosition(static_cast<int>(position[0]), static_cast<int>(position[1]));
+        engine->GetMouseInput()->SetCursorPosition(toPixel(position[0]), toPixel(position[1]));
         ProcessedList list(L"SetPositionAtCursor");
         sendMove(list);
     }

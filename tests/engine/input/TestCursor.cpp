@@ -271,6 +271,9 @@ TEST_F(CursorTest, MovesStayWithinTheBoundsAndReportTheMovementMade)
     EXPECT_FLOAT_EQ(cursor.GetPosition()[1], 900.0f);
     EXPECT_EQ(mouseInput->placed, (std::vector<std::pair<int, int>>{{-20, 900}}));
     EXPECT_EQ(Signals(), (std::vector<std::wstring>{L"PLACED"}));
+    // Far beyond any pixel: the system pointer goes to the edge of the int range.
+    cursor.SetPosition(cml::vector2f(3e9f, -3e9f));
+    EXPECT_EQ(mouseInput->placed.back(), (std::pair<int, int>{2147483647, -2147483647 - 1}));
 }
 
 TEST_F(CursorTest, FollowsTheDisplayFromInitOnAndClampsOnlyOnTheNextMove)
