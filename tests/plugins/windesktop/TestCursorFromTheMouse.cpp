@@ -142,6 +142,14 @@ TEST_F(CursorFromTheMouse, FollowsTheMouseInRenderCoordinatesAndTurnsClicksIntoA
     EXPECT_FLOAT_EQ(cursor->GetDelta()[0], 2.0f);
     InputStep();
 
+    // Left of the window the cursor stops at its edge and takes the system pointer along.
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, -10, 220));
+    Pump();
+    EXPECT_FLOAT_EQ(cursor->GetPosition()[0], 0.0f);
+    EXPECT_EQ(mouse->GetState(false)->x, 0);
+    EXPECT_EQ(mouse->GetState(false)->clientX, 0);
+    InputStep();
+
     Click(1, 201, 220);
     Platform::AdvanceManualClock(std::chrono::milliseconds(120));
     // The system's second click of a double click, within its double-click time.
