@@ -192,21 +192,24 @@ TEST_F(InputControllerManagerTest, ElementsAreAskedByPriorityAndRemovalsDuringRo
     Recorder unset(log, L"UNSET");
     Recorder five(log, L"FIVE");
     Recorder zero(log, L"ZERO");
+    Recorder removed(log, L"REMOVED");
     Recorder alsoFive(log, L"ALSO_FIVE");
     ActiveInputElement plain;
     five.SetPriority(5);
     zero.SetPriority(0);
+    removed.SetPriority(3);
     alsoFive.SetPriority(5);
     plain.SetPriority(1);
     manager.RemoveControlElement(&watcher);
-    for (ActiveInputElement* element : std::vector<ActiveInputElement*>{&unset, &five, &zero, &plain, &alsoFive})
+    for (ActiveInputElement* element : std::vector<ActiveInputElement*>{&unset, &five, &zero, &removed, &plain, &alsoFive})
         manager.AddControlElement(element);
     manager.AddControlElement(&five);
     manager.AddControlElement(nullptr);
-    zero.onHook = [&] { manager.RemoveControlElement(&alsoFive); };
+    zero.onHook = [&] { manager.RemoveControlElement(&removed); };
 
     KeyDown(VirtualKeyCode::VKC_A);
-    EXPECT_EQ(log, (std::vector<std::wstring>{L"ZERO start KEY_A", L"FIVE start KEY_A", L"UNSET start KEY_A"}));
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"ZERO start KEY_A", L"FIVE start KEY_A", L"ALSO_FIVE start KEY_A",
+                                              L"UNSET start KEY_A"}));
 
     log.clear();
     five.consume = true;
