@@ -1,13 +1,17 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/math/Vector.h"
 
 #include <memory>
 #include <string>
 
 namespace Engine
 {
+    class Cursor;
     class GUIWindow;
+    class ProcessedList;
 
     // One user interface: its windows, prefabs and shared settings, and how cursor and input
     // events reach the windows.
@@ -22,5 +26,14 @@ namespace Engine
 
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
+
+        // The cursor's actions and moves at its position. A system that takes an event marks the
+        // list with "GUISYSTEM", and with "GUI" when a window handled it; without a loaded
+        // window there is nothing to take them.
+        virtual void CursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
+        virtual void CursorStart(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
+        virtual void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
+        virtual void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
+        virtual void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& list);
     };
 }

@@ -2,8 +2,12 @@
 
 #include "engine/engine/app/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/render/IRenderer.h"
 #include "engine/sound/ISound.h"
 #include "game/misc/MusicManager.h"
@@ -14,6 +18,7 @@ namespace Mahjongg
     // (textures, renderer, post-processing, profiles) come into the engine.
     StoryMahjonggGame::StoryMahjonggGame() : musicManager(std::make_unique<Misc::MusicManager>())
     {
+        LoadInput();
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
         // the music manager once it is made.
@@ -22,6 +27,22 @@ namespace Mahjongg
             musicManager->Load(music);
         engine->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
         engine->updateSignal.connect(this, &StoryMahjonggGame::onUpdate, 0x7FFFFFFF);
+    }
+
+    void StoryMahjonggGame::LoadInput()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        // In name order, each name once: an earlier file's control keeps its name against a later one's.
+        for (const Engine::FileEntry& entry :
+             Engine::FileSystems::FindFiles(L"input*.put", Engine::FileSearchFlags::DEFAULT))
+        {
+            Engine::XML::Node controls;
+            if (controls.Load(entry, false))
+                engine->GetInputControllerManager()->Load(controls);
+        }
+        Engine::XML::Node cursor;
+        if (cursor.Load(L"cursor.cur"))
+            engine->GetCursor()->Load(cursor);
     }
 
     StoryMahjonggGame::~StoryMahjonggGame() = default;

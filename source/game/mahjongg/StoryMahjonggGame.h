@@ -29,6 +29,9 @@ namespace Mahjongg
         StoryMahjonggGame(const StoryMahjonggGame&) = delete;
         StoryMahjonggGame& operator=(const StoryMahjonggGame&) = delete;
 
+        // The input controls of every "input*.put" and the cursor's settings of "cursor.cur".
+        static void LoadInput();
+
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
         // Advances the sound and the music by the step's time, in the engine's update step.
