@@ -5,7 +5,7 @@
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
-#include "platform/win32/HeapSetup.h"
+#include "platform/heap/HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
