@@ -1,11 +1,12 @@
 // Every content file passes through the XML reader at start-up. This loads a large generated
 // document through the mount list, once as UTF-8 (declared, no byte-order mark) and once as
 // UTF-16 with its byte-order mark, and parses the same UTF-8 bytes with tinyxml2 for comparison.
+// A game frees what it loads, so each is measured once without and once with freeing the tree.
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
-#include "platform/win32/HeapSetup.h"
+#include "platform/heap/HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
@@ -109,7 +110,24 @@ namespace
         return fixture;
     }
 
-    void LoadDocument(benchmark::State& state, const wchar_t* name, size_t bytes)
+    // With freeing, the tree goes inside the timing, as a game pays for it between documents.
+    enum class Freeing
+    {
+        UNTIMED,
+        TIMED
+    };
+
+    template <typename Document>
+    void FreeTree(benchmark::State& state, Document& document, Freeing freeing)
+    {
+        if (freeing == Freeing::UNTIMED)
+            state.PauseTiming();
+        document.Clear();
+        if (freeing == Freeing::UNTIMED)
+            state.ResumeTiming();
+    }
+
+    void LoadDocument(benchmark::State& state, const wchar_t* name, size_t bytes, Freeing freeing)
     {
         for (auto _ : state)
         {
@@ -117,25 +135,27 @@ namespace
             if (!document.Load(name))
                 state.SkipWithError("the document did not load");
             benchmark::DoNotOptimize(document);
-            // Freeing the tree belongs to whoever holds it, not to loading.
-            state.PauseTiming();
-            document.Clear();
-            state.ResumeTiming();
+            FreeTree(state, document, freeing);
         }
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     }
 
     void LoadUtf8ThroughMountList(benchmark::State& state)
     {
-        LoadDocument(state, L"levels_utf8.xml", TheFixture().utf8.size());
+        LoadDocument(state, L"levels_utf8.xml", TheFixture().utf8.size(), Freeing::UNTIMED);
+    }
+
+    void LoadAndFreeUtf8ThroughMountList(benchmark::State& state)
+    {
+        LoadDocument(state, L"levels_utf8.xml", TheFixture().utf8.size(), Freeing::TIMED);
     }
 
     void LoadUtf16ThroughMountList(benchmark::State& state)
     {
-        LoadDocument(state, L"levels_utf16.xml", TheFixture().utf16Size);
+        LoadDocument(state, L"levels_utf16.xml", TheFixture().utf16Size, Freeing::UNTIMED);
     }
 
-    void ParseUtf8WithTinyXml2(benchmark::State& state)
+    void ParseWithTinyXml2(benchmark::State& state, Freeing freeing)
     {
         const std::string& bytes = TheFixture().utf8;
         for (auto _ : state)
@@ -144,17 +164,27 @@ namespace
             if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
                 state.SkipWithError("tinyxml2 did not parse the document");
             benchmark::DoNotOptimize(document);
-            state.PauseTiming();
-            document.Clear();
-            state.ResumeTiming();
+            FreeTree(state, document, freeing);
         }
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    }
+
+    void ParseUtf8WithTinyXml2(benchmark::State& state)
+    {
+        ParseWithTinyXml2(state, Freeing::UNTIMED);
+    }
+
+    void ParseAndDeleteUtf8WithTinyXml2(benchmark::State& state)
+    {
+        ParseWithTinyXml2(state, Freeing::TIMED);
     }
 }
 
 BENCHMARK(LoadUtf8ThroughMountList)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAndFreeUtf8ThroughMountList)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadUtf16ThroughMountList)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseUtf8WithTinyXml2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseAndDeleteUtf8WithTinyXml2)->Unit(benchmark::kMillisecond);
 
 // The heap is set up as the program's main sets it up, so loading is measured as the program
 // experiences it; tinyxml2 runs in the same process with the same heap.

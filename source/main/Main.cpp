@@ -1,6 +1,6 @@
 #include "main/WinMain.h"
 
-#include "platform/win32/HeapSetup.h"
+#include "platform/heap/HeapSetup.h"
 
 #include <string>
 

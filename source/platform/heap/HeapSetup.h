@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/heap/SmallBlockHeap.h"
+
 namespace Platform
 {
     // Keeps memory that the program frees in its heap instead of handing it back to the system.
@@ -7,4 +9,7 @@ namespace Platform
     // would be faulted in again page by page by the next load, which then costs several times the
     // reading itself. Call it first thing in main, before anything allocates much.
     void RetainFreedHeap();
+
+    // What the program's small-block heap holds; all zero where operator new does not use it.
+    HeapStatistics ProgramHeapStatistics();
 }
