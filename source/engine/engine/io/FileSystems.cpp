@@ -99,13 +99,15 @@ namespace Engine
 
     FileSystems::List& FileSystems::list()
     {
-        static List mounted = [] {
+        // Never destroyed either: the engine singleton is usually made before the list's first
+        // use, so it ends after the list, and its Release empties the list once more on the way.
+        static List& mounted = *new List([] {
             List initial;
             const FileSystemParams workingFolder(FileSystemType::NATIVE, INT32_MAX, L"", true);
             if (auto fileSystem = Create(workingFolder))
                 initial.push_back(std::move(fileSystem));
             return initial;
-        }();
+        }());
         return mounted;
     }
 

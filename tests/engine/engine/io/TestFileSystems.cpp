@@ -1,5 +1,6 @@
 #include "engine/engine/io/FileSystems.h"
 
+#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/FileApi.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <map>
 
 using Engine::FileEntry;
@@ -233,4 +235,19 @@ TEST(FileSystemParams, ReadFromXml)
     EXPECT_EQ(defaults.type, FileSystemType::NATIVE);
     EXPECT_EQ(defaults.priority, 0);
     EXPECT_FALSE(defaults.readOnly);
+}
+
+TEST(FileSystemsDeathTest, TheEngineEndingAfterTheMountListStillFindsItWhole)
+{
+    // The freed list is only seen by the sanitizers; elsewhere this passes either way. A fresh
+    // process makes the engine before the list's first use, as the program does, so that the list
+    // would be destroyed first at exit while still holding a file system.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Engine::MyEngine::GetInstance();
+            FileSystems::Add(std::make_shared<ListFileSystem>(0));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
