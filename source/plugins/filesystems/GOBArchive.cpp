@@ -17,6 +17,9 @@ namespace GOBFS
 
         std::string lowerNameOf(const uint8_t* bytes, size_t size)
         {
+            // A name of no bytes has no buffer behind it to search.
+            if (size == 0)
+                return {};
             const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
             std::string name(reinterpret_cast<const char*>(bytes), end ? size_t(end - bytes) : size);
             for (char& c : name)

@@ -124,6 +124,18 @@ TEST(GOBArchive, Version2NamesEndAtTheirFirstZeroByte)
     EXPECT_EQ(entries[0].name, "level");
 }
 
+TEST(GOBArchive, AVersion2NameOfNoBytesIsEmpty)
+{
+    // Only the sanitizers see a name of no bytes being searched; elsewhere this passes either way.
+    std::vector<uint8_t> archive = twoEntries(2);
+    GOBBytes::Put(archive, kFirstHeader, GOBBytes::Get(archive, kFirstHeader + 4));
+    std::vector<GOBEntry> entries;
+    ASSERT_EQ(readDirectory(archive, entries), DirectoryResult::Read);
+    EXPECT_EQ(entries[0].name, "");
+    EXPECT_EQ(storedText(archive, entries[0]), "<LEVEL/>");
+    EXPECT_EQ(entries[1].name, "textures\\tile.dat");
+}
+
 TEST(GOBArchive, AVersion1NameWithoutZeroByteTakesTheWholeField)
 {
     std::vector<uint8_t> archive = twoEntries(1);

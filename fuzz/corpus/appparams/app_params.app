@@ -1,0 +1,4 @@
+<?xml version="1.0" encoding="utf-8"?>
+<APP_PARAMS VERSION="1.2.3.4" FILE_VERSION="5.6" PRODUCT_NAME="Seed" SAVE_DIRECTORY="Seed Saves" COPYRIGHT="(c)" HOMEPAGE="http://example.invalid/" HOMEPAGE_UPDATE="u" APP_SAVE_PATH="APPDATA">
+	<DESCRIPTION> "|A seed|" </DESCRIPTION>
+</APP_PARAMS>
