@@ -25,6 +25,14 @@
 
 namespace
 {
+    // Found from this executable's own place in the build tree, so that nothing in the build
+    // names the folder the tree lies in.
+    std::filesystem::path programPath()
+    {
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+            .lexically_normal();
+    }
+
     bool typeRegistered(int32_t type)
     {
         return Engine::FileSystems::GetTypes().count(type) != 0;
@@ -53,6 +61,7 @@ namespace
                         std::chrono::seconds runFor)
     {
         const std::filesystem::path errors = home / "stderr.txt";
+        const std::string program = programPath().string();
         const pid_t child = fork();
         if (child == 0)
         {
@@ -64,7 +73,7 @@ namespace
             setenv("ALSOFT_DRIVERS", "null", 1);
             const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(errorFile, STDERR_FILENO);
-            execl(MAHJONGG_PROGRAM, MAHJONGG_PROGRAM, static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(121);
         }
         int status = 0;
@@ -131,7 +140,7 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
 {
     const TestSupport::TempFolder start;
     const TestSupport::TempFolder home;
-    const std::filesystem::path programFolder = std::filesystem::path(MAHJONGG_PROGRAM).parent_path();
+    const std::filesystem::path programFolder = programPath().parent_path();
     ASSERT_TRUE(std::filesystem::exists(programFolder / "Init.ini"));
     const std::filesystem::path log = programFolder / "Logs" / "log.log";
     std::filesystem::remove(log);
@@ -166,7 +175,7 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
 TEST(Program, TheStartUpFileBesideTheProgramDefaultsToAWindowOf1024x768)
 {
     const TestSupport::MountList mounts;
-    const std::filesystem::path programFolder = std::filesystem::path(MAHJONGG_PROGRAM).parent_path();
+    const std::filesystem::path programFolder = programPath().parent_path();
     const auto folder = TestSupport::MountList::MountFolder(Platform::ToWindowsPath(programFolder) + L"\\", 0, true);
     Engine::XML::Node init;
     ASSERT_TRUE(init.Load(Engine::FileEntry(L"Init.ini", folder)));

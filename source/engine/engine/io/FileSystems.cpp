@@ -99,13 +99,15 @@ namespace Engine
 
     FileSystems::List& FileSystems::list()
     {
-        static List mounted = [] {
+        // Never destroyed either: the engine, a static made before the first mount, clears the
+        // mount list when it is destroyed at process end.
+        static List& mounted = *new List([] {
             List initial;
             const FileSystemParams workingFolder(FileSystemType::NATIVE, INT32_MAX, L"", true);
             if (auto fileSystem = Create(workingFolder))
                 initial.push_back(std::move(fileSystem));
             return initial;
-        }();
+        }());
         return mounted;
     }
 
