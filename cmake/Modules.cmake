@@ -38,8 +38,9 @@ function(mahjongg_tests name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/source")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # The tests' own files build unoptimised in every tree: the code under test keeps the tree's
-  # optimisation, and these files (GoogleTest's macros, expanded case after case) cost two to three
-  # times as much to compile optimised, for no test that runs noticeably faster.
+  # optimisation, and these files (GoogleTest's macros, expanded case after case) cost about two and
+  # a half times as much to compile optimised with the sanitizers (a third more without), for no
+  # test that runs noticeably faster.
   target_compile_options(${name} PRIVATE -O0)
 
   if(NOT ARG_SHARDS)
