@@ -26,15 +26,14 @@ endfunction()
 # One test executable per library. CTest runs each executable as one test, or as SHARDS tests that
 # split its cases between them (GoogleTest's sharding), rather than one process per case: with the
 # sanitizers, starting a process costs more than most cases do. The cases of an executable share
-# its process, so none may rely on running alone or first. ENVIRONMENT adds to the variables the
-# tests run with.
+# its process, so none may rely on running alone or first.
 function(mahjongg_tests name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestProcess.cpp")
+  add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/TestProcess.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/source")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # The tests' own files build unoptimised in every tree: the code under test keeps the tree's
@@ -46,7 +45,7 @@ function(mahjongg_tests name)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  set(environment SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ${ARG_ENVIRONMENT})
+  set(environment SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(test ${name})
