@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test headless twice: in the sanitizer
-# tree, and in the optimised tree, where the program runs on its own small-block heap.
+# tree, and in the optimised tree, where the program runs on its own small-block heap. Ends with
+# how long each tree took to build and to test.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps
 
+timings=()
+# Runs a step and notes its wall time under a label for the summary at the end.
+timed() {
+  local label=$1 start=$SECONDS
+  shift
+  "$@"
+  timings+=("$(printf '%-22s %3dm%02ds' "$label" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)))")
+}
+summary() {
+  echo
+  echo "test.sh times:"
+  printf '  %s\n' "${timings[@]}"
+}
+trap summary EXIT
+
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAHJONGG_SANITIZE=ON >/dev/null
-cmake --build "$build"
+timed "sanitizer tree build" cmake --build "$build"
 
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
+timed "sanitizer tree tests" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
 
 # The sanitizers bring their own allocator; the optimised tree runs the same tests on the one the
 # program ships with.
 release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAHJONGG_TESTS=ON >/dev/null
-cmake --build "$release"
-ctest --test-dir "$release" --output-on-failure --timeout 600 -j "$(nproc)"
+timed "optimised tree build" cmake --build "$release"
+timed "optimised tree tests" ctest --test-dir "$release" --output-on-failure --timeout 600 -j "$(nproc)"

@@ -31,6 +31,14 @@
 
 namespace
 {
+    // Found from this executable's own place in the build tree, so that nothing in the build
+    // names the folder the tree lies in.
+    std::filesystem::path programPath()
+    {
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+            .lexically_normal();
+    }
+
     bool typeRegistered(int32_t type)
     {
         return Engine::FileSystems::GetTypes().count(type) != 0;
@@ -98,7 +106,7 @@ namespace
     // Runs the program from startFolder with the user folders below home. A program that still
     // runs after runFor gets SIGTERM, as from a terminal; one that ignores that too is killed.
     Finished runProgram(const std::filesystem::path& startFolder, const std::filesystem::path& home,
-                        std::chrono::seconds runFor, const std::filesystem::path& executable = MAHJONGG_PROGRAM)
+                        std::chrono::seconds runFor, const std::filesystem::path& executable = programPath())
     {
         const std::filesystem::path errors = home / "stderr.txt";
         const pid_t child = fork();
@@ -179,7 +187,7 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
 {
     const TestSupport::TempFolder start;
     const TestSupport::TempFolder home;
-    const std::filesystem::path programFolder = std::filesystem::path(MAHJONGG_PROGRAM).parent_path();
+    const std::filesystem::path programFolder = programPath().parent_path();
     ASSERT_TRUE(std::filesystem::exists(programFolder / "Init.ini"));
     const std::filesystem::path log = programFolder / "Logs" / "log.log";
     std::filesystem::remove(log);
@@ -216,7 +224,7 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
 TEST(Program, TheStartUpFileBesideTheProgramDefaultsToAWindowOf1024x768)
 {
     const TestSupport::MountList mounts;
-    const std::filesystem::path programFolder = std::filesystem::path(MAHJONGG_PROGRAM).parent_path();
+    const std::filesystem::path programFolder = programPath().parent_path();
     const auto folder = TestSupport::MountList::MountFolder(Platform::ToWindowsPath(programFolder) + L"\\", 0, true);
     Engine::XML::Node init;
     ASSERT_TRUE(init.Load(Engine::FileEntry(L"Init.ini", folder)));
@@ -266,7 +274,7 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     // link to it will not do) with the start-up file, and damaged content beside them.
     const TestSupport::TempFolder program;
     const TestSupport::TempFolder home;
-    const std::filesystem::path original(MAHJONGG_PROGRAM);
+    const std::filesystem::path original = programPath();
     const std::filesystem::path executable = program.Path() / original.filename();
     std::error_code linkFailure;
     std::filesystem::create_hard_link(original, executable, linkFailure);
