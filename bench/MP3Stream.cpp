@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -26,7 +27,9 @@ namespace
         Fixture()
         {
             setenv("ALSOFT_DRIVERS", "null", 0);
-            std::ifstream in(MAHJONGG_MUSIC_MP3, std::ios::binary);
+            // The path is relative to this program, so the compiler cache hits in every clone.
+            const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
+            std::ifstream in(folder / MAHJONGG_MUSIC_MP3, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             data = OpenAL::OALStreamWave::PadForDecoder(Engine::FileBuffer(
                 reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size())));

@@ -5,6 +5,7 @@
 #include "plugins/openal/OALSound.h"
 #include "plugins/openal/OALWave.h"
 #include "plugins/openal/OALWavebank.h"
+#include "support/BuildPaths.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -35,8 +36,8 @@ protected:
     OpenALTest()
     {
         TestSupport::MountList::MountFolder(folder.Root(), 300, false);
-        TestSupport::MountList::MountFolder(WidePath(MAHJONGG_DATA_DIR), 200, true);
-        TestSupport::MountList::MountFolder(WidePath(MAHJONGG_CONTENT_DIR), 100, true);
+        TestSupport::MountList::MountFolder(WidePath(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
+        TestSupport::MountList::MountFolder(WidePath(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
         OpenAL::BufferNSeconds() = 1.0f;
     }
 

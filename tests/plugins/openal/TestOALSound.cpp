@@ -1,4 +1,6 @@
 #include "OpenALFixture.h"
+
+#include "support/BuildPaths.h"
 #include "WavFile.h"
 
 #include <AL/alc.h>
@@ -108,7 +110,7 @@ TEST_F(OALSoundTest, AnUnknownDefaultBankLeavesTheFirstLoaded)
 
 TEST_F(OALSoundTest, MP3AnywhereInTheLowerCasedNameStreams)
 {
-    const std::string mp3 = ReadFile(MAHJONGG_TEST_SOUNDS "blip.mp3");
+    const std::string mp3 = ReadFile(TestSupport::BesideTestExecutable(MAHJONGG_TEST_SOUNDS "blip.mp3"));
     folder.Write("Upper.MP3", mp3);
     folder.Write("blip.mp3.bak", mp3);
     folder.Write("forced.bin", mp3);

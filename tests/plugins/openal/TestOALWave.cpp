@@ -1,5 +1,7 @@
 #include "plugins/openal/CWaves.h"
 
+#include "support/BuildPaths.h"
+
 #include "OpenALFixture.h"
 #include "WavFile.h"
 #include "engine/engine/io/FilePtr.h"
@@ -123,7 +125,7 @@ TEST_F(OALWaveTest, SamplesAreRoundedClippedAndShifted)
 TEST_F(OALWaveTest, AStreamBufferClosesAfterTheFrameThatPassesItsLength)
 {
     OALStreamWave wave(nullptr, L"music");
-    ASSERT_TRUE(wave.Init({}, Mp3(MAHJONGG_CONTENT_DIR "Sounds/music.mp3")));
+    ASSERT_TRUE(wave.Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR "Sounds/music.mp3"))));
     EXPECT_EQ(wave.GetQueued(), 2);
 
     ALuint buffer = 0;
@@ -144,7 +146,7 @@ TEST_F(OALWaveTest, AStreamBufferClosesAfterTheFrameThatPassesItsLength)
 TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
 {
     OALStreamWave wave(nullptr, L"blip");
-    ASSERT_TRUE(wave.Init({}, Mp3(MAHJONGG_TEST_SOUNDS "blip.mp3")));
+    ASSERT_TRUE(wave.Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_TEST_SOUNDS "blip.mp3"))));
     ASSERT_EQ(wave.GetQueued(), 1);
     SignalCount stops;
     wave.stoppedSignal.connect(&stops, &SignalCount::onSignal);
@@ -170,7 +172,7 @@ TEST_F(OALWaveTest, AStreamStarvedByALongStepPlaysOn)
     // Buffers of about 50 ms each.
     OpenAL::BufferNSeconds() = 0.05f;
     auto wave = std::make_shared<OALStreamWave>(nullptr, L"music");
-    ASSERT_TRUE(wave->Init({}, Mp3(MAHJONGG_CONTENT_DIR "Sounds/music.mp3")));
+    ASSERT_TRUE(wave->Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR "Sounds/music.mp3"))));
     ASSERT_TRUE(wave->Play(0.0f));
     wave->UpdateStates();
 
