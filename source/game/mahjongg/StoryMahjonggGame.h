@@ -3,10 +3,12 @@
 #include "engine/engine/core/Signals.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Engine
 {
     class Timer;
+    class TimerSlot;
 }
 
 namespace Mahjongg
@@ -25,5 +27,15 @@ namespace Mahjongg
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
+        // Every half second: moves the textures' clock to the tick count and lets the textures
+        // check whether they have been idle long enough to suspend.
+        int32_t onQualityTimer(Engine::TimerSlot& slot, double overshoot);
+
+        static constexpr double kQualityPeriod = 0.5;
+        // Textures in this auto-suspend slot are never suspended automatically in the game.
+        static constexpr uint32_t kKeptTextureSlot = 0x40000000u;
+
+    private:
+        std::shared_ptr<Engine::TimerSlot> qualityTimer;
     };
 }

@@ -170,7 +170,7 @@ namespace
 TEST(TextureResume, AddsItsTimeToTheUpdateTimersCorrection)
 {
     TextureSettingsScope restore;
-    Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
+    Engine::MyEngine* engine = TestEngine();
     Engine::DisplayBaseParams params;
     Fakes::Renderer renderer(&params, engine);
     double& correction = engine->GetUpdateTimer().counter.correction;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/engine/app/DisplayParams.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
 #include "support/FakeRenderer.h"
 #include "support/MemoryTextures.h"
 #include "TextureSettingsScope.h"
@@ -8,6 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The engine singleton, made after the list of file systems so that it is torn down first at
+// exit: its release empties that list.
+inline Engine::MyEngine* TestEngine()
+{
+    Engine::FileSystems::Get();
+    return Engine::MyEngine::GetInstance();
+}
 
 // A renderer without a device and textures that keep their texels in memory; the texture
 // settings come back as they were after each test.
