@@ -57,11 +57,7 @@ namespace Engine
     BaseTexture::~BaseTexture()
     {
         Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::~BaseTexture", L" ", GetObjectId(), L" ", GetName());
-        if (renderer)
-        {
-            renderer->autoSuspendCheckSignal.disconnect(this);
-            renderer->suspendSignal.disconnect(this);
-        }
+        // The slots' own destructor leaves the renderer's signals, which may be gone already.
         DeleteCriticalSection(&lock);
     }
 

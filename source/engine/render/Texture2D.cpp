@@ -81,7 +81,7 @@ namespace Engine
 
     Texture2D::~Texture2D()
     {
-        disconnectLanguage();
+        // The slots' own destructor leaves the language signal.
         DeleteCriticalSection(&texelLock);
     }
 
@@ -192,20 +192,16 @@ namespace Engine
 
     void Texture2D::connectLanguage()
     {
-        if (LanguageManager* languages = languageManagerOf(renderer))
-        {
+        languages = languageManagerOf(renderer);
+        if (languages)
             languages->LanguageChanged.connect(this, &Texture2D::onLanguageChanged, kPriority);
-            languageConnected = true;
-        }
     }
 
     void Texture2D::disconnectLanguage()
     {
-        if (!languageConnected)
-            return;
-        if (LanguageManager* languages = languageManagerOf(renderer))
+        if (languages)
             languages->LanguageChanged.disconnect(this);
-        languageConnected = false;
+        languages = nullptr;
     }
 
     int32_t Texture2D::onLanguageChanged(const std::wstring&)

@@ -16,6 +16,7 @@
 namespace Engine
 {
     class File;
+    class LanguageManager;
     class FileBuffer;
 
     // What every creation path answers.
@@ -158,6 +159,7 @@ namespace Engine
         void connectLanguage();
         void disconnectLanguage();
         int32_t onLanguageChanged(const std::wstring& language);
-        bool languageConnected = false;
+        // The language manager whose change signal re-creates the texture, while connected.
+        LanguageManager* languages = nullptr;
     };
 }
