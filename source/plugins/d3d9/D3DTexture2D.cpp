@@ -338,7 +338,9 @@ namespace D3D9
         const HRESULT result = target->UnlockRect(level);
         if (stagingTexture)
         {
-            if (lockFlags & Engine::LockFlags::WRITE)
+            // Any lock that is not read-only wrote texels (Fill and the copies lock with DISCARD
+            // alone), so it goes back to the device texture.
+            if (lockFlags & (Engine::LockFlags::WRITE | Engine::LockFlags::DISCARD | Engine::LockFlags::NOOVERWRITE))
                 d3dRenderer->GetDevice()->UpdateTexture(stagingTexture, mainTexture);
             releaseCom(stagingTexture);
         }

@@ -2,7 +2,7 @@
 #include "engine/render/TextureManager.h"
 #include "engine/render/TextureSettings.h"
 #include "support/XMLElement.h"
-#include "TextureSettingsScope.h"
+#include "support/TextureSettingsScope.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/engine/io/FileSystems.h"
 #include "support/FakeRenderer.h"
 #include "support/MemoryTextures.h"
-#include "TextureSettingsScope.h"
+#include "support/TextureSettingsScope.h"
 
 #include <gtest/gtest.h>
 
