@@ -345,17 +345,9 @@ namespace Engine
             found = file.Open(path, 1);
         }
         fileName = file.GetFileName().empty() ? path : file.GetFileName();
-        if (!found)
-        {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Loading failed! ", fileName);
+        std::shared_ptr<FileBuffer> buffer = readFile(where, file, found);
+        if (!buffer)
             return result(false);
-        }
-        std::shared_ptr<FileBuffer> buffer;
-        if (!file.GetFileBuffer(buffer) || !buffer)
-        {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" GetFileBuffer() failed! ", fileName);
-            return result(false);
-        }
         TextureQuality quality;
         TextureLoadParams ownParams = params;
         if (!resuming)
@@ -372,21 +364,29 @@ namespace Engine
         return createFromBuffer(where, &node, std::move(buffer), quality, ownParams);
     }
 
-    Texture2DCreateResult Texture2D::CreateFromFile(File& file, const TextureLoadParams& params)
+    std::shared_ptr<FileBuffer> Texture2D::readFile(const wchar_t* where, File& file, bool found) const
     {
-        const wchar_t* const where = L"Engine::Texture2D::CreateFromFile";
-        fileName = file.GetFileName();
-        if (!file.IsAttached())
+        if (!found)
         {
             Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Loading failed! ", fileName);
-            return result(false);
+            return nullptr;
         }
         std::shared_ptr<FileBuffer> buffer;
         if (!file.GetFileBuffer(buffer) || !buffer)
         {
             Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" GetFileBuffer() failed! ", fileName);
-            return result(false);
+            return nullptr;
         }
+        return buffer;
+    }
+
+    Texture2DCreateResult Texture2D::CreateFromFile(File& file, const TextureLoadParams& params)
+    {
+        const wchar_t* const where = L"Engine::Texture2D::CreateFromFile";
+        fileName = file.GetFileName();
+        std::shared_ptr<FileBuffer> buffer = readFile(where, file, file.IsAttached());
+        if (!buffer)
+            return result(false);
         if (!resuming)
         {
             Release();

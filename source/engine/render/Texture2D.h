@@ -153,6 +153,8 @@ namespace Engine
         bool resuming = false;
 
     private:
+        // The file's bytes; null (and the line that says why) when it was not found or is unreadable.
+        std::shared_ptr<FileBuffer> readFile(const wchar_t* where, File& file, bool found) const;
         // The file's content: a buffer and decoding, shared by the node and file paths.
         Texture2DCreateResult createFromBuffer(const wchar_t* where, const XML::Node* node, std::shared_ptr<FileBuffer> buffer,
                                                const TextureQuality& quality, const TextureLoadParams& params);

@@ -109,6 +109,31 @@ namespace
         return out;
     }
 
+    // Only the debug name is kept of the private data.
+    HRESULT storeDebugName(std::vector<uint8_t>& name, const GUID& key, const void* data, DWORD size)
+    {
+        if (!(key == WKPDID_D3DDebugObjectName) || (!data && size))
+            return D3DERR_INVALIDCALL;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        name.assign(bytes, bytes + size);
+        return D3D_OK;
+    }
+
+    // Null data asks for the size.
+    HRESULT readDebugName(const std::vector<uint8_t>& name, const GUID& key, void* data, DWORD* size)
+    {
+        if (!(key == WKPDID_D3DDebugObjectName) || !size)
+            return D3DERR_INVALIDCALL;
+        if (!data || *size < name.size())
+        {
+            *size = static_cast<DWORD>(name.size());
+            return data ? D3DERR_INVALIDCALL : D3D_OK;
+        }
+        std::memcpy(data, name.data(), name.size());
+        *size = static_cast<DWORD>(name.size());
+        return D3D_OK;
+    }
+
     bool hasDebugLabels()
     {
         return epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
@@ -292,27 +317,15 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT index)
 
 HRESULT IDirect3DTexture9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)
 {
-    if (!(key == WKPDID_D3DDebugObjectName) || (!data && size))
-        return D3DERR_INVALIDCALL;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    debugName.assign(bytes, bytes + size);
-    if (glName && OnOwnerThread() && hasDebugLabels())
+    const HRESULT result = storeDebugName(debugName, key, data, size);
+    if (SUCCEEDED(result) && glName && OnOwnerThread() && hasDebugLabels())
         glObjectLabel(GL_TEXTURE, glName, static_cast<GLsizei>(size), static_cast<const GLchar*>(data));
-    return D3D_OK;
+    return result;
 }
 
 HRESULT IDirect3DTexture9::GetPrivateData(const GUID& key, void* data, DWORD* size) const
 {
-    if (!(key == WKPDID_D3DDebugObjectName) || !size)
-        return D3DERR_INVALIDCALL;
-    if (!data || *size < debugName.size())
-    {
-        *size = static_cast<DWORD>(debugName.size());
-        return data ? D3DERR_INVALIDCALL : D3D_OK;
-    }
-    std::memcpy(data, debugName.data(), debugName.size());
-    *size = static_cast<DWORD>(debugName.size());
-    return D3D_OK;
+    return readDebugName(debugName, key, data, size);
 }
 
 IDirect3DSurface9::IDirect3DSurface9(IDirect3DTexture9* texture, UINT level) : texture(texture), level(level)
@@ -327,25 +340,12 @@ IDirect3DSurface9::~IDirect3DSurface9()
 
 HRESULT IDirect3DSurface9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)
 {
-    if (!(key == WKPDID_D3DDebugObjectName) || (!data && size))
-        return D3DERR_INVALIDCALL;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    debugName.assign(bytes, bytes + size);
-    return D3D_OK;
+    return storeDebugName(debugName, key, data, size);
 }
 
 HRESULT IDirect3DSurface9::GetPrivateData(const GUID& key, void* data, DWORD* size) const
 {
-    if (!(key == WKPDID_D3DDebugObjectName) || !size)
-        return D3DERR_INVALIDCALL;
-    if (!data || *size < debugName.size())
-    {
-        *size = static_cast<DWORD>(debugName.size());
-        return data ? D3DERR_INVALIDCALL : D3D_OK;
-    }
-    std::memcpy(data, debugName.data(), debugName.size());
-    *size = static_cast<DWORD>(debugName.size());
-    return D3D_OK;
+    return readDebugName(debugName, key, data, size);
 }
 
 HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,

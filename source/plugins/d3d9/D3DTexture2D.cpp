@@ -210,7 +210,7 @@ namespace D3D9
         return false;
     }
 
-    void D3DTexture2D::uploadImage(const Engine::DecodedImage& image, bool)
+    void D3DTexture2D::uploadImage(const Engine::DecodedImage& image)
     {
         if (!image.pixels)
             return;
@@ -246,7 +246,7 @@ namespace D3D9
         lockFlags = previousFlags;
     }
 
-    bool D3DTexture2D::createFromNodeImpl(const Engine::XML::Node&, const Engine::DecodedImage& image)
+    bool D3DTexture2D::createFromImage(const wchar_t* where, const Engine::DecodedImage& image)
     {
         // The device texture takes the texture rectangle, which POW2 rounds up, so that the
         // texture coordinates computed from it address the texels of the image.
@@ -254,14 +254,19 @@ namespace D3D9
         const HRESULT result = createDeviceTexture(textureWidth, textureHeight, info.mipLevels);
         if (FAILED(result))
         {
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::createFromNodeImpl",
-                        L" CreateTexture2D() failed! HR:", result, L" Texture: ", fileName, L" ", GetName());
+            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, where, L" CreateTexture2D() failed! HR:", result, L" Texture: ",
+                        fileName, L" ", GetName());
             return false;
         }
         afterCreation();
         connectDeviceSignals();
-        uploadImage(image, false);
+        uploadImage(image);
         return created;
+    }
+
+    bool D3DTexture2D::createFromNodeImpl(const Engine::XML::Node&, const Engine::DecodedImage& image)
+    {
+        return createFromImage(L"D3D9::D3DTexture2D::createFromNodeImpl", image);
     }
 
     bool D3DTexture2D::createFromUserEingabeImpl()
@@ -280,17 +285,7 @@ namespace D3D9
 
     bool D3DTexture2D::createFromFileImpl(const Engine::DecodedImage& image)
     {
-        const HRESULT result = createDeviceTexture(textureWidth, textureHeight, info.mipLevels);
-        if (FAILED(result))
-        {
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::createFromFileImpl",
-                        L" CreateTexture2D() failed! HR:", result, L" Texture: ", fileName, L" ", GetName());
-            return false;
-        }
-        afterCreation();
-        connectDeviceSignals();
-        uploadImage(image, true);
-        return created;
+        return createFromImage(L"D3D9::D3DTexture2D::createFromFileImpl", image);
     }
 
     bool D3DTexture2D::lockImpl(const Engine::RECTANGLE<int>& rect, const int32_t& flags, const uint16_t& level)

@@ -59,8 +59,9 @@ namespace D3D9
         void connectDeviceSignals();
         bool isDefaultPool() const;
         D3DFORMAT deviceFormat() const;
-        void uploadImage(const Engine::DecodedImage& image, bool throughLock);
-        void singleTexelLockDone();
+        // Writes the decoded texels (red, green, blue, alpha bytes) into the device texture.
+        void uploadImage(const Engine::DecodedImage& image);
+        bool createFromImage(const wchar_t* where, const Engine::DecodedImage& image);
 
         IDirect3DTexture9* mainTexture = nullptr;
         IDirect3DTexture9* stagingTexture = nullptr;
