@@ -143,6 +143,7 @@ namespace
 // What the device's texture operations reach inside a texture.
 struct TextureAccess
 {
+    static void Define(IDirect3DTexture9& texture, IDirect3DTexture9::Level& level) { texture.Define(level); }
     static IDirect3DTexture9::Level& LevelOf(IDirect3DTexture9& texture, UINT level) { return texture.levels[level]; }
     static void Upload(IDirect3DTexture9& texture, UINT level) { texture.Upload(level, 0, texture.levels[level].height); }
 };
@@ -174,7 +175,8 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
         Level level;
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
-        level.bytes.assign(static_cast<size_t>(level.width) * level.height * bytes, 0);
+        level.size = static_cast<size_t>(level.width) * level.height * bytes;
+        level.bytes = std::make_unique_for_overwrite<uint8_t[]>(level.size);
         levels.push_back(std::move(level));
     }
     if (pool == D3DPOOL_DEFAULT)
@@ -214,16 +216,36 @@ bool IDirect3DTexture9::CreateGLTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels.size() > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, entry->swizzle);
-    for (UINT i = 0; i < levels.size(); ++i)
+    // Render targets get their storage now, to be drawn into; other textures get theirs with
+    // their first upload, which usually brings the whole image.
+    for (UINT i = 0; i < levels.size() && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)); ++i)
     {
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), entry->internalFormat, static_cast<GLsizei>(levels[i].width),
                      static_cast<GLsizei>(levels[i].height), 0, entry->layout, entry->type, nullptr);
+        levels[i].uploaded = true;
     }
-    // Textures start transparent black, as their copies do.
-    for (UINT i = 0; i < levels.size() && !(usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)); ++i)
-        Upload(i, 0, levels[i].height);
     glBindTexture(GL_TEXTURE_2D, 0);
     return glGetError() == GL_NO_ERROR;
+}
+
+void IDirect3DTexture9::Define(Level& level)
+{
+    if (!level.defined)
+        std::memset(level.bytes.get(), 0, level.size);
+    level.defined = true;
+}
+
+uint32_t IDirect3DTexture9::GetGLName()
+{
+    for (UINT i = 0; glName && i < levels.size(); ++i)
+    {
+        if (!levels[i].uploaded)
+        {
+            Define(levels[i]);
+            Upload(i, 0, levels[i].height);
+        }
+    }
+    return glName;
 }
 
 void IDirect3DTexture9::Upload(UINT index, UINT top, UINT bottom)
@@ -231,9 +253,15 @@ void IDirect3DTexture9::Upload(UINT index, UINT top, UINT bottom)
     const GLFormat* entry = find(format);
     if (!entry || !glName || top >= bottom)
         return;
-    const Level& level = levels[index];
+    Level& level = levels[index];
+    const bool whole = !level.uploaded;
+    if (whole)
+    {
+        top = 0;
+        bottom = level.height;
+    }
     const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
-    const uint8_t* rows = level.bytes.data() + top * rowBytes;
+    const uint8_t* rows = level.bytes.get() + top * rowBytes;
     std::vector<uint8_t> converted;
     GLenum layout = entry->layout;
     GLenum type = entry->type;
@@ -246,10 +274,19 @@ void IDirect3DTexture9::Upload(UINT index, UINT top, UINT bottom)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // Row 0 of OpenGL's texture is row 0 of the copy, the top row: nothing is flipped.
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, static_cast<GLint>(top), static_cast<GLsizei>(level.width),
-                    static_cast<GLsizei>(bottom - top), layout, type, rows);
+    if (whole)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
+                     static_cast<GLsizei>(level.height), 0, layout, type, rows);
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, static_cast<GLint>(top), static_cast<GLsizei>(level.width),
+                        static_cast<GLsizei>(bottom - top), layout, type, rows);
+    level.uploaded = true;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && index == 0 && levels.size() > 1)
+    {
         glGenerateMipmap(GL_TEXTURE_2D);
+        for (Level& generated : levels)
+            generated.uploaded = true;
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -294,9 +331,15 @@ HRESULT IDirect3DTexture9::LockRect(UINT index, D3DLOCKED_RECT* locked, const RE
         right = rect->right;
         bottom = rect->bottom;
     }
+    // A DISCARD lock of the whole level leaves nothing to keep; any other lock keeps the
+    // texels around it, which are transparent black until written.
+    if ((flags & D3DLOCK_DISCARD) && left == 0 && top == 0 && right == static_cast<LONG>(level.width) &&
+        bottom == static_cast<LONG>(level.height))
+        level.defined = true;
+    Define(level);
     const UINT bytes = Platform::BytesPerTexel(format);
     locked->Pitch = static_cast<int32_t>(level.width * bytes);
-    locked->pBits = level.bytes.data() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
+    locked->pBits = level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
     level.locked = true;
     level.lockFlags = flags;
     level.lockTop = static_cast<UINT>(top);
@@ -390,7 +433,11 @@ HRESULT IDirect3DDevice9::UpdateTexture(IDirect3DTexture9* source, IDirect3DText
     }
     for (UINT i = 0; i < count; ++i)
     {
-        TextureAccess::LevelOf(*destination, i).bytes = TextureAccess::LevelOf(*source, i).bytes;
+        auto& from = TextureAccess::LevelOf(*source, i);
+        auto& to = TextureAccess::LevelOf(*destination, i);
+        TextureAccess::Define(*source, from);
+        std::memcpy(to.bytes.get(), from.bytes.get(), to.size);
+        to.defined = true;
         TextureAccess::Upload(*destination, i);
     }
     return D3D_OK;
@@ -419,7 +466,8 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
                            static_cast<GLint>(renderTarget->GetLevel()));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, static_cast<GLsizei>(source.width), static_cast<GLsizei>(source.height), entry->layout, entry->type,
-                 target.bytes.data());
+                 target.bytes.get());
+    target.defined = true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &framebuffer);
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;

@@ -39,8 +39,9 @@ public:
     D3DFORMAT GetFormat() const { return format; }
     D3DPOOL GetPool() const { return pool; }
     DWORD GetUsage() const { return usage; }
-    // The OpenGL texture name (0 in system memory), for the layer's drawing code.
-    uint32_t GetGLName() const { return glName; }
+    // The OpenGL texture name (0 in system memory), for the layer's drawing code; levels that
+    // were never written reach the texture first, as transparent black.
+    uint32_t GetGLName();
 
 private:
     friend class Platform::RefCounted<IDirect3DTexture9>;
@@ -52,7 +53,13 @@ private:
     {
         UINT width = 0;
         UINT height = 0;
-        std::vector<uint8_t> bytes;
+        // Made without clearing: most levels are written whole right away. Until defined, the
+        // level is transparent black, which the first lock that keeps texels writes out.
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        bool defined = false;
+        // The OpenGL texture holds the level.
+        bool uploaded = false;
         bool locked = false;
         DWORD lockFlags = 0;
         UINT lockTop = 0;
@@ -63,8 +70,9 @@ private:
     ~IDirect3DTexture9();
 
     bool CreateGLTexture();
-    // Uploads rows [top, bottom) of a level from the copy.
+    // Uploads rows [top, bottom) of a level from the copy; the whole level the first time.
     void Upload(UINT level, UINT top, UINT bottom);
+    void Define(Level& level);
     bool OnOwnerThread() const;
 
     IDirect3DDevice9* device;

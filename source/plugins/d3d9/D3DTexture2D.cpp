@@ -119,14 +119,18 @@ namespace D3D9
         created = true;
         std::string name = narrow(GetName());
         if (!fileName.empty())
-            name += "|" + narrow(fileName);
+        {
+            name.push_back('|');
+            name.append(narrow(fileName));
+        }
         mainTexture->SetPrivateData(WKPDID_D3DDebugObjectName, name.data(), static_cast<DWORD>(name.size()), 0);
         for (DWORD i = 0; i < mainTexture->GetLevelCount(); ++i)
         {
             IDirect3DSurface9* surface = nullptr;
             if (FAILED(mainTexture->GetSurfaceLevel(i, &surface)))
                 continue;
-            const std::string levelName = name + "|L" + std::to_string(i) + "|";
+            std::string levelName = name;
+            levelName.append("|L").append(std::to_string(i)).push_back('|');
             surface->SetPrivateData(WKPDID_D3DDebugObjectName, levelName.data(), static_cast<DWORD>(levelName.size()), 0);
             surface->Release();
         }
