@@ -156,6 +156,13 @@ TEST_F(TextureManagerTest, SearchRegistersEachImageUnderItsPathWithItsAnimation)
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->texture, manager.GetTexture2D(L"tiles.png").lock());
 
+    Engine::XML::Node search(L"TEXTURES");
+    search.AddChild(TestSupport::Element(L"AUTO_SEARCH_TEXTURES", {{L"DIRECTORY", L"*.gif"}, {L"FOLDER", L"*.tex|*.jpg"}}));
+    Fakes::MemoryTextureManager other{&renderer};
+    other.Load(search, nullptr, Engine::TextureManager::GetBaseLoadParams());
+    ASSERT_EQ(other.GetAllTextures2D().size(), 1u) << "FOLDER wins; what does not decode is skipped";
+    EXPECT_NE(other.GetTexture2D(L"photo.jpg").lock(), nullptr);
+
     manager.CreateAdd2DTexture(L"*.png", false, nullptr, Engine::TextureManager::GetBaseLoadParams(), nullptr);
     EXPECT_EQ(manager.GetAllTextures2D().size(), 3u) << "registered paths are skipped";
     manager.CreateAdd2DTexture(L"*.gif", false, nullptr, Engine::TextureManager::GetBaseLoadParams(), nullptr);

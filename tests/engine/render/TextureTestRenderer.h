@@ -11,11 +11,12 @@
 
 #include <memory>
 
-// The engine singleton, made after the list of file systems so that it is torn down first at
-// exit: its release empties that list.
+// The list of file systems is made before anything can make the engine singleton, so that the
+// engine is torn down first at exit: its release empties that list.
+inline const bool fileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+
 inline Engine::MyEngine* TestEngine()
 {
-    Engine::FileSystems::Get();
     return Engine::MyEngine::GetInstance();
 }
 
