@@ -10,6 +10,7 @@
 #include "plugins/d3d9/D3DTexelFormat.h"
 #include "plugins/d3d9/DisplayModeD3D.h"
 
+#include <functional>
 #include <string>
 
 namespace D3D9
@@ -346,34 +347,29 @@ namespace D3D9
         return SUCCEEDED(result);
     }
 
-    bool D3DTexture2D::getTexelImpl(Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y)
+    bool D3DTexture2D::withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags, const std::function<bool()>& access)
     {
         if (!mainTexture)
             return false;
         const RECT one{x, y, x + 1, y + 1};
-        if (FAILED(mainTexture->LockRect(0, &lockedBits, &one, D3DLOCK_READONLY)))
+        if (FAILED(mainTexture->LockRect(0, &lockedBits, &one, flags)))
             return false;
         lockedWidth = lockedHeight = 1;
         lockCount = 1;
-        const bool ok = GetLockedTexel(colour, 0, 0);
+        const bool ok = access();
         mainTexture->UnlockRect(0);
         lockCount = 0;
         return ok;
     }
 
+    bool D3DTexture2D::getTexelImpl(Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y)
+    {
+        return withSingleTexel(x, y, D3DLOCK_READONLY, [&] { return GetLockedTexel(colour, 0, 0); });
+    }
+
     bool D3DTexture2D::setTexelImpl(const Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y)
     {
-        if (!mainTexture)
-            return false;
-        const RECT one{x, y, x + 1, y + 1};
-        if (FAILED(mainTexture->LockRect(0, &lockedBits, &one, D3DLOCK_DISCARD)))
-            return false;
-        lockedWidth = lockedHeight = 1;
-        lockCount = 1;
-        const bool ok = SetLockedTexel(colour, 0, 0);
-        mainTexture->UnlockRect(0);
-        lockCount = 0;
-        return ok;
+        return withSingleTexel(x, y, D3DLOCK_DISCARD, [&] { return SetLockedTexel(colour, 0, 0); });
     }
 
     bool D3DTexture2D::getLockedTexelImpl(Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y)

@@ -4,6 +4,7 @@
 #include "engine/render/TextureManager.h"
 #include "platform/d3d9/D3D9Types.h"
 
+#include <functional>
 #include <memory>
 
 class IDirect3DTexture9;
@@ -62,6 +63,8 @@ namespace D3D9
         // Writes the decoded texels (red, green, blue, alpha bytes) into the device texture.
         void uploadImage(const Engine::DecodedImage& image);
         bool createFromImage(const wchar_t* where, const Engine::DecodedImage& image);
+        // Locks the one texel (x, y) of level 0 and runs access on it as texel (0, 0).
+        bool withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags, const std::function<bool()>& access);
 
         IDirect3DTexture9* mainTexture = nullptr;
         IDirect3DTexture9* stagingTexture = nullptr;
