@@ -139,11 +139,12 @@ namespace Fakes
             ++decodes;
             SetRects(Engine::RECTANGLE<int>(0, 0, info.width, info.height), Engine::RECTANGLE<int>());
             allocate(textureWidth, textureHeight);
-            const uint8_t* bytes = image.pixels->GetData();
+            std::vector<uint8_t> bytes(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+            image.CopyTexels(bytes.data(), static_cast<size_t>(image.width) * 4, image.width, image.height, Engine::TexelOrder::RGBA);
             for (int y = 0; y < image.height && y < height; ++y)
                 for (int x = 0; x < image.width && x < width; ++x)
                 {
-                    const uint8_t* p = bytes + (x + y * image.width) * 4;
+                    const uint8_t* p = bytes.data() + (x + y * image.width) * 4;
                     texels[static_cast<size_t>(x + y * width)] = Engine::ColorRGBA(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
                 }
             created = true;

@@ -5,6 +5,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -91,6 +92,33 @@ namespace Engine
         }
     }
 
+    namespace
+    {
+        // One row of the library's pixels (step 3: blue, green, red; 4: blue, green, red, alpha)
+        // as 32-bit texels; 24-bit pixels become opaque, as the library's own conversion makes them.
+        template <int step, bool bgra>
+        void copyRow(const BYTE* in, uint8_t* out, int32_t columns)
+        {
+            constexpr bool stored = FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && FI_RGBA_ALPHA == 3;
+            if constexpr (step == 4 && bgra && stored)
+            {
+                std::memcpy(out, in, static_cast<size_t>(columns) * 4);
+            }
+            else
+            {
+                constexpr int red = bgra ? 2 : 0;
+                constexpr int blue = 2 - red;
+                for (int32_t x = 0; x < columns; ++x, in += step, out += 4)
+                {
+                    out[red] = in[FI_RGBA_RED];
+                    out[1] = in[FI_RGBA_GREEN];
+                    out[blue] = in[FI_RGBA_BLUE];
+                    out[3] = step == 4 ? in[FI_RGBA_ALPHA] : 0xFF;
+                }
+            }
+        }
+    }
+
     void InitImageLibrary()
     {
         static Library library;
@@ -133,7 +161,52 @@ namespace Engine
         return true;
     }
 
-    DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip)
+    // A decoded image in the library's own layout: 24 or 32 bits per pixel, blue, green, red
+    // (alpha) bytes, the bottom row first unless flipped.
+    struct DecodedBitmap
+    {
+        Bitmap image;
+        bool flipped = false;
+    };
+
+    bool DecodedImage::CopyTexels(uint8_t* out, size_t pitch, int32_t columns, int32_t rows, TexelOrder order) const
+    {
+        if (!ok || !out)
+            return false;
+        columns = std::min(columns, width);
+        rows = std::min(rows, height);
+        if (pixels)
+        {
+            const uint8_t* in = pixels->GetData();
+            for (int32_t y = 0; y < rows; ++y, out += pitch, in += static_cast<size_t>(width) * 4)
+            {
+                if (order == TexelOrder::RGBA)
+                {
+                    std::memcpy(out, in, static_cast<size_t>(columns) * 4);
+                    continue;
+                }
+                for (int32_t x = 0; x < columns; ++x)
+                {
+                    out[x * 4 + 0] = in[x * 4 + 2];
+                    out[x * 4 + 1] = in[x * 4 + 1];
+                    out[x * 4 + 2] = in[x * 4 + 0];
+                    out[x * 4 + 3] = in[x * 4 + 3];
+                }
+            }
+            return true;
+        }
+        if (!bitmap)
+            return false;
+        FIBITMAP* image = bitmap->image.get();
+        const bool wide = FreeImage_GetBPP(image) == 32;
+        const auto convert = wide ? (order == TexelOrder::RGBA ? &copyRow<4, false> : &copyRow<4, true>)
+                                  : (order == TexelOrder::RGBA ? &copyRow<3, false> : &copyRow<3, true>);
+        for (int32_t y = 0; y < rows; ++y, out += pitch)
+            convert(FreeImage_GetScanLine(image, bitmap->flipped ? y : height - 1 - y), out, columns);
+        return true;
+    }
+
+    DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip)
     {
         InitImageLibrary();
         DecodedImage result;
@@ -169,12 +242,12 @@ namespace Engine
             width = newWidth;
             height = newHeight;
         }
-        if (flip)
-            FreeImage_FlipVertical(image.get());
 
         // Palette, grey, 16-bit and 16-bit-per-channel images all become 32-bit BGRA first, so the
-        // row copy below only ever sees four bytes per pixel in the library's own order.
-        if (FreeImage_GetImageType(image.get()) != FIT_BITMAP || FreeImage_GetBPP(image.get()) != 32)
+        // row copy only ever sees the library's own 24-bit BGR or 32-bit BGRA pixels; 24-bit
+        // pixels get their opaque alpha while they are copied, as the conversion would give it.
+        const unsigned bpp = FreeImage_GetBPP(image.get());
+        if (FreeImage_GetImageType(image.get()) != FIT_BITMAP || (bpp != 32 && bpp != 24))
         {
             Bitmap converted(FreeImage_ConvertTo32Bits(image.get()));
             if (!converted)
@@ -182,24 +255,28 @@ namespace Engine
             image = std::move(converted);
         }
 
-        auto pixels = std::make_shared<FileBuffer>(static_cast<unsigned>(width) * static_cast<unsigned>(height) * 4u);
-        uint8_t* out = pixels->GetData();
-        for (int32_t y = 0; y < height; ++y)
-        {
-            const BYTE* row = FreeImage_GetScanLine(image.get(), height - 1 - y);
-            for (int32_t x = 0; x < width; ++x, row += 4, out += 4)
-            {
-                out[0] = row[FI_RGBA_RED];
-                out[1] = row[FI_RGBA_GREEN];
-                out[2] = row[FI_RGBA_BLUE];
-                out[3] = row[FI_RGBA_ALPHA];
-            }
-        }
-        result.pixels = std::move(pixels);
+        auto bitmap = std::make_shared<DecodedBitmap>();
+        bitmap->image = std::move(image);
+        bitmap->flipped = flip;
+        result.bitmap = std::move(bitmap);
         result.width = width;
         result.height = height;
         result.format = DisplayFormat::ARGB8_U;
         result.ok = true;
+        return result;
+    }
+
+    DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip)
+    {
+        DecodedImage result = DecodeImageTexels(file, maximum, filter, flip);
+        if (!result.ok)
+            return result;
+        auto pixels = std::make_shared<FileBuffer>(static_cast<unsigned>(result.width) * static_cast<unsigned>(result.height) * 4u);
+        if (!pixels->GetData() ||
+            !result.CopyTexels(pixels->GetData(), static_cast<size_t>(result.width) * 4, result.width, result.height, TexelOrder::RGBA))
+            return DecodedImage();
+        result.pixels = std::move(pixels);
+        result.bitmap.reset();
         return result;
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine/enums/RenderingEnums.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -9,16 +10,33 @@ namespace Engine
 {
     class FileBuffer;
     class Texture2DInfo;
+    struct DecodedBitmap;
 
-    // An image decoded to 32-bit texels: red, green, blue, alpha bytes, the top row first.
+    // The byte order of 32-bit texels written out of a decoded image.
+    enum class TexelOrder
+    {
+        // Red, green, blue, alpha.
+        RGBA,
+        // Blue, green, red, alpha: Direct3D's A8R8G8B8 in memory.
+        BGRA,
+    };
+
+    // An image decoded to 32-bit texels, the top row first: either in pixels (red, green, blue,
+    // alpha bytes) or still in the image library's bitmap, from which CopyTexels writes them
+    // straight into the caller's memory.
     struct DecodedImage
     {
         std::shared_ptr<FileBuffer> pixels;
+        std::shared_ptr<const DecodedBitmap> bitmap;
         int32_t width = 0;
         int32_t height = 0;
         // ARGB8_U for every decoded image, 0 when nothing was decoded.
         int32_t format = 0;
         bool ok = false;
+
+        // Writes the top-left columns x rows texels (clipped to the image) in the given order
+        // to out, whose rows lie pitch bytes apart. False when nothing was decoded.
+        bool CopyTexels(uint8_t* out, size_t pitch, int32_t columns, int32_t rows, TexelOrder order) const;
     };
 
     // An image file made in memory.
@@ -41,6 +59,10 @@ namespace Engine
     // maximum[0] x maximum[1] when either limit (above 0) is below the image's size. The file
     // pointer is emptied, so the bytes are freed before the texels are made.
     DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip);
+
+    // The same decoding, with the texels left in the library's bitmap (pixels stays empty): for
+    // a caller that copies them once into its own storage with CopyTexels.
+    DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip);
 
     // Writes width x height texels (red, green, blue, alpha, top row first) as an image file of
     // format (ImageFileFormat); AUTOMATIC and unknown formats write PNG. The pixel pointer is

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace D3D9
 {
@@ -217,7 +218,7 @@ namespace D3D9
 
     void D3DTexture2D::uploadImage(const Engine::DecodedImage& image)
     {
-        if (!image.pixels)
+        if (!image.ok)
             return;
         const Engine::RECTANGLE<int> all(0, 0, std::min(imageWidth, image.width), std::min(imageHeight, image.height));
         if (all.GetWidth() <= 0 || all.GetHeight() <= 0 || !lockImpl(all, Engine::LockFlags::DISCARD | Engine::LockFlags::WRITE, 0))
@@ -225,25 +226,26 @@ namespace D3D9
         // Writing texels makes the texture keep them, as every texel write does.
         SetCanSuspend(false);
         const D3DFORMAT format = deviceFormat();
-        const UINT bytes = Platform::BytesPerTexel(format);
-        const uint8_t* source = image.pixels->GetData();
-        for (int32_t y = 0; y < all.GetHeight(); ++y)
+        auto* bits = static_cast<uint8_t*>(lockedBits.pBits);
+        const auto pitch = static_cast<size_t>(lockedBits.Pitch);
+        if (format == D3DFMT_A8R8G8B8)
         {
-            uint8_t* row = static_cast<uint8_t*>(lockedBits.pBits) + static_cast<size_t>(y) * static_cast<size_t>(lockedBits.Pitch);
-            const uint8_t* in = source + static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4;
-            if (format == D3DFMT_A8R8G8B8)
+            // The decoder writes its rows straight into the locked level.
+            image.CopyTexels(bits, pitch, all.GetWidth(), all.GetHeight(), Engine::TexelOrder::BGRA);
+        }
+        else
+        {
+            const UINT bytes = Platform::BytesPerTexel(format);
+            const size_t rowBytes = static_cast<size_t>(all.GetWidth()) * 4;
+            std::vector<uint8_t> texels(rowBytes * static_cast<size_t>(all.GetHeight()));
+            image.CopyTexels(texels.data(), rowBytes, all.GetWidth(), all.GetHeight(), Engine::TexelOrder::RGBA);
+            const uint8_t* in = texels.data();
+            for (int32_t y = 0; y < all.GetHeight(); ++y)
             {
-                for (int32_t x = 0; x < all.GetWidth(); ++x, in += 4, row += 4)
-                {
-                    row[0] = in[2];
-                    row[1] = in[1];
-                    row[2] = in[0];
-                    row[3] = in[3];
-                }
-                continue;
+                uint8_t* row = bits + static_cast<size_t>(y) * pitch;
+                for (int32_t x = 0; x < all.GetWidth(); ++x, in += 4, row += bytes)
+                    WriteTexel(format, row, Engine::ColorRGBA(in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f, in[3] / 255.0f));
             }
-            for (int32_t x = 0; x < all.GetWidth(); ++x, in += 4, row += bytes)
-                WriteTexel(format, row, Engine::ColorRGBA(in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f, in[3] / 255.0f));
         }
         const int32_t previousFlags = lockFlags;
         lockFlags = Engine::LockFlags::DISCARD | Engine::LockFlags::WRITE;

@@ -70,6 +70,58 @@ TEST(ImageDecoding, LosslessFormatsDecodeToTheirExactTexelsTopRowFirst)
     }
 }
 
+TEST(ImageDecoding, TexelsLeftInTheDecoderCopyIntoTheCallersRowsInEitherOrder)
+{
+    constexpr int width = 12;
+    constexpr int height = 9;
+    const std::vector<uint8_t> pattern = TestSupport::Pattern(width, height);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<uint8_t> expected;
+        Engine::TexelOrder order;
+        bool flip;
+    } cases[] = {
+        {"32-bit as RGBA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::RGBA, false},
+        {"32-bit as BGRA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::BGRA, false},
+        {"24-bit as RGBA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG, 24), Opaque(pattern), Engine::TexelOrder::RGBA, false},
+        {"24-bit as BGRA, flipped", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG, 24), Opaque(pattern), Engine::TexelOrder::BGRA, true},
+        {"32-bit as BGRA, flipped", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::BGRA, true},
+    };
+    // A part of the image into wider rows: the texels past the copied columns stay untouched.
+    constexpr int columns = 7;
+    constexpr int rows = 5;
+    constexpr size_t pitch = 10 * 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto file = Buffer(c.bytes);
+        const int32_t keep[2] = {0, 0};
+        const DecodedImage image = Engine::DecodeImageTexels(file, keep, Engine::TextureFilter::NONE, c.flip);
+        ASSERT_TRUE(image.ok);
+        EXPECT_EQ(image.pixels, nullptr);
+        std::vector<uint8_t> out(pitch * rows, 0xAB);
+        ASSERT_TRUE(image.CopyTexels(out.data(), pitch, columns, rows, c.order));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 10; ++x)
+            {
+                const uint8_t* got = &out[y * pitch + static_cast<size_t>(x) * 4];
+                std::vector<uint8_t> want(4, 0xAB);
+                if (x < columns)
+                {
+                    const uint8_t* p = &c.expected[static_cast<size_t>((x + (c.flip ? height - 1 - y : y) * width) * 4)];
+                    want = c.order == Engine::TexelOrder::RGBA ? std::vector<uint8_t>{p[0], p[1], p[2], p[3]}
+                                                               : std::vector<uint8_t>{p[2], p[1], p[0], p[3]};
+                }
+                EXPECT_EQ(std::vector<uint8_t>(got, got + 4), want) << x << "," << y;
+            }
+    }
+    const DecodedImage nothing;
+    std::vector<uint8_t> out(16);
+    EXPECT_FALSE(nothing.CopyTexels(out.data(), 16, 1, 1, Engine::TexelOrder::RGBA));
+}
+
 TEST(ImageDecoding, PaletteAndGreyImagesKeepTheirColours)
 {
     const std::vector<uint32_t> palette = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030};
