@@ -4,6 +4,7 @@
 #include "platform/win32/Window.h"
 
 #include <epoxy/gl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +165,37 @@ namespace Platform
     }
 }
 
+namespace
+{
+    // Levels of 2 MB and more come straight from the system, in huge pages where it has them: a
+    // fresh level is written whole at its first lock, and faulting it in 2 MB at a time instead
+    // of 4 KB costs a fraction. Smaller levels come from the heap. Neither is cleared here.
+    constexpr size_t kHugePage = size_t{2} << 20;
+}
+
+IDirect3DTexture9::LevelBytes IDirect3DTexture9::AllocateLevel(size_t size)
+{
+    if (size >= kHugePage)
+    {
+        const size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage;
+        void* bytes = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes != MAP_FAILED)
+        {
+            ::madvise(bytes, mapped, MADV_HUGEPAGE);
+            return LevelBytes(static_cast<uint8_t*>(bytes), LevelBytesDeleter{mapped});
+        }
+    }
+    return LevelBytes(new uint8_t[size], LevelBytesDeleter{0});
+}
+
+void IDirect3DTexture9::LevelBytesDeleter::operator()(uint8_t* bytes) const
+{
+    if (mapped)
+        ::munmap(bytes, mapped);
+    else
+        delete[] bytes;
+}
+
 IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levelCount, DWORD usage,
                                      D3DFORMAT format, D3DPOOL pool)
     : device(device), format(format), pool(pool), usage(usage)
@@ -176,7 +208,7 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
         level.size = static_cast<size_t>(level.width) * level.height * bytes;
-        level.bytes = std::make_unique_for_overwrite<uint8_t[]>(level.size);
+        level.bytes = AllocateLevel(level.size);
         levels.push_back(std::move(level));
     }
     if (pool == D3DPOOL_DEFAULT)

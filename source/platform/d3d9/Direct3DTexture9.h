@@ -49,13 +49,23 @@ private:
     friend class IDirect3DSurface9;
     friend struct TextureAccess;
 
+    // Frees a level's bytes: mapped bytes (mapped > 0) go back to the system, others to the heap.
+    struct LevelBytesDeleter
+    {
+        size_t mapped;
+        void operator()(uint8_t* bytes) const;
+    };
+    using LevelBytes = std::unique_ptr<uint8_t[], LevelBytesDeleter>;
+    // Uncleared bytes for a level.
+    static LevelBytes AllocateLevel(size_t size);
+
     struct Level
     {
         UINT width = 0;
         UINT height = 0;
         // Made without clearing: most levels are written whole right away. Until defined, the
         // level is transparent black, which the first lock that keeps texels writes out.
-        std::unique_ptr<uint8_t[]> bytes;
+        LevelBytes bytes;
         size_t size = 0;
         bool defined = false;
         // The OpenGL texture holds the level.

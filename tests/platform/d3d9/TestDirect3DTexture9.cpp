@@ -209,3 +209,27 @@ TEST_F(Texture, CreationChecksItsArgumentsAndOnlyTheOwningThreadMayCall)
     EXPECT_EQ(fromOtherThread, D3DERR_INVALIDCALL);
     texture->Release();
 }
+
+TEST_F(Texture, LargeLevelsHoldEveryTexelFromTheFirstRowToTheLast)
+{
+    CreateWindowed(64, 48);
+    // 4 MB for level 0, 1 MB for level 1: storage of both kinds.
+    IDirect3DTexture9* texture = Make(device, 1024, 1024, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 2);
+    ASSERT_NE(texture, nullptr);
+    const RECT corner{1000, 1020, 1024, 1024};
+    Write(texture, std::vector<uint8_t>(24 * 4 * 4, 0xFF), &corner);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    std::memset(locked.pBits, 0x80, static_cast<size_t>(locked.Pitch) * 512);
+    ASSERT_EQ(texture->UnlockRect(1), D3D_OK);
+
+    const Platform::TexelImage top = Platform::ReadTexture(texture, 0);
+    ASSERT_EQ(top.width, 1024);
+    ExpectNear(At(top, 1023, 1023), {1, 1, 1, 1}, 0.002f);
+    ExpectNear(At(top, 1000, 1020), {1, 1, 1, 1}, 0.002f);
+    ExpectNear(At(top, 999, 1023), {0, 0, 0, 0}, 0.002f);
+    ExpectNear(At(top, 0, 0), {0, 0, 0, 0}, 0.002f);
+    const Platform::TexelImage second = Platform::ReadTexture(texture, 1);
+    ExpectNear(At(second, 511, 511), {0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f}, 0.002f);
+    texture->Release();
+}
