@@ -77,8 +77,8 @@ namespace Fakes
             created = true;
             return CopyColorFrom(inParent, imageRect, 0, parent);
         }
-        bool createFromNodeImpl(const Engine::XML::Node&, const Engine::DecodedImage& image) override { return upload(image); }
-        bool createFromFileImpl(const Engine::DecodedImage& image) override { return upload(image); }
+        bool createFromNodeImpl(const Engine::XML::Node&, Engine::DecodedImage& image) override { return upload(image); }
+        bool createFromFileImpl(Engine::DecodedImage& image) override { return upload(image); }
         bool createFromUserEingabeImpl() override
         {
             allocate(textureWidth, textureHeight);

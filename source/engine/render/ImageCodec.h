@@ -37,6 +37,12 @@ namespace Engine
         // Writes the top-left columns x rows texels (clipped to the image) in the given order
         // to out, whose rows lie pitch bytes apart. False when nothing was decoded.
         bool CopyTexels(uint8_t* out, size_t pitch, int32_t columns, int32_t rows, TexelOrder order) const;
+        // Frees the texels (ok stays): their memory is then free for the next large allocation.
+        void ReleaseTexels()
+        {
+            pixels.reset();
+            bitmap.reset();
+        }
     };
 
     // An image file made in memory.

@@ -423,7 +423,7 @@ namespace Engine
         }
         const int32_t maximum[2] = {info.width == INT_MAX ? 0 : info.width, info.height == INT_MAX ? 0 : info.height};
         const int32_t filter = info.filter;
-        const DecodedImage image = DecodeImageTexels(buffer, maximum, filter, false);
+        DecodedImage image = DecodeImageTexels(buffer, maximum, filter, false);
         if (!image.ok)
         {
             Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName);

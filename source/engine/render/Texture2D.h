@@ -108,9 +108,10 @@ namespace Engine
 
     protected:
         virtual bool createPartFromTextureImpl(const XML::Node& node) = 0;
-        virtual bool createFromNodeImpl(const XML::Node& node, const DecodedImage& image) = 0;
+        // The two creations from a decoded image may let go of its texels once they hold them.
+        virtual bool createFromNodeImpl(const XML::Node& node, DecodedImage& image) = 0;
         virtual bool createFromUserEingabeImpl() = 0;
-        virtual bool createFromFileImpl(const DecodedImage& image) = 0;
+        virtual bool createFromFileImpl(DecodedImage& image) = 0;
         virtual bool lockImpl(const RECTANGLE<int>& rect, const int32_t& flags, const uint16_t& level) = 0;
         virtual bool unlockImpl(const uint16_t& level) = 0;
         virtual bool getTexelImpl(ColorRGBA& colour, const int32_t& x, const int32_t& y) = 0;

@@ -216,7 +216,7 @@ namespace D3D9
         return false;
     }
 
-    void D3DTexture2D::uploadImage(const Engine::DecodedImage& image)
+    void D3DTexture2D::uploadImage(Engine::DecodedImage& image)
     {
         if (!image.ok)
             return;
@@ -247,13 +247,16 @@ namespace D3D9
                     WriteTexel(format, row, Engine::ColorRGBA(in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f, in[3] / 255.0f));
             }
         }
+        // The decoder's copy goes before the upload, so the driver's storage for the texture can
+        // reuse its memory instead of faulting in fresh pages.
+        image.ReleaseTexels();
         const int32_t previousFlags = lockFlags;
         lockFlags = Engine::LockFlags::DISCARD | Engine::LockFlags::WRITE;
         unlockImpl(0);
         lockFlags = previousFlags;
     }
 
-    bool D3DTexture2D::createFromImage(const wchar_t* where, const Engine::DecodedImage& image)
+    bool D3DTexture2D::createFromImage(const wchar_t* where, Engine::DecodedImage& image)
     {
         // The device texture takes the texture rectangle, which POW2 rounds up, so that the
         // texture coordinates computed from it address the texels of the image.
@@ -271,7 +274,7 @@ namespace D3D9
         return created;
     }
 
-    bool D3DTexture2D::createFromNodeImpl(const Engine::XML::Node&, const Engine::DecodedImage& image)
+    bool D3DTexture2D::createFromNodeImpl(const Engine::XML::Node&, Engine::DecodedImage& image)
     {
         return createFromImage(L"D3D9::D3DTexture2D::createFromNodeImpl", image);
     }
@@ -290,7 +293,7 @@ namespace D3D9
         return created;
     }
 
-    bool D3DTexture2D::createFromFileImpl(const Engine::DecodedImage& image)
+    bool D3DTexture2D::createFromFileImpl(Engine::DecodedImage& image)
     {
         return createFromImage(L"D3D9::D3DTexture2D::createFromFileImpl", image);
     }

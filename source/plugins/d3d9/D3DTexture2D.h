@@ -43,9 +43,9 @@ namespace D3D9
         void suspendImpl() override;
         void resumeImpl() override;
         bool createPartFromTextureImpl(const Engine::XML::Node& node) override;
-        bool createFromNodeImpl(const Engine::XML::Node& node, const Engine::DecodedImage& image) override;
+        bool createFromNodeImpl(const Engine::XML::Node& node, Engine::DecodedImage& image) override;
         bool createFromUserEingabeImpl() override;
-        bool createFromFileImpl(const Engine::DecodedImage& image) override;
+        bool createFromFileImpl(Engine::DecodedImage& image) override;
         bool lockImpl(const Engine::RECTANGLE<int>& rect, const int32_t& flags, const uint16_t& level) override;
         bool unlockImpl(const uint16_t& level) override;
         bool getTexelImpl(Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y) override;
@@ -61,8 +61,8 @@ namespace D3D9
         bool isDefaultPool() const;
         D3DFORMAT deviceFormat() const;
         // Writes the decoded texels (red, green, blue, alpha bytes) into the device texture.
-        void uploadImage(const Engine::DecodedImage& image);
-        bool createFromImage(const wchar_t* where, const Engine::DecodedImage& image);
+        void uploadImage(Engine::DecodedImage& image);
+        bool createFromImage(const wchar_t* where, Engine::DecodedImage& image);
         // Locks the one texel (x, y) of level 0 and runs access on it as texel (0, 0).
         bool withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags, const std::function<bool()>& access);
 
