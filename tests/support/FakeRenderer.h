@@ -7,6 +7,7 @@
 #include "engine/render/RenderStates.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TextureManager.h"
+#include "support/MemoryTextures.h"
 
 #include <functional>
 #include <memory>
@@ -99,7 +100,7 @@ namespace Fakes
 
         std::weak_ptr<Engine::TextureManager> CreateTextureManager() override
         {
-            return KeepIn(textureManagers, std::make_shared<Engine::TextureManager>(this));
+            return KeepIn(textureManagers, std::make_shared<MemoryTextureManager>(this));
         }
         std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
         {
@@ -163,7 +164,7 @@ namespace Fakes
         size_t BlendStateCount() const { return blendStates.size(); }
         size_t TextureManagerCount() const { return textureManagers.size(); }
         void SetInitialised(bool value) { initialised = value; }
-        void InstallTextureManager() { textureManager = std::make_shared<Engine::TextureManager>(this); }
+        void InstallTextureManager() { textureManager = std::make_shared<MemoryTextureManager>(this); }
 
         StateLog log;
         // What the hardware lists; with a display set, only what it accepts is offered.

@@ -115,6 +115,7 @@ namespace Engine
 
         bool IsInitialised() const { return initialised; }
         DisplayBaseParams* GetDisplayParams() const { return params; }
+        MyEngine* GetEngine() const { return engine; }
         int32_t GetStencilRef() const { return stencilRef; }
 
         // Slots on the engine's suspend and resume signals; they never stop the emission.

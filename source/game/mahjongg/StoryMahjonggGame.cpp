@@ -8,9 +8,12 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/render/BaseTexture.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "game/misc/MusicManager.h"
+#include "platform/win32/Clock.h"
 
 namespace Mahjongg
 {
@@ -27,6 +30,13 @@ namespace Mahjongg
             musicManager->Load(music);
         engine->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
         engine->updateSignal.connect(this, &StoryMahjonggGame::onUpdate, 0x7FFFFFFF);
+        Engine::TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS &= ~kKeptTextureSlot;
+        qualityTimer = engine->GetUpdateTimer().CreateTimerSlot(L"TEXTURE_QUALITY");
+        if (qualityTimer)
+        {
+            qualityTimer->fired.connect(this, &StoryMahjonggGame::onQualityTimer, 0x7FFFFFFF);
+            qualityTimer->Start(kQualityPeriod);
+        }
     }
 
     void StoryMahjonggGame::LoadInput()
@@ -45,7 +55,27 @@ namespace Mahjongg
             engine->GetCursor()->Load(cursor);
     }
 
-    StoryMahjonggGame::~StoryMahjonggGame() = default;
+    StoryMahjonggGame::~StoryMahjonggGame()
+    {
+        if (qualityTimer)
+            Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
+    }
+
+    int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)
+    {
+        Engine::BaseTexture::Clock = static_cast<uint32_t>(GetTickCount());
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        try
+        {
+            engine->GetRenderer()->autoSuspendCheckSignal.emit();
+        }
+        catch (const Engine::error&)
+        {
+            // No renderer yet: nothing to suspend.
+        }
+        slot.Start(kQualityPeriod);
+        return 0;
+    }
 
     int32_t StoryMahjonggGame::onUpdate(Engine::Timer& timer)
     {

@@ -8,6 +8,7 @@
 namespace Engine
 {
     class Timer;
+    class TimerSlot;
 }
 
 namespace Misc
@@ -39,7 +40,16 @@ namespace Mahjongg
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
 
+        // Every half second: moves the textures' clock to the tick count and lets the textures
+        // check whether they have been idle long enough to suspend.
+        int32_t onQualityTimer(Engine::TimerSlot& slot, double overshoot);
+
+        static constexpr double kQualityPeriod = 0.5;
+        // Textures in this auto-suspend slot are never suspended automatically in the game.
+        static constexpr uint32_t kKeptTextureSlot = 0x40000000u;
+
     private:
         std::unique_ptr<Misc::MusicManager> musicManager;
+        std::shared_ptr<Engine::TimerSlot> qualityTimer;
     };
 }

@@ -35,6 +35,7 @@ constexpr UINT D3DADAPTER_DEFAULT = 0;
 enum D3DFORMAT : uint32_t
 {
     D3DFMT_UNKNOWN = 0,
+    D3DFMT_R8G8B8 = 20,
     D3DFMT_A8R8G8B8 = 21,
     D3DFMT_X8R8G8B8 = 22,
     D3DFMT_R5G6B5 = 23,
@@ -43,10 +44,16 @@ enum D3DFORMAT : uint32_t
     D3DFMT_A4R4G4B4 = 26,
     D3DFMT_A8 = 28,
     D3DFMT_A8R3G3B2 = 29,
+    D3DFMT_X4R4G4B4 = 30,
+    D3DFMT_G16R16 = 34,
+    D3DFMT_A16B16G16R16 = 36,
     D3DFMT_A8L8 = 51,
+    D3DFMT_V16U16 = 64,
     D3DFMT_D24S8 = 75,
+    D3DFMT_L16 = 81,
     D3DFMT_R16F = 111,
     D3DFMT_G16R16F = 112,
+    D3DFMT_A16B16G16R16F = 113,
     D3DFMT_R32F = 114,
     D3DFMT_A32B32G32R32F = 116,
 };
@@ -58,8 +65,65 @@ enum D3DDEVTYPE : uint32_t
 
 enum D3DRESOURCETYPE : uint32_t
 {
+    D3DRTYPE_SURFACE = 1,
     D3DRTYPE_TEXTURE = 3,
 };
+
+// Where a resource lives: the device's own memory (lost with the device), managed (a copy the
+// runtime keeps), or system memory only.
+enum D3DPOOL : uint32_t
+{
+    D3DPOOL_DEFAULT = 0,
+    D3DPOOL_MANAGED = 1,
+    D3DPOOL_SYSTEMMEM = 2,
+};
+
+constexpr DWORD D3DUSAGE_RENDERTARGET = 0x00000001;
+constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 0x00000002;
+constexpr DWORD D3DUSAGE_AUTOGENMIPMAP = 0x00000400;
+
+constexpr DWORD D3DLOCK_READONLY = 0x00000010;
+constexpr DWORD D3DLOCK_DISCARD = 0x00002000;
+constexpr DWORD D3DLOCK_NOOVERWRITE = 0x00001000;
+
+struct D3DLOCKED_RECT
+{
+    int32_t Pitch;
+    void* pBits;
+};
+
+struct D3DSURFACE_DESC
+{
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    uint32_t MultiSampleType;
+    DWORD MultiSampleQuality;
+    UINT Width;
+    UINT Height;
+};
+
+struct GUID
+{
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return true;
+}
+
+// The private-data key whose text graphics debuggers show as an object's name.
+constexpr GUID WKPDID_D3DDebugObjectName = {0x429B8C22, 0x9188, 0x4B0C, {0x87, 0x42, 0xAC, 0xB0, 0xBF, 0x85, 0xC2, 0x00}};
 
 enum D3DSWAPEFFECT : uint32_t
 {

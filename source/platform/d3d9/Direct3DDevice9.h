@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+class IDirect3DTexture9;
+class IDirect3DSurface9;
 struct RECT;
 struct RGNDATA;
 struct SDL_Window;
@@ -60,6 +62,14 @@ public:
     // take is kept but leaves the drawing state as it was.
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+
+    // Textures (Direct3DTexture9.cpp). levels 0 makes the whole chain; sizes are taken as given.
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, void* sharedHandle);
+    // A system-memory texture into a default-pool one of the same format and size, level by level.
+    HRESULT UpdateTexture(IDirect3DTexture9* source, IDirect3DTexture9* destination);
+    // A render-target level into a system-memory surface of the same format and size.
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
 
     // For the layer's other parts and tests.
     const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return presentParameters; }

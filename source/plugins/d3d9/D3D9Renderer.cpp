@@ -9,6 +9,7 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TextureManager.h"
+#include "plugins/d3d9/D3DTexture2D.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/Clock.h"
@@ -89,7 +90,7 @@ namespace D3D9
         presentParameters.BackBufferCount = 1;
         presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
         presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        textureManager = std::make_shared<Engine::TextureManager>(this);
+        textureManager = std::make_shared<D3DTextureManager>(this);
     }
 
     D3D9Renderer::~D3D9Renderer()
@@ -97,6 +98,8 @@ namespace D3D9
         sprite.reset();
         profiler.reset();
         textureManagers.clear();
+        // Textures give their device textures back while the device still exists.
+        textureManager.reset();
         renderTargetManager.reset();
         releaseCom(device);
         releaseCom(direct3D);
@@ -344,7 +347,7 @@ namespace D3D9
 
     std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
     {
-        return KeepIn(textureManagers, std::make_shared<Engine::TextureManager>(this));
+        return KeepIn(textureManagers, std::make_shared<D3DTextureManager>(this));
     }
 
     std::weak_ptr<Engine::DepthStencilState> D3D9Renderer::CreateDepthStencilState()

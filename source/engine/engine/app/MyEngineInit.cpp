@@ -15,6 +15,7 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
+#include "engine/render/TextureManager.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
 #include "engine/sound/SoundManager.h"
@@ -156,6 +157,8 @@ namespace Engine
             GetApplicationParams()->Load(*application);
         if (const XML::Node* environmentSection = section(root, L"ENVIRONMENT"))
             GetEnvironment()->Load(*environmentSection);
+        if (const XML::Node* textures = section(root, L"TEXTURE_PARAMS"))
+            TextureManager::LoadParams(*textures);
         if (const XML::Node* ffd = section(root, L"FFD_PARAMS"))
             FFD::LoadSettings(*ffd);
         if (const XML::Node* logParams = section(root, L"LOG_PARAMS"))
@@ -288,6 +291,7 @@ namespace Engine
             GetLanguageManager()->RequestLanguage(*options.language);
 
         Log::ApplyParams(table);
+        TextureManager::ApplyParams(table);
         FFD::ApplyCommandLine(table);
         return true;
     }

@@ -7,6 +7,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/TextureSettings.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/LanguageManager.h"
 #include "plugins/filesystems/WinFileSystem.h"
@@ -134,9 +135,10 @@ namespace
                           "<INIT_FILE>"
                           "<INIT CONFIG_FILE_PARTS=\"SOUND INPUT\" COMMAND_LINE_OVERRIDE=\"-MAX_FPS 30\" "
                           "COMMAND_LINE_EX=\" -LANGUAGE ENG\">"
-                          "<COMMAND_LINE_OVERRIDE>\"|-THREADS UPDATE |\" \"|-MAX_FPS 60|\"</COMMAND_LINE_OVERRIDE>"
+                          "<COMMAND_LINE_OVERRIDE>\"|-THREADS UPDATE |\" \"|-MAX_FPS 60|\" \"|-TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME 250|\"</COMMAND_LINE_OVERRIDE>"
                           "</INIT>"
                           "<ENVIRONMENT><VARIABLE KEY=\"FROM_INIT\" VALUE=\"1\"/></ENVIRONMENT>"
+                          "<TEXTURE_PARAMS SUSPEND_ON_TEX_CREATE=\"1\" DEFAULT_AUTO_SUSPEND_TIME=\"1234\"/>"
                           "<DEFAULT_CONFIG><SOUND MUSIC_VOLUME=\"10\"/><DISPLAY>"
                           "<ACTUAL_MODE RESOLUTION=\"640 480\"/></DISPLAY></DEFAULT_CONFIG>"
                           "</INIT_FILE>");
@@ -189,6 +191,9 @@ namespace
         const bool commandLine = registrar.threadsAtPlugins == MyEngineThreads::UPDATE &&
                                  engine.GetRenderPeriod() == 1.0 / 60.0 &&
                                  engine.GetLanguageManager()->GetPendingLanguageName().empty();
+        // The texture settings: "Init.ini" first, then the command line over it.
+        const bool textures = Engine::TextureSettings::SUSPEND_ON_TEX_CREATE.load() &&
+                              Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() == 250u;
         // The defaults of every section, then only the asked-for sections of the user's file.
         const Engine::SoundBaseParams& sound = *engine.GetSoundManager()->GetParams();
         const bool config = sound.musicVolume == 10.0f && sound.soundVolume == 20.0f &&
@@ -200,7 +205,7 @@ namespace
         const bool devices = engine.IsInitialised() && registrar.window->shown &&
                              engine.GetInputManager()->IsInitialised();
         const bool once = !engine.Init(folder.Params()) && registrar.steps.size() == 6;
-        return ok && progress && files && commandLine && config && saveFirst && devices && once ? 0 : 2;
+        return ok && progress && files && commandLine && textures && config && saveFirst && devices && once ? 0 : 2;
     }
 
     int runACancelledStartFailsYetTheBackEndsAreReleased()

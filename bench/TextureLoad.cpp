@@ -1,0 +1,158 @@
+// Loading textures: a generated set of images (32 PNGs of 512 x 512 with alpha, 4 JPEGs of
+// 2048 x 2048) through a texture definition file into device textures on the Direct3D 9 stand-in,
+// beside the image library's bare decoding (load from memory, convert to 32 bits) of the same
+// bytes. Both report bytes per second; the engine's run also reports its time against the bare
+// decoding (ratio_vs_freeimage), which should stay at or below 1.5.
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/render/TextureManager.h"
+#include "engine/render/TextureSettings.h"
+#include "platform/win32/MessageQueue.h"
+#include "plugins/d3d9/D3D9Renderer.h"
+#include "plugins/filesystems/WinFileSystem.h"
+#include "plugins/windesktop/WinDesktopWindow.h"
+#include "support/ImageFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    struct ImageSet
+    {
+        ImageSet()
+        {
+            folder = std::filesystem::temp_directory_path() / ("mahjongg_texture_bench_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < 32; ++i)
+                add("tile_" + std::to_string(i) + ".png", TestSupport::EncodeRGBA(512, 512, TestSupport::Pattern(512, 512), FIF_PNG));
+            for (int i = 0; i < 4; ++i)
+                add("photo_" + std::to_string(i) + ".jpg", TestSupport::EncodeRGBA(2048, 2048, TestSupport::Pattern(2048, 2048), FIF_JPEG, 24));
+        }
+
+        ~ImageSet() { std::filesystem::remove_all(folder); }
+
+        void add(const std::string& name, const std::string& bytes)
+        {
+            std::ofstream(folder / name, std::ios::binary) << bytes;
+            names.push_back(name);
+            files.push_back(bytes);
+            totalBytes += static_cast<int64_t>(bytes.size());
+        }
+
+        Engine::XML::Node Definitions() const
+        {
+            Engine::XML::Node root(L"TEXTURES");
+            int index = 0;
+            for (const std::string& name : names)
+            {
+                Engine::XML::Node entry(L"TEXTUR2D");
+                entry.AddAttribute(Engine::XML::Attribute(L"NAME", L"texture_" + std::to_wstring(index++)));
+                entry.AddAttribute(Engine::XML::Attribute(L"FILE_NAME", std::wstring(name.begin(), name.end())));
+                root.AddChild(std::move(entry));
+            }
+            return root;
+        }
+
+        std::filesystem::path folder;
+        std::vector<std::string> names;
+        std::vector<std::string> files;
+        int64_t totalBytes = 0;
+    };
+
+    ImageSet& Images()
+    {
+        static ImageSet images;
+        return images;
+    }
+
+    double DecodeBare()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& bytes : Images().files)
+        {
+            FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), static_cast<DWORD>(bytes.size()));
+            FIBITMAP* image = FreeImage_LoadFromMemory(FreeImage_GetFileTypeFromMemory(memory, 0), memory, 0);
+            FIBITMAP* converted = FreeImage_ConvertTo32Bits(image);
+            benchmark::DoNotOptimize(FreeImage_GetBits(converted));
+            FreeImage_Unload(converted);
+            FreeImage_Unload(image);
+            FreeImage_CloseMemory(memory);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void BM_FreeImageDecode(benchmark::State& state)
+    {
+        FreeImage_Initialise(FALSE);
+        Images();
+        for (auto _ : state)
+            DecodeBare();
+        state.SetBytesProcessed(state.iterations() * Images().totalBytes);
+    }
+
+    void BM_EngineTextureLoad(benchmark::State& state)
+    {
+        FreeImage_Initialise(FALSE);
+        const ImageSet& images = Images();
+        Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+        const std::string root = images.folder.string() + "/";
+        const auto mounted = Engine::FileSystems::Create(
+            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
+        Engine::FileSystems::Add(mounted);
+
+        Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
+        Engine::Display* display = engine->GetDisplay();
+        Engine::DisplayBaseParams& params = display->GetParams();
+        params.useResolutionsToUse = false;
+        params.greaterThanDesktop = true;
+        params.confirmModeChange = false;
+        params.currentMode.fullscreen = false;
+        params.currentMode.format = Engine::DisplayFormat::ARGB8_U;
+        params.currentMode.SetRenderResolution(64, 64);
+        params.currentMode.SetWindowSize(64, 64);
+        auto window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &params);
+        auto renderer = std::make_shared<D3D9::D3D9Renderer>(engine, &params);
+        display->InstallWindow(window);
+        display->InstallRenderer(renderer);
+        if (!display->Init())
+        {
+            state.SkipWithError("no device");
+            return;
+        }
+        Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = false;
+        const Engine::XML::Node definitions = images.Definitions();
+        const double bare = (DecodeBare() + DecodeBare()) / 2.0;
+
+        double engineSeconds = 0.0;
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const std::weak_ptr<Engine::TextureManager> manager = renderer->CreateTextureManager();
+            manager.lock()->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
+            renderer->ReleaseTextureManager(manager);
+            engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetBytesProcessed(state.iterations() * images.totalBytes);
+        state.counters["ratio_vs_freeimage"] = engineSeconds / static_cast<double>(state.iterations()) / bare;
+
+        display->UninstallRenderer(renderer);
+        renderer.reset();
+        display->UninstallWindow(window);
+        Engine::FileSystems::Remove(mounted);
+    }
+}
+
+BENCHMARK(BM_FreeImageDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineTextureLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,506 @@
+#include "platform/d3d9/Direct3DTexture9.h"
+
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/win32/Window.h"
+
+#include <epoxy/gl.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace
+{
+    // How a Direct3D texture format lives in OpenGL. widen: the layer turns the texels into
+    // B, G, R, A bytes at upload because OpenGL has no matching layout.
+    enum class Widen
+    {
+        None,
+        R8G8B8,
+        A8R3G3B2,
+    };
+
+    struct GLFormat
+    {
+        D3DFORMAT format;
+        UINT bytes;
+        GLint internalFormat;
+        GLenum layout;
+        GLenum type;
+        GLint swizzle[4];
+        Widen widen;
+    };
+
+    constexpr GLint R = GL_RED;
+    constexpr GLint G = GL_GREEN;
+    constexpr GLint B = GL_BLUE;
+    constexpr GLint A = GL_ALPHA;
+    constexpr GLint Zero = GL_ZERO;
+    constexpr GLint One = GL_ONE;
+
+    const GLFormat kFormats[] = {
+        {D3DFMT_R8G8B8, 3, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, One}, Widen::R8G8B8},
+        {D3DFMT_A8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, A}, Widen::None},
+        {D3DFMT_X8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, One}, Widen::None},
+        {D3DFMT_R5G6B5, 2, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {R, G, B, One}, Widen::None},
+        {D3DFMT_X1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {R, G, B, One}, Widen::None},
+        {D3DFMT_A1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {R, G, B, A}, Widen::None},
+        {D3DFMT_A4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {R, G, B, A}, Widen::None},
+        {D3DFMT_X4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {R, G, B, One}, Widen::None},
+        {D3DFMT_A8, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {Zero, Zero, Zero, R}, Widen::None},
+        {D3DFMT_A8R3G3B2, 2, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, A}, Widen::A8R3G3B2},
+        {D3DFMT_G16R16, 4, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {R, G, Zero, One}, Widen::None},
+        {D3DFMT_A16B16G16R16, 8, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, {R, G, B, A}, Widen::None},
+        {D3DFMT_A8L8, 2, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {R, R, R, G}, Widen::None},
+        {D3DFMT_V16U16, 4, GL_RG16_SNORM, GL_RG, GL_SHORT, {R, G, Zero, One}, Widen::None},
+        {D3DFMT_L16, 2, GL_R16, GL_RED, GL_UNSIGNED_SHORT, {R, R, R, One}, Widen::None},
+        {D3DFMT_R16F, 2, GL_R16F, GL_RED, GL_HALF_FLOAT, {R, G, B, A}, Widen::None},
+        {D3DFMT_G16R16F, 4, GL_RG16F, GL_RG, GL_HALF_FLOAT, {R, G, Zero, One}, Widen::None},
+        {D3DFMT_A16B16G16R16F, 8, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, {R, G, B, A}, Widen::None},
+        {D3DFMT_R32F, 4, GL_R32F, GL_RED, GL_FLOAT, {R, G, B, A}, Widen::None},
+        {D3DFMT_A32B32G32R32F, 16, GL_RGBA32F, GL_RGBA, GL_FLOAT, {R, G, B, A}, Widen::None},
+        {D3DFMT_D24S8, 4, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, {R, G, B, A}, Widen::None},
+    };
+
+    const GLFormat* find(D3DFORMAT format)
+    {
+        for (const GLFormat& entry : kFormats)
+            if (entry.format == format)
+                return &entry;
+        return nullptr;
+    }
+
+    std::mutex liveLock;
+    std::map<const IDirect3DDevice9*, int>& liveDefaultPool()
+    {
+        static std::map<const IDirect3DDevice9*, int> live;
+        return live;
+    }
+
+    uint8_t expand(uint32_t value, uint32_t maximum)
+    {
+        return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
+    }
+
+    // Rows of a level as B, G, R, A bytes for a format that OpenGL cannot take as it is.
+    std::vector<uint8_t> widened(const GLFormat& entry, const uint8_t* in, size_t texels)
+    {
+        std::vector<uint8_t> out(texels * 4);
+        for (size_t i = 0; i < texels; ++i)
+        {
+            uint8_t* o = &out[i * 4];
+            if (entry.widen == Widen::R8G8B8)
+            {
+                o[0] = in[i * 3];
+                o[1] = in[i * 3 + 1];
+                o[2] = in[i * 3 + 2];
+                o[3] = 255;
+            }
+            else
+            {
+                const uint32_t v = static_cast<uint32_t>(in[i * 2]) | static_cast<uint32_t>(in[i * 2 + 1]) << 8;
+                o[0] = expand(v & 0x3, 3);
+                o[1] = expand((v >> 2) & 0x7, 7);
+                o[2] = expand((v >> 5) & 0x7, 7);
+                o[3] = static_cast<uint8_t>(v >> 8);
+            }
+        }
+        return out;
+    }
+
+    // Only the debug name is kept of the private data.
+    HRESULT storeDebugName(std::vector<uint8_t>& name, const GUID& key, const void* data, DWORD size)
+    {
+        if (!(key == WKPDID_D3DDebugObjectName) || (!data && size))
+            return D3DERR_INVALIDCALL;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        name.assign(bytes, bytes + size);
+        return D3D_OK;
+    }
+
+    // Null data asks for the size.
+    HRESULT readDebugName(const std::vector<uint8_t>& name, const GUID& key, void* data, DWORD* size)
+    {
+        if (!(key == WKPDID_D3DDebugObjectName) || !size)
+            return D3DERR_INVALIDCALL;
+        if (!data || *size < name.size())
+        {
+            *size = static_cast<DWORD>(name.size());
+            return data ? D3DERR_INVALIDCALL : D3D_OK;
+        }
+        std::memcpy(data, name.data(), name.size());
+        *size = static_cast<DWORD>(name.size());
+        return D3D_OK;
+    }
+
+    bool hasDebugLabels()
+    {
+        return epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
+    }
+}
+
+// What the device's texture operations reach inside a texture.
+struct TextureAccess
+{
+    static void Define(IDirect3DTexture9& texture, IDirect3DTexture9::Level& level) { texture.Define(level); }
+    static IDirect3DTexture9::Level& LevelOf(IDirect3DTexture9& texture, UINT level) { return texture.levels[level]; }
+    static void Upload(IDirect3DTexture9& texture, UINT level) { texture.Upload(level, 0, texture.levels[level].height); }
+};
+
+namespace Platform
+{
+    UINT BytesPerTexel(D3DFORMAT format)
+    {
+        const GLFormat* entry = find(format);
+        return entry ? entry->bytes : 0;
+    }
+
+    int LiveDefaultPoolResources(IDirect3DDevice9* device)
+    {
+        std::lock_guard<std::mutex> held(liveLock);
+        const auto found = liveDefaultPool().find(device);
+        return found == liveDefaultPool().end() ? 0 : found->second;
+    }
+}
+
+namespace
+{
+    // Levels of 2 MB and more come straight from the system, in huge pages where it has them: a
+    // fresh level is written whole at its first lock, and faulting it in 2 MB at a time instead
+    // of 4 KB costs a fraction. Smaller levels come from the heap. Neither is cleared here.
+    constexpr size_t kHugePage = size_t{2} << 20;
+}
+
+IDirect3DTexture9::LevelBytes IDirect3DTexture9::AllocateLevel(size_t size)
+{
+    if (size >= kHugePage)
+    {
+        const size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage;
+        void* bytes = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes != MAP_FAILED)
+        {
+            ::madvise(bytes, mapped, MADV_HUGEPAGE);
+            return LevelBytes(static_cast<uint8_t*>(bytes), LevelBytesDeleter{mapped});
+        }
+    }
+    return LevelBytes(new uint8_t[size], LevelBytesDeleter{0});
+}
+
+void IDirect3DTexture9::LevelBytesDeleter::operator()(uint8_t* bytes) const
+{
+    if (mapped)
+        ::munmap(bytes, mapped);
+    else
+        delete[] bytes;
+}
+
+IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levelCount, DWORD usage,
+                                     D3DFORMAT format, D3DPOOL pool)
+    : device(device), format(format), pool(pool), usage(usage)
+{
+    device->AddRef();
+    const UINT bytes = Platform::BytesPerTexel(format);
+    for (UINT i = 0; i < levelCount; ++i)
+    {
+        Level level;
+        level.width = std::max(1u, width >> i);
+        level.height = std::max(1u, height >> i);
+        level.size = static_cast<size_t>(level.width) * level.height * bytes;
+        level.bytes = AllocateLevel(level.size);
+        levels.push_back(std::move(level));
+    }
+    if (pool == D3DPOOL_DEFAULT)
+    {
+        std::lock_guard<std::mutex> held(liveLock);
+        ++liveDefaultPool()[device];
+    }
+}
+
+IDirect3DTexture9::~IDirect3DTexture9()
+{
+    if (glName && device->MakeCurrent())
+        glDeleteTextures(1, &glName);
+    if (pool == D3DPOOL_DEFAULT)
+    {
+        std::lock_guard<std::mutex> held(liveLock);
+        if (--liveDefaultPool()[device] == 0)
+            liveDefaultPool().erase(device);
+    }
+    device->Release();
+}
+
+bool IDirect3DTexture9::OnOwnerThread() const
+{
+    return device->MakeCurrent();
+}
+
+bool IDirect3DTexture9::CreateGLTexture()
+{
+    const GLFormat* entry = find(format);
+    if (!entry)
+        return false;
+    glGenTextures(1, &glName);
+    glBindTexture(GL_TEXTURE_2D, glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels.size() > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, entry->swizzle);
+    // Render targets get their storage now, to be drawn into; other textures get theirs with
+    // their first upload, which usually brings the whole image.
+    for (UINT i = 0; i < levels.size() && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)); ++i)
+    {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), entry->internalFormat, static_cast<GLsizei>(levels[i].width),
+                     static_cast<GLsizei>(levels[i].height), 0, entry->layout, entry->type, nullptr);
+        levels[i].uploaded = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void IDirect3DTexture9::Define(Level& level)
+{
+    if (!level.defined)
+        std::memset(level.bytes.get(), 0, level.size);
+    level.defined = true;
+}
+
+uint32_t IDirect3DTexture9::GetGLName()
+{
+    for (UINT i = 0; glName && i < levels.size(); ++i)
+    {
+        if (!levels[i].uploaded)
+        {
+            Define(levels[i]);
+            Upload(i, 0, levels[i].height);
+        }
+    }
+    return glName;
+}
+
+void IDirect3DTexture9::Upload(UINT index, UINT top, UINT bottom)
+{
+    const GLFormat* entry = find(format);
+    if (!entry || !glName || top >= bottom)
+        return;
+    Level& level = levels[index];
+    const bool whole = !level.uploaded;
+    if (whole)
+    {
+        top = 0;
+        bottom = level.height;
+    }
+    const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
+    const uint8_t* rows = level.bytes.get() + top * rowBytes;
+    std::vector<uint8_t> converted;
+    GLenum layout = entry->layout;
+    GLenum type = entry->type;
+    if (entry->widen != Widen::None)
+    {
+        converted = widened(*entry, rows, static_cast<size_t>(level.width) * (bottom - top));
+        rows = converted.data();
+    }
+    glBindTexture(GL_TEXTURE_2D, glName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // Row 0 of OpenGL's texture is row 0 of the copy, the top row: nothing is flipped.
+    if (whole)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
+                     static_cast<GLsizei>(level.height), 0, layout, type, rows);
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, static_cast<GLint>(top), static_cast<GLsizei>(level.width),
+                        static_cast<GLsizei>(bottom - top), layout, type, rows);
+    level.uploaded = true;
+    if ((usage & D3DUSAGE_AUTOGENMIPMAP) && index == 0 && levels.size() > 1)
+    {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        for (Level& generated : levels)
+            generated.uploaded = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+HRESULT IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* description) const
+{
+    if (!description || level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    *description = D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, pool, 0, 0, levels[level].width, levels[level].height};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
+{
+    if (!surface || level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    *surface = new IDirect3DSurface9(this, level);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    if (!locked || index >= levels.size() || !OnOwnerThread())
+        return D3DERR_INVALIDCALL;
+    // Direct3D locks no render target or depth-stencil texture: they are read with
+    // GetRenderTargetData.
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+        return D3DERR_INVALIDCALL;
+    Level& level = levels[index];
+    if (level.locked)
+        return D3DERR_INVALIDCALL;
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = static_cast<LONG>(level.width);
+    LONG bottom = static_cast<LONG>(level.height);
+    if (rect)
+    {
+        if (rect->left < 0 || rect->top < 0 || rect->right > right || rect->bottom > bottom || rect->left >= rect->right ||
+            rect->top >= rect->bottom)
+            return D3DERR_INVALIDCALL;
+        left = rect->left;
+        top = rect->top;
+        right = rect->right;
+        bottom = rect->bottom;
+    }
+    // A DISCARD lock of the whole level leaves nothing to keep; any other lock keeps the
+    // texels around it, which are transparent black until written.
+    if ((flags & D3DLOCK_DISCARD) && left == 0 && top == 0 && right == static_cast<LONG>(level.width) &&
+        bottom == static_cast<LONG>(level.height))
+        level.defined = true;
+    Define(level);
+    const UINT bytes = Platform::BytesPerTexel(format);
+    locked->Pitch = static_cast<int32_t>(level.width * bytes);
+    locked->pBits = level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
+    level.locked = true;
+    level.lockFlags = flags;
+    level.lockTop = static_cast<UINT>(top);
+    level.lockBottom = static_cast<UINT>(bottom);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::UnlockRect(UINT index)
+{
+    if (index >= levels.size() || !levels[index].locked || !OnOwnerThread())
+        return D3DERR_INVALIDCALL;
+    Level& level = levels[index];
+    level.locked = false;
+    if (!(level.lockFlags & D3DLOCK_READONLY))
+        Upload(index, level.lockTop, level.lockBottom);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)
+{
+    const HRESULT result = storeDebugName(debugName, key, data, size);
+    if (SUCCEEDED(result) && glName && OnOwnerThread() && hasDebugLabels())
+        glObjectLabel(GL_TEXTURE, glName, static_cast<GLsizei>(size), static_cast<const GLchar*>(data));
+    return result;
+}
+
+HRESULT IDirect3DTexture9::GetPrivateData(const GUID& key, void* data, DWORD* size) const
+{
+    return readDebugName(debugName, key, data, size);
+}
+
+IDirect3DSurface9::IDirect3DSurface9(IDirect3DTexture9* texture, UINT level) : texture(texture), level(level)
+{
+    texture->AddRef();
+}
+
+IDirect3DSurface9::~IDirect3DSurface9()
+{
+    texture->Release();
+}
+
+HRESULT IDirect3DSurface9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)
+{
+    return storeDebugName(debugName, key, data, size);
+}
+
+HRESULT IDirect3DSurface9::GetPrivateData(const GUID& key, void* data, DWORD* size) const
+{
+    return readDebugName(debugName, key, data, size);
+}
+
+HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DTexture9** texture, void* sharedHandle)
+{
+    if (!texture || sharedHandle || width == 0 || height == 0 || !find(format) || !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    const bool target = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL);
+    if (target && pool != D3DPOOL_DEFAULT)
+        return D3DERR_INVALIDCALL;
+    if ((format == D3DFMT_D24S8) != static_cast<bool>(usage & D3DUSAGE_DEPTHSTENCIL))
+        return D3DERR_INVALIDCALL;
+    UINT chain = 1;
+    while ((width >> chain) > 0 || (height >> chain) > 0)
+        ++chain;
+    if (levels == 0 || levels > chain)
+        levels = chain;
+    if ((usage & D3DUSAGE_AUTOGENMIPMAP) && pool == D3DPOOL_SYSTEMMEM)
+        return D3DERR_INVALIDCALL;
+    auto* made = new IDirect3DTexture9(this, width, height, levels, usage, format, pool);
+    if (pool != D3DPOOL_SYSTEMMEM && !made->CreateGLTexture())
+    {
+        made->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    *texture = made;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::UpdateTexture(IDirect3DTexture9* source, IDirect3DTexture9* destination)
+{
+    if (!source || !destination || source->GetPool() != D3DPOOL_SYSTEMMEM || destination->GetPool() != D3DPOOL_DEFAULT ||
+        source->GetFormat() != destination->GetFormat() || !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    const UINT count = std::min(source->GetLevelCount(), destination->GetLevelCount());
+    for (UINT i = 0; i < count; ++i)
+    {
+        const auto& from = TextureAccess::LevelOf(*source, i);
+        auto& to = TextureAccess::LevelOf(*destination, i);
+        if (from.width != to.width || from.height != to.height)
+            return D3DERR_INVALIDCALL;
+    }
+    for (UINT i = 0; i < count; ++i)
+    {
+        auto& from = TextureAccess::LevelOf(*source, i);
+        auto& to = TextureAccess::LevelOf(*destination, i);
+        TextureAccess::Define(*source, from);
+        std::memcpy(to.bytes.get(), from.bytes.get(), to.size);
+        to.defined = true;
+        TextureAccess::Upload(*destination, i);
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+    if (!renderTarget || !destination || !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    IDirect3DTexture9* from = renderTarget->GetTexture();
+    IDirect3DTexture9* to = destination->GetTexture();
+    const GLFormat* entry = find(from->GetFormat());
+    if (!(from->GetUsage() & D3DUSAGE_RENDERTARGET) || to->GetPool() != D3DPOOL_SYSTEMMEM || from->GetFormat() != to->GetFormat() ||
+        !entry || entry->widen != Widen::None)
+        return D3DERR_INVALIDCALL;
+    const auto& source = TextureAccess::LevelOf(*from, renderTarget->GetLevel());
+    auto& target = TextureAccess::LevelOf(*to, destination->GetLevel());
+    if (source.width != target.width || source.height != target.height)
+        return D3DERR_INVALIDCALL;
+    GLuint framebuffer = 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->GetGLName(),
+                           static_cast<GLint>(renderTarget->GetLevel()));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(source.width), static_cast<GLsizei>(source.height), entry->layout, entry->type,
+                 target.bytes.get());
+    target.defined = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/RefCounted.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class IDirect3DDevice9;
+class IDirect3DSurface9;
+struct RECT;
+
+// Stand-in for a Direct3D 9 texture on OpenGL 3.3.
+//
+// Every level keeps a copy of its texels in the Direct3D format's own byte layout, top row first:
+// LockRect hands out a pointer into that copy, so code that reads and writes texels sees exactly
+// the bytes Direct3D would give it. A lock that is not read-only uploads the locked rows to the
+// OpenGL texture at UnlockRect; a DISCARD lock keeps the texels outside the locked rectangle.
+// System-memory textures have the copy only. Render targets and depth-stencil textures cannot be
+// locked; GetRenderTargetData copies them into a system-memory texture and UpdateTexture brings
+// such a texture back.
+//
+// The texture holds a reference on its device. Calls from a thread that does not own the device
+// fail with D3DERR_INVALIDCALL.
+class IDirect3DTexture9 : public Platform::RefCounted<IDirect3DTexture9>
+{
+public:
+    DWORD GetLevelCount() const { return static_cast<DWORD>(levels.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* description) const;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
+    // rect null: the whole level. D3DLOCK_READONLY, D3DLOCK_DISCARD and D3DLOCK_NOOVERWRITE.
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect(UINT level);
+    // The debug-name key becomes the OpenGL object's label where KHR_debug exists.
+    HRESULT SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD flags);
+    HRESULT GetPrivateData(const GUID& key, void* data, DWORD* size) const;
+
+    D3DFORMAT GetFormat() const { return format; }
+    D3DPOOL GetPool() const { return pool; }
+    DWORD GetUsage() const { return usage; }
+    // The OpenGL texture name (0 in system memory), for the layer's drawing code; levels that
+    // were never written reach the texture first, as transparent black.
+    uint32_t GetGLName();
+
+private:
+    friend class Platform::RefCounted<IDirect3DTexture9>;
+    friend class IDirect3DDevice9;
+    friend class IDirect3DSurface9;
+    friend struct TextureAccess;
+
+    // Frees a level's bytes: mapped bytes (mapped > 0) go back to the system, others to the heap.
+    struct LevelBytesDeleter
+    {
+        size_t mapped;
+        void operator()(uint8_t* bytes) const;
+    };
+    using LevelBytes = std::unique_ptr<uint8_t[], LevelBytesDeleter>;
+    // Uncleared bytes for a level.
+    static LevelBytes AllocateLevel(size_t size);
+
+    struct Level
+    {
+        UINT width = 0;
+        UINT height = 0;
+        // Made without clearing: most levels are written whole right away. Until defined, the
+        // level is transparent black, which the first lock that keeps texels writes out.
+        LevelBytes bytes;
+        size_t size = 0;
+        bool defined = false;
+        // The OpenGL texture holds the level.
+        bool uploaded = false;
+        bool locked = false;
+        DWORD lockFlags = 0;
+        UINT lockTop = 0;
+        UINT lockBottom = 0;
+    };
+
+    IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levelCount, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~IDirect3DTexture9();
+
+    bool CreateGLTexture();
+    // Uploads rows [top, bottom) of a level from the copy; the whole level the first time.
+    void Upload(UINT level, UINT top, UINT bottom);
+    void Define(Level& level);
+    bool OnOwnerThread() const;
+
+    IDirect3DDevice9* device;
+    D3DFORMAT format;
+    D3DPOOL pool;
+    DWORD usage;
+    std::vector<Level> levels;
+    uint32_t glName = 0;
+    std::vector<uint8_t> debugName;
+};
+
+// One level of a texture.
+class IDirect3DSurface9 : public Platform::RefCounted<IDirect3DSurface9>
+{
+public:
+    HRESULT GetDesc(D3DSURFACE_DESC* description) const { return texture->GetLevelDesc(level, description); }
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) { return texture->LockRect(level, locked, rect, flags); }
+    HRESULT UnlockRect() { return texture->UnlockRect(level); }
+    HRESULT SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD flags);
+    HRESULT GetPrivateData(const GUID& key, void* data, DWORD* size) const;
+
+    IDirect3DTexture9* GetTexture() const { return texture; }
+    UINT GetLevel() const { return level; }
+
+private:
+    friend class Platform::RefCounted<IDirect3DSurface9>;
+    friend class IDirect3DTexture9;
+
+    IDirect3DSurface9(IDirect3DTexture9* texture, UINT level);
+    ~IDirect3DSurface9();
+
+    IDirect3DTexture9* texture;
+    UINT level;
+    std::vector<uint8_t> debugName;
+};
+
+namespace Platform
+{
+    // Bytes per texel of a texture format the layer can make; 0 for any other.
+    UINT BytesPerTexel(D3DFORMAT format);
+
+    // The live textures of a device in the default pool (which Direct3D loses with the device).
+    int LiveDefaultPoolResources(IDirect3DDevice9* device);
+
+    // A level's texels as the device samples them (after the format's swizzle), read back by
+    // drawing the texture: red, green, blue, alpha floats, the top row first.
+    struct TexelImage
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<float> rgba;
+    };
+    TexelImage ReadTexture(IDirect3DTexture9* texture, UINT level);
+}
