@@ -5,6 +5,7 @@
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "platform/d3dx/EffectBinary.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -542,5 +543,98 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length
         return D3DXERR_INVALIDDATA;
     }
     *effect = made;
+    return D3D_OK;
+}
+
+namespace Platform
+{
+    namespace
+    {
+        EffectPreprocessor& installedPreprocessor()
+        {
+            static EffectPreprocessor preprocessor;
+            return preprocessor;
+        }
+    }
+
+    void SetEffectPreprocessor(EffectPreprocessor preprocessor)
+    {
+        installedPreprocessor() = std::move(preprocessor);
+    }
+}
+
+HRESULT D3DXCreateEffectCompiler(const char* text, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
+                                 ID3DXEffectCompiler** compiler, ID3DXBuffer** errors)
+{
+    if (errors)
+        *errors = nullptr;
+    if (!text || !compiler)
+        return D3DERR_INVALIDCALL;
+    ID3DXEffectCompiler* made = new ID3DXEffectCompiler();
+    made->text.assign(text, length);
+    for (const D3DXMACRO* macro = defines; macro && macro->Name; ++macro)
+        made->macros.emplace_back(macro->Name, macro->Definition ? macro->Definition : "");
+    made->include = include;
+    *compiler = made;
+    return D3D_OK;
+}
+
+HRESULT ID3DXEffectCompiler::CompileEffect(DWORD, ID3DXBuffer** effect, ID3DXBuffer** errors)
+{
+    if (errors)
+        *errors = nullptr;
+    if (!effect)
+        return D3DERR_INVALIDCALL;
+    *effect = nullptr;
+    std::string faults;
+    const auto open = [&](const std::string& name, std::string& out)
+    {
+        const void* data = nullptr;
+        UINT bytes = 0;
+        if (!include || include->Open(D3DXINC_LOCAL, name.c_str(), nullptr, &data, &bytes) != D3D_OK || !data)
+        {
+            faults += "cannot open include file " + name + "\n";
+            return false;
+        }
+        out.assign(static_cast<const char*>(data), bytes);
+        include->Close(data);
+        return true;
+    };
+    const Platform::EffectPreprocessor& preprocessor = Platform::installedPreprocessor();
+    Platform::CompiledEffect compiled;
+    compiled.text = preprocessor ? preprocessor(text, macros, open) : text;
+
+    Platform::EffectSource source;
+    bool ok = Platform::ParseEffectSource(compiled.text, source, faults);
+    if (ok && SDL_GL_GetCurrentContext())
+    {
+        compiled.renderer = Platform::DriverIdentity();
+        for (const Platform::EffectTechnique& technique : source.techniques)
+            for (const Platform::EffectPass& pass : technique.passes)
+            {
+                const GLuint program = EffectBuilder::FromText(source.glsl.at(pass.vertex), source.glsl.at(pass.fragment),
+                                                               technique.name + "/" + pass.name, faults);
+                ok = ok && program != 0;
+                ID3DXEffect::ProgramBinary binary;
+                GLint size = 0;
+                if (program)
+                    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+                if (size > 0)
+                {
+                    binary.bytes.resize(static_cast<size_t>(size));
+                    GLenum format = 0;
+                    glGetProgramBinary(program, size, nullptr, &format, binary.bytes.data());
+                    binary.format = format;
+                }
+                glDeleteProgram(program);
+                compiled.binaries.push_back(std::move(binary));
+            }
+    }
+    if (!faults.empty() && errors)
+        *errors = ID3DXBuffer::MakeText(faults);
+    if (!ok)
+        return D3DXERR_INVALIDDATA;
+    const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(compiled);
+    *effect = ID3DXBuffer::Make(bytes.data(), bytes.size());
     return D3D_OK;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -156,6 +157,64 @@ private:
     int activePass = -1;
     std::vector<std::pair<uint32_t, DWORD>> saved;
 };
+
+enum D3DXINCLUDE_TYPE : uint32_t
+{
+    D3DXINC_LOCAL = 0,
+    D3DXINC_SYSTEM = 1,
+};
+
+// What the compiler asks for the text of an #include.
+class ID3DXInclude
+{
+public:
+    virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
+                         UINT* bytes) = 0;
+    virtual HRESULT Close(const void* data) = 0;
+
+protected:
+    ~ID3DXInclude() = default;
+};
+
+constexpr DWORD D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY = 0x00001000;
+
+class ID3DXEffectCompiler : public Platform::RefCounted<ID3DXEffectCompiler>
+{
+public:
+    // Resolves includes and macros, reads the wrapper and compiles and links every pass in the
+    // current OpenGL context. The output is the layer's compiled form (EffectBinary.h) with the
+    // resolved text and, where the driver hands them out, each pass's program binary.
+    HRESULT CompileEffect(DWORD flags, ID3DXBuffer** effect, ID3DXBuffer** errors);
+
+private:
+    friend class Platform::RefCounted<ID3DXEffectCompiler>;
+    friend HRESULT D3DXCreateEffectCompiler(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
+                                            ID3DXEffectCompiler**, ID3DXBuffer**);
+    ID3DXEffectCompiler() = default;
+    ~ID3DXEffectCompiler() = default;
+
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> macros;
+    ID3DXInclude* include = nullptr;
+};
+
+// The include interface is only called while CompileEffect runs.
+HRESULT D3DXCreateEffectCompiler(const char* text, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
+                                 DWORD flags, ID3DXEffectCompiler** compiler, ID3DXBuffer** errors);
+
+namespace Platform
+{
+    using EffectIncludeOpener = std::function<bool(const std::string& name, std::string& text)>;
+    // Resolves #include through open, the conditionals, #define and #undef, and replaces the
+    // macros (later pairs over earlier ones).
+    using EffectPreprocessor = std::function<std::string(
+        const std::string& text, const std::vector<std::pair<std::string, std::string>>& macros,
+        const EffectIncludeOpener& open)>;
+
+    // The effect compiler's preprocessor; the renderer back end installs the engine's. Without
+    // one the compiler takes the text as it stands.
+    void SetEffectPreprocessor(EffectPreprocessor preprocessor);
+}
 
 // Source text (EffectSource.h), or the output of ID3DXEffectCompiler::CompileEffect. Compiled
 // bytes that fail their check are refused with D3DXERR_INVALIDDATA; their program binaries are

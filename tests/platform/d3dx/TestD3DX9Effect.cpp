@@ -291,3 +291,112 @@ TEST_F(EffectDrawTest, VertexBuffersAreCountedAndLockedWithinTheirLength)
     buffer = nullptr;
     EXPECT_EQ(Platform::LiveVertexBuffers(device), 0);
 }
+
+namespace
+{
+    // Hands out one named text and counts what it was asked for.
+    class OneFileInclude : public ID3DXInclude
+    {
+    public:
+        HRESULT Open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data, UINT* bytes) override
+        {
+            asked.push_back(name);
+            if (std::string(name) != "solid.glsl")
+                return static_cast<HRESULT>(0x80004005u);
+            *data = text.c_str();
+            *bytes = static_cast<UINT>(text.size());
+            return D3D_OK;
+        }
+        HRESULT Close(const void*) override
+        {
+            ++closed;
+            return D3D_OK;
+        }
+
+        std::string text = "@glsl solid\nuniform vec4 g_Colour;\nout vec4 colour;\nvoid main() { colour = g_Colour; }\n@end\n";
+        std::vector<std::string> asked;
+        int closed = 0;
+    };
+
+    // Stands in for the engine's preprocessor: a line "#include NAME" becomes the file's text,
+    // and every macro pair is put in front as a comment.
+    std::string ToyPreprocessor(const std::string& text, const std::vector<std::pair<std::string, std::string>>& macros,
+                                const Platform::EffectIncludeOpener& open)
+    {
+        std::string out;
+        for (const auto& [name, value] : macros)
+            out += "// " + name + "=" + value + "\n";
+        const size_t at = text.find("#include ");
+        if (at == std::string::npos)
+            return out + text;
+        const size_t end = text.find('\n', at);
+        std::string included;
+        open(text.substr(at + 9, end - at - 9), included);
+        return out + text.substr(0, at) + included + text.substr(end + 1);
+    }
+}
+
+TEST_F(EffectDrawTest, TheCompilerResolvesIncludesAndItsOutputMakesTheEffect)
+{
+    Platform::SetEffectPreprocessor(ToyPreprocessor);
+    std::string text = kEffect;
+    const size_t solid = text.find("@glsl solid");
+    text.replace(solid, text.find("@end", solid) + 5 - solid, "#include solid.glsl\n");
+    OneFileInclude include;
+    const D3DXMACRO macros[] = {{"D3D9", "1"}, {nullptr, nullptr}};
+    ID3DXEffectCompiler* compiler = nullptr;
+    ASSERT_EQ(D3DXCreateEffectCompiler(text.c_str(), static_cast<UINT>(text.size()), macros, &include,
+                                       D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, &compiler, nullptr),
+              D3D_OK);
+    ID3DXBuffer* output = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(compiler->CompileEffect(D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, &output, &errors), D3D_OK);
+    compiler->Release();
+    Platform::SetEffectPreprocessor(nullptr);
+    EXPECT_EQ(errors, nullptr);
+    EXPECT_EQ(include.asked, std::vector<std::string>{"solid.glsl"});
+    EXPECT_EQ(include.closed, 1);
+
+    Platform::CompiledEffect compiled;
+    const auto* bytes = static_cast<const uint8_t*>(output->GetBufferPointer());
+    ASSERT_TRUE(Platform::ReadCompiledEffect(bytes, output->GetBufferSize(), compiled));
+    EXPECT_EQ(compiled.text.rfind("// D3D9=1\n", 0), 0u);
+    EXPECT_EQ(compiled.renderer, Platform::DriverIdentity());
+    ASSERT_EQ(compiled.binaries.size(), 2u);
+    EXPECT_FALSE(compiled.binaries[1].bytes.empty());
+
+    effect->Release();
+    effect = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device, bytes, output->GetBufferSize(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+              D3D_OK);
+    output->Release();
+    const D3DXVECTOR4 screen{kSize, kSize, 1.0f / kSize, 1.0f / kSize};
+    effect->SetVector("g_ScreenSize", &screen);
+    D3DXMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    effect->SetMatrix("g_Transform", &identity);
+    const D3DXVECTOR4 colour{0, 0, 1, 1};
+    effect->SetVector("g_Colour", &colour);
+    DrawWith("Solid", 0, 0, kSize, kSize);
+    EXPECT_EQ(Platform::ReadBackBuffer(device).PixelARGB(3, 3), 0xFF0000FFu);
+}
+
+TEST_F(EffectDrawTest, CompileErrorsCarryTheDriversLog)
+{
+    const std::string text = "@glsl v\nvoid main() { gl_Position = nothing; }\n@end\n"
+                             "@glsl f\nout vec4 c; void main() { c = vec4(1.0); }\n@end\n"
+                             "@technique T\n@pass P vertex=v fragment=f\n";
+    ID3DXEffectCompiler* compiler = nullptr;
+    ASSERT_EQ(D3DXCreateEffectCompiler(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &compiler,
+                                       nullptr),
+              D3D_OK);
+    ID3DXBuffer* output = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    EXPECT_NE(compiler->CompileEffect(0, &output, &errors), D3D_OK);
+    compiler->Release();
+    EXPECT_EQ(output, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("nothing"), std::string::npos);
+    errors->Release();
+}
