@@ -76,6 +76,14 @@ namespace Engine
         void SetFloat(const std::wstring& name, float value, const bool applyNow = false);
         void SetInt(const std::wstring& name, int32_t value, const bool applyNow = false);
         void SetTexture(const std::wstring& name, const std::shared_ptr<BaseTexture>& texture, const bool applyNow = false);
+        // The cached 4-vector of that name; false when none was set.
+        bool GetVector4(const std::wstring& name, Float4& value) const
+        {
+            const auto found = vector4s.find(name);
+            if (found != vector4s.end())
+                value = found->second.value;
+            return found != vector4s.end();
+        }
         // Hands every dirty value to the back end, then commits, dirty or not.
         void ApplyParameters();
         // After a lost device every texture has to be bound again.

@@ -10,6 +10,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TextureManager.h"
 #include "plugins/d3d9/D3DEffect.h"
+#include "plugins/d3d9/D3DPostProcessRenderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
@@ -94,6 +95,7 @@ namespace D3D9
         presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         textureManager = std::make_shared<D3DTextureManager>(this);
         effectManager = std::make_shared<D3DEffectManager>(this);
+        postProcessRenderer = std::make_shared<D3DPostProcessRenderer>(this);
     }
 
     D3D9Renderer::~D3D9Renderer()
@@ -101,7 +103,8 @@ namespace D3D9
         sprite.reset();
         profiler.reset();
         textureManagers.clear();
-        // Effects give their device effects back while the device still exists.
+        // Effects and the post-process buffers go back while the device still exists.
+        postProcessRenderer.reset();
         effectManager.reset();
         // Textures give their device textures back while the device still exists.
         textureManager.reset();
