@@ -87,6 +87,12 @@ void main() { colour = g_Colour; }
                                                  D3DPOOL_DEFAULT, &buffer, nullptr),
                       D3D_OK);
             ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
+            SetScreenAndTransform();
+        }
+
+        // The screen size and an identity transform, which every draw of the vertex stage needs.
+        void SetScreenAndTransform()
+        {
             const D3DXVECTOR4 screen{kSize, kSize, 1.0f / kSize, 1.0f / kSize};
             effect->SetVector("g_ScreenSize", &screen);
             D3DXMATRIX identity{};
@@ -370,12 +376,7 @@ TEST_F(EffectDrawTest, TheCompilerResolvesIncludesAndItsOutputMakesTheEffect)
     ASSERT_EQ(D3DXCreateEffect(device, bytes, output->GetBufferSize(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
               D3D_OK);
     output->Release();
-    const D3DXVECTOR4 screen{kSize, kSize, 1.0f / kSize, 1.0f / kSize};
-    effect->SetVector("g_ScreenSize", &screen);
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    effect->SetMatrix("g_Transform", &identity);
+    SetScreenAndTransform();
     const D3DXVECTOR4 colour{0, 0, 1, 1};
     effect->SetVector("g_Colour", &colour);
     DrawWith("Solid", 0, 0, kSize, kSize);
