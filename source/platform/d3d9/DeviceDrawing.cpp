@@ -16,6 +16,24 @@ namespace
         return live;
     }
 
+    std::map<const IDirect3DDevice9*, int>& failingDeclarations()
+    {
+        static std::map<const IDirect3DDevice9*, int> failing;
+        return failing;
+    }
+
+    // Consumes one planned failure of the device, if any.
+    bool declarationFails(const IDirect3DDevice9* device)
+    {
+        std::lock_guard<std::mutex> guard(liveLock);
+        const auto found = failingDeclarations().find(device);
+        if (found == failingDeclarations().end())
+            return false;
+        if (--found->second == 0)
+            failingDeclarations().erase(found);
+        return true;
+    }
+
     GLint componentCount(uint8_t type)
     {
         switch (type)
@@ -51,6 +69,15 @@ namespace Platform
     {
         static const char* const names[AttributeCount] = {"POSITION", "COLOR", "TEXCOORD0", "TEXCOORD1", "TEXCOORD2", "TEXCOORD3"};
         return location >= 0 && location < AttributeCount ? names[location] : nullptr;
+    }
+
+    void FailVertexDeclarations(IDirect3DDevice9* device, int count)
+    {
+        std::lock_guard<std::mutex> guard(liveLock);
+        if (count > 0)
+            failingDeclarations()[device] = count;
+        else
+            failingDeclarations().erase(device);
     }
 
     int LiveVertexBuffers(IDirect3DDevice9* device)
@@ -126,6 +153,8 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 {
     if (!elements || !declaration)
         return D3DERR_INVALIDCALL;
+    if (declarationFails(this))
+        return D3DERR_OUTOFVIDEOMEMORY;
     std::vector<D3DVERTEXELEMENT9> list;
     for (const D3DVERTEXELEMENT9* element = elements; element->Stream != 0xFF; ++element)
     {

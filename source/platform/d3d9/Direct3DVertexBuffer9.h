@@ -8,6 +8,8 @@
 
 class IDirect3DDevice9;
 
+constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017Cu);
+
 constexpr DWORD D3DUSAGE_WRITEONLY = 0x00000008;
 constexpr DWORD D3DUSAGE_DYNAMIC = 0x00000200;
 
@@ -99,4 +101,6 @@ namespace Platform
 
     // The live vertex buffers of a device (default-pool resources lost with the device).
     int LiveVertexBuffers(IDirect3DDevice9* device);
+    // The next count vertex declarations of the device fail with D3DERR_OUTOFVIDEOMEMORY.
+    void FailVertexDeclarations(IDirect3DDevice9* device, int count);
 }

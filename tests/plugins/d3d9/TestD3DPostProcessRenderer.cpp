@@ -184,3 +184,16 @@ TEST_F(PostProcessTest, APassWithoutTheTechniqueNeverDraws)
     pp->SetEffect(L"BARE");
     EXPECT_FALSE(DrawFull());
 }
+
+TEST_F(PostProcessTest, AFailedDeclarationLeavesTheRendererToInitialiseAgain)
+{
+    D3D9::D3DPostProcessRenderer fresh(renderer.get());
+    Platform::FailVertexDeclarations(Device(), 1);
+    EXPECT_FALSE(fresh.Init());
+    EXPECT_FALSE(fresh.IsInitialised());
+    ASSERT_TRUE(fresh.Init());
+    EXPECT_TRUE(fresh.IsInitialised());
+    for (const auto& [name, record] : fresh.GetRecords())
+        EXPECT_NE(record->declaration, nullptr) << std::string(name.begin(), name.end());
+    EXPECT_NE(fresh.GetVertexBuffer(), nullptr);
+}
