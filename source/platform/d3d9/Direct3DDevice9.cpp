@@ -71,6 +71,9 @@ IDirect3DDevice9::IDirect3DDevice9(SDL_Window* window, const D3DPRESENT_PARAMETE
 
 IDirect3DDevice9::~IDirect3DDevice9()
 {
+    // The stream's buffer goes first, while the context it lives in is still there.
+    SetStreamSource(0, nullptr, 0, 0);
+    SetVertexDeclaration(nullptr);
     // The context takes its framebuffer and textures with it; the SDL window outlives it.
     if (context)
         SDL_GL_DeleteContext(context);

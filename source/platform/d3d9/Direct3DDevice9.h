@@ -12,6 +12,10 @@
 
 class IDirect3DTexture9;
 class IDirect3DSurface9;
+class IDirect3DVertexBuffer9;
+class IDirect3DVertexDeclaration9;
+struct D3DVERTEXELEMENT9;
+enum D3DPRIMITIVETYPE : uint32_t;
 struct RECT;
 struct RGNDATA;
 struct SDL_Window;
@@ -71,6 +75,17 @@ public:
     // A render-target level into a system-memory surface of the same format and size.
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
 
+    // Drawing (DeviceDrawing.cpp, types in Direct3DVertexBuffer9.h). Buffers are dynamic,
+    // default-pool and FVF-less; declarations hold FLOAT1 to FLOAT4 elements of stream 0 whose
+    // usages have a fixed attribute location; DrawPrimitive draws triangle lists with the program
+    // the bound effect pass made current.
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               void* sharedHandle);
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration);
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+
     // For the layer's other parts and tests.
     const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return presentParameters; }
     SDL_Window* GetSdlWindow() const { return window; }
@@ -110,6 +125,12 @@ private:
     uint32_t depthStencilTexture = 0;
     bool inScene = false;
     Platform::DeviceStates states;
+
+    IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;
+    IDirect3DVertexBuffer9* streamBuffer = nullptr;
+    UINT streamOffset = 0;
+    UINT streamStride = 0;
+    uint32_t vertexArray = 0;
 
     HRESULT cooperativeLevel = D3D_OK;
     HRESULT resetFailure = D3D_OK;

@@ -9,10 +9,13 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TextureManager.h"
+#include "plugins/d3d9/D3DEffect.h"
+#include "plugins/d3d9/D3DPostProcessRenderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/MessageBox.h"
 #include "plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "plugins/d3d9/D3D9RenderStates.h"
@@ -91,6 +94,8 @@ namespace D3D9
         presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
         presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         textureManager = std::make_shared<D3DTextureManager>(this);
+        effectManager = std::make_shared<D3DEffectManager>(this);
+        postProcessRenderer = std::make_shared<D3DPostProcessRenderer>(this);
     }
 
     D3D9Renderer::~D3D9Renderer()
@@ -98,11 +103,24 @@ namespace D3D9
         sprite.reset();
         profiler.reset();
         textureManagers.clear();
+        // Effects and the post-process buffers go back while the device still exists.
+        postProcessRenderer.reset();
+        effectManager.reset();
         // Textures give their device textures back while the device still exists.
         textureManager.reset();
         renderTargetManager.reset();
         releaseCom(device);
         releaseCom(direct3D);
+    }
+
+    Engine::EffectManager* D3D9Renderer::GetEffectManager() const
+    {
+        if (!effectManager)
+        {
+            OutputDebugStringW(L"No Effectmanager assigned");
+            throw Engine::error(L"No Effectmanager assigned");
+        }
+        return effectManager.get();
     }
 
     bool D3D9Renderer::IsDebugMode() const

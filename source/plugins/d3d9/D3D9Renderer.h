@@ -9,6 +9,11 @@
 class IDirect3D9;
 class IDirect3DDevice9;
 
+namespace Engine
+{
+    class EffectManager;
+}
+
 namespace D3D9
 {
     class D3D9GraphicsDebugProfiler;
@@ -74,6 +79,9 @@ namespace D3D9
         // The engine's debug flag (command-line option DEBUG).
         virtual bool IsDebugMode() const;
 
+        // The effect manager; "No Effectmanager assigned" (an Engine::error) when there is none.
+        Engine::EffectManager* GetEffectManager() const;
+
         IDirect3D9* GetDirect3D() const { return direct3D; }
         IDirect3DDevice9* GetDevice() const { return device; }
         const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return presentParameters; }
@@ -93,5 +101,6 @@ namespace D3D9
         IDirect3DDevice9* device = nullptr;
         D3DPRESENT_PARAMETERS presentParameters{};
         std::shared_ptr<D3D9GraphicsDebugProfiler> profiler;
+        std::shared_ptr<Engine::EffectManager> effectManager;
     };
 }

@@ -15,6 +15,7 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
+#include "engine/render/EffectManager.h"
 #include "engine/render/TextureManager.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
@@ -76,6 +77,8 @@ namespace Engine
         readConfigFile();
         emitProgress(MyEngineInitProgress::CONFIG_LOADED);
 
+        // The command line may name another effect root folder.
+        EffectManager::GetEffectRootFolder() = initParams.effectRootFolder;
         ParseCommandLine(initParams.commandLine);
         emitProgress(MyEngineInitProgress::COMMANDLINE_PARSED);
 
@@ -289,6 +292,8 @@ namespace Engine
         }
         if (options.language)
             GetLanguageManager()->RequestLanguage(*options.language);
+        if (options.effectRootFolder)
+            EffectManager::GetEffectRootFolder() = *options.effectRootFolder;
 
         Log::ApplyParams(table);
         TextureManager::ApplyParams(table);

@@ -6,6 +6,7 @@
 #include "engine/engine/app/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/input/InputManager.h"
+#include "engine/render/EffectManager.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureSettings.h"
 #include "engine/sound/SoundManager.h"
@@ -134,8 +135,8 @@ namespace
             program.Write("Init.ini",
                           "<INIT_FILE>"
                           "<INIT CONFIG_FILE_PARTS=\"SOUND INPUT\" COMMAND_LINE_OVERRIDE=\"-MAX_FPS 30\" "
-                          "COMMAND_LINE_EX=\" -LANGUAGE ENG\">"
-                          "<COMMAND_LINE_OVERRIDE>\"|-THREADS UPDATE |\" \"|-MAX_FPS 60|\" \"|-TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME 250|\"</COMMAND_LINE_OVERRIDE>"
+                          "COMMAND_LINE_EX=\" -LANGUAGE ENG\" EFFECT_ROOT_FOLDER=\"Shaders\\\">"
+                          "<COMMAND_LINE_OVERRIDE>\"|-THREADS UPDATE |\" \"|-MAX_FPS 60|\" \"|-TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME 250|\" \"|-EFFECT_ROOT_FOLDER Fx|\"</COMMAND_LINE_OVERRIDE>"
                           "</INIT>"
                           "<ENVIRONMENT><VARIABLE KEY=\"FROM_INIT\" VALUE=\"1\"/></ENVIRONMENT>"
                           "<TEXTURE_PARAMS SUSPEND_ON_TEX_CREATE=\"1\" DEFAULT_AUTO_SUSPEND_TIME=\"1234\"/>"
@@ -191,9 +192,10 @@ namespace
         const bool commandLine = registrar.threadsAtPlugins == MyEngineThreads::UPDATE &&
                                  engine.GetRenderPeriod() == 1.0 / 60.0 &&
                                  engine.GetLanguageManager()->GetPendingLanguageName().empty();
-        // The texture settings: "Init.ini" first, then the command line over it.
+        // The texture settings and the effect root folder: "Init.ini" first, then the command line over it.
         const bool textures = Engine::TextureSettings::SUSPEND_ON_TEX_CREATE.load() &&
-                              Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() == 250u;
+                              Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() == 250u &&
+                              Engine::EffectManager::GetEffectRootFolder() == L"Fx";
         // The defaults of every section, then only the asked-for sections of the user's file.
         const Engine::SoundBaseParams& sound = *engine.GetSoundManager()->GetParams();
         const bool config = sound.musicVolume == 10.0f && sound.soundVolume == 20.0f &&

@@ -1,0 +1,19 @@
+// Shared by every screen-space pass: the source sampler and the vertex stage, which turns
+// positions in pixels (row 0 at the top) into clip space. The device has no half-pixel offset,
+// so a quad from (0, 0) to (w, h) covers exactly those pixels.
+@sampler g_Texture0 filter=LINEAR address=CLAMP
+@glsl pp_vs
+in vec2 POSITION;
+in vec2 TEXCOORD0;
+in vec2 TEXCOORD1;
+uniform vec4 g_ScreenSize;
+out vec2 uv0;
+out vec2 uv1;
+void main()
+{
+    uv0 = TEXCOORD0;
+    uv1 = TEXCOORD1;
+    vec2 clip = POSITION * g_ScreenSize.zw * 2.0 - 1.0;
+    gl_Position = DeviceClip(vec4(clip.x, -clip.y, 0.0, 1.0));
+}
+@end

@@ -1,0 +1,164 @@
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/math/Tiger.h"
+#include "engine/render/EffectManager.h"
+#include "platform/win32/MessageBox.h"
+#include "plugins/d3d9/D3DEffect.h"
+#include "RendererFixture.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+
+namespace
+{
+    const char* const kShared = "@glsl vs\n"
+                                "in vec2 POSITION;\n"
+                                "void main() { gl_Position = DeviceClip(vec4(POSITION, 0.0, 1.0)); }\n"
+                                "@end\n";
+
+    const char* const kEffect = "#include \"shared.fxh\"\n"
+                                "@glsl fs\n"
+                                "uniform vec4 g_Colour;\n"
+                                "out vec4 colour;\n"
+                                "void main() { colour = g_Colour * SCALE; }\n"
+                                "@end\n"
+                                "@technique Render2D_DX9\n"
+                                "#ifdef D3D9\n"
+                                "@pass P0 vertex=vs fragment=fs\n"
+                                "#endif\n";
+
+    std::string Definitions(const std::string& scale)
+    {
+        return "<EFFECTS><DEFAULT_MACROS><MACRO NAME=\"SCALE\" DEFINITION=\"" + scale +
+               "\"/></DEFAULT_MACROS>"
+               "<EFFECT NAME=\"MAIN\" FILE_NAME=\"main.fx\"/>"
+               "<EFFECT NAME=\"CONTAINER\"><EFFECT NAME=\"INNER\" FILE_NAME=\"main.fx\"/></EFFECT>"
+               "</EFFECTS>";
+    }
+
+    class D3DEffectTest : public RendererFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            RendererFixture::SetUp();
+            InitDisplay();
+            savedRoot = Engine::EffectManager::GetEffectRootFolder();
+            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+            content.Write("Effects/shared.fxh", kShared);
+            content.Write("Effects/main.fx", kEffect);
+            TestSupport::MountList::MountFolder(content.Root(), 0, true);
+            TestSupport::MountList::MountFolder(save.Root(), 10, false);
+            Platform::SetMessageBoxObserver([this](const std::wstring& text, const std::wstring& caption, UINT) {
+                boxes.push_back(caption + L": " + text);
+            });
+        }
+
+        void TearDown() override
+        {
+            Platform::SetMessageBoxObserver(nullptr);
+            Engine::EffectManager::GetEffectRootFolder() = savedRoot;
+            RendererFixture::TearDown();
+        }
+
+        // A fresh manager (a later start) loading the definitions.
+        std::shared_ptr<D3D9::D3DEffectManager> Start(const std::string& scale = "1.0")
+        {
+            content.Write("Effects/defs.eff", Definitions(scale));
+            auto manager = std::make_shared<D3D9::D3DEffectManager>(renderer.get());
+            manager->Load(std::wstring(L"defs.eff"));
+            return manager;
+        }
+
+        std::vector<std::string> CacheFiles() const
+        {
+            std::vector<std::string> names;
+            if (std::filesystem::exists(save.Path() / "FXCache"))
+                for (const auto& entry : std::filesystem::directory_iterator(save.Path() / "FXCache"))
+                    names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }
+
+        std::wstring savedRoot;
+        TestSupport::MountList mounts;
+        TestSupport::TempFolder content;
+        TestSupport::TempFolder save;
+        std::vector<std::wstring> boxes;
+    };
+}
+
+TEST_F(D3DEffectTest, TheFirstStartCompilesAndWritesTheSecondLoadsTheCache)
+{
+    auto first = Start();
+    auto effect = first->GetEffect(L"MAIN").lock();
+    ASSERT_TRUE(effect);
+    EXPECT_NE(effect->GetHandle(), nullptr);
+    // The container has no device effect of its own; its sub-effect shares MAIN's cache file.
+    auto container = first->GetEffect(L"CONTAINER").lock();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->GetHandle(), nullptr);
+    ASSERT_TRUE(container->GetSubEffect(L"INNER").lock());
+    const std::vector<std::string> written = CacheFiles();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].ends_with(".fx9c")) << written[0];
+    EXPECT_TRUE(boxes.empty());
+
+    // Same text, same macros: the same file, and it is read rather than compiled.
+    const auto before = std::filesystem::last_write_time(save.Path() / "FXCache" / written[0]);
+    auto second = Start();
+    EXPECT_NE(second->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
+    EXPECT_EQ(CacheFiles(), written);
+    EXPECT_EQ(std::filesystem::last_write_time(save.Path() / "FXCache" / written[0]), before);
+
+    // One macro value and one included file each select another file.
+    Start("0.5");
+    EXPECT_EQ(CacheFiles().size(), 2u);
+    content.Write("Effects/shared.fxh", std::string(kShared) + "// changed\n");
+    Start("0.5");
+    EXPECT_EQ(CacheFiles().size(), 3u);
+}
+
+TEST_F(D3DEffectTest, AGarbageCacheFileIsReportedRecompiledAndOverwritten)
+{
+    Start();
+    const std::vector<std::string> written = CacheFiles();
+    ASSERT_EQ(written.size(), 1u);
+    const std::string good = save.Read("FXCache/" + written[0]);
+    save.Write("FXCache/" + written[0], "MJFX garbage");
+    auto manager = Start();
+    EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind(L"Error!:  MAIN D3DXCreateEffect() failed!", 0), 0u) << boxes[0];
+    EXPECT_EQ(save.Read("FXCache/" + written[0]).substr(0, 4), "MJFX");
+    EXPECT_GT(save.Read("FXCache/" + written[0]).size(), 100u);
+}
+
+TEST_F(D3DEffectTest, InDebugModeTheCacheIsNeitherReadNorWritten)
+{
+    engine->ParseCommandLine(L"-DEBUG 1");
+    auto manager = Start();
+    engine->ParseCommandLine(L"-DEBUG 0");
+    EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(D3DEffectTest, BrokenSourcesAreShownAndNotRegistered)
+{
+    content.Write("Effects/main.fx", "@glsl fs\nvoid main() { broken }\n@end\n@technique T\n@pass P vertex=fs fragment=fs\n");
+    auto manager = Start();
+    EXPECT_FALSE(manager->GetEffect(L"MAIN").lock());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find(L"CompileEffect() failed!"), std::wstring::npos);
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(D3DEffectTest, SettersOnANeverCreatedEffectDoNothingAndTheRendererHandsOutItsManager)
+{
+    D3D9::D3DEffect effect(renderer.get(), L"E", renderer->GetEffectManager());
+    effect.SetVector4(L"g_Colour", {1, 2, 3, 4}, true);
+    effect.SetTexture(L"g_Texture0", nullptr, true);
+    effect.OnLostDevice();
+    EXPECT_EQ(effect.GetHandle(), nullptr);
+    EXPECT_EQ(renderer->GetEffectManager()->GetDefaultMacros().front(), (std::pair<std::wstring, std::wstring>{L"D3D9", L"1"}));
+}
