@@ -16,6 +16,8 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/windesktop/WinDesktopWindow.h"
 
+#include "SmallDisplay.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -27,7 +29,9 @@
 
 namespace
 {
-    const std::string kData = std::string(PROJECT_DATA) + "/";
+    // The data folder's path is relative to this program, so the compiler cache hits in every clone.
+    const std::string kData =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
 
     std::wstring Wide(const std::string& text)
     {
@@ -106,21 +110,10 @@ namespace
         Engine::FileSystems::Add(saved);
         Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
 
-        Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
-        Engine::Display* display = engine->GetDisplay();
-        Engine::DisplayBaseParams& params = display->GetParams();
-        params.useResolutionsToUse = false;
-        params.greaterThanDesktop = true;
-        params.confirmModeChange = false;
-        params.currentMode.fullscreen = false;
-        params.currentMode.format = Engine::DisplayFormat::ARGB8_U;
-        params.currentMode.SetRenderResolution(64, 64);
-        params.currentMode.SetWindowSize(64, 64);
-        auto window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &params);
-        auto renderer = std::make_shared<D3D9::D3D9Renderer>(engine, &params);
-        display->InstallWindow(window);
-        display->InstallRenderer(renderer);
-        if (!display->Init())
+        Bench::SmallDisplay small;
+        const std::shared_ptr<D3D9::D3D9Renderer>& renderer = small.Renderer();
+        Engine::DisplayBaseParams& params = small.Params();
+        if (!small.Started())
         {
             state.SkipWithError("no device");
             return;
@@ -142,9 +135,7 @@ namespace
         }
         state.counters["ratio_vs_gl"] = seconds / static_cast<double>(state.iterations()) / direct;
 
-        display->UninstallRenderer(renderer);
-        renderer.reset();
-        display->UninstallWindow(window);
+        small.Close();
         Engine::FileSystems::Remove(data);
         Engine::FileSystems::Remove(saved);
         std::filesystem::remove_all(save);

@@ -15,6 +15,8 @@
 #include "plugins/windesktop/WinDesktopWindow.h"
 #include "support/ImageFixtures.h"
 
+#include "SmallDisplay.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -110,21 +112,9 @@ namespace
             Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
         Engine::FileSystems::Add(mounted);
 
-        Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
-        Engine::Display* display = engine->GetDisplay();
-        Engine::DisplayBaseParams& params = display->GetParams();
-        params.useResolutionsToUse = false;
-        params.greaterThanDesktop = true;
-        params.confirmModeChange = false;
-        params.currentMode.fullscreen = false;
-        params.currentMode.format = Engine::DisplayFormat::ARGB8_U;
-        params.currentMode.SetRenderResolution(64, 64);
-        params.currentMode.SetWindowSize(64, 64);
-        auto window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &params);
-        auto renderer = std::make_shared<D3D9::D3D9Renderer>(engine, &params);
-        display->InstallWindow(window);
-        display->InstallRenderer(renderer);
-        if (!display->Init())
+        Bench::SmallDisplay small;
+        const std::shared_ptr<D3D9::D3D9Renderer>& renderer = small.Renderer();
+        if (!small.Started())
         {
             state.SkipWithError("no device");
             return;
@@ -145,9 +135,7 @@ namespace
         state.SetBytesProcessed(state.iterations() * images.totalBytes);
         state.counters["ratio_vs_freeimage"] = engineSeconds / static_cast<double>(state.iterations()) / bare;
 
-        display->UninstallRenderer(renderer);
-        renderer.reset();
-        display->UninstallWindow(window);
+        small.Close();
         Engine::FileSystems::Remove(mounted);
     }
 }
