@@ -3,8 +3,6 @@
 // cache, beside compiling and linking the same GLSL programs directly through OpenGL. Each engine
 // run reports its time against the direct one (ratio_vs_gl): (a) should stay at or below 1.3, and
 // (b) well below 1, since the cache carries the program binaries.
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/render/EffectManager.h"
 #include "engine/render/ShaderPreprocessor.h"
@@ -14,7 +12,6 @@
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/filesystems/WinFileSystem.h"
-#include "plugins/windesktop/WinDesktopWindow.h"
 
 #include "SmallDisplay.h"
 

@@ -3,8 +3,6 @@
 // beside the image library's bare decoding (load from memory, convert to 32 bits) of the same
 // bytes. Both report bytes per second; the engine's run also reports its time against the bare
 // decoding (ratio_vs_freeimage), which should stay at or below 1.5.
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/TextureManager.h"
@@ -12,7 +10,6 @@
 #include "platform/win32/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/filesystems/WinFileSystem.h"
-#include "plugins/windesktop/WinDesktopWindow.h"
 #include "support/ImageFixtures.h"
 
 #include "SmallDisplay.h"

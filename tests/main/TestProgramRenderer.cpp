@@ -15,11 +15,6 @@
 #include <string>
 #include <vector>
 
-// The list of file systems is made before anything can make the engine singleton, so that the
-// engine is torn down first at exit: its release empties that list. The renderer's effects use
-// the list while it starts.
-static const bool fileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
-
 TEST(ProgramRenderer, TheRegistrarInstallsTheDirect3D9RendererAndTheGameClearsEveryFrame)
 {
     Platform::ResetWindowSystem();
