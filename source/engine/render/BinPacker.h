@@ -48,20 +48,20 @@ namespace Engine
         // Reserves width x height; result is the node now holding the request, or empty.
         void Insert(std::shared_ptr<Node>& result, const T& width, const T& height)
         {
-            result = Insert(root, width, height);
+            result = Place(root, width, height);
         }
 
         const std::shared_ptr<Node>& Root() const { return root; }
 
     private:
-        static std::shared_ptr<Node> Insert(const std::shared_ptr<Node>& node, T width, T height)
+        static std::shared_ptr<Node> Place(const std::shared_ptr<Node>& node, T width, T height)
         {
             if (node->first || node->second)
             {
                 if (node->first)
-                    if (auto placed = Insert(node->first, width, height))
+                    if (auto placed = Place(node->first, width, height))
                         return placed;
-                return node->second ? Insert(node->second, width, height) : nullptr;
+                return node->second ? Place(node->second, width, height) : nullptr;
             }
             const T freeWidth = node->right - node->left;
             const T freeHeight = node->bottom - node->top;
