@@ -395,6 +395,7 @@ namespace D3D9
     void D3DSprite::drawBatch(size_t first, const Batch& batch, UINT passes)
     {
         const UINT vertices = batch.triangles * 3;
+        lastBatchSlots = batch.used;
         void* data = nullptr;
         if (vertexBuffer->Lock(writePosition * kVertexSize, vertices * kVertexSize, &data, lockMode) == D3D_OK)
         {

@@ -81,6 +81,8 @@ namespace D3D9
         IDirect3DVertexBuffer9* GetVertexBuffer() const { return vertexBuffer; }
         std::shared_ptr<Engine::Effect> GetCurrentEffect() const { return currentEffect; }
         const D3DSURFACE_DESC& GetRenderTargetDesc() const { return targetDesc; }
+        // Texture slots the last drawn batch used.
+        int GetLastBatchSlots() const { return lastBatchSlots; }
         void SetWritePosition(UINT position, DWORD mode)
         {
             writePosition = position % kRingVertices;
@@ -107,5 +109,6 @@ namespace D3D9
         D3DSURFACE_DESC targetDesc{};
         // Set while triangles are being dropped, so that one line tells of it.
         bool dropping = false;
+        int lastBatchSlots = 0;
     };
 }
