@@ -15,6 +15,8 @@ namespace D3D9
         // After the textures, which make their device textures again on the same signal first.
         constexpr uint32_t kDevicePriority = 0x7FFFFFFF;
         constexpr size_t kSlotCount = 4;
+        // After every target, which take their surfaces again at kDevicePriority.
+        constexpr uint32_t kRebindPriority = 0x80000000;
 
         template <typename T>
         void releaseCom(T*& object)
@@ -332,6 +334,16 @@ namespace D3D9
     D3DRenderTargetManager::D3DRenderTargetManager(D3D9Renderer* renderer) : RenderTargetManager(renderer), d3dRenderer(renderer)
     {
         state = std::make_shared<D3DRenderTargetManagerState>();
+        if (renderer)
+            renderer->ResetDeviceSignal.connect(this, &D3DRenderTargetManager::OnDeviceReset, kRebindPriority);
+    }
+
+    int32_t D3DRenderTargetManager::OnDeviceReset()
+    {
+        D3DRenderTargetManagerState* now = current();
+        if (now && now->appliedMask != 0 && device())
+            now->ApplyTo(*device());
+        return 0;
     }
 
     D3DRenderTargetManager::~D3DRenderTargetManager()

@@ -117,6 +117,10 @@ namespace D3D9
         bool AddRenderTarget(std::shared_ptr<Engine::RenderTarget> target) override;
         void ApplyChanges() override;
 
+        // After a reset the device shows its own targets again; what is bound goes back to it
+        // once the targets have taken their surfaces anew.
+        int32_t OnDeviceReset();
+
     protected:
         Engine::RenderTarget* newRenderTargetImpl() override;
 
