@@ -89,6 +89,14 @@ namespace D3D9
         device.SetViewport(&capturedViewport);
     }
 
+    void D3DRenderTargetManagerState::ShowCaptured(IDirect3DDevice9& device) const
+    {
+        for (size_t slot = 0; slot < kSlotCount; ++slot)
+            device.SetRenderTarget(static_cast<DWORD>(slot), capturedSurfaces[slot]);
+        device.SetDepthStencilSurface(capturedDepthStencil);
+        device.SetViewport(&capturedViewport);
+    }
+
     void D3DRenderTargetManagerState::ApplyTo(IDirect3DDevice9& device)
     {
         if (boundMask == 0)
@@ -334,15 +342,27 @@ namespace D3D9
     D3DRenderTargetManager::D3DRenderTargetManager(D3D9Renderer* renderer) : RenderTargetManager(renderer), d3dRenderer(renderer)
     {
         state = std::make_shared<D3DRenderTargetManagerState>();
-        if (renderer)
-            renderer->ResetDeviceSignal.connect(this, &D3DRenderTargetManager::OnDeviceReset, kRebindPriority);
+        if (!renderer)
+            return;
+        renderer->LostDeviceSignal.connect(this, &D3DRenderTargetManager::OnDeviceLost, kDevicePriority);
+        renderer->ResetDeviceSignal.connect(this, &D3DRenderTargetManager::OnDeviceReset, kRebindPriority);
+    }
+
+    int32_t D3DRenderTargetManager::OnDeviceLost()
+    {
+        D3DRenderTargetManagerState* now = current();
+        if (now && now->appliedMask != 0 && device())
+            now->ShowCaptured(*device());
+        return 0;
     }
 
     int32_t D3DRenderTargetManager::OnDeviceReset()
     {
         D3DRenderTargetManagerState* now = current();
-        if (now && now->appliedMask != 0 && device())
-            now->ApplyTo(*device());
+        if (!now || now->appliedMask == 0 || !device())
+            return 0;
+        now->RecaptureViewport(*device());
+        now->ApplyTo(*device());
         return 0;
     }
 

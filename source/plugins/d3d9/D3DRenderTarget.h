@@ -4,11 +4,11 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/render/RenderTarget.h"
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/Direct3DDevice9.h"
 
 #include <array>
 #include <memory>
 
-class IDirect3DDevice9;
 class IDirect3DSurface9;
 
 namespace D3D9
@@ -35,6 +35,11 @@ namespace D3D9
         void PutBack(IDirect3DDevice9& device);
         // Puts back the captured targets when nothing is bound, or binds the bound targets.
         void ApplyTo(IDirect3DDevice9& device);
+        // Shows the captured targets and keeps holding them: a reset needs the device free of
+        // every texture, bound or not, while the state still binds them.
+        void ShowCaptured(IDirect3DDevice9& device) const;
+        // After a reset the own targets have the new size: their viewport is the device's now.
+        void RecaptureViewport(IDirect3DDevice9& device) { device.GetViewport(&capturedViewport); }
 
         IDirect3DSurface9* GetCapturedSurface(size_t slot) const { return capturedSurfaces[slot]; }
         IDirect3DSurface9* GetCapturedDepthStencil() const { return capturedDepthStencil; }
@@ -117,8 +122,9 @@ namespace D3D9
         bool AddRenderTarget(std::shared_ptr<Engine::RenderTarget> target) override;
         void ApplyChanges() override;
 
-        // After a reset the device shows its own targets again; what is bound goes back to it
-        // once the targets have taken their surfaces anew.
+        // Around a reset the device shows its own targets; what is bound goes back to it once
+        // the targets have taken their surfaces anew.
+        int32_t OnDeviceLost();
         int32_t OnDeviceReset();
 
     protected:
