@@ -11,6 +11,7 @@
 #include "engine/render/RenderToTexture.h"
 #include "engine/render/SharedThisPtrComponent.h"
 #include "engine/render/TextureManager.h"
+#include "plugins/d3d9/ComRelease.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
 #include "plugins/d3d9/D3DRenderTarget.h"
@@ -74,15 +75,6 @@ namespace D3D9
             IDirect3D9* adapter;
             bool temporary = false;
         };
-
-        template <typename T>
-        void releaseCom(T*& object)
-        {
-            if (!object)
-                return;
-            object->Release();
-            object = nullptr;
-        }
 
         // The top level of a texture, resumed first, with a reference; null without one.
         IDirect3DSurface9* topLevelOf(const std::weak_ptr<Engine::Texture2D>& texture)

@@ -5,6 +5,7 @@
 #include "engine/render/TextureManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
+#include "plugins/d3d9/ComRelease.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 
@@ -17,15 +18,6 @@ namespace D3D9
         constexpr size_t kSlotCount = 4;
         // After every target, which take their surfaces again at kDevicePriority.
         constexpr uint32_t kRebindPriority = 0x80000000;
-
-        template <typename T>
-        void releaseCom(T*& object)
-        {
-            if (!object)
-                return;
-            object->Release();
-            object = nullptr;
-        }
 
         // The top level of a target's texture, with a reference; null without one.
         IDirect3DSurface9* topLevelOf(const Engine::RenderTarget& target)

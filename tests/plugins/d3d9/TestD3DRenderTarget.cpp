@@ -106,17 +106,6 @@ namespace
     {
         return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.MinZ == b.MinZ && a.MaxZ == b.MaxZ;
     }
-
-    struct Recorder : SigSlot::has_slots<SigSlot::multi_threaded_local>
-    {
-        IDirect3DDevice9* device = nullptr;
-        int liveAtLoss = -1;
-        int32_t onLost()
-        {
-            liveAtLoss = Platform::LiveDefaultPoolResources(device);
-            return 0;
-        }
-    };
 }
 
 TEST_F(TargetFixture, UnbindingPutsBackTheDeviceTargetsAndViewportWithTheirReferenceCountsIntact)
@@ -209,9 +198,9 @@ TEST_F(TargetFixture, AResetWhileBoundLeavesNoDefaultPoolResourceAliveAndTheTarg
     ASSERT_TRUE(manager->Bind(target, 0, true));
     ASSERT_TRUE(renderer->GetOriginalRenderTarget()) << "the back buffer passes through a texture too";
 
-    Recorder recorder;
+    LossRecorder recorder;
     recorder.device = Device();
-    renderer->LostDeviceSignal.connect(&recorder, &Recorder::onLost, 0xFFFFFFFF);
+    renderer->LostDeviceSignal.connect(&recorder, &LossRecorder::onLost, 0xFFFFFFFF);
     display->SetMode(Windowed(200, 150), false, false);
     EXPECT_EQ(recorder.liveAtLoss, 0) << "nothing of the default pool is held when the device resets";
 
