@@ -2,6 +2,8 @@
 
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 
+#include <string>
+
 namespace Engine
 {
     // An event of the engine's graphics-debug profiler for the lifetime of a scope, opened only
@@ -9,7 +11,7 @@ namespace Engine
     class ProfilerEventScope
     {
     public:
-        explicit ProfilerEventScope(const wchar_t* name)
+        explicit ProfilerEventScope(const std::wstring& name)
         {
             const GraphicsDebugProfiler::Holder& holder = GraphicsDebugProfiler::GetInstance();
             if (!holder.IsActive())
