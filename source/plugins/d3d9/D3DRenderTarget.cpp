@@ -9,6 +9,8 @@
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 
+#include <climits>
+
 namespace D3D9
 {
     namespace
@@ -220,11 +222,13 @@ namespace D3D9
         suspendable = canSuspend;
         depthStencil = asDepthStencil;
 
-        // The display's current mode stands in for what the caller leaves open.
+        // The display's current mode stands in for what the caller leaves open: a size below 1,
+        // or one a description does not set at all (which would ask for a texture of INT_MAX).
         const Engine::DisplayBaseParams* display = d3dRenderer->GetDisplayParams();
-        if (display && description.width < 1)
+        const auto leftOpen = [](int32_t extent) { return extent < 1 || extent == INT_MAX; };
+        if (display && leftOpen(description.width))
             description.width = display->currentMode.width;
-        if (display && description.height < 1)
+        if (display && leftOpen(description.height))
             description.height = display->currentMode.height;
         Engine::DisplayFormat::Enumeration& format = description.requestedFormat;
         if (!asDepthStencil && display &&

@@ -266,3 +266,34 @@ TEST_F(TargetFixture, OnceAskedForTheOriginalRenderTargetEveryFramePassesThrough
     ClearTo(0xFF123456);
     EXPECT_EQ(PresentedPixel(1, 1), 0xFF123456u);
 }
+
+TEST_F(TargetFixture, DescriptionsMakeColourAndDepthStencilTargetsThatSuspendAndResume)
+{
+    auto colour = std::static_pointer_cast<D3D9::D3DRenderTarget>(manager->CreateRenderTarget().lock());
+    colour->Load(TestSupport::Element(L"RT", {{L"NAME", L"GLOW"}, {L"WIDTH", L"32"}, {L"HEIGHT", L"8"}, {L"SUSPEND_ABLE", L"1"}}));
+    ASSERT_TRUE(colour->IsCreated());
+    EXPECT_EQ(colour->GetName(), L"GLOW");
+    EXPECT_FALSE(colour->IsDepthStencil());
+    EXPECT_TRUE(colour->IsSuspendable());
+    EXPECT_EQ(DeviceTexture(colour->GetTexture())->GetUsage(), D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(colour->GetInfo().format, DisplayFormat::ARGB8_U) << "the display's format stands in for none";
+    EXPECT_EQ(colour->GetViewport().Width, 32u);
+
+    auto depth = std::static_pointer_cast<D3D9::D3DRenderTarget>(manager->CreateRenderTarget().lock());
+    depth->Load(TestSupport::Element(L"RT", {{L"DEPTH_STENCIL", L"1"}, {L"SIZE", L"32"}, {L"FORMAT", L"D24S8_U"}}));
+    ASSERT_TRUE(depth->IsCreated());
+    EXPECT_TRUE(depth->IsDepthStencil());
+    EXPECT_EQ(DeviceTexture(depth->GetTexture())->GetUsage(), D3DUSAGE_DEPTHSTENCIL);
+    EXPECT_EQ(depth->GetInfo().width, 32);
+    EXPECT_EQ(depth->GetInfo().height, kHeight) << "a height the description leaves open is the display's";
+    EXPECT_FALSE(depth->Create(DisplayFormat::UNKNOWN, cml::vector2i(8, 8), false)) << "no format, no surface";
+    EXPECT_EQ(depth->GetSurface(), nullptr);
+
+    ASSERT_TRUE(colour->Suspend());
+    EXPECT_EQ(colour->GetSurface(), nullptr);
+    EXPECT_TRUE(colour->GetTexture().lock()->IsSuspended());
+    ASSERT_TRUE(colour->Resume());
+    EXPECT_NE(colour->GetSurface(), nullptr);
+    ASSERT_TRUE(manager->Bind(colour, 0, true));
+    EXPECT_EQ(Bound(0), colour->GetSurface());
+}
