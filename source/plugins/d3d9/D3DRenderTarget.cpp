@@ -9,6 +9,7 @@
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace D3D9
