@@ -1,13 +1,9 @@
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/render/EffectManager.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/SpriteGeometry.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"
-#include "RendererFixture.h"
-#include "support/MountList.h"
-#include "support/TempFolder.h"
-#include "support/TextureSettingsScope.h"
+#include "EffectsFixture.h"
 #include "support/XMLElement.h"
 
 #include <cmath>
@@ -29,18 +25,12 @@ namespace
     constexpr uint32_t kBackground = 0x203040u;
 
     // The renderer started on the project's own effects; its drawer draws into the cleared back buffer.
-    class SpriteTest : public RendererFixture
+    class SpriteTest : public EffectsFixture
     {
     protected:
         void SetUp() override
         {
-            RendererFixture::SetUp();
-            savedRoot = Engine::EffectManager::GetEffectRootFolder();
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            const std::string data = std::string(PROJECT_DATA) + "/";
-            TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 0, true);
-            TestSupport::MountList::MountFolder(save.Root(), 10, false);
-            InitDisplay();
+            EffectsFixture::SetUp();
             sprite = dynamic_cast<D3D9::D3DSprite*>(renderer->GetSprite());
             ASSERT_NE(sprite, nullptr);
             ASSERT_NE(sprite->GetCurrentEffect(), nullptr);
@@ -51,8 +41,7 @@ namespace
         void TearDown() override
         {
             textures.clear();
-            Engine::EffectManager::GetEffectRootFolder() = savedRoot;
-            RendererFixture::TearDown();
+            EffectsFixture::TearDown();
         }
 
         std::shared_ptr<D3D9::D3DTexture2D> Texture(int width, int height, const std::function<ColorRGBA(int, int)>& texel)
@@ -120,10 +109,6 @@ namespace
                                  SpriteVertex(vector2f(x, 4), white), std::move(texture), 0);
         }
 
-        std::wstring savedRoot;
-        TestSupport::MountList mounts;
-        TestSupport::TempFolder save;
-        TextureSettingsScope restore;
         D3D9::D3DSprite* sprite = nullptr;
         std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
     };
