@@ -67,8 +67,8 @@ namespace
 
         static ColorRGBA Pattern(int x, int y)
         {
-            return ColorRGBA(static_cast<float>(x * 16) / 255.0f, static_cast<float>(y * 16) / 255.0f,
-                             static_cast<float>((x + y) * 7) / 255.0f, 1.0f);
+            return ColorRGBA(static_cast<float>(x * 8) / 255.0f, static_cast<float>(y * 8) / 255.0f,
+                             static_cast<float>((x + y) * 5) / 255.0f, 1.0f);
         }
 
         static uint32_t RGB(const ColorRGBA& c)
@@ -268,15 +268,16 @@ TEST_F(SpriteTest, EightTexturesPerBatchAndOnePerBatchForTheSingleTextureShader)
     EXPECT_EQ(FrameStatistics::drawCalls.load(), 4u);
 }
 
-TEST_F(SpriteTest, PartsOfOneTextureShareASlot)
+TEST_F(SpriteTest, PartsOfOneTextureShareASlotAndShowTheirOwnTexels)
 {
     auto parent = Texture(32, 32, Pattern);
+    // The left and the right half of the top 16 rows.
     std::vector<std::shared_ptr<D3D9::D3DTexture2D>> parts;
-    for (const wchar_t* left : {L"0", L"16"})
+    for (const auto& [left, right] : {std::pair{L"0", L"16"}, {L"16", L"32"}})
     {
         auto part = std::make_shared<D3D9::D3DTexture2D>(renderer.get());
         ASSERT_TRUE(part->CreatePartFromTexture(
-                            TestSupport::Element(L"TEX_PART", {{L"NAME", left}, {L"L", left}, {L"T", L"0"}, {L"R", left == std::wstring(L"0") ? L"16" : L"32"}, {L"B", L"16"}}),
+                            TestSupport::Element(L"TEX_PART", {{L"NAME", left}, {L"L", left}, {L"T", L"0"}, {L"R", right}, {L"B", L"16"}}),
                             parent)
                         .ok);
         parts.push_back(part);
@@ -287,6 +288,17 @@ TEST_F(SpriteTest, PartsOfOneTextureShareASlot)
     sprite->Flush();
     EXPECT_EQ(FrameStatistics::drawCalls.load(), 1u);
     EXPECT_EQ(sprite->GetLastBatchSlots(), 1);
+
+    // Drawn whole, each part shows its rectangle of the parent.
+    sprite->Draw(parts[0], Transform2D(vector2f(40, 40), vector2f(16, 16)), SpriteDrawParams());
+    sprite->Draw(parts[1], Transform2D(vector2f(60, 40), vector2f(16, 16)), SpriteDrawParams());
+    const Platform::Image image = Frame();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            ASSERT_EQ(At(image, 40 + x, 40 + y), RGB(Pattern(x, y))) << x << "," << y;
+            ASSERT_EQ(At(image, 60 + x, 40 + y), RGB(Pattern(16 + x, y))) << x << "," << y;
+        }
 }
 
 TEST_F(SpriteTest, TheRingWrapsBetweenTwoTrianglesUnderADiscardLock)
