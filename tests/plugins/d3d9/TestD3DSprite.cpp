@@ -411,3 +411,41 @@ TEST_F(SpriteTest, ADeviceResetStartsTheRingAgain)
     sprite->Flush();
     EXPECT_EQ(sprite->GetWritePosition(), 3u);
 }
+
+TEST_F(SpriteTest, ShaderKindsChooseTheirSubEffectsAndTheScreenSizeReachesThem)
+{
+    const std::shared_ptr<Engine::Effect> sprites = renderer->GetEffectManager()->GetEffect(L"SPRITES").lock();
+    ASSERT_TRUE(sprites);
+    const std::shared_ptr<Engine::Effect> normal = sprites->GetSubEffect(L"NORMAL").lock();
+    EXPECT_EQ(sprite->GetCurrentEffect(), normal);
+    Set(0, SpriteShader::NORMAL_TEX_1);
+    EXPECT_EQ(sprite->GetCurrentEffect(), sprites->GetSubEffect(L"DEFAULT").lock());
+    // Until deformed windows share their matrix texture, deformed sprites draw undeformed.
+    Set(0, SpriteShader::FFD_TEX_1to8);
+    EXPECT_EQ(sprite->GetCurrentEffect(), normal);
+
+    Triangle(Solid(ColorRGBA(1, 1, 1, 1)));
+    sprite->Flush();
+    Engine::Effect::Float4 size{};
+    ASSERT_TRUE(normal->GetVector4(L"g_ScreenSize", size));
+    EXPECT_EQ(size, (Engine::Effect::Float4{160.0f, 120.0f, 1.0f / 160.0f, 1.0f / 120.0f}));
+}
+
+TEST_F(SpriteTest, SortingByTextureJoinsBatchesAndTrianglesKeepTheirFirstSecondUserVector)
+{
+    Set(SpriteFlags::FORCE_SORT_TEXTURE, SpriteShader::NORMAL_TEX_1);
+    auto a = Solid(ColorRGBA(1, 0, 0, 1));
+    auto b = Solid(ColorRGBA(0, 1, 0, 1));
+    for (const auto& texture : {a, b, a, b})
+        Triangle(texture);
+    sprite->Flush();
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 2u);
+
+    SpriteVertex first(vector2f(0, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(1, 1, 1, 1), cml::vector4f(7, 7, 7, 7));
+    SpriteVertex other(vector2f(4, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(2, 2, 2, 2), cml::vector4f(9, 9, 9, 9));
+    ASSERT_TRUE(sprite->drawTriangleImpl(first, other, other, a));
+    const D3D9::D3DSprite::QueuedTriangle& queued = sprite->GetQueue().back();
+    for (const auto& corner : queued.corners)
+        EXPECT_EQ(corner.vertex.userParams, cml::vector4f(7, 7, 7, 7));
+    EXPECT_EQ(queued.corners[2].vertex.ffdParams, cml::vector4f(2, 2, 2, 2));
+}
