@@ -383,6 +383,23 @@ TEST_F(SpriteTest, WhileNothingCanDrawTheQueueWaitsButStaysBounded)
     EXPECT_EQ(FrameStatistics::sprites.load(), static_cast<uint32_t>(D3D9::D3DSprite::kMaxQueuedTriangles));
 }
 
+TEST_F(SpriteTest, WithoutAnEffectTheQueueWaits)
+{
+    D3D9::D3DSprite fresh(renderer.get());
+    fresh.CreateDeviceObjects();
+    ASSERT_NE(fresh.GetVertexBuffer(), nullptr);
+    ASSERT_EQ(fresh.GetCurrentEffect(), nullptr);
+    const ColorRGBA white(1, 1, 1, 1);
+    EXPECT_TRUE(fresh.drawTriangleImpl(SpriteVertex(vector2f(0, 0), white), SpriteVertex(vector2f(4, 0), white),
+                                       SpriteVertex(vector2f(0, 4), white), Solid(white)));
+    EXPECT_TRUE(fresh.Flush());
+    EXPECT_EQ(fresh.GetQueue().size(), 1u);
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 0u);
+    // Nor is there anything to draw an empty texture with before Init made the checkerboard.
+    EXPECT_FALSE(fresh.drawTriangleImpl(SpriteVertex(vector2f(0, 0), white), SpriteVertex(vector2f(4, 0), white),
+                                        SpriteVertex(vector2f(0, 4), white), nullptr));
+}
+
 TEST_F(SpriteTest, WithoutBatchingEverySubmissionIsDrawnAtOnce)
 {
     Set(SpriteFlags::FORCE_NO_BATCHING);
