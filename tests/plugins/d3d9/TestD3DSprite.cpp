@@ -1,6 +1,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/SpriteGeometry.h"
+#include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "EffectsFixture.h"
@@ -465,4 +466,22 @@ TEST_F(SpriteTest, SortingByTextureJoinsBatchesAndTrianglesKeepTheirFirstSecondU
     for (const auto& corner : queued.corners)
         EXPECT_EQ(corner.vertex.userParams, cml::vector4f(7, 7, 7, 7));
     EXPECT_EQ(queued.corners[2].vertex.ffdParams, cml::vector4f(2, 2, 2, 2));
+}
+
+TEST_F(SpriteTest, AFailedDeclarationLeavesNothingToDrawUntilTheNextReset)
+{
+    Platform::FailVertexDeclarations(Device(), 1);
+    renderer->LostDeviceSignal.emit();
+    renderer->ResetDeviceSignal.emit();
+    EXPECT_EQ(sprite->GetVertexBuffer(), nullptr);
+    Triangle(Solid(ColorRGBA(1, 1, 1, 1)));
+    sprite->Flush();
+    EXPECT_EQ(sprite->GetQueue().size(), 1u);
+
+    renderer->LostDeviceSignal.emit();
+    renderer->ResetDeviceSignal.emit();
+    ASSERT_NE(sprite->GetVertexBuffer(), nullptr);
+    sprite->Flush();
+    EXPECT_TRUE(sprite->GetQueue().empty());
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 1u);
 }
