@@ -59,6 +59,7 @@ namespace D3D9
         // The back buffer as a render target needs the render targets of this back end; until
         // they exist there is none.
         std::shared_ptr<Engine::RenderTarget> GetOriginalRenderTarget() override;
+        bool ReadBackBuffer(std::vector<uint8_t>& texels, int32_t size[2]) override;
         std::shared_ptr<Engine::RenderTarget> GetOriginalDepthStencil() override;
         // Checked against the back-buffer format; false before there is a Direct3D object.
         bool IsVertexTextureFormatSupported(const Engine::DisplayFormat::Enumeration& format) override;
