@@ -178,6 +178,9 @@ namespace Engine
         // Writes the requested screenshot of the frame just drawn into the save folder and
         // clears the request; false when nothing was requested or nothing could be written.
         bool TakeScreenshot();
+        // The statistics overlay's text at the current detail level (F1), one line per item; the
+        // extra text of the game closes it from level 1 on.
+        std::wstring StatisticsText(const std::wstring& extra) const;
         // "Screenshot_" and the local date and time, e.g. "Screenshot_2024.3.7_9.5.3".
         static std::wstring ScreenshotName();
 

@@ -1,4 +1,5 @@
 #include "engine/engine/app/Display.h"
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/render/ImageCodec.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,47 @@ TEST_F(DebugKeys, TheRenderStepWritesTheRequestedFrameIntoTheSaveFolder)
     down(VirtualKeyCode::VKC_F7, {VirtualKeyCode::VKC_SHIFT});
     EXPECT_FALSE(engine->TakeScreenshot());
     EXPECT_FALSE(engine->IsScreenshotRequested());
+
+    EXPECT_TRUE(display->UninstallRenderer(renderer));
+}
+
+TEST_F(DebugKeys, TheStatisticsTextGrowsWithItsLevelAndShowsPauseAndSpeedAlways)
+{
+    Engine::Display* const display = engine->GetDisplay();
+    auto renderer = std::make_shared<Fakes::Renderer>(&display->GetParams());
+    ASSERT_TRUE(display->InstallRenderer(renderer));
+    const auto lines = [](const std::wstring& text) {
+        std::vector<std::wstring> split;
+        std::wistringstream stream(text);
+        for (std::wstring line; std::getline(stream, line);)
+            split.push_back(line);
+        return split;
+    };
+
+    const std::vector<std::wstring> shortest = lines(engine->StatisticsText(L"EXTRA"));
+    ASSERT_EQ(shortest.size(), 3u);
+    EXPECT_EQ(shortest[0], L"StatisticMode (F1): 0");
+    EXPECT_EQ(shortest[1], L"RenderAPI: FAKERENDERER");
+    EXPECT_TRUE(shortest[2].starts_with(L"FPS: "));
+
+    engine->SetDebugMode(true);
+    down(VirtualKeyCode::VKC_F3, {VirtualKeyCode::VKC_SHIFT});
+    down(VirtualKeyCode::VKC_F3, {VirtualKeyCode::VKC_SHIFT});
+    down(VirtualKeyCode::VKC_F2);
+    EXPECT_EQ(engine->StatisticsText(L"EXTRA").substr(shortest[0].size() + shortest[1].size() + shortest[2].size() + 3),
+              L"Pause Menu (F2): ON\n   Step 1/30s (F3), Step (F4)\nTimefactor:1.21\n"
+              L"   +10% (SHIFT-F3),-10% (SHIFT-F4), 100% (SHIFT-F2)\n");
+
+    cycleStatistics();
+    cycleStatistics();
+    Engine::FrameStatistics::ResetRender();
+    Engine::FrameStatistics::ResetUpdate();
+    const std::wstring full = engine->StatisticsText(L"EXTRA");
+    EXPECT_NE(full.find(L"\n  Draw Calls: 0  \n  Sprites: 0  \n  Quads: 0  \nWindowAPI: "), std::wstring::npos);
+    EXPECT_NE(full.find(L"\nGUISystem: GUI Caching off!\n  Drawn Windows: 0  \n"), std::wstring::npos);
+    EXPECT_NE(full.find(L"\nKeyInputAPI: "), std::wstring::npos);
+    EXPECT_TRUE(full.ends_with(L"  WindowSize: " + std::to_wstring(display->GetCurrentMode().windowWidth) + L"x" +
+                               std::to_wstring(display->GetCurrentMode().windowHeight) + L"  \nEXTRA"));
 
     EXPECT_TRUE(display->UninstallRenderer(renderer));
 }
