@@ -8,14 +8,7 @@ namespace Engine
 {
     namespace
     {
-        struct CommandText
-        {
-            const wchar_t* name;
-            int minimumArguments;
-            const wchar_t* usage;
-        };
-
-        const CommandText kDisplayCommands[] = {
+        const ConsoleCommandText kDisplayCommands[] = {
             {L"D_SetDisplayMode", 2,
              L"D_SetDisplayMode x y [fullscreen(0|1)]; Rendererauflösung und Windowsize auf x/y setzen"},
             {L"D_SetRenderResolution", 2, L"D_SetRenderResolution x y [fullscreen(0|1)]; Rendererauflösung auf x/y setzen"},
@@ -39,8 +32,7 @@ namespace Engine
 
     void Display::registerConsoleCommands()
     {
-        for (const CommandText& command : kDisplayCommands)
-            AddCommand(std::make_shared<ConsoleCommand>(command.name, command.minimumArguments, command.usage, true));
+        AddCommands(kDisplayCommands);
     }
 
     void Display::ExecuteCommand(ConsoleCommand& command, TypedConsoleCommand& line)

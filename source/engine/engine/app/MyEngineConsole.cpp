@@ -22,17 +22,9 @@ namespace Engine
 {
     namespace
     {
-        struct CommandText
-        {
-            const wchar_t* name;
-            int minimumArguments;
-            const wchar_t* usage;
-            // The commands that have no state to describe answer with their usage text alone.
-            bool describeState;
-        };
-
-        // In the order the hooks compare them.
-        const CommandText kEngineCommands[] = {
+        // In the order the hooks compare them. The commands that have no state to describe answer
+        // with their usage text alone.
+        const ConsoleCommandText kEngineCommands[] = {
             {L"E_Exit", 1, L"E_Exit 1; um Anwendung zu beenden", true},
             {L"E_MaxConsoleHistory", 1, L"E_MaxConsoleHistory anz; um Länge der Consolenhistory zu setzen", true},
             {L"E_SaveConfig", 0, L"E_SaveConfig; speichert Configfile", true},
@@ -127,9 +119,7 @@ namespace Engine
 
     void MyEngine::registerConsoleCommands()
     {
-        for (const CommandText& command : kEngineCommands)
-            AddCommand(std::make_shared<ConsoleCommand>(command.name, command.minimumArguments, command.usage,
-                                                        command.describeState));
+        AddCommands(kEngineCommands);
     }
 
     void MyEngine::DescribeCommand(ConsoleCommand& command, TypedConsoleCommand& line)
