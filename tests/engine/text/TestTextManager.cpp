@@ -1,8 +1,12 @@
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/ConsoleWindow.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
+
+#include "platform/win32/Console.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +182,33 @@ TEST_F(Texts, AVariableThatUsesItselfSettles)
     loop.SetText(L"x$(LOOP)");
     EXPECT_TRUE(texts.GetString(L"$(LOOP)").starts_with(L"xx"));
     EXPECT_EQ(listener.variables.back(), L"$(LOOP)");
+}
+
+TEST_F(Texts, LoadingLogsTheNewTextAndTheFurtherVersion)
+{
+    const int reporting = Log::ReportingLevel(LogLevel::DBG);
+    const int console = Log::ConsoleLevel(LogLevel::DBG);
+    const bool categoryOn = Log::IsToConsole(L"TEXTE");
+    Log::ReportingLevel(LogLevel::DBG) = LogThreshold::L4;
+    Log::ConsoleLevel(LogLevel::DBG) = LogThreshold::L4;
+    Log::SetToConsole(L"TEXTE", true);
+    load(L"<TEXT NAME=\"LOGGED\" LANG=\"GER\">\"|a|\"</TEXT><TEXT NAME=\"LOGGED\" LANG=\"ENG\">\"|b|\"</TEXT>");
+    Log::ReportingLevel(LogLevel::DBG) = reporting;
+    Log::ConsoleLevel(LogLevel::DBG) = console;
+    Log::SetToConsole(L"TEXTE", categoryOn);
+
+    // The last lines of the console's log view, rows joined as they wrap.
+    const Platform::ConsoleBufferView view = Platform::ReadConsoleBuffer(ConsoleWindow::Get().GetLogBuffer());
+    std::wstring shown;
+    for (int row = std::max(0, view.cursor.Y - 6); row < view.cursor.Y; ++row)
+    {
+        std::wstring text = view.RowText(row);
+        text.resize(static_cast<size_t>(view.width), L' ');
+        shown += text;
+    }
+    const size_t added = shown.find(L"Engine::TextManager::Load LOGGED added to LanguageTexte \"");
+    const size_t modified = shown.find(L"Engine::TextManager::Load LOGGED modified existing LanguageText \"");
+    ASSERT_NE(added, std::wstring::npos) << std::string(shown.begin(), shown.end());
+    ASSERT_NE(modified, std::wstring::npos);
+    EXPECT_LT(added, modified);
 }
