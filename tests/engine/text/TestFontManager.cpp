@@ -20,8 +20,7 @@ namespace
     {
     public:
         using IFont::IFont;
-        void Create() override { ++creates; }
-        int creates = 0;
+        void Create() override;
     };
 
     class FakeFactory : public IFontFactory
@@ -33,14 +32,20 @@ namespace
         {
             FakeFont* font = new FakeFont(this);
             font->Load(node);
-            made.push_back(font);
+            ++made;
             return font;
         }
         void Load(const XML::Node& node) override { node.GetAttributeValue(setting, L"SETTING"); }
 
-        std::vector<FakeFont*> made;
+        int made = 0;
+        std::vector<std::wstring> created;
         std::wstring setting;
     };
+
+    void FakeFont::Create()
+    {
+        static_cast<FakeFactory*>(GetFactory())->created.push_back(GetName());
+    }
 
     XML::Node Read(const std::wstring& text)
     {
@@ -113,10 +118,11 @@ TEST_F(FontManagerTest, LoadsFontsWithTheirFactoriesOnlyOncePerName)
     EXPECT_EQ(second->setting, L"on");
 
     // The default factory of the file's own fonts is the one set before it.
-    ASSERT_EQ(first->made.size(), 3u);
-    ASSERT_EQ(second->made.size(), 1u);
+    EXPECT_EQ(first->made, 3);
+    EXPECT_EQ(second->made, 1);
     EXPECT_EQ(manager.GetDefaultFontFactory(), second);
-    EXPECT_EQ(first->made[0]->creates, 1);
+    // The second Z was never registered, so never created.
+    EXPECT_EQ(first->created, (std::vector<std::wstring>{L"Z", L"C"}));
     EXPECT_EQ(manager.Get(L"C")->GetFactory(), first.get());
 
     const std::shared_ptr<IFont> z = manager.Get(L"Z");
@@ -128,9 +134,6 @@ TEST_F(FontManagerTest, LoadsFontsWithTheirFactoriesOnlyOncePerName)
     EXPECT_EQ(z->GetSize(), 700);
     EXPECT_EQ(z->GetLineSpacing(), 1.5f);
     EXPECT_EQ(z->GetChangeCount(), 1u);
-
-    // The second Z was never registered, so never created.
-    EXPECT_EQ(first->made[1]->creates, 0);
 
     // An alias finds the first font in name order; unknown names give the default font.
     EXPECT_EQ(manager.GetFont(L"SMALL").lock(), manager.Get(L"B"));
