@@ -14,16 +14,18 @@ namespace
         DWORD fontCount = 0;
     };
 
+    // Both live to the very end of the process: font resources are removed while the engine,
+    // itself a static, is torn down.
     std::mutex& registryLock()
     {
-        static std::mutex lock;
-        return lock;
+        static std::mutex* const lock = new std::mutex;
+        return *lock;
     }
 
     std::map<HANDLE, std::unique_ptr<FontMemResource>>& registry()
     {
-        static std::map<HANDLE, std::unique_ptr<FontMemResource>> resources;
-        return resources;
+        static auto* const resources = new std::map<HANDLE, std::unique_ptr<FontMemResource>>;
+        return *resources;
     }
 
     uint32_t readBigEndian32(const uint8_t* p)
