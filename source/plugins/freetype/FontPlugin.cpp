@@ -60,6 +60,15 @@ namespace Font
             return true;
         }
 
+        // A library handle that FT_Done_FreeType releases when its last holder lets go.
+        std::shared_ptr<FT_LibraryRec_> initLibrary()
+        {
+            FT_Library made = nullptr;
+            if (FT_Init_FreeType(&made) != 0)
+                return nullptr;
+            return std::shared_ptr<FT_LibraryRec_>(made, [](FT_Library done) { FT_Done_FreeType(done); });
+        }
+
         float nearestDistance(int32_t x, int32_t y, const PointSet& points)
         {
             float best = FLT_MAX;
@@ -78,7 +87,7 @@ namespace Font
     FreetypeFontFactory::FreetypeFontFactory() : Engine::IFontFactory(L"FT_FONT_FACTORY")
     {
         InitializeCriticalSection(&atlasLock);
-        FT_Init_FreeType(&library);
+        library = initLibrary();
         Engine::Display* shown = display();
         shown->modeChangedSignal.connect(this, &FreetypeFontFactory::OnDisplayModeChanged, 0);
         if (shown->HasRenderer())
@@ -96,8 +105,8 @@ namespace Font
             }
             atlasTextures.clear();
         }
-        if (library)
-            FT_Done_FreeType(library);
+        // A font that outlives the factory keeps the library for its face.
+        library.reset();
         DeleteCriticalSection(&atlasLock);
     }
 
@@ -190,10 +199,10 @@ namespace Font
         return false;
     }
 
-    FT_LibraryRec_* FreetypeFontFactory::GetLibrary()
+    std::shared_ptr<FT_LibraryRec_> FreetypeFontFactory::GetLibrary()
     {
         if (!library)
-            FT_Init_FreeType(&library);
+            library = initLibrary();
         return library;
     }
 
@@ -226,6 +235,7 @@ namespace Font
         if (face)
             FT_Done_Face(face);
         faceData.reset();
+        library.reset();
         retries.clear();
         glyphs.clear();
         ownTextures.clear();
@@ -240,7 +250,7 @@ namespace Font
     {
         if (created)
             return;
-        FT_Library ftLibrary = ftFactory->GetLibrary();
+        library = ftFactory->GetLibrary();
         const std::shared_ptr<Engine::IFontResourceHandle> resource =
             Engine::MyEngine::GetInstance()->GetFontManager()->GetFontResource(fontName);
         if (!resource)
@@ -249,14 +259,13 @@ namespace Font
         faceDataSize = bytes ? bytes->GetSize() : 0;
         if (faceDataSize > 0)
         {
-            faceData = std::make_unique<uint8_t[]>(faceDataSize);
+            faceData = std::make_unique_for_overwrite<uint8_t[]>(faceDataSize);
             std::memcpy(faceData.get(), bytes->GetData(), faceDataSize);
         }
-        if (faceData && ftLibrary &&
-            FT_New_Memory_Face(ftLibrary, faceData.get(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
+        if (faceData && library &&
+            FT_New_Memory_Face(library.get(), faceData.get(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
         {
-            FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(GetWidth(true) * 64.0f), static_cast<FT_F26Dot6>(GetHeight(true) * 64.0f),
-                             0, 0);
+            setCharSize(GetWidth(true), GetHeight(true));
             lineHeight = faceLineHeight();
         }
         else
@@ -308,13 +317,27 @@ namespace Font
         ftFactory->ReleaseTextures(textures);
     }
 
+    int FTFont::setCharSize(float width, float height)
+    {
+        const long w = static_cast<long>(width * 64.0f);
+        const long h = static_cast<long>(height * 64.0f);
+        // Setting a TrueType face's size runs its hinting programs: a size it has already is
+        // left as it is, which FreeType would come to anyway.
+        if (sizeSet && w == sizeWidth && h == sizeHeight)
+            return 0;
+        const FT_Error error = FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(w), static_cast<FT_F26Dot6>(h), 0, 0);
+        sizeSet = error == 0;
+        sizeWidth = w;
+        sizeHeight = h;
+        return error;
+    }
+
     void FTFont::ApplyCharSize()
     {
         // A font whose file did not open keeps its line height: there is no size to read.
         if (!face)
             return;
-        const FT_Error error = FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(GetWidth(true) * 64.0f),
-                                                static_cast<FT_F26Dot6>(GetHeight(true) * 64.0f), 0, 0);
+        const FT_Error error = setCharSize(GetWidth(true), GetHeight(true));
         lineHeight = error == 0 ? GetHeight(true) * lineSpacing : faceLineHeight() * lineSpacing;
     }
 
@@ -386,7 +409,7 @@ namespace Font
             return true;
         const float h = GetHeight(true) * static_cast<float>(m);
         const float w = GetWidth(true) * static_cast<float>(m);
-        FT_Error error = FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(w * 64.0f), static_cast<FT_F26Dot6>(h * 64.0f), 0, 0);
+        FT_Error error = setCharSize(w, h);
         if (error)
         {
             logError(L" Error FT_Set_Char_Size: ", entry.character, error);

@@ -57,7 +57,8 @@ namespace Font
         int32_t OnDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
         int32_t OnRendererDestroyed();
 
-        FT_LibraryRec_* GetLibrary();
+        // Shared with the fonts, whose faces it must outlive.
+        std::shared_ptr<FT_LibraryRec_> GetLibrary();
         uint32_t GetTextureSize() const { return textureSize; }
         uint32_t GetDistanceFieldSize() const { return distanceFieldSize; }
         uint32_t GetMultiplier() const { return multiplier; }
@@ -76,7 +77,7 @@ namespace Font
         TextureList atlasTextures;
         // Fonts rendering on two workers at once both read and extend the atlas list.
         mutable CRITICAL_SECTION atlasLock;
-        FT_LibraryRec_* library = nullptr;
+        std::shared_ptr<FT_LibraryRec_> library;
         uint32_t textureSize = 512;
         uint32_t distanceFieldSize = 0;
         uint32_t multiplier = 1;
@@ -124,6 +125,8 @@ namespace Font
 
     private:
         void ApplyCharSize();
+        // FT_Set_Char_Size in pixels; FreeType's error code.
+        int setCharSize(float width, float height);
         bool createGlyph(Engine::IFontGlyphEntry& entry, uint32_t m, PointSet& inside, PointSet& outside, bool plain);
         bool AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
                                uint32_t height);
@@ -138,9 +141,14 @@ namespace Font
         FreetypeFontFactory* ftFactory;
         TextureList ownTextures;
         std::map<uint16_t, std::shared_ptr<Engine::IFontGlyphEntry>> glyphs;
+        std::shared_ptr<FT_LibraryRec_> library;
         FT_FaceRec_* face = nullptr;
         std::unique_ptr<uint8_t[]> faceData;
         uint32_t faceDataSize = 0;
+        // The size last given to the face, in 26.6 units.
+        bool sizeSet = false;
+        long sizeWidth = 0;
+        long sizeHeight = 0;
         std::set<uint16_t> retries;
         Engine::ReadWriteLock lock;
     };

@@ -282,3 +282,13 @@ TEST_F(FreetypeTest, DistanceFieldGlyphsCarryTheirMargin)
     ASSERT_TRUE(space->texture);
     EXPECT_EQ(space->textureRect.GetWidth(), 8.0f);
 }
+
+TEST_F(FreetypeTest, AFontThatOutlivesItsFactoryStillClosesItsFace)
+{
+    auto font = MakeFont(L"LAST", L"DejaVu Sans", 15);
+    ASSERT_TRUE(font->GetGlyph(L'a'));
+    ASSERT_TRUE(font->HasFace());
+    fonts->RemoveFontFactory(factory);
+    factory.reset();
+    font.reset();
+}
