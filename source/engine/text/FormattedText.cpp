@@ -3,7 +3,10 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/render/ISprite.h"
+#include "engine/render/SpriteDraw.h"
 #include "engine/text/FontManager.h"
+#include "engine/text/FontStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -612,6 +615,72 @@ namespace Engine
         flags = saved;
         layoutDirty = true;
         return bounds;
+    }
+
+    void FormattedText::walkGlyphDraws(const FontStyle& style, const GlyphDrawSink& sink) const
+    {
+        auto emit = [&](const Letter& letter, const Word* word, float x, float y, const ColorRGBA& colour) {
+            RECTANGLE<float> box = letter.box + RECTANGLE<float>::point(x, y);
+            RECTANGLE<float> source = letter.textureRect;
+            const float scaleX = letter.glyph->texelScaleX * letter.scale;
+            const float scaleY = letter.glyph->texelScaleY * letter.scale;
+            if ((flags & TextFlags::CLIP) && !ClipLetter(box, source, scaleX, scaleY))
+                return;
+            SpriteDraw draw(letter.glyph->texture, colour);
+            draw.position = cml::vector2f(box.left, box.top);
+            draw.scale = cml::vector2f(scaleX, scaleY);
+            draw.source = source;
+            sink(draw, letter, word);
+        };
+        auto drawable = [](const Letter& letter) {
+            return letter.IsVisible() && letter.glyph && letter.glyph->hasBitmap && letter.glyph->texture;
+        };
+        auto forEachLetter = [&](auto&& visit) {
+            for (const Word& word : words)
+            {
+                if (!word.IsDrawn())
+                    continue;
+                for (const Letter& letter : word.letters)
+                    if (drawable(letter))
+                        visit(letter, &word);
+            }
+            if (drawable(cursor))
+                visit(cursor, nullptr);
+        };
+
+        const std::vector<FontStyle::Pass>& passes = style.GetPasses();
+        if (passes.empty())
+            forEachLetter([&](const Letter& letter, const Word* word) { emit(letter, word, letter.offsetX, letter.offsetY, letter.colour); });
+        for (const FontStyle::Pass& pass : passes)
+        {
+            if (!pass.draw)
+                continue;
+            forEachLetter([&](const Letter& letter, const Word* word) {
+                const ColorRGBA combined = pass.CombineColor(letter.colour);
+                if (!pass.ShouldDraw(letter.colour, combined))
+                    return;
+                const float baseX = pass.offsetX + letter.offsetX;
+                const float baseY = pass.offsetY + letter.offsetY;
+                for (uint32_t ring = 0; ring <= pass.rings; ++ring)
+                {
+                    const float radius =
+                        pass.rings == 0 ? pass.radius : pass.radius * static_cast<float>(ring) / static_cast<float>(pass.rings);
+                    for (uint32_t sample = 1; sample <= pass.samples; ++sample)
+                    {
+                        const float angle = static_cast<float>(sample) / static_cast<float>(pass.samples) * 360.0f * 0.017453292f;
+                        emit(letter, word, baseX + std::sin(angle) * radius, baseY + std::cos(angle) * radius, combined);
+                    }
+                }
+            });
+        }
+    }
+
+    void FormattedText::Draw(ISprite& sprite)
+    {
+        Layout();
+        ReadWriteLock::SharedScope guard(lock);
+        static const FontStyle kOnce;
+        walkGlyphDraws(kOnce, [&](const SpriteDraw& draw, const Letter&, const Word*) { sprite.drawImpl(draw); });
     }
 
     bool FormattedText::ClipLetter(RECTANGLE<float>& box, RECTANGLE<float>& textureRect, float scaleX, float scaleY) const

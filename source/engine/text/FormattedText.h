@@ -6,15 +6,19 @@
 #include "engine/engine/time/ReadWriteLock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Engine
 {
+    class FontStyle;
     class IFont;
     class IFontGlyphEntry;
+    class ISprite;
     class TextDrawCache;
+    struct SpriteDraw;
 
     // One text with inline markup, laid out into positioned letters inside a rectangle. Layout is
     // lazy: setters mark the text dirty and the next layout (by drawing, GetBounds or a draw
@@ -125,6 +129,9 @@ namespace Engine
         // natural: the extent of the text itself, laid out without alignment, spreading,
         // trimming or clipping; the text stays dirty for its next real layout.
         RECTANGLE<float> GetBounds(const bool& natural);
+        // Lays out, then hands one sprite draw per visible letter, and the visible cursor last, to
+        // the drawer.
+        void Draw(ISprite& sprite);
         // Rebuilds the cache when the layout, its font or its style changed; true when it did.
         bool UpdateDrawCache(TextDrawCache& cache);
 
@@ -158,6 +165,10 @@ namespace Engine
         float TrimLines(std::vector<Line>& lines) const;
         void Place(std::vector<Line>& lines, float totalHeight);
         void PlaceCursorAtEnd(const std::vector<Line>& lines, float endY, float totalHeight);
+        // The glyph draws of the laid-out text in a style: each pass in order, then its rings and
+        // samples; without passes each letter once in its own colour. The cursor has no word.
+        using GlyphDrawSink = std::function<void(const SpriteDraw&, const Letter&, const Word*)>;
+        void walkGlyphDraws(const FontStyle& style, const GlyphDrawSink& sink) const;
 
         std::vector<Word> words;
         std::wstring rawText;

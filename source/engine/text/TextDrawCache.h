@@ -2,6 +2,7 @@
 
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/Rectangle.h"
+#include "engine/render/SpriteDraw.h"
 #include "engine/text/FontStyle.h"
 
 #include <cstdint>
@@ -30,19 +31,6 @@ namespace Engine
             std::wstring wordText;
         };
 
-        // One glyph as the sprite drawer draws it: the texels of source, scaled, with their
-        // top-left corner at the position, in one colour.
-        struct GlyphDraw
-        {
-            std::weak_ptr<Texture2D> texture;
-            RECTANGLE<float> source;
-            float x = 0.0f;
-            float y = 0.0f;
-            float scaleX = 1.0f;
-            float scaleY = 1.0f;
-            ColorRGBA colour;
-        };
-
         TextDrawCache();
         // Font, markers and style; the lists start empty.
         TextDrawCache(const TextDrawCache& other);
@@ -56,7 +44,8 @@ namespace Engine
         void SetFontStyle(const std::shared_ptr<FontStyle>& newStyle);
         const FontStyle& GetFontStyle() const { return style; }
 
-        const std::vector<GlyphDraw>& GetDraws() const { return draws; }
+        // What the owner hands to the sprite drawer (drawImpl), in order.
+        const std::vector<SpriteDraw>& GetDraws() const { return draws; }
         const std::vector<LetterInfo>& GetLetterInfos() const { return letterInfos; }
         // The owner's own records beside the draws; emptied at every rebuild.
         std::vector<int32_t>& GetOwnerRecords() { return ownerRecords; }
@@ -64,7 +53,7 @@ namespace Engine
     private:
         friend class FormattedText;
 
-        std::vector<GlyphDraw> draws;
+        std::vector<SpriteDraw> draws;
         std::vector<int32_t> ownerRecords;
         std::vector<LetterInfo> letterInfos;
         std::weak_ptr<IFont> font;

@@ -2,6 +2,7 @@
 
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/FormattedText.h"
+#include "engine/render/SpriteDraw.h"
 #include "engine/text/TextDrawCache.h"
 #include "support/FakeRenderer.h"
 
@@ -49,14 +50,14 @@ TEST_F(TextDrawCacheTest, WithoutPassesEachLetterIsDrawnOnceInItsColour)
 {
     const TextDrawCache& built = Build(L"ab <T COLOR=\"0xFFFF0000\" OFFSET=\"0 3\">c", nullptr);
     ASSERT_EQ(built.GetDraws().size(), 3u);
-    const TextDrawCache::GlyphDraw& c = built.GetDraws()[2];
-    EXPECT_EQ(c.x, 26.0f); // pen 25, glyph 1 right of it
-    EXPECT_EQ(c.y, 8.0f);  // 5 below the top, shifted by 3
-    EXPECT_EQ(c.colour, ColorRGBA(1, 0, 0, 1));
-    EXPECT_EQ(c.scaleX, 1.0f);
+    const SpriteDraw& c = built.GetDraws()[2];
+    EXPECT_EQ(c.position[0], 26.0f); // pen 25, glyph 1 right of it
+    EXPECT_EQ(c.position[1], 8.0f);  // 5 below the top, shifted by 3
+    EXPECT_EQ(c.color, ColorRGBA(1, 0, 0, 1));
+    EXPECT_EQ(c.scale[0], 1.0f);
     EXPECT_EQ(c.source.left, static_cast<float>((L'c' % 32) * 16));
-    EXPECT_EQ(c.texture.lock(), font->GetGlyph(L'c')->texture);
-    EXPECT_EQ(built.GetDraws()[0].colour, ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(c.texture, font->GetGlyph(L'c')->texture);
+    EXPECT_EQ(built.GetDraws()[0].color, ColorRGBA(1, 1, 1, 1));
 
     const TextDrawCache::LetterInfo& b = built.GetLetterInfos()[1];
     EXPECT_EQ(b.wordIndex, 0);
@@ -88,14 +89,14 @@ TEST_F(TextDrawCacheTest, PassesDrawRingsOfSamplesInSlotOrder)
         ASSERT_EQ(built.GetDraws().size(), c.radii.size());
         for (size_t i = 0; i < c.radii.size(); ++i)
         {
-            const float dx = built.GetDraws()[i].x - 1.0f;
-            const float dy = built.GetDraws()[i].y - 5.0f;
+            const float dx = built.GetDraws()[i].position[0] - 1.0f;
+            const float dy = built.GetDraws()[i].position[1] - 5.0f;
             EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), c.radii[i], 1e-5f) << i;
         }
     }
     // One sample without rings lies below the letter; the last of eight at a full turn, too.
-    EXPECT_NEAR(Build(L"a", Style(L"<STYLE RADIUS=\"3\"/>")).GetDraws()[0].y, 8.0f, 1e-5f);
-    EXPECT_NEAR(Build(L"a", Style(L"<STYLE SAMPLES=\"8\" RADIUS=\"2\"/>")).GetDraws()[7].y, 7.0f, 1e-5f);
+    EXPECT_NEAR(Build(L"a", Style(L"<STYLE RADIUS=\"3\"/>")).GetDraws()[0].position[1], 8.0f, 1e-5f);
+    EXPECT_NEAR(Build(L"a", Style(L"<STYLE SAMPLES=\"8\" RADIUS=\"2\"/>")).GetDraws()[7].position[1], 7.0f, 1e-5f);
 
     // The pass of the lower slot comes first, whatever the file's order.
     const TextDrawCache& ordered =
@@ -103,8 +104,8 @@ TEST_F(TextDrawCacheTest, PassesDrawRingsOfSamplesInSlotOrder)
                            L"<STYLE SLOT=\"0\" COLOR=\"0xFF0000FF\" COLORMODE=\"STYLE_COLOR\" SAMPLES=\"2\" RADIUS=\"1\"/>"));
     ASSERT_EQ(ordered.GetDraws().size(), 6u);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(ordered.GetDraws()[i].colour, ColorRGBA(0, 0, 1, 1)) << i;
-    EXPECT_EQ(ordered.GetDraws()[4].colour, ColorRGBA(0, 1, 0, 1));
+        EXPECT_EQ(ordered.GetDraws()[i].color, ColorRGBA(0, 0, 1, 1)) << i;
+    EXPECT_EQ(ordered.GetDraws()[4].color, ColorRGBA(0, 1, 0, 1));
     EXPECT_EQ(ordered.GetLetterInfos()[2].character, L'b');
 }
 
@@ -144,10 +145,10 @@ TEST_F(TextDrawCacheTest, ClippedDrawsGoWithTheirLetterInfos)
     EXPECT_GT(built.GetDraws().size(), 8u);
     for (size_t i = 0; i < built.GetDraws().size(); ++i)
     {
-        const TextDrawCache::GlyphDraw& draw = built.GetDraws()[i];
+        const SpriteDraw& draw = built.GetDraws()[i];
         EXPECT_NE(built.GetLetterInfos()[i].character, L'c');
-        EXPECT_GE(draw.x, 0.0f);
-        EXPECT_LE(draw.x + draw.source.GetWidth() * draw.scaleX, 18.0f + 1e-4f);
+        EXPECT_GE(draw.position[0], 0.0f);
+        EXPECT_LE(draw.position[0] + draw.source.GetWidth() * draw.scale[0], 18.0f + 1e-4f);
     }
 }
 
