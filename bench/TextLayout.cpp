@@ -4,9 +4,14 @@
 // they do in the game; a new texture is made only when the last one is full), beside bare FreeType (FT_Set_Char_Size,
 // FT_Load_Glyph, FT_Render_Glyph) over the same characters and sizes. The engine's run reports
 // its time against the bare rendering (ratio_vs_freetype), which should stay at or below 1.5.
+// (b) warm: the same page with markup parsed, laid out and turned into the draw cache of an
+// outline style, with every glyph cached; pages per second and the sprite draws per frame.
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/FontManager.h"
+#include "engine/text/FormattedText.h"
+#include "engine/text/TextDrawCache.h"
+#include "platform/win32/Window.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/freetype/FontPlugin.h"
 
@@ -150,9 +155,63 @@ namespace
         small.Close();
         Engine::FileSystems::Remove(mounted);
     }
+
+    void BM_TextWarm(benchmark::State& state)
+    {
+        Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+        const std::string root = ContentFolder();
+        const auto mounted = Engine::FileSystems::Create(
+            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
+        Engine::FileSystems::Add(mounted);
+        // The window class of the cold run's display is still registered.
+        Platform::ResetWindowSystem();
+        Bench::SmallDisplay small;
+        if (!small.Started())
+        {
+            state.SkipWithError("no device");
+            return;
+        }
+        Engine::FontManager* fonts = Engine::MyEngine::GetInstance()->GetFontManager();
+        auto factory = std::make_shared<Font::FreetypeFontFactory>();
+        fonts->AddFontFactory(factory);
+        Engine::XML::Node file;
+        file.Deserialize(LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="DejaVu Sans"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES>
+            <FONTS><FONT NAME="BENCH_12" FONT_NAME="DejaVu Sans" HEIGHT="12" SCALE_WITH_SCREEN="0"/>
+                   <FONT NAME="BENCH_18" FONT_NAME="DejaVu Sans" HEIGHT="18" SCALE_WITH_SCREEN="0"/>
+                   <FONT NAME="BENCH_28" FONT_NAME="DejaVu Sans" HEIGHT="28" SCALE_WITH_SCREEN="0"/></FONTS>
+            <FONTSTYLES><FONTSTYLE NAME="BENCH_OUTLINE"><STYLE SLOT="0" COLOR="0xFF000000" COLORMODE="STYLE_COLOR" SAMPLES="8" RADIUS="1"/><STYLE SLOT="1"/></FONTSTYLE></FONTSTYLES>
+            </FONTFILE>)",
+                         false, true);
+        fonts->Load(file);
+        // The page in three sizes by markup, a few colours between.
+        std::wstring page;
+        const wchar_t* const sizes[] = {L"<T FONT=\"BENCH_12\">", L"<T FONT=\"BENCH_18\" COLOR=\"0xFFFFC000\">", L"<T FONT=\"BENCH_28\">"};
+        for (size_t i = 0; i < Page().size(); i += 200)
+            page += sizes[(i / 200) % 3] + Page().substr(i, 200);
+        const std::shared_ptr<Engine::FontStyle> style = fonts->GetFontStyle(L"BENCH_OUTLINE");
+        size_t draws = 0;
+        for (auto _ : state)
+        {
+            Engine::FormattedText text(page, Engine::RECTANGLE<float>(0, 0, 1600, 1200), Engine::TextFlags::WORDBREAK);
+            Engine::TextDrawCache cache;
+            cache.SetFont(fonts->GetFont(L"BENCH_12"));
+            cache.SetFontStyle(style);
+            text.UpdateDrawCache(cache);
+            draws = cache.GetDraws().size();
+            benchmark::DoNotOptimize(draws);
+        }
+        state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Page().size()));
+        state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["sprite_draws_per_frame"] = static_cast<double>(draws);
+        fonts->RemoveFontFactory(factory);
+        factory.reset();
+        small.Close();
+        Engine::FileSystems::Remove(mounted);
+    }
 }
 
 BENCHMARK(BM_FreeTypeBare)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_EngineGlyphsCold)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TextWarm)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
