@@ -19,9 +19,12 @@ namespace Engine
         constexpr int32_t kNotNatural = TextFlags::RIGHT | TextFlags::BOTTOM | TextFlags::HCENTER | TextFlags::VCENTER |
                                         TextFlags::HBLOCK | TextFlags::VBLOCK | TextFlags::TRIM_SPACE | TextFlags::CLIP;
 
-        float snap(float value)
+        // Rounds the top to a whole pixel and keeps the height.
+        void snapTop(RECTANGLE<float>& box)
         {
-            return std::trunc(value + 0.5f);
+            const float rounded = std::trunc(box.top + 0.5f);
+            box.bottom += rounded - box.top;
+            box.top = rounded;
         }
 
         // The tag settings that hold for every word after them.
@@ -506,11 +509,7 @@ namespace Engine
                     const float down = line.height - letter.lineHeight * letter.scale + y;
                     letter.box += RECTANGLE<float>::point(pen, down);
                     if (pixelAccurate)
-                    {
-                        const float rounded = snap(letter.box.top);
-                        letter.box.bottom += rounded - letter.box.top;
-                        letter.box.top = rounded;
-                    }
+                        snapTop(letter.box);
                     const float advance = letter.glyph ? letter.glyph->advance * letter.scale : 0.0f;
                     if (cursorShown && !cursorPlaced && letter.rawIndex >= cursor.rawIndex - 1)
                     {
@@ -518,11 +517,7 @@ namespace Engine
                         const float cursorWidth = cursor.box.GetWidth();
                         cursor.box += RECTANGLE<float>::point(0.0f, line.height - cursor.lineHeight * cursor.scale + y);
                         if (pixelAccurate)
-                        {
-                            const float rounded = snap(cursor.box.top);
-                            cursor.box.bottom += rounded - cursor.box.top;
-                            cursor.box.top = rounded;
-                        }
+                            snapTop(cursor.box);
                         float left = letter.rawIndex >= cursor.rawIndex ? letter.box.left - cursorWidth / 2.0f : letter.box.right;
                         if (letter.rawIndex < cursor.rawIndex && letter.kind == 2)
                             left += advance + spaceExtra;

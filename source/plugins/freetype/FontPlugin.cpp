@@ -534,6 +534,9 @@ namespace Font
         // The packers are shared with every font on the same textures: one placement at a time.
         // The factory's list lock is recursive, so making a new texture under it is fine.
         FreetypeFontFactory& factory = *ftFactory;
+        // A region larger than a texture fits none: no new texture for it, on any attempt.
+        if (width > factory.GetTextureSize() || height > factory.GetTextureSize())
+            return false;
         Platform::CriticalSectionLock atlas(factory.GetAtlasLock());
         for (const std::shared_ptr<Engine::Texture2D>& own : ownTextures)
         {

@@ -164,8 +164,10 @@ TEST_F(FreetypeTest, AFullAtlasOpensANewTextureAndAGlyphLargerThanAnyNeverLoopsF
     ASSERT_TRUE(glyph);
     EXPECT_FALSE(glyph->hasBitmap);
     EXPECT_TRUE(huge->IsRetrying(L'W'));
-    // Each attempt made a texture it could not use: three attempts in all.
-    EXPECT_EQ(factory->GetAtlasTextures().size(), before + Font::FTFont::kGlyphAttempts);
+    // No texture is made for a region that cannot fit one, and later lookups try again.
+    EXPECT_EQ(factory->GetAtlasTextures().size(), before);
+    EXPECT_FALSE(huge->GetGlyph(L'W')->hasBitmap);
+    EXPECT_TRUE(huge->GetGlyph(L'.')->hasBitmap); // small enough at 200 pixels
 }
 
 TEST_F(FreetypeTest, ADisplayModeChangeDropsEveryGlyphAndTextureAndCanRenderThemAgain)
