@@ -3,6 +3,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "plugins/d3d9/StaticInit.h"
 #include "plugins/filesystems/StaticInit.h"
+#include "plugins/freetype/StaticInit.h"
 #include "plugins/openal/StaticInit.h"
 #include "plugins/windesktop/StaticInit.h"
 
@@ -41,11 +42,15 @@ int32_t STATIC_INIT::onRegisterPlugins()
         openAL = std::make_shared<OpenAL::StaticInitClass>(engine);
     if (!d3d9)
         d3d9 = std::make_shared<D3D9::StaticInitClass>(engine);
+    // The font factory's atlas textures come from the renderer, so it comes last.
+    if (!font)
+        font = std::make_shared<Font::StaticInitClass>(engine);
     return false;
 }
 
 int32_t STATIC_INIT::onReleasePlugins()
 {
+    font.reset();
     d3d9.reset();
     openAL.reset();
     input.reset();

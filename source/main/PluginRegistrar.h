@@ -39,6 +39,11 @@ namespace OpenAL
     class StaticInitClass;
 }
 
+namespace Font
+{
+    class StaticInitClass;
+}
+
 // The static plug-in registrar. The back ends are linked into the program and reach the engine
 // only through it: it answers the engine's three plug-in signals by creating the back ends'
 // install records (each record installs its back end when it is made and uninstalls it when it
@@ -70,4 +75,5 @@ private:
     std::shared_ptr<WinDesktop::StaticInitClass> winDesktop;
     std::shared_ptr<D3D9::StaticInitClass> d3d9;
     std::shared_ptr<OpenAL::StaticInitClass> openAL;
+    std::shared_ptr<Font::StaticInitClass> font;
 };

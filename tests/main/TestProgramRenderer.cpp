@@ -2,6 +2,7 @@
 
 #include "engine/engine/app/Display.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/text/FontManager.h"
 #include "engine/render/IRenderer.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "engine/engine/io/FileSystems.h"
@@ -74,9 +75,12 @@ TEST(ProgramRenderer, TheBackEndsAreReleasedInTheirFixedOrder)
         engine->registerFileSystemsSignal.emit();
         engine->registerPluginsSignal.emit();
         ASSERT_TRUE(engine->GetDisplay()->HasRenderer());
+        // The font factory, added last, is the default one.
+        ASSERT_TRUE(engine->GetFontManager()->GetDefaultFontFactory());
+        EXPECT_EQ(engine->GetFontManager()->GetDefaultFontFactory()->GetName(), L"FT_FONT_FACTORY");
 
         Platform::SetDebugOutputObserver([&seen](const std::string& line) {
-            for (const char* what : {"UninstallRenderer", "RemoveMouseInput", "RemoveKeyInput", "UninstallWindow"})
+            for (const char* what : {"RemoveFontFactory", "UninstallRenderer", "RemoveMouseInput", "RemoveKeyInput", "UninstallWindow"})
                 if (line.find(what) != std::string::npos)
                     seen.push_back({what, Engine::FileSystems::GetTypes().count(Engine::FileSystemType::GOB) != 0,
                                     Engine::FileSystems::GetTypes().count(Engine::FileSystemType::NATIVE) != 0});
@@ -86,14 +90,17 @@ TEST(ProgramRenderer, TheBackEndsAreReleasedInTheirFixedOrder)
     }
     Platform::ResetWindowSystem();
 
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].what, "UninstallRenderer");
-    EXPECT_EQ(seen[1].what, "RemoveMouseInput");
-    EXPECT_EQ(seen[2].what, "RemoveKeyInput");
-    EXPECT_EQ(seen[3].what, "UninstallWindow");
-    for (size_t i = 0; i < 3; ++i)
+    // The font factory goes first: its atlas textures belong to the renderer.
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].what, "RemoveFontFactory");
+    EXPECT_EQ(seen[1].what, "UninstallRenderer");
+    EXPECT_EQ(seen[2].what, "RemoveMouseInput");
+    EXPECT_EQ(seen[3].what, "RemoveKeyInput");
+    EXPECT_EQ(seen[4].what, "UninstallWindow");
+    for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(seen[i].gobType) << seen[i].what;
-    EXPECT_FALSE(seen[3].gobType);
+    EXPECT_FALSE(seen[4].gobType);
+    EXPECT_FALSE(engine->GetFontManager()->GetDefaultFontFactory());
     for (const Uninstall& step : seen)
         EXPECT_TRUE(step.nativeType) << step.what;
     EXPECT_TRUE(Engine::FileSystems::GetTypes().empty());

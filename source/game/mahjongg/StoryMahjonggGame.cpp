@@ -13,6 +13,7 @@
 #include "engine/render/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/TextManager.h"
+#include "engine/text/FontManager.h"
 #include "game/misc/MusicManager.h"
 #include "platform/win32/Clock.h"
 
@@ -23,6 +24,7 @@ namespace Mahjongg
     StoryMahjonggGame::StoryMahjonggGame() : musicManager(std::make_unique<Misc::MusicManager>())
     {
         LoadTexts();
+        LoadFonts();
         LoadInput();
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
@@ -38,6 +40,19 @@ namespace Mahjongg
         {
             qualityTimer->fired.connect(this, &StoryMahjonggGame::onQualityTimer, 0x7FFFFFFF);
             qualityTimer->Start(kQualityPeriod);
+        }
+    }
+
+    void StoryMahjonggGame::LoadFonts()
+    {
+        Engine::FontManager* const fonts = Engine::MyEngine::GetInstance()->GetFontManager();
+        // In name order: an earlier file's font, style or resource keeps its name against a later one's.
+        for (const Engine::FileEntry& entry :
+             Engine::FileSystems::FindFiles(L"font*.fnt", Engine::FileSearchFlags::DEFAULT))
+        {
+            Engine::XML::Node file;
+            if (file.Load(entry, false))
+                fonts->Load(file);
         }
     }
 

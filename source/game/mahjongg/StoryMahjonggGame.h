@@ -30,6 +30,9 @@ namespace Mahjongg
         StoryMahjonggGame(const StoryMahjonggGame&) = delete;
         StoryMahjonggGame& operator=(const StoryMahjonggGame&) = delete;
 
+        // The fonts, font styles and font files of every "font*.fnt", so that the default font is
+        // there for everything that draws text.
+        static void LoadFonts();
         // The input controls of every "input*.put" and the cursor's settings of "cursor.cur".
         static void LoadInput();
         // Every "texte*.lng" in name order into the text manager: the language that the

@@ -9,6 +9,7 @@
 #include "engine/render/BaseTexture.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/text/FontManager.h"
 #include "game/misc/MusicManager.h"
 #include "platform/win32/Clock.h"
 
@@ -108,6 +109,25 @@ TEST(StoryMahjonggGame, LoadsEveryControlsFileInNameOrderAndTheCursorSettings)
     ASSERT_EQ(cursor->GetBindings().size(), 1u);
     EXPECT_EQ(cursor->GetBindings()[0].controlName, L"PAUSE");
     controls->Clear();
+}
+
+TEST(StoryMahjonggGame, LoadsEveryFontFileInNameOrder)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    folder.Write("font_more.fnt", R"(<FONTFILE DEFAULT_FONTSYTLE="LATER"><FONTSTYLES><FONTSTYLE NAME="GAME_STYLE"/>)"
+                                  R"(<FONTSTYLE NAME="LATER"><STYLE SLOT="3"/></FONTSTYLE></FONTSTYLES></FONTFILE>)");
+    folder.Write("font.fnt", R"(<FONTFILE><FONTSTYLES><FONTSTYLE NAME="GAME_STYLE"><STYLE/><STYLE/></FONTSTYLE></FONTSTYLES></FONTFILE>)");
+    folder.Write("fonts.txt", R"(<FONTFILE><FONTSTYLES><FONTSTYLE NAME="NOT_A_FONT_FILE"/></FONTSTYLES></FONTFILE>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 1, true);
+
+    const std::shared_ptr<Engine::FontStyle> previous = Engine::FontManager::GetDefaultFontStyle();
+    Mahjongg::StoryMahjonggGame::LoadFonts();
+    Engine::FontManager* fonts = Engine::MyEngine::GetInstance()->GetFontManager();
+    EXPECT_EQ(fonts->GetFontStyle(L"GAME_STYLE")->GetPassCount(), 2u);
+    EXPECT_EQ(fonts->GetFontStyle(L"NOT_A_FONT_FILE"), Engine::FontManager::GetDefaultFontStyle());
+    EXPECT_EQ(Engine::FontManager::GetDefaultFontStyle()->GetPass(0)->slot, 3);
+    Engine::FontManager::GetDefaultFontStyle() = previous;
 }
 
 TEST(StoryMahjonggGame, KeepsSlot30TexturesAndLetsTexturesCheckTheirIdleTimeTwiceASecond)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+using HANDLE = void*;
+
+// GDI's private fonts from memory. Here they are only bookkeeping: the bytes are kept in a
+// process-wide registry under the returned handle, and the font back end opens its faces from its
+// own copy of them.
+
+// Null for empty or unrecognised data. fontCount (when given) gets 1 for a TrueType or OpenType
+// font and the face count of a collection, as its header states.
+HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID reserved, DWORD* fontCount);
+// FALSE for a handle that is not registered.
+BOOL RemoveFontMemResourceEx(HANDLE handle);
+
+// The number of font resources registered in the process.
+DWORD GetFontMemResourceCount();
