@@ -25,6 +25,18 @@ namespace Engine::AnimatedMesh2D
             return extent == 0.0f ? 1.0f : destination / extent;
         }
 
+        // When both axes ask for the same aspect rule, only one of them may apply it: the Y axis
+        // keeps it when X scales more, else the X axis.
+        void OneAxisOnly(int32_t& fx, int32_t& fy, const int32_t& flag, const float& sx, const float& sy)
+        {
+            if (!(fx & flag) || !(fy & flag))
+                return;
+            if (sx > sy)
+                fy &= ~flag;
+            else
+                fx &= ~flag;
+        }
+
         template <typename Point>
         RECTANGLE<float> BoundsOf(const std::set<std::shared_ptr<Vertex>>& vertices, Point point)
         {
@@ -74,13 +86,7 @@ namespace Engine::AnimatedMesh2D
 
         // Keeping the aspect inside the destination: the smaller scale wins.
         constexpr int32_t kInside = SpriteDrawType::USE_STRETCHFAKTOR;
-        if ((fx & kInside) && (fy & kInside))
-        {
-            if (sx > sy)
-                fy &= ~kInside;
-            else
-                fx &= ~kInside;
-        }
+        OneAxisOnly(fx, fy, kInside, sx, sy);
         if (fx & kInside)
         {
             sx = sy;
@@ -95,13 +101,7 @@ namespace Engine::AnimatedMesh2D
         // Keeping the aspect by covering the destination: the larger scale wins, and the mesh
         // may overflow it on the other axis.
         constexpr int32_t kCover = SpriteDrawType::USE_STRETCHFAKTOR_INV;
-        if ((fx & kCover) && (fy & kCover))
-        {
-            if (sx > sy)
-                fy &= ~kCover;
-            else
-                fx &= ~kCover;
-        }
+        OneAxisOnly(fx, fy, kCover, sx, sy);
         if (fx & kCover)
         {
             sy = sx;
