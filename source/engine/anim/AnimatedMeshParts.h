@@ -58,6 +58,9 @@ namespace Engine
             cml::vector2f current;
             // Still to be skinned in the pose under way.
             bool dirty = false;
+            // The pose under way gathers here what the vertex's bones make of it: the weighted
+            // points and the sum of the weights.
+            cml::vector3f blend;
         };
 
         class Texture : public AnimPartBaseClass

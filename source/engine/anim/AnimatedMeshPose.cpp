@@ -107,9 +107,20 @@ namespace Engine::AnimatedMesh2D
         for (const std::shared_ptr<Vertex>& vertex : vertices)
         {
             vertex->dirty = true;
-            if (allVertices)
-                skinVertex(vertex, meshMatrix, bindPose);
+            vertex->blend.zero();
         }
+        // Bone by bone, so that a vertex meets only the bones that weigh it, in the order of
+        // the bones, instead of looking itself up in every bone.
+        if (!bindPose)
+            for (const std::shared_ptr<Bone>& bone : bones)
+                for (const auto& [vertex, w] : bone->weights)
+                {
+                    const cml::vector2f q = MyMath::TransformPoint(bone->worldMatrix, vertex->position);
+                    vertex->blend += cml::vector3f(w * q[0], w * q[1], w);
+                }
+        if (allVertices)
+            for (const std::shared_ptr<Vertex>& vertex : vertices)
+                skinVertex(vertex, meshMatrix, bindPose);
         if (allVertices)
             return;
         for (const std::shared_ptr<Face>& face : faces)
@@ -142,27 +153,10 @@ namespace Engine::AnimatedMesh2D
         vertex->dirty = false;
 
         cml::vector2f skinned = vertex->position;
-        if (!bindPose)
-        {
-            float sumX = 0.0f;
-            float sumY = 0.0f;
-            float sumW = 0.0f;
-            for (const std::shared_ptr<Bone>& bone : bones)
-            {
-                const auto weight = bone->weights.find(vertex);
-                if (weight == bone->weights.end())
-                    continue;
-                const float w = weight->second;
-                const cml::vector2f q = MyMath::TransformPoint(bone->worldMatrix, vertex->position);
-                sumX += w * q[0];
-                sumY += w * q[1];
-                sumW += w;
-            }
-            // A vertex that no bone weighs, or whose weights cancel out, has no blend: it keeps
-            // its bind position rather than the 0 / 0 of one.
-            if (sumW != 0.0f)
-                skinned.set(sumX / sumW, sumY / sumW);
-        }
+        // A vertex that no bone weighs, or whose weights cancel out, has no blend: it keeps its
+        // bind position rather than the 0 / 0 of one.
+        if (!bindPose && vertex->blend[2] != 0.0f)
+            skinned.set(vertex->blend[0] / vertex->blend[2], vertex->blend[1] / vertex->blend[2]);
         vertex->current = MyMath::TransformPoint(meshMatrix, skinned);
     }
 }
