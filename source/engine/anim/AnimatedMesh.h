@@ -6,6 +6,8 @@
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/Rectangle.h"
+#include "engine/render/SpriteDrawParams.h"
+#include "engine/render/SpriteVertex.h"
 
 #include <map>
 #include <memory>
@@ -86,9 +88,16 @@ namespace Engine
             // The mesh transform that puts bounds into destination by the draw-type flags of the
             // two axes (USE_STRETCHFAKTOR, USE_STRETCHFAKTOR_INV, ALIGN_FRONT, ALIGN_BACK).
             static Transform GetFitTransform(const RECTANGLE<float>& bounds, const RECTANGLE<float>& destination,
-                                             const int32_t& drawTypeX, const int32_t& drawTypeY);
-            void FitToRect(const RECTANGLE<float>& destination, const int32_t& drawTypeX, const int32_t& drawTypeY,
-                           const bool& animate, const bool& allVertices, const bool& useBindBounds);
+                                             const uint32_t& drawTypeX, const uint32_t& drawTypeY);
+            // Poses the mesh fitted into destination by the parameters' DRAWTYPE_X and DRAWTYPE_Y.
+            void FitToRect(const RECTANGLE<float>& destination, const SpriteDrawParams& params, const bool& animate,
+                           const bool& allVertices, const bool& useBindBounds);
+            // FitToRect, then one triangle per complete face in the parameters' COLORKEY.
+            std::vector<SpriteTriangle>& Draw(std::vector<SpriteTriangle>& out, const RECTANGLE<float>& destination,
+                                              const SpriteDrawParams& params, const bool& animate, const bool& allVertices,
+                                              const bool& useBindBounds);
+            // Refills out from the current vertex positions: one triangle per complete face.
+            void BuildTriangles(std::vector<SpriteTriangle>& out, const ColorRGBA& color) const;
             // Where a face's UVs land: its texture's own texels inside its storage texture.
             static FaceTextureRect GetTextureRect(const Face& face);
 

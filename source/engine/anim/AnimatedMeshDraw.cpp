@@ -10,7 +10,7 @@ namespace Engine::AnimatedMesh2D
     namespace
     {
         // Where the free space of an axis goes: after the mesh, before it, or half on each side.
-        float Aligned(const float& freeSpace, const int32_t& drawType)
+        float Aligned(const float& freeSpace, const uint32_t& drawType)
         {
             if (drawType & SpriteDrawType::ALIGN_FRONT)
                 return 0.0f;
@@ -27,7 +27,7 @@ namespace Engine::AnimatedMesh2D
 
         // When both axes ask for the same aspect rule, only one of them may apply it: the Y axis
         // keeps it when X scales more, else the X axis.
-        void OneAxisOnly(int32_t& fx, int32_t& fy, const int32_t& flag, const float& sx, const float& sy)
+        void OneAxisOnly(uint32_t& fx, uint32_t& fy, const uint32_t& flag, const float& sx, const float& sy)
         {
             if (!(fx & flag) || !(fy & flag))
                 return;
@@ -71,7 +71,7 @@ namespace Engine::AnimatedMesh2D
     }
 
     Transform AnimatedMesh::GetFitTransform(const RECTANGLE<float>& bounds, const RECTANGLE<float>& destination,
-                                            const int32_t& drawTypeX, const int32_t& drawTypeY)
+                                            const uint32_t& drawTypeX, const uint32_t& drawTypeY)
     {
         const float w = bounds.right - bounds.left;
         const float h = bounds.bottom - bounds.top;
@@ -81,11 +81,11 @@ namespace Engine::AnimatedMesh2D
         float sy = ScaleOf(height, h);
         float ox = 0.0f;
         float oy = 0.0f;
-        int32_t fx = drawTypeX;
-        int32_t fy = drawTypeY;
+        uint32_t fx = drawTypeX;
+        uint32_t fy = drawTypeY;
 
         // Keeping the aspect inside the destination: the smaller scale wins.
-        constexpr int32_t kInside = SpriteDrawType::USE_STRETCHFAKTOR;
+        constexpr uint32_t kInside = SpriteDrawType::USE_STRETCHFAKTOR;
         OneAxisOnly(fx, fy, kInside, sx, sy);
         if (fx & kInside)
         {
@@ -100,7 +100,7 @@ namespace Engine::AnimatedMesh2D
 
         // Keeping the aspect by covering the destination: the larger scale wins, and the mesh
         // may overflow it on the other axis.
-        constexpr int32_t kCover = SpriteDrawType::USE_STRETCHFAKTOR_INV;
+        constexpr uint32_t kCover = SpriteDrawType::USE_STRETCHFAKTOR_INV;
         OneAxisOnly(fx, fy, kCover, sx, sy);
         if (fx & kCover)
         {
@@ -119,19 +119,46 @@ namespace Engine::AnimatedMesh2D
         return fit;
     }
 
-    void AnimatedMesh::FitToRect(const RECTANGLE<float>& destination, const int32_t& drawTypeX, const int32_t& drawTypeY,
-                                 const bool& animate, const bool& allVertices, const bool& useBindBounds)
+    void AnimatedMesh::FitToRect(const RECTANGLE<float>& destination, const SpriteDrawParams& params, const bool& animate,
+                                 const bool& allVertices, const bool& useBindBounds)
     {
         if (useBindBounds)
         {
-            ComputePose(GetFitTransform(bindBounds, destination, drawTypeX, drawTypeY), animate, allVertices);
+            ComputePose(GetFitTransform(bindBounds, destination, params.drawTypeX, params.drawTypeY), animate, allVertices);
             return;
         }
         // The current positions carry the previous fit; the bounds to fit by are those of this
         // pose in mesh coordinates, so the mesh is posed untransformed first.
         ComputePose(Transform(), animate, allVertices);
         UpdateBounds(false, true);
-        ComputePose(GetFitTransform(currentBounds, destination, drawTypeX, drawTypeY), animate, allVertices);
+        ComputePose(GetFitTransform(currentBounds, destination, params.drawTypeX, params.drawTypeY), animate, allVertices);
+    }
+
+    std::vector<SpriteTriangle>& AnimatedMesh::Draw(std::vector<SpriteTriangle>& out, const RECTANGLE<float>& destination,
+                                                    const SpriteDrawParams& params, const bool& animate,
+                                                    const bool& allVertices, const bool& useBindBounds)
+    {
+        FitToRect(destination, params, animate, allVertices, useBindBounds);
+        BuildTriangles(out, params.color);
+        return out;
+    }
+
+    void AnimatedMesh::BuildTriangles(std::vector<SpriteTriangle>& out, const ColorRGBA& color) const
+    {
+        out.clear();
+        const cml::vector4f none;
+        for (const std::shared_ptr<Face>& face : faces)
+        {
+            if (!face->IsComplete())
+                continue;
+            const FaceTextureRect mapped = GetTextureRect(*face);
+            SpriteTriangle triangle;
+            for (int corner = 0; corner < 3; ++corner)
+                triangle.vertices[corner].Set(face->vertices[corner]->current, mapped.Map(face->uv[corner]), color, true,
+                                              none, none, mapped.texture);
+            triangle.texture = mapped.texture;
+            out.push_back(std::move(triangle));
+        }
     }
 
     FaceTextureRect AnimatedMesh::GetTextureRect(const Face& face)

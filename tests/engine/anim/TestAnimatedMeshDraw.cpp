@@ -18,17 +18,17 @@ using MeshFixtures::ReadMesh;
 
 TEST(AnimatedMeshFit, DrawTypeFlagsChooseScaleAndPlace)
 {
-    constexpr int32_t kInside = SpriteDrawType::USE_STRETCHFAKTOR;
-    constexpr int32_t kCover = SpriteDrawType::USE_STRETCHFAKTOR_INV;
-    constexpr int32_t kBack = SpriteDrawType::ALIGN_BACK;
-    constexpr int32_t kFront = SpriteDrawType::ALIGN_FRONT;
+    constexpr uint32_t kInside = SpriteDrawType::USE_STRETCHFAKTOR;
+    constexpr uint32_t kCover = SpriteDrawType::USE_STRETCHFAKTOR_INV;
+    constexpr uint32_t kBack = SpriteDrawType::ALIGN_BACK;
+    constexpr uint32_t kFront = SpriteDrawType::ALIGN_FRONT;
     const RECTANGLE<float> wide(0.0f, 0.0f, 100.0f, 50.0f);
     const RECTANGLE<float> square(0.0f, 0.0f, 200.0f, 200.0f);
     struct Case
     {
         const char* what;
         RECTANGLE<float> bounds, destination;
-        int32_t x, y;
+        uint32_t x, y;
         float scaleX, scaleY, left, top;
     } cases[] = {
         {"stretched", wide, square, 0, 0, 2, 4, 0, 0},
@@ -62,11 +62,11 @@ TEST(AnimatedMeshFit, FitPosesTheMeshByItsBindBoundsWhateverTheAnimationDoes)
     ASSERT_TRUE(mesh->AddInstance(L"away"));
 
     const RECTANGLE<float> destination(0.0f, 0.0f, 40.0f, 20.0f);
-    mesh->FitToRect(destination, 0, 0, true, true, true);
+    mesh->FitToRect(destination, Engine::SpriteDrawParams(), true, true, true);
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 1), 20.0f, 0.0f)) << "moved by the animation inside the fixed frame";
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 2), 60.0f, 20.0f));
 
-    mesh->FitToRect(destination, 0, 0, true, true, false);
+    mesh->FitToRect(destination, Engine::SpriteDrawParams(), true, true, false);
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 1), 0.0f, 0.0f)) << "fitted by the posed bounds";
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 2), 40.0f, 20.0f));
     mesh->UpdateBounds(false, true);
@@ -100,4 +100,29 @@ TEST(AnimatedMeshFit, FaceTextureThatIsAPartMapsItsUVsIntoThePart)
     const FaceTextureRect gone = AnimatedMesh::GetTextureRect(face);
     EXPECT_FALSE(gone.texture);
     EXPECT_TRUE(Near(gone.Map(cml::vector2f(1.0f, 0.5f)), 1.0f, 0.5f)) << "a lost texture draws over the unit square";
+}
+
+TEST(AnimatedMeshDraw, EveryCompleteFaceBecomesOneTriangleAtTheFittedPositions)
+{
+    const auto mesh = ReadMesh(LR"(
+        <VERTICES><VERTEX ID="1" POSITION="0 0"/><VERTEX ID="2" POSITION="10 0"/><VERTEX ID="3" POSITION="0 10"/><VERTEX ID="4" POSITION="10 10"/></VERTICES>
+        <FACES>
+          <FACE VERTEX_0="1" VERTEX_1="2" VERTEX_2="3" UV_2="0.25 0.5"/>
+          <FACE VERTEX_0="2" VERTEX_1="4" VERTEX_2="99"/>
+          <FACE VERTEX_0="2" VERTEX_1="4" VERTEX_2="3"/>
+        </FACES>)");
+    Engine::SpriteDrawParams params;
+    params.color = Engine::ColorRGBA(0.5f, 0.25f, 1.0f, 0.75f);
+    std::vector<Engine::SpriteTriangle> triangles(5);
+
+    mesh->Draw(triangles, RECTANGLE<float>(100.0f, 200.0f, 120.0f, 220.0f), params, true, false, true);
+    ASSERT_EQ(triangles.size(), 2u) << "refilled, without the face whose corner is missing";
+    const Engine::SpriteTriangle& first = triangles[0];
+    EXPECT_FALSE(first.texture);
+    EXPECT_TRUE(Near(first.vertices[0].position, 100.0f, 200.0f));
+    EXPECT_TRUE(Near(first.vertices[1].position, 120.0f, 200.0f));
+    EXPECT_TRUE(Near(first.vertices[2].position, 100.0f, 220.0f));
+    EXPECT_TRUE(Near(first.vertices[2].texCoord, 0.25f, 0.5f)) << "without a texture, the UVs over the unit square";
+    EXPECT_EQ(first.vertices[1].color, params.color);
+    EXPECT_TRUE(Near(triangles[1].vertices[1].position, 120.0f, 220.0f));
 }
