@@ -10,6 +10,11 @@ namespace Engine
     // In files: PLAY_MODE, PLAY_TYPE.
     ENGINE_REFLECTED_ENUM(AnimPlayMode, Plain, ONCE = 0, LOOP = 1,FORWARD_BACKWARD = 2,WITH_CARRY_OVER = 4);
 
+    namespace AnimatedMesh2D
+    {
+        using PlayType = AnimPlayMode;
+    }
+
     // In files: INTERPOL_MODE.
     // Engine::FFD adopts it as its nested InterpolMode.
     ENGINE_REFLECTED_ENUM(FFDInterpolMode, Plain, DEFAULT = 0,LINEAR = 1,CATMULL = 2);

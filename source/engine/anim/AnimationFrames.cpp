@@ -1,0 +1,184 @@
+#include "engine/anim/Animation2D.h"
+
+#include "engine/anim/AnimationManager.h"
+#include "engine/anim/AnimationRandom.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/core/StringHelpers.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureManager.h"
+
+namespace Engine
+{
+    namespace
+    {
+        cml::vector2f scaleOf(const std::weak_ptr<Texture2D>& texture)
+        {
+            const std::shared_ptr<Texture2D> alive = texture.lock();
+            return alive ? cml::vector2f(alive->GetScaleX(), alive->GetScaleY()) : cml::vector2f(1.0f, 1.0f);
+        }
+
+        // Up to count blank-separated numbers of an attribute; the missing ones are 0.
+        template <typename T, size_t Count>
+        void readNumbers(const XML::Node& node, const wchar_t* key, T (&out)[Count])
+        {
+            std::wstring text;
+            node.GetAttributeValue(text, key);
+            const std::vector<std::wstring> items = Split(text, L' ');
+            for (size_t i = 0; i < Count; ++i)
+                out[i] = i < items.size() ? XML::Property(items[i]).GetValue<T>() : T();
+        }
+
+        std::weak_ptr<Texture2D> lookIn(TextureManager* manager, const std::wstring& name)
+        {
+            if (!manager)
+                return {};
+            std::weak_ptr<Texture2D> found = manager->GetTexture2D(name);
+            return found.expired() ? std::weak_ptr<Texture2D>() : found;
+        }
+    }
+
+    MyMath::RandomizerKISS& AnimationRandom()
+    {
+        static MyMath::RandomizerKISS* const random = new MyMath::RandomizerKISS(4294967295u);
+        return *random;
+    }
+
+    std::weak_ptr<Texture2D> Animation2D::FindTexture(const std::wstring& name, AnimationManager* owner,
+                                                      const std::weak_ptr<TextureManager>& ownTextures)
+    {
+        if (const std::shared_ptr<TextureManager> own = ownTextures.lock())
+            if (std::weak_ptr<Texture2D> found = lookIn(own.get(), name); !found.expired())
+                return found;
+        // Without a renderer there is no second or third place to ask.
+        try
+        {
+            if (owner)
+            {
+                const bool create = true;
+                if (const std::shared_ptr<TextureManager> owners = owner->GetTextureManager(create).lock())
+                    if (std::weak_ptr<Texture2D> found = lookIn(owners.get(), name); !found.expired())
+                        return found;
+            }
+            return lookIn(MyEngine::GetInstance()->GetTextureManager(), name);
+        }
+        catch (const Engine::error&)
+        {
+            return {};
+        }
+    }
+
+    Animation2D::FramePart::FramePart(const XML::Node& node, AnimationManager* owner, const std::weak_ptr<Texture2D>& defaultTexture,
+                                      const std::weak_ptr<TextureManager>& ownTextures)
+        : texture(defaultTexture)
+    {
+        std::wstring name;
+        if (node.GetAttributeValue(name, L"TEXTUR"))
+            texture = FindTexture(name, owner, ownTextures);
+        float tl[2];
+        float rb[2];
+        float edges[4];
+        readNumbers(node, L"TL", tl);
+        readNumbers(node, L"RB", rb);
+        readNumbers(node, L"TEX_RECT", edges);
+        topLeft = cml::vector2f(tl[0], tl[1]);
+        bottomRight = cml::vector2f(rb[0], rb[1]);
+        rect = RECTANGLE<float>(edges[0], edges[1], edges[2], edges[3]);
+        if (texture.expired())
+            return;
+        scale = scaleOf(texture);
+        // The file gives pixels of the stored image; the part keeps texels of the loaded texture.
+        if (scale[0] != 1.0f)
+        {
+            rect.left *= scale[0];
+            rect.right *= scale[0];
+            topLeft[0] *= scale[0];
+            bottomRight[0] *= scale[0];
+        }
+        if (scale[1] != 1.0f)
+        {
+            rect.top *= scale[1];
+            rect.bottom *= scale[1];
+            topLeft[1] *= scale[1];
+            bottomRight[1] *= scale[1];
+        }
+    }
+
+    Animation2D::FramePart::FramePart(const RECTANGLE<float>& rect, const cml::vector2f& topLeft, const cml::vector2f& bottomRight,
+                                      std::weak_ptr<Texture2D> texture)
+        : texture(std::move(texture)), rect(rect), topLeft(topLeft), bottomRight(bottomRight), scale(scaleOf(this->texture))
+    {
+    }
+
+    Animation2D::Frame::Frame(const XML::Node& node, AnimationManager* owner, const std::weak_ptr<TextureManager>& ownTextures)
+    {
+        uint32_t size[2];
+        readNumbers(node, L"FRAME_SIZE", size);
+        width = static_cast<int32_t>(size[0]);
+        height = static_cast<int32_t>(size[1]);
+        std::weak_ptr<Texture2D> defaultTexture;
+        std::wstring name;
+        if (node.GetAttributeValue(name, L"TEXTUR"))
+            defaultTexture = FindTexture(name, owner, ownTextures);
+        for (const XML::Node* partNode : node.GetChildren(L"FRAME_PART", false))
+            parts.emplace_back(*partNode, owner, defaultTexture, ownTextures);
+    }
+
+    Animation2D::Frame::Frame(const RECTANGLE<float>& rect, const cml::vector2f& topLeft, const cml::vector2f& bottomRight,
+                              std::weak_ptr<Texture2D> texture)
+    {
+        const cml::vector2f scale = scaleOf(texture);
+        parts.emplace_back(rect, topLeft, bottomRight, std::move(texture));
+        width = static_cast<int32_t>(topLeft[0] + (rect.right - rect.left) / scale[0] - bottomRight[0]);
+        height = static_cast<int32_t>(topLeft[1] + (rect.bottom - rect.top) / scale[1] - bottomRight[1]);
+    }
+
+    std::vector<Animation2D::PartClip> Animation2D::ClipFrameRect(const Frame& frame, const RECTANGLE<float>& request,
+                                                                  const cml::vector2f& requestScale)
+    {
+        std::vector<PartClip> clips;
+        const float w = static_cast<float>(frame.width);
+        const float h = static_cast<float>(frame.height);
+        // A box without area (a FRAME without FRAME_SIZE) has no place to put its parts.
+        if (!(w > 0.0f) || !(h > 0.0f))
+            return clips;
+        const float requestLeft = request.left / w;
+        const float requestRight = request.right / w;
+        const float requestTop = request.top / h;
+        const float requestBottom = request.bottom / h;
+        for (const FramePart& part : frame.parts)
+        {
+            const float partLeft = part.topLeft[0] / w;
+            const float partRight = (part.bottomRight[0] + w) / w;
+            const float partTop = part.topLeft[1] / h;
+            const float partBottom = (part.bottomRight[1] + h) / h;
+            if (!(partLeft < requestRight && partTop < requestBottom && requestLeft < partRight && requestTop < partBottom))
+                continue;
+
+            PartClip clip;
+            clip.part = &part;
+            clip.source = part.rect;
+            const float texelWidth = part.rect.right - part.rect.left;
+            const float texelHeight = part.rect.bottom - part.rect.top;
+            if (requestLeft > partLeft)
+                clip.source.left = part.rect.left + (requestLeft - partLeft) / (partRight - partLeft) * texelWidth;
+            else
+                clip.move[0] = (partLeft - requestLeft) / (requestRight - requestLeft) * (request.right - request.left) * requestScale[0];
+            if (partRight > requestRight)
+                clip.source.right = part.rect.right - (partRight - requestRight) / (partRight - partLeft) * texelWidth;
+            if (requestTop > partTop)
+                clip.source.top = part.rect.top + (requestTop - partTop) / (partBottom - partTop) * texelHeight;
+            else
+                clip.move[1] = (partTop - requestTop) / (requestBottom - requestTop) * (request.bottom - request.top) * requestScale[1];
+            if (partBottom > requestBottom)
+                clip.source.bottom = part.rect.bottom - (partBottom - requestBottom) / (partBottom - partTop) * texelHeight;
+            clip.scale = requestScale;
+            if (part.scale[0] != 1.0f)
+                clip.scale[0] /= part.scale[0];
+            if (part.scale[1] != 1.0f)
+                clip.scale[1] /= part.scale[1];
+            clips.push_back(clip);
+        }
+        return clips;
+    }
+}
