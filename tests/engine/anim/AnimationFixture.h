@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/anim/Animation2D.h"
+#include "engine/anim/AnimationManager.h"
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/DisplayParams.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
+#include "support/FakeRenderer.h"
+#include "support/MemoryTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// The list of file systems is made before anything can make the engine singleton, so that the
+// engine is torn down first at exit: its release empties that list.
+inline const bool animationFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+
+// A texture whose load scale a test chooses, as a texture loaded at a smaller size has it.
+class ScaledTexture : public Fakes::MemoryTexture2D
+{
+public:
+    using MemoryTexture2D::MemoryTexture2D;
+    void SetScale(float x, float y)
+    {
+        scaleX = x;
+        scaleY = y;
+    }
+};
+
+// The engine's display holds a renderer without a device, with a texture manager of its own
+// (the engine's), for the length of each test.
+class AnimationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        renderer = std::make_shared<Fakes::Renderer>(&params, Engine());
+        renderer->InstallTextureManager();
+        ASSERT_TRUE(Engine()->GetDisplay()->InstallRenderer(renderer));
+    }
+
+    void TearDown() override
+    {
+        Engine()->GetDisplay()->UninstallRenderer(renderer);
+    }
+
+    static Engine::MyEngine* Engine() { return Engine::MyEngine::GetInstance(); }
+
+    // A sheet of width x height pixels, loaded at scale, registered in the given texture
+    // manager (the engine's without one).
+    std::shared_ptr<ScaledTexture> Sheet(const std::wstring& name, int32_t width, int32_t height, float scale = 1.0f,
+                                         Engine::TextureManager* into = nullptr)
+    {
+        auto texture = std::make_shared<ScaledTexture>(renderer.get());
+        Engine::Texture2DInfo description;
+        description.width = static_cast<int32_t>(static_cast<float>(width) * scale);
+        description.height = static_cast<int32_t>(static_cast<float>(height) * scale);
+        EXPECT_TRUE(texture->CreateFromUserEingabe(description).ok);
+        texture->SetScale(scale, scale);
+        texture->SetName(name);
+        EXPECT_TRUE((into ? into : renderer->GetTextureManager())->AddTexture(texture));
+        return texture;
+    }
+
+    Engine::DisplayBaseParams params;
+    std::shared_ptr<Fakes::Renderer> renderer;
+};
