@@ -26,6 +26,19 @@ namespace Engine
         }
     }
 
+    TextureManagerRelease::TextureManagerRelease(std::weak_ptr<TextureManager> manager) : manager(std::move(manager))
+    {
+        // Before the slots of the managers, whose emptying may let the last holder go.
+        if (const std::shared_ptr<TextureManager> held = this->manager.lock(); held && held->GetRenderer())
+            held->GetRenderer()->destroyedSignal.connect(this, &TextureManagerRelease::onRendererDestroyed, 0);
+    }
+
+    int32_t TextureManagerRelease::onRendererDestroyed()
+    {
+        manager.reset();
+        return 0;
+    }
+
     void TextureManagerRelease::Release(const std::weak_ptr<TextureManager>& manager)
     {
         // The renderer owns the manager, so a live manager means a live renderer.

@@ -21,16 +21,19 @@ namespace Engine
 
     // Gives a texture manager back to its renderer when the last holder lets go. An animation
     // and all its copies share one, so a clone that dies first leaves the others their textures.
-    class TextureManagerRelease
+    class TextureManagerRelease : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
-        explicit TextureManagerRelease(std::weak_ptr<TextureManager> manager) : manager(std::move(manager)) {}
+        explicit TextureManagerRelease(std::weak_ptr<TextureManager> manager);
         TextureManagerRelease(const TextureManagerRelease&) = delete;
         TextureManagerRelease& operator=(const TextureManagerRelease&) = delete;
-        ~TextureManagerRelease() { Release(manager); }
+        ~TextureManagerRelease() override { Release(manager); }
 
         // Asks the renderer that owns the manager to drop it; nothing when it is gone.
         static void Release(const std::weak_ptr<TextureManager>& manager);
+
+        // A renderer being destroyed takes its texture managers along and can not be asked any more.
+        int32_t onRendererDestroyed();
 
     private:
         std::weak_ptr<TextureManager> manager;

@@ -192,6 +192,11 @@ TEST_F(AnimationManagerTest, RendererDestructionEmptiesTheManager)
     ASSERT_FALSE(manager.GetTextureManager(true).expired());
     manager.SetTextureManager(manager.GetTextureManager(false));
     ASSERT_TRUE(manager.Add(std::make_shared<Animation2D>(L"a", &manager)));
+    // An animation with a texture manager of its own, which the registry holds last: the
+    // renderer on its way out can not be asked to release it.
+    manager.Load(Parse(L"<ANIMATIONS><ANIMATION_2D NAME=\"own\"><TEXTURES/></ANIMATION_2D></ANIMATIONS>"));
+    ASSERT_FALSE(manager.Get(L"own")->textureManager.expired());
+    EXPECT_EQ(renderer->TextureManagerCount(), 2u);
     ASSERT_TRUE(Engine()->GetDisplay()->UninstallRenderer(renderer));
     renderer.reset();
     EXPECT_TRUE(manager.GetAll().empty());
