@@ -18,6 +18,14 @@
 // engine is torn down first at exit: its release empties that list.
 inline const bool animationFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
+// An element written as XML text.
+inline Engine::XML::Node ParseElement(const std::wstring& text)
+{
+    Engine::XML::Node node;
+    EXPECT_TRUE(node.Deserialize(text, false, true)) << std::string(text.begin(), text.end());
+    return node;
+}
+
 // A texture whose load scale a test chooses, as a texture loaded at a smaller size has it.
 class ScaledTexture : public Fakes::MemoryTexture2D
 {

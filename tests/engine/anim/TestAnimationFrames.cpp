@@ -12,13 +12,6 @@ namespace
     {
         return RECTANGLE<float>(left, top, right, bottom);
     }
-
-    Engine::XML::Node Parse(const std::wstring& text)
-    {
-        Engine::XML::Node node;
-        EXPECT_TRUE(node.Deserialize(text, false, true));
-        return node;
-    }
 }
 
 using AnimationFrames = AnimationTest;
@@ -105,7 +98,7 @@ TEST_F(AnimationFrames, ClipSplitsARequestIntoVisibleParts)
 TEST_F(AnimationFrames, BoxWithoutAreaDrawsNothing)
 {
     const auto full = Sheet(L"full", 64, 32);
-    Animation2D::Frame frame(Parse(L"<FRAME TEXTUR=\"full\"><FRAME_PART TEX_RECT=\"0 0 64 32\"/></FRAME>"), nullptr, {});
+    Animation2D::Frame frame(ParseElement(L"<FRAME TEXTUR=\"full\"><FRAME_PART TEX_RECT=\"0 0 64 32\"/></FRAME>"), nullptr, {});
     ASSERT_EQ(frame.parts.size(), 1u);
     EXPECT_EQ(frame.width, 0);
     EXPECT_TRUE(Animation2D::ClipFrameRect(frame, Rect(0, 64, 0, 32), {1.0f, 1.0f}).empty());
@@ -117,7 +110,7 @@ TEST_F(AnimationFrames, FrameElementReadsPartsInStoredPixels)
 {
     const auto full = Sheet(L"full", 64, 32);
     const auto half = Sheet(L"half", 64, 32, 0.5f);
-    const Animation2D::Frame frame(Parse(L"<FRAME FRAME_SIZE=\"64 32\" TEXTUR=\"half\">"
+    const Animation2D::Frame frame(ParseElement(L"<FRAME FRAME_SIZE=\"64 32\" TEXTUR=\"half\">"
                                          L"<FRAME_PART TL=\"0 0\" RB=\"-32 -2\" TEX_RECT=\"2 4 34 34\"/>"
                                          L"<FRAME_PART TEXTUR=\"full\" TL=\"32\" TEX_RECT=\"0 0 32\"/>"
                                          L"<FRAME_PART TEXTUR=\"nowhere\" TEX_RECT=\"0 0 8 8\"/>"

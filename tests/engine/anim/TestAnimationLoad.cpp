@@ -11,17 +11,10 @@ using Engine::RECTANGLE;
 
 namespace
 {
-    Engine::XML::Node Parse(const std::wstring& text)
-    {
-        Engine::XML::Node node;
-        EXPECT_TRUE(node.Deserialize(text, false, true)) << std::string(text.begin(), text.end());
-        return node;
-    }
-
     Animation2D Loaded(const std::wstring& text)
     {
         Animation2D animation(L"", nullptr);
-        animation.Load(Parse(text));
+        animation.Load(ParseElement(text));
         return animation;
     }
 
@@ -67,7 +60,7 @@ TEST(Animation2DLoad, SpeedOneValueOrARange)
     }
     // A key that is missing keeps what an earlier load read.
     Animation2D animation = Loaded(L"<ANIMATION_2D ANIMSPEED=\"7\" PLAY_TYPE=\"LOOP\"/>");
-    animation.Load(Parse(L"<ANIMATION_2D NAME=\"again\"/>"));
+    animation.Load(ParseElement(L"<ANIMATION_2D NAME=\"again\"/>"));
     EXPECT_EQ(animation.speed, 7.0f);
     EXPECT_EQ(animation.playType, 1u);
     EXPECT_EQ(animation.GetName(), L"again");

@@ -15,13 +15,6 @@ using Engine::AnimationManager;
 
 namespace
 {
-    Engine::XML::Node Parse(const std::wstring& text)
-    {
-        Engine::XML::Node node;
-        EXPECT_TRUE(node.Deserialize(text, false, true));
-        return node;
-    }
-
     std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
     // The cell colours of the sheets the build draws (tools/animsheets).
@@ -115,7 +108,7 @@ TEST_F(AnimationContent, ExampleFileLoadsEveryForm)
 TEST_F(AnimationContent, DefaultAnimationOfATextureComesFirst)
 {
     AnimationManager manager;
-    manager.Load(Parse(L"<ANIMATIONS><TEXTURES>"
+    manager.Load(ParseElement(L"<ANIMATIONS><TEXTURES>"
                        L"<TEXTUR2D NAME=\"strip\" FILE_NAME=\"Animations/strip.png\" CREATE_DEFAULT_ANIMATION=\"1\"/>"
                        L"</TEXTURES>"
                        L"<ANIMATION_2D NAME=\"strip\" ANIMSPEED=\"3\"/>"
@@ -141,7 +134,7 @@ TEST_F(AnimationContent, DefaultAnimationOfATextureComesFirst)
 TEST_F(AnimationContent, ClonesShareTheirTexturesUntilTheLastGoes)
 {
     AnimationManager manager;
-    manager.Load(Parse(L"<ANIMATIONS><ANIMATION_2D NAME=\"own\">"
+    manager.Load(ParseElement(L"<ANIMATIONS><ANIMATION_2D NAME=\"own\">"
                        L"<TEXTURES><TEXTUR2D NAME=\"owncells\" FILE_NAME=\"Animations/cells.png\"/></TEXTURES>"
                        L"<FRAMES TEXTUR=\"owncells\"/>"
                        L"</ANIMATION_2D></ANIMATIONS>"));
@@ -194,7 +187,7 @@ TEST_F(AnimationManagerTest, RendererDestructionEmptiesTheManager)
     ASSERT_TRUE(manager.Add(std::make_shared<Animation2D>(L"a", &manager)));
     // An animation with a texture manager of its own, which the registry holds last: the
     // renderer on its way out can not be asked to release it.
-    manager.Load(Parse(L"<ANIMATIONS><ANIMATION_2D NAME=\"own\"><TEXTURES/></ANIMATION_2D></ANIMATIONS>"));
+    manager.Load(ParseElement(L"<ANIMATIONS><ANIMATION_2D NAME=\"own\"><TEXTURES/></ANIMATION_2D></ANIMATIONS>"));
     ASSERT_FALSE(manager.Get(L"own")->textureManager.expired());
     EXPECT_EQ(renderer->TextureManagerCount(), 2u);
     ASSERT_TRUE(Engine()->GetDisplay()->UninstallRenderer(renderer));
@@ -211,7 +204,7 @@ TEST_F(AnimationManagerTest, RendererDestructionEmptiesTheManager)
 TEST_F(AnimationManagerTest, SharedAndClonedAnimations)
 {
     AnimationManager manager;
-    manager.Load(Parse(L"<ANIMATIONS>"
+    manager.Load(ParseElement(L"<ANIMATIONS>"
                        L"<ANIMATION_2D NAME=\"a\" ANIMSPEED=\"10 20\" RELOAD_ON_CLONE=\"1\"><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"2 2\"/></ANIMATION_2D>"
                        L"<ANIMATION_2D NAME=\"b\" ANIMSPEED=\"10 20\"/>"
                        L"</ANIMATIONS>"));
@@ -302,7 +295,7 @@ TEST_F(AnimationManagerTest, PlayingAnimationsFollowTheUpdateSignal)
     const std::wstring frames = L"<FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/>";
 
     Animation2D animation(L"", nullptr);
-    animation.Load(Parse(L"<ANIMATION_2D ANIMSPEED=\"4\" PLAY_TYPE=\"LOOP\" AUTO_UPDATE_ON_PLAY=\"1\" PLAY=\"1\">" + frames + L"</ANIMATION_2D>"));
+    animation.Load(ParseElement(L"<ANIMATION_2D ANIMSPEED=\"4\" PLAY_TYPE=\"LOOP\" AUTO_UPDATE_ON_PLAY=\"1\" PLAY=\"1\">" + frames + L"</ANIMATION_2D>"));
     Watcher before(animation);
     Watcher after(animation);
     update.connect(&before, &Watcher::onUpdate, 5);
@@ -329,7 +322,7 @@ TEST_F(AnimationManagerTest, PlayingAnimationsFollowTheUpdateSignal)
 
     // Without the switch, playing joins nothing.
     Animation2D manual(L"", nullptr);
-    manual.Load(Parse(L"<ANIMATION_2D ANIMSPEED=\"4\" PLAY=\"1\">" + frames + L"</ANIMATION_2D>"));
+    manual.Load(ParseElement(L"<ANIMATION_2D ANIMSPEED=\"4\" PLAY=\"1\">" + frames + L"</ANIMATION_2D>"));
     update.emit(timer);
     EXPECT_FLOAT_EQ(manual.position, 0.0f);
     update.disconnect(&before);
