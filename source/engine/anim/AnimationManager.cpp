@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationManager.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/render/IRenderer.h"
@@ -67,7 +68,18 @@ namespace Engine
     void AnimationManager::loadTextures(const XML::Node& definitions, const TextureLoadParams& params)
     {
         const bool create = true;
-        if (const std::shared_ptr<TextureManager> manager = GetTextureManager(create).lock())
+        std::shared_ptr<TextureManager> manager;
+        try
+        {
+            manager = GetTextureManager(create).lock();
+        }
+        catch (const Engine::error&)
+        {
+            // Loading goes on without textures, as it does for a file that can not be read.
+            Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::AnimationManager::Load", L" no renderer for the textures!");
+            return;
+        }
+        if (manager)
             manager->Load(definitions, this, params);
     }
 

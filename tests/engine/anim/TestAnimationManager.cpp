@@ -1,4 +1,5 @@
 #include "AnimationFixture.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/enums/AnimationEnums.h"
 #include "engine/engine/time/Timer.h"
 #include "support/BuildPaths.h"
@@ -327,4 +328,16 @@ TEST_F(AnimationManagerTest, PlayingAnimationsFollowTheUpdateSignal)
     EXPECT_FLOAT_EQ(manual.position, 0.0f);
     update.disconnect(&before);
     update.disconnect(&after);
+}
+
+TEST(AnimationManagerWithoutRenderer, LoadsWhatNeedsNoTextures)
+{
+    ASSERT_FALSE(Engine::MyEngine::GetInstance()->GetDisplay()->HasRenderer());
+    AnimationManager manager;
+    EXPECT_NO_THROW(manager.Load(ParseElement(L"<ANIMATIONS><TEXTURES/>"
+                                              L"<ANIMATION_2D NAME=\"a\"><TEXTURES/><FRAMES TEXTUR=\"x\"/><FRAME FRAME_SIZE=\"2 2\"/></ANIMATION_2D>"
+                                              L"</ANIMATIONS>")));
+    ASSERT_NE(manager.Get(L"a"), nullptr);
+    EXPECT_EQ(manager.Get(L"a")->frames.size(), 1u);
+    EXPECT_THROW(manager.GetTextureManager(true), Engine::error);
 }
