@@ -4,6 +4,7 @@
 #include "engine/engine/time/Timer.h"
 #include "support/BuildPaths.h"
 #include "support/MountList.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,38 @@ TEST_F(AnimationContent, ClonesShareTheirTexturesUntilTheLastGoes)
     EXPECT_EQ(renderer->TextureManagerCount(), loaded);
     second.reset();
     EXPECT_EQ(renderer->TextureManagerCount(), loaded - 1) << "the last one gives the texture manager back";
+}
+
+TEST_F(AnimationContent, TextureDefinitionFilesFromEveryKey)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("defs/a.tex", "<TEXTURES><TEXTUR2D NAME=\"filecells\" FILE_NAME=\"Animations/cells.png\"/></TEXTURES>");
+    folder.Write("defs/b.tex",
+                 "<TEXTURES><TEXTUR2D NAME=\"filestrip\" FILE_NAME=\"Animations/strip.png\" CREATE_DEFAULT_ANIMATION=\"1\"/></TEXTURES>");
+    TestSupport::MountList::MountFolder(folder.Root(), 300, true);
+
+    AnimationManager manager;
+    manager.Load(ParseElement(L"<ANIMATIONS><TEXTURE_FILES>\"|defs/a.tex|\" \"|defs/missing.tex|\"</TEXTURE_FILES>"
+                              L"<TEXTURE_FILE FILE_NAME=\"defs/b.tex\"/><TEXTURE_FILE FILE_NAME=\"defs/none.tex\"/></ANIMATIONS>"));
+    const std::shared_ptr<Engine::TextureManager> textures = manager.GetTextureManager(false).lock();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_FALSE(textures->GetTexture2D(L"filecells").expired());
+    EXPECT_FALSE(textures->GetTexture2D(L"filestrip").expired());
+    EXPECT_NE(manager.Get(L"filestrip"), nullptr) << "default animations come to the loading manager";
+
+    // An animation's own definitions: the attribute and the child element.
+    Animation2D animation(L"", &manager);
+    animation.Load(ParseElement(L"<ANIMATION_2D NAME=\"own\" TEXTURE_FILE=\"defs/a.tex\"><TEXTURE_FILE FILE_NAME=\"defs/b.tex\"/>"
+                                L"<FRAMES TEXTUR=\"filecells\"/></ANIMATION_2D>"));
+    const std::shared_ptr<Engine::TextureManager> own = animation.textureManager.lock();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, textures);
+    ASSERT_EQ(animation.frames.size(), 1u);
+    EXPECT_EQ(animation.frames[0].parts[0].texture.lock(), own->GetTexture2D(L"filecells").lock()) << "the own manager is asked first";
+    EXPECT_FALSE(own->GetTexture2D(L"filestrip").expired());
+    AnimationManager* engineDefault = Engine()->GetAnimationManager();
+    EXPECT_NE(engineDefault->Get(L"filestrip"), nullptr) << "the animation's own definitions give theirs to the engine's manager";
+    engineDefault->Remove(L"filestrip");
 }
 
 using AnimationManagerTest = AnimationTest;
