@@ -50,4 +50,9 @@ namespace Engine
     {
         return false;
     }
+
+    std::shared_ptr<SharedTexture> FFD::GetSharedMatrixTexture()
+    {
+        return nullptr;
+    }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Engine
 {
+    class SharedTexture;
+
     namespace XML
     {
         class Node;
@@ -32,5 +35,8 @@ namespace Engine
         // Whether deformation is on and the shared matrix texture exists; no matrix texture is
         // made before the texture atlas can hold it.
         static bool HasSharedMatrixTexture();
+        // The texture every deformed window writes its control-point grid into; empty until the
+        // atlas makes it.
+        static std::shared_ptr<SharedTexture> GetSharedMatrixTexture();
     };
 }

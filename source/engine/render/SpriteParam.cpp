@@ -25,4 +25,43 @@ namespace Engine
         if (node.GetAttributeValue(text, L"EXTRA_COLOR"))
             extraColor.FromString(text);
     }
+
+    bool SpriteParam::decide(uint32_t force, uint32_t forceNot, bool byDefault, const SpriteParam* fallback) const
+    {
+        if (flags & force)
+            return true;
+        if (flags & forceNot)
+            return false;
+        return fallback ? fallback->decide(force, forceNot, byDefault, nullptr) : byDefault;
+    }
+
+    bool SpriteParam::IsSortTexture(const SpriteParam* fallback) const
+    {
+        return decide(SpriteFlags::FORCE_SORT_TEXTURE, SpriteFlags::FORCE_NO_SORT_TEXTURE, false, fallback);
+    }
+
+    bool SpriteParam::IsCullSprites(const SpriteParam* fallback) const
+    {
+        return decide(SpriteFlags::FORCE_CULL_SPRITES, SpriteFlags::FORCE_NO_CULL_SPRITES, false, fallback);
+    }
+
+    bool SpriteParam::IsBatching(const SpriteParam* fallback) const
+    {
+        return decide(SpriteFlags::FORCE_BATCHING, SpriteFlags::FORCE_NO_BATCHING, true, fallback);
+    }
+
+    bool SpriteParam::IsDrawColorOnly(const SpriteParam* fallback) const
+    {
+        return decide(SpriteFlags::FORCE_DRAW_COLOR_ONLY, SpriteFlags::FORCE_NO_DRAW_COLOR_ONLY, false, fallback);
+    }
+
+    bool SpriteParam::IsAlphaChannel(const SpriteParam* fallback) const
+    {
+        return decide(SpriteFlags::FORCE_ALPHA_CHANNEL, SpriteFlags::FORCE_NO_ALPHA_CHANNEL, true, fallback);
+    }
+
+    bool SpriteParam::IsUseExtraColor(const SpriteParam* fallback) const
+    {
+        return decide(SpriteFlags::FORCE_USE_EXTRA_COLOR, SpriteFlags::FORCE_NO_USE_EXTRA_COLOR, false, fallback);
+    }
 }

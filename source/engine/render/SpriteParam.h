@@ -32,11 +32,23 @@ namespace Engine
         // What a requested shader kind becomes under the switch.
         static SpriteShader::Enumeration EffectiveShader(SpriteShader::Enumeration requested);
 
+        // Whether the FORCE bit of a pair holds: this setting's FORCE bit, else its FORCE_NO bit,
+        // else the fallback's, else the pair's default (sorting, culling, colour only and extra
+        // colour off; batching and the alpha channel on).
+        bool IsSortTexture(const SpriteParam* fallback = nullptr) const;
+        bool IsCullSprites(const SpriteParam* fallback = nullptr) const;
+        bool IsBatching(const SpriteParam* fallback = nullptr) const;
+        bool IsDrawColorOnly(const SpriteParam* fallback = nullptr) const;
+        bool IsAlphaChannel(const SpriteParam* fallback = nullptr) const;
+        bool IsUseExtraColor(const SpriteParam* fallback = nullptr) const;
+
         uint32_t flags = 0;
         SpriteShader::Enumeration shader = SpriteShader::NORMAL_TEX_1to8;
         ColorRGBA extraColor{1.0f, 1.0f, 1.0f, 1.0f};
 
     private:
+        bool decide(uint32_t force, uint32_t forceNot, bool byDefault, const SpriteParam* fallback) const;
+
         static inline std::atomic<bool> singleTextureShader{false};
     };
 }

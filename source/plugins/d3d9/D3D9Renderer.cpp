@@ -11,6 +11,7 @@
 #include "engine/render/TextureManager.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
+#include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
@@ -96,6 +97,7 @@ namespace D3D9
         textureManager = std::make_shared<D3DTextureManager>(this);
         effectManager = std::make_shared<D3DEffectManager>(this);
         postProcessRenderer = std::make_shared<D3DPostProcessRenderer>(this);
+        sprite = std::make_shared<D3DSprite>(this);
     }
 
     D3D9Renderer::~D3D9Renderer()
@@ -149,6 +151,8 @@ namespace D3D9
 
         if (postProcessRenderer)
             postProcessRenderer->Init();
+        if (sprite)
+            sprite->Init();
         initialised = true;
         if (engine)
             engine->GetEnvironment()->SetVariable(L"VERTEX_TEXTURES", true);

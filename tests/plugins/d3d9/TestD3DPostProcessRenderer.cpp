@@ -101,8 +101,9 @@ TEST_F(PostProcessTest, StartsWithEveryPassReadyAndItsCompiledFormCached)
     size_t cached = 0;
     for (const auto& entry : std::filesystem::directory_iterator(save.Path() / "FXCache"))
         cached += entry.path().extension() == ".fx9c";
-    // The two blurs share their file but not their macros.
-    EXPECT_EQ(cached, 6u);
+    // The two blurs share their file but not their macros; the sprite drawer's three sub-effects
+    // are cached beside them.
+    EXPECT_EQ(cached, 6u + 3u);
 
     // Sizes nobody set are the back buffer's.
     EXPECT_EQ(pp->GetScreenSize(), cml::vector2i(kWidth, kHeight));
@@ -113,7 +114,8 @@ TEST_F(PostProcessTest, StartsWithEveryPassReadyAndItsCompiledFormCached)
     EXPECT_TRUE(pp->Init());
     EXPECT_EQ(pp->GetVertexBuffer(), buffer);
     EXPECT_EQ(pp->GetRecords().at(L"COPY"), copy);
-    EXPECT_EQ(Platform::LiveVertexBuffers(Device()), 1);
+    // Its own ring and the sprite drawer's.
+    EXPECT_EQ(Platform::LiveVertexBuffers(Device()), 2);
 }
 
 TEST_F(PostProcessTest, CopyAndFillReadBackExactly)

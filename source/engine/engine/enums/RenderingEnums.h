@@ -80,6 +80,7 @@ namespace Engine
 
     // Code only: no file carries these names.
     ENGINE_REFLECTED_ENUM(SpriteTransformFlags, Plain, RELATIV_TO_SIZE = 1,FROM_SCREEN = 2, MOVE_ROTCENTER_TO_POSITION = 4);
+    using Transform2DFlags = SpriteTransformFlags; // the same enumeration under the name parts of the code know it by
 
     // Code only: no file carries these names.
     ENGINE_REFLECTED_ENUM(MapFlags, Plain, NONE = 0, READ = 1, WRITE = 2, READ_WRITE = 3, DISCARD = 4, NOOVERWRITE = 8);

@@ -1,0 +1,431 @@
+#include "plugins/d3d9/D3DSprite.h"
+
+#include "engine/anim/FFD.h"
+#include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/debug/GraphicsDebugProfiler.h"
+#include "engine/render/Effect.h"
+#include "engine/render/EffectManager.h"
+#include "engine/render/SpriteGeometry.h"
+#include "engine/render/Texture2D.h"
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Direct3DVertexBuffer9.h"
+#include "platform/d3dx/D3DX9Effect.h"
+#include "plugins/d3d9/D3D9GraphicsDebugProfiler.h"
+#include "plugins/d3d9/D3D9Renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace D3D9
+{
+    namespace
+    {
+        constexpr uint32_t kSignalPriority = 0x7FFFFFFF;
+        constexpr int kMaxTextures = 8;
+
+        const D3DVERTEXELEMENT9 kElements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+            {0, 8, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            {0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+            {0, 48, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+            {0, 64, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+            D3DDECL_END(),
+        };
+
+        const std::wstring kSlotNames[kMaxTextures] = {L"g_Textur0", L"g_Textur1", L"g_Textur2", L"g_Textur3",
+                                                       L"g_Textur4", L"g_Textur5", L"g_Textur6", L"g_Textur7"};
+
+        float Inverse(int32_t size) { return size > 0 ? 1.0f / static_cast<float>(size) : 0.0f; }
+    }
+
+    // A run of consecutive queued triangles drawn with one call per pass.
+    struct D3DSprite::Batch
+    {
+        std::shared_ptr<Engine::Texture2D> textures[kMaxTextures];
+        void* handles[kMaxTextures] = {};
+        int used = 0;
+        UINT triangles = 0;
+
+        void Open(QueuedTriangle& triangle)
+        {
+            for (int i = 0; i < used; ++i)
+                textures[i].reset();
+            used = 0;
+            triangles = 0;
+            Join(triangle);
+        }
+
+        bool NeedsSlot(const QueuedTriangle& triangle) const
+        {
+            for (int i = 0; i < used; ++i)
+                if (textures[i] == triangle.texture)
+                    return false;
+            return true;
+        }
+
+        // Parts of one device texture share its slot.
+        void Join(QueuedTriangle& triangle)
+        {
+            void* handle = triangle.texture->GetHandle();
+            int slot = 0;
+            while (slot < used && handles[slot] != handle)
+                ++slot;
+            if (slot == used)
+            {
+                textures[used] = triangle.texture;
+                handles[used] = handle;
+                ++used;
+            }
+            triangle.slot = static_cast<uint8_t>(slot);
+            ++triangles;
+        }
+    };
+
+    D3DSprite::D3DSprite(D3D9Renderer* renderer) : ISprite(L"D3D9SPRITE", renderer), d3dRenderer(renderer)
+    {
+        renderer->LostDeviceSignal.connect(this, &D3DSprite::ReleaseDeviceObjects, kSignalPriority);
+        renderer->ResetDeviceSignal.connect(this, &D3DSprite::CreateDeviceObjects, kSignalPriority);
+        renderer->deviceResetSignal.connect(this, &D3DSprite::ReadRenderTargetDesc, kSignalPriority);
+    }
+
+    D3DSprite::~D3DSprite()
+    {
+        disconnect_all();
+        ReleaseDeviceObjects();
+        queue.clear();
+        currentEffect.reset();
+    }
+
+    void D3DSprite::marker(const wchar_t* text) const
+    {
+        Engine::GraphicsDebugProfiler::Holder& holder = Engine::GraphicsDebugProfiler::GetInstance();
+        if (holder.IsActive())
+            holder.profiler->SetMarker(text);
+    }
+
+    int32_t D3DSprite::ReleaseDeviceObjects()
+    {
+        if (vertexBuffer)
+            vertexBuffer->Release();
+        vertexBuffer = nullptr;
+        if (declaration)
+            declaration->Release();
+        declaration = nullptr;
+        return 0;
+    }
+
+    int32_t D3DSprite::CreateDeviceObjects()
+    {
+        IDirect3DDevice9* device = d3dRenderer->GetDevice();
+        if (!device)
+            return 0;
+        if (!declaration && device->CreateVertexDeclaration(kElements, &declaration) != D3D_OK)
+        {
+            declaration = nullptr;
+            return 0;
+        }
+        writePosition = 0;
+        lockMode = D3DLOCK_NOOVERWRITE;
+        if (!vertexBuffer && device->CreateVertexBuffer(kRingVertices * kVertexSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                                        D3DPOOL_DEFAULT, &vertexBuffer, nullptr) != D3D_OK)
+            vertexBuffer = nullptr;
+        ReadRenderTargetDesc();
+        return 0;
+    }
+
+    // The device has no render-target query yet: the drawer draws into the back buffer.
+    int32_t D3DSprite::ReadRenderTargetDesc()
+    {
+        const D3DPRESENT_PARAMETERS& present = d3dRenderer->GetPresentParameters();
+        targetDesc = D3DSURFACE_DESC{};
+        targetDesc.Format = present.BackBufferFormat;
+        targetDesc.Width = present.BackBufferWidth;
+        targetDesc.Height = present.BackBufferHeight;
+        return 0;
+    }
+
+    bool D3DSprite::initImpl()
+    {
+        if (ISprite::initialised)
+            return true;
+        ReleaseDeviceObjects();
+        CreateDeviceObjects();
+        Engine::EffectManager* manager = d3dRenderer->GetEffectManager();
+        manager->Load(std::wstring(L"sprite_dx9.eff"));
+        if (const std::shared_ptr<Engine::Effect> sprites = manager->GetEffect(L"SPRITES").lock())
+        {
+            subEffects[0] = sprites->GetSubEffect(L"DEFAULT");
+            subEffects[1] = sprites->GetSubEffect(L"NORMAL");
+            const bool vertexTextures = d3dRenderer->IsVertexTextureFormatSupported(Engine::DisplayFormat::RG16_F) ||
+                                        d3dRenderer->IsVertexTextureFormatSupported(Engine::DisplayFormat::ARGB32_D);
+            subEffects[2] = vertexTextures ? sprites->GetSubEffect(L"FFD") : subEffects[1];
+        }
+        ISprite::initialised = true;
+        Engine::SpriteParam previous;
+        SetSpriteParam(previous, defaultParam);
+        if (!currentEffect)
+            applySpriteParamImpl();
+        ReadRenderTargetDesc();
+        return true;
+    }
+
+    std::weak_ptr<Engine::Effect> D3DSprite::SelectSubEffect(const int& shader)
+    {
+        if (shader < 0 || shader > Engine::SpriteShader::FFD_TEX_1to8)
+            return {};
+        // The deformation reads its control points from the shared matrix texture; until that
+        // exists deformed sprites draw undeformed.
+        if (shader == Engine::SpriteShader::FFD_TEX_1to8 && !Engine::FFD::HasSharedMatrixTexture())
+            return subEffects[Engine::SpriteShader::NORMAL_TEX_1to8];
+        return subEffects[shader];
+    }
+
+    void D3DSprite::applySpriteParamImpl()
+    {
+        std::shared_ptr<Engine::Effect> selected = SelectSubEffect(effectiveParam.shader).lock();
+        if (!selected)
+        {
+            selected = SelectSubEffect(defaultParam.shader).lock();
+            effectiveParam.shader = defaultParam.shader;
+        }
+        currentEffect = selected;
+        if (currentEffect)
+        {
+            textureCount = 4;
+            queue.clear();
+        }
+    }
+
+    bool D3DSprite::culled(const cml::vector2f* corners, int count, bool anyCornerInside) const
+    {
+        const float w = static_cast<float>(targetDesc.Width);
+        const float h = static_cast<float>(targetDesc.Height);
+        if (anyCornerInside)
+            for (int i = 0; i < count; ++i)
+                if (corners[i][0] >= std::min(0.0f, w) && corners[i][0] <= std::max(0.0f, w) &&
+                    corners[i][1] >= std::min(0.0f, h) && corners[i][1] <= std::max(0.0f, h))
+                    return false;
+        cml::vector2f low = corners[0];
+        cml::vector2f high = corners[0];
+        for (int i = 1; i < count; ++i)
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                low[axis] = std::min(low[axis], corners[i][axis]);
+                high[axis] = std::max(high[axis], corners[i][axis]);
+            }
+        return !(low[0] < w && high[0] > 0.0f && low[1] < h && high[1] > 0.0f);
+    }
+
+    void D3DSprite::enqueue(QueuedTriangle&& triangle)
+    {
+        queue.push_back(std::move(triangle));
+        if (queue.size() > kMaxQueuedTriangles && (!vertexBuffer || !currentEffect))
+        {
+            if (!dropping)
+                Engine::SpriteLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"D3D9::D3DSprite::enqueue",
+                                          L" nothing can draw: the oldest queued triangles are dropped");
+            dropping = true;
+            while (queue.size() > kMaxQueuedTriangles)
+                queue.pop_front();
+        }
+    }
+
+    bool D3DSprite::drawTriangleImpl(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b,
+                                     const Engine::SpriteVertex& c, std::shared_ptr<Engine::Texture2D> texture)
+    {
+        if (!texture)
+            texture = checkerTexture;
+        if (!texture)
+            return false;
+        if (effectiveParam.IsCullSprites())
+        {
+            // A triangle with a corner inside is kept; one without is kept only when it still
+            // covers part of the target, as a large turned piece can.
+            const cml::vector2f corners[3] = {a.position, b.position, c.position};
+            if (culled(corners, 3, true))
+            {
+                marker(L"OUTSIDE_RENDERTARGET");
+                return false;
+            }
+        }
+        QueuedTriangle triangle;
+        triangle.corners[0].vertex = a;
+        triangle.corners[1].vertex = b;
+        triangle.corners[2].vertex = c;
+        // The second user vector is the first corner's over the whole triangle.
+        triangle.corners[1].vertex.userParams = a.userParams;
+        triangle.corners[2].vertex.userParams = a.userParams;
+        triangle.texture = std::move(texture);
+        enqueue(std::move(triangle));
+        if (!effectiveParam.IsBatching())
+            Flush();
+        return true;
+    }
+
+    bool D3DSprite::drawImpl(const Engine::SpriteDraw& draw)
+    {
+        std::shared_ptr<Engine::Texture2D> texture = draw.texture ? draw.texture : checkerTexture;
+        if (!texture)
+            return false;
+        const Engine::MyMath::Matrix33 m = draw.GetMatrix();
+        const float w = draw.source.right - draw.source.left;
+        const float h = draw.source.bottom - draw.source.top;
+        // Top-left, top-right, bottom-right, bottom-left.
+        const cml::vector2f corners[4] = {Engine::TransformPoint(m, cml::vector2f(0.0f, 0.0f)),
+                                          Engine::TransformPoint(m, cml::vector2f(w, 0.0f)),
+                                          Engine::TransformPoint(m, cml::vector2f(w, h)),
+                                          Engine::TransformPoint(m, cml::vector2f(0.0f, h))};
+        if (effectiveParam.IsCullSprites() && culled(corners, 4, false))
+        {
+            marker(L"OUTSIDE_RENDERTARGET");
+            return false;
+        }
+        const float invW = Inverse(texture->GetTextureWidth());
+        const float invH = Inverse(texture->GetTextureHeight());
+        const float uL = draw.source.left * invW;
+        const float uR = draw.source.right * invW;
+        const float vT = draw.source.top * invH;
+        const float vB = draw.source.bottom * invH;
+        const cml::vector2f coords[4] = {{uL, vT}, {uR, vT}, {uR, vB}, {uL, vB}};
+        Engine::SpriteVertex v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = Engine::SpriteVertex(corners[i], draw.color, coords[i], draw.ffdParams, draw.userParams);
+
+        // (top-left, top-right, bottom-left) and (top-right, bottom-right, bottom-left).
+        static constexpr int kOrder[2][3] = {{0, 1, 3}, {1, 2, 3}};
+        for (const auto& order : kOrder)
+        {
+            QueuedTriangle triangle;
+            for (int k = 0; k < 3; ++k)
+                triangle.corners[k].vertex = v[order[k]];
+            triangle.texture = texture;
+            enqueue(std::move(triangle));
+        }
+        if (!effectiveParam.IsBatching())
+            Flush();
+        return true;
+    }
+
+    bool D3DSprite::ClearQueue()
+    {
+        queue.clear();
+        return true;
+    }
+
+    bool D3DSprite::CreateCachedSprites(std::shared_ptr<Engine::CachedSprites>& out)
+    {
+        out.reset();
+        return false;
+    }
+
+    bool D3DSprite::BeginCaching(std::shared_ptr<Engine::CachedSprites>& out)
+    {
+        out.reset();
+        return false;
+    }
+
+    bool D3DSprite::EndCaching(std::shared_ptr<Engine::CachedSprites> /*cache*/)
+    {
+        return false;
+    }
+
+    bool D3DSprite::Flush()
+    {
+        auto* effect = currentEffect ? static_cast<ID3DXEffect*>(currentEffect->GetHandle()) : nullptr;
+        IDirect3DDevice9* device = d3dRenderer->GetDevice();
+        if (!vertexBuffer || queue.empty() || !effect || !declaration || !device)
+        {
+            marker(L"Sprite::Flush() Nothing to Draw!");
+            return true;
+        }
+        dropping = false;
+        const ProfilerEventScope event(L"Drawing " + std::to_wstring(queue.size()) + L" Sprites");
+        device->SetStreamSource(0, vertexBuffer, 0, kVertexSize);
+
+        const float w = static_cast<float>(targetDesc.Width);
+        const float h = static_cast<float>(targetDesc.Height);
+        currentEffect->SetVector4(L"g_ScreenSize", {w, h, w > 0.0f ? 1.0f / w : 0.0f, h > 0.0f ? 1.0f / h : 0.0f});
+        currentEffect->SetInt(L"g_DrawColorOnly", effectiveParam.IsDrawColorOnly() ? 1 : 0);
+        currentEffect->SetInt(L"g_Alpha", effectiveParam.IsAlphaChannel() ? 1 : 0);
+        currentEffect->SetInt(L"g_UseExtraColor", effectiveParam.IsUseExtraColor() ? 1 : 0);
+        const Engine::ColorRGBA& extra = effectiveParam.extraColor;
+        currentEffect->SetVector4(L"g_ExtraColor", {extra.r, extra.g, extra.b, extra.a});
+        device->SetVertexDeclaration(declaration);
+
+        if (effectiveParam.IsSortTexture())
+            std::sort(queue.begin(), queue.end(),
+                      [](const QueuedTriangle& a, const QueuedTriangle& b) { return a.texture.get() > b.texture.get(); });
+
+        const D3DXHANDLE technique = effect->GetTechniqueByName("Render2D_DX9");
+        effect->SetTechnique(technique);
+        if (const D3DXHANDLE annotation = effect->GetAnnotationByName(technique, "TEX_COUNT"))
+            effect->GetInt(annotation, &textureCount);
+        const int32_t cap = effectiveParam.shader == Engine::SpriteShader::NORMAL_TEX_1 ? 1 : kMaxTextures;
+        textureCount = std::clamp(textureCount, 1, cap);
+
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        Batch batch;
+        size_t first = 0;
+        batch.Open(queue[0]);
+        for (size_t i = 1; i <= queue.size(); ++i)
+        {
+            const bool last = i == queue.size();
+            const bool full = !last && batch.used >= textureCount && batch.NeedsSlot(queue[i]);
+            if (last || full || writePosition + batch.triangles * 3 >= kRingVertices)
+            {
+                drawBatch(first, batch, passes);
+                if (!last)
+                {
+                    first = i;
+                    batch.Open(queue[i]);
+                }
+                continue;
+            }
+            batch.Join(queue[i]);
+        }
+        effect->End();
+        Engine::FrameStatistics::sprites += static_cast<uint32_t>(queue.size());
+        queue.clear();
+        return true;
+    }
+
+    void D3DSprite::drawBatch(size_t first, const Batch& batch, UINT passes)
+    {
+        const UINT vertices = batch.triangles * 3;
+        lastBatchSlots = batch.used;
+        void* data = nullptr;
+        if (vertexBuffer->Lock(writePosition * kVertexSize, vertices * kVertexSize, &data, lockMode) == D3D_OK)
+        {
+            auto* out = static_cast<BatchVertex*>(data);
+            for (size_t t = first; t < first + batch.triangles; ++t)
+            {
+                const QueuedTriangle& triangle = queue[t];
+                const float slot = static_cast<float>(triangle.slot);
+                for (const BatchVertex& corner : triangle.corners)
+                {
+                    out->vertex = corner.vertex;
+                    out->slot = slot;
+                    ++out;
+                }
+            }
+            vertexBuffer->Unlock();
+        }
+        for (int slot = 0; slot < batch.used; ++slot)
+            currentEffect->SetTexture(kSlotNames[slot], batch.textures[slot]);
+        currentEffect->ApplyParameters();
+        auto* effect = static_cast<ID3DXEffect*>(currentEffect->GetHandle());
+        IDirect3DDevice9* device = d3dRenderer->GetDevice();
+        for (UINT pass = 0; pass < passes; ++pass)
+        {
+            effect->BeginPass(pass);
+            device->DrawPrimitive(D3DPT_TRIANGLELIST, writePosition, batch.triangles);
+            effect->EndPass();
+            ++Engine::FrameStatistics::drawCalls;
+        }
+        lockMode = writePosition + vertices < kRingVertices ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD;
+        writePosition = (writePosition + vertices) % kRingVertices;
+    }
+}
