@@ -14,10 +14,15 @@
 namespace Engine
 {
     class AnimationManager;
+    class ISprite;
     class Texture2D;
     class TextureManager;
     class Timer;
     class UnitLog;
+    struct SpriteDraw;
+    struct SpriteDrawParams;
+    struct SpriteQuad;
+    struct Transform2D;
 
     // Gives a texture manager back to its renderer when the last holder lets go. An animation
     // and all its copies share one, so a clone that dies first leaves the others their textures.
@@ -125,6 +130,24 @@ namespace Engine
         // request's scale; a part that only touches the request is left out, and so is every
         // part of a frame whose box has no area.
         static std::vector<PartClip> ClipFrameRect(const Frame& frame, const RECTANGLE<float>& request, const cml::vector2f& requestScale);
+
+        // The sprite draws of the visible parts for requests whose source rectangles are given in
+        // the frame's box pixels: each takes its part's texture and texels, moves right or down
+        // past the parts before it (its rotation centre staying on the screen where it was) and
+        // divides the part's load scale back out.
+        static std::vector<SpriteDraw> ClipFrameParts(const Frame& frame, const std::vector<SpriteDraw>& requests);
+
+        // The sprite draws of the frame shown at step, wrapped by the play type; kCurrentStep
+        // takes the current position. An animation without order entries draws nothing.
+        void GetDrawParts(std::vector<SpriteDraw>& out, const Transform2D& transform, const SpriteDrawParams& params,
+                          const uint32_t& step) const;
+        // Appends the quads of GetDrawParts, for callers that draw them themselves.
+        void DrawInRect(std::vector<SpriteQuad>& out, const Transform2D& transform, const SpriteDrawParams& params,
+                        const uint32_t& step) const;
+        // Hands every draw of GetDrawParts to the sprite drawer's back end.
+        void Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params, const uint32_t& step) const;
+
+        static constexpr uint32_t kCurrentStep = 4294967295u;
 
         // A texture by name: the animation's own texture manager, the owner's, the engine's.
         static std::weak_ptr<Texture2D> FindTexture(const std::wstring& name, AnimationManager* owner,

@@ -5,7 +5,12 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/render/ISprite.h"
+#include "engine/render/SpriteDraw.h"
+#include "engine/render/SpriteDrawParams.h"
+#include "engine/render/SpriteGeometry.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/Transform2D.h"
 #include "engine/render/TextureManager.h"
 
 namespace Engine
@@ -180,5 +185,52 @@ namespace Engine
             clips.push_back(clip);
         }
         return clips;
+    }
+
+    std::vector<SpriteDraw> Animation2D::ClipFrameParts(const Frame& frame, const std::vector<SpriteDraw>& requests)
+    {
+        std::vector<SpriteDraw> out;
+        for (const SpriteDraw& request : requests)
+            for (const PartClip& clip : ClipFrameRect(frame, request.source, request.scale))
+            {
+                SpriteDraw& draw = out.emplace_back(request);
+                draw.texture = clip.part->texture.lock();
+                draw.source = clip.source;
+                draw.position += clip.move;
+                draw.centre -= clip.move;
+                draw.scale = clip.scale;
+            }
+        return out;
+    }
+
+    void Animation2D::GetDrawParts(std::vector<SpriteDraw>& out, const Transform2D& transform, const SpriteDrawParams& params,
+                                   const uint32_t& step) const
+    {
+        out.clear();
+        const Frame* frame = GetFrameAt(step == kCurrentStep ? position : WrapPosition(static_cast<float>(step)));
+        // A box without area has nothing to draw (and the builder would refuse it).
+        if (!frame || frame->width <= 0 || frame->height <= 0)
+            return;
+        const RECTANGLE<float> box(0.0f, 0.0f, static_cast<float>(frame->width), static_cast<float>(frame->height));
+        std::vector<SpriteDraw> requests;
+        BuildSpriteQuads(requests, transform, params, box, frame->parts.empty() ? nullptr : frame->parts[0].texture.lock());
+        out = ClipFrameParts(*frame, requests);
+    }
+
+    void Animation2D::DrawInRect(std::vector<SpriteQuad>& out, const Transform2D& transform, const SpriteDrawParams& params,
+                                 const uint32_t& step) const
+    {
+        std::vector<SpriteDraw> draws;
+        GetDrawParts(draws, transform, params, step);
+        for (const SpriteDraw& draw : draws)
+            out.push_back(draw.GetQuad());
+    }
+
+    void Animation2D::Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params, const uint32_t& step) const
+    {
+        std::vector<SpriteDraw> draws;
+        GetDrawParts(draws, transform, params, step);
+        for (const SpriteDraw& draw : draws)
+            sprite.drawImpl(draw);
     }
 }

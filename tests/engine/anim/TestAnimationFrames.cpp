@@ -1,4 +1,8 @@
 #include "AnimationFixture.h"
+#include "engine/engine/enums/AnimationEnums.h"
+#include "engine/render/SpriteDraw.h"
+#include "engine/render/SpriteDrawParams.h"
+#include "engine/render/Transform2D.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +164,47 @@ TEST_F(AnimationFrames, TexturesAreFoundOwnFirstThenOwnerThenEngine)
     EXPECT_EQ(Animation2D::FindTexture(L"c", &owner, {}).lock(), ownerC);
     EXPECT_EQ(Animation2D::FindTexture(L"b", nullptr, {}).lock(), engineB);
     EXPECT_TRUE(Animation2D::FindTexture(L"d", &owner, own).expired());
+}
+
+TEST_F(AnimationFrames, DrawPartsOfTheShownStep)
+{
+    const auto full = Sheet(L"full", 64, 32);
+    const cml::vector2f none(0.0f, 0.0f);
+    Animation2D animation(L"parts", nullptr);
+    // Frame 0: one part; frame 1: two halves from different texels.
+    animation.frames.emplace_back(Rect(0, 64, 0, 32), none, none, full);
+    Animation2D::Frame pair;
+    pair.width = 64;
+    pair.height = 32;
+    pair.parts.emplace_back(Rect(0, 32, 0, 32), none, cml::vector2f(-32.0f, 0.0f), full);
+    pair.parts.emplace_back(Rect(0, 32, 0, 32), cml::vector2f(32.0f, 0.0f), none, std::weak_ptr<Engine::Texture2D>());
+    animation.frames.push_back(pair);
+    animation.order = {0, 1};
+    animation.playType = Engine::AnimPlayMode::LOOP;
+
+    // Drawn twice as large: 128 x 64 at (10, 20), turning about the middle.
+    const Engine::Transform2D place(cml::vector2f(10.0f, 20.0f), cml::vector2f(128.0f, 64.0f), 30.0f, cml::vector2f(64.0f, 32.0f));
+    std::vector<Engine::SpriteDraw> draws;
+    animation.GetDrawParts(draws, place, Engine::SpriteDrawParams(), Animation2D::kCurrentStep);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].texture, full);
+    EXPECT_EQ(draws[0].position, cml::vector2f(10.0f, 20.0f));
+    EXPECT_EQ(draws[0].scale, cml::vector2f(2.0f, 2.0f));
+    EXPECT_FLOAT_EQ(draws[0].source.right, 64.0f);
+
+    // Step 3 wraps to step 1 with LOOP: the pair, the right half moved by half the drawn width.
+    animation.GetDrawParts(draws, place, Engine::SpriteDrawParams(), 3);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].position, cml::vector2f(74.0f, 20.0f));
+    EXPECT_EQ(draws[1].position + draws[1].centre, draws[0].position + draws[0].centre) << "one rotation centre";
+    EXPECT_EQ(draws[1].texture, nullptr) << "a part without texture keeps its place";
+
+    std::vector<Engine::SpriteQuad> quads;
+    animation.position = 1.0f;
+    animation.DrawInRect(quads, place, Engine::SpriteDrawParams(), Animation2D::kCurrentStep);
+    EXPECT_EQ(quads.size(), 2u);
+
+    Animation2D empty(L"empty", nullptr);
+    empty.GetDrawParts(draws, place, Engine::SpriteDrawParams(), 0);
+    EXPECT_TRUE(draws.empty());
 }
