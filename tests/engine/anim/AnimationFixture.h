@@ -26,6 +26,20 @@ inline Engine::XML::Node ParseElement(const std::wstring& text)
     return node;
 }
 
+// The colour of cell k of the sheets the build draws (tools/animsheets), as 0xRRGGBB.
+inline uint32_t CellRGB(int cell)
+{
+    static const uint32_t palette[] = {0xE62828, 0x28C828, 0x2850E6, 0xE6D228, 0xC828D2, 0x28D2D2, 0xFA8C14, 0x969696};
+    return palette[cell % 8];
+}
+
+inline Engine::ColorRGBA CellColour(int cell)
+{
+    const uint32_t rgb = CellRGB(cell);
+    return Engine::ColorRGBA(static_cast<float>(rgb >> 16) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                             static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
+}
+
 // A texture whose load scale a test chooses, as a texture loaded at a smaller size has it.
 class ScaledTexture : public Fakes::MemoryTexture2D
 {

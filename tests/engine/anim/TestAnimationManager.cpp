@@ -18,16 +18,6 @@ using Engine::AnimationManager;
 namespace
 {
     std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
-
-    // The cell colours of the sheets the build draws (tools/animsheets).
-    Engine::ColorRGBA CellColour(int cell)
-    {
-        static const uint8_t palette[][3] = {
-            {230, 40, 40}, {40, 200, 40}, {40, 80, 230}, {230, 210, 40}, {200, 40, 210}, {40, 210, 210}, {250, 140, 20}, {150, 150, 150},
-        };
-        const uint8_t* rgb = palette[cell % 8];
-        return Engine::ColorRGBA(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
-    }
 }
 
 // The game's data and the build's drawn sheets are mounted, as the game has them.
