@@ -138,68 +138,83 @@ namespace Engine
         height = static_cast<int32_t>(topLeft[1] + (rect.bottom - rect.top) / scale[1] - bottomRight[1]);
     }
 
+    namespace
+    {
+        // Calls visit with the clip of every part that shows in the request, in part order.
+        template <typename Visit>
+        void forEachVisiblePart(const Animation2D::Frame& frame, const RECTANGLE<float>& request, const cml::vector2f& requestScale,
+                                Visit&& visit)
+        {
+            const float w = static_cast<float>(frame.width);
+            const float h = static_cast<float>(frame.height);
+            // A box without area (a FRAME without FRAME_SIZE) has no place to put its parts.
+            if (!(w > 0.0f) || !(h > 0.0f))
+                return;
+            const float requestLeft = request.left / w;
+            const float requestRight = request.right / w;
+            const float requestTop = request.top / h;
+            const float requestBottom = request.bottom / h;
+            for (const Animation2D::FramePart& part : frame.parts)
+            {
+                const float partLeft = part.topLeft[0] / w;
+                const float partRight = (part.bottomRight[0] + w) / w;
+                const float partTop = part.topLeft[1] / h;
+                const float partBottom = (part.bottomRight[1] + h) / h;
+                if (!(partLeft < requestRight && partTop < requestBottom && requestLeft < partRight && requestTop < partBottom))
+                    continue;
+
+                Animation2D::PartClip clip;
+                clip.part = &part;
+                clip.source = part.rect;
+                const float texelWidth = part.rect.right - part.rect.left;
+                const float texelHeight = part.rect.bottom - part.rect.top;
+                if (requestLeft > partLeft)
+                    clip.source.left = part.rect.left + (requestLeft - partLeft) / (partRight - partLeft) * texelWidth;
+                else
+                    clip.move[0] = (partLeft - requestLeft) / (requestRight - requestLeft) * (request.right - request.left) * requestScale[0];
+                if (partRight > requestRight)
+                    clip.source.right = part.rect.right - (partRight - requestRight) / (partRight - partLeft) * texelWidth;
+                if (requestTop > partTop)
+                    clip.source.top = part.rect.top + (requestTop - partTop) / (partBottom - partTop) * texelHeight;
+                else
+                    clip.move[1] = (partTop - requestTop) / (requestBottom - requestTop) * (request.bottom - request.top) * requestScale[1];
+                if (partBottom > requestBottom)
+                    clip.source.bottom = part.rect.bottom - (partBottom - requestBottom) / (partBottom - partTop) * texelHeight;
+                clip.scale = requestScale;
+                if (part.scale[0] != 1.0f)
+                    clip.scale[0] /= part.scale[0];
+                if (part.scale[1] != 1.0f)
+                    clip.scale[1] /= part.scale[1];
+                visit(clip);
+            }
+        }
+
+        void appendClipped(std::vector<SpriteDraw>& out, const Animation2D::Frame& frame, const std::vector<SpriteDraw>& requests)
+        {
+            for (const SpriteDraw& request : requests)
+                forEachVisiblePart(frame, request.source, request.scale, [&](const Animation2D::PartClip& clip) {
+                    SpriteDraw& draw = out.emplace_back(request);
+                    draw.texture = clip.part->texture.lock();
+                    draw.source = clip.source;
+                    draw.position += clip.move;
+                    draw.centre -= clip.move;
+                    draw.scale = clip.scale;
+                });
+        }
+    }
+
     std::vector<Animation2D::PartClip> Animation2D::ClipFrameRect(const Frame& frame, const RECTANGLE<float>& request,
                                                                   const cml::vector2f& requestScale)
     {
         std::vector<PartClip> clips;
-        const float w = static_cast<float>(frame.width);
-        const float h = static_cast<float>(frame.height);
-        // A box without area (a FRAME without FRAME_SIZE) has no place to put its parts.
-        if (!(w > 0.0f) || !(h > 0.0f))
-            return clips;
-        const float requestLeft = request.left / w;
-        const float requestRight = request.right / w;
-        const float requestTop = request.top / h;
-        const float requestBottom = request.bottom / h;
-        for (const FramePart& part : frame.parts)
-        {
-            const float partLeft = part.topLeft[0] / w;
-            const float partRight = (part.bottomRight[0] + w) / w;
-            const float partTop = part.topLeft[1] / h;
-            const float partBottom = (part.bottomRight[1] + h) / h;
-            if (!(partLeft < requestRight && partTop < requestBottom && requestLeft < partRight && requestTop < partBottom))
-                continue;
-
-            PartClip clip;
-            clip.part = &part;
-            clip.source = part.rect;
-            const float texelWidth = part.rect.right - part.rect.left;
-            const float texelHeight = part.rect.bottom - part.rect.top;
-            if (requestLeft > partLeft)
-                clip.source.left = part.rect.left + (requestLeft - partLeft) / (partRight - partLeft) * texelWidth;
-            else
-                clip.move[0] = (partLeft - requestLeft) / (requestRight - requestLeft) * (request.right - request.left) * requestScale[0];
-            if (partRight > requestRight)
-                clip.source.right = part.rect.right - (partRight - requestRight) / (partRight - partLeft) * texelWidth;
-            if (requestTop > partTop)
-                clip.source.top = part.rect.top + (requestTop - partTop) / (partBottom - partTop) * texelHeight;
-            else
-                clip.move[1] = (partTop - requestTop) / (requestBottom - requestTop) * (request.bottom - request.top) * requestScale[1];
-            if (partBottom > requestBottom)
-                clip.source.bottom = part.rect.bottom - (partBottom - requestBottom) / (partBottom - partTop) * texelHeight;
-            clip.scale = requestScale;
-            if (part.scale[0] != 1.0f)
-                clip.scale[0] /= part.scale[0];
-            if (part.scale[1] != 1.0f)
-                clip.scale[1] /= part.scale[1];
-            clips.push_back(clip);
-        }
+        forEachVisiblePart(frame, request, requestScale, [&clips](const PartClip& clip) { clips.push_back(clip); });
         return clips;
     }
 
     std::vector<SpriteDraw> Animation2D::ClipFrameParts(const Frame& frame, const std::vector<SpriteDraw>& requests)
     {
         std::vector<SpriteDraw> out;
-        for (const SpriteDraw& request : requests)
-            for (const PartClip& clip : ClipFrameRect(frame, request.source, request.scale))
-            {
-                SpriteDraw& draw = out.emplace_back(request);
-                draw.texture = clip.part->texture.lock();
-                draw.source = clip.source;
-                draw.position += clip.move;
-                draw.centre -= clip.move;
-                draw.scale = clip.scale;
-            }
+        appendClipped(out, frame, requests);
         return out;
     }
 
@@ -212,9 +227,13 @@ namespace Engine
         if (!frame || frame->width <= 0 || frame->height <= 0)
             return;
         const RECTANGLE<float> box(0.0f, 0.0f, static_cast<float>(frame->width), static_cast<float>(frame->height));
-        std::vector<SpriteDraw> requests;
+        // Kept per thread: drawing runs every frame for every animation shown.
+        thread_local std::vector<SpriteDraw> requests;
+        requests.clear();
         BuildSpriteQuads(requests, transform, params, box, frame->parts.empty() ? nullptr : frame->parts[0].texture.lock());
-        out = ClipFrameParts(*frame, requests);
+        appendClipped(out, *frame, requests);
+        // The requests hold the first part's texture; it is not kept alive here.
+        requests.clear();
     }
 
     void Animation2D::DrawInRect(std::vector<SpriteQuad>& out, const Transform2D& transform, const SpriteDrawParams& params,
