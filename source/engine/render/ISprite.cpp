@@ -38,20 +38,6 @@ namespace Engine
             GraphicsDebugProfiler* profiler = nullptr;
         };
 
-        RECTANGLE<float> ImageRectOf(const Texture2D& texture)
-        {
-            const RECTANGLE<int>& r = texture.GetImageRect();
-            return RECTANGLE<float>(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                                    static_cast<float>(r.bottom));
-        }
-
-        SpriteDrawParams Coloured(const ColorRGBA& color)
-        {
-            SpriteDrawParams params;
-            params.color = color;
-            return params;
-        }
-
         // Remembers the current shader kind, draws with the eight-texture one and restores it.
         class MultiTextureShader
         {
@@ -265,7 +251,7 @@ namespace Engine
         const MultiTextureShader shader(*this);
         const std::shared_ptr<Texture2D> used = texture ? texture : dotTexture;
         for (const SpriteVertex& vertex : vertices)
-            Draw(used, PointTransform(vertex.position, size), Coloured(vertex.color), nullptr);
+            Draw(used, PointTransform(vertex.position, size), ColouredSpriteParams(vertex.color), nullptr);
         return true;
     }
 
@@ -292,13 +278,13 @@ namespace Engine
             const Transform2D placement = SegmentTransform(a.position, b.position, startWidth);
             if (!gradient && !varying)
             {
-                Draw(used, placement, Coloured(a.color), nullptr);
+                Draw(used, placement, ColouredSpriteParams(a.color), nullptr);
                 continue;
             }
             if (!used)
                 continue;
             std::vector<SpriteDraw> draws;
-            BuildSpriteQuads(draws, placement, Coloured(a.color), ImageRectOf(*used), used);
+            BuildSpriteQuads(draws, placement, ColouredSpriteParams(a.color), ImageRectOf(*used), used);
             const QUAD<float> whole = placement.GetQuad();
             for (const SpriteDraw& draw : draws)
             {

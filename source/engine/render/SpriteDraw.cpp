@@ -1,22 +1,11 @@
 #include "engine/render/SpriteDraw.h"
 
+#include "engine/render/SpriteGeometry.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/Transform2D.h"
 
 namespace Engine
 {
-    namespace
-    {
-        RECTANGLE<float> ImageRect(const Texture2D* texture)
-        {
-            if (!texture)
-                return RECTANGLE<float>();
-            const RECTANGLE<int>& r = texture->GetImageRect();
-            return RECTANGLE<float>(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                                    static_cast<float>(r.bottom));
-        }
-    }
-
     SpriteDraw::SpriteDraw(const cml::vector2f& position, const cml::vector2f& scale, const RECTANGLE<float>* source,
                            const float& angle, const cml::vector2f& centre, const ColorRGBA& color,
                            const cml::vector4f& ffdParams, const cml::vector4f& userParams, const cml::vector2f& skew,
@@ -24,7 +13,10 @@ namespace Engine
         : texture(std::move(texture)), angle(angle), centre(centre), scale(scale), position(position), skew(skew), color(color),
           ffdParams(ffdParams), userParams(userParams)
     {
-        this->source = source ? *source : ImageRect(this->texture.get());
+        if (source)
+            this->source = *source;
+        else if (this->texture)
+            this->source = ImageRectOf(*this->texture);
     }
 
     SpriteDraw::SpriteDraw(std::shared_ptr<Texture2D> texture, const ColorRGBA& color) : texture(std::move(texture)), color(color)

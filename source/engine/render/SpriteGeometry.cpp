@@ -38,6 +38,29 @@ namespace Engine
             return cml::vector2f(mode.renderWindowFactorX, mode.renderWindowFactorY);
         }
 
+        // The request's rectangle under the scale options, and its rotation centre relative to
+        // the scaled position (the size already applied, FROM_SCREEN not yet).
+        struct Placement
+        {
+            cml::vector2f factor;
+            cml::vector2f pos;
+            cml::vector2f size;
+            cml::vector2f centre;
+
+            Placement(const Transform2D& transform, const SpriteDrawParams& params) : factor(ScaleFactor(params))
+            {
+                pos = transform.position;
+                size = transform.size;
+                if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_RECT_POS))
+                    pos = cml::vector2f(pos[0] * factor[0], pos[1] * factor[1]);
+                if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_RECT_SIZE))
+                    size = cml::vector2f(size[0] * factor[0], size[1] * factor[1]);
+                centre = transform.centre;
+                if (Has(transform.flags, Transform2DFlags::RELATIV_TO_SIZE))
+                    centre = cml::vector2f(centre[0] * size[0], centre[1] * size[1]);
+            }
+        };
+
         // One axis of a tiled request after the count and stretch steps.
         struct Axis
         {
@@ -172,16 +195,11 @@ namespace Engine
     void BuildTiledSprite(std::vector<SpriteDraw>& out, const Transform2D& transform, const SpriteDrawParams& params,
                           const RECTANGLE<float>& source, std::shared_ptr<Texture2D> texture)
     {
-        const cml::vector2f factor = ScaleFactor(params);
-        cml::vector2f pos = transform.position;
-        cml::vector2f size = transform.size;
-        if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_RECT_POS))
-            pos = cml::vector2f(pos[0] * factor[0], pos[1] * factor[1]);
-        if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_RECT_SIZE))
-            size = cml::vector2f(size[0] * factor[0], size[1] * factor[1]);
-        cml::vector2f c = transform.centre;
-        if (Has(transform.flags, Transform2DFlags::RELATIV_TO_SIZE))
-            c = cml::vector2f(c[0] * size[0], c[1] * size[1]);
+        const Placement placed(transform, params);
+        const cml::vector2f factor = placed.factor;
+        cml::vector2f pos = placed.pos;
+        const cml::vector2f size = placed.size;
+        cml::vector2f c = placed.centre;
         if (Has(transform.flags, Transform2DFlags::FROM_SCREEN))
             c -= pos;
         if (Has(transform.flags, Transform2DFlags::MOVE_ROTCENTER_TO_POSITION))
@@ -272,24 +290,17 @@ namespace Engine
             sx *= texture->GetScaleX();
             sy *= texture->GetScaleY();
         }
-        const cml::vector2f factor = ScaleFactor(params);
+        const Placement placed(transform, params);
         float bx = params.frames[0];
         float by = params.frames[1];
         if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_PARAMS))
         {
-            bx *= factor[0];
-            by *= factor[1];
+            bx *= placed.factor[0];
+            by *= placed.factor[1];
         }
-        cml::vector2f pos = transform.position;
-        cml::vector2f size = transform.size;
-        if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_RECT_POS))
-            pos = cml::vector2f(pos[0] * factor[0], pos[1] * factor[1]);
-        if (Has(params.scaleOptions, SpriteScaleOptions::SCALE_RECT_SIZE))
-            size = cml::vector2f(size[0] * factor[0], size[1] * factor[1]);
-        cml::vector2f c = transform.centre;
-        if (Has(transform.flags, Transform2DFlags::RELATIV_TO_SIZE))
-            c = cml::vector2f(c[0] * size[0], c[1] * size[1]);
-        const cml::vector2f pivot = Has(transform.flags, Transform2DFlags::FROM_SCREEN) ? c : pos + c;
+        const cml::vector2f pos = placed.pos;
+        const cml::vector2f size = placed.size;
+        const cml::vector2f pivot = Has(transform.flags, Transform2DFlags::FROM_SCREEN) ? placed.centre : pos + placed.centre;
 
         const bool frameX = Has(params.drawTypeX, SpriteDrawType::FRAME);
         const bool frameY = Has(params.drawTypeY, SpriteDrawType::FRAME);
@@ -412,21 +423,18 @@ namespace Engine
                            Transform2DFlags::RELATIV_TO_SIZE | Transform2DFlags::MOVE_ROTCENTER_TO_POSITION);
     }
 
-    namespace
+    RECTANGLE<float> ImageRectOf(const Texture2D& texture)
     {
-        RECTANGLE<float> ImageRectOf(const Texture2D& texture)
-        {
-            const RECTANGLE<int>& r = texture.GetImageRect();
-            return RECTANGLE<float>(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                                    static_cast<float>(r.bottom));
-        }
+        const RECTANGLE<int>& r = texture.GetImageRect();
+        return RECTANGLE<float>(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                                static_cast<float>(r.bottom));
+    }
 
-        SpriteDrawParams Coloured(const ColorRGBA& color)
-        {
-            SpriteDrawParams params;
-            params.color = color;
-            return params;
-        }
+    SpriteDrawParams ColouredSpriteParams(const ColorRGBA& color)
+    {
+        SpriteDrawParams params;
+        params.color = color;
+        return params;
     }
 
     void PointToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& vertex, const float& size,
@@ -435,7 +443,7 @@ namespace Engine
         if (!texture)
             return;
         const RECTANGLE<float> rect = ImageRectOf(*texture);
-        BuildSpriteVertexQuads(PointTransform(vertex.position, size), Coloured(vertex.color), rect, texture, out);
+        BuildSpriteVertexQuads(PointTransform(vertex.position, size), ColouredSpriteParams(vertex.color), rect, texture, out);
     }
 
     void LineToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& a, const SpriteVertex& b, const float& startWidth,
@@ -444,6 +452,6 @@ namespace Engine
         if (!texture || a.position == b.position)
             return;
         const RECTANGLE<float> rect = ImageRectOf(*texture);
-        BuildSpriteVertexQuads(SegmentTransform(a.position, b.position, startWidth), Coloured(a.color), rect, texture, out);
+        BuildSpriteVertexQuads(SegmentTransform(a.position, b.position, startWidth), ColouredSpriteParams(a.color), rect, texture, out);
     }
 }

@@ -40,6 +40,11 @@ namespace Engine
     // The placements points and segments are drawn with.
     Transform2D PointTransform(const cml::vector2f& position, const float& size);
     Transform2D SegmentTransform(const cml::vector2f& a, const cml::vector2f& b, const float& width);
+    // The texture's image rectangle in float texel units.
+    RECTANGLE<float> ImageRectOf(const Texture2D& texture);
+    // Default parameters in a colour: what points and segments are drawn with.
+    SpriteDrawParams ColouredSpriteParams(const ColorRGBA& color);
+
     // Radians from the x axis towards the y axis (-pi / 2 to 3 pi / 2); pi / 2 for a zero vector.
     float DirectionAngle(const cml::vector2f& direction);
 

@@ -1,37 +1,154 @@
 #pragma once
 
+#include "engine/engine/core/BaseManagerSharedPtr.h"
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/EngineCoreEnums.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine
 {
-    // The shown strings by text id, in the active language. It keeps the built-in variables
-    // ("$(PRODUCT_NAME)", "$(VERSION_MAJOR)", "$(APPSAVE_PATH)" ...) in step with the application
-    // parameters and follows the language manager.
-    class TextManager : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    class ApplicationParams;
+    class LanguageManager;
+    class TextManager;
+
+    namespace XML
+    {
+        class Node;
+    }
+
+    // One text, by id, with one version per language; it shows the version of its current key.
+    // An id enclosed in "$(" and ")" names a variable: one language-independent version under
+    // "VARIABLE", which every text that uses the marker shows in its place.
+    class LanguageText : public NamedObject
     {
     public:
+        // One language version: literal pieces and variable markers, and the string they make.
+        class TextParts
+        {
+        public:
+            class Part
+            {
+            public:
+                // A literal piece.
+                explicit Part(const std::wstring& literal);
+                // A variable marker ("$(NAME)"); its value is looked up at once.
+                Part(const std::wstring& marker, TextManager* manager);
+
+                // Looks a variable up again; true when its value changed. Literals never change.
+                bool Update();
+
+                bool isVariable = false;
+                std::wstring variableName;
+                std::wstring value;
+                TextManager* manager = nullptr;
+            };
+
+            TextParts(const std::wstring& text, TextManager* manager);
+
+            void Rebuild();
+
+            std::wstring resolved;
+            std::vector<std::shared_ptr<Part>> parts;
+        };
+
+        static const std::wstring kVariableKey;
+
+        // The id from NAME; then Load with the node.
+        LanguageText(const XML::Node& node, const std::wstring& key, TextManager* manager);
+        // One empty version under the key.
+        LanguageText(const std::wstring& id, const std::wstring& key, TextManager* manager);
+
+        // Adds or replaces the version the node holds (LANG, or the variable's one). Emits nothing.
+        void Load(const XML::Node& node) override;
+        // Replaces the version of the current key and emits Changed.
+        void SetText(const std::wstring& text);
+        // Looks every variable of every version up again; Changed once when any version changed.
+        void Refresh();
+
+        // The current version's string; the fallback string when there is none for the key.
+        const std::wstring& GetString() const;
+        bool IsVariable() const { return variable; }
+        const std::wstring& GetKey() const { return currentKey; }
+        // The key whose version is shown; the version is looked up at once.
+        void SetKey(const std::wstring& key);
+        bool HasVersion(const std::wstring& key) const { return versions.count(key) != 0; }
+
+        static bool IsVariableId(const std::wstring& id);
+
+        SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> Changed;
+
+    private:
+        void takeKey(const std::wstring& key);
+        void lookUpCurrent();
+
+        std::map<std::wstring, std::shared_ptr<TextParts>> versions;
+        std::map<std::wstring, std::shared_ptr<TextParts>>::const_iterator current;
+        bool hasCurrent = false;
+        std::wstring fallback;
+        std::wstring currentKey;
+        bool variable = false;
+        TextManager* manager;
+    };
+
+    // The shown strings by text id, in the active language. It keeps the built-in variables
+    // ("$(PRODUCT_NAME)", "$(VERSION_MAJOR)", "$(APPSAVE_PATH)" ...) in step with the application
+    // parameters, follows the language manager and rebuilds every text when a variable changes.
+    class TextManager : public BaseManagerSharedPtr<LanguageText>
+    {
+    public:
+        // The engine's language manager and application parameters.
         TextManager();
+        TextManager(LanguageManager& languages, ApplicationParams& application);
         ~TextManager() override;
 
-        // The value of a variable text; empty when there is none.
-        std::wstring GetVariable(const std::wstring& id) const;
-        void SetVariable(const std::wstring& id, const std::wstring& value);
+        // Every TEXT child of a text file's root.
+        void Load(const XML::Node& root);
+
+        // The registered text; an unknown "$(...)" id becomes a new empty variable, any other
+        // unknown id gives the shared error text.
+        LanguageText& GetText(const std::wstring& id);
+        const LanguageText& GetText(const std::wstring& id) const;
+        const std::wstring& GetString(const std::wstring& id);
+        // The text of that name, made as an empty variable holder when missing.
+        LanguageText& GetVariable(const std::wstring& name);
+        // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids, also inside the
+        // replaced texts. A marker naming an id that is being replaced already stays as it is.
+        std::wstring ResolveReferences(const std::wstring& text);
+
+        void RefreshAll();
 
         const std::wstring& GetCurrentLanguage() const { return currentLanguage; }
+        LanguageManager& GetLanguageManager() const { return languages; }
+        LanguageText& GetErrorText() { return errorText; }
 
+        int32_t OnTextChanged(LanguageText& text);
         int32_t OnLanguageChanged(const std::wstring& name);
         int32_t OnProductNameChanged(const std::wstring& name);
         int32_t OnSavePathChanged(const APP_SAVE_PATH::Enumeration& kind, const std::wstring& folder);
         int32_t OnVersionChanged(const int32_t& major, const int32_t& minor, const int32_t& build, const int32_t& revision);
 
+        // Emitted for every change of a registered text.
+        SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> TextChanged;
+        // Emitted after a variable changed and every text was refreshed.
+        SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> VariableChanged;
+
     private:
-        std::map<std::wstring, std::wstring> variables;
+        std::shared_ptr<LanguageText> registerText(std::shared_ptr<LanguageText> text);
+        void setVariable(const std::wstring& name, const std::wstring& value);
+        std::wstring resolve(const std::wstring& text, std::vector<std::wstring>& chain);
+
+        LanguageManager& languages;
+        LanguageText errorText;
         std::wstring currentLanguage;
+        // A variable that changes while every text is refreshed asks for one more pass instead of
+        // starting a refresh inside the refresh.
+        bool refreshing = false;
+        bool refreshAgain = false;
     };
 }

@@ -12,6 +12,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureSettings.h"
 #include "engine/sound/ISound.h"
+#include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
 #include "platform/win32/Clock.h"
 
@@ -21,6 +22,7 @@ namespace Mahjongg
     // (textures, renderer, post-processing, profiles) come into the engine.
     StoryMahjonggGame::StoryMahjonggGame() : musicManager(std::make_unique<Misc::MusicManager>())
     {
+        LoadTexts();
         LoadInput();
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
@@ -53,6 +55,18 @@ namespace Mahjongg
         Engine::XML::Node cursor;
         if (cursor.Load(L"cursor.cur"))
             engine->GetCursor()->Load(cursor);
+    }
+
+    void StoryMahjonggGame::LoadTexts()
+    {
+        Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
+        for (const Engine::FileEntry& entry :
+             Engine::FileSystems::FindFiles(L"texte*.lng", Engine::FileSearchFlags::DEFAULT))
+        {
+            Engine::XML::Node file;
+            if (file.Load(entry, false))
+                texts->Load(file);
+        }
     }
 
     StoryMahjonggGame::~StoryMahjonggGame()

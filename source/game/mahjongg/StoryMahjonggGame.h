@@ -32,6 +32,9 @@ namespace Mahjongg
 
         // The input controls of every "input*.put" and the cursor's settings of "cursor.cur".
         static void LoadInput();
+        // Every "texte*.lng" in name order into the text manager: the language that the
+        // settings or the command line asked for becomes active as its file adds it.
+        static void LoadTexts();
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);

@@ -18,6 +18,7 @@ constexpr HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
 constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
 constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
 constexpr HRESULT D3DERR_DRIVERINTERNALERROR = static_cast<HRESULT>(0x88760827u);
+constexpr HRESULT D3DERR_NOTFOUND = static_cast<HRESULT>(0x88760866u);
 
 inline bool SUCCEEDED(HRESULT result)
 {
@@ -85,6 +86,31 @@ constexpr DWORD D3DUSAGE_AUTOGENMIPMAP = 0x00000400;
 constexpr DWORD D3DLOCK_READONLY = 0x00000010;
 constexpr DWORD D3DLOCK_DISCARD = 0x00002000;
 constexpr DWORD D3DLOCK_NOOVERWRITE = 0x00001000;
+
+// Which buffer of a swap chain GetBackBuffer hands out: there is only the one kind.
+enum D3DBACKBUFFER_TYPE : uint32_t
+{
+    D3DBACKBUFFER_TYPE_MONO = 0,
+};
+
+// The filter of StretchRect.
+enum D3DTEXTUREFILTERTYPE : uint32_t
+{
+    D3DTEXF_NONE = 0,
+    D3DTEXF_POINT = 1,
+    D3DTEXF_LINEAR = 2,
+};
+
+// The part of the render target drawing and clearing reach, top-left origin, and the depth range.
+struct D3DVIEWPORT9
+{
+    DWORD X;
+    DWORD Y;
+    DWORD Width;
+    DWORD Height;
+    float MinZ;
+    float MaxZ;
+};
 
 struct D3DLOCKED_RECT
 {

@@ -210,9 +210,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         glVertexAttribPointer(location, componentCount(element.Type), GL_FLOAT, GL_FALSE, static_cast<GLsizei>(streamStride),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(streamOffset + element.Offset)));
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(presentParameters.BackBufferWidth),
-               static_cast<GLsizei>(presentParameters.BackBufferHeight));
+    PrepareTarget();
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(startVertex), static_cast<GLsizei>(primitiveCount * 3));
     return D3D_OK;
 }

@@ -1,5 +1,6 @@
 #include "platform/d3d9/Direct3DDevice9.h"
 
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Formats.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Window.h"
@@ -74,6 +75,15 @@ IDirect3DDevice9::~IDirect3DDevice9()
     // The stream's buffer goes first, while the context it lives in is still there.
     SetStreamSource(0, nullptr, 0, 0);
     SetVertexDeclaration(nullptr);
+    ReleaseBindings();
+    // Whoever still holds one of the own surfaces finds it without a device.
+    for (IDirect3DSurface9* own : {ownBackBuffer, ownDepthStencil})
+    {
+        if (!own)
+            continue;
+        own->ownerDevice = nullptr;
+        own->Release();
+    }
     // The context takes its framebuffer and textures with it; the SDL window outlives it.
     if (context)
         SDL_GL_DeleteContext(context);
@@ -97,6 +107,9 @@ HRESULT IDirect3DDevice9::Init()
         return D3DERR_NOTAVAILABLE;
     if (!CreateBackBuffer())
         return D3DERR_NOTAVAILABLE;
+    ownBackBuffer = new IDirect3DSurface9(this, false);
+    ownDepthStencil = new IDirect3DSurface9(this, true);
+    BindOwnTargets();
     ResetStates();
     ApplySwapInterval();
     return D3D_OK;
@@ -199,6 +212,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)
         result = CompletePresentParameters(window, wanted);
         if (SUCCEEDED(result))
         {
+            ReleaseBindings();
             DestroyBackBuffer();
             presentParameters = wanted;
             *parameters = wanted;
@@ -206,6 +220,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)
         }
         if (SUCCEEDED(result))
         {
+            BindOwnTargets();
             ResetStates();
             ApplySwapInterval();
             inScene = false;
@@ -271,9 +286,15 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 {
     if (count != 0 || rects || !MakeCurrent())
         return D3DERR_INVALIDCALL;
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencilTexture)
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !boundDepthStencil)
         return D3DERR_INVALIDCALL;
+    PrepareTarget();
+    // A clear reaches the viewport only.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+              static_cast<GLsizei>(viewport.Height));
     ClearTarget(flags, color, z, stencil);
+    PrepareTarget();
     return D3D_OK;
 }
 

@@ -39,6 +39,12 @@ using SDL_GLContext = void*;
 // meaning. Present flips the rows when it copies the frame to the window, whose origin is at
 // the bottom.
 //
+// Render targets: slots 0 to 3 and a depth-stencil slot take the device's own surfaces
+// (GetBackBuffer, the automatic depth-stencil surface) or levels of render-target and
+// depth-stencil textures. Clears and draws go to what is bound, through one OpenGL framebuffer
+// that follows the bound set, inside the viewport; Present always shows the device's own back
+// buffer. Reset binds the device's own surfaces again, with the full viewport.
+//
 // OpenGL has no lost device: a device here is lost only when a test says so (Platform::
 // SimulateDeviceState), and a reset fails only when a test makes it fail (Platform::FailResets).
 //
@@ -67,6 +73,23 @@ public:
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
 
+    // The device's own buffers as lasting surfaces, each handed out with a reference. Only swap
+    // chain 0, buffer 0. GetDepthStencilSurface answers what is bound as the depth-stencil.
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface);
+    // Slots 0 to 3; slot 0 is never empty. Setting a target makes the viewport its full size.
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface);
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface);
+    // Null binds none.
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
+    // Must lie inside the render target of slot 0.
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+    // Whole surfaces only, D3DTEXF_NONE: colour to colour (sizes may differ) or depth-stencil to
+    // depth-stencil of equal size.
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
+
     // Textures (Direct3DTexture9.cpp). levels 0 makes the whole chain; sizes are taken as given.
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void* sharedHandle);
@@ -91,6 +114,12 @@ public:
     SDL_Window* GetSdlWindow() const { return window; }
     // Makes the device's context current on the calling thread; false on a foreign thread.
     bool MakeCurrent();
+    // The OpenGL textures behind the device's own buffers now (0 without a depth-stencil).
+    uint32_t GetBackBufferGLName() const { return colourTexture; }
+    uint32_t GetDepthStencilGLName() const { return depthStencilTexture; }
+    // Binds the framebuffer of the bound targets with the viewport and the scissor box, for
+    // clearing and drawing.
+    void PrepareTarget();
 
 private:
     friend class Platform::RefCounted<IDirect3DDevice9>;
@@ -114,6 +143,10 @@ private:
     void ResetStates();
     void ClearTarget(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void CopyToWindow();
+    // The own surfaces bound again, the full viewport: after creation and after every Reset.
+    void BindOwnTargets();
+    void ReleaseBindings();
+    void SetFullViewport(const IDirect3DSurface9& target);
 
     SDL_Window* window;
     SDL_GLContext context = nullptr;
@@ -124,6 +157,16 @@ private:
     uint32_t colourTexture = 0;
     uint32_t depthStencilTexture = 0;
     bool inScene = false;
+
+    IDirect3DSurface9* ownBackBuffer = nullptr;
+    IDirect3DSurface9* ownDepthStencil = nullptr;
+    std::array<IDirect3DSurface9*, 4> boundTargets{};
+    IDirect3DSurface9* boundDepthStencil = nullptr;
+    D3DVIEWPORT9 viewport{};
+    uint32_t targetFramebuffer = 0;
+    // The bound set changed since targetFramebuffer was last made to follow it.
+    bool targetsChanged = true;
+    uint32_t blitFramebuffers[2] = {0, 0};
     Platform::DeviceStates states;
 
     IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;

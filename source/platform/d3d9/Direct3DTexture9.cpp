@@ -408,9 +408,74 @@ IDirect3DSurface9::IDirect3DSurface9(IDirect3DTexture9* texture, UINT level) : t
     texture->AddRef();
 }
 
+IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, bool depthStencil)
+    : ownerDevice(device), deviceDepthStencil(depthStencil)
+{
+}
+
 IDirect3DSurface9::~IDirect3DSurface9()
 {
-    texture->Release();
+    if (texture)
+        texture->Release();
+}
+
+HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* description) const
+{
+    if (texture)
+        return texture->GetLevelDesc(level, description);
+    if (!description || !ownerDevice)
+        return D3DERR_INVALIDCALL;
+    const D3DPRESENT_PARAMETERS& parameters = ownerDevice->GetPresentParameters();
+    const D3DFORMAT format = deviceDepthStencil ? parameters.AutoDepthStencilFormat : parameters.BackBufferFormat;
+    const DWORD usage = deviceDepthStencil ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET;
+    *description = D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, D3DPOOL_DEFAULT, 0, 0, parameters.BackBufferWidth,
+                                   parameters.BackBufferHeight};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    return texture ? texture->LockRect(level, locked, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DSurface9::UnlockRect()
+{
+    return texture ? texture->UnlockRect(level) : D3DERR_INVALIDCALL;
+}
+
+bool IDirect3DSurface9::IsColourTarget() const
+{
+    if (texture)
+        return (texture->GetUsage() & D3DUSAGE_RENDERTARGET) != 0;
+    return ownerDevice && !deviceDepthStencil;
+}
+
+bool IDirect3DSurface9::IsDepthStencil() const
+{
+    if (texture)
+        return (texture->GetUsage() & D3DUSAGE_DEPTHSTENCIL) != 0;
+    return ownerDevice && deviceDepthStencil;
+}
+
+uint32_t IDirect3DSurface9::GetGLName() const
+{
+    if (texture)
+        return texture->GetGLName();
+    if (!ownerDevice)
+        return 0;
+    return deviceDepthStencil ? ownerDevice->GetDepthStencilGLName() : ownerDevice->GetBackBufferGLName();
+}
+
+UINT IDirect3DSurface9::GetWidth() const
+{
+    D3DSURFACE_DESC description{};
+    return SUCCEEDED(GetDesc(&description)) ? description.Width : 0;
+}
+
+UINT IDirect3DSurface9::GetHeight() const
+{
+    D3DSURFACE_DESC description{};
+    return SUCCEEDED(GetDesc(&description)) ? description.Height : 0;
 }
 
 HRESULT IDirect3DSurface9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)
@@ -481,6 +546,8 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
         return D3DERR_INVALIDCALL;
     IDirect3DTexture9* from = renderTarget->GetTexture();
     IDirect3DTexture9* to = destination->GetTexture();
+    if (!from || !to)
+        return D3DERR_INVALIDCALL;
     const GLFormat* entry = find(from->GetFormat());
     if (!(from->GetUsage() & D3DUSAGE_RENDERTARGET) || to->GetPool() != D3DPOOL_SYSTEMMEM || from->GetFormat() != to->GetFormat() ||
         !entry || entry->widen != Widen::None)

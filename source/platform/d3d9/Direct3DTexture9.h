@@ -94,28 +94,47 @@ private:
     std::vector<uint8_t> debugName;
 };
 
-// One level of a texture.
+// One level of a texture, or one of the device's own buffers (its back buffer or its automatic
+// depth-stencil buffer). The device's own surfaces last as long as the device: a Reset makes the
+// buffers behind them anew at the new size, and the surfaces stand for whatever the device's
+// buffers are at the moment they are used. They cannot be locked.
 class IDirect3DSurface9 : public Platform::RefCounted<IDirect3DSurface9>
 {
 public:
-    HRESULT GetDesc(D3DSURFACE_DESC* description) const { return texture->GetLevelDesc(level, description); }
-    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) { return texture->LockRect(level, locked, rect, flags); }
-    HRESULT UnlockRect() { return texture->UnlockRect(level); }
+    HRESULT GetDesc(D3DSURFACE_DESC* description) const;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect();
     HRESULT SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD flags);
     HRESULT GetPrivateData(const GUID& key, void* data, DWORD* size) const;
 
+    // Null for the device's own buffers.
     IDirect3DTexture9* GetTexture() const { return texture; }
     UINT GetLevel() const { return level; }
+
+    // For the layer's drawing code: the device whose buffer this is (null for texture levels,
+    // and once that device is gone), and what the surface can be bound as.
+    IDirect3DDevice9* GetOwnerDevice() const { return ownerDevice; }
+    bool IsColourTarget() const;
+    bool IsDepthStencil() const;
+    // The OpenGL texture and its level that hold the surface's texels now; 0 when none.
+    uint32_t GetGLName() const;
+    UINT GetWidth() const;
+    UINT GetHeight() const;
 
 private:
     friend class Platform::RefCounted<IDirect3DSurface9>;
     friend class IDirect3DTexture9;
+    friend class IDirect3DDevice9;
 
     IDirect3DSurface9(IDirect3DTexture9* texture, UINT level);
+    // One of the device's own buffers; it holds no reference on the device, which owns it.
+    IDirect3DSurface9(IDirect3DDevice9* device, bool depthStencil);
     ~IDirect3DSurface9();
 
-    IDirect3DTexture9* texture;
-    UINT level;
+    IDirect3DTexture9* texture = nullptr;
+    UINT level = 0;
+    IDirect3DDevice9* ownerDevice = nullptr;
+    bool deviceDepthStencil = false;
     std::vector<uint8_t> debugName;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/win32/Clock.h"
 
 #include <atomic>
+#include <ctime>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace
@@ -9,6 +12,9 @@ namespace
     std::atomic<int64_t> g_manualNanoseconds{0};
     std::atomic<int64_t> g_tickOffset{0};
     std::atomic<bool> g_counterAvailable{true};
+
+    std::mutex g_localTimeLock;
+    std::optional<SYSTEMTIME> g_localTimeOverride;
 
     int64_t steadyNanoseconds()
     {
@@ -80,5 +86,45 @@ namespace Platform
     void SetPerformanceCounterAvailable(bool available)
     {
         g_counterAvailable = available;
+    }
+}
+
+void GetLocalTime(SYSTEMTIME* time)
+{
+    if (!time)
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(g_localTimeLock);
+        if (g_localTimeOverride)
+        {
+            *time = *g_localTimeOverride;
+            return;
+        }
+    }
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    time->wSecond = static_cast<WORD>(local.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(milliseconds);
+}
+
+namespace Platform
+{
+    void SetLocalTimeOverride(const SYSTEMTIME* time)
+    {
+        const std::lock_guard<std::mutex> guard(g_localTimeLock);
+        if (time)
+            g_localTimeOverride = *time;
+        else
+            g_localTimeOverride.reset();
     }
 }

@@ -13,6 +13,21 @@ struct LARGE_INTEGER
     int64_t QuadPart;
 };
 
+// The calendar date and the time of day, as the local clock tells them.
+struct SYSTEMTIME
+{
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
+void GetLocalTime(SYSTEMTIME* time);
+
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 DWORD GetTickCount();
@@ -29,4 +44,6 @@ namespace Platform
     void SetTickCount(DWORD milliseconds);
     // A system without the high-resolution counter: QueryPerformanceFrequency fails.
     void SetPerformanceCounterAvailable(bool available);
+    // GetLocalTime answers this time from now on; null returns it to the local clock.
+    void SetLocalTimeOverride(const SYSTEMTIME* time);
 }

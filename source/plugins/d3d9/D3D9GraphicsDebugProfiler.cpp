@@ -37,19 +37,4 @@ namespace D3D9
     {
         D3DPERF_SetMarker(kEventColour, name.c_str());
     }
-
-    ProfilerEventScope::ProfilerEventScope(const std::wstring& name)
-    {
-        const Engine::GraphicsDebugProfiler::Holder& holder = Engine::GraphicsDebugProfiler::GetInstance();
-        if (!holder.IsActive())
-            return;
-        profiler = holder.profiler;
-        profiler->BeginEvent(name);
-    }
-
-    ProfilerEventScope::~ProfilerEventScope()
-    {
-        if (profiler)
-            profiler->EndEvent();
-    }
 }

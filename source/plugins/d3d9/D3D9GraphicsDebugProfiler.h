@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
+#include "engine/render/ProfilerEventScope.h"
 
 #include <string>
 
@@ -23,18 +24,6 @@ namespace D3D9
         void SetMarker(const std::wstring& name) override;
     };
 
-    // Opens an event for the lifetime of the scope when the engine's profiler is set and enabled,
-    // and closes it again however the scope is left.
-    class ProfilerEventScope
-    {
-    public:
-        explicit ProfilerEventScope(const std::wstring& name);
-        ~ProfilerEventScope();
-
-        ProfilerEventScope(const ProfilerEventScope&) = delete;
-        ProfilerEventScope& operator=(const ProfilerEventScope&) = delete;
-
-    private:
-        Engine::GraphicsDebugProfiler* profiler = nullptr;
-    };
+    // Opens an event for the lifetime of the scope when the engine's profiler is set and enabled.
+    using ProfilerEventScope = Engine::ProfilerEventScope;
 }

@@ -8,13 +8,18 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/RenderToTexture.h"
+#include "engine/render/SharedThisPtrComponent.h"
 #include "engine/render/TextureManager.h"
+#include "plugins/d3d9/ComRelease.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
+#include "plugins/d3d9/D3DRenderTarget.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/MessageBox.h"
@@ -72,13 +77,28 @@ namespace D3D9
             bool temporary = false;
         };
 
-        template <typename T>
-        void releaseCom(T*& object)
+        // The top level of a texture, resumed first, with a reference; null without one.
+        IDirect3DSurface9* topLevelOf(const std::weak_ptr<Engine::Texture2D>& texture)
         {
-            if (!object)
+            const auto held = std::dynamic_pointer_cast<D3DTexture2D>(texture.lock());
+            if (!held)
+                return nullptr;
+            held->Resume();
+            IDirect3DTexture9* deviceTexture = held->GetD3DTexture();
+            IDirect3DSurface9* level = nullptr;
+            if (!deviceTexture || FAILED(deviceTexture->GetSurfaceLevel(0, &level)))
+                return nullptr;
+            return level;
+        }
+
+        // Whole surfaces, unfiltered; the result does not matter to anyone.
+        void copySurfaceInto(IDirect3DDevice9& device, IDirect3DSurface9* source, const std::weak_ptr<Engine::Texture2D>& texture)
+        {
+            IDirect3DSurface9* level = topLevelOf(texture);
+            if (!level)
                 return;
-            object->Release();
-            object = nullptr;
+            device.StretchRect(source, nullptr, level, nullptr, D3DTEXF_NONE);
+            level->Release();
         }
 
         bool contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format)
@@ -94,6 +114,10 @@ namespace D3D9
         presentParameters.BackBufferCount = 1;
         presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
         presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        // The manager can name itself, which its render-to-texture objects need.
+        const auto targets = std::make_shared<D3DRenderTargetManager>(this);
+        targets->AddComponent(new Engine::SharedThisPtrComponent<Engine::RenderTargetManager>(targets, targets.get()));
+        renderTargetManager = targets;
         textureManager = std::make_shared<D3DTextureManager>(this);
         effectManager = std::make_shared<D3DEffectManager>(this);
         postProcessRenderer = std::make_shared<D3DPostProcessRenderer>(this);
@@ -104,13 +128,16 @@ namespace D3D9
     {
         sprite.reset();
         profiler.reset();
+        dropOrgBackBufferTarget();
         textureManagers.clear();
         // Effects and the post-process buffers go back while the device still exists.
         postProcessRenderer.reset();
         effectManager.reset();
-        // Textures give their device textures back while the device still exists.
-        textureManager.reset();
+        // Render targets hand their textures back to the texture manager and the device gets its
+        // own targets back; then the textures give their device textures back, all while the
+        // device still exists.
         renderTargetManager.reset();
+        textureManager.reset();
         releaseCom(device);
         releaseCom(direct3D);
     }
@@ -211,6 +238,8 @@ namespace D3D9
     {
         if (!initialised)
             return false;
+        // Its texture has the old size; it is made again when somebody asks for it.
+        dropOrgBackBufferTarget();
         if (window)
             window->UpdateMode();
 
@@ -349,20 +378,92 @@ namespace D3D9
 
     bool D3D9Renderer::Present()
     {
+        if (orgBackBufferTarget)
+            copyOrgBackBufferToBackBuffer();
         // A lost device is noticed in Update, not here.
         if (device)
             device->Present(nullptr, nullptr, nullptr, nullptr);
         return true;
     }
 
+    // ---- the back buffer as a texture ----
+
     std::shared_ptr<Engine::RenderTarget> D3D9Renderer::GetOriginalRenderTarget()
     {
-        return nullptr;
+        if (!orgBackBufferTarget)
+            createOrgBackBufferTarget();
+        return orgBackBufferTarget ? orgBackBufferTarget->GetRenderTarget(0) : nullptr;
+    }
+
+    bool D3D9Renderer::ReadBackBuffer(std::vector<uint8_t>& texels, int32_t size[2])
+    {
+        if (!device)
+            return false;
+        Platform::Image image = Platform::ReadBackBuffer(device);
+        if (image.width <= 0 || image.height <= 0)
+            return false;
+        size[0] = image.width;
+        size[1] = image.height;
+        texels = std::move(image.rgba);
+        return true;
     }
 
     std::shared_ptr<Engine::RenderTarget> D3D9Renderer::GetOriginalDepthStencil()
     {
-        return nullptr;
+        if (!orgBackBufferTarget)
+            createOrgBackBufferTarget();
+        return orgBackBufferTarget ? orgBackBufferTarget->GetDepthStencil() : nullptr;
+    }
+
+    void D3D9Renderer::dropOrgBackBufferTarget()
+    {
+        if (!orgBackBufferTarget)
+            return;
+        orgBackBufferTarget->End();
+        if (renderTargetManager)
+            renderTargetManager->ReleaseRenderToTexture(orgBackBufferTarget);
+        orgBackBufferTarget.reset();
+    }
+
+    void D3D9Renderer::createOrgBackBufferTarget()
+    {
+        dropOrgBackBufferTarget();
+        if (!device || !renderTargetManager)
+            return;
+        orgBackBufferTarget = renderTargetManager->CreateRenderToTexture().lock();
+        if (!orgBackBufferTarget)
+            return;
+        const Engine::DisplayFormat::Enumeration depthFormat =
+            presentParameters.EnableAutoDepthStencil ? ToDisplayFormat(presentParameters.AutoDepthStencilFormat)
+                                                     : Engine::DisplayFormat::UNKNOWN;
+        const cml::vector2i size(static_cast<int>(presentParameters.BackBufferWidth), static_cast<int>(presentParameters.BackBufferHeight));
+        if (!orgBackBufferTarget->Create(true, ToDisplayFormat(presentParameters.BackBufferFormat), size, depthFormat))
+            return;
+
+        // What the frame holds so far goes along; a copy that fails leaves the texture as it is.
+        IDirect3DSurface9* backBuffer = nullptr;
+        if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
+            copySurfaceInto(*device, backBuffer, orgBackBufferTarget->GetRenderTargetTexture(0));
+        releaseCom(backBuffer);
+        IDirect3DSurface9* depthStencil = nullptr;
+        if (SUCCEEDED(device->GetDepthStencilSurface(&depthStencil)))
+            copySurfaceInto(*device, depthStencil, orgBackBufferTarget->GetDepthStencilTexture());
+        releaseCom(depthStencil);
+
+        orgBackBufferTarget->Begin();
+    }
+
+    void D3D9Renderer::copyOrgBackBufferToBackBuffer()
+    {
+        const ProfilerEventScope event(L"COPY_TO_ORG_BACKBUFFER");
+        IDirect3DSurface9* backBuffer = nullptr;
+        if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
+            return;
+        IDirect3DSurface9* frame = topLevelOf(orgBackBufferTarget->GetRenderTargetTexture(0));
+        if (frame)
+            device->StretchRect(frame, nullptr, backBuffer, nullptr, D3DTEXF_NONE);
+        releaseCom(frame);
+        releaseCom(backBuffer);
     }
 
     // ---- objects and states ----

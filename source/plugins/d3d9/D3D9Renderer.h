@@ -12,6 +12,7 @@ class IDirect3DDevice9;
 namespace Engine
 {
     class EffectManager;
+    class RenderToTexture;
 }
 
 namespace D3D9
@@ -56,9 +57,12 @@ namespace D3D9
         bool BeginScene() override;
         bool EndScene() override;
         bool Present() override;
-        // The back buffer as a render target needs the render targets of this back end; until
-        // they exist there is none.
+        // The back buffer as a render target. The first call makes a render-to-texture of the back
+        // buffer's size and format that takes the back buffer's place: from then on every frame
+        // is drawn into its texture, which Present copies to the back buffer. A mode change drops
+        // it until it is asked for again. Empty without a device.
         std::shared_ptr<Engine::RenderTarget> GetOriginalRenderTarget() override;
+        bool ReadBackBuffer(std::vector<uint8_t>& texels, int32_t size[2]) override;
         std::shared_ptr<Engine::RenderTarget> GetOriginalDepthStencil() override;
         // Checked against the back-buffer format; false before there is a Direct3D object.
         bool IsVertexTextureFormatSupported(const Engine::DisplayFormat::Enumeration& format) override;
@@ -96,9 +100,14 @@ namespace D3D9
         void collectModes(IDirect3D9& adapter, const std::vector<D3DFORMAT>& formats,
                           const std::vector<D3DFORMAT>& stopAfter, std::vector<Engine::DisplayMode>& modes) const;
         bool canUseResolution(UINT width, UINT height) const;
+        void createOrgBackBufferTarget();
+        void dropOrgBackBufferTarget();
+        void copyOrgBackBufferToBackBuffer();
 
         IDirect3D9* direct3D = nullptr;
         IDirect3DDevice9* device = nullptr;
+        // Stands in for the back buffer once somebody asked for the original render target.
+        std::shared_ptr<Engine::RenderToTexture> orgBackBufferTarget;
         D3DPRESENT_PARAMETERS presentParameters{};
         std::shared_ptr<D3D9GraphicsDebugProfiler> profiler;
         std::shared_ptr<Engine::EffectManager> effectManager;

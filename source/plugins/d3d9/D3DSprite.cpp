@@ -282,8 +282,13 @@ namespace D3D9
             marker(L"OUTSIDE_RENDERTARGET");
             return false;
         }
-        const float invW = Inverse(texture->GetTextureWidth());
-        const float invH = Inverse(texture->GetTextureHeight());
+        // Texel units of the texture that holds the texels: a part without storage of its own
+        // is drawn from its parent's device texture, in whose extent its rectangle lies.
+        const Engine::Texture2D* owner = texture.get();
+        while (!owner->IsCut() && owner->GetParent())
+            owner = owner->GetParent().get();
+        const float invW = Inverse(owner->GetTextureWidth());
+        const float invH = Inverse(owner->GetTextureHeight());
         const float uL = draw.source.left * invW;
         const float uR = draw.source.right * invW;
         const float vT = draw.source.top * invH;

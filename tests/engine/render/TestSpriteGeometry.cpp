@@ -1,5 +1,8 @@
 #include "engine/render/SpriteGeometry.h"
 
+#include "support/XMLElement.h"
+#include "TextureTestRenderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -367,4 +370,44 @@ TEST(SpriteLines, DirectionAngles)
     for (const Case& c : {Case{{1, 0}, 0.0f}, Case{{0, 1}, 1.5707964f}, Case{{0, -5}, 4.712389f}, Case{{-2, 0}, 3.1415927f},
                           Case{{1, 1}, 0.7853982f}, Case{{-1, -1}, 3.926991f}})
         EXPECT_NEAR(DirectionAngle(c.direction), c.angle, 1e-5f) << c.direction[0] << "," << c.direction[1];
+}
+
+TEST_F(TextureTest, SpriteVertexCoordinatesCountInTheTexelsOfTheTextureThatHoldsThem)
+{
+    using TestSupport::Element;
+    auto parent = MakeCreated(64, 32);
+    auto shared = MakeTexture();
+    ASSERT_TRUE(shared->CreatePartFromTexture(Element(L"TEX_PART", {{L"NAME", L"shared"}, {L"L", L"16"}, {L"T", L"0"}, {L"R", L"32"}, {L"B", L"16"}}), parent).ok);
+    auto cutPow2 = MakeTexture();
+    ASSERT_TRUE(cutPow2->CreatePartFromTexture(
+        Element(L"TEX_PART", {{L"NAME", L"cut2"}, {L"CUT", L"1"}, {L"POW2", L"1"}, {L"L", L"0"}, {L"T", L"0"}, {L"R", L"3"}, {L"B", L"2"}}), parent).ok);
+    auto cut = MakeTexture();
+    ASSERT_TRUE(cut->CreatePartFromTexture(
+        Element(L"TEX_PART", {{L"NAME", L"cut"}, {L"CUT", L"1"}, {L"L", L"0"}, {L"T", L"0"}, {L"R", L"3"}, {L"B", L"2"}}), parent).ok);
+    ASSERT_EQ(cutPow2->GetTextureWidth(), 4);
+
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<Engine::Texture2D> texture;
+        bool absolute;
+        vector2f coord;
+        vector2f expected;
+    };
+    const Case cases[] = {
+        {"the root's image", parent, false, {16, 8}, {0.25f, 0.25f}},
+        {"a part without texels of its own counts in its parent's", shared, false, {16, 8}, {0.25f, 0.25f}},
+        {"a cut power-of-two part counts in its padded texture", cutPow2, false, {3, 2}, {0.75f, 1.0f}},
+        {"a cut part counts in its image", cut, false, {3, 2}, {1.0f, 1.0f}},
+        {"absolute coordinates stay", parent, true, {0.5f, 0.25f}, {0.5f, 0.25f}},
+        {"no texture", nullptr, false, {16, 8}, {16, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        SpriteVertex v;
+        v.Set(vector2f(1, 2), c.coord, ColorRGBA(1, 0, 0, 1), c.absolute, cml::vector4f(1, 2, 3, 4), cml::vector4f(), c.texture);
+        EXPECT_EQ(v.texCoord, c.expected) << c.name;
+        EXPECT_EQ(v.position, vector2f(1, 2)) << c.name;
+        EXPECT_EQ(v.ffdParams, cml::vector4f(1, 2, 3, 4)) << c.name;
+    }
 }

@@ -12,6 +12,11 @@
 #include "game/misc/MusicManager.h"
 #include "platform/win32/Clock.h"
 
+#include "engine/engine/app/ApplicationParams.h"
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
+
+#include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -133,4 +138,47 @@ TEST(StoryMahjonggGame, KeepsSlot30TexturesAndLetsTexturesCheckTheirIdleTimeTwic
     engine->GetUpdateTimer().Update(1.0, true);
     EXPECT_EQ(counter.checks, 2) << "the game took its timer with it";
     EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));
+}
+
+TEST(StoryMahjonggGame, LoadsTheTextFilesInNameOrder)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    folder.Write("texte_b.lng", "<TEXTE><TEXT NAME=\"GAME_ORDER\" LANG=\"GER\">\"|b|\"</TEXT></TEXTE>");
+    folder.Write("texte_a.lng", "<TEXTE><TEXT NAME=\"GAME_ORDER\" LANG=\"GER\">\"|a|\"</TEXT>"
+                                "<TEXT NAME=\"GAME_ONLY_A\" LANG=\"GER\">\"|nur a|\"</TEXT></TEXTE>");
+    folder.Write("other.lng", "<TEXTE><TEXT NAME=\"GAME_ORDER\" LANG=\"GER\">\"|other|\"</TEXT></TEXTE>");
+    TestSupport::MountList::MountFolder(folder.Root(), 1, true);
+
+    Mahjongg::StoryMahjonggGame::LoadTexts();
+    Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
+    EXPECT_EQ(texts->GetString(L"GAME_ORDER"), L"b");
+    EXPECT_EQ(texts->GetString(L"GAME_ONLY_A"), L"nur a");
+}
+
+TEST(StoryMahjonggGame, TheShippedTextsNameTheProductAndItsVersionInBothLanguages)
+{
+    TestSupport::MountList mounts;
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR "/");
+    TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 1, true);
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    // The settings asked for English before the texts were there.
+    engine->GetLanguageManager()->RequestLanguage(L"ENG");
+
+    Mahjongg::StoryMahjonggGame::LoadTexts();
+    Engine::TextManager* const texts = engine->GetTextManager();
+    Engine::ApplicationParams* const application = engine->GetApplicationParams();
+    const std::wstring product = application->GetProductName();
+    const auto& version = application->GetProductVersion();
+    const std::wstring title = product + L" " + std::to_wstring(version[0]) + L"." + std::to_wstring(version[1]);
+    EXPECT_EQ(texts->GetCurrentLanguage(), L"ENG");
+    EXPECT_EQ(texts->GetString(L"TITLE"), title);
+    EXPECT_EQ(texts->ResolveReferences(texts->GetString(L"CREDITS")),
+              L"A game by " + texts->GetString(L"$(STUDIO_NAME)") + L". Welcome to " + product + L"!");
+    EXPECT_FALSE(texts->GetString(L"$(STUDIO_NAME)").empty());
+
+    ASSERT_TRUE(engine->GetLanguageManager()->SetActiveLanguage(L"GER"));
+    EXPECT_EQ(texts->GetString(L"TITLE"), title);
+    EXPECT_EQ(texts->GetString(L"YES"), L"Ja");
+    EXPECT_EQ(texts->GetString(L"LOADING"), L"L\u00e4dt \u2026");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace
 {
     class Clock : public ::testing::Test
@@ -61,4 +63,26 @@ TEST(RealClock, NeverRunsBackwards)
     QueryPerformanceCounter(&first);
     QueryPerformanceCounter(&second);
     EXPECT_GE(second.QuadPart, first.QuadPart);
+}
+
+TEST(LocalTime, TellsTheLocalCalendarUnlessATimeIsSet)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    // The year and month can only move on between the two readings at New Year's midnight.
+    EXPECT_EQ(time.wYear, local.tm_year + 1900);
+    EXPECT_GE(time.wMonth, 1);
+    EXPECT_LE(time.wMonth, 12);
+    EXPECT_LT(time.wMilliseconds, 1000);
+
+    const SYSTEMTIME fixed{2024, 3, 4, 7, 9, 5, 3, 0};
+    Platform::SetLocalTimeOverride(&fixed);
+    GetLocalTime(&time);
+    Platform::SetLocalTimeOverride(nullptr);
+    EXPECT_EQ(time.wYear, 2024);
+    EXPECT_EQ(time.wDay, 7);
+    EXPECT_EQ(time.wSecond, 3);
 }

@@ -4,6 +4,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/win32/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/windesktop/WinDesktopWindow.h"
@@ -12,6 +13,19 @@
 
 #include <memory>
 #include <vector>
+
+// Counts the device's live default-pool resources when the renderer announces a lost device,
+// connected after every holder that lets go of its resources on that signal.
+struct LossRecorder : SigSlot::has_slots<SigSlot::multi_threaded_local>
+{
+    IDirect3DDevice9* device = nullptr;
+    int liveAtLoss = -1;
+    int32_t onLost()
+    {
+        liveAtLoss = Platform::LiveDefaultPoolResources(device);
+        return 0;
+    }
+};
 
 // The engine's display with the desktop window and a Direct3D 9 renderer installed, on an adapter
 // whose modes the test knows. InitDisplay makes the window and the device as the program does.

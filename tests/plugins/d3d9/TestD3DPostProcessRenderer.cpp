@@ -5,7 +5,7 @@
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
-#include "RendererFixture.h"
+#include "EffectsFixture.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 #include "support/TextureSettingsScope.h"
@@ -20,18 +20,12 @@ using Engine::RECTANGLE;
 namespace
 {
     // The renderer started on the project's own effects, with a writable save folder for the cache.
-    class PostProcessTest : public RendererFixture
+    class PostProcessTest : public EffectsFixture
     {
     protected:
         void SetUp() override
         {
-            RendererFixture::SetUp();
-            savedRoot = Engine::EffectManager::GetEffectRootFolder();
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            const std::string data = std::string(PROJECT_DATA) + "/";
-            TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 0, true);
-            TestSupport::MountList::MountFolder(save.Root(), 10, false);
-            InitDisplay();
+            EffectsFixture::SetUp();
             pp = dynamic_cast<D3D9::D3DPostProcessRenderer*>(renderer->GetPostProcessRenderer());
             ASSERT_NE(pp, nullptr);
         }
@@ -39,8 +33,7 @@ namespace
         void TearDown() override
         {
             textures.clear();
-            Engine::EffectManager::GetEffectRootFolder() = savedRoot;
-            RendererFixture::TearDown();
+            EffectsFixture::TearDown();
         }
 
         static QUAD<float> Rect(float l, float t, float r, float b) { return QUAD<float>(RECTANGLE<float>(l, t, r, b)); }
@@ -79,10 +72,6 @@ namespace
             return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
         }
 
-        std::wstring savedRoot;
-        TestSupport::MountList mounts;
-        TestSupport::TempFolder save;
-        TextureSettingsScope restore;
         D3D9::D3DPostProcessRenderer* pp = nullptr;
         std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
     };

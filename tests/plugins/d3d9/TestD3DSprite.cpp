@@ -1,13 +1,10 @@
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/render/EffectManager.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/SpriteGeometry.h"
+#include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"
-#include "RendererFixture.h"
-#include "support/MountList.h"
-#include "support/TempFolder.h"
-#include "support/TextureSettingsScope.h"
+#include "EffectsFixture.h"
 #include "support/XMLElement.h"
 
 #include <cmath>
@@ -29,18 +26,12 @@ namespace
     constexpr uint32_t kBackground = 0x203040u;
 
     // The renderer started on the project's own effects; its drawer draws into the cleared back buffer.
-    class SpriteTest : public RendererFixture
+    class SpriteTest : public EffectsFixture
     {
     protected:
         void SetUp() override
         {
-            RendererFixture::SetUp();
-            savedRoot = Engine::EffectManager::GetEffectRootFolder();
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            const std::string data = std::string(PROJECT_DATA) + "/";
-            TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 0, true);
-            TestSupport::MountList::MountFolder(save.Root(), 10, false);
-            InitDisplay();
+            EffectsFixture::SetUp();
             sprite = dynamic_cast<D3D9::D3DSprite*>(renderer->GetSprite());
             ASSERT_NE(sprite, nullptr);
             ASSERT_NE(sprite->GetCurrentEffect(), nullptr);
@@ -51,8 +42,7 @@ namespace
         void TearDown() override
         {
             textures.clear();
-            Engine::EffectManager::GetEffectRootFolder() = savedRoot;
-            RendererFixture::TearDown();
+            EffectsFixture::TearDown();
         }
 
         std::shared_ptr<D3D9::D3DTexture2D> Texture(int width, int height, const std::function<ColorRGBA(int, int)>& texel)
@@ -78,8 +68,8 @@ namespace
 
         static ColorRGBA Pattern(int x, int y)
         {
-            return ColorRGBA(static_cast<float>(x * 16) / 255.0f, static_cast<float>(y * 16) / 255.0f,
-                             static_cast<float>((x + y) * 7) / 255.0f, 1.0f);
+            return ColorRGBA(static_cast<float>(x * 8) / 255.0f, static_cast<float>(y * 8) / 255.0f,
+                             static_cast<float>((x + y) * 5) / 255.0f, 1.0f);
         }
 
         static uint32_t RGB(const ColorRGBA& c)
@@ -120,10 +110,6 @@ namespace
                                  SpriteVertex(vector2f(x, 4), white), std::move(texture), 0);
         }
 
-        std::wstring savedRoot;
-        TestSupport::MountList mounts;
-        TestSupport::TempFolder save;
-        TextureSettingsScope restore;
         D3D9::D3DSprite* sprite = nullptr;
         std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
     };
@@ -283,15 +269,16 @@ TEST_F(SpriteTest, EightTexturesPerBatchAndOnePerBatchForTheSingleTextureShader)
     EXPECT_EQ(FrameStatistics::drawCalls.load(), 4u);
 }
 
-TEST_F(SpriteTest, PartsOfOneTextureShareASlot)
+TEST_F(SpriteTest, PartsOfOneTextureShareASlotAndShowTheirOwnTexels)
 {
     auto parent = Texture(32, 32, Pattern);
+    // The left and the right half of the top 16 rows.
     std::vector<std::shared_ptr<D3D9::D3DTexture2D>> parts;
-    for (const wchar_t* left : {L"0", L"16"})
+    for (const auto& [left, right] : {std::pair{L"0", L"16"}, {L"16", L"32"}})
     {
         auto part = std::make_shared<D3D9::D3DTexture2D>(renderer.get());
         ASSERT_TRUE(part->CreatePartFromTexture(
-                            TestSupport::Element(L"TEX_PART", {{L"NAME", left}, {L"L", left}, {L"T", L"0"}, {L"R", left == std::wstring(L"0") ? L"16" : L"32"}, {L"B", L"16"}}),
+                            TestSupport::Element(L"TEX_PART", {{L"NAME", left}, {L"L", left}, {L"T", L"0"}, {L"R", right}, {L"B", L"16"}}),
                             parent)
                         .ok);
         parts.push_back(part);
@@ -302,6 +289,17 @@ TEST_F(SpriteTest, PartsOfOneTextureShareASlot)
     sprite->Flush();
     EXPECT_EQ(FrameStatistics::drawCalls.load(), 1u);
     EXPECT_EQ(sprite->GetLastBatchSlots(), 1);
+
+    // Drawn whole, each part shows its rectangle of the parent.
+    sprite->Draw(parts[0], Transform2D(vector2f(40, 40), vector2f(16, 16)), SpriteDrawParams());
+    sprite->Draw(parts[1], Transform2D(vector2f(60, 40), vector2f(16, 16)), SpriteDrawParams());
+    const Platform::Image image = Frame();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            ASSERT_EQ(At(image, 40 + x, 40 + y), RGB(Pattern(x, y))) << x << "," << y;
+            ASSERT_EQ(At(image, 60 + x, 40 + y), RGB(Pattern(16 + x, y))) << x << "," << y;
+        }
 }
 
 TEST_F(SpriteTest, TheRingWrapsBetweenTwoTrianglesUnderADiscardLock)
@@ -386,6 +384,23 @@ TEST_F(SpriteTest, WhileNothingCanDrawTheQueueWaitsButStaysBounded)
     EXPECT_EQ(FrameStatistics::sprites.load(), static_cast<uint32_t>(D3D9::D3DSprite::kMaxQueuedTriangles));
 }
 
+TEST_F(SpriteTest, WithoutAnEffectTheQueueWaits)
+{
+    D3D9::D3DSprite fresh(renderer.get());
+    fresh.CreateDeviceObjects();
+    ASSERT_NE(fresh.GetVertexBuffer(), nullptr);
+    ASSERT_EQ(fresh.GetCurrentEffect(), nullptr);
+    const ColorRGBA white(1, 1, 1, 1);
+    EXPECT_TRUE(fresh.drawTriangleImpl(SpriteVertex(vector2f(0, 0), white), SpriteVertex(vector2f(4, 0), white),
+                                       SpriteVertex(vector2f(0, 4), white), Solid(white)));
+    EXPECT_TRUE(fresh.Flush());
+    EXPECT_EQ(fresh.GetQueue().size(), 1u);
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 0u);
+    // Nor is there anything to draw an empty texture with before Init made the checkerboard.
+    EXPECT_FALSE(fresh.drawTriangleImpl(SpriteVertex(vector2f(0, 0), white), SpriteVertex(vector2f(4, 0), white),
+                                        SpriteVertex(vector2f(0, 4), white), nullptr));
+}
+
 TEST_F(SpriteTest, WithoutBatchingEverySubmissionIsDrawnAtOnce)
 {
     Set(SpriteFlags::FORCE_NO_BATCHING);
@@ -413,4 +428,60 @@ TEST_F(SpriteTest, ADeviceResetStartsTheRingAgain)
     Triangle(texture);
     sprite->Flush();
     EXPECT_EQ(sprite->GetWritePosition(), 3u);
+}
+
+TEST_F(SpriteTest, ShaderKindsChooseTheirSubEffectsAndTheScreenSizeReachesThem)
+{
+    const std::shared_ptr<Engine::Effect> sprites = renderer->GetEffectManager()->GetEffect(L"SPRITES").lock();
+    ASSERT_TRUE(sprites);
+    const std::shared_ptr<Engine::Effect> normal = sprites->GetSubEffect(L"NORMAL").lock();
+    EXPECT_EQ(sprite->GetCurrentEffect(), normal);
+    Set(0, SpriteShader::NORMAL_TEX_1);
+    EXPECT_EQ(sprite->GetCurrentEffect(), sprites->GetSubEffect(L"DEFAULT").lock());
+    // Until deformed windows share their matrix texture, deformed sprites draw undeformed.
+    Set(0, SpriteShader::FFD_TEX_1to8);
+    EXPECT_EQ(sprite->GetCurrentEffect(), normal);
+
+    Triangle(Solid(ColorRGBA(1, 1, 1, 1)));
+    sprite->Flush();
+    Engine::Effect::Float4 size{};
+    ASSERT_TRUE(normal->GetVector4(L"g_ScreenSize", size));
+    EXPECT_EQ(size, (Engine::Effect::Float4{160.0f, 120.0f, 1.0f / 160.0f, 1.0f / 120.0f}));
+}
+
+TEST_F(SpriteTest, SortingByTextureJoinsBatchesAndTrianglesKeepTheirFirstSecondUserVector)
+{
+    Set(SpriteFlags::FORCE_SORT_TEXTURE, SpriteShader::NORMAL_TEX_1);
+    auto a = Solid(ColorRGBA(1, 0, 0, 1));
+    auto b = Solid(ColorRGBA(0, 1, 0, 1));
+    for (const auto& texture : {a, b, a, b})
+        Triangle(texture);
+    sprite->Flush();
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 2u);
+
+    SpriteVertex first(vector2f(0, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(1, 1, 1, 1), cml::vector4f(7, 7, 7, 7));
+    SpriteVertex other(vector2f(4, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(2, 2, 2, 2), cml::vector4f(9, 9, 9, 9));
+    ASSERT_TRUE(sprite->drawTriangleImpl(first, other, other, a));
+    const D3D9::D3DSprite::QueuedTriangle& queued = sprite->GetQueue().back();
+    for (const auto& corner : queued.corners)
+        EXPECT_EQ(corner.vertex.userParams, cml::vector4f(7, 7, 7, 7));
+    EXPECT_EQ(queued.corners[2].vertex.ffdParams, cml::vector4f(2, 2, 2, 2));
+}
+
+TEST_F(SpriteTest, AFailedDeclarationLeavesNothingToDrawUntilTheNextReset)
+{
+    Platform::FailVertexDeclarations(Device(), 1);
+    renderer->LostDeviceSignal.emit();
+    renderer->ResetDeviceSignal.emit();
+    EXPECT_EQ(sprite->GetVertexBuffer(), nullptr);
+    Triangle(Solid(ColorRGBA(1, 1, 1, 1)));
+    sprite->Flush();
+    EXPECT_EQ(sprite->GetQueue().size(), 1u);
+
+    renderer->LostDeviceSignal.emit();
+    renderer->ResetDeviceSignal.emit();
+    ASSERT_NE(sprite->GetVertexBuffer(), nullptr);
+    sprite->Flush();
+    EXPECT_TRUE(sprite->GetQueue().empty());
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 1u);
 }

@@ -55,17 +55,6 @@ namespace
         std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
     };
 
-    struct Recorder : SigSlot::has_slots<SigSlot::multi_threaded_local>
-    {
-        IDirect3DDevice9* device = nullptr;
-        int liveAtLoss = -1;
-        int32_t onLost()
-        {
-            liveAtLoss = Platform::LiveDefaultPoolResources(device);
-            return 0;
-        }
-    };
-
     std::shared_ptr<Engine::FileBuffer> Buffer(const std::string& bytes)
     {
         return std::make_shared<Engine::FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size()));
@@ -108,9 +97,9 @@ TEST_F(TextureFixture, DefaultPoolTexturesFollowTheDeviceThroughAReset)
     EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), 1);
     EXPECT_FALSE(target->CanSuspend());
 
-    Recorder recorder;
+    LossRecorder recorder;
     recorder.device = Device();
-    renderer->LostDeviceSignal.connect(&recorder, &Recorder::onLost, 0xFFFFFFFF);
+    renderer->LostDeviceSignal.connect(&recorder, &LossRecorder::onLost, 0xFFFFFFFF);
     for (int reset = 0; reset < 2; ++reset)
     {
         recorder.liveAtLoss = -1;

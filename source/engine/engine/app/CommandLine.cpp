@@ -82,22 +82,9 @@ namespace Engine
             return stream.fail() ? INT32_MAX : priority;
         }
 
-        // The period of a frame rate; nothing for a rate that is no number above 0, which would
-        // stop the step (an infinite period) or run it without pause (a negative one).
-        std::optional<double> periodOf(const std::wstring& rate)
-        {
-            std::wistringstream stream(rate);
-            stream.imbue(std::locale::classic());
-            double value = 0.0;
-            stream >> value;
-            if (stream.fail() || !std::isfinite(value) || value <= 0.0)
-                return std::nullopt;
-            return 1.0 / value;
-        }
-
         void setPeriod(double& period, const std::wstring& rate)
         {
-            if (const std::optional<double> newPeriod = periodOf(rate))
+            if (const std::optional<double> newPeriod = FramePeriodOf(rate))
                 period = *newPeriod;
         }
 
@@ -186,5 +173,16 @@ namespace Engine
             disableFocusChange = value != L"0";
         else if (key == L"EFFECT_ROOT_FOLDER")
             effectRootFolder = value;
+    }
+
+    std::optional<double> FramePeriodOf(const std::wstring& rate)
+    {
+        std::wistringstream stream(rate);
+        stream.imbue(std::locale::classic());
+        double value = 0.0;
+        stream >> value;
+        if (stream.fail() || !std::isfinite(value) || value <= 0.0)
+            return std::nullopt;
+        return 1.0 / value;
     }
 }

@@ -19,6 +19,10 @@ namespace Engine
     // Quotes stay in the text; they only keep dashes inside them from starting an option.
     CommandLineTable SplitCommandLine(const std::wstring& text);
 
+    // The period of a frame rate; nothing for a rate that is no number above 0, which would stop
+    // the step (an infinite period) or run it without pause (a negative one).
+    std::optional<double> FramePeriodOf(const std::wstring& rate);
+
     // The value of ADD_FILESYSTEM: triples of type, priority and folder or archive, separated by
     // blanks outside double quotes; quotes are removed and an incomplete last triple is ignored.
     // A priority that is no number is 2147483647, searched last.

@@ -144,6 +144,7 @@ namespace Engine
 
     Display::Display() : engine(MyEngine::GetInstance())
     {
+        registerConsoleCommands();
     }
 
     Display::~Display() = default;

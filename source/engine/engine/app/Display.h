@@ -78,6 +78,12 @@ namespace Engine
         void SetOrientation(const DisplayOrientation::Enumeration& newOrientation);
         DisplayOrientation::Enumeration GetOrientation() const { return orientation; }
 
+        // The console commands D_SetDisplayMode, D_SetRenderResolution, D_SetWindowSize,
+        // D_SetFullscreen, D_UseRenderWindowSizeSync and D_OnlyKnownResolutions: with their
+        // arguments they change the mode, without they describe it.
+        void ExecuteCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+        void DescribeCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+
         // The window's client size changed: the mode follows it. A minimised window (0 x 0) keeps
         // the mode.
         int32_t onWindowSizeChanged(const cml::vector2i& clientSize);
@@ -108,6 +114,7 @@ namespace Engine
 
         // SetMode's work under the render lock; true when it started a confirmation.
         bool applyMode(const DisplayModeFullscreen& wanted, bool withConfirmation, bool onlyKnown);
+        void registerConsoleCommands();
         void readDesktopSizes();
         void readPhysicalSize();
         DisplayModeFullscreen clampWindow(const DisplayModeFullscreen& requested) const;

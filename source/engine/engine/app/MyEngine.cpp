@@ -95,6 +95,7 @@ namespace Engine
         , inputTimer(L"TIMER_INPUT", false)
     {
         const ConstructionScope building(this);
+        registerConsoleCommands();
         createManagers();
         switchTimersToPerformanceCounter();
         display->GetParams().title = L"$(PRODUCT_NAME)";
@@ -158,6 +159,7 @@ namespace Engine
         for (TypedConsoleCommand* line : consoleHistory)
             delete line;
         consoleHistory.clear();
+        consoleCurrent = nullptr;
     }
 
     void MyEngine::loadPlugin(const std::wstring& name)

@@ -10,6 +10,7 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/app/UserConfig.h"
 #include "engine/engine/enums/EngineCoreEnums.h"
+#include "engine/engine/enums/InputEnums.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,7 @@ namespace Engine
     class KeyState;
     class LanguageManager;
     class MouseState;
+    class ProcessedList;
     class SoundManager;
     class TextManager;
     class TextureManager;
@@ -156,6 +158,44 @@ namespace Engine
         // Follows the window's activation, unless focus changes are switched off.
         int32_t onWindowActive(const bool& active);
 
+        // The key slots of both signal sets of the key input: the console toggle (0xDC), F7 with
+        // Shift or Ctrl for a screenshot, and in debug mode F1 to F4 for the statistics overlay
+        // and the game time's pause, step and speed.
+        int32_t onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+        int32_t onKeyUp(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+        // The console line editor, on the console set: edits, history, completion and Return.
+        int32_t onKeyHold(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+        int32_t onKeyTyped(KeyState& state, const wchar_t& character, ProcessedList& processed);
+        // A new empty line; position 0 appends, a negative one counts from the end.
+        void AddConsoleHistoryEntry(const int& position);
+        // Keeps at most maxConsoleHistory lines (never fewer than 2) and the last one current.
+        void TrimConsoleHistory();
+
+        // The engine's console commands (E_, LOG_, SHOW_CONSOLE, F_, T_).
+        void DescribeCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+        void ExecuteCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+
+        // Writes the requested screenshot of the frame just drawn into the save folder and
+        // clears the request; false when nothing was requested or nothing could be written.
+        bool TakeScreenshot();
+        // The statistics overlay's text at the current detail level (F1), one line per item; the
+        // extra text of the game closes it from level 1 on.
+        std::wstring StatisticsText(const std::wstring& extra) const;
+        // "Screenshot_" and the local date and time, e.g. "Screenshot_2024.3.7_9.5.3".
+        static std::wstring ScreenshotName();
+
+        bool IsConsoleOpen() const { return consoleOpen; }
+        const std::vector<TypedConsoleCommand*>& GetConsoleHistory() const { return consoleHistory; }
+        TypedConsoleCommand* GetConsoleCurrent() const { return consoleCurrent; }
+        int GetConsoleHistoryIndex() const { return consoleHistoryIndex; }
+        uint32_t GetMaxConsoleHistory() const { return maxConsoleHistory; }
+        void SetDebugMode(const bool& on) { debugMode = on; }
+        int32_t GetStatisticsMode() const { return statisticsMode; }
+        bool IsScreenshotRequested() const { return screenshotRequested; }
+        const std::wstring& GetScreenshotName() const { return screenshotName; }
+        int32_t GetScreenshotFormat() const { return screenshotFormat; }
+        bool IsDebugRun() const { return debugRun; }
+
         ConsoleWindow* GetConsole() const { return console; }
         ConsoleCommandManager& GetConsoleCommandManager() { return consoleCommandManager; }
         ConsoleInput& GetConsoleInput() { return consoleInput; }
@@ -254,6 +294,13 @@ namespace Engine
         static const UnitLog& log();
 
         void createManagers();
+        void registerConsoleCommands();
+        void connectKeyHandlers();
+        void toggleConsole();
+        void completeConsoleLine();
+        void executeConsoleLine();
+        void editConsoleLine(VirtualKeyCode::Enumeration key, bool control);
+        void requestScreenshot(int32_t format);
         void switchTimersToPerformanceCounter();
 
         // Init's parts, in their order.

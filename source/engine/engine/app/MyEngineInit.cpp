@@ -323,6 +323,7 @@ namespace Engine
     {
         initialised = true;
         GetDisplay()->GetWindow()->Show(true);
+        connectKeyHandlers();
         log().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::MyEngine::Init", L" Succeded!");
         emitProgress(MyEngineInitProgress::INIT_SUCCEDDED);
     }

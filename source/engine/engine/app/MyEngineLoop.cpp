@@ -279,6 +279,8 @@ namespace Engine
         restartCountdown(slot, period, overshoot);
         GetDisplay()->Update(delta);
         renderSignal.emit(renderTimer);
+        if (screenshotRequested)
+            TakeScreenshot();
         return 0;
     }
 

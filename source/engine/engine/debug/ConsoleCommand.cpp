@@ -60,6 +60,12 @@ namespace Engine
         commands.emplace(key, std::move(command));
     }
 
+    void ConsoleCommandReceiver::AddCommands(std::span<const ConsoleCommandText> table)
+    {
+        for (const ConsoleCommandText& row : table)
+            AddCommand(std::make_shared<ConsoleCommand>(row.name, row.minimumArguments, row.usage, row.describeState));
+    }
+
     void ConsoleCommandReceiver::DescribeCommand(ConsoleCommand&, TypedConsoleCommand&)
     {
     }

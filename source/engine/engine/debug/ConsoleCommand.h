@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ namespace Engine
         bool m_describeState;
     };
 
+    // One row of a receiver's command table.
+    struct ConsoleCommandText
+    {
+        const wchar_t* name;
+        int minimumArguments;
+        const wchar_t* usage;
+        bool describeState = true;
+    };
+
     // Carries typed lines to every receiver: one request asks them to run the line, the other to
     // complete it. Receivers never stop an emission, so all of them see every request.
     class ConsoleCommandManager : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -77,6 +87,8 @@ namespace Engine
 
         // Keeps the command under its lower-case name; a name already taken keeps its first command.
         void AddCommand(std::shared_ptr<ConsoleCommand> command);
+        // A command for every row, in order.
+        void AddCommands(std::span<const ConsoleCommandText> table);
 
         // Writes the current state of the command into the line's result.
         virtual void DescribeCommand(ConsoleCommand& command, TypedConsoleCommand& line);

@@ -13,7 +13,7 @@ namespace
     class EngineReceiver : public Engine::ConsoleCommandReceiver
     {
     public:
-        EngineReceiver() { AddCommand(std::make_shared<ConsoleCommand>(L"T_Ping", 0, L"T_Ping; antwortet", false)); }
+        EngineReceiver() { AddCommand(std::make_shared<ConsoleCommand>(L"Z_Ping", 0, L"Z_Ping; antwortet", false)); }
         void ExecuteCommand(ConsoleCommand&, TypedConsoleCommand& line) override { line.SetResult(L"Pong"); }
     };
 
@@ -32,15 +32,15 @@ TEST(ConsoleEngine, EngineOwnsTheProcessConsole)
 
 TEST(ConsoleEngine, DefaultReceiverAnswersTheEngineUntilItDies)
 {
-    TypedConsoleCommand line(L"t_ping");
+    TypedConsoleCommand line(L"z_ping");
     {
         EngineReceiver receiver;
         EXPECT_TRUE(executeOnEngine(line));
         EXPECT_EQ(line.GetResult(), L"Pong");
 
         std::vector<std::wstring> candidates;
-        MyEngine::GetInstance()->GetConsoleCommandManager().completionRequest.emit(TypedConsoleCommand(L"T_"), candidates);
-        EXPECT_EQ(candidates, std::vector<std::wstring>{L"T_Ping"});
+        MyEngine::GetInstance()->GetConsoleCommandManager().completionRequest.emit(TypedConsoleCommand(L"Z_"), candidates);
+        EXPECT_EQ(candidates, std::vector<std::wstring>{L"Z_Ping"});
     }
     line.SetResult(L"");
     EXPECT_FALSE(executeOnEngine(line));

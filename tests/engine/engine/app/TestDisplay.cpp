@@ -571,3 +571,51 @@ TEST_F(DisplayDeathTest, ALostDeviceIsRecoveredInsideARenderWorker)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+namespace
+{
+    // The reply of a console line run on the display.
+    std::wstring RunOn(Engine::Display& display, const std::wstring& text)
+    {
+        Engine::TypedConsoleCommand line(text);
+        bool handled = false;
+        display.onExecute(line, handled);
+        EXPECT_TRUE(handled) << std::string(text.begin(), text.end());
+        return line.GetResult();
+    }
+}
+
+TEST_F(DisplayTest, ConsoleCommandsChangeTheModeAndDescribeIt)
+{
+    OfferEverything();
+    display.GetParams().currentMode = Windowed(1024, 768);
+    display.GetParams().currentMode.dependency = RendererWindowDependency::R_TAKE_W;
+    display.Init();
+
+    EXPECT_EQ(RunOn(display, L"d_setdisplaymode 800 600"), L"Set!");
+    const DisplayModeFullscreen& mode = display.GetCurrentMode();
+    EXPECT_EQ(mode.width, 800);
+    EXPECT_EQ(mode.height, 600);
+    EXPECT_EQ(mode.windowWidth, 800);
+    EXPECT_EQ(mode.windowHeight, 600);
+    EXPECT_EQ(mode.dependency, RendererWindowDependency::R_TAKE_W);
+
+    EXPECT_EQ(RunOn(display, L"D_SetWindowSize"), L"D_SetWindowSize x y; Windowsize auf x/y setzen\n"
+                                                  L" WindowSize = 800 x 600 WindowSizePhyical = 800 x 600");
+    EXPECT_EQ(RunOn(display, L"D_SetDisplayMode 7"),
+              L"D_SetDisplayMode x y [fullscreen(0|1)]; Rendererauflösung und Windowsize auf x/y setzen\n"
+              L"RenderResolution = 800 x 600 WindowSize = 800 x 600");
+
+    // Switching the coupling off is no mode change.
+    const size_t applied = renderer->appliedModes.size();
+    EXPECT_EQ(RunOn(display, L"D_UseRenderWindowSizeSync 0"), L"Set!");
+    EXPECT_EQ(renderer->appliedModes.size(), applied);
+    EXPECT_EQ(display.GetCurrentMode().dependency, RendererWindowDependency::NONE);
+    EXPECT_TRUE(RunOn(display, L"D_UseRenderWindowSizeSync").ends_with(L"\nRenderWindowSizeSync = 0"));
+
+    EXPECT_EQ(RunOn(display, L"D_OnlyKnownResolutions 1"), L"Set!");
+    EXPECT_TRUE(display.GetParams().onlyKnownResolutions);
+    EXPECT_EQ(RunOn(display, L"D_SetFullscreen 1"), L"Set!");
+    EXPECT_TRUE(display.GetCurrentMode().fullscreen);
+    EXPECT_TRUE(RunOn(display, L"D_SetFullscreen").ends_with(L"\nFullscreen = 1"));
+}

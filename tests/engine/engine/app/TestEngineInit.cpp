@@ -5,6 +5,7 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/app/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/input/IInput.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/EffectManager.h"
 #include "engine/render/IRenderer.h"
@@ -178,6 +179,23 @@ namespace
         return engine.GetEnvironment()->GetBool(name, value) && value;
     }
 
+    // The engine hears key-up on both signal sets of the key input, and key-down on the console's.
+    bool keysConnected(MyEngine& engine)
+    {
+        engine.SetDebugMode(true);
+        IKeyInput* const keys = engine.GetKeyInput();
+        ProcessedList processed(L"Init");
+        bool heard = true;
+        for (KeyInputSignals& set : keys->signals)
+        {
+            engine.SetDebugRun(true);
+            set.KeyUp.emit(*keys->GetState(false), VirtualKeyCode::VKC_F4, processed);
+            heard = heard && !engine.IsDebugRun();
+        }
+        keys->signals[1].KeyDown.emit(*keys->GetState(true), VirtualKeyCode::VKC_OEM_5, processed);
+        return heard && engine.IsConsoleOpen();
+    }
+
     int runReadsEveryFileInOrderAndReportsEachStep()
     {
         StartUpFolder folder;
@@ -207,7 +225,10 @@ namespace
         const bool devices = engine.IsInitialised() && registrar.window->shown &&
                              engine.GetInputManager()->IsInitialised();
         const bool once = !engine.Init(folder.Params()) && registrar.steps.size() == 6;
-        return ok && progress && files && commandLine && textures && config && saveFirst && devices && once ? 0 : 2;
+        return ok && progress && files && commandLine && textures && config && saveFirst && devices && once &&
+                       keysConnected(engine)
+                   ? 0
+                   : 2;
     }
 
     int runACancelledStartFailsYetTheBackEndsAreReleased()

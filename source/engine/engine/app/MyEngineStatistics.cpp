@@ -1,0 +1,92 @@
+#include "engine/engine/app/MyEngine.h"
+
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/app/IWindow.h"
+#include "engine/engine/core/Error.h"
+#include "engine/gui/GUISystem.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/IInput.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/IRenderer.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/SoundManager.h"
+
+#include <sstream>
+#include <string>
+
+namespace Engine
+{
+    namespace
+    {
+        // The name of a back end that may be missing: empty then.
+        template <typename Get>
+        std::wstring nameOf(Get get)
+        {
+            try
+            {
+                return get()->GetName();
+            }
+            catch (const error&)
+            {
+                return std::wstring();
+            }
+        }
+    }
+
+    std::wstring MyEngine::StatisticsText(const std::wstring& extra) const
+    {
+        const int32_t level = statisticsMode;
+        const bool paused = updateTimer.paused != 0;
+        const bool sped = updateTimer.speed != 1.0;
+        std::wostringstream text;
+        text << L"StatisticMode (F1): " << level << L"\n";
+        text << L"RenderAPI: " << (display && display->HasRenderer() ? display->GetRenderer()->GetName() : L"") << L"\n";
+        if (workersRunning)
+            text << L"FPS Update: " << updateTimer.GetFps() << L"\n"
+                 << L"FPS Input: " << inputTimer.GetFps() << L"\n"
+                 << L"FPS Render: " << renderTimer.GetFps() << L"\n";
+        else
+            text << L"FPS: " << renderTimer.GetFps() << L"\n";
+        if (level == 2)
+            text << L"  Draw Calls: " << FrameStatistics::drawCalls << L"  \n"
+                 << L"  Sprites: " << FrameStatistics::sprites << L"  \n"
+                 << L"  Quads: " << FrameStatistics::quads << L"  \n";
+        if (level >= 1)
+        {
+            text << L"WindowAPI: " << (display && display->HasWindow() ? display->GetWindow()->GetName() : L"") << L"\n";
+            text << L"SoundAPI: " << nameOf([this] { return GetSound(); }) << L"\n";
+            text << L"KeyInputAPI: " << nameOf([this] { return GetKeyInput(); }) << L"\n";
+            text << L"MouseInputAPI: " << nameOf([this] { return GetMouseInput(); }) << L"\n";
+            text << L"JoyInputAPI: " << nameOf([this] { return GetJoyInput(); }) << L"\n";
+        }
+        if (level >= 1 || paused)
+            text << L"Pause Menu (F2): " << (paused ? L"ON" : L"OFF") << L"\n";
+        if (paused)
+            text << L"   Step 1/30s (F3), Step (F4)\n";
+        if (level >= 1 || sped)
+            text << L"Timefactor:" << updateTimer.speed << L"\n";
+        if (sped)
+            text << L"   +10% (SHIFT-F3),-10% (SHIFT-F4), 100% (SHIFT-F2)\n";
+        if (level == 2)
+        {
+            std::wstring caching;
+            if (guiSystem)
+                guiSystem->GetCachingStatus(caching);
+            text << L"GUISystem: " << caching << L"\n"
+                 << L"  Drawn Windows: " << FrameStatistics::drawnWindows << L"  \n"
+                 << L"  Updated Windows: " << FrameStatistics::updatedWindows << L"  \n";
+        }
+        if (level >= 1 && cursor)
+            text << L"Cursorpos: " << cursor->GetPosition().x() << L" " << cursor->GetPosition().y() << L"\n";
+        if (level == 2 && display)
+        {
+            const DisplayModeFullscreen& mode = display->GetCurrentMode();
+            text << L"  Resolution: " << mode.width << L"x" << mode.height << L"  \n"
+                 << L"  WindowSize: " << mode.windowWidth << L"x" << mode.windowHeight << L"  \n";
+        }
+        if (level >= 1)
+            text << extra;
+        return text.str();
+    }
+}

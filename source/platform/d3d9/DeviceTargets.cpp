@@ -1,0 +1,202 @@
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Direct3DTexture9.h"
+#include "platform/win32/Window.h"
+
+#include <epoxy/gl.h>
+
+namespace
+{
+    constexpr DWORD kSlotCount = 4;
+
+    template <typename T>
+    void hold(T*& slot, T* object)
+    {
+        if (object)
+            object->AddRef();
+        if (slot)
+            slot->Release();
+        slot = object;
+    }
+
+    // Hands out a surface with a reference, or D3DERR_NOTFOUND when there is none.
+    HRESULT handOut(IDirect3DSurface9* surface, IDirect3DSurface9** out)
+    {
+        if (!out)
+            return D3DERR_INVALIDCALL;
+        *out = surface;
+        if (!surface)
+            return D3DERR_NOTFOUND;
+        surface->AddRef();
+        return D3D_OK;
+    }
+
+    void attach(GLenum framebuffer, GLenum attachment, const IDirect3DSurface9* surface)
+    {
+        const GLuint name = surface ? surface->GetGLName() : 0;
+        const GLint level = surface && name ? static_cast<GLint>(surface->GetLevel()) : 0;
+        glFramebufferTexture2D(framebuffer, attachment, GL_TEXTURE_2D, name, level);
+    }
+}
+
+void IDirect3DDevice9::BindOwnTargets()
+{
+    ReleaseBindings();
+    hold(boundTargets[0], ownBackBuffer);
+    if (depthStencilTexture)
+        hold(boundDepthStencil, ownDepthStencil);
+    SetFullViewport(*ownBackBuffer);
+    targetsChanged = true;
+}
+
+void IDirect3DDevice9::ReleaseBindings()
+{
+    for (IDirect3DSurface9*& target : boundTargets)
+        hold<IDirect3DSurface9>(target, nullptr);
+    hold<IDirect3DSurface9>(boundDepthStencil, nullptr);
+    targetsChanged = true;
+}
+
+void IDirect3DDevice9::SetFullViewport(const IDirect3DSurface9& target)
+{
+    viewport = D3DVIEWPORT9{0, 0, target.GetWidth(), target.GetHeight(), 0.0f, 1.0f};
+}
+
+HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
+{
+    if (swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
+        return D3DERR_INVALIDCALL;
+    return handOut(ownBackBuffer, surface);
+}
+
+HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** surface)
+{
+    return handOut(boundDepthStencil, surface);
+}
+
+HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
+{
+    if (index >= kSlotCount)
+        return D3DERR_INVALIDCALL;
+    return handOut(boundTargets[index], surface);
+}
+
+HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
+    if (index >= kSlotCount || (index == 0 && !surface) || (surface && !surface->IsColourTarget()))
+        return D3DERR_INVALIDCALL;
+    if (surface && surface->GetOwnerDevice() != this && (!surface->GetTexture() || surface->GetTexture()->device != this))
+        return D3DERR_INVALIDCALL;
+    hold(boundTargets[index], surface);
+    if (surface)
+        SetFullViewport(*surface);
+    targetsChanged = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    if (surface && !surface->IsDepthStencil())
+        return D3DERR_INVALIDCALL;
+    hold(boundDepthStencil, surface);
+    targetsChanged = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* out) const
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = viewport;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* wanted)
+{
+    if (!wanted || !boundTargets[0])
+        return D3DERR_INVALIDCALL;
+    const uint64_t right = static_cast<uint64_t>(wanted->X) + wanted->Width;
+    const uint64_t bottom = static_cast<uint64_t>(wanted->Y) + wanted->Height;
+    if (wanted->Width == 0 || wanted->Height == 0 || right > boundTargets[0]->GetWidth() ||
+        bottom > boundTargets[0]->GetHeight() || wanted->MinZ < 0.0f || wanted->MaxZ > 1.0f || wanted->MinZ > wanted->MaxZ)
+        return D3DERR_INVALIDCALL;
+    viewport = *wanted;
+    return D3D_OK;
+}
+
+void IDirect3DDevice9::PrepareTarget()
+{
+    if (targetFramebuffer == 0)
+        glGenFramebuffers(1, &targetFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    if (targetsChanged)
+    {
+        GLenum drawBuffers[kSlotCount];
+        for (DWORD slot = 0; slot < kSlotCount; ++slot)
+        {
+            attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, boundTargets[slot]);
+            drawBuffers[slot] = boundTargets[slot] ? GL_COLOR_ATTACHMENT0 + slot : GL_NONE;
+        }
+        attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, boundDepthStencil);
+        glDrawBuffers(kSlotCount, drawBuffers);
+        targetsChanged = false;
+    }
+    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+               static_cast<GLsizei>(viewport.Height));
+    glDepthRange(viewport.MinZ, viewport.MaxZ);
+    // The scissor box is the whole target: the engine sets no scissor rectangle of its own.
+    const IDirect3DSurface9* first = boundTargets[0];
+    glScissor(0, 0, static_cast<GLsizei>(first ? first->GetWidth() : 0), static_cast<GLsizei>(first ? first->GetHeight() : 0));
+    states.ApplyScissor();
+}
+
+HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                                      const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
+{
+    if (!source || !destination || source == destination || sourceRect || destRect || filter != D3DTEXF_NONE ||
+        !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    const bool colour = source->IsColourTarget() && destination->IsColourTarget();
+    const bool depth = source->IsDepthStencil() && destination->IsDepthStencil();
+    const UINT sourceWidth = source->GetWidth();
+    const UINT sourceHeight = source->GetHeight();
+    const UINT destinationWidth = destination->GetWidth();
+    const UINT destinationHeight = destination->GetHeight();
+    if (!colour && !depth)
+        return D3DERR_INVALIDCALL;
+    if (depth && (sourceWidth != destinationWidth || sourceHeight != destinationHeight))
+        return D3DERR_INVALIDCALL;
+    if (!source->GetGLName() || !destination->GetGLName())
+        return D3DERR_INVALIDCALL;
+
+    if (blitFramebuffers[0] == 0)
+        glGenFramebuffers(2, blitFramebuffers);
+    const GLenum attachment = colour ? GL_COLOR_ATTACHMENT0 : GL_DEPTH_STENCIL_ATTACHMENT;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFramebuffers[0]);
+    attach(GL_READ_FRAMEBUFFER, attachment, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffers[1]);
+    attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
+    if (colour)
+    {
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    // A copy writes every channel, whatever the masks and the scissor say.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    // Both hold their top row first: nothing is flipped.
+    glBlitFramebuffer(0, 0, static_cast<GLint>(sourceWidth), static_cast<GLint>(sourceHeight), 0, 0,
+                      static_cast<GLint>(destinationWidth), static_cast<GLint>(destinationHeight),
+                      colour ? GL_COLOR_BUFFER_BIT : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    const bool copied = glGetError() == GL_NO_ERROR;
+    // The copy framebuffers keep nothing alive.
+    attach(GL_READ_FRAMEBUFFER, attachment, nullptr);
+    attach(GL_DRAW_FRAMEBUFFER, attachment, nullptr);
+    states.ApplyWriteMasks();
+    PrepareTarget();
+    return copied ? D3D_OK : D3DERR_INVALIDCALL;
+}
