@@ -152,9 +152,10 @@ TEST_F(TextureManagerTest, SearchRegistersEachImageUnderItsPathWithItsAnimation)
     for (const auto& texture : all)
         names.push_back(texture.lock()->GetName());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"keyed.png", L"photo.jpg", L"tiles.png"})) << "registry order";
-    const Engine::AnimationManager::DefaultAnimation* animation = animations.GetDefaultAnimation(L"tiles.png");
+    const std::shared_ptr<Engine::Animation2D> animation = animations.Get(L"tiles.png");
     ASSERT_NE(animation, nullptr);
-    EXPECT_EQ(animation->texture, manager.GetTexture2D(L"tiles.png").lock());
+    ASSERT_EQ(animation->frames.size(), 1u);
+    EXPECT_EQ(animation->frames[0].parts[0].texture.lock(), manager.GetTexture2D(L"tiles.png").lock());
 
     Engine::XML::Node search(L"TEXTURES");
     search.AddChild(TestSupport::Element(L"AUTO_SEARCH_TEXTURES", {{L"DIRECTORY", L"*.gif"}, {L"FOLDER", L"*.tex|*.jpg"}}));

@@ -14,6 +14,11 @@ namespace Engine
         using PlayType = AnimPlayMode;
     }
 
+    namespace AnimatedMesh2D
+    {
+        using PlayType = AnimPlayMode;
+    }
+
     // In files: INTERPOL_MODE.
     // Engine::FFD adopts it as its nested InterpolMode.
     ENGINE_REFLECTED_ENUM(FFDInterpolMode, Plain, DEFAULT = 0,LINEAR = 1,CATMULL = 2);
