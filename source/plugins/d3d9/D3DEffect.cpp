@@ -191,8 +191,7 @@ namespace D3D9
         const std::wstring cacheName = CacheFileName(key + buildMacros());
         Engine::File cached;
         // Looked for first: a missing cache file is the normal first start, not a file error.
-        const bool haveCached = cacheAllowed(true) && !Engine::FileSystems::FindFiles(cacheName, 0).empty() &&
-                                cached.Open(cacheName);
+        const bool haveCached = cacheAllowed(true) && Engine::EffectManager::OpenFirstFound(cached, cacheName);
         if (haveCached)
         {
             std::shared_ptr<Engine::FileBuffer> buffer;
@@ -227,7 +226,7 @@ namespace D3D9
         static const bool installed = (Platform::SetEffectPreprocessor(PreprocessForCompiler), true);
         (void)installed;
         const std::string bytes = Narrow(text);
-        D3DEffectInclude include;
+        D3DEffectInclude include(GetManager());
         ID3DXEffectCompiler* compiler = nullptr;
         ID3DXBuffer* errors = nullptr;
         if (D3DXCreateEffectCompiler(bytes.c_str(), static_cast<UINT>(bytes.size()), macroArray.data(), &include,
@@ -377,6 +376,10 @@ namespace D3D9
     HRESULT D3DEffectInclude::Open(D3DXINCLUDE_TYPE, const char* fileName, const void*, const void** data, UINT* bytes)
     {
         const std::wstring name = Engine::ToWide(fileName ? fileName : "", 0);
+        std::shared_ptr<Engine::FileBuffer> buffer;
+        if (manager && manager->ReadIncludeFile(name, buffer))
+            return Hand(*buffer, data, bytes);
+        // Read again, to tell which step failed.
         Engine::File file;
         if (!Engine::EffectManager::LoadEffectFile(file, name))
         {
@@ -384,17 +387,21 @@ namespace D3D9
                 << L"D3D9::D3DEffectInclude::Open Loading failed! " << name;
             return static_cast<HRESULT>(0x80004005u);
         }
-        std::shared_ptr<Engine::FileBuffer> buffer;
         if (!file.GetFileBuffer(buffer) || !buffer)
         {
             Engine::Log(Engine::LogLevel::ERR, Engine::LogThreshold::L0).Begin(nullptr)
                 << L"D3D9::D3DEffectInclude::Open GetFileBuffer() failed! " << name;
             return static_cast<HRESULT>(0x80004005u);
         }
-        auto* copy = new uint8_t[buffer->GetSize()];
-        std::memcpy(copy, buffer->GetData(), buffer->GetSize());
+        return Hand(*buffer, data, bytes);
+    }
+
+    HRESULT D3DEffectInclude::Hand(const Engine::FileBuffer& buffer, const void** data, UINT* bytes)
+    {
+        auto* copy = new uint8_t[buffer.GetSize()];
+        std::memcpy(copy, buffer.GetData(), buffer.GetSize());
         *data = copy;
-        *bytes = buffer->GetSize();
+        *bytes = buffer.GetSize();
         return D3D_OK;
     }
 

@@ -89,8 +89,16 @@ namespace D3D9
     class D3DEffectInclude : public ID3DXInclude
     {
     public:
+        // With a manager the files come through its reads, shared while it loads a definition file.
+        explicit D3DEffectInclude(Engine::EffectManager* manager = nullptr) : manager(manager) {}
         HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
                      UINT* bytes) override;
         HRESULT Close(const void* data) override;
+
+    private:
+        // A copy of the bytes for the compiler; Close frees it.
+        static HRESULT Hand(const Engine::FileBuffer& buffer, const void** data, UINT* bytes);
+
+        Engine::EffectManager* manager;
     };
 }
