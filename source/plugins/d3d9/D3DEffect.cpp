@@ -25,10 +25,35 @@ namespace D3D9
             return Engine::ToNarrow(text, 0);
         }
 
-        // The engine's preprocessor behind the effect compiler, on the compiler's 8-bit text.
+        // What the effect's own preprocessing (for the cache key) made of the text the compiler is
+        // handed, with the macros it was made with (names and values in turn), while the compiler runs.
+        struct Preprocessed
+        {
+            const std::string* source = nullptr;
+            const std::vector<std::string>* macros = nullptr;
+            const std::wstring* text = nullptr;
+        };
+        thread_local Preprocessed t_preprocessed;
+
+        bool SameMacros(const std::vector<std::pair<std::string, std::string>>& macros, const std::vector<std::string>& known)
+        {
+            if (known.size() != 2 * macros.size())
+                return false;
+            for (size_t i = 0; i < macros.size(); ++i)
+                if (macros[i].first != known[2 * i] || macros[i].second != known[2 * i + 1])
+                    return false;
+            return true;
+        }
+
+        // The engine's preprocessor behind the effect compiler, on the compiler's 8-bit text. The
+        // effect has just preprocessed that very text with those macros: that result is taken as
+        // it is, rather than reading the includes and scanning everything a second time.
         std::string PreprocessForCompiler(const std::string& text, const std::vector<std::pair<std::string, std::string>>& macros,
                                           const Platform::EffectIncludeOpener& open)
         {
+            const Preprocessed& known = t_preprocessed;
+            if (known.text && *known.source == text && SameMacros(macros, *known.macros))
+                return Narrow(*known.text);
             Engine::ShaderPreprocessor::Macros wide;
             for (const auto& [name, value] : macros)
                 wide.emplace_back(Engine::ToWide(name, 0), Engine::ToWide(value, 0));
@@ -205,7 +230,7 @@ namespace D3D9
                         L" Cache is not OK -> Trying recompile!");
         }
         ID3DXBuffer* compiled = nullptr;
-        if (!compileEffect(source, sourceName, &compiled))
+        if (!compileEffect(source, key, sourceName, &compiled))
             return false;
         if (cacheAllowed(false))
         {
@@ -221,11 +246,17 @@ namespace D3D9
         return created;
     }
 
-    bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& sourceName, ID3DXBuffer** output)
+    bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
+                                  ID3DXBuffer** output)
     {
         static const bool installed = (Platform::SetEffectPreprocessor(PreprocessForCompiler), true);
         (void)installed;
         const std::string bytes = Narrow(text);
+        struct Known
+        {
+            explicit Known(const Preprocessed& known) { t_preprocessed = known; }
+            ~Known() { t_preprocessed = Preprocessed(); }
+        } known(Preprocessed{&bytes, &macroStrings, &preprocessed});
         D3DEffectInclude include(GetManager());
         ID3DXEffectCompiler* compiler = nullptr;
         ID3DXBuffer* errors = nullptr;

@@ -56,10 +56,13 @@ namespace D3D9
     private:
         // Rebuilds the macro array; returns the macro text of the cache key.
         std::wstring buildMacros();
-        // source: the text as the compiler gets it; key: the cache key's source part.
+        // source: the text as the compiler gets it; key: the cache key's source part, the text as
+        // Preprocess made it.
         bool createFromSource(const std::wstring& source, const std::wstring& key, const std::wstring& sourceName,
                               const wchar_t* where);
-        bool compileEffect(const std::wstring& text, const std::wstring& sourceName, ID3DXBuffer** output);
+        // preprocessed: what Preprocess made of text with the effect's macros.
+        bool compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
+                           ID3DXBuffer** output);
         bool createEffect(const void* data, size_t size);
         void fail(const wchar_t* where, const std::wstring& message) const;
         bool cacheAllowed(bool load) const;
