@@ -130,6 +130,16 @@ namespace
             return manager;
         }
 
+        // A later start while the effect log is watched: each of the lines must show.
+        std::shared_ptr<D3D9::D3DEffectManager> StartLogging(const std::vector<std::wstring>& expected)
+        {
+            const EffectLogLines lines;
+            auto manager = Start();
+            for (const std::wstring& line : expected)
+                EXPECT_TRUE(lines.Saw(line)) << line;
+            return manager;
+        }
+
         std::vector<std::string> CacheFiles() const
         {
             std::vector<std::string> names;
@@ -180,13 +190,8 @@ TEST_F(D3DEffectTest, TheFirstStartCompilesAndWritesTheSecondLoadsTheCache)
     // Same text, same macros: the same file, and it is read rather than compiled.
     const auto before = std::filesystem::last_write_time(save.Path() / "FXCache" / written[0]);
     const int compiledFirst = Platform::EffectShaderCompilations();
-    std::shared_ptr<D3D9::D3DEffectManager> second;
-    {
-        const EffectLogLines lines;
-        second = Start();
-        EXPECT_TRUE(lines.Saw(L"D3D9::D3DEffect::CreateFromNode MAIN (cached) is OK"));
-        EXPECT_TRUE(lines.Saw(L"D3D9::D3DEffect::CreateFromNode INNER (cached) is OK"));
-    }
+    auto second = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN (cached) is OK",
+                                L"D3D9::D3DEffect::CreateFromNode INNER (cached) is OK"});
     const int compiledSecond = Platform::EffectShaderCompilations() - compiledFirst;
     EXPECT_NE(second->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     EXPECT_EQ(CacheFiles(), written);
@@ -212,13 +217,8 @@ TEST_F(D3DEffectTest, AGarbageCacheFileIsReportedRecompiledAndOverwritten)
     ASSERT_EQ(written.size(), 1u);
     save.Write("FXCache/" + written[0], "MJFX garbage");
     const int compiledBefore = Platform::EffectShaderCompilations();
-    std::shared_ptr<D3D9::D3DEffectManager> manager;
-    {
-        const EffectLogLines lines;
-        manager = Start();
-        EXPECT_TRUE(lines.Saw(L"D3D9::D3DEffect::CreateFromNode MAIN Cache is not OK -> Trying recompile!"));
-        EXPECT_TRUE(lines.Saw(L"D3D9::D3DEffect::CreateFromNode MAIN is OK"));
-    }
+    auto manager = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN Cache is not OK -> Trying recompile!",
+                                 L"D3D9::D3DEffect::CreateFromNode MAIN is OK"});
     EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].rfind(L"Error!:  MAIN D3DXCreateEffect() failed!", 0), 0u) << boxes[0];
