@@ -188,8 +188,13 @@ namespace Engine
 
     std::wstring Effect::Preprocess(const std::wstring& source) const
     {
-        const auto openInclude = [](const std::wstring& name, std::wstring& text)
+        const auto openInclude = [this](const std::wstring& name, std::wstring& text)
         {
+            if (manager)
+            {
+                std::shared_ptr<FileBuffer> buffer;
+                return manager->ReadIncludeFile(name, buffer) && File::DecodeText(buffer, text, 0);
+            }
             File file;
             return EffectManager::LoadEffectFile(file, name) && file.ReadText(text);
         };

@@ -62,6 +62,16 @@ namespace Engine
 
     void EffectManager::Load(const XML::Node& node)
     {
+        struct Loading
+        {
+            EffectManager& manager;
+            explicit Loading(EffectManager& manager) : manager(manager) { ++manager.loadDepth; }
+            ~Loading()
+            {
+                if (--manager.loadDepth == 0)
+                    manager.loadedIncludes.clear();
+            }
+        } loading(*this);
         if (const XML::Node* defaults = node.GetChild(L"DEFAULT_MACROS", 0, false))
             ReadMacros(*defaults, defaultMacros);
         const DWORD start = GetTickCount();
@@ -97,13 +107,36 @@ namespace Engine
 
     bool EffectManager::LoadEffectFile(File& file, const std::wstring& name)
     {
-        if (Found(name))
-            return file.Open(name);
-        const std::wstring path = InRootFolder(name);
-        if (Found(path))
-            return file.Open(path);
+        if (OpenFirstFound(file, name) || OpenFirstFound(file, InRootFolder(name)))
+            return true;
         FileLog().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::EffectManager::LoadEffectFile ", name, L" not found!");
         return false;
+    }
+
+    bool EffectManager::OpenFirstFound(File& file, const std::wstring& name)
+    {
+        if (name.empty())
+            return false;
+        std::vector<FileEntry> found;
+        for (const auto& fileSystem : FileSystems::Get())
+            if (fileSystem->FindFiles(name, found))
+                return file.Open(FileEntry(name, fileSystem));
+        return false;
+    }
+
+    bool EffectManager::ReadIncludeFile(const std::wstring& name, std::shared_ptr<FileBuffer>& out)
+    {
+        if (const auto known = loadedIncludes.find(name); known != loadedIncludes.end())
+        {
+            out = known->second;
+            return true;
+        }
+        File file;
+        if (!LoadEffectFile(file, name) || !file.GetFileBuffer(out) || !out)
+            return false;
+        if (loadDepth > 0)
+            loadedIncludes.emplace(name, out);
+        return true;
     }
 
     bool EffectManager::LoadEffectFileFromNode(File& file, const XML::Node& node)

@@ -3,12 +3,14 @@
 #include "engine/engine/core/Object.h"
 #include "engine/render/Effect.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
 namespace Engine
 {
     class File;
+    class FileBuffer;
     class IRenderer;
     class UnitLog;
 
@@ -39,8 +41,15 @@ namespace Engine
 
         // The process-wide folder effect files are looked for in after their own name.
         static std::wstring& GetEffectRootFolder();
+        // Opens name from the first file system of the mount list that has it, searching the list
+        // once and only up to there; false, logging nothing, when none has it. The file keeps the
+        // name as asked.
+        static bool OpenFirstFound(File& file, const std::wstring& name);
         // Opens the named effect file into file: under the name, else root folder + "\" + name.
         static bool LoadEffectFile(File& file, const std::wstring& name);
+        // The bytes of the named effect file (LoadEffectFile's lookup). While Load runs each name is
+        // read once: the effects of one definition file share their include files.
+        bool ReadIncludeFile(const std::wstring& name, std::shared_ptr<FileBuffer>& out);
         // The file description with the effect root folder as default folder; true when open.
         static bool LoadEffectFileFromNode(File& file, const XML::Node& node);
         static void AddDefaultMacro(Effect::Macros& list, const std::wstring& name, const std::wstring& definition);
@@ -53,5 +62,10 @@ namespace Engine
     protected:
         IRenderer* renderer;
         Effect::Macros defaultMacros;
+
+    private:
+        // Filled only while Load runs (loadDepth > 0), so that a later load sees changed files.
+        std::map<std::wstring, std::shared_ptr<FileBuffer>> loadedIncludes;
+        int loadDepth = 0;
     };
 }

@@ -1,4 +1,5 @@
 #include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 
 #include <epoxy/gl.h>
@@ -9,12 +10,6 @@
 namespace
 {
     std::mutex liveLock;
-
-    std::map<const IDirect3DDevice9*, int>& liveBuffers()
-    {
-        static std::map<const IDirect3DDevice9*, int> live;
-        return live;
-    }
 
     std::map<const IDirect3DDevice9*, int>& failingDeclarations()
     {
@@ -79,13 +74,6 @@ namespace Platform
         else
             failingDeclarations().erase(device);
     }
-
-    int LiveVertexBuffers(IDirect3DDevice9* device)
-    {
-        std::lock_guard<std::mutex> guard(liveLock);
-        const auto found = liveBuffers().find(device);
-        return found == liveBuffers().end() ? 0 : found->second;
-    }
 }
 
 IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT length, DWORD usage)
@@ -94,17 +82,14 @@ IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT le
     glGenBuffers(1, &glName);
     glBindBuffer(GL_ARRAY_BUFFER, glName);
     glBufferData(GL_ARRAY_BUFFER, length, nullptr, (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    std::lock_guard<std::mutex> guard(liveLock);
-    ++liveBuffers()[device];
+    Platform::CountDefaultPoolResource(device, +1);
 }
 
 IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9()
 {
     if (device->MakeCurrent())
         glDeleteBuffers(1, &glName);
-    std::lock_guard<std::mutex> guard(liveLock);
-    if (--liveBuffers()[device] == 0)
-        liveBuffers().erase(device);
+    Platform::CountDefaultPoolResource(device, -1);
 }
 
 HRESULT IDirect3DVertexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags)

@@ -163,6 +163,13 @@ namespace Platform
         const auto found = liveDefaultPool().find(device);
         return found == liveDefaultPool().end() ? 0 : found->second;
     }
+
+    void CountDefaultPoolResource(const IDirect3DDevice9* device, int change)
+    {
+        std::lock_guard<std::mutex> held(liveLock);
+        if ((liveDefaultPool()[device] += change) == 0)
+            liveDefaultPool().erase(device);
+    }
 }
 
 namespace
@@ -212,10 +219,7 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
         levels.push_back(std::move(level));
     }
     if (pool == D3DPOOL_DEFAULT)
-    {
-        std::lock_guard<std::mutex> held(liveLock);
-        ++liveDefaultPool()[device];
-    }
+        Platform::CountDefaultPoolResource(device, +1);
 }
 
 IDirect3DTexture9::~IDirect3DTexture9()
@@ -223,11 +227,7 @@ IDirect3DTexture9::~IDirect3DTexture9()
     if (glName && device->MakeCurrent())
         glDeleteTextures(1, &glName);
     if (pool == D3DPOOL_DEFAULT)
-    {
-        std::lock_guard<std::mutex> held(liveLock);
-        if (--liveDefaultPool()[device] == 0)
-            liveDefaultPool().erase(device);
-    }
+        Platform::CountDefaultPoolResource(device, -1);
     device->Release();
 }
 

@@ -143,8 +143,11 @@ namespace Platform
     // Bytes per texel of a texture format the layer can make; 0 for any other.
     UINT BytesPerTexel(D3DFORMAT format);
 
-    // The live textures of a device in the default pool (which Direct3D loses with the device).
+    // The live default-pool resources of a device (which Direct3D loses with the device): its
+    // textures in the default pool and its vertex buffers. All must be let go before a reset.
     int LiveDefaultPoolResources(IDirect3DDevice9* device);
+    // Counts one such resource of the device in (+1) or out (-1).
+    void CountDefaultPoolResource(const IDirect3DDevice9* device, int change);
 
     // A level's texels as the device samples them (after the format's swizzle), read back by
     // drawing the texture: red, green, blue, alpha floats, the top row first.

@@ -99,8 +99,6 @@ namespace Platform
     constexpr int AttributeCount = 6;
     const char* AttributeName(int location);
 
-    // The live vertex buffers of a device (default-pool resources lost with the device).
-    int LiveVertexBuffers(IDirect3DDevice9* device);
     // The next count vertex declarations of the device fail with D3DERR_OUTOFVIDEOMEMORY.
     void FailVertexDeclarations(IDirect3DDevice9* device, int count);
 }

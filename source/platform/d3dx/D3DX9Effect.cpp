@@ -8,7 +8,32 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+
+namespace
+{
+    std::atomic<int> g_shaderCompilations{0};
+
+    // The compiler's output buffers that still carry linked programs, by the address of their bytes.
+    std::mutex g_linkedLock;
+    std::map<const void*, ID3DXBuffer*> g_linkedBuffers;
+}
+
+ID3DXBuffer::~ID3DXBuffer()
+{
+    if (linkedPrograms.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(g_linkedLock);
+        g_linkedBuffers.erase(bytes.data());
+    }
+    // Programs can only be deleted in their own context; elsewhere they go with it.
+    if (SDL_GL_GetCurrentContext() == linkedContext)
+        for (const uint32_t program : linkedPrograms)
+            glDeleteProgram(program);
+}
 
 ID3DXBuffer* ID3DXBuffer::Make(const void* data, size_t size)
 {
@@ -31,6 +56,7 @@ namespace
         const char* source = text.c_str();
         glShaderSource(shader, 1, &source, nullptr);
         glCompileShader(shader);
+        ++g_shaderCompilations;
         GLint ok = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
         if (!ok)
@@ -74,22 +100,25 @@ namespace
     }
 }
 
-// Builds the programs of an effect: from a binary where one is given and the driver takes it,
-// else from the GLSL text.
+// Builds the programs of an effect: takes over a program the compiler linked where one is given,
+// else from a binary where one is given and the driver takes it, else from the GLSL text.
 struct EffectBuilder
 {
     // Null with the faults in errors when the text does not parse or a program does not build.
+    // The linked programs taken over are zeroed in their list.
     static ID3DXEffect* Make(IDirect3DDevice9* device, const std::string& text,
-                             const std::vector<ID3DXEffect::ProgramBinary>* binaries, std::string& errors)
+                             const std::vector<ID3DXEffect::ProgramBinary>* binaries, std::vector<uint32_t>& linked,
+                             std::string& errors)
     {
         ID3DXEffect* made = new ID3DXEffect(device);
-        if (Platform::ParseEffectSource(text, made->source, errors) && Build(*made, binaries, errors))
+        if (Platform::ParseEffectSource(text, made->source, errors) && Build(*made, binaries, linked, errors))
             return made;
         made->Release();
         return nullptr;
     }
 
-    static bool Build(ID3DXEffect& effect, const std::vector<ID3DXEffect::ProgramBinary>* binaries, std::string& errors)
+    static bool Build(ID3DXEffect& effect, const std::vector<ID3DXEffect::ProgramBinary>* binaries,
+                      std::vector<uint32_t>& linked, std::string& errors)
     {
         for (const Platform::EffectSampler& sampler : effect.source.samplers)
         {
@@ -117,8 +146,11 @@ struct EffectBuilder
                 const std::string what = described.name + "/" + pass.name;
                 const ID3DXEffect::ProgramBinary* binary =
                     binaries && index < binaries->size() ? &(*binaries)[index] : nullptr;
+                if (index < linked.size())
+                    std::swap(built.program, linked[index]);
                 ++index;
-                built.program = binary ? FromBinary(*binary) : 0;
+                if (!built.program && binary)
+                    built.program = FromBinary(*binary);
                 if (!built.program)
                     built.program = FromText(effect.source.glsl.at(pass.vertex), effect.source.glsl.at(pass.fragment), what, errors);
                 if (!built.program)
@@ -534,8 +566,22 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length
     else
         text.assign(reinterpret_cast<const char*>(bytes), length);
 
+    std::vector<uint32_t> linked;
+    {
+        const std::lock_guard<std::mutex> lock(g_linkedLock);
+        const auto found = g_linkedBuffers.find(data);
+        if (found != g_linkedBuffers.end() && found->second->bytes.size() == length &&
+            found->second->linkedContext == SDL_GL_GetCurrentContext())
+        {
+            linked = std::move(found->second->linkedPrograms);
+            found->second->linkedPrograms.clear();
+            g_linkedBuffers.erase(found);
+        }
+    }
     std::string faults;
-    ID3DXEffect* made = EffectBuilder::Make(device, text, hasBinaries ? &binaries : nullptr, faults);
+    ID3DXEffect* made = EffectBuilder::Make(device, text, hasBinaries ? &binaries : nullptr, linked, faults);
+    for (const uint32_t program : linked)
+        glDeleteProgram(program);
     if (!made)
     {
         if (errors)
@@ -560,6 +606,11 @@ namespace Platform
     void SetEffectPreprocessor(EffectPreprocessor preprocessor)
     {
         installedPreprocessor() = std::move(preprocessor);
+    }
+
+    int EffectShaderCompilations()
+    {
+        return g_shaderCompilations;
     }
 }
 
@@ -606,6 +657,7 @@ HRESULT ID3DXEffectCompiler::CompileEffect(DWORD, ID3DXBuffer** effect, ID3DXBuf
 
     Platform::EffectSource source;
     bool ok = Platform::ParseEffectSource(compiled.text, source, faults);
+    std::vector<uint32_t> linked;
     if (ok && SDL_GL_GetCurrentContext())
     {
         compiled.renderer = Platform::DriverIdentity();
@@ -626,15 +678,27 @@ HRESULT ID3DXEffectCompiler::CompileEffect(DWORD, ID3DXBuffer** effect, ID3DXBuf
                     glGetProgramBinary(program, size, nullptr, &format, binary.bytes.data());
                     binary.format = format;
                 }
-                glDeleteProgram(program);
+                linked.push_back(program);
                 compiled.binaries.push_back(std::move(binary));
             }
     }
     if (!faults.empty() && errors)
         *errors = ID3DXBuffer::MakeText(faults);
     if (!ok)
+    {
+        for (const uint32_t program : linked)
+            glDeleteProgram(program);
         return D3DXERR_INVALIDDATA;
+    }
     const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(compiled);
-    *effect = ID3DXBuffer::Make(bytes.data(), bytes.size());
+    ID3DXBuffer* output = ID3DXBuffer::Make(bytes.data(), bytes.size());
+    if (!linked.empty())
+    {
+        output->linkedPrograms = std::move(linked);
+        output->linkedContext = SDL_GL_GetCurrentContext();
+        const std::lock_guard<std::mutex> lock(g_linkedLock);
+        g_linkedBuffers[output->bytes.data()] = output;
+    }
+    *effect = output;
     return D3D_OK;
 }

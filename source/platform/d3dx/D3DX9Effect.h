@@ -13,6 +13,7 @@
 
 class IDirect3DDevice9;
 class IDirect3DTexture9;
+class ID3DXEffect;
 
 // Stand-in for D3DX effects on GLSL programs (the source format is in EffectSource.h).
 
@@ -54,9 +55,17 @@ public:
 
 private:
     friend class Platform::RefCounted<ID3DXBuffer>;
+    friend class ID3DXEffectCompiler;
+    friend HRESULT D3DXCreateEffect(IDirect3DDevice9*, const void*, UINT, const D3DXMACRO*, void*, DWORD, void*,
+                                    ID3DXEffect**, ID3DXBuffer**);
     ID3DXBuffer() = default;
-    ~ID3DXBuffer() = default;
+    ~ID3DXBuffer();
     std::vector<uint8_t> bytes;
+    // The programs the effect compiler linked for these bytes, in pass order, and their context:
+    // D3DXCreateEffect takes them over when it is handed these very bytes in that context, so that
+    // a first start links each program once. Whatever is not taken goes with the buffer.
+    std::vector<uint32_t> linkedPrograms;
+    void* linkedContext = nullptr;
 };
 
 class ID3DXEffect : public Platform::RefCounted<ID3DXEffect>
@@ -214,11 +223,16 @@ namespace Platform
     // The effect compiler's preprocessor; the renderer back end installs the engine's. Without
     // one the compiler takes the text as it stands.
     void SetEffectPreprocessor(EffectPreprocessor preprocessor);
+
+    // How many GLSL shaders the effect layer has compiled in this process (for tests: an effect
+    // made from program binaries compiles none).
+    int EffectShaderCompilations();
 }
 
 // Source text (EffectSource.h), or the output of ID3DXEffectCompiler::CompileEffect. Compiled
-// bytes that fail their check are refused with D3DXERR_INVALIDDATA; their program binaries are
-// used when the driver's renderer and version match, else their text is compiled. Source text is
+// bytes that fail their check are refused with D3DXERR_INVALIDDATA; the compiler's own output
+// buffer hands over the programs it linked, other compiled bytes their program binaries when the
+// driver's renderer and version match, else their text is compiled. Source text is
 // taken as it is: includes and macros belong to the compiler. Compile and link errors, with the
 // driver's info log, go to errors.
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length, const D3DXMACRO* defines, void* include,

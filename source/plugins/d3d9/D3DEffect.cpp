@@ -25,10 +25,35 @@ namespace D3D9
             return Engine::ToNarrow(text, 0);
         }
 
-        // The engine's preprocessor behind the effect compiler, on the compiler's 8-bit text.
+        // What the effect's own preprocessing (for the cache key) made of the text the compiler is
+        // handed, with the macros it was made with (names and values in turn), while the compiler runs.
+        struct Preprocessed
+        {
+            const std::string* source = nullptr;
+            const std::vector<std::string>* macros = nullptr;
+            const std::wstring* text = nullptr;
+        };
+        thread_local Preprocessed t_preprocessed;
+
+        bool SameMacros(const std::vector<std::pair<std::string, std::string>>& macros, const std::vector<std::string>& known)
+        {
+            if (known.size() != 2 * macros.size())
+                return false;
+            for (size_t i = 0; i < macros.size(); ++i)
+                if (macros[i].first != known[2 * i] || macros[i].second != known[2 * i + 1])
+                    return false;
+            return true;
+        }
+
+        // The engine's preprocessor behind the effect compiler, on the compiler's 8-bit text. The
+        // effect has just preprocessed that very text with those macros: that result is taken as
+        // it is, rather than reading the includes and scanning everything a second time.
         std::string PreprocessForCompiler(const std::string& text, const std::vector<std::pair<std::string, std::string>>& macros,
                                           const Platform::EffectIncludeOpener& open)
         {
+            const Preprocessed& known = t_preprocessed;
+            if (known.text && *known.source == text && SameMacros(macros, *known.macros))
+                return Narrow(*known.text);
             Engine::ShaderPreprocessor::Macros wide;
             for (const auto& [name, value] : macros)
                 wide.emplace_back(Engine::ToWide(name, 0), Engine::ToWide(value, 0));
@@ -191,8 +216,7 @@ namespace D3D9
         const std::wstring cacheName = CacheFileName(key + buildMacros());
         Engine::File cached;
         // Looked for first: a missing cache file is the normal first start, not a file error.
-        const bool haveCached = cacheAllowed(true) && !Engine::FileSystems::FindFiles(cacheName, 0).empty() &&
-                                cached.Open(cacheName);
+        const bool haveCached = cacheAllowed(true) && Engine::EffectManager::OpenFirstFound(cached, cacheName);
         if (haveCached)
         {
             std::shared_ptr<Engine::FileBuffer> buffer;
@@ -206,7 +230,7 @@ namespace D3D9
                         L" Cache is not OK -> Trying recompile!");
         }
         ID3DXBuffer* compiled = nullptr;
-        if (!compileEffect(source, sourceName, &compiled))
+        if (!compileEffect(source, key, sourceName, &compiled))
             return false;
         if (cacheAllowed(false))
         {
@@ -222,12 +246,18 @@ namespace D3D9
         return created;
     }
 
-    bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& sourceName, ID3DXBuffer** output)
+    bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
+                                  ID3DXBuffer** output)
     {
         static const bool installed = (Platform::SetEffectPreprocessor(PreprocessForCompiler), true);
         (void)installed;
         const std::string bytes = Narrow(text);
-        D3DEffectInclude include;
+        struct Known
+        {
+            explicit Known(const Preprocessed& known) { t_preprocessed = known; }
+            ~Known() { t_preprocessed = Preprocessed(); }
+        } known(Preprocessed{&bytes, &macroStrings, &preprocessed});
+        D3DEffectInclude include(GetManager());
         ID3DXEffectCompiler* compiler = nullptr;
         ID3DXBuffer* errors = nullptr;
         if (D3DXCreateEffectCompiler(bytes.c_str(), static_cast<UINT>(bytes.size()), macroArray.data(), &include,
@@ -377,6 +407,10 @@ namespace D3D9
     HRESULT D3DEffectInclude::Open(D3DXINCLUDE_TYPE, const char* fileName, const void*, const void** data, UINT* bytes)
     {
         const std::wstring name = Engine::ToWide(fileName ? fileName : "", 0);
+        std::shared_ptr<Engine::FileBuffer> buffer;
+        if (manager && manager->ReadIncludeFile(name, buffer))
+            return Hand(*buffer, data, bytes);
+        // Read again, to tell which step failed.
         Engine::File file;
         if (!Engine::EffectManager::LoadEffectFile(file, name))
         {
@@ -384,17 +418,21 @@ namespace D3D9
                 << L"D3D9::D3DEffectInclude::Open Loading failed! " << name;
             return static_cast<HRESULT>(0x80004005u);
         }
-        std::shared_ptr<Engine::FileBuffer> buffer;
         if (!file.GetFileBuffer(buffer) || !buffer)
         {
             Engine::Log(Engine::LogLevel::ERR, Engine::LogThreshold::L0).Begin(nullptr)
                 << L"D3D9::D3DEffectInclude::Open GetFileBuffer() failed! " << name;
             return static_cast<HRESULT>(0x80004005u);
         }
-        auto* copy = new uint8_t[buffer->GetSize()];
-        std::memcpy(copy, buffer->GetData(), buffer->GetSize());
+        return Hand(*buffer, data, bytes);
+    }
+
+    HRESULT D3DEffectInclude::Hand(const Engine::FileBuffer& buffer, const void** data, UINT* bytes)
+    {
+        auto* copy = new uint8_t[buffer.GetSize()];
+        std::memcpy(copy, buffer.GetData(), buffer.GetSize());
         *data = copy;
-        *bytes = buffer->GetSize();
+        *bytes = buffer.GetSize();
         return D3D_OK;
     }
 

@@ -56,10 +56,13 @@ namespace D3D9
     private:
         // Rebuilds the macro array; returns the macro text of the cache key.
         std::wstring buildMacros();
-        // source: the text as the compiler gets it; key: the cache key's source part.
+        // source: the text as the compiler gets it; key: the cache key's source part, the text as
+        // Preprocess made it.
         bool createFromSource(const std::wstring& source, const std::wstring& key, const std::wstring& sourceName,
                               const wchar_t* where);
-        bool compileEffect(const std::wstring& text, const std::wstring& sourceName, ID3DXBuffer** output);
+        // preprocessed: what Preprocess made of text with the effect's macros.
+        bool compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
+                           ID3DXBuffer** output);
         bool createEffect(const void* data, size_t size);
         void fail(const wchar_t* where, const std::wstring& message) const;
         bool cacheAllowed(bool load) const;
@@ -89,8 +92,16 @@ namespace D3D9
     class D3DEffectInclude : public ID3DXInclude
     {
     public:
+        // With a manager the files come through its reads, shared while it loads a definition file.
+        explicit D3DEffectInclude(Engine::EffectManager* manager = nullptr) : manager(manager) {}
         HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
                      UINT* bytes) override;
         HRESULT Close(const void* data) override;
+
+    private:
+        // A copy of the bytes for the compiler; Close frees it.
+        static HRESULT Hand(const Engine::FileBuffer& buffer, const void** data, UINT* bytes);
+
+        Engine::EffectManager* manager;
     };
 }

@@ -125,6 +125,11 @@ namespace D3D9
 
     int32_t D3DPostProcessRenderer::OnLostDevice()
     {
+        // The device holds the buffer while it is the stream source of the last draw: let go of
+        // that too, so nothing of the default pool outlives the loss.
+        IDirect3DDevice9* device = renderer->GetDevice();
+        if (vertexBuffer && device)
+            device->SetStreamSource(0, nullptr, 0, 0);
         releaseVertexBuffer();
         return 0;
     }

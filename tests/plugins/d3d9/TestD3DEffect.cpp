@@ -1,12 +1,19 @@
+#include "engine/engine/debug/ConsoleWindow.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/Tiger.h"
 #include "engine/render/EffectManager.h"
+#include "platform/d3dx/EffectBinary.h"
+#include "platform/win32/Console.h"
 #include "platform/win32/MessageBox.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "RendererFixture.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
+#include <epoxy/gl.h>
+
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -26,6 +33,59 @@ namespace
                                 "#ifdef D3D9\n"
                                 "@pass P0 vertex=vs fragment=fs\n"
                                 "#endif\n";
+
+    // Lets the effect log's ERR and INFO lines through to the console while it lives and reads
+    // back what came since. Blanks are dropped on both sides, since the console wraps long lines.
+    class EffectLogLines
+    {
+    public:
+        EffectLogLines()
+        {
+            for (const int level : {Engine::LogLevel::ERR, Engine::LogLevel::INFO})
+            {
+                saved.push_back({level, Engine::Log::ReportingLevel(level), Engine::Log::ConsoleLevel(level)});
+                Engine::Log::ReportingLevel(level) = Engine::LogThreshold::L4;
+                Engine::Log::ConsoleLevel(level) = Engine::LogThreshold::L4;
+            }
+            Engine::Log::SetToConsole(L"EFFECT", true);
+            static int marks = 0;
+            mark = L"<mark" + std::to_wstring(++marks) + L">";
+            const std::wstring line = mark + L"\n";
+            uint32_t written = 0;
+            WriteConsoleW(Engine::ConsoleWindow::Get().GetLogBuffer(), line.c_str(), static_cast<uint32_t>(line.size()),
+                          &written, nullptr);
+        }
+
+        ~EffectLogLines()
+        {
+            for (const Saved& level : saved)
+            {
+                Engine::Log::ReportingLevel(level.level) = level.reporting;
+                Engine::Log::ConsoleLevel(level.level) = level.console;
+            }
+            Engine::Log::ConsoleCategories().erase(L"EFFECT");
+        }
+
+        bool Saw(std::wstring text) const
+        {
+            const Platform::ConsoleBufferView view = Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
+            std::wstring all;
+            for (int row = 0; row <= view.cursor.Y && row < view.height; ++row)
+                all += view.RowText(row);
+            std::erase(all, L' ');
+            std::erase(text, L' ');
+            const size_t since = all.rfind(mark);
+            return since != std::wstring::npos && all.find(text, since) != std::wstring::npos;
+        }
+
+    private:
+        struct Saved
+        {
+            int level, reporting, console;
+        };
+        std::vector<Saved> saved;
+        std::wstring mark;
+    };
 
     std::string Definitions(const std::string& scale)
     {
@@ -70,6 +130,16 @@ namespace
             return manager;
         }
 
+        // A later start while the effect log is watched: each of the lines must show.
+        std::shared_ptr<D3D9::D3DEffectManager> StartLogging(const std::vector<std::wstring>& expected)
+        {
+            const EffectLogLines lines;
+            auto manager = Start();
+            for (const std::wstring& line : expected)
+                EXPECT_TRUE(lines.Saw(line)) << line;
+            return manager;
+        }
+
         std::vector<std::string> CacheFiles() const
         {
             std::vector<std::string> names;
@@ -78,6 +148,15 @@ namespace
                     names.push_back(entry.path().filename().string());
             std::sort(names.begin(), names.end());
             return names;
+        }
+
+        // Whether the driver hands out program binaries, which the cache then carries.
+        bool BinariesOffered() const
+        {
+            GLint formats = 0;
+            if (renderer->GetDevice()->MakeCurrent())
+                glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+            return formats > 0;
         }
 
         std::wstring savedRoot;
@@ -90,6 +169,7 @@ namespace
 
 TEST_F(D3DEffectTest, TheFirstStartCompilesAndWritesTheSecondLoadsTheCache)
 {
+    const int compiledBefore = Platform::EffectShaderCompilations();
     auto first = Start();
     auto effect = first->GetEffect(L"MAIN").lock();
     ASSERT_TRUE(effect);
@@ -103,13 +183,24 @@ TEST_F(D3DEffectTest, TheFirstStartCompilesAndWritesTheSecondLoadsTheCache)
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written[0].ends_with(".fx9c")) << written[0];
     EXPECT_TRUE(boxes.empty());
+    // MAIN's program is compiled once, its two shaders, not again to make the effect; INNER,
+    // same text and macros, already finds MAIN's file.
+    EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, 2);
 
     // Same text, same macros: the same file, and it is read rather than compiled.
     const auto before = std::filesystem::last_write_time(save.Path() / "FXCache" / written[0]);
-    auto second = Start();
+    const int compiledFirst = Platform::EffectShaderCompilations();
+    auto second = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN (cached) is OK",
+                                L"D3D9::D3DEffect::CreateFromNode INNER (cached) is OK"});
+    const int compiledSecond = Platform::EffectShaderCompilations() - compiledFirst;
     EXPECT_NE(second->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     EXPECT_EQ(CacheFiles(), written);
     EXPECT_EQ(std::filesystem::last_write_time(save.Path() / "FXCache" / written[0]), before);
+    // The file carries the program binaries: the second start compiles nothing.
+    if (BinariesOffered())
+    {
+        EXPECT_EQ(compiledSecond, 0);
+    }
 
     // One macro value and one included file each select another file.
     Start("0.5");
@@ -124,14 +215,20 @@ TEST_F(D3DEffectTest, AGarbageCacheFileIsReportedRecompiledAndOverwritten)
     Start();
     const std::vector<std::string> written = CacheFiles();
     ASSERT_EQ(written.size(), 1u);
-    const std::string good = save.Read("FXCache/" + written[0]);
     save.Write("FXCache/" + written[0], "MJFX garbage");
-    auto manager = Start();
+    const int compiledBefore = Platform::EffectShaderCompilations();
+    auto manager = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN Cache is not OK -> Trying recompile!",
+                                 L"D3D9::D3DEffect::CreateFromNode MAIN is OK"});
     EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].rfind(L"Error!:  MAIN D3DXCreateEffect() failed!", 0), 0u) << boxes[0];
-    EXPECT_EQ(save.Read("FXCache/" + written[0]).substr(0, 4), "MJFX");
-    EXPECT_GT(save.Read("FXCache/" + written[0]).size(), 100u);
+    // MAIN is compiled again; INNER then reads the file MAIN wrote over the garbage.
+    EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, 2);
+    EXPECT_EQ(boxes.size(), 1u);
+    const std::string rewritten = save.Read("FXCache/" + written[0]);
+    Platform::CompiledEffect read;
+    EXPECT_TRUE(Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(rewritten.data()), rewritten.size(), read));
+    EXPECT_EQ(CacheFiles(), written);
 }
 
 TEST_F(D3DEffectTest, InDebugModeTheCacheIsNeitherReadNorWritten)

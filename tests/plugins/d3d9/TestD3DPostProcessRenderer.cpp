@@ -2,6 +2,7 @@
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/EffectManager.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
@@ -100,11 +101,11 @@ TEST_F(PostProcessTest, StartsWithEveryPassReadyAndItsCompiledFormCached)
     // A second Init makes nothing new.
     IDirect3DVertexBuffer9* buffer = pp->GetVertexBuffer();
     const auto copy = pp->GetRecords().at(L"COPY");
+    const int live = Platform::LiveDefaultPoolResources(Device());
     EXPECT_TRUE(pp->Init());
     EXPECT_EQ(pp->GetVertexBuffer(), buffer);
     EXPECT_EQ(pp->GetRecords().at(L"COPY"), copy);
-    // Its own ring and the sprite drawer's.
-    EXPECT_EQ(Platform::LiveVertexBuffers(Device()), 2);
+    EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), live);
 }
 
 TEST_F(PostProcessTest, CopyAndFillReadBackExactly)
@@ -145,8 +146,11 @@ TEST_F(PostProcessTest, TheRingWrapsUnderADiscardLockAndFollowsTheDevice)
     EXPECT_EQ(Engine::FrameStatistics::quads.load(), 65u);
     EXPECT_EQ(Engine::FrameStatistics::drawCalls.load(), 65u);
 
+    // The buffer is let go with the device: the default-pool count shows it.
+    const int live = Platform::LiveDefaultPoolResources(Device());
     renderer->LostDeviceSignal.emit();
     EXPECT_EQ(pp->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), live - 1);
     EXPECT_FALSE(DrawFull());
     renderer->ResetDeviceSignal.emit();
     ASSERT_NE(pp->GetVertexBuffer(), nullptr);

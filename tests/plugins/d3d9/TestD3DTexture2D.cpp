@@ -90,11 +90,13 @@ TEST_F(TextureFixture, DescriptionChoosesPoolAndUsage)
 
 TEST_F(TextureFixture, DefaultPoolTexturesFollowTheDeviceThroughAReset)
 {
+    // The renderer's own default-pool resources (the post-process vertex buffer) count as well.
+    const int renderers = Platform::LiveDefaultPoolResources(Device());
     const auto target = Described({{L"BIND_FLAGS", L"RENDER_TARGET"}});
     const auto managed = Described({});
     ASSERT_TRUE(managed->Fill(ColorRGBA(0, 1, 0, 1), managed->GetImageRect(), 0));
     IDirect3DTexture9* managedBefore = managed->GetMainTexture();
-    EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), 1);
+    EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), renderers + 1);
     EXPECT_FALSE(target->CanSuspend());
 
     LossRecorder recorder;
@@ -105,7 +107,7 @@ TEST_F(TextureFixture, DefaultPoolTexturesFollowTheDeviceThroughAReset)
         recorder.liveAtLoss = -1;
         display->SetMode(Windowed(reset == 0 ? 200 : kWidth, reset == 0 ? 150 : kHeight), false, false);
         EXPECT_EQ(recorder.liveAtLoss, 0) << "nothing of the default pool lives between loss and reset";
-        EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), 1);
+        EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), renderers + 1);
         ASSERT_NE(target->GetMainTexture(), nullptr);
         EXPECT_EQ(target->GetMainTexture()->GetUsage(), D3DUSAGE_RENDERTARGET);
     }
