@@ -146,11 +146,12 @@ TEST_F(PostProcessTest, TheRingWrapsUnderADiscardLockAndFollowsTheDevice)
     EXPECT_EQ(Engine::FrameStatistics::quads.load(), 65u);
     EXPECT_EQ(Engine::FrameStatistics::drawCalls.load(), 65u);
 
-    // The buffer is let go with the device: the default-pool count shows it.
-    const int live = Platform::LiveDefaultPoolResources(Device());
+    // The buffer is let go with the device, as is every other default-pool holder of the renderer
+    // (the sprite drawer's ring among them): the count shows nothing left for the reset.
+    ASSERT_GT(Platform::LiveDefaultPoolResources(Device()), 0);
     renderer->LostDeviceSignal.emit();
     EXPECT_EQ(pp->GetVertexBuffer(), nullptr);
-    EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), live - 1);
+    EXPECT_EQ(Platform::LiveDefaultPoolResources(Device()), 0);
     EXPECT_FALSE(DrawFull());
     renderer->ResetDeviceSignal.emit();
     ASSERT_NE(pp->GetVertexBuffer(), nullptr);
