@@ -1,6 +1,7 @@
 #include "engine/anim/AnimatedMesh.h"
 #include "engine/engine/math/VectorMath.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "platform/heap/HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,60 +12,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Counts every allocation of the process, so that a pose can show that it allocates nothing
-// per vertex. The sanitizers bring their own allocator: there the count reads -1.
-namespace
-{
-    std::atomic<uint64_t> allocations{0};
-
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool kCounting = false;
-#else
-    constexpr bool kCounting = true;
-
-    // Out of line, so that the compiler does not pair the free with a new it has inlined.
-    [[gnu::noinline]] void Release(void* block) noexcept
-    {
-        std::free(block);
-    }
-#endif
-}
-
-#if !defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* block) noexcept
-{
-    Release(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    Release(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    Release(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    Release(block);
-}
-#endif
 
 namespace
 {
@@ -132,9 +79,9 @@ namespace
         placement.position.set(100.0f, 50.0f);
         placement.scale.set(2.0f, 2.0f);
 
-        const uint64_t before = allocations.load();
+        const int64_t before = Platform::ThreadAllocations();
         mesh->ComputePose(placement, true, true);
-        const uint64_t perPose = allocations.load() - before;
+        const int64_t perPose = Platform::ThreadAllocations() - before;
 
         using Clock = std::chrono::steady_clock;
         const auto posing = Clock::now();
@@ -166,7 +113,8 @@ namespace
         } while (spent.count() < 0.1);
         const double plainPerSecond = static_cast<double>(rounds) * static_cast<double>(points.size()) / spent.count();
 
-        state.counters["allocs_per_pose"] = kCounting ? static_cast<double>(perPose) : -1.0;
+        // The program heap counts the calls of operator new; under the sanitizers it reads -1.
+        state.counters["allocs_per_pose"] = before < 0 ? -1.0 : static_cast<double>(perPose);
         state.counters["plain_points_per_s"] = plainPerSecond;
         state.counters["skinned_per_s"] = skinnedPerSecond;
         // How many times longer a skinned vertex takes than a point through one matrix.

@@ -2,6 +2,8 @@
 
 #include "platform/heap/SmallBlockHeap.h"
 
+#include <cstdint>
+
 namespace Platform
 {
     // Keeps memory that the program frees in its heap instead of handing it back to the system.
@@ -12,4 +14,8 @@ namespace Platform
 
     // What the program's small-block heap holds; all zero where operator new does not use it.
     HeapStatistics ProgramHeapStatistics();
+
+    // How often the calling thread has called operator new; -1 where the program's heap does not
+    // serve it (the sanitizers bring their own). Benchmarks read it to show a path allocates nothing.
+    int64_t ThreadAllocations() noexcept;
 }

@@ -189,6 +189,8 @@ namespace Platform
             // slow path.
             size_t limit = 0;
             ThreadState state = FRESH;
+            // Calls of operator new on this thread, read only by the thread itself.
+            uint64_t allocations = 0;
             // The heap's list of caching threads, which statistics read.
             ThreadCache* previous = nullptr;
             ThreadCache* next = nullptr;
@@ -694,6 +696,15 @@ namespace Platform
 #endif
     }
 
+    int64_t ThreadAllocations() noexcept
+    {
+#if defined(MAHJONGG_WITH_SMALL_BLOCK_HEAP)
+        return static_cast<int64_t>(programCache.allocations);
+#else
+        return -1;
+#endif
+    }
+
     void* SmallBlockHeap::Allocate(size_t size) noexcept
     {
         ThreadCache& cache = CacheOf(*state);
@@ -824,6 +835,7 @@ namespace
 
 void* operator new(std::size_t size)
 {
+    ++programCache.allocations;
     if (void* const block = Platform::AllocateFast<programChecked>(programState, programCache, size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
@@ -831,6 +843,7 @@ void* operator new(std::size_t size)
 
 void* operator new[](std::size_t size)
 {
+    ++programCache.allocations;
     if (void* const block = Platform::AllocateFast<programChecked>(programState, programCache, size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
@@ -838,11 +851,13 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
+    ++programCache.allocations;
     return AllocateOrNull(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
+    ++programCache.allocations;
     return AllocateOrNull(size);
 }
 

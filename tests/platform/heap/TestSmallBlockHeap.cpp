@@ -353,6 +353,13 @@ TEST(SmallBlockHeap, OperatorNewUsesTheProgramHeapWhereTheProgramIsBuiltWithIt)
     for (int i = 0; i < 50; ++i)
         strings.push_back(std::make_unique<std::string>(40, 'x'));
     EXPECT_GE(Platform::ProgramHeapStatistics().blocksInUse, before + 100);
+
+    // Every call of operator new counts, large blocks too: benchmarks read it to show that a
+    // path allocates nothing.
+    const int64_t calls = Platform::ThreadAllocations();
+    auto one = std::make_unique<int>(1);
+    auto many = std::make_unique<char[]>(5000);
+    EXPECT_EQ(Platform::ThreadAllocations(), calls + 2);
 }
 
 TEST(SmallBlockHeapDeathTest, OperatorDeleteOfABlockTwiceAbortsWhereTheProgramHeapIsChecked)
