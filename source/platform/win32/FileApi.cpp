@@ -217,9 +217,21 @@ namespace Platform
 {
     fs::path ResolvePath(const std::wstring& windowsPath)
     {
-        fs::path current = (!windowsPath.empty() && isSeparator(windowsPath.front())) ? fs::path("/") : fs::path();
+        const fs::path root = (!windowsPath.empty() && isSeparator(windowsPath.front())) ? fs::path("/") : fs::path();
+        const std::vector<std::wstring> parts = components(windowsPath);
+        // Most paths are spelled as they lie on disk: one look at the whole path spares a look
+        // per component (a path that exists has every prefix existing, so the walk below would
+        // build the same path).
+        fs::path exactPath = root;
+        for (const std::wstring& part : parts)
+            if (part != L".")
+                exactPath /= fromUnits(part);
+        if (pathExists(exactPath))
+            return exactPath;
+
+        fs::path current = root;
         bool resolving = true;
-        for (const std::wstring& part : components(windowsPath))
+        for (const std::wstring& part : parts)
         {
             if (part == L".")
                 continue;
