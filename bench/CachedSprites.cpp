@@ -3,7 +3,9 @@
 // drawing the same vertices from a buffer filled once, with the same program and texture binds
 // and one glDrawArrays per batch. Both wait for the frame to finish. Reports the replay's time
 // against plain OpenGL (ratio_vs_gl, aim: at most 1.2) and, for scale, the time of queuing and
-// flushing the same sprites through the drawer (queue_flush_ms).
+// flushing the same sprites through the drawer (queue_flush_ms). llvmpipe's rasterising fills
+// most of every frame, so the time until the calls are handed over is reported too (*_submit_ms):
+// what the replay saves the calling thread.
 #include "SpriteScene.h"
 
 #include "plugins/d3d9/D3DCachedSprites.h"
@@ -11,12 +13,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <tuple>
+#include <utility>
 
 namespace
 {
     using namespace SpriteBench;
 
     constexpr int kRounds = 20;
+
+    double Since(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 
     template <typename Frame>
     double SecondsPerFrame(Frame&& frame)
@@ -25,7 +34,26 @@ namespace
         const auto start = std::chrono::steady_clock::now();
         for (int round = 0; round < kRounds; ++round)
             frame();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+        return Since(start) / kRounds;
+    }
+
+    // Seconds per frame until submit() returned and until the frame was finished.
+    template <typename Submit>
+    std::pair<double, double> SubmitAndFrame(Scene& scene, Submit&& submit)
+    {
+        submit();
+        scene.Finish();
+        double submitted = 0.0;
+        double finished = 0.0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const auto begin = std::chrono::steady_clock::now();
+            submit();
+            submitted += Since(begin);
+            scene.Finish();
+            finished += Since(begin);
+        }
+        return {submitted / kRounds, finished / kRounds};
     }
 
     void BM_CachedSpritesReplay(benchmark::State& state)
@@ -69,27 +97,21 @@ namespace
             });
         }
 
-        double seconds = 0.0;
+        double replaySubmit = 0.0;
+        double replay = 0.0;
         for (auto _ : state)
-        {
-            const auto begin = std::chrono::steady_clock::now();
-            list->Draw();
-            scene.Finish();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        }
-        const double replay = seconds / static_cast<double>(state.iterations());
-        const double drawer = SecondsPerFrame([&] {
-            scene.DrawFrame(count);
-            scene.Finish();
-        });
+            std::tie(replaySubmit, replay) = SubmitAndFrame(scene, [&] { list->Draw(); });
+        const auto [drawerSubmit, drawer] = SubmitAndFrame(scene, [&] { scene.DrawFrame(count); });
         state.counters["replay_ms"] = replay * 1000.0;
         state.counters["gl_ms"] = plain * 1000.0;
         state.counters["ratio_vs_gl"] = replay / plain;
         state.counters["queue_flush_ms"] = drawer * 1000.0;
+        state.counters["replay_submit_ms"] = replaySubmit * 1000.0;
+        state.counters["queue_flush_submit_ms"] = drawerSubmit * 1000.0;
         state.counters["draw_calls"] = static_cast<double>(batches.size());
     }
 }
 
-BENCHMARK(BM_CachedSpritesReplay)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_CachedSpritesReplay)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
