@@ -283,3 +283,24 @@ TEST_F(CachedSpritesTest, SpritesDrawnIntoARenderTextureUseItsSizeAndDrawBackInt
     EXPECT_EQ(At(image, 24, 19), 0u);
     EXPECT_EQ(At(image, 40, 40), kBackground);
 }
+
+TEST_F(CachedSpritesTest, AReplayDrawsWithTheRecordedStatesAndPutsTheCurrentOnesBack)
+{
+    // Recorded blended: half-transparent red over the background.
+    AlphaBlending();
+    const std::shared_ptr<Engine::BlendState> blended = renderer->GetBlendState();
+    Square(Solid(ColorRGBA(1, 0, 0, 0.5f)), 0, 0);
+    std::shared_ptr<Engine::CachedSprites> list;
+    ASSERT_TRUE(sprite->CreateCachedSprites(list));
+    sprite->ClearQueue();
+
+    std::shared_ptr<Engine::BlendState> opaque = renderer->CreateBlendState().lock();
+    ASSERT_TRUE(opaque);
+    renderer->SetBlendState(opaque);
+    ASSERT_TRUE(list->Draw());
+    const uint32_t pixel = At(Screen(), 5, 5);
+    EXPECT_NEAR(static_cast<int>(pixel >> 16), (255 + 0x20) / 2, 2) << "blended as recorded";
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0x40 / 2, 2);
+    EXPECT_EQ(renderer->GetBlendState(), opaque);
+    EXPECT_EQ(State(D3DRS_ALPHABLENDENABLE), 0u) << "and the device's state put back";
+}
