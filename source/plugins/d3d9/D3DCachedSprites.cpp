@@ -132,6 +132,12 @@ namespace D3D9
                     drawing->SetTexture(L"g_TexturMatrix", matrix);
                 }
 
+        // A reloaded effect has a new device effect, in which the recorded handle means nothing.
+        if (deviceEffect != techniqueOwner)
+        {
+            technique = deviceEffect->GetTechniqueByName("Render2D_DX9");
+            techniqueOwner = deviceEffect;
+        }
         deviceEffect->SetTechnique(technique);
         UINT passes = 0;
         deviceEffect->Begin(&passes, 0);

@@ -93,6 +93,8 @@ namespace D3D9
         std::vector<std::shared_ptr<DrawCall>> drawCalls;
         std::weak_ptr<Engine::Effect> effect;
         D3DXHANDLE technique = nullptr;
+        // The device effect the technique handle belongs to.
+        ID3DXEffect* techniqueOwner = nullptr;
         IDirect3DVertexDeclaration9* declaration = nullptr;
         int32_t mode = DRAW_CALLS;
         Engine::SpriteParam spriteParam;

@@ -341,6 +341,7 @@ namespace D3D9
         auto list = std::make_shared<D3DCachedSprites>(this, effectiveParam);
         list->effect = currentEffect;
         list->technique = technique;
+        list->techniqueOwner = effect;
         list->declaration = declaration;
         declaration->AddRef();
         list->blendState = renderer->GetBlendState();

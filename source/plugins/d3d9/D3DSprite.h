@@ -25,7 +25,8 @@ namespace D3D9
     // The Direct3D 9 sprite drawer. Triangles wait in a queue; Flush writes them into one ring
     // of dynamic vertices (no-overwrite locks, a discard only when the ring wraps) and draws them
     // with the sub-effects of "SPRITES" in "sprite_dx9.eff", up to eight textures per draw call:
-    // every vertex carries the slot of the texture it samples.
+    // every vertex carries the slot of the texture it samples. What it draws can be recorded into
+    // lists that draw it again (D3DCachedSprites).
     class D3DSprite : public Engine::ISprite, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
