@@ -359,6 +359,9 @@ namespace D3D9
                                       : D3DERR_INVALIDCALL;
         if (FAILED(result))
             rendererLog().Write(LogLevel::ERR, LogThreshold::L0, L"D3D9::D3D9Renderer::Clear", L" Clear Failed");
+        // A recording of sprites takes the clear in between what it drew.
+        if (auto* drawer = dynamic_cast<D3DSprite*>(sprite.get()))
+            drawer->RecordClear(clear);
         return true;
     }
 

@@ -8,10 +8,12 @@
 #include "engine/render/SpriteGeometry.h"
 #include "engine/render/Texture2D.h"
 #include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "platform/d3dx/D3DX9Effect.h"
 #include "plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "plugins/d3d9/D3D9Renderer.h"
+#include "plugins/d3d9/D3DCachedSprites.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,6 +96,7 @@ namespace D3D9
     {
         disconnect_all();
         ReleaseDeviceObjects();
+        recording.reset();
         queue.clear();
         currentEffect.reset();
     }
@@ -135,9 +138,18 @@ namespace D3D9
         return 0;
     }
 
-    // The device has no render-target query yet: the drawer draws into the back buffer.
+    // Whatever target 0 is now: the back buffer, or the texture the frame is being drawn into.
+    // Without a device the back buffer that will be made.
     int32_t D3DSprite::ReadRenderTargetDesc()
     {
+        IDirect3DDevice9* device = d3dRenderer->GetDevice();
+        IDirect3DSurface9* target = nullptr;
+        if (device && device->GetRenderTarget(0, &target) == D3D_OK && target)
+        {
+            target->GetDesc(&targetDesc);
+            target->Release();
+            return 0;
+        }
         const D3DPRESENT_PARAMETERS& present = d3dRenderer->GetPresentParameters();
         targetDesc = D3DSURFACE_DESC{};
         targetDesc.Format = present.BackBufferFormat;
@@ -321,19 +333,131 @@ namespace D3D9
 
     bool D3DSprite::CreateCachedSprites(std::shared_ptr<Engine::CachedSprites>& out)
     {
-        out.reset();
-        return false;
+        auto* effect = currentEffect ? static_cast<ID3DXEffect*>(currentEffect->GetHandle()) : nullptr;
+        const D3DXHANDLE technique = effect ? effect->GetTechniqueByName("Render2D_DX9") : nullptr;
+        IDirect3DDevice9* device = d3dRenderer->GetDevice();
+        if (!effect || queue.empty() || !technique || !declaration || !device)
+            return false;
+        auto list = std::make_shared<D3DCachedSprites>(this, effectiveParam);
+        list->effect = currentEffect;
+        list->technique = technique;
+        list->techniqueOwner = effect;
+        list->declaration = declaration;
+        declaration->AddRef();
+        list->blendState = renderer->GetBlendState();
+        list->rasterizerState = renderer->GetRasterizerState();
+        list->depthStencilState = renderer->GetDepthStencilState();
+        list->useFFD = effectiveParam.shader == Engine::SpriteShader::FFD_TEX_1to8;
+
+        int32_t count = 4;
+        if (const D3DXHANDLE annotation = effect->GetAnnotationByName(technique, "TEX_COUNT"))
+            effect->GetInt(annotation, &count);
+        const int32_t cap = effectiveParam.shader == Engine::SpriteShader::NORMAL_TEX_1 ? 1 : kMaxTextures;
+        count = std::clamp(count, 1, cap);
+
+        batchQueue(count, false, [&](size_t first, const Batch& batch) {
+            auto call = std::make_shared<D3DCachedSprites::DrawCall>();
+            call->vertexCount = batch.triangles * 3;
+            call->vertices.resize(call->vertexCount);
+            writeVertices(call->vertices.data(), first, batch.triangles);
+            for (int slot = batch.used - 1; slot >= 0; --slot)
+                call->textures.emplace_back(kSlotNames[slot], batch.textures[slot]);
+            // A batch the device has no buffer for is left out; the others still draw.
+            if (call->CreateBuffer(device))
+                list->drawCalls.push_back(std::move(call));
+        });
+        d3dRenderer->LostDeviceSignal.connect(list.get(), &D3DCachedSprites::onLostDevice, kSignalPriority);
+        d3dRenderer->ResetDeviceSignal.connect(list.get(), &D3DCachedSprites::onResetDevice, kSignalPriority);
+        list->ready = true;
+        out = std::move(list);
+        return true;
     }
 
     bool D3DSprite::BeginCaching(std::shared_ptr<Engine::CachedSprites>& out)
     {
-        out.reset();
-        return false;
+        if (recording)
+            return false;
+        recording = std::make_shared<D3DCachedSprites>(this, effectiveParam);
+        out = recording;
+        return true;
     }
 
-    bool D3DSprite::EndCaching(std::shared_ptr<Engine::CachedSprites> /*cache*/)
+    bool D3DSprite::EndCaching(std::shared_ptr<Engine::CachedSprites> cache)
     {
-        return false;
+        if (!recording || cache != recording)
+            return false;
+        const std::shared_ptr<D3DCachedSprites> closing = std::move(recording);
+        recording.reset();
+        std::shared_ptr<Engine::CachedSprites> rest;
+        if (CreateCachedSprites(rest))
+            closing->subLists.push_back(std::move(rest));
+        if (closing->subLists.empty())
+            return false;
+        closing->mode = D3DCachedSprites::SUB_LISTS;
+        closing->ready = true;
+        return true;
+    }
+
+    void D3DSprite::RecordClear(const Engine::RTClearParams& params)
+    {
+        if (!recording)
+            return;
+        auto clear = std::make_shared<D3DCachedSprites>(this, effectiveParam);
+        clear->mode = D3DCachedSprites::CLEAR;
+        clear->clearParams = params;
+        clear->ready = true;
+        recording->subLists.push_back(std::move(clear));
+    }
+
+    void D3DSprite::SetEffectParameters(Engine::Effect& effect, const Engine::SpriteParam& param) const
+    {
+        const float w = static_cast<float>(targetDesc.Width);
+        const float h = static_cast<float>(targetDesc.Height);
+        effect.SetVector4(L"g_ScreenSize", {w, h, w > 0.0f ? 1.0f / w : 0.0f, h > 0.0f ? 1.0f / h : 0.0f});
+        effect.SetInt(L"g_DrawColorOnly", param.IsDrawColorOnly() ? 1 : 0);
+        effect.SetInt(L"g_Alpha", param.IsAlphaChannel() ? 1 : 0);
+        effect.SetInt(L"g_UseExtraColor", param.IsUseExtraColor() ? 1 : 0);
+        const Engine::ColorRGBA& extra = param.extraColor;
+        effect.SetVector4(L"g_ExtraColor", {extra.r, extra.g, extra.b, extra.a});
+    }
+
+    template <typename DrawBatch>
+    void D3DSprite::batchQueue(int32_t count, bool ringLimit, DrawBatch&& draw)
+    {
+        Batch batch;
+        size_t first = 0;
+        batch.Open(queue[0]);
+        for (size_t i = 1; i <= queue.size(); ++i)
+        {
+            const bool last = i == queue.size();
+            const bool full = !last && batch.used >= count && batch.NeedsSlot(queue[i]);
+            if (last || full || (ringLimit && writePosition + batch.triangles * 3 >= kRingVertices))
+            {
+                draw(first, batch);
+                if (!last)
+                {
+                    first = i;
+                    batch.Open(queue[i]);
+                }
+                continue;
+            }
+            batch.Join(queue[i]);
+        }
+    }
+
+    void D3DSprite::writeVertices(BatchVertex* out, size_t first, UINT triangles) const
+    {
+        for (size_t t = first; t < first + triangles; ++t)
+        {
+            const QueuedTriangle& triangle = queue[t];
+            const float slot = static_cast<float>(triangle.slot);
+            for (const BatchVertex& corner : triangle.corners)
+            {
+                out->vertex = corner.vertex;
+                out->slot = slot;
+                ++out;
+            }
+        }
     }
 
     bool D3DSprite::Flush()
@@ -346,17 +470,15 @@ namespace D3D9
             return true;
         }
         dropping = false;
+        if (recording)
+        {
+            std::shared_ptr<Engine::CachedSprites> list;
+            if (CreateCachedSprites(list))
+                recording->subLists.push_back(std::move(list));
+        }
         const ProfilerEventScope event(L"Drawing " + std::to_wstring(queue.size()) + L" Sprites");
         device->SetStreamSource(0, vertexBuffer, 0, kVertexSize);
-
-        const float w = static_cast<float>(targetDesc.Width);
-        const float h = static_cast<float>(targetDesc.Height);
-        currentEffect->SetVector4(L"g_ScreenSize", {w, h, w > 0.0f ? 1.0f / w : 0.0f, h > 0.0f ? 1.0f / h : 0.0f});
-        currentEffect->SetInt(L"g_DrawColorOnly", effectiveParam.IsDrawColorOnly() ? 1 : 0);
-        currentEffect->SetInt(L"g_Alpha", effectiveParam.IsAlphaChannel() ? 1 : 0);
-        currentEffect->SetInt(L"g_UseExtraColor", effectiveParam.IsUseExtraColor() ? 1 : 0);
-        const Engine::ColorRGBA& extra = effectiveParam.extraColor;
-        currentEffect->SetVector4(L"g_ExtraColor", {extra.r, extra.g, extra.b, extra.a});
+        SetEffectParameters(*currentEffect, effectiveParam);
         device->SetVertexDeclaration(declaration);
 
         if (effectiveParam.IsSortTexture())
@@ -372,25 +494,7 @@ namespace D3D9
 
         UINT passes = 0;
         effect->Begin(&passes, 0);
-        Batch batch;
-        size_t first = 0;
-        batch.Open(queue[0]);
-        for (size_t i = 1; i <= queue.size(); ++i)
-        {
-            const bool last = i == queue.size();
-            const bool full = !last && batch.used >= textureCount && batch.NeedsSlot(queue[i]);
-            if (last || full || writePosition + batch.triangles * 3 >= kRingVertices)
-            {
-                drawBatch(first, batch, passes);
-                if (!last)
-                {
-                    first = i;
-                    batch.Open(queue[i]);
-                }
-                continue;
-            }
-            batch.Join(queue[i]);
-        }
+        batchQueue(textureCount, true, [&](size_t first, const Batch& batch) { drawBatch(first, batch, passes); });
         effect->End();
         Engine::FrameStatistics::sprites += static_cast<uint32_t>(queue.size());
         queue.clear();
@@ -404,18 +508,7 @@ namespace D3D9
         void* data = nullptr;
         if (vertexBuffer->Lock(writePosition * kVertexSize, vertices * kVertexSize, &data, lockMode) == D3D_OK)
         {
-            auto* out = static_cast<BatchVertex*>(data);
-            for (size_t t = first; t < first + batch.triangles; ++t)
-            {
-                const QueuedTriangle& triangle = queue[t];
-                const float slot = static_cast<float>(triangle.slot);
-                for (const BatchVertex& corner : triangle.corners)
-                {
-                    out->vertex = corner.vertex;
-                    out->slot = slot;
-                    ++out;
-                }
-            }
+            writeVertices(static_cast<BatchVertex*>(data), first, batch.triangles);
             vertexBuffer->Unlock();
         }
         for (int slot = 0; slot < batch.used; ++slot)

@@ -14,16 +14,19 @@ class IDirect3DVertexDeclaration9;
 namespace Engine
 {
     class Effect;
+    struct RTClearParams;
 }
 
 namespace D3D9
 {
     class D3D9Renderer;
+    class D3DCachedSprites;
 
     // The Direct3D 9 sprite drawer. Triangles wait in a queue; Flush writes them into one ring
     // of dynamic vertices (no-overwrite locks, a discard only when the ring wraps) and draws them
     // with the sub-effects of "SPRITES" in "sprite_dx9.eff", up to eight textures per draw call:
-    // every vertex carries the slot of the texture it samples.
+    // every vertex carries the slot of the texture it samples. What it draws can be recorded into
+    // lists that draw it again (D3DCachedSprites).
     class D3DSprite : public Engine::ISprite, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
@@ -53,10 +56,17 @@ namespace D3D9
         // Always true; keeps the queue while there is no effect or vertex buffer.
         bool Flush() override;
         bool ClearQueue() override;
-        // Recorded lists are not made by this drawer yet: false, and nothing recorded.
+        // A list of draw calls made from the queue, which stays queued; false and out untouched
+        // when there is nothing to record (no effect, declaration or device, an empty queue).
         bool CreateCachedSprites(std::shared_ptr<Engine::CachedSprites>& out) override;
+        // From here on every flush that draws, and every clear of the renderer, is recorded into
+        // out as well; false while a recording is open.
         bool BeginCaching(std::shared_ptr<Engine::CachedSprites>& out) override;
+        // Records what is still queued and closes the recording, which cache must be; false when
+        // the recording got nothing (it then never draws) or cache is not the open recording.
         bool EndCaching(std::shared_ptr<Engine::CachedSprites> cache) override;
+        // The renderer's clear, entered into the open recording; nothing without one.
+        void RecordClear(const Engine::RTClearParams& params);
 
         // Two triangles; false when culled. An empty texture draws the checkerboard.
         bool drawImpl(const Engine::SpriteDraw& draw) override;
@@ -72,6 +82,12 @@ namespace D3D9
         // The size and format of what the drawer draws into.
         int32_t ReadRenderTargetDesc();
         std::weak_ptr<Engine::Effect> SelectSubEffect(const int& shader);
+        // The target size and the flags of param on effect, pending until it applies them.
+        void SetEffectParameters(Engine::Effect& effect, const Engine::SpriteParam& param) const;
+
+        D3D9Renderer* GetD3DRenderer() const { return d3dRenderer; }
+        IDirect3DVertexDeclaration9* GetDeclaration() const { return declaration; }
+        std::shared_ptr<D3DCachedSprites> GetRecording() const { return recording; }
 
         // For tests and benchmarks.
         const std::deque<QueuedTriangle>& GetQueue() const { return queue; }
@@ -94,6 +110,11 @@ namespace D3D9
 
         void enqueue(QueuedTriangle&& triangle);
         bool culled(const cml::vector2f* corners, int count, bool anyCornerInside) const;
+        // Splits the queue into batches of up to count textures and hands each to draw(first,
+        // batch); with ringLimit a batch also ends where the ring does.
+        template <typename DrawBatch>
+        void batchQueue(int32_t count, bool ringLimit, DrawBatch&& draw);
+        void writeVertices(BatchVertex* out, size_t first, UINT triangles) const;
         void drawBatch(size_t first, const Batch& batch, UINT passes);
         void marker(const wchar_t* text) const;
 
@@ -110,5 +131,6 @@ namespace D3D9
         // Set while triangles are being dropped, so that one line tells of it.
         bool dropping = false;
         int lastBatchSlots = 0;
+        std::shared_ptr<D3DCachedSprites> recording;
     };
 }
