@@ -234,6 +234,7 @@ namespace
         // A quit request from outside (a signal, the session ending) closes every window.
         if (event.type == SDL_QUIT)
         {
+            state.closePending = state.windows.empty();
             for (const auto& [handle, window] : state.windows)
                 post(state, handle, WM_CLOSE, 0, 0);
             return;
@@ -337,6 +338,12 @@ namespace Platform::WindowSystem
         SDL_Event event;
         while (SDL_PollEvent(&event))
             translate(state, event);
+        if (state.closePending && !state.windows.empty())
+        {
+            state.closePending = false;
+            for (const auto& [handle, window] : state.windows)
+                post(state, handle, WM_CLOSE, 0, 0);
+        }
     }
 
     void ResetQueue()
@@ -346,6 +353,7 @@ namespace Platform::WindowSystem
         state.queue.clear();
         state.quitPosted = false;
         state.quitCode = 0;
+        state.closePending = false;
         state.keyDown.fill(false);
         state.asyncKeyDown.fill(false);
         state.mouseButtons = 0;
@@ -484,4 +492,14 @@ SHORT GetAsyncKeyState(int virtualKey)
     if (virtualKey < 0 || virtualKey >= static_cast<int>(state.asyncKeyDown.size()))
         return 0;
     return state.asyncKeyDown[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+namespace Platform
+{
+    void TurnTerminationIntoQuit()
+    {
+        // SDL's event loop installs its signal handlers as it starts, long before the window
+        // (and with it the video subsystem) exists.
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+    }
 }

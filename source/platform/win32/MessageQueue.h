@@ -57,3 +57,12 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 SHORT GetKeyState(int virtualKey);
 // A key's state as of the key events SDL has reported so far.
 SHORT GetAsyncKeyState(int virtualKey);
+
+namespace Platform
+{
+    // From here on an interrupt or termination signal becomes a quit request on the queue, which
+    // closes every window once the program looks at its messages, instead of ending the process
+    // on the spot: a signal that arrives while the program is still starting then lets it finish
+    // starting and end as if its window was closed. Call it first thing in main.
+    void TurnTerminationIntoQuit();
+}

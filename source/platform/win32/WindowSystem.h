@@ -55,6 +55,8 @@ namespace Platform::WindowSystem
         std::deque<MSG> queue;
         bool quitPosted = false;
         int quitCode = 0;
+        // A quit request from outside that came while no window existed to be closed.
+        bool closePending = false;
         // Keys as of the messages taken from the queue, and as of the SDL events turned into them.
         std::array<bool, 256> keyDown{};
         std::array<bool, 256> asyncKeyDown{};

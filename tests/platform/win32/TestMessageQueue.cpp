@@ -2,6 +2,8 @@
 
 #include "platform/win32/VirtualKeys.h"
 
+#include <csignal>
+
 using TestSupport::Only;
 using TestSupport::Pump;
 using TestSupport::Received;
@@ -298,4 +300,30 @@ TEST_F(MessageQueue, EventsOfUnknownWindowsAreDropped)
     Pump();
     EXPECT_TRUE(Received().empty());
     SDL_DestroyWindow(foreign);
+}
+
+TEST(MessageQueueTermination, ASignalBeforeAnyWindowClosesTheFirstWindowThatComes)
+{
+    Platform::ResetWindowSystem();
+    TestSupport::Received().clear();
+    ASSERT_TRUE(TestSupport::Register(L"TestWindowClass", 0));
+    const auto make = [] {
+        return CreateWindowExW(0, L"TestWindowClass", L"Test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    };
+    const HWND first = make();
+    ASSERT_NE(first, nullptr);
+    DestroyWindow(first);
+    Pump();
+
+    // A program still starting: the signal is a quit request, not the end of the process.
+    Platform::TurnTerminationIntoQuit();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    Pump();
+    TestSupport::Received().clear();
+    const HWND window = make();
+    ASSERT_NE(window, nullptr);
+    Pump();
+    EXPECT_EQ(Only(WM_CLOSE).size(), 1u);
+    Platform::ResetWindowSystem();
 }
