@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace Engine
@@ -80,6 +82,39 @@ namespace Engine
         bool HasVersion(const std::wstring& key) const { return versions.count(key) != 0; }
 
         static bool IsVariableId(const std::wstring& id);
+
+        // Whether the current key has a version of its own (else the fallback string shows).
+        bool HasCurrentVersion() const { return hasCurrent; }
+
+        // One argument of Format, widened: integers to 64 bits, floating point to double, texts
+        // to wide strings.
+        using FormatArgument = std::variant<int64_t, uint64_t, double, std::wstring>;
+
+        // The current version with its replacement fields ("{}", "{:.2f}") filled by the
+        // arguments. Without a version for the current key the fallback string is returned as
+        // it is; a version whose fields do not fit the arguments is logged and returned unfilled.
+        template <typename... T>
+        std::wstring& Format(std::wstring& out, const T&... arguments) const
+        {
+            const std::vector<FormatArgument> list{ToFormatArgument(arguments)...};
+            return FormatList(out, list);
+        }
+        std::wstring& FormatList(std::wstring& out, const std::vector<FormatArgument>& arguments) const;
+
+        template <typename T>
+        static FormatArgument ToFormatArgument(const T& argument)
+        {
+            if constexpr (std::is_same_v<T, bool>)
+                return FormatArgument(int64_t(argument ? 1 : 0));
+            else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+                return FormatArgument(int64_t(argument));
+            else if constexpr (std::is_integral_v<T>)
+                return FormatArgument(uint64_t(argument));
+            else if constexpr (std::is_floating_point_v<T>)
+                return FormatArgument(double(argument));
+            else
+                return FormatArgument(std::wstring(argument));
+        }
 
         SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> Changed;
 
