@@ -330,7 +330,11 @@ namespace Engine
                     continue;
                 }
                 chain.push_back(id);
-                const std::wstring replacement = resolve(GetString(id), chain);
+                // "$(NAME)" shows the variable of that marker when there is one, else the text
+                // NAME.
+                const std::wstring variableId = std::wstring(L"$(") + id + L")";
+                const std::shared_ptr<LanguageText> variableText = opener[0] == L'$' ? Get(variableId) : nullptr;
+                const std::wstring replacement = resolve(variableText ? variableText->GetString() : GetString(id), chain);
                 chain.pop_back();
                 resolved.replace(start, markerEnd - start, replacement);
                 from = start + replacement.size();

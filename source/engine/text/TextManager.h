@@ -152,8 +152,8 @@ namespace Engine
         const std::wstring& GetString(const std::wstring& id);
         // The text of that name, made as an empty variable holder when missing.
         LanguageText& GetVariable(const std::wstring& name);
-        // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids, also inside the
-        // replaced texts. A marker naming an id that is being replaced already stays as it is.
+        // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids (a "$(id)" marker by
+        // the variable "$(id)" when there is one), also inside the replaced texts. A marker naming an id that is being replaced already stays as it is.
         std::wstring ResolveReferences(const std::wstring& text);
 
         void RefreshAll();
