@@ -57,6 +57,23 @@ namespace Engine
             return parent.GetUV(centre + delta) - cml::vector2f(0.5f, 0.5f);
         }
 
+        // The bounding rectangle of quad in the parent's (u, v) space. A parent whose opposite
+        // edges are parallel and equal (every upright or turned rectangle) maps affinely and is
+        // inverted exactly; any other parent goes through the general bilinear inverse.
+        RECTANGLE<float> uvBounds(const QUAD<float>& parent, const QUAD<float>& quad)
+        {
+            const cml::vector2f a = parent.P1 - parent.P0;
+            const cml::vector2f b = parent.P3 - parent.P0;
+            const float det = a[0] * b[1] - a[1] * b[0];
+            if (parent.P2 != parent.P1 + b || det == 0.0f)
+                return parent.GetUVQuad(quad).GetBoundingRect();
+            const auto uv = [&](const cml::vector2f& p) {
+                const cml::vector2f q = p - parent.P0;
+                return cml::vector2f((q[0] * b[1] - q[1] * b[0]) / det, (a[0] * q[1] - a[1] * q[0]) / det);
+            };
+            return QUAD<float>(uv(quad.P0), uv(quad.P1), uv(quad.P2), uv(quad.P3)).GetBoundingRect();
+        }
+
         // "a b" as a / b, 0 unless b > 0; a single positive number gives 1.
         float ratio(const std::vector<float>& numbers, size_t first)
         {
@@ -165,7 +182,7 @@ namespace Engine
         // The parent's inverse mapping needs a parent with area.
         if (limited && parentW > 0.0f && parentH > 0.0f)
         {
-            const RECTANGLE<float> r = parent.GetUVQuad(out).GetBoundingRect();
+            const RECTANGLE<float> r = uvBounds(parent, out);
             const float rw = r.GetWidth();
             const float rh = r.GetHeight();
             cml::vector2f s(1.0f, 1.0f);

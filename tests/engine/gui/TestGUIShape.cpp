@@ -242,6 +242,11 @@ TEST(ShapeQuad, SizeLimits)
     large.SetMaxSizeRelativ(cml::vector2f(1e7f, 1e7f));
     ExpectQuadNear(large.ComputeQuad(out, parent), Rect(0, 0, 400, 200));
 
+    // A parent turned by a quarter: its width runs down the screen.
+    const QUAD<float> turned(cml::vector2f(0, 0), cml::vector2f(0, 200), cml::vector2f(-100, 200), cml::vector2f(-100, 0));
+    ExpectQuadNear(small.ComputeQuad(out, turned),
+                   QUAD<float>(cml::vector2f(0, 50), cml::vector2f(0, 150), cml::vector2f(-50, 150), cml::vector2f(-50, 50)));
+
     // The single-number form: half the parent's width, no height.
     GUIShapeGoal half(Parse(L"<SHAPE MAX_SIZE_RELATIV=\"0.5\"><RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/></SHAPE>"), nullptr);
     ExpectQuadNear(half.ComputeQuad(out, parent), Rect(0, 0, 100, 0));
