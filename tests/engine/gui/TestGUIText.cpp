@@ -229,3 +229,33 @@ TEST_F(WindowText, MarkBlendAndDerivedDisabledStyle)
     EXPECT_FLOAT_EQ(text().GetTextDrawCache(0).GetFontStyle().GetPass(0)->colour.r, 1.0f);
     EXPECT_FLOAT_EQ(text().GetTextDrawCache(1).GetFontStyle().GetPass(0)->colour.r, 0.25f);
 }
+
+TEST_F(WindowText, TheLastSourceKeyInReadingOrderDecides)
+{
+    struct Case
+    {
+        const wchar_t* xml;
+        int32_t mode;
+        bool idCombo;
+        bool textCombo;
+        const wchar_t* shows;
+    };
+    const Case cases[] = {
+        {L"<W><TEXT>\"|Kind|\"</TEXT></W>", GUITextTooltipBase::PLAIN, false, false, L"Kind"},
+        {L"<W TEXT_ID=\"GUI_TEST_HELLO\"><TEXT>\"|Kind|\"</TEXT></W>", GUITextTooltipBase::TEXT_ID, false, false, L"Hallo"},
+        {L"<W TEXT_ID=\"GUI_TEST_HELLO\" VARIABLE=\"$(GUI_TEST_V)\"/>", GUITextTooltipBase::VARIABLE, false, false, L""},
+        {L"<W TEXT_ID_COMBO=\"GUI_TEST_HELLO\"/>", GUITextTooltipBase::TEXT_ID, true, false, L"Hallo"},
+        {L"<W VARIABLE=\"$(GUI_TEST_V)\" TEXT_COMBO=\"b\"/>", GUITextTooltipBase::PLAIN, false, true, L"b"},
+        {L"<W TEXT=\"a\" IS_TEXT_ID_COMBO=\"1\"/>", GUITextTooltipBase::PLAIN, true, false, L"a"},
+    };
+    for (const Case& c : cases)
+    {
+        GUIText loaded(&window);
+        loaded.Load(Parse(c.xml));
+        std::wstring out;
+        EXPECT_EQ(loaded.GetMode(), c.mode) << c.xml;
+        EXPECT_EQ(loaded.IsTextIdCombo(), c.idCombo) << c.xml;
+        EXPECT_EQ(loaded.IsTextCombo(), c.textCombo) << c.xml;
+        EXPECT_EQ(loaded.GetText(out), c.shows) << c.xml;
+    }
+}
