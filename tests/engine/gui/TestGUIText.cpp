@@ -1,5 +1,6 @@
 #include "GUITestSupport.h"
 
+#include "engine/anim/Animation2D.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/enums/TextEnums.h"
 #include "engine/gui/GUISystem.h"
@@ -258,4 +259,23 @@ TEST_F(WindowText, TheLastSourceKeyInReadingOrderDecides)
         EXPECT_EQ(loaded.IsTextCombo(), c.textCombo) << c.xml;
         EXPECT_EQ(loaded.GetText(out), c.shows) << c.xml;
     }
+}
+
+TEST_F(WindowText, CopiesKeepTheirSettingsAndOwnAnimation)
+{
+    text().Load(Parse(L"<W TEXT_ID=\"GUI_TEST_HELLO\" FLAGS=\"RIGHT\"/>"));
+    GUIText copy(text());
+    std::wstring out;
+    EXPECT_EQ(copy.GetText(out), L"Hallo");
+    EXPECT_EQ(copy.GetFormattedText().flags, 1);
+
+    GUIToolTippParam param(Parse(L"<TOOLTIP TOOLTIP_ID=\"2\" ENABLE=\"1\"/>"), &window);
+    param.SetAnimation(std::make_shared<Animation2D>(L"tip", nullptr));
+    param.EnableChanged.connect(&listener, &Listener::onEnableChanged);
+    GUIToolTippParam tipCopy(param);
+    ASSERT_NE(tipCopy.GetAnimation(), nullptr);
+    EXPECT_NE(tipCopy.GetAnimation(), param.GetAnimation());
+    EXPECT_EQ(tipCopy.toolTipId, 2u);
+    tipCopy.Load(Parse(L"<TOOLTIP ENABLE=\"0\"/>"));
+    EXPECT_TRUE(listener.enables.empty()) << "a copy starts without listeners";
 }
