@@ -1,5 +1,9 @@
 #include "engine/gui/GUISystem.h"
 
+#include "engine/anim/AnimatedMeshManager.h"
+#include "engine/anim/AnimationManager.h"
+#include "engine/engine/app/MyEngine.h"
+
 namespace Engine
 {
     GUISystem::GUISystem() = default;
@@ -11,6 +15,16 @@ namespace Engine
         // No window has been loaded into this interface.
         out.reset();
         return out;
+    }
+
+    AnimationManager* GUISystem::GetAnimationManager() const
+    {
+        return animationManager ? animationManager.get() : MyEngine::GetInstance()->GetAnimationManager();
+    }
+
+    AnimatedMesh2D::AnimatedMeshManager* GUISystem::GetAnimatedMeshManager() const
+    {
+        return animatedMeshManager ? animatedMeshManager.get() : MyEngine::GetInstance()->GetAnimatedMeshManager();
     }
 
     std::wstring& GUISystem::GetCachingStatus(std::wstring& out) const

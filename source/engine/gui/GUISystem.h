@@ -9,9 +9,15 @@
 
 namespace Engine
 {
+    class AnimationManager;
     class Cursor;
     class GUIWindow;
     class ProcessedList;
+
+    namespace AnimatedMesh2D
+    {
+        class AnimatedMeshManager;
+    }
 
     // One user interface: its windows, prefabs and shared settings, and how cursor and input
     // events reach the windows.
@@ -24,6 +30,19 @@ namespace Engine
         // The window of a path ("|" separates alternatives); out stays empty when none is found.
         std::shared_ptr<GUIWindow>& GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& path);
 
+        // Set by anything whose look changed; the system redraws and clears it.
+        void SetRedraw(const bool& value) { redraw = value; }
+        bool GetRedraw() const { return redraw; }
+
+        // The system's own managers when it has them, else the engine's.
+        AnimationManager* GetAnimationManager() const;
+        AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
+        void SetAnimationManager(std::shared_ptr<AnimationManager> manager) { animationManager = std::move(manager); }
+        void SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
+        {
+            animatedMeshManager = std::move(manager);
+        }
+
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
 
@@ -35,5 +54,10 @@ namespace Engine
         virtual void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
         virtual void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
         virtual void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& list);
+
+    private:
+        bool redraw = true;
+        std::shared_ptr<AnimationManager> animationManager;
+        std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
     };
 }

@@ -7,6 +7,10 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/LanguageManager.h"
 
+#include <fmt/args.h>
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
 #include <algorithm>
 #include <string>
 
@@ -176,6 +180,32 @@ namespace Engine
         return hasCurrent ? current->second->resolved : fallback;
     }
 
+    std::wstring& LanguageText::FormatList(std::wstring& out, const std::vector<FormatArgument>& arguments) const
+    {
+        if (!hasCurrent)
+        {
+            out = fallback;
+            return out;
+        }
+        const std::wstring& pattern = current->second->resolved;
+        fmt::dynamic_format_arg_store<fmt::wformat_context> store;
+        for (const FormatArgument& argument : arguments)
+            std::visit([&store](const auto& value) { store.push_back(value); }, argument);
+        try
+        {
+            out = fmt::vformat(fmt::wstring_view(pattern), store);
+        }
+        catch (const fmt::format_error& error)
+        {
+            // A translation whose fields do not fit the arguments shows as written.
+            const std::string reason = error.what();
+            textLog().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::LanguageText::Format", L" ", GetName(), L": ",
+                            std::wstring(reason.begin(), reason.end()), L" in \"", pattern, L"\"");
+            out = pattern;
+        }
+        return out;
+    }
+
     void LanguageText::SetKey(const std::wstring& key)
     {
         currentKey = key;
@@ -300,7 +330,11 @@ namespace Engine
                     continue;
                 }
                 chain.push_back(id);
-                const std::wstring replacement = resolve(GetString(id), chain);
+                // "$(NAME)" shows the variable of that marker when there is one, else the text
+                // NAME.
+                const std::wstring variableId = std::wstring(L"$(") + id + L")";
+                const std::shared_ptr<LanguageText> variableText = opener[0] == L'$' ? Get(variableId) : nullptr;
+                const std::wstring replacement = resolve(variableText ? variableText->GetString() : GetString(id), chain);
                 chain.pop_back();
                 resolved.replace(start, markerEnd - start, replacement);
                 from = start + replacement.size();

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace Engine
@@ -81,6 +83,39 @@ namespace Engine
 
         static bool IsVariableId(const std::wstring& id);
 
+        // Whether the current key has a version of its own (else the fallback string shows).
+        bool HasCurrentVersion() const { return hasCurrent; }
+
+        // One argument of Format, widened: integers to 64 bits, floating point to double, texts
+        // to wide strings.
+        using FormatArgument = std::variant<int64_t, uint64_t, double, std::wstring>;
+
+        // The current version with its replacement fields ("{}", "{:.2f}") filled by the
+        // arguments. Without a version for the current key the fallback string is returned as
+        // it is; a version whose fields do not fit the arguments is logged and returned unfilled.
+        template <typename... T>
+        std::wstring& Format(std::wstring& out, const T&... arguments) const
+        {
+            const std::vector<FormatArgument> list{ToFormatArgument(arguments)...};
+            return FormatList(out, list);
+        }
+        std::wstring& FormatList(std::wstring& out, const std::vector<FormatArgument>& arguments) const;
+
+        template <typename T>
+        static FormatArgument ToFormatArgument(const T& argument)
+        {
+            if constexpr (std::is_same_v<T, bool>)
+                return FormatArgument(int64_t(argument ? 1 : 0));
+            else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+                return FormatArgument(int64_t(argument));
+            else if constexpr (std::is_integral_v<T>)
+                return FormatArgument(uint64_t(argument));
+            else if constexpr (std::is_floating_point_v<T>)
+                return FormatArgument(double(argument));
+            else
+                return FormatArgument(std::wstring(argument));
+        }
+
         SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> Changed;
 
     private:
@@ -117,8 +152,8 @@ namespace Engine
         const std::wstring& GetString(const std::wstring& id);
         // The text of that name, made as an empty variable holder when missing.
         LanguageText& GetVariable(const std::wstring& name);
-        // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids, also inside the
-        // replaced texts. A marker naming an id that is being replaced already stays as it is.
+        // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids (a "$(id)" marker by
+        // the variable "$(id)" when there is one), also inside the replaced texts. A marker naming an id that is being replaced already stays as it is.
         std::wstring ResolveReferences(const std::wstring& text);
 
         void RefreshAll();

@@ -157,6 +157,7 @@ TEST_F(Texts, ResolveReferencesReplacesMarkersAlsoInsideReplacedTexts)
          L"<TEXT NAME=\"SELF\" LANG=\"GER\">\"|a#(SELF)b|\"</TEXT>"
          L"<TEXT NAME=\"PING\" LANG=\"GER\">\"|p#(PONG)|\"</TEXT>"
          L"<TEXT NAME=\"PONG\" LANG=\"GER\">\"|q#(PING)|\"</TEXT>");
+    texts.GetVariable(L"$(HERO)").SetText(L"Siegfried");
     const struct
     {
         const wchar_t* in;
@@ -166,6 +167,7 @@ TEST_F(Texts, ResolveReferencesReplacesMarkersAlsoInsideReplacedTexts)
         {L"Ein #(WORD fliegt", L"Ein "},
         {L"x#(NESTED)y", L"x[Drache]y"},
         {L"$(WORD) und #(WORD)", L"Drache und Drache"},
+        {L"[$(HERO)]", L"[Siegfried]"},
         {L"#(UNKNOWN)!", L"!"},
         {L"kein Marker", L"kein Marker"},
         // A text that refers to itself, directly or through another, ends with the marker kept.

@@ -1,0 +1,62 @@
+#include "engine/gui/GUIWindow.h"
+
+#include "engine/gui/GUISystem.h"
+
+namespace Engine
+{
+    GUIWindow::GUIWindow(GUISystem* system) : system(system), text(this), defaultToolTip(this) {}
+
+    GUIWindow::~GUIWindow() = default;
+
+    std::wstring GUIWindow::GetAnimGoalNameInHistory(const int32_t& offset) const
+    {
+        const int64_t index = int64_t(historyPosition) + offset;
+        if (index < 0 || index >= int64_t(history.size()))
+            return L"ACTUAL";
+        return history[size_t(index)];
+    }
+
+    // The window keeps no anim goals yet, so every history entry names none.
+    const GUIShape& GUIWindow::GetShapeInHistory(const int32_t&) const { return current.shape; }
+
+    const GUIOptions& GUIWindow::GetOptionsInHistory(const int32_t&) const { return current.options; }
+
+    const GUIShapeGoal* GUIWindow::FindShapeGoal(const std::wstring& name) const
+    {
+        const auto found = shapeGoals.find(name);
+        return found == shapeGoals.end() ? nullptr : found->second.get();
+    }
+
+    void GUIWindow::Invalidate()
+    {
+        GUIOptions& options = current.options;
+        if (options.colorFlag.changed || options.textFlag.changed)
+            options.colorFlag.dirty = true;
+        if (options.alphaFlag.changed)
+            options.alphaFlag.dirty = true;
+        if (options.enabledFlag.changed)
+            options.enabledFlag.dirty = true;
+        if (options.orderFlag.changed && parent)
+            parent->current.options.orderFlag.dirty = true;
+        for (GUIOptions::ChangeFlag* flag :
+             {&options.colorFlag, &options.alphaFlag, &options.orderFlag, &options.enabledFlag, &options.textFlag})
+            flag->changed = false;
+    }
+
+    void GUIWindow::TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area,
+                                            const bool& relative) const
+    {
+        const RECTANGLE<float> bounds = quad.GetBoundingRect();
+        const float width = bounds.GetWidth();
+        const float height = bounds.GetHeight();
+        for (SpriteQuad& sprite : quads)
+            for (SpriteVertex& vertex : sprite.vertices)
+            {
+                cml::vector2f uv = vertex.position;
+                if (!relative)
+                    uv = cml::vector2f(width > 0.0f ? (uv[0] - bounds.left) / width : 0.0f,
+                                       height > 0.0f ? (uv[1] - bounds.top) / height : 0.0f);
+                vertex.position = quad.GetPoint(area.GetPoint(uv));
+            }
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/GUIElementEnums.h"
+#include "engine/engine/math/Quad.h"
+#include "engine/gui/GUIAnim.h"
+#include "engine/gui/GUIShape.h"
+#include "engine/gui/GUIText.h"
+#include "engine/render/SpriteVertex.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class GUISystem;
+
+    // A window of a user interface: its current state, the goals it blends towards, the history
+    // of the anim goals it passed, its text and tooltips.
+    class GUIWindow : public NamedObject, public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
+
+        explicit GUIWindow(GUISystem* system = nullptr);
+        GUIWindow(const GUIWindow&) = delete;
+        GUIWindow& operator=(const GUIWindow&) = delete;
+        ~GUIWindow() override;
+
+        GUISystem* GetGUISystem() const { return system; }
+        void SetGUISystem(GUISystem* value) { system = value; }
+        GUIWindow* GetParent() const { return parent; }
+        void SetParent(GUIWindow* value) { parent = value; }
+
+        GUIAnim& GetCurrentState() { return current; }
+        const GUIAnim& GetCurrentState() const { return current; }
+
+        // The names of the anim goals passed, and the position of the latest in that list.
+        std::vector<std::wstring>& GetAnimGoalHistory() { return history; }
+        int32_t GetAnimGoalHistoryPosition() const { return historyPosition; }
+        void SetAnimGoalHistoryPosition(const int32_t& position) { historyPosition = position; }
+        int32_t GetAnimGoalHistoryLength() const { return int32_t(history.size()); }
+        // The name at the history position plus offset; "ACTUAL" out of range.
+        std::wstring GetAnimGoalNameInHistory(const int32_t& offset) const;
+        // The element of the anim goal named there; the current state's when the entry reads
+        // "ACTUAL" or names no anim goal of the window.
+        const GUIShape& GetShapeInHistory(const int32_t& offset) const;
+        const GUIOptions& GetOptionsInHistory(const int32_t& offset) const;
+
+        ShapeGoals& GetShapeGoals() { return shapeGoals; }
+        // Null when the window has no shape goal of that name.
+        const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const;
+
+        GUIText& GetTextObject() { return text; }
+        const GUIText& GetTextObject() const { return text; }
+        std::wstring& GetText(std::wstring& out) const { return text.GetText(out); }
+        // Shows the window's text unless a tooltip parameter serves.
+        GUIToolTippParam& GetDefaultToolTip() { return defaultToolTip; }
+        std::vector<std::shared_ptr<GUIToolTippParam>>& GetToolTips() { return toolTips; }
+
+        // Passes the changes the current options report on: colour, alpha and enabled state
+        // become stale here, a layer change makes the parent sort its children again.
+        void Invalidate();
+
+        // The screen quad the window was last placed at.
+        const QUAD<float>& GetQuad() const { return quad; }
+        void SetQuad(const QUAD<float>& value) { quad = value; }
+        // Places sprites built by game code onto the window's quad: relative vertices are
+        // fractions of the window, others screen points inside its bounding rectangle; both go
+        // through area (in the window's relative space) first.
+        void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
+
+        // Emitted for each draw step of the window with a handled flag the slots may set.
+        SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> DrawStep;
+
+    private:
+        GUISystem* system;
+        GUIWindow* parent = nullptr;
+        GUIAnim current;
+        std::vector<std::wstring> history;
+        int32_t historyPosition = -1;
+        ShapeGoals shapeGoals;
+        GUIText text;
+        GUIToolTippParam defaultToolTip;
+        std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
+        QUAD<float> quad;
+    };
+}

@@ -1,0 +1,74 @@
+#include "GUITestSupport.h"
+
+#include "engine/engine/app/ApplicationParams.h"
+#include "engine/engine/core/StringHelpers.h"
+#include "engine/gui/GUIShape.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
+#include "support/BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace Engine;
+
+namespace
+{
+    XML::Node ReadData(const std::string& file)
+    {
+        std::ifstream in(TestSupport::BesideTestExecutable(std::string(PROJECT_DATA) + "/" + file), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        XML::Node root;
+        EXPECT_TRUE(root.Deserialize(ToWide(bytes.str(), 65001), false, true)) << file;
+        return root;
+    }
+}
+
+TEST(GUIData, ExampleShapeGoalsResolve)
+{
+    const XML::Node root = ReadData("GUI/elements.xml");
+    const XML::Node* goals = root.GetChild(L"SHAPE_GOALS", -1, false);
+    ASSERT_NE(goals, nullptr);
+    GUIWindow window;
+    for (const XML::Node* element : goals->GetChildren(L"SHAPE_GOAL", false))
+    {
+        auto goal = std::make_shared<GUIShapeGoal>(*element, &window);
+        window.GetShapeGoals()[goal->GetName()] = goal;
+    }
+    ASSERT_EQ(window.GetShapeGoals().size(), 4u);
+
+    // The dialog keeps 4:3 in a screen of another shape.
+    QUAD<float> out;
+    window.GetShapeGoals()[L"DIALOG_OPEN"]->ComputeQuad(out, GUITest::Rect(0, 0, 800, 600));
+    EXPECT_NEAR(out.GetEdgeLength(0) / out.GetEdgeLength(1), 4.0f / 3.0f, 1e-4f);
+
+    window.GetCurrentState().shape.SetRotation(30.0f);
+    const GUIShapeGoal& pressed = *window.GetShapeGoals()[L"BADGE_PRESSED"];
+    EXPECT_EQ(pressed.GetRelativ(0), window.GetShapeGoals()[L"BADGE"]->GetRelativ(0));
+    EXPECT_EQ(pressed.GetRotation(0), -12.0f) << "no history yet: its own";
+    EXPECT_EQ(pressed.GetRotCenter(0), cml::vector2f(0.5f, 0.5f)) << "the current shape's";
+    EXPECT_EQ(window.GetShapeGoals()[L"DIALOG_CLOSED"]->GetRotation(0), 30.0f);
+}
+
+TEST(GUIData, ExampleTextsFormatInBothLanguages)
+{
+    LanguageManager languages;
+    ApplicationParams application;
+    TextManager texts(languages, application);
+    texts.Load(ReadData("texte_de.lng"));
+    texts.Load(ReadData("texte_en.lng"));
+    ASSERT_TRUE(languages.SetActiveLanguage(L"GER"));
+    std::wstring out;
+    EXPECT_EQ(texts.GetText(L"GUI_PAIRS_LEFT").Format(out, 3, 5), L"3 von 5 Paaren übrig");
+    EXPECT_EQ(texts.GetText(L"GUI_SWAP").Format(out, L"Anna", L"Bert"), L"Bert tauscht mit Anna");
+    ASSERT_TRUE(languages.SetActiveLanguage(L"ENG"));
+    EXPECT_EQ(texts.GetText(L"GUI_TIME").Format(out, 12.25f), L"Time: 12.2 s");
+    texts.GetVariable(L"$(PLAYER_NAME)").SetText(L"Anna");
+    EXPECT_EQ(texts.ResolveReferences(L"#(GUI_HELLO_PLAYER)"), L"Hello, Anna!");
+}
