@@ -10,6 +10,7 @@
 namespace Engine
 {
     class Cursor;
+    class ISprite;
     class GUIWindow;
     class ProcessedList;
 
@@ -22,7 +23,11 @@ namespace Engine
         ~GUISystem() override;
 
         // The window of a path ("|" separates alternatives); out stays empty when none is found.
-        std::shared_ptr<GUIWindow>& GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& path);
+        virtual std::shared_ptr<GUIWindow>& GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& path);
+
+        // The sprite drawer the windows draw with; null until one is set.
+        ISprite* GetSprite() const { return sprite; }
+        void SetSprite(ISprite* drawer) { sprite = drawer; }
 
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
@@ -35,5 +40,8 @@ namespace Engine
         virtual void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
         virtual void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
         virtual void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& list);
+
+    private:
+        ISprite* sprite = nullptr;
     };
 }
