@@ -102,15 +102,32 @@ private:
     Engine::IRenderer* renderer;
 };
 
-// Writes down the profiler's events: "+name" when one begins, "-" when one ends.
+// Writes down the profiler's events: "+name" when one begins, "-" when one ends. The render-target
+// layer's own events (named Class::Operation) are left out with their ends.
 class RecordingProfiler : public Engine::GraphicsDebugProfiler
 {
 public:
-    void BeginEvent(const std::wstring& name) override { events.push_back(L"+" + name); }
-    void EndEvent() override { events.push_back(L"-"); }
+    void BeginEvent(const std::wstring& name) override
+    {
+        const bool ignored = name.find(L"::") != std::wstring::npos;
+        open.push_back(ignored);
+        if (!ignored)
+            events.push_back(L"+" + name);
+    }
+    void EndEvent() override
+    {
+        const bool ignored = !open.empty() && open.back();
+        if (!open.empty())
+            open.pop_back();
+        if (!ignored)
+            events.push_back(L"-");
+    }
     void SetMarker(const std::wstring&) override {}
 
     std::vector<std::wstring> events;
+
+private:
+    std::vector<bool> open;
 };
 
 // The Direct3D 9 renderer started on the project's effects, a recording post-process renderer and
