@@ -4,8 +4,9 @@
      draws into a target of its own and copies the result back (COPY_TO_ORG_BACKBUFFER), since a
      pass cannot read the target it writes. -->
 <POSTPROCESSING>
-  <!-- Shared by every post-process: two half-size targets for blurring. -->
+  <!-- Shared by every post-process: two half-size targets for blurring, and the frame itself. -->
   <OUTPUTS>
+    <OUTPUT NAME="BACKBUFFER" TYPE="ORG_BACKBUFFER"/>
     <OUTPUT NAME="HALF_A">
       <RENDER_TARGET_INFO SIZE_REL="0.5"/>
     </OUTPUT>
@@ -21,7 +22,8 @@
     <INPUT NAME="SCREEN" RESOURCE_NAME="g_Screen" VEC2="1024 768" SRC_VALUE_NAME="$(SCREEN_SIZE)"/>
   </INPUTS>
 
-  <!-- The frame, softened into HALF_B: across into HALF_A, then down. Used behind dialogs. -->
+  <!-- The frame, softened: across into HALF_A, down into HALF_B, then stretched back over the
+       frame. Used behind dialogs. -->
   <POSTPROCESS NAME="BLUR">
     <PASSES>
       <PASS SHADER="BLUR_H">
@@ -33,6 +35,12 @@
           <INPUT NAME="SOURCE" RESOURCE_NAME="g_Texture0" RENDER_TARGET_NAME="HALF_A"/>
         </INPUTS>
         <OUTPUTS>"|HALF_B|""|0|"</OUTPUTS>
+      </PASS>
+      <PASS SHADER="COPY">
+        <INPUTS>
+          <INPUT NAME="SOURCE" RESOURCE_NAME="g_Texture0" RENDER_TARGET_NAME="HALF_B"/>
+        </INPUTS>
+        <OUTPUTS>"|BACKBUFFER|""|0|"</OUTPUTS>
       </PASS>
     </PASSES>
   </POSTPROCESS>
@@ -57,8 +65,10 @@
     </PASSES>
   </POSTPROCESS>
 
-  <!-- Darker corners, after the grade. -->
+  <!-- Darker corners, after the grade. The shader measures the distance from the centre on the
+       user values, 0 to 1 across the frame. -->
   <POSTPROCESS NAME="VIGNETTE" PRIORITY="10" COPY_TO_ORG_BACKBUFFER="1">
+    <USER L="0" T="0" R="1" B="1"/>
     <OUTPUTS>
       <OUTPUT NAME="VIGNETTED">
         <RENDER_TARGET_INFO SIZE_REL="1"/>
