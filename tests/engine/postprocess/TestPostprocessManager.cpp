@@ -7,6 +7,7 @@
 #include "engine/render/RenderToTexture.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
+#include "plugins/d3d9/D3DTexture2D.h"
 #include "PostProcessFixture.h"
 
 #include <algorithm>
@@ -227,6 +228,59 @@ TEST_F(PostprocessManagerTest, BetweenGuiHookPostProcessesWhatOneWindowDraws)
     window->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
     EXPECT_TRUE(capture->IsCreated());
     window->EmitDrawStep(GUIDrawStep::POST_WINDOW);
+}
+
+TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
+{
+    Engine::XML::Node definitions;
+    ASSERT_TRUE(definitions.Load(std::wstring(L"postprocess.pp")));
+    Load(L"<PP/>");
+    manager->Load(definitions);
+    EXPECT_EQ(ActiveNames(), (std::vector<std::wstring>{L"COLOR_GRADE", L"VIGNETTE"}));
+    ASSERT_EQ(manager->GetBetweenGuiHooks().size(), 1u);
+
+    // White on the left half of the frame, black on the right.
+    auto* const pp = renderer->GetPostProcessRenderer();
+    const auto paint = [&] {
+        Engine::RTClearParams black;
+        black.color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+        renderer->Clear(black);
+        pp->SetEffect(L"FILL");
+        pp->SetVector4(L"g_Colour", cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+        pp->SetScreenSize(cml::vector2i(kWidth, kHeight));
+        pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.5f, 1.0f)), Engine::UnitQuad(), Engine::ZeroQuad());
+    };
+    Engine::PostProcessContext context =
+        manager->MakeContext({}, renderer->GetOriginalRenderTarget(), renderer->GetOriginalDepthStencil());
+    paint();
+    manager->ProcessNamed({L"BLUR"}, context);
+
+    // Half size; the five taps, each between two texels of the frame, soften the edge at 40.
+    const auto half = std::static_pointer_cast<D3D9::D3DTexture2D>(manager->GetOutput(L"HALF_B")->GetTexture());
+    ASSERT_NE(half, nullptr);
+    const Platform::TexelImage blurred = Platform::ReadTexture(half->GetD3DTexture(), 0);
+    ASSERT_EQ(blurred.width, kWidth / 2);
+    ASSERT_EQ(blurred.height, kHeight / 2);
+    const auto red = [&](int x, int y) { return blurred.rgba[static_cast<size_t>((x + y * blurred.width) * 4)]; };
+    for (const auto& [x, expected] : std::vector<std::pair<int, float>>{{0, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 0.8125f},
+                                                                        {40, 0.1875f}, {41, 0.0f}, {79, 0.0f}})
+    {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(red(x, 0), expected, 2.0f / 255.0f);
+        EXPECT_NEAR(red(x, 59), expected, 2.0f / 255.0f);
+    }
+    // Stretched back over the frame.
+    EXPECT_PRED2(Near, PresentedPixel(10, 60), 0xFFFFFFFFu);
+    EXPECT_PRED2(Near, PresentedPixel(150, 60), 0xFF000000u);
+
+    // The vignette leaves the middle and darkens the corners to 1 - 0.35 * smoothstep(0.6, 1, d).
+    Engine::RTClearParams white;
+    white.color = Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    renderer->Clear(white);
+    manager->ProcessNamed({L"VIGNETTE"}, context);
+    EXPECT_PRED2(Near, PresentedPixel(kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
+    EXPECT_PRED2(Near, PresentedPixel(0, 0), 0xFFA6A6A6u);
+    EXPECT_PRED2(Near, PresentedPixel(kWidth - 1, kHeight - 1), 0xFFA6A6A6u);
 }
 
 namespace
