@@ -242,3 +242,23 @@ TEST_F(PostProcessTest, RunsRestoreTheBindingsTheyFound)
     EXPECT_EQ(targets->GetCurrentState()->boundMask, before->boundMask);
     EXPECT_EQ(targets->GetCurrentState()->colourTargets, before->colourTargets);
 }
+
+TEST_F(PostProcessTest, ARunWithoutAnOriginalBackBufferReadsAndWritesNone)
+{
+    const auto postProcess = LoadPostProcess(LR"x(<POSTPROCESS NAME="NOFRAME" COPY_TO_ORG_BACKBUFFER="1">
+        <OUTPUTS><OUTPUT NAME="FRAME" TYPE="ORG_BACKBUFFER"/><OUTPUT NAME="OWN"><RENDER_TARGET_INFO SIZE_REL="1"/></OUTPUT></OUTPUTS>
+        <PASSES>
+          <PASS SHADER="A"><INPUTS><INPUT RESOURCE_NAME="scene" TYPE="ORG_BACKBUFFER"/></INPUTS><OUTPUTS>"|FRAME|""|0|"</OUTPUTS></PASS>
+          <PASS SHADER="B"><OUTPUTS>"|OWN|""|0|"</OUTPUTS></PASS>
+        </PASSES></POSTPROCESS>)x");
+    Engine::PostProcessParams params;
+    Engine::PostProcessContext context(params, recording.get(), {}, {}, nullptr, nullptr);
+    postProcess->Process(context);
+    EXPECT_EQ(recording->draws.size(), 2u);
+    // The parameter is only ever cleared.
+    for (const auto& call : recording->Of(L"SetTexture"))
+        EXPECT_EQ(call.texture, nullptr);
+    EXPECT_EQ(postProcess->outputs.at(L"FRAME")->GetRenderTarget(), nullptr);
+    // The size of the first pass falls back to the display's.
+    EXPECT_EQ(recording->draws[0].lastScreenSize, cml::vector2i(kWidth, kHeight));
+}
