@@ -4,7 +4,7 @@
 // the same passes written straight in OpenGL: the same GLSL programs, a framebuffer per target,
 // one static quad, the same uniforms, a blit for each copy back, no name lookups and no state
 // saves. Both wait for the frame to finish. Reports frames per second and the manager's time
-// against the hand-written passes (ratio_vs_gl, aim: at most 1.3).
+// against the hand-written passes (ratio_vs_gl, aim: at most 1.3), medians of 40 frames each.
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/postprocess/PostprocessManager.h"
@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +149,13 @@ namespace
         return program;
     }
 
+    // The machine is shared: medians keep a stray slow frame out of the figures.
+    double Median(std::vector<double> times)
+    {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+
     int Location(const char* name)
     {
         for (int location = 0; location < Platform::AttributeCount; ++location)
@@ -249,25 +257,28 @@ namespace
                 glFinish();
             };
             handWritten();
-            const int rounds = 20;
-            const auto start = std::chrono::steady_clock::now();
-            for (int round = 0; round < rounds; ++round)
+            std::vector<double> directTimes;
+            for (int round = 0; round < 40; ++round)
+            {
+                const auto begin = std::chrono::steady_clock::now();
                 handWritten();
-            const double direct = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+                directTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            }
+            const double direct = Median(directTimes);
             glDeleteVertexArrays(1, &array);
             glDeleteBuffers(1, &buffer);
             glDeleteProgram(grade);
             glDeleteProgram(vignette);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 
-            double seconds = 0.0;
+            std::vector<double> frameTimes;
             for (auto _ : state)
             {
                 const auto begin = std::chrono::steady_clock::now();
                 scene.Frame();
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                frameTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             }
-            const double perFrame = seconds / static_cast<double>(state.iterations());
+            const double perFrame = Median(frameTimes);
             state.counters["frames_per_s"] = 1.0 / perFrame;
             state.counters["gl_frames_per_s"] = 1.0 / direct;
             state.counters["ratio_vs_gl"] = perFrame / direct;
@@ -275,6 +286,6 @@ namespace
     }
 }
 
-BENCHMARK(BM_PostprocessManager)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PostprocessManager)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 BENCHMARK_MAIN();
