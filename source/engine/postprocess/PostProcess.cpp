@@ -158,20 +158,8 @@ namespace Engine
         node.GetAttributeValue(maxQuality, L"MAX_QUALITY");
         if (minQuality > maxQuality)
             std::swap(minQuality, maxQuality);
-        if (const XML::Node* outputsNode = node.GetChild(L"OUTPUTS", 0, false))
-            for (const XML::Node* child : outputsNode->GetChildren(L"OUTPUT", false))
-            {
-                auto output = std::make_shared<PostProcessOutput>();
-                output->Load(*child, this);
-                outputs[output->GetName()] = output;
-            }
-        if (const XML::Node* inputsNode = node.GetChild(L"INPUTS", 0, false))
-            for (const XML::Node* child : inputsNode->GetChildren(L"INPUT", false))
-            {
-                auto input = std::make_shared<PostProcessInput>();
-                input->Load(*child, this);
-                inputs[input->GetName()] = input;
-            }
+        LoadOutputs(node.GetChild(L"OUTPUTS", 0, false), outputs, this);
+        LoadInputs(node.GetChild(L"INPUTS", 0, false), inputs, this);
         if (const XML::Node* passesNode = node.GetChild(L"PASSES", 0, false))
             for (const XML::Node* child : passesNode->GetChildren(L"PASS", false))
             {
@@ -232,11 +220,7 @@ namespace Engine
     {
         for (const std::wstring& name : pass.inputNames)
         {
-            std::shared_ptr<PostProcessInput> input;
-            if (const auto own = inputs.find(name); own != inputs.end())
-                input = own->second;
-            else if (const auto shared = context.sharedInputs.find(name); shared != context.sharedInputs.end())
-                input = shared->second;
+            const std::shared_ptr<PostProcessInput> input = FindOwnOrShared(inputs, context.sharedInputs, name);
             if (!input)
                 continue;
             if (bind)
@@ -291,11 +275,7 @@ namespace Engine
                 ProfilerEventScope step(L"BINDING_RTS");
                 for (const auto& [name, slot] : pass->outputBindings)
                 {
-                    std::shared_ptr<PostProcessOutput> output;
-                    if (const auto own = outputs.find(name); own != outputs.end())
-                        output = own->second;
-                    else if (const auto shared = context.sharedOutputs.find(name); shared != context.sharedOutputs.end())
-                        output = shared->second;
+                    const std::shared_ptr<PostProcessOutput> output = FindOwnOrShared(outputs, context.sharedOutputs, name);
                     if (!output)
                         continue;
                     output->Bind(slot, context);

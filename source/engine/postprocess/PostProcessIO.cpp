@@ -260,12 +260,7 @@ namespace Engine
             break;
         case PostProcessInputType::RENDER_TARGET:
         {
-            std::shared_ptr<PostProcessOutput> output;
-            if (const auto own = outputs.find(renderTargetName); own != outputs.end())
-                output = own->second;
-            else if (const auto shared = context.sharedOutputs.find(renderTargetName); shared != context.sharedOutputs.end())
-                output = shared->second;
-            if (output)
+            if (const auto output = FindOwnOrShared(outputs, context.sharedOutputs, renderTargetName))
                 renderer->SetTexture(resourceName, output->GetTexture(), true);
             else if (const auto extra = context.extraRenderTargets.find(renderTargetName);
                      extra != context.extraRenderTargets.end() && extra->second)
@@ -286,6 +281,30 @@ namespace Engine
     {
         if (kind == PostProcessInputType::RENDER_TARGET || kind == PostProcessInputType::ORG_BACKBUFFER)
             context.postProcessRenderer->SetTexture(resourceName, nullptr, true);
+    }
+
+    void LoadOutputs(const XML::Node* element, PostProcessOutputMap& outputs, PostProcessOutputHolder* holder)
+    {
+        if (!element)
+            return;
+        for (const XML::Node* child : element->GetChildren(L"OUTPUT", false))
+        {
+            auto output = std::make_shared<PostProcessOutput>();
+            output->Load(*child, holder);
+            outputs[output->GetName()] = output;
+        }
+    }
+
+    void LoadInputs(const XML::Node* element, PostProcessInputMap& inputs, PostProcessInputHolder* holder)
+    {
+        if (!element)
+            return;
+        for (const XML::Node* child : element->GetChildren(L"INPUT", false))
+        {
+            auto input = std::make_shared<PostProcessInput>();
+            input->Load(*child, holder);
+            inputs[input->GetName()] = input;
+        }
     }
 
     // ---------------------------------------------------------------------------------------------

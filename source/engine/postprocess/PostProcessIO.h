@@ -117,6 +117,22 @@ namespace Engine
         void parseValue(const std::wstring& text);
     };
 
+    // Every OUTPUT / INPUT child of the element into the map by name, a later one replacing an
+    // earlier one; holder resolves PREFAB. Nothing without the element.
+    void LoadOutputs(const XML::Node* element, PostProcessOutputMap& outputs, PostProcessOutputHolder* holder);
+    void LoadInputs(const XML::Node* element, PostProcessInputMap& inputs, PostProcessInputHolder* holder);
+
+    // The entry of name in own, else in shared; empty in neither.
+    template <typename Map>
+    typename Map::mapped_type FindOwnOrShared(const Map& own, const Map& shared, const std::wstring& name)
+    {
+        if (const auto found = own.find(name); found != own.end())
+            return found->second;
+        if (const auto found = shared.find(name); found != shared.end())
+            return found->second;
+        return nullptr;
+    }
+
     // A render target a pass draws into: one of its own sized relative to the display, or one the
     // run provides (a named extra target, the original back buffer or depth-stencil target).
     class PostProcessOutput : public NamedObject

@@ -26,20 +26,8 @@ namespace Engine
     {
         if (!postProcessRenderer->IsReady())
             return;
-        if (const XML::Node* outputsNode = node.GetChild(L"OUTPUTS", 0, false))
-            for (const XML::Node* child : outputsNode->GetChildren(L"OUTPUT", false))
-            {
-                auto output = std::make_shared<PostProcessOutput>();
-                output->Load(*child, this);
-                sharedOutputs[output->GetName()] = output;
-            }
-        if (const XML::Node* inputsNode = node.GetChild(L"INPUTS", 0, false))
-            for (const XML::Node* child : inputsNode->GetChildren(L"INPUT", false))
-            {
-                auto input = std::make_shared<PostProcessInput>();
-                input->Load(*child, this);
-                sharedInputs[input->GetName()] = input;
-            }
+        LoadOutputs(node.GetChild(L"OUTPUTS", 0, false), sharedOutputs, this);
+        LoadInputs(node.GetChild(L"INPUTS", 0, false), sharedInputs, this);
         for (const XML::Node* child : node.GetChildren(L"POSTPROCESS", false))
         {
             auto postProcess = std::make_shared<PostProcess>();
