@@ -5,20 +5,12 @@
 // one static quad, the same uniforms, a blit for each copy back, no name lookups and no state
 // saves. Both wait for the frame to finish. Reports frames per second and the manager's time
 // against the hand-written passes (ratio_vs_gl, aim: at most 1.3), medians of 40 frames each.
-#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/postprocess/PostprocessManager.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/ShaderPreprocessor.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
-#include "platform/d3dx/EffectSource.h"
-#include "platform/win32/Window.h"
-#include "plugins/d3d9/D3DTexture2D.h"
-#include "plugins/filesystems/WinFileSystem.h"
 
+#include "EffectBench.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -27,47 +19,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace
 {
     constexpr int kWidth = 1024;
     constexpr int kHeight = 768;
 
-    const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
-
-    std::wstring Wide(const std::string& text)
-    {
-        return std::wstring(text.begin(), text.end());
-    }
-
-    std::string ReadEffectFile(const std::string& name)
-    {
-        std::ifstream in(kData + "Effects/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // The mounted data and save folders, the 1024 x 768 display and the manager with the game's file.
     class Scene
     {
     public:
-        Scene()
+        Scene() : mounted("mahjongg_postprocess_bench")
         {
-            save = std::filesystem::temp_directory_path() / ("mahjongg_postprocess_bench_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(save);
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            data = Engine::FileSystems::Create(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
-            saved = Engine::FileSystems::Create(
-                Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 10, Wide(save.string() + "/"), false));
-            Engine::FileSystems::Add(data);
-            Engine::FileSystems::Add(saved);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
             if (!display->Started())
                 return;
@@ -82,10 +45,6 @@ namespace
         {
             manager.reset();
             display.reset();
-            Engine::FileSystems::Remove(data);
-            Engine::FileSystems::Remove(saved);
-            std::filesystem::remove_all(save);
-            Platform::ResetWindowSystem();
         }
 
         Scene(const Scene&) = delete;
@@ -105,9 +64,7 @@ namespace
             glFinish();
         }
 
-        std::filesystem::path save;
-        std::shared_ptr<Engine::IFileSystem> data;
-        std::shared_ptr<Engine::IFileSystem> saved;
+        Bench::MountedData mounted;
         std::unique_ptr<Bench::SmallDisplay> display;
         D3D9::D3D9Renderer* renderer = nullptr;
         std::unique_ptr<Engine::PostprocessManager> manager;
@@ -116,32 +73,8 @@ namespace
     // A pass shader of "postprocess_dx9.eff", compiled and linked by hand.
     GLuint PassProgram(const std::string& file)
     {
-        const auto open = [](const std::wstring& name, std::wstring& text)
-        {
-            text = Wide(ReadEffectFile(std::string(name.begin(), name.end())));
-            return true;
-        };
-        const std::wstring text = Engine::ShaderPreprocessor::Run(
-            Wide(ReadEffectFile(file)), {{L"D3D9", L"1"}, {L"PP_LUMA", L"vec3(0.299, 0.587, 0.114)"}}, open);
-        Platform::EffectSource source;
-        std::string errors;
-        Platform::ParseEffectSource(std::string(text.begin(), text.end()), source, errors);
-        const Platform::EffectPass& pass = source.techniques.at(0).passes.at(0);
-        const GLuint program = glCreateProgram();
-        for (const auto& [kind, glsl] : {std::pair{GL_VERTEX_SHADER, source.glsl[pass.vertex]},
-                                         std::pair{GL_FRAGMENT_SHADER, source.glsl[pass.fragment]}})
-        {
-            const GLuint shader = glCreateShader(kind);
-            const char* code = glsl.c_str();
-            glShaderSource(shader, 1, &code, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        for (int location = 0; location < Platform::AttributeCount; ++location)
-            glBindAttribLocation(program, static_cast<GLuint>(location), Platform::AttributeName(location));
-        glLinkProgram(program);
-        glUseProgram(program);
+        const GLuint program =
+            Bench::CompilePassProgram(file, {{L"D3D9", L"1"}, {L"PP_LUMA", L"vec3(0.299, 0.587, 0.114)"}});
         glUniform1i(glGetUniformLocation(program, "g_Texture0"), 0);
         const float size[4] = {kWidth, kHeight, 1.0f / kWidth, 1.0f / kHeight};
         glUniform4fv(glGetUniformLocation(program, "g_ScreenSize"), 1, size);
