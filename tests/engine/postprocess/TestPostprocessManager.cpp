@@ -283,6 +283,36 @@ TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
     EXPECT_PRED2(Near, PresentedPixel(kWidth - 1, kHeight - 1), 0xFFA6A6A6u);
 }
 
+TEST_F(PostprocessManagerTest, WindowsTakeTheColourOfTheDrawersPass)
+{
+    const auto window = gui->Add(L"MENU");
+    Load(LR"x(<PP><PROCESS_BETWEEN_GUI GUI_START="MENU" GUI_END="MENU" SET_PASS_NAME="GLOW"/></PP>)x");
+    Engine::ISprite& sprite = *renderer->GetSprite();
+    const Engine::ColorRGBA before = sprite.GetEffectiveSpriteParam().extraColor;
+    const Engine::ColorRGBA red(1.0f, 0.0f, 0.0f, 1.0f);
+    window->setExtraPassColor = true;
+    window->extraPassColors[L"GLOW"] = red;
+
+    // Outside the capture the pass has no name the window knows.
+    window->BeginExtraPassColor(sprite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, before);
+    window->EndExtraPassColor(sprite);
+
+    window->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
+    window->BeginExtraPassColor(sprite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, red);
+    window->EndExtraPassColor(sprite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, before);
+
+    // Without the reset the colour stays for what follows.
+    window->resetExtraPassColor = false;
+    window->BeginExtraPassColor(sprite);
+    window->EndExtraPassColor(sprite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, red);
+    window->EmitDrawStep(GUIDrawStep::POST_WINDOW);
+    EXPECT_TRUE(sprite.GetPassName().empty());
+}
+
 namespace
 {
     // A Direct3D 9 renderer left with the base post-process renderer, which is never ready.
