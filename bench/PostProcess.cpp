@@ -5,6 +5,7 @@
 // one static quad, the same uniforms, a blit for each copy back, no name lookups and no state
 // saves. Both wait for the frame to finish. Reports frames per second and the manager's time
 // against the hand-written passes (ratio_vs_gl, aim: at most 1.3), medians of 40 frames each.
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
@@ -215,6 +216,10 @@ namespace
             state.counters["frames_per_s"] = 1.0 / perFrame;
             state.counters["gl_frames_per_s"] = 1.0 / direct;
             state.counters["ratio_vs_gl"] = perFrame / direct;
+            // Two passes a frame: the grade and the vignette.
+            Engine::FrameStatistics::ResetRender();
+            scene.Frame();
+            state.counters["draw_calls"] = Engine::FrameStatistics::drawCalls.load();
         }
     }
 }
