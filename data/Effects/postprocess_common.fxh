@@ -13,6 +13,7 @@ void main()
 {
     uv0 = TEXCOORD0;
     uv1 = TEXCOORD1;
+    // Through pixels: every pass keeps g_ScreenSize, which the renderer sets on each draw.
     vec2 pixels = POSITION * g_ScreenSize.xy;
     vec2 clip = pixels * g_ScreenSize.zw * 2.0 - 1.0;
     gl_Position = DeviceClip(vec4(clip.x, -clip.y, 0.0, 1.0));
