@@ -313,6 +313,32 @@ TEST_F(PostprocessManagerTest, WindowsTakeTheColourOfTheDrawersPass)
     EXPECT_TRUE(sprite.GetPassName().empty());
 }
 
+TEST_F(PostprocessManagerTest, CapturesDrawWithTheirOwnDefaultSpriteParametersAndGiveThemBack)
+{
+    const auto start = gui->Add(L"FIRST");
+    const auto end = gui->Add(L"LAST");
+    Load(LR"x(<PP><PROCESS_BETWEEN_GUI GUI_START="FIRST" GUI_END="LAST" ON_DRAW_STEP_START="PRE_TEXTS" ON_DRAW_STEP_END="POST_SUBWINDOWS">
+        <DEFAULT_SPRITE_PARAMS EXTRA_COLOR="FF00FF00"/></PROCESS_BETWEEN_GUI></PP>)x");
+    Engine::ISprite& sprite = *renderer->GetSprite();
+    const Engine::SpriteParam before = sprite.GetDefaultSpriteParam();
+    const auto capture = manager->GetBetweenGuiHooks().front()->renderToTexture.lock();
+    ASSERT_NE(capture, nullptr);
+
+    // Other steps and the other window's steps start nothing.
+    start->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
+    end->EmitDrawStep(GUIDrawStep::PRE_TEXTS);
+    EXPECT_FALSE(capture->IsBegun());
+    start->EmitDrawStep(GUIDrawStep::PRE_TEXTS);
+    ASSERT_TRUE(capture->IsBegun());
+    EXPECT_EQ(sprite.GetDefaultSpriteParam().extraColor, Engine::ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f));
+    start->EmitDrawStep(GUIDrawStep::POST_SUBWINDOWS);
+    EXPECT_TRUE(capture->IsBegun());
+    end->EmitDrawStep(GUIDrawStep::POST_SUBWINDOWS);
+    EXPECT_FALSE(capture->IsBegun());
+    EXPECT_EQ(sprite.GetDefaultSpriteParam().extraColor, before.extraColor);
+    EXPECT_EQ(sprite.GetDefaultSpriteParam().flags, before.flags);
+}
+
 namespace
 {
     // A Direct3D 9 renderer left with the base post-process renderer, which is never ready.
