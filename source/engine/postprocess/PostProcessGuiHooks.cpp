@@ -199,10 +199,12 @@ namespace Engine
         if (sprite && hasDefaultSpriteParams)
             sprite->SetDefaultSpriteParam(savedSpriteParams);
 
+        // The render-to-texture keeps a target object for every slot; only those with a surface
+        // are targets of the run, so an unused slot can not hide a used one of the same name.
         PostProcessParams params;
         for (unsigned slot = 0; slot < RenderToTexture::SlotCount; ++slot)
-            if (const std::shared_ptr<RenderTarget> target = capture->GetRenderTarget(slot))
-                params.extraRenderTargets[target->GetName()] = target;
+            if (const std::shared_ptr<RenderTarget> target = capture->GetRenderTarget(slot); target && target->IsCreated())
+                params.extraRenderTargets.emplace(target->GetName(), target);
         PostProcessContext context = manager->MakeContext(params, capture->GetRenderTarget(0), capture->GetDepthStencil());
         manager->ProcessNamed(postProcessNames, context);
 

@@ -283,6 +283,27 @@ TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
     EXPECT_PRED2(Near, PresentedPixel(kWidth - 1, kHeight - 1), 0xFFA6A6A6u);
 }
 
+TEST_F(PostprocessManagerTest, TheCaptureTargetsAreExtraTargetsOfTheRunByName)
+{
+    const auto window = gui->Add(L"MENU");
+    // Render targets are called "RT" unless named otherwise; the unused slots of the capture have
+    // the same name but no surface.
+    Load(LR"x(<PP>
+        <POSTPROCESS NAME="PAINT">
+          <OUTPUTS><OUTPUT NAME="CAPTURED" RENDER_TARGET_NAME="RT"/></OUTPUTS>
+          <INPUTS><INPUT NAME="COLOUR" RESOURCE_NAME="g_Colour" VEC4="1 0.5 0 1"/></INPUTS>
+          <PASSES><PASS SHADER="FILL"><INPUTS>"|COLOUR|"</INPUTS><OUTPUTS>"|CAPTURED|""|0|"</OUTPUTS>
+            <DRAW_PARAMS><POSITION L="0" T="0" R="0.5" B="1"/></DRAW_PARAMS></PASS></PASSES>
+        </POSTPROCESS>
+        <PROCESS_BETWEEN_GUI GUI_START="MENU" GUI_END="MENU"><POST_PROCESSES>"|PAINT|"</POST_PROCESSES><CLEAR COLOR="FF0000FF"/></PROCESS_BETWEEN_GUI>
+        </PP>)x");
+    window->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
+    window->EmitDrawStep(GUIDrawStep::POST_WINDOW);
+    renderer->GetSprite()->Flush();
+    EXPECT_PRED2(Near, PresentedPixel(10, 60), 0xFFFF8000u);
+    EXPECT_PRED2(Near, PresentedPixel(150, 60), 0xFF0000FFu);
+}
+
 TEST_F(PostprocessManagerTest, WindowsTakeTheColourOfTheDrawersPass)
 {
     const auto window = gui->Add(L"MENU");
