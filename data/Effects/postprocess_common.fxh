@@ -1,6 +1,6 @@
 // Shared by every screen-space pass: the source sampler and the vertex stage, which turns
-// positions in pixels (row 0 at the top) into clip space. The device has no half-pixel offset,
-// so a quad from (0, 0) to (w, h) covers exactly those pixels.
+// positions given as fractions of the target (0 to 1, row 0 at the top) into clip space. The
+// device has no half-pixel offset, so the quad (0, 0) to (1, 1) covers exactly the target.
 @sampler g_Texture0 filter=LINEAR address=CLAMP
 @glsl pp_vs
 in vec2 POSITION;
@@ -13,7 +13,9 @@ void main()
 {
     uv0 = TEXCOORD0;
     uv1 = TEXCOORD1;
-    vec2 clip = POSITION * g_ScreenSize.zw * 2.0 - 1.0;
+    // Through pixels: every pass keeps g_ScreenSize, which the renderer sets on each draw.
+    vec2 pixels = POSITION * g_ScreenSize.xy;
+    vec2 clip = pixels * g_ScreenSize.zw * 2.0 - 1.0;
     gl_Position = DeviceClip(vec4(clip.x, -clip.y, 0.0, 1.0));
 }
 @end

@@ -11,6 +11,7 @@ namespace Engine
 {
     class AnimationManager;
     class Cursor;
+    class ISprite;
     class GUIWindow;
     class ProcessedList;
 
@@ -28,7 +29,11 @@ namespace Engine
         ~GUISystem() override;
 
         // The window of a path ("|" separates alternatives); out stays empty when none is found.
-        std::shared_ptr<GUIWindow>& GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& path);
+        virtual std::shared_ptr<GUIWindow>& GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& path);
+
+        // The sprite drawer the windows draw with; null until one is set.
+        ISprite* GetSprite() const { return sprite; }
+        void SetSprite(ISprite* drawer) { sprite = drawer; }
 
         // Set by anything whose look changed; the system redraws and clears it.
         void SetRedraw(const bool& value) { redraw = value; }
@@ -59,5 +64,6 @@ namespace Engine
         bool redraw = true;
         std::shared_ptr<AnimationManager> animationManager;
         std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
+        ISprite* sprite = nullptr;
     };
 }

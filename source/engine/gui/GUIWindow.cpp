@@ -1,6 +1,7 @@
 #include "engine/gui/GUIWindow.h"
 
 #include "engine/gui/GUISystem.h"
+#include "engine/render/ISprite.h"
 
 namespace Engine
 {
@@ -58,5 +59,36 @@ namespace Engine
                                        height > 0.0f ? (uv[1] - bounds.top) / height : 0.0f);
                 vertex.position = quad.GetPoint(area.GetPoint(uv));
             }
+    }
+
+    void GUIWindow::BeginExtraPassColor(ISprite& sprite)
+    {
+        extraColorSet = false;
+        const GUIOptions& options = current.options;
+        if (!options.GetSetExtraPassColor(0))
+            return;
+        const auto& colors = options.GetExtraPassColor(0);
+        const auto found = colors.find(sprite.GetPassName());
+        if (found == colors.end())
+            return;
+        sprite.SetExtraColor(previousExtraColor, found->second);
+        extraColorSet = true;
+    }
+
+    void GUIWindow::EndExtraPassColor(ISprite& sprite)
+    {
+        if (extraColorSet && current.options.GetResetExtraPassColor(0))
+        {
+            ColorRGBA ignored;
+            sprite.SetExtraColor(ignored, previousExtraColor);
+        }
+        extraColorSet = false;
+    }
+
+    bool GUIWindow::EmitDrawStep(const GUIDrawStep::Enumeration& step)
+    {
+        bool handled = false;
+        drawStepSignal.emit(*this, step, handled);
+        return handled;
     }
 }

@@ -18,6 +18,7 @@
 namespace Engine
 {
     class GUISystem;
+    class ISprite;
 
     // A window of a user interface: its current state, the goals it blends towards, the history
     // of the anim goals it passed, its text and tooltips.
@@ -74,8 +75,17 @@ namespace Engine
         // through area (in the window's relative space) first.
         void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
 
+        // Before drawing: when the options ask for it and name a colour for the drawer's pass, the
+        // drawer's extra colour becomes that colour. After drawing, when the options ask for the
+        // reset, the colour before goes back.
+        void BeginExtraPassColor(ISprite& sprite);
+        void EndExtraPassColor(ISprite& sprite);
+
+        // Emits the draw-step signal; returns the handled flag.
+        bool EmitDrawStep(const GUIDrawStep::Enumeration& step);
+
         // Emitted for each draw step of the window with a handled flag the slots may set.
-        SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> DrawStep;
+        SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> drawStepSignal;
 
     private:
         GUISystem* system;
@@ -88,5 +98,7 @@ namespace Engine
         GUIToolTippParam defaultToolTip;
         std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
         QUAD<float> quad;
+        ColorRGBA previousExtraColor;
+        bool extraColorSet = false;
     };
 }

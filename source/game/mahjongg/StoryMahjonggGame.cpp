@@ -7,9 +7,12 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/postprocess/PostprocessManager.h"
 #include "engine/render/BaseTexture.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/ProfilerEventScope.h"
 #include "engine/render/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/TextManager.h"
@@ -41,6 +44,27 @@ namespace Mahjongg
             qualityTimer->fired.connect(this, &StoryMahjonggGame::onQualityTimer, 0x7FFFFFFF);
             qualityTimer->Start(kQualityPeriod);
         }
+        LoadPostProcesses();
+    }
+
+    void StoryMahjonggGame::LoadPostProcesses()
+    {
+        try
+        {
+            // The game has no GUI system of its own to hook into yet.
+            postprocessManager = std::make_unique<Engine::PostprocessManager>(std::weak_ptr<Engine::GUISystem>());
+        }
+        catch (const Engine::error&)
+        {
+            // No renderer or no post-process renderer: frames go out as drawn.
+            return;
+        }
+        Engine::XML::Node definitions;
+        if (definitions.Load(std::wstring(L"postprocess.pp")))
+            postprocessManager->Load(definitions);
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+            << L"Post-processing: " << postprocessManager->GetAll().size() << L" post-processes, "
+            << postprocessManager->GetActive().size() << L" active";
     }
 
     void StoryMahjonggGame::LoadFonts()
@@ -124,6 +148,20 @@ namespace Mahjongg
         clear.clearStencil = true;
         renderer->Clear(clear);
         renderer->BeginScene();
+        if (postprocessManager)
+        {
+            Engine::ProfilerEventScope event(L"POSTPROCESS");
+            postprocessManager->Process(Engine::PostProcessParams{{}, 0xFFFFFFFF});
+            if (!postProcessedFrameLogged && !postprocessManager->GetActive().empty())
+            {
+                postProcessedFrameLogged = true;
+                std::wstring names;
+                for (const auto& postProcess : postprocessManager->GetActive())
+                    names += L" " + postProcess->GetName();
+                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                    << L"Post-processing every frame with" << names;
+            }
+        }
         renderer->EndScene();
         renderer->Present();
         return 0;

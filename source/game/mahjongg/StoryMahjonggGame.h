@@ -7,6 +7,7 @@
 
 namespace Engine
 {
+    class PostprocessManager;
     class Timer;
     class TimerSlot;
 }
@@ -38,6 +39,8 @@ namespace Mahjongg
         // Every "texte*.lng" in name order into the text manager: the language that the
         // settings or the command line asked for becomes active as its file adds it.
         static void LoadTexts();
+        // The post-process manager with the definitions of "postprocess.pp".
+        void LoadPostProcesses();
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -45,6 +48,8 @@ namespace Mahjongg
         int32_t onUpdate(Engine::Timer& timer);
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
+        // Null while the renderer has no post-process renderer.
+        Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
 
         // Every half second: moves the textures' clock to the tick count and lets the textures
         // check whether they have been idle long enough to suspend.
@@ -57,5 +62,7 @@ namespace Mahjongg
     private:
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
+        std::unique_ptr<Engine::PostprocessManager> postprocessManager;
+        bool postProcessedFrameLogged = false;
     };
 }

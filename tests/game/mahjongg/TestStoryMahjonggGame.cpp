@@ -6,7 +6,11 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/engine/debug/GraphicsDebugProfiler.h"
+#include "engine/postprocess/PostprocessManager.h"
 #include "engine/render/BaseTexture.h"
+#include "engine/render/IPostProcessRenderer.h"
+#include "engine/render/RenderTargetFakes.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
@@ -201,4 +205,70 @@ TEST(StoryMahjonggGame, TheShippedTextsNameTheProductAndItsVersionInBothLanguage
     EXPECT_EQ(texts->GetString(L"TITLE"), title);
     EXPECT_EQ(texts->GetString(L"YES"), L"Ja");
     EXPECT_EQ(texts->GetString(L"LOADING"), L"L\u00e4dt \u2026");
+}
+
+namespace
+{
+    // Writes down the profiler's events and, through the renderer, when the frame is presented.
+    class EventLog : public Engine::GraphicsDebugProfiler
+    {
+    public:
+        void BeginEvent(const std::wstring& name) override { events.push_back(L"+" + name); }
+        void EndEvent() override { events.push_back(L"-"); }
+        void SetMarker(const std::wstring&) override {}
+        std::vector<std::wstring> events;
+    };
+
+    // A renderer whose post-processing is ready, with render targets that exist only in memory.
+    class PostProcessingRenderer : public Fakes::Renderer
+    {
+    public:
+        class ReadyPostProcessRenderer : public Engine::IPostProcessRenderer
+        {
+        public:
+            ReadyPostProcessRenderer() : Engine::IPostProcessRenderer(L"READY") {}
+            bool IsReady() override { return true; }
+        };
+
+        PostProcessingRenderer(Engine::DisplayBaseParams* params, Engine::MyEngine* engine, EventLog* log)
+            : Fakes::Renderer(params, engine), log(log)
+        {
+            postProcessRenderer = std::make_shared<ReadyPostProcessRenderer>();
+            renderTargetManager = Fakes::RenderTargetManager::MakeShared(this);
+        }
+        bool Present() override
+        {
+            log->events.push_back(L"present");
+            return true;
+        }
+        EventLog* log;
+    };
+}
+
+TEST(StoryMahjonggGame, RunsTheActivePostProcessesOfPostprocessPpBeforeEachFrameIsPresented)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    folder.Write("postprocess.pp", R"(<PP><POSTPROCESS NAME="LOOK"/><POSTPROCESS NAME="LOW" MAX_QUALITY="3"/>
+        <ACTIVE>"|LOOK|""|LOW|"</ACTIVE></PP>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::DisplayBaseParams params;
+    EventLog log;
+    auto renderer = std::make_shared<PostProcessingRenderer>(&params, engine, &log);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    Engine::GraphicsDebugProfiler::Holder& holder = Engine::GraphicsDebugProfiler::GetInstance();
+    const Engine::GraphicsDebugProfiler::Holder saved = holder;
+    holder.profiler = &log;
+    holder.enabled = true;
+    {
+        Mahjongg::StoryMahjonggGame game;
+        ASSERT_NE(game.GetPostprocessManager(), nullptr);
+        EXPECT_EQ(game.GetPostprocessManager()->GetActive().size(), 2u);
+        engine->renderSignal.emit(engine->GetUpdateTimer());
+        // The post-process that needs a lower quality than the game asks for stays out.
+        EXPECT_EQ(log.events, (std::vector<std::wstring>{L"+POSTPROCESS", L"+POSTPROCESS LOOK", L"-", L"-", L"present"}));
+    }
+    holder = saved;
+    EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));
 }

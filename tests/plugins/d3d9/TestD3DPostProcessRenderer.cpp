@@ -41,7 +41,7 @@ namespace
 
         bool DrawFull()
         {
-            return pp->Draw(Rect(0, 0, kWidth, kHeight), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1));
+            return pp->Draw(Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1));
         }
 
         // A screen-sized texture whose every texel differs from its neighbours.
@@ -121,7 +121,9 @@ TEST_F(PostProcessTest, CopyAndFillReadBackExactly)
 
     pp->SetEffect(L"FILL");
     ASSERT_TRUE(pp->SetVector4(L"g_Colour", cml::vector4f(0.0f, 1.0f, 0.0f, 1.0f)));
-    ASSERT_TRUE(pp->Draw(Rect(10, 20, 30, 25), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1)));
+    // Positions are fractions of the target: pixels 10 to 29 across, 20 to 24 down.
+    ASSERT_TRUE(pp->Draw(Rect(10.0f / kWidth, 20.0f / kHeight, 30.0f / kWidth, 25.0f / kHeight), Rect(0, 0, 1, 1),
+                         Rect(0, 0, 1, 1)));
     image = Platform::ReadBackBuffer(Device());
     EXPECT_EQ(image.PixelARGB(10, 20), 0xFF00FF00u);
     EXPECT_EQ(image.PixelARGB(29, 24), 0xFF00FF00u);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/engine/math/Quad.h"
+#include "engine/postprocess/PostProcessIO.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Engine
+{
+    class BlendState;
+    class DepthStencilState;
+    class IRenderer;
+    class RasterizerState;
+    struct RTClearParams;
+
+    // One draw of a post-process: the pass shader, where it draws, what it reads, the quad, an
+    // optional clear and optional states.
+    class Pass : public PostProcessInputOutputHolder
+    {
+    public:
+        Pass();
+        ~Pass() override;
+
+        // parent: the owning post-process, which resolves PREFAB of the pass's own inputs.
+        void Load(const XML::Node& node, PostProcessInputOutputHolder* parent);
+
+        std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
+        std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;
+
+        std::vector<std::pair<std::wstring, uint32_t>> outputBindings;
+        std::set<std::wstring> inputNames;
+        std::vector<std::shared_ptr<PostProcessInput>> ownInputs;
+        std::wstring shader;
+        bool ownDrawParams = false;
+        QUAD<float> position;
+        QUAD<float> texCoords;
+        QUAD<float> user;
+        std::shared_ptr<RTClearParams> clear;
+        std::weak_ptr<BlendState> blendState;
+        std::weak_ptr<RasterizerState> rasterizerState;
+        std::weak_ptr<DepthStencilState> depthStencilState;
+        bool resetBlendState = false;
+        bool resetRasterizerState = false;
+        bool resetDepthStencilState = false;
+        PostProcessInputOutputHolder* parent = nullptr;
+    };
+
+    // A named image effect: passes run in order, own inputs and outputs, default quads, a quality
+    // range, a priority, an optional copy of its last result into the original back buffer, and
+    // children run after it.
+    class PostProcess : public NamedObject, public PostProcessInputOutputHolder
+    {
+    public:
+        PostProcess();
+        ~PostProcess() override;
+
+        void Load(const XML::Node& node, PostProcessInputOutputHolder* parentHolder);
+        void Process(PostProcessContext& context);
+
+        std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
+        std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;
+
+        bool copyToOrgBackBuffer = false;
+        std::vector<std::shared_ptr<Pass>> passes;
+        PostProcessOutputMap outputs;
+        PostProcessInputMap inputs;
+        std::vector<std::shared_ptr<PostProcess>> children;
+        QUAD<float> position;
+        QUAD<float> texCoords;
+        QUAD<float> user;
+        int32_t priority = 0;
+        uint32_t minQuality = 0;
+        uint32_t maxQuality = 0xFFFFFFFF;
+        MyEngine* engine;
+        IRenderer* renderer;
+        PostProcessInputOutputHolder* parent = nullptr;
+
+    private:
+        void runPasses(PostProcessContext& context);
+        void bindInputs(const Pass& pass, PostProcessContext& context, bool bind);
+    };
+
+    // The unit square, and a quad whose corners are all (0, 0).
+    QUAD<float> UnitQuad();
+    QUAD<float> ZeroQuad();
+
+    // Sorts by priority, lower first, equal priorities in their order.
+    void SortByPriority(std::vector<std::shared_ptr<PostProcess>>& list);
+}
