@@ -1,3 +1,5 @@
+#include "engine/engine/app/Display.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/postprocess/PostProcessGuiHooks.h"
@@ -33,7 +35,11 @@ namespace
 
         std::shared_ptr<GUIWindow> Add(const std::wstring& path)
         {
-            return windows[path] = std::make_shared<GUIWindow>(this);
+            // The windows cover the display, so what they place on their quad stays where it is.
+            auto window = std::make_shared<GUIWindow>(this);
+            const auto& mode = Engine::MyEngine::GetInstance()->GetDisplay()->GetCurrentMode();
+            window->SetQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, float(mode.width), float(mode.height))));
+            return windows[path] = window;
         }
 
         std::map<std::wstring, std::shared_ptr<GUIWindow>> windows;
