@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,26 @@ namespace Engine
             changed.emit(*this);
         }
 
+        // All four stored as given: t is not limited and the value is not recomputed.
+        void Set(const T& newFrom, const T& newTo, const T& newValue, const F& newT, const bool& notify)
+            requires(!std::is_same_v<T, F>)
+        {
+            from = newFrom;
+            to = newTo;
+            value = newValue;
+            t = newT;
+            if (!notify)
+                return;
+            if (t >= F(1))
+                reachedEnd.emit(*this);
+            if (t <= F(0))
+                reachedStart.emit(*this);
+            changed.emit(*this);
+        }
+
+        // A new end; t, the value and the listeners are left as they are.
+        void SetTo(const T& newTo) { to = newTo; }
+
         // Starts a new run from where the value stands now.
         void RestartFromValue()
         {
@@ -203,6 +224,7 @@ namespace Engine
         }
 
         const T& GetValue() const { return value; }
+        const F& GetPosition() const { return t; }
 
         Signal reachedEnd;
         Signal reachedStart;
