@@ -3,9 +3,12 @@
 // texels); the vertex program evaluates the grid there, so only the vertices' grid parameters
 // reach the GPU.
 //
-// What a vertex carries in this sub-effect:
-//   POSITION        (u, v) of the vertex in the grid, [0, 1] across the window (not pixels)
+// What a vertex carries in this sub-effect (the first user vector, TEXCOORD1, is the sprite
+// vertex's ffdParams):
+//   POSITION        the undeformed position in pixels; only the fallback to NORMAL, when the
+//                   matrix texture is missing or deformation is switched off, draws it
 //   TEXCOORD1.xy    the left and top texel of the grid's part in the matrix texture
+//   TEXCOORD1.zw    (u, v) of the vertex in the grid, [0, 1] across the window
 // The part, texel (x, y) from its top left:
 //   (0, 0)          (cellsX, cellsY, ...)
 //   (m, k + 1)      (x, y) in pixels of control point (m - 1, k - 1); the texels before the first
@@ -53,7 +56,7 @@ void main()
 
     ivec2 origin = ivec2(floor(TEXCOORD1.xy + 0.5));
     ivec2 cells = ivec2(ControlPoint(origin) + 0.5);
-    vec2 scaled = POSITION * vec2(cells);
+    vec2 scaled = TEXCOORD1.zw * vec2(cells);
     // The last node belongs to the last cell, where s and t reach 1.
     ivec2 cell = clamp(ivec2(floor(scaled)), ivec2(0), cells - 1);
     vec2 st = scaled - vec2(cell);

@@ -32,8 +32,10 @@ namespace Engine
     //               the points outside the grid continue its outermost cells in a straight line.
     //
     // What a deformed sprite vertex carries (sprite_ffd.fx reads it so):
-    //   position          (u, v) of the vertex in the grid, not pixels
-    //   first user vector x, y: the left and top texel of the grid's part in the matrix texture
+    //   position          the undeformed position in pixels, drawn as it is when the renderer
+    //                     falls back to the undeformed shader
+    //   ffdParams         x, y: the left and top texel of the grid's part in the matrix texture;
+    //                     z, w: (u, v) of the vertex in the grid
     class FFD
     {
     public:
