@@ -187,13 +187,8 @@ namespace Engine
             to = newTo;
             value = newValue;
             t = InterpolationDetail::Fraction(from, to, value);
-            if (!notify)
-                return;
-            if (t >= F(1))
-                reachedEnd.emit(*this);
-            if (t <= F(0))
-                reachedStart.emit(*this);
-            changed.emit(*this);
+            if (notify)
+                EmitSet();
         }
 
         // All four stored as given: t is not limited and the value is not recomputed.
@@ -204,13 +199,8 @@ namespace Engine
             to = newTo;
             value = newValue;
             t = newT;
-            if (!notify)
-                return;
-            if (t >= F(1))
-                reachedEnd.emit(*this);
-            if (t <= F(0))
-                reachedStart.emit(*this);
-            changed.emit(*this);
+            if (notify)
+                EmitSet();
         }
 
         // A new end; t, the value and the listeners are left as they are.
@@ -238,6 +228,16 @@ namespace Engine
         F speed = F(1);
 
     private:
+        // What a Set reports: the end it stands at, then the change.
+        void EmitSet()
+        {
+            if (t >= F(1))
+                reachedEnd.emit(*this);
+            if (t <= F(0))
+                reachedStart.emit(*this);
+            changed.emit(*this);
+        }
+
         T ValueAt(const F& position) const
         {
             const F shaped = std::clamp(static_cast<F>(std::pow(position, exponent)), F(0), F(1));
