@@ -161,6 +161,12 @@ namespace Engine
         if (node.GetAttributeValue(text, L"INTERPOL_MODE"))
             mode = InterpolMode::FromString(text);
         InitGrid(quad);
+        // A bound grid read again may have changed its counts: its part follows its size.
+        if (const std::shared_ptr<SharedTexture> texture = matrixTexture.lock(); texture && matrixPart)
+        {
+            releasePart();
+            matrixPart = texture->AddPart({GetPartWidth(), GetPartHeight()});
+        }
     }
 
     void FFD::InitGrid(const QUAD<float>& quad)
@@ -332,6 +338,16 @@ namespace Engine
         const auto useFFD = options.find(L"USE_FFD");
         if (useFFD != options.end())
             UseFFD = useFFD->second != L"0";
+    }
+
+    void FFD::LoadGUISettings(const XML::Node& node)
+    {
+        node.GetAttributeValue(MaxAcceleration, L"MAX_ACCELERATION");
+        node.GetAttributeValue(MaxVelocity, L"MAX_VELOCITY");
+        std::wstring text;
+        if (node.GetAttributeValue(text, L"TIMESTEP"))
+            ReadTimeStep(text, TimeStep);
+        node.GetAttributeValue(Damping, L"USER_DAMPING");
     }
 
     bool FFD::ReadTimeStep(const std::wstring& text, double& value)

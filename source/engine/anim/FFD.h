@@ -110,6 +110,9 @@ namespace Engine
         static void LoadSettings(const XML::Node& node);
         // The command-line options FFD_TIMESTEPS, FFD_MAX_ACC, FFD_MAX_VEL, FFD_DAMPING, USE_FFD.
         static void ApplyCommandLine(const std::map<std::wstring, std::wstring>& options);
+        // The GUI system's FFD_PARAMS element: MAX_ACCELERATION, MAX_VELOCITY, TIMESTEP ("a" or
+        // "a b" meaning a / b) and USER_DAMPING (the global damping); absent keys keep their values.
+        static void LoadGUISettings(const XML::Node& node);
         // "a" or "a b" meaning a / b; false, with value unchanged, for anything else.
         static bool ReadTimeStep(const std::wstring& text, double& value);
 

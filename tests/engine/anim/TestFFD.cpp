@@ -46,6 +46,13 @@ TEST(FFDSettings, StartUpFileThenCommandLine)
     EXPECT_FLOAT_EQ(FFD::MaxVelocity, 10000.0f);
     EXPECT_FALSE(FFD::HasSharedMatrixTexture());
 
+    // The GUI system's element spells the key right and gives the step as a fraction.
+    FFD::LoadGUISettings(ParseElement(L"<FFD_PARAMS MAX_ACCELERATION=\"9\" TIMESTEP=\"1 120\" USER_DAMPING=\"3\"/>"));
+    EXPECT_FLOAT_EQ(FFD::MaxAcceleration, 9.0f);
+    EXPECT_DOUBLE_EQ(FFD::TimeStep, 1.0 / 120.0);
+    EXPECT_FLOAT_EQ(FFD::Damping, 3.0f);
+    EXPECT_FLOAT_EQ(FFD::MaxVelocity, 10000.0f);
+
     FFD::TimeStep = 1.0 / 60.0;
     FFD::MaxAcceleration = 100000.0f;
     FFD::Damping = 5.0f;
