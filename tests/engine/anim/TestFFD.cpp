@@ -257,6 +257,14 @@ TEST_F(FFDTest, CopyGetsAPartOfItsOwn)
     ASSERT_TRUE(copy.GetMatrixPart());
     EXPECT_NE(copy.GetMatrixPart(), grid->GetMatrixPart());
     EXPECT_EQ(copy.MapPoint({1.0f, 0.5f}, Mode::DEFAULT), grid->MapPoint({1.0f, 0.5f}, Mode::DEFAULT));
+
+    // Read again with more points, the grid's part grows with it.
+    grid->Load(ParseElement(GridXML(L"5")));
+    const auto part = grid->GetMatrixPart();
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->rect.right - part->rect.left, 8u);
+    EXPECT_EQ(part->rect.bottom - part->rect.top, 9u);
+    EXPECT_EQ(FFD::GetSharedMatrixTexture()->GetPartCount(), 2u);
 }
 
 TEST_F(FFDTest, MatrixTextureGoesWithTheRenderer)
