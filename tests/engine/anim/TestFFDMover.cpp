@@ -104,6 +104,9 @@ TEST(FFDSpring, Masses)
             drawn.insert(mass);
         }
     EXPECT_GT(drawn.size(), 1u);
+    // The generator goes on: a second mover draws other masses.
+    const auto again = Spring(grid, L"<MOVER MASSES_MIN=\"1 1 1\" MASSES_MAX=\"3 3 3\"/>");
+    EXPECT_NE(again->GetMass(1, 1).mass, mover->GetMass(1, 1).mass);
 }
 
 TEST(FFDSpring, SpringTypes)
