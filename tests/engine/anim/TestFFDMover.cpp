@@ -3,10 +3,14 @@
 #include "engine/anim/FFD.h"
 #include "engine/anim/FFDMover.h"
 #include "engine/anim/GUIFFD.h"
+#include "engine/engine/debug/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 using Engine::FFD;
 using Engine::FFD_LinearMover;
@@ -320,4 +324,50 @@ TEST(FFDMoverFactory, TypeIsCaseSensitive)
     for (const wchar_t* type : {L"Linear", L"SPRING", L"JELLY"})
         EXPECT_TRUE(std::dynamic_pointer_cast<FFD_Spring>(
             FFD_Mover::Create(grid, ParseElement(std::wstring(L"<MOVER TYPE=\"") + type + L"\"/>"))));
+}
+
+namespace
+{
+    // Restores the log switches and the warning threshold a test changes.
+    struct LogScope
+    {
+        LogScope()
+            : reporting(Engine::Log::ReportingLevel(Engine::LogLevel::WARN)), console(Engine::Log::ConsoleCategories()),
+              output(Engine::Log::OutputCategories())
+        {
+        }
+        ~LogScope()
+        {
+            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = reporting;
+            Engine::Log::ConsoleCategories() = console;
+            Engine::Log::OutputCategories() = output;
+        }
+        int reporting;
+        std::map<std::wstring, bool> console;
+        std::map<std::wstring, bool> output;
+    };
+}
+
+TEST(FFDSpring, ClampingIsReportedOnlyUnderTheGUICategory)
+{
+    const LogScope restore;
+    Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = Engine::LogThreshold::L4;
+    Engine::Log::SetToOutput(L"GUI", false);
+    const auto run = [](bool console) {
+        Engine::Log::SetToConsole(L"GUI", console);
+        const auto grid = Grid3();
+        const auto mover = Spring(grid, L"<MOVER MAX_VELOCITY=\"1\"><SPRING_TYPE TYPE=\"POINT\" K=\"100\"/></MOVER>");
+        mover->Update(1.0 / 60.0);
+        grid->GetPoint(1, 1).x += 20.0f;
+        testing::internal::CaptureStderr();
+        mover->Update(1.0 / 60.0);
+        // Clamped all the same, then damped by the global damping.
+        EXPECT_NEAR(std::hypot(mover->GetMass(1, 1).velocity[0], mover->GetMass(1, 1).velocity[1]),
+                    1.0f - FFD::Damping / 60.0f, 1e-4f);
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(run(false).find("Velocity"), std::string::npos);
+    const std::string shown = run(true);
+    EXPECT_NE(shown.find("Engine::FFD_PointMass::IntegrateForce Velocity "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("px/s out of Bounds! -> clamping to 1 px / s"), std::string::npos) << shown;
 }
