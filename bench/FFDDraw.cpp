@@ -5,15 +5,13 @@
 // texture, drawn with the FFD shader kind on the Direct3D 9 stand-in (Mesa llvmpipe headless),
 // against the same vertices drawn with NORMAL_TEX_1to8 (ratio ffd_over_normal).
 #include "engine/anim/FFD.h"
-#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/EffectManager.h"
 #include "engine/render/SharedTexture.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/Window.h"
 #include "plugins/d3d9/D3DSprite.h"
-#include "plugins/filesystems/WinFileSystem.h"
 
+#include "MountedData.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +20,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -93,16 +90,6 @@ namespace
 
         DeformedScene()
         {
-            save = std::filesystem::temp_directory_path() / ("mahjongg_ffd_bench_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(save);
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            const auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
-            data = Engine::FileSystems::Create(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, wide(kData), true));
-            saved = Engine::FileSystems::Create(
-                Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 10, wide(save.string() + "/"), false));
-            Engine::FileSystems::Add(data);
-            Engine::FileSystems::Add(saved);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             small = std::make_unique<Bench::SmallDisplay>();
             if (!small->Started() || !FFD::CreateSharedMatrixTexture(256, 256))
                 return;
@@ -120,9 +107,7 @@ namespace
         {
             grids.clear();
             small.reset();
-            Engine::FileSystems::Remove(data);
-            Engine::FileSystems::Remove(saved);
-            std::filesystem::remove_all(save);
+            // The next run registers its window class again.
             Platform::ResetWindowSystem();
         }
 
@@ -157,9 +142,7 @@ namespace
         }
 
     private:
-        std::filesystem::path save;
-        std::shared_ptr<Engine::IFileSystem> data;
-        std::shared_ptr<Engine::IFileSystem> saved;
+        Bench::MountedData mounts{kData, "ffd"};
         std::unique_ptr<Bench::SmallDisplay> small;
         D3D9::D3D9Renderer* renderer = nullptr;
         D3D9::D3DSprite* sprite = nullptr;

@@ -22,6 +22,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/XMLElement.h"
 
+#include "MountedData.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -67,15 +68,6 @@ namespace
     public:
         Scene()
         {
-            save = std::filesystem::temp_directory_path() / ("mahjongg_sprite_bench_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(save);
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            data = Engine::FileSystems::Create(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
-            saved = Engine::FileSystems::Create(
-                Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 10, Wide(save.string() + "/"), false));
-            Engine::FileSystems::Add(data);
-            Engine::FileSystems::Add(saved);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             small = std::make_unique<Bench::SmallDisplay>();
             if (!small->Started())
                 return;
@@ -107,9 +99,6 @@ namespace
         {
             textures.clear();
             small.reset();
-            Engine::FileSystems::Remove(data);
-            Engine::FileSystems::Remove(saved);
-            std::filesystem::remove_all(save);
             // The next run registers its window class again.
             Platform::ResetWindowSystem();
         }
@@ -135,9 +124,7 @@ namespace
             glFinish();
         }
 
-        std::filesystem::path save;
-        std::shared_ptr<Engine::IFileSystem> data;
-        std::shared_ptr<Engine::IFileSystem> saved;
+        Bench::MountedData mounts{kData, "sprite"};
         std::unique_ptr<Bench::SmallDisplay> small;
         D3D9::D3D9Renderer* renderer = nullptr;
         D3D9::D3DSprite* sprite = nullptr;
