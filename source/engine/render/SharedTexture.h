@@ -66,6 +66,8 @@ namespace Engine
         const std::vector<Size>& GetSizes() const { return sizes; }
         size_t GetPartCount() const { return parts.size(); }
         DisplayFormat::Enumeration GetFormat() const { return format; }
+        // Takes effect with the next Rebuild.
+        void SetFormat(const DisplayFormat::Enumeration& value) { format = value; }
         int32_t GetSpacing() const { return spacing; }
         bool IsClear() const { return clear; }
         const ColorRGBA& GetClearColor() const { return clearColor; }

@@ -179,6 +179,10 @@ HRESULT IDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFO
         return D3DERR_INVALIDCALL;
     if (resourceType != D3DRTYPE_TEXTURE || (usage & ~D3DUSAGE_QUERY_VERTEXTEXTURE) != 0)
         return D3DERR_NOTAVAILABLE;
+    // Half floats step by a whole unit above 1024: vertex positions read from them would jitter
+    // on a wide screen, so vertex shaders are offered the 32-bit formats only.
+    if ((usage & D3DUSAGE_QUERY_VERTEXTEXTURE) != 0 && checkFormat == D3DFMT_G16R16F)
+        return D3DERR_NOTAVAILABLE;
     return Platform::IsTextureFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "engine/render/Effect.h"
 #include "engine/render/EffectManager.h"
+#include "engine/render/SharedTexture.h"
 #include "engine/render/SpriteGeometry.h"
 #include "engine/render/Texture2D.h"
 #include "platform/d3d9/Direct3DDevice9.h"
@@ -460,8 +461,29 @@ namespace D3D9
         }
     }
 
+    // Deformed sprites follow the matrix texture as it stands at drawing time: it may have been
+    // made, switched off or dropped since the shader kind was chosen.
+    void D3DSprite::bindMatrixTexture()
+    {
+        if (effectiveParam.shader != Engine::SpriteShader::FFD_TEX_1to8)
+            return;
+        if (std::shared_ptr<Engine::Effect> wanted = SelectSubEffect(effectiveParam.shader).lock())
+            currentEffect = std::move(wanted);
+        const std::shared_ptr<Engine::Effect> deforming = subEffects[Engine::SpriteShader::FFD_TEX_1to8].lock();
+        if (!currentEffect || currentEffect != deforming || deforming == subEffects[Engine::SpriteShader::NORMAL_TEX_1to8].lock())
+            return;
+        const std::shared_ptr<Engine::SharedTexture>& matrix = Engine::FFD::GetSharedMatrixTexture();
+        const std::shared_ptr<Engine::Texture2D> page = matrix ? matrix->GetTexture().lock() : nullptr;
+        if (!page)
+            return;
+        currentEffect->SetTexture(L"g_TexturMatrix", page);
+        currentEffect->SetVector2(L"g_TexturMatrixSize", {static_cast<float>(page->GetTextureWidth()),
+                                                         static_cast<float>(page->GetTextureHeight())});
+    }
+
     bool D3DSprite::Flush()
     {
+        bindMatrixTexture();
         auto* effect = currentEffect ? static_cast<ID3DXEffect*>(currentEffect->GetHandle()) : nullptr;
         IDirect3DDevice9* device = d3dRenderer->GetDevice();
         if (!vertexBuffer || queue.empty() || !effect || !declaration || !device)

@@ -106,6 +106,8 @@ namespace D3D9
         }
 
     private:
+        // For the FFD shader kind: the matrix texture and its size, or the fallback sub-effect.
+        void bindMatrixTexture();
         struct Batch;
 
         void enqueue(QueuedTriangle&& triangle);

@@ -145,6 +145,9 @@ TEST_F(RendererFixture, InitCreatesTheDeviceForTheModeAndFramesReachTheBackBuffe
     EXPECT_EQ(vertexTextures, L"1");
     EXPECT_TRUE(renderer->IsVertexTextureFormatSupported(DisplayFormat::R32_D));
     EXPECT_FALSE(renderer->IsVertexTextureFormatSupported(DisplayFormat::D24S8_U));
+    // Half floats are too coarse for vertex positions on a wide screen.
+    EXPECT_FALSE(renderer->IsVertexTextureFormatSupported(DisplayFormat::RG16_F));
+    EXPECT_TRUE(renderer->IsVertexTextureFormatSupported(DisplayFormat::ARGB32_D));
 
     // The device starts in Direct3D's default state: depth test on with LESS_EQUAL,
     // counter-clockwise triangles culled.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -186,14 +187,24 @@ namespace Engine
             to = newTo;
             value = newValue;
             t = InterpolationDetail::Fraction(from, to, value);
-            if (!notify)
-                return;
-            if (t >= F(1))
-                reachedEnd.emit(*this);
-            if (t <= F(0))
-                reachedStart.emit(*this);
-            changed.emit(*this);
+            if (notify)
+                EmitSet();
         }
+
+        // All four stored as given: t is not limited and the value is not recomputed.
+        void Set(const T& newFrom, const T& newTo, const T& newValue, const F& newT, const bool& notify)
+            requires(!std::is_same_v<T, F>)
+        {
+            from = newFrom;
+            to = newTo;
+            value = newValue;
+            t = newT;
+            if (notify)
+                EmitSet();
+        }
+
+        // A new end; t, the value and the listeners are left as they are.
+        void SetTo(const T& newTo) { to = newTo; }
 
         // Starts a new run from where the value stands now.
         void RestartFromValue()
@@ -203,6 +214,7 @@ namespace Engine
         }
 
         const T& GetValue() const { return value; }
+        const F& GetPosition() const { return t; }
 
         Signal reachedEnd;
         Signal reachedStart;
@@ -216,6 +228,16 @@ namespace Engine
         F speed = F(1);
 
     private:
+        // What a Set reports: the end it stands at, then the change.
+        void EmitSet()
+        {
+            if (t >= F(1))
+                reachedEnd.emit(*this);
+            if (t <= F(0))
+                reachedStart.emit(*this);
+            changed.emit(*this);
+        }
+
         T ValueAt(const F& position) const
         {
             const F shaped = std::clamp(static_cast<F>(std::pow(position, exponent)), F(0), F(1));

@@ -246,6 +246,44 @@ TEST(LinearInterpolation, SetTakesTheValueAndDerivesT)
     EXPECT_EQ((Events{"start", "changed"}), recorder.Take());
 }
 
+TEST(LinearInterpolation, SetWithPositionStoresAsGiven)
+{
+    LinearInterpolation<QUAD<float>, float> quads(QUAD<float>(RECTANGLE<float>(0, 0, 1, 1)));
+    Recorder recorder;
+    recorder.Watch(quads);
+    const QUAD<float> a(RECTANGLE<float>(0, 0, 10, 10));
+    const QUAD<float> b(RECTANGLE<float>(50, 0, 60, 10));
+    // Equal ends at t = 1: the four-argument form would put t at 0.
+    quads.Set(b, b, b, 1.0f, true);
+    EXPECT_EQ(1.0f, quads.GetPosition());
+    EXPECT_EQ((Events{"end", "changed"}), recorder.Take());
+    quads.Set(a, b, b, 0.0f, true);
+    EXPECT_EQ(b, quads.GetValue()); // not recomputed
+    EXPECT_EQ((Events{"start", "changed"}), recorder.Take());
+    quads.Set(a, b, a, 1.5f, false);
+    EXPECT_EQ(1.5f, quads.t);
+    EXPECT_TRUE(recorder.Take().empty());
+
+    // SetTo changes the end only.
+    quads.SetTo(a);
+    EXPECT_EQ(a, quads.to);
+    EXPECT_EQ(a, quads.GetValue());
+    EXPECT_EQ(1.5f, quads.t);
+    EXPECT_TRUE(recorder.Take().empty());
+
+    // The float form between distinct ends: t from the value, only changed reported.
+    Lerp lerp(0.0f, 1.0f);
+    recorder.Watch(lerp);
+    lerp.Set(0.0f, 10.0f, 2.5f, true);
+    EXPECT_EQ(0.25f, lerp.GetPosition());
+    EXPECT_EQ((Events{"changed"}), recorder.Take());
+
+    // A copy reports to the source's listeners.
+    Lerp copy(lerp);
+    copy.SetPosition(1.0f);
+    EXPECT_EQ((Events{"end", "changed"}), recorder.Take());
+}
+
 TEST(LinearInterpolation, SetWithEqualEndsKeepsAUsablePosition)
 {
     Lerp lerp(0.0f, 1.0f);
