@@ -124,6 +124,7 @@ namespace Mahjongg
         clear.clearStencil = true;
         renderer->Clear(clear);
         renderer->BeginScene();
+        Engine::MyEngine::GetInstance()->DrawStatistics(std::wstring());
         renderer->EndScene();
         renderer->Present();
         return 0;
