@@ -145,11 +145,8 @@ namespace Font
         texture->CreateFromUserEingabe(description);
         texture->AddComponent(new Packer(0, 0, textureSize, textureSize, texture.get()));
         const int32_t side = static_cast<int32_t>(textureSize);
-        if (texture->Lock(Engine::RECTANGLE<int>(0, 0, side, side), Engine::LockFlags::WRITE, 0))
-        {
-            texture->FillLocked(Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f));
-            texture->Unlock(0);
-        }
+        // Every texel is written: nothing of what the texture held before needs keeping.
+        texture->Fill(Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), Engine::RECTANGLE<int>(0, 0, side, side), 0);
         Platform::CriticalSectionLock guard(atlasLock);
         atlasTextures.push_back(texture);
         return texture;
