@@ -10,6 +10,7 @@
 #include "engine/input/InputControllerManager.h"
 #include "engine/render/BaseTexture.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/RenderStates.h"
 #include "engine/render/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/TextManager.h"
@@ -124,7 +125,22 @@ namespace Mahjongg
         clear.clearStencil = true;
         renderer->Clear(clear);
         renderer->BeginScene();
+        // The statistics overlay's letters are blended over the frame, as the screens' will be.
+        if (!overlayBlend.lock())
+        {
+            overlayBlend = renderer->CreateBlendState();
+            if (const std::shared_ptr<Engine::BlendState> blend = overlayBlend.lock())
+            {
+                Engine::RenderTargetBlendState& target = blend->renderTargets[0];
+                target.blendEnable = true;
+                target.srcBlend = Engine::BlendFactor::SRC_ALPHA;
+                target.destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+                target.destBlendAlpha = Engine::BlendFactor::INV_SRC_ALPHA;
+            }
+        }
+        renderer->SetBlendState(overlayBlend.lock());
         Engine::MyEngine::GetInstance()->DrawStatistics(std::wstring());
+        renderer->ResetBlendState();
         renderer->EndScene();
         renderer->Present();
         return 0;

@@ -7,6 +7,7 @@
 
 namespace Engine
 {
+    class BlendState;
     class Timer;
     class TimerSlot;
 }
@@ -57,5 +58,7 @@ namespace Mahjongg
     private:
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
+        // Made by the renderer with the first frame; the renderer keeps it.
+        std::weak_ptr<Engine::BlendState> overlayBlend;
     };
 }
