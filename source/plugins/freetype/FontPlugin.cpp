@@ -18,7 +18,6 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace Font
 {
@@ -252,15 +251,11 @@ namespace Font
             Engine::MyEngine::GetInstance()->GetFontManager()->GetFontResource(fontName);
         if (!resource)
             return;
-        const std::shared_ptr<Engine::FileBuffer>& bytes = resource->GetBuffer();
-        faceDataSize = bytes ? bytes->GetSize() : 0;
+        faceDataSize = resource->GetBuffer() ? resource->GetBuffer()->GetSize() : 0;
         if (faceDataSize > 0)
-        {
-            faceData = std::make_unique_for_overwrite<uint8_t[]>(faceDataSize);
-            std::memcpy(faceData.get(), bytes->GetData(), faceDataSize);
-        }
+            faceData = resource->GetBuffer();
         if (faceData && library &&
-            FT_New_Memory_Face(library.get(), faceData.get(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
+            FT_New_Memory_Face(library.get(), faceData->GetData(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
         {
             setCharSize(GetWidth(true), GetHeight(true));
             lineHeight = faceLineHeight();
