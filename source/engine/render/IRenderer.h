@@ -71,9 +71,6 @@ namespace Engine
         // The window's back buffer and its depth-stencil buffer as render targets.
         virtual std::shared_ptr<RenderTarget> GetOriginalRenderTarget() = 0;
         virtual std::shared_ptr<RenderTarget> GetOriginalDepthStencil() = 0;
-        // The frame last presented as red, green, blue and alpha bytes, the top row first, and
-        // its width and height; false when the back end can not read its back buffer.
-        virtual bool ReadBackBuffer(std::vector<uint8_t>& /*texels*/, int32_t /*size*/[2]) { return false; }
         virtual std::wstring GetName() const { return NamedObject::GetName(); }
         // Whether vertex shaders can read a texture of this format.
         virtual bool IsVertexTextureFormatSupported(const DisplayFormat::Enumeration& format) = 0;

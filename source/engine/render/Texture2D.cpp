@@ -623,9 +623,15 @@ namespace Engine
         Texture2D* owner = texelOwner();
         if (!owner || owner->lockCount <= 0)
             return false;
-        for (int32_t y = 0; y < owner->lockedHeight; ++y)
-            for (int32_t x = 0; x < owner->lockedWidth; ++x)
-                owner->setLockedTexelImpl(colour, x, y);
+        owner->fillLockedImpl(colour);
+        return true;
+    }
+
+    bool Texture2D::fillLockedImpl(const ColorRGBA& colour)
+    {
+        for (int32_t y = 0; y < lockedHeight; ++y)
+            for (int32_t x = 0; x < lockedWidth; ++x)
+                setLockedTexelImpl(colour, x, y);
         return true;
     }
 

@@ -118,6 +118,8 @@ namespace Engine
         virtual bool setTexelImpl(const ColorRGBA& colour, const int32_t& x, const int32_t& y) = 0;
         virtual bool getLockedTexelImpl(ColorRGBA& colour, const int32_t& x, const int32_t& y) = 0;
         virtual bool setLockedTexelImpl(const ColorRGBA& colour, const int32_t& x, const int32_t& y) = 0;
+        // Every texel of the locked rectangle, texel by texel unless the back end knows a quicker way.
+        virtual bool fillLockedImpl(const ColorRGBA& colour);
 
         // The texture whose texels this one shows; null when one on the way is not created.
         Texture2D* texelOwner();

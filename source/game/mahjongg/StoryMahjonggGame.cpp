@@ -2,21 +2,22 @@
 
 #include "engine/engine/app/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/enums/FoundationEnums.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
-#include "engine/engine/debug/Log.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/render/BaseTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
+#include "engine/render/RenderStates.h"
 #include "engine/render/TextureSettings.h"
 #include "engine/sound/ISound.h"
-#include "engine/text/TextManager.h"
 #include "engine/text/FontManager.h"
+#include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
 #include "platform/win32/Clock.h"
 
@@ -162,6 +163,22 @@ namespace Mahjongg
                     << L"Post-processing every frame with" << names;
             }
         }
+        // The statistics overlay's letters are blended over the frame, as the screens' will be.
+        if (!overlayBlend.lock())
+        {
+            overlayBlend = renderer->CreateBlendState();
+            if (const std::shared_ptr<Engine::BlendState> blend = overlayBlend.lock())
+            {
+                Engine::RenderTargetBlendState& target = blend->renderTargets[0];
+                target.blendEnable = true;
+                target.srcBlend = Engine::BlendFactor::SRC_ALPHA;
+                target.destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+                target.destBlendAlpha = Engine::BlendFactor::INV_SRC_ALPHA;
+            }
+        }
+        renderer->SetBlendState(overlayBlend.lock());
+        Engine::MyEngine::GetInstance()->DrawStatistics(std::wstring());
+        renderer->ResetBlendState();
         renderer->EndScene();
         renderer->Present();
         return 0;

@@ -8,6 +8,7 @@
 namespace Engine
 {
     class PostprocessManager;
+    class BlendState;
     class Timer;
     class TimerSlot;
 }
@@ -64,5 +65,7 @@ namespace Mahjongg
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         bool postProcessedFrameLogged = false;
+        // Made by the renderer with the first frame; the renderer keeps it.
+        std::weak_ptr<Engine::BlendState> overlayBlend;
     };
 }

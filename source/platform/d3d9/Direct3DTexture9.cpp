@@ -84,10 +84,9 @@ namespace
         return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
     }
 
-    // Rows of a level as B, G, R, A bytes for a format that OpenGL cannot take as it is.
-    std::vector<uint8_t> widened(const GLFormat& entry, const uint8_t* in, size_t texels)
+    // Texels of a level as B, G, R, A bytes for a format that OpenGL cannot take as it is.
+    void widen(const GLFormat& entry, const uint8_t* in, size_t texels, uint8_t* out)
     {
-        std::vector<uint8_t> out(texels * 4);
         for (size_t i = 0; i < texels; ++i)
         {
             uint8_t* o = &out[i * 4];
@@ -107,7 +106,6 @@ namespace
                 o[3] = static_cast<uint8_t>(v >> 8);
             }
         }
-        return out;
     }
 
     // Only the debug name is kept of the private data.
@@ -146,7 +144,10 @@ struct TextureAccess
 {
     static void Define(IDirect3DTexture9& texture, IDirect3DTexture9::Level& level) { texture.Define(level); }
     static IDirect3DTexture9::Level& LevelOf(IDirect3DTexture9& texture, UINT level) { return texture.levels[level]; }
-    static void Upload(IDirect3DTexture9& texture, UINT level) { texture.Upload(level, 0, texture.levels[level].height); }
+    static void Upload(IDirect3DTexture9& texture, UINT level)
+    {
+        texture.Upload(level, 0, 0, texture.levels[level].width, texture.levels[level].height);
+    }
 };
 
 namespace Platform
@@ -274,44 +275,54 @@ uint32_t IDirect3DTexture9::GetGLName()
         if (!levels[i].uploaded)
         {
             Define(levels[i]);
-            Upload(i, 0, levels[i].height);
+            Upload(i, 0, 0, levels[i].width, levels[i].height);
         }
     }
     return glName;
 }
 
-void IDirect3DTexture9::Upload(UINT index, UINT top, UINT bottom)
+void IDirect3DTexture9::Upload(UINT index, UINT left, UINT top, UINT right, UINT bottom)
 {
     const GLFormat* entry = find(format);
-    if (!entry || !glName || top >= bottom)
+    if (!entry || !glName || top >= bottom || left >= right)
         return;
     Level& level = levels[index];
     const bool whole = !level.uploaded;
     if (whole)
     {
+        left = 0;
         top = 0;
+        right = level.width;
         bottom = level.height;
     }
+    const UINT columns = right - left;
+    const UINT rows = bottom - top;
     const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
-    const uint8_t* rows = level.bytes.get() + top * rowBytes;
+    const uint8_t* texels = level.bytes.get() + top * rowBytes + static_cast<size_t>(left) * entry->bytes;
+    // Only the rectangle goes up: OpenGL steps from row to row of the level's copy by itself.
+    GLint rowLength = columns == level.width ? 0 : static_cast<GLint>(level.width);
     std::vector<uint8_t> converted;
     GLenum layout = entry->layout;
     GLenum type = entry->type;
     if (entry->widen != Widen::None)
     {
-        converted = widened(*entry, rows, static_cast<size_t>(level.width) * (bottom - top));
-        rows = converted.data();
+        converted.resize(static_cast<size_t>(columns) * rows * 4);
+        for (UINT y = 0; y < rows; ++y)
+            widen(*entry, texels + y * rowBytes, columns, converted.data() + static_cast<size_t>(y) * columns * 4);
+        texels = converted.data();
+        rowLength = 0;
     }
     glBindTexture(GL_TEXTURE_2D, glName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     // Row 0 of OpenGL's texture is row 0 of the copy, the top row: nothing is flipped.
     if (whole)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
-                     static_cast<GLsizei>(level.height), 0, layout, type, rows);
+                     static_cast<GLsizei>(level.height), 0, layout, type, texels);
     else
-        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, static_cast<GLint>(top), static_cast<GLsizei>(level.width),
-                        static_cast<GLsizei>(bottom - top), layout, type, rows);
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left), static_cast<GLint>(top),
+                        static_cast<GLsizei>(columns), static_cast<GLsizei>(rows), layout, type, texels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     level.uploaded = true;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && index == 0 && levels.size() > 1)
     {
@@ -374,7 +385,9 @@ HRESULT IDirect3DTexture9::LockRect(UINT index, D3DLOCKED_RECT* locked, const RE
     locked->pBits = level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
     level.locked = true;
     level.lockFlags = flags;
+    level.lockLeft = static_cast<UINT>(left);
     level.lockTop = static_cast<UINT>(top);
+    level.lockRight = static_cast<UINT>(right);
     level.lockBottom = static_cast<UINT>(bottom);
     return D3D_OK;
 }
@@ -386,7 +399,7 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT index)
     Level& level = levels[index];
     level.locked = false;
     if (!(level.lockFlags & D3DLOCK_READONLY))
-        Upload(index, level.lockTop, level.lockBottom);
+        Upload(index, level.lockLeft, level.lockTop, level.lockRight, level.lockBottom);
     return D3D_OK;
 }
 

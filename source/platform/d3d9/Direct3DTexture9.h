@@ -15,8 +15,8 @@ struct RECT;
 //
 // Every level keeps a copy of its texels in the Direct3D format's own byte layout, top row first:
 // LockRect hands out a pointer into that copy, so code that reads and writes texels sees exactly
-// the bytes Direct3D would give it. A lock that is not read-only uploads the locked rows to the
-// OpenGL texture at UnlockRect; a DISCARD lock keeps the texels outside the locked rectangle.
+// the bytes Direct3D would give it. A lock that is not read-only uploads the locked rectangle to
+// the OpenGL texture at UnlockRect; a DISCARD lock keeps the texels outside the locked rectangle.
 // System-memory textures have the copy only. Render targets and depth-stencil textures cannot be
 // locked; GetRenderTargetData copies them into a system-memory texture and UpdateTexture brings
 // such a texture back.
@@ -72,7 +72,9 @@ private:
         bool uploaded = false;
         bool locked = false;
         DWORD lockFlags = 0;
+        UINT lockLeft = 0;
         UINT lockTop = 0;
+        UINT lockRight = 0;
         UINT lockBottom = 0;
     };
 
@@ -80,8 +82,9 @@ private:
     ~IDirect3DTexture9();
 
     bool CreateGLTexture();
-    // Uploads rows [top, bottom) of a level from the copy; the whole level the first time.
-    void Upload(UINT level, UINT top, UINT bottom);
+    // Uploads the rectangle [left, right) x [top, bottom) of a level from the copy; the whole
+    // level the first time.
+    void Upload(UINT level, UINT left, UINT top, UINT right, UINT bottom);
     void Define(Level& level);
     bool OnOwnerThread() const;
 

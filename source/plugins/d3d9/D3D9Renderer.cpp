@@ -398,19 +398,6 @@ namespace D3D9
         return orgBackBufferTarget ? orgBackBufferTarget->GetRenderTarget(0) : nullptr;
     }
 
-    bool D3D9Renderer::ReadBackBuffer(std::vector<uint8_t>& texels, int32_t size[2])
-    {
-        if (!device)
-            return false;
-        Platform::Image image = Platform::ReadBackBuffer(device);
-        if (image.width <= 0 || image.height <= 0)
-            return false;
-        size[0] = image.width;
-        size[1] = image.height;
-        texels = std::move(image.rgba);
-        return true;
-    }
-
     std::shared_ptr<Engine::RenderTarget> D3D9Renderer::GetOriginalDepthStencil()
     {
         if (!orgBackBufferTarget)

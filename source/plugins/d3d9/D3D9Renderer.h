@@ -62,7 +62,6 @@ namespace D3D9
         // is drawn into its texture, which Present copies to the back buffer. A mode change drops
         // it until it is asked for again. Empty without a device.
         std::shared_ptr<Engine::RenderTarget> GetOriginalRenderTarget() override;
-        bool ReadBackBuffer(std::vector<uint8_t>& texels, int32_t size[2]) override;
         std::shared_ptr<Engine::RenderTarget> GetOriginalDepthStencil() override;
         // Checked against the back-buffer format; false before there is a Direct3D object.
         bool IsVertexTextureFormatSupported(const Engine::DisplayFormat::Enumeration& format) override;

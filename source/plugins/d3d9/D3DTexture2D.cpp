@@ -10,6 +10,7 @@
 #include "plugins/d3d9/D3DTexelFormat.h"
 #include "plugins/d3d9/DisplayModeD3D.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -424,6 +425,25 @@ namespace D3D9
             }
         }
         Unlock(0);
+        return true;
+    }
+
+    bool D3DTexture2D::fillLockedImpl(const Engine::ColorRGBA& colour)
+    {
+        SetCanSuspend(false);
+        if (lockedWidth <= 0 || lockedHeight <= 0 || !lockedBits.pBits)
+            return false;
+        const D3DFORMAT format = deviceFormat();
+        const UINT bytes = Platform::BytesPerTexel(format);
+        auto* first = static_cast<uint8_t*>(lockedBits.pBits);
+        if (bytes == 0 || !WriteTexel(format, first, colour))
+            return false;
+        const size_t rowBytes = static_cast<size_t>(lockedWidth) * bytes;
+        for (size_t at = bytes; at < rowBytes; at += bytes)
+            std::memcpy(first + at, first, bytes);
+        const auto pitch = static_cast<size_t>(lockedBits.Pitch);
+        for (int32_t y = 1; y < lockedHeight; ++y)
+            std::memcpy(first + static_cast<size_t>(y) * pitch, first, rowBytes);
         return true;
     }
 

@@ -52,6 +52,8 @@ namespace D3D9
         bool setTexelImpl(const Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y) override;
         bool getLockedTexelImpl(Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y) override;
         bool setLockedTexelImpl(const Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y) override;
+        // The colour is converted once and its bytes repeated over the locked rows.
+        bool fillLockedImpl(const Engine::ColorRGBA& colour) override;
 
     private:
         HRESULT createDeviceTexture(int32_t width, int32_t height, int32_t levels);

@@ -18,7 +18,6 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace Font
 {
@@ -145,11 +144,8 @@ namespace Font
         texture->CreateFromUserEingabe(description);
         texture->AddComponent(new Packer(0, 0, textureSize, textureSize, texture.get()));
         const int32_t side = static_cast<int32_t>(textureSize);
-        if (texture->Lock(Engine::RECTANGLE<int>(0, 0, side, side), Engine::LockFlags::WRITE, 0))
-        {
-            texture->FillLocked(Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f));
-            texture->Unlock(0);
-        }
+        // Every texel is written: nothing of what the texture held before needs keeping.
+        texture->Fill(Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), Engine::RECTANGLE<int>(0, 0, side, side), 0);
         Platform::CriticalSectionLock guard(atlasLock);
         atlasTextures.push_back(texture);
         return texture;
@@ -255,15 +251,11 @@ namespace Font
             Engine::MyEngine::GetInstance()->GetFontManager()->GetFontResource(fontName);
         if (!resource)
             return;
-        const std::shared_ptr<Engine::FileBuffer>& bytes = resource->GetBuffer();
-        faceDataSize = bytes ? bytes->GetSize() : 0;
+        faceDataSize = resource->GetBuffer() ? resource->GetBuffer()->GetSize() : 0;
         if (faceDataSize > 0)
-        {
-            faceData = std::make_unique_for_overwrite<uint8_t[]>(faceDataSize);
-            std::memcpy(faceData.get(), bytes->GetData(), faceDataSize);
-        }
+            faceData = resource->GetBuffer();
         if (faceData && library &&
-            FT_New_Memory_Face(library.get(), faceData.get(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
+            FT_New_Memory_Face(library.get(), faceData->GetData(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
         {
             setCharSize(GetWidth(true), GetHeight(true));
             lineHeight = faceLineHeight();

@@ -143,7 +143,9 @@ namespace Font
         std::map<uint16_t, std::shared_ptr<Engine::IFontGlyphEntry>> glyphs;
         std::shared_ptr<FT_LibraryRec_> library;
         FT_FaceRec_* face = nullptr;
-        std::unique_ptr<uint8_t[]> faceData;
+        // The font resource's bytes, which the face reads for as long as it lives. Nothing writes
+        // them once the resource has read its file, so the font holds them instead of a copy.
+        std::shared_ptr<const Engine::FileBuffer> faceData;
         uint32_t faceDataSize = 0;
         // The size last given to the face, in 26.6 units.
         bool sizeSet = false;

@@ -134,6 +134,53 @@ TEST_F(Texture, RowsAreTopDownAndALockOfOneTexelKeepsTheOthers)
     texture->Release();
 }
 
+TEST_F(Texture, ALockInsideTheLevelReachesTheDeviceInItsPlace)
+{
+    CreateWindowed(64, 48);
+    struct Case
+    {
+        const char* what;
+        D3DFORMAT format;
+        UINT bytes;
+    } cases[] = {{"taken as it is", D3DFMT_A8R8G8B8, 4}, {"widened", D3DFMT_R8G8B8, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* texture = Make(device, 5, 4, c.format);
+        // Blue rising with the texel's index, red in the locked rectangle.
+        const auto texel = [&c](uint8_t blue, uint8_t red) {
+            std::vector<uint8_t> bytes{blue, 0, red, 255};
+            bytes.resize(c.bytes);
+            return bytes;
+        };
+        std::vector<uint8_t> all;
+        for (uint8_t i = 0; i < 20; ++i)
+        {
+            const std::vector<uint8_t> one = texel(static_cast<uint8_t>(i * 12), 0);
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        Write(texture, all);
+        const RECT inside{1, 1, 4, 3};
+        std::vector<uint8_t> red;
+        for (int i = 0; i < 6; ++i)
+        {
+            const std::vector<uint8_t> one = texel(0, 255);
+            red.insert(red.end(), one.begin(), one.end());
+        }
+        Write(texture, red, &inside);
+
+        const Platform::TexelImage image = Platform::ReadTexture(texture, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+            {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                const bool locked = x >= 1 && x < 4 && y >= 1 && y < 3;
+                ExpectNear(At(image, x, y), locked ? Texel{1, 0, 0, 1} : Texel{0, 0, (x + y * 5) * 12 / 255.f, 1}, 0.002f);
+            }
+        texture->Release();
+    }
+}
+
 TEST_F(Texture, RenderTargetsAreReadThroughSystemMemoryAndCountedInTheDefaultPool)
 {
     CreateWindowed(64, 48);

@@ -146,6 +146,41 @@ TEST_F(TextureFixture, TexelWritesStickAndRefuseLaterSuspension)
     EXPECT_FALSE(texture->GetTexel(texel, 0, 0)) << "no device texture, no texel";
 }
 
+TEST_F(TextureFixture, FillWritesItsRectangleInOneColourAndTheDeviceSamplesIt)
+{
+    struct Case
+    {
+        const char* what;
+        TestSupport::Attributes description;
+        ColorRGBA outer;
+        ColorRGBA inner;
+        // What the device samples of each colour.
+        ColorRGBA outerSampled;
+        ColorRGBA innerSampled;
+    } cases[] = {
+        {"four bytes a texel", {}, {0, 0, 1, 1}, {1, 0, 0, 0.6f}, {0, 0, 1, 1}, {1, 0, 0, 153 / 255.f}},
+        {"one byte a texel", {{L"FORMAT", L"A8_U"}}, {0, 0, 0, 0.2f}, {0, 0, 0, 1}, {0, 0, 0, 51 / 255.f}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto texture = Described(c.description, 8, 4);
+        ASSERT_TRUE(texture->Fill(c.outer, RECTANGLE<int>(0, 0, 8, 4), 0));
+        ASSERT_TRUE(texture->Fill(c.inner, RECTANGLE<int>(3, 1, 6, 3), 0));
+        const Platform::TexelImage drawn = Platform::ReadTexture(texture->GetMainTexture(), 0);
+        ASSERT_GE(drawn.width, 8);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const ColorRGBA& expected = (x >= 3 && x < 6 && y >= 1 && y < 3) ? c.innerSampled : c.outerSampled;
+                const float* texel = &drawn.rgba[static_cast<size_t>((x + y * drawn.width) * 4)];
+                const float expectedChannels[4] = {expected.r, expected.g, expected.b, expected.a};
+                for (int channel = 0; channel < 4; ++channel)
+                    EXPECT_NEAR(texel[channel], expectedChannels[channel], 1e-3f) << x << "," << y << " channel " << channel;
+            }
+    }
+}
+
 TEST(D3DTexelFormat, TexelsRoundTripInEveryFormat)
 {
     struct Case

@@ -181,6 +181,9 @@ namespace Engine
         // The statistics overlay's text at the current detail level (F1), one line per item; the
         // extra text of the game closes it from level 1 on.
         std::wstring StatisticsText(const std::wstring& extra) const;
+        // Draws the statistics text over the frame with the renderer's sprite drawer, in debug
+        // mode and unless the frame is to become a screenshot; the game calls it while it draws.
+        void DrawStatistics(const std::wstring& extra);
         // "Screenshot_" and the local date and time, e.g. "Screenshot_2024.3.7_9.5.3".
         static std::wstring ScreenshotName();
 

@@ -8,11 +8,13 @@
 #include "engine/input/InputManager.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture2D.h"
 
 #include "platform/win32/Clock.h"
 
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Engine
 {
@@ -139,12 +141,16 @@ namespace Engine
         screenshotRequested = false;
         if (!display || !display->HasRenderer())
             return false;
-        std::vector<uint8_t> texels;
-        int32_t size[2] = {0, 0};
-        if (!display->GetRenderer()->ReadBackBuffer(texels, size) || texels.empty())
+        // The frame as drawn into the target that stands for the window's back buffer.
+        const std::shared_ptr<RenderTarget> frame = display->GetRenderer()->GetOriginalRenderTarget();
+        const std::shared_ptr<Texture2D> texture = frame ? frame->GetTexture().lock() : nullptr;
+        if (!texture)
             return false;
-        auto pixels = std::make_shared<FileBuffer>(texels.data(), static_cast<unsigned>(texels.size()));
-        texels = std::vector<uint8_t>();
+        const RECTANGLE<int> rect = texture->GetImageRect();
+        std::shared_ptr<FileBuffer> pixels;
+        if (rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || !texture->GetTexels(pixels, rect) || !pixels)
+            return false;
+        const int32_t size[2] = {rect.GetWidth(), rect.GetHeight()};
         const EncodedImage image = EncodeImage(pixels, size, screenshotFormat, false);
         if (!image.ok || !image.file)
             return false;

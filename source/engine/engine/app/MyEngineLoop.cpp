@@ -8,6 +8,7 @@
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
+#include "engine/render/IRenderer.h"
 
 #include "platform/win32/Clock.h"
 
@@ -278,8 +279,14 @@ namespace Engine
         const float delta = advanceStepTimer(renderTimer, period, overshoot);
         restartCountdown(slot, period, overshoot);
         GetDisplay()->Update(delta);
+        // A request that comes in while the frame is drawn waits for the next one, which is drawn
+        // without the statistics overlay from the start. The frame of a screenshot is drawn into
+        // the back buffer's own target, so it is there to read after it was presented.
+        const bool screenshot = screenshotRequested;
+        if (screenshot && display->HasRenderer())
+            display->GetRenderer()->GetOriginalRenderTarget();
         renderSignal.emit(renderTimer);
-        if (screenshotRequested)
+        if (screenshot)
             TakeScreenshot();
         return 0;
     }

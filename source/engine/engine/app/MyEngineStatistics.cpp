@@ -1,5 +1,6 @@
 #include "engine/engine/app/MyEngine.h"
 
+#include "engine/anim/FFD.h"
 #include "engine/engine/app/Display.h"
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/IWindow.h"
@@ -9,8 +10,14 @@
 #include "engine/input/IInput.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/ISprite.h"
+#include "engine/render/ProfilerEventScope.h"
+#include "engine/render/SharedTexture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/text/FontManager.h"
+#include "engine/text/FormattedText.h"
 
 #include <sstream>
 #include <string>
@@ -19,6 +26,29 @@ namespace Engine
 {
     namespace
     {
+        // Opaque cyan: readable over the dark and the bright screens alike.
+        const ColorRGBA kOverlayColour(0.0f, 1.0f, 1.0f, 1.0f);
+        // The corner square the deformation matrix page is shown in.
+        constexpr float kMatrixPageSide = 128.0f;
+
+        // Puts the drawer's setting back however the overlay is left.
+        class SpriteParamRestore
+        {
+        public:
+            SpriteParamRestore(ISprite& sprite, const SpriteParam& plain) : sprite(sprite) { sprite.SetSpriteParam(previous, plain); }
+            ~SpriteParamRestore()
+            {
+                SpriteParam replaced;
+                sprite.SetSpriteParam(replaced, previous);
+            }
+            SpriteParamRestore(const SpriteParamRestore&) = delete;
+            SpriteParamRestore& operator=(const SpriteParamRestore&) = delete;
+
+        private:
+            ISprite& sprite;
+            SpriteParam previous;
+        };
+
         // The name of a back end that may be missing: empty then.
         template <typename Get>
         std::wstring nameOf(Get get)
@@ -88,5 +118,39 @@ namespace Engine
         if (level >= 1)
             text << extra;
         return text.str();
+    }
+
+    void MyEngine::DrawStatistics(const std::wstring& extra)
+    {
+        // The frame a screenshot is taken of shows the game alone.
+        if (!debugMode || screenshotRequested)
+            return;
+        const ProfilerEventScope event(L"DrawStatistics");
+        if (!display || !display->HasRenderer())
+            return;
+        ISprite* const sprite = display->GetRenderer()->GetSprite();
+        if (!sprite)
+            return;
+        const std::wstring text = StatisticsText(extra);
+        const SpriteParamRestore restore(*sprite, SpriteParam(0, SpriteParam::EffectiveShader(SpriteShader::NORMAL_TEX_1to8),
+                                                              ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f)));
+
+        const DisplayModeFullscreen& mode = display->GetCurrentMode();
+        const auto width = static_cast<float>(mode.width);
+        // Away from the cursor: on the right half while it is on the left one.
+        const bool cursorLeft = cursor && cursor->GetPosition().x() < width * 0.5f;
+        FormattedText layout(text, RECTANGLE<float>(0.0f, 0.0f, width, static_cast<float>(mode.height)),
+                             cursorLeft ? TextFlags::RIGHT : TextFlags::LEFT);
+
+        if (statisticsMode == 2)
+            if (const std::shared_ptr<SharedTexture> matrices = FFD::GetSharedMatrixTexture())
+                if (const std::shared_ptr<Texture2D> page = matrices->GetTexture().lock())
+                    sprite->Draw(page, Transform2D(RECTANGLE<float>(0.0f, 0.0f, kMatrixPageSide, kMatrixPageSide)),
+                                 SpriteDrawParams());
+
+        layout.textColour = kOverlayColour;
+        layout.SetFont(FontManager::GetDefaultFont().lock());
+        layout.Draw(*sprite);
+        sprite->Flush();
     }
 }

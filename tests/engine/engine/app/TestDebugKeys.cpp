@@ -3,8 +3,10 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/Texture2D.h"
 
 #include "engine/input/InputFakes.h"
+#include "engine/render/RenderTargetFakes.h"
 #include "platform/win32/Clock.h"
 #include "support/FakeRenderer.h"
 #include "support/MountList.h"
@@ -33,25 +35,40 @@ namespace
         return texels;
     }
 
-    // A renderer whose back buffer holds the picture.
+    // A renderer whose back buffer's own target holds the picture.
     class PictureRenderer : public Fakes::Renderer
     {
     public:
-        using Renderer::Renderer;
+        explicit PictureRenderer(Engine::DisplayBaseParams* params) : Renderer(params)
+        {
+            Engine::Texture2DInfo description;
+            description.width = 4;
+            description.height = 2;
+            EXPECT_TRUE(frame->CreateFromUserEingabe(description).ok);
+            const std::vector<uint8_t> texels = picture();
+            EXPECT_TRUE(frame->Lock(frame->GetImageRect(), Engine::LockFlags::WRITE, 0));
+            for (int pixel = 0; pixel < 8; ++pixel)
+            {
+                const uint8_t* rgba = &texels[static_cast<size_t>(pixel) * 4];
+                frame->SetLockedTexel(Engine::ColorRGBA(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f),
+                                        pixel % 4, pixel / 4);
+            }
+            frame->Unlock(0);
+            backBuffer->SetTexture(frame);
+        }
 
-        bool ReadBackBuffer(std::vector<uint8_t>& texels, int32_t size[2]) override
+        std::shared_ptr<Engine::RenderTarget> GetOriginalRenderTarget() override
         {
             ++reads;
-            if (!readable)
-                return false;
-            size[0] = 4;
-            size[1] = 2;
-            texels = picture();
-            return true;
+            return readable ? backBuffer : nullptr;
         }
 
         bool readable = true;
         int reads = 0;
+
+    private:
+        std::shared_ptr<Fakes::MemoryTexture2D> frame = std::make_shared<Fakes::MemoryTexture2D>(this);
+        std::shared_ptr<Fakes::RenderTarget> backBuffer = std::make_shared<Fakes::RenderTarget>(this, nullptr);
     };
 
     // The engine's key slots, driven by hand with a key state of the test's own.
