@@ -9,12 +9,13 @@
 
 namespace Bench
 {
-    // A 64 x 64 window with the Direct3D 9 renderer on the OpenGL stand-in: the device the
-    // rendering benchmarks load into. Gone again, window and renderer, when it ends.
+    // A window (64 x 64 unless asked otherwise) with the Direct3D 9 renderer on the OpenGL
+    // stand-in: the device the rendering benchmarks load into. Gone again, window and renderer,
+    // when it ends.
     class SmallDisplay
     {
     public:
-        SmallDisplay()
+        explicit SmallDisplay(int width = 64, int height = 64)
         {
             Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
             display = engine->GetDisplay();
@@ -24,8 +25,8 @@ namespace Bench
             params.confirmModeChange = false;
             params.currentMode.fullscreen = false;
             params.currentMode.format = Engine::DisplayFormat::ARGB8_U;
-            params.currentMode.SetRenderResolution(64, 64);
-            params.currentMode.SetWindowSize(64, 64);
+            params.currentMode.SetRenderResolution(width, height);
+            params.currentMode.SetWindowSize(width, height);
             window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &params);
             renderer = std::make_shared<D3D9::D3D9Renderer>(engine, &params);
             display->InstallWindow(window);

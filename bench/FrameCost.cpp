@@ -1,0 +1,255 @@
+// The fixed cost of a frame, 1024 x 768, frames per second and process CPU (all threads, Mesa's
+// rasteriser threads included) per frame:
+//   (a) the game's render step with nothing to draw: Clear (colour, depth, stencil), BeginScene,
+//       EndScene, Present through the Direct3D 9 renderer on the OpenGL stand-in;
+//   (b) the same with 1,000 alpha-blended 32 x 32 sprites through the sprite drawer;
+//   (c) a bare SDL2 + OpenGL 3.3 core loop in the same process that clears a window of the same
+//       size the same way and swaps, with the swap interval the device uses.
+// Prints the three figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2). Run under a
+// display (Xvfb is fine) or headless with SDL_VIDEODRIVER=offscreen.
+//   FrameCost [frames] [a]      (default 600 a case; "a" runs case (a) alone, for a profiler)
+#include "engine/engine/io/FileSystems.h"
+#include "engine/render/EffectManager.h"
+#include "engine/render/ISprite.h"
+#include "engine/render/RenderStates.h"
+#include "engine/render/TextureInfo.h"
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/win32/Window.h"
+#include "plugins/d3d9/D3DTexture2D.h"
+#include "plugins/filesystems/WinFileSystem.h"
+#include "support/XMLElement.h"
+
+#include "SmallDisplay.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 768;
+    constexpr int kSprites = 1000;
+    constexpr int kTextures = 8;
+
+    const std::string kData =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+
+    std::wstring Wide(const std::string& text)
+    {
+        return std::wstring(text.begin(), text.end());
+    }
+
+    double ProcessSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    struct Figures
+    {
+        double fps = 0.0;
+        double cpuMs = 0.0; // process CPU per frame
+        double wallMs = 0.0;
+    };
+
+    // A tenth of the frames to warm up, then the rest timed; events are pumped as the game does.
+    Figures Measure(int frames, const std::function<void()>& frame)
+    {
+        const int warmUp = frames / 10 + 1;
+        for (int i = 0; i < warmUp; ++i)
+        {
+            SDL_PumpEvents();
+            frame();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessSeconds();
+        for (int i = 0; i < frames; ++i)
+        {
+            SDL_PumpEvents();
+            frame();
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ProcessSeconds() - cpuStart;
+        return Figures{frames / wall, cpu * 1000.0 / frames, wall * 1000.0 / frames};
+    }
+
+    void Print(const char* name, const Figures& figures)
+    {
+        std::printf("%-34s %9.1f fps %8.3f ms CPU/frame %8.3f ms wall/frame\n", name, figures.fps, figures.cpuMs, figures.wallMs);
+    }
+
+    // The engine with its data and save folders mounted and the display up.
+    class Scene
+    {
+    public:
+        Scene()
+        {
+            save = std::filesystem::temp_directory_path() / ("mahjongg_frame_bench_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(save);
+            ::Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            data = ::Engine::FileSystems::Create(::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
+            saved = ::Engine::FileSystems::Create(
+                ::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 10, Wide(save.string() + "/"), false));
+            ::Engine::FileSystems::Add(data);
+            ::Engine::FileSystems::Add(saved);
+            ::Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+            display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
+            if (!display->Started())
+                return;
+            renderer = display->Renderer().get();
+            for (int t = 0; t < kTextures; ++t)
+            {
+                ::Engine::Texture2DInfo info(TestSupport::Element(L"FILE_INFO"));
+                info.width = info.height = 32;
+                auto texture = std::make_shared<D3D9::D3DTexture2D>(renderer);
+                texture->CreateFromUserEingabe(info);
+                texture->Lock(texture->GetImageRect(), ::Engine::LockFlags::READ_WRITE, 0);
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x)
+                        texture->SetLockedTexel(::Engine::ColorRGBA(static_cast<float>(t) / 8.0f, static_cast<float>(x) / 32.0f,
+                                                                    static_cast<float>(y) / 32.0f, 0.75f),
+                                                x, y);
+                texture->Unlock(0);
+                textures.push_back(texture);
+            }
+            std::shared_ptr<::Engine::BlendState> blend = renderer->CreateBlendState().lock();
+            blend->renderTargets[0].blendEnable = true;
+            blend->renderTargets[0].srcBlend = ::Engine::BlendFactor::SRC_ALPHA;
+            blend->renderTargets[0].destBlend = ::Engine::BlendFactor::INV_SRC_ALPHA;
+            renderer->SetBlendState(blend);
+        }
+
+        ~Scene()
+        {
+            textures.clear();
+            display.reset();
+            ::Engine::FileSystems::Remove(data);
+            ::Engine::FileSystems::Remove(saved);
+            std::filesystem::remove_all(save);
+            Platform::ResetWindowSystem();
+        }
+
+        Scene(const Scene&) = delete;
+        Scene& operator=(const Scene&) = delete;
+
+        bool Ready() const { return renderer != nullptr; }
+
+        // The game's render step; sprites between BeginScene and EndScene.
+        void Frame(int sprites)
+        {
+            ::Engine::RTClearParams clear;
+            clear.color = ::Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+            clear.clearDepth = true;
+            clear.clearStencil = true;
+            renderer->Clear(clear);
+            renderer->BeginScene();
+            if (sprites > 0)
+            {
+                ::Engine::ISprite* sprite = renderer->GetSprite();
+                const ::Engine::SpriteDrawParams params;
+                for (int i = 0; i < sprites; ++i)
+                {
+                    const cml::vector2f at(static_cast<float>((i * 37) % (kWidth - 32)), static_cast<float>((i * 53) % (kHeight - 32)));
+                    sprite->Draw(textures[static_cast<size_t>(i % kTextures)], ::Engine::Transform2D(at, cml::vector2f(32.0f, 32.0f)),
+                                 params);
+                }
+                sprite->Flush();
+            }
+            renderer->EndScene();
+            renderer->Present();
+        }
+
+        int SwapInterval() const
+        {
+            return renderer->GetPresentParameters().PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+        }
+
+    private:
+        std::filesystem::path save;
+        std::shared_ptr<::Engine::IFileSystem> data;
+        std::shared_ptr<::Engine::IFileSystem> saved;
+        std::unique_ptr<Bench::SmallDisplay> display;
+        D3D9::D3D9Renderer* renderer = nullptr;
+        std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
+    };
+
+    // A window of the same size with its own OpenGL 3.3 core context, cleared and swapped.
+    bool MeasureBareLoop(int frames, int swapInterval, Figures& figures)
+    {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_Window* window = SDL_CreateWindow("FrameCost", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context)
+        {
+            std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+            if (window)
+                SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_SetSwapInterval(swapInterval);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        figures = Measure(frames,
+                          [&]
+                          {
+                              glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                              SDL_GL_SwapWindow(window);
+                          });
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return true;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    Figures empty, sprites, bare;
+    int swapInterval = 0;
+    {
+        Scene engine;
+        if (!engine.Ready())
+        {
+            std::fprintf(stderr, "no display or no device\n");
+            return 1;
+        }
+        swapInterval = engine.SwapInterval();
+        empty = Measure(frames, [&] { engine.Frame(0); });
+        if (argc > 2 && std::string(argv[2]) == "a")
+        {
+            Print("(a) render step, nothing drawn", empty);
+            return 0;
+        }
+        sprites = Measure(frames, [&] { engine.Frame(kSprites); });
+    }
+    if (!MeasureBareLoop(frames, swapInterval, bare))
+        return 1;
+
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case, video driver %s\n", kWidth, kHeight, swapInterval,
+                frames, driver ? driver : "?");
+    Print("(a) render step, nothing drawn", empty);
+    Print("(b) render step, 1,000 sprites", sprites);
+    Print("(c) bare SDL2 + OpenGL loop", bare);
+    std::printf("(a)/(c) CPU %.2f  fps %.2f\n", empty.cpuMs / bare.cpuMs, bare.fps / empty.fps);
+    std::printf("(b)/(c) CPU %.2f  fps %.2f\n", sprites.cpuMs / bare.cpuMs, bare.fps / sprites.fps);
+    std::printf("(b) per sprite above (a): %.2f us CPU\n", (sprites.cpuMs - empty.cpuMs) * 1000.0 / kSprites);
+    return 0;
+}
