@@ -167,6 +167,8 @@ namespace
             renderer->Present();
         }
 
+        bool BackBufferInWindow() const { return renderer->GetDevice()->OwnBuffersInWindow(); }
+
         int SwapInterval() const
         {
             return renderer->GetPresentParameters().PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
@@ -223,6 +225,7 @@ int main(int argc, char** argv)
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     Figures empty, sprites, bare;
     int swapInterval = 0;
+    bool inWindow = false;
     {
         Scene engine;
         if (!engine.Ready())
@@ -232,6 +235,7 @@ int main(int argc, char** argv)
         }
         swapInterval = engine.SwapInterval();
         empty = Measure(frames, [&] { engine.Frame(0); });
+        inWindow = engine.BackBufferInWindow();
         if (argc > 2 && std::string(argv[2]) == "a")
         {
             Print("(a) render step, nothing drawn", empty);
@@ -243,8 +247,8 @@ int main(int argc, char** argv)
         return 1;
 
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case, video driver %s\n", kWidth, kHeight, swapInterval,
-                frames, driver ? driver : "?");
+    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case, video driver %s, back buffer drawn %s\n", kWidth,
+                kHeight, swapInterval, frames, driver ? driver : "?", inWindow ? "in the window" : "offscreen");
     Print("(a) render step, nothing drawn", empty);
     Print("(b) render step, 1,000 sprites", sprites);
     Print("(c) bare SDL2 + OpenGL loop", bare);

@@ -173,7 +173,6 @@ void IDirect3DDevice9::PrepareTarget()
     const IDirect3DSurface9* first = boundTargets[0];
     glScissor(0, 0, static_cast<GLsizei>(first ? first->GetWidth() : 0), static_cast<GLsizei>(first ? first->GetHeight() : 0));
     states.ApplyScissor();
-    justPresented = false;
 }
 
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,

@@ -41,6 +41,10 @@ bool IDirect3DDevice9::WindowCanHoldOwnBuffers() const
 {
     if (!clipControl || keepOffscreen)
         return false;
+    // A window that shows nothing has no frame worth saving on, and no front buffer to read
+    // the frame just presented from.
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+        return false;
     if (hasAlpha(presentParameters.BackBufferFormat) && !windowHasAlpha)
         return false;
     // A window's depth buffer would take part in drawing that has none.
@@ -59,13 +63,11 @@ void IDirect3DDevice9::CopyOwnBuffers(bool toWindow)
     const auto height = static_cast<GLint>(presentParameters.BackBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, toWindow ? framebuffer : 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toWindow ? 0 : framebuffer);
+    // After a present, the frame just presented: Mesa's software drivers keep the back buffer over
+    // a swap, as the headless window's pbuffer does. Where a driver does not, only the first read
+    // after frames drawn in the window may miss; the frames after it stay in the textures.
     if (!toWindow)
-    {
-        // A pbuffer (the headless window) has no front buffer: its one buffer keeps the frame.
-        glReadBuffer(justPresented ? GL_FRONT : GL_BACK);
-        if (glGetError() != GL_NO_ERROR)
-            glReadBuffer(GL_BACK);
-    }
+        glReadBuffer(GL_BACK);
     // A copy writes every channel, whatever the masks and the scissor say.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -74,8 +76,6 @@ void IDirect3DDevice9::CopyOwnBuffers(bool toWindow)
     // The textures hold the top row first, the window the bottom row.
     const GLbitfield buffers = GL_COLOR_BUFFER_BIT | (depthStencilTexture ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0);
     glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, buffers, GL_NEAREST);
-    if (!toWindow)
-        glReadBuffer(GL_BACK);
     states.ApplyWriteMasks();
     states.ApplyScissor();
     targetsChanged = true;

@@ -113,8 +113,6 @@ HRESULT IDirect3DDevice9::Init()
     ResetStates();
     ApplySwapInterval();
     QueryWindowFormat();
-    if (WindowCanHoldOwnBuffers())
-        MoveOwnBuffersToWindow();
     return D3D_OK;
 }
 
@@ -229,8 +227,6 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)
             BindOwnTargets();
             ResetStates();
             ApplySwapInterval();
-            if (WindowCanHoldOwnBuffers())
-                MoveOwnBuffersToWindow();
             inScene = false;
             cooperativeLevel = D3D_OK;
         }
@@ -250,7 +246,6 @@ HRESULT IDirect3DDevice9::Present(const RECT* sourceRect, const RECT* destRect, 
     if (!ownInWindow)
         CopyToWindow();
     SDL_GL_SwapWindow(window);
-    justPresented = true;
     SettleOwnBuffers();
     return D3D_OK;
 }

@@ -32,8 +32,9 @@ using SDL_GLContext = void*;
 // - in a framebuffer of the device's own (two textures), which Present copies to the window and
 //   leaves as it was. The back buffer moves there, its pixels with it, as soon as someone needs
 //   its pixels or textures: a read-back (Platform::ReadBackBuffer), a copy from or to the own
-//   surfaces (StretchRect), binding them together with textures of other targets. It moves back
-//   into the window after kOffscreenPresents presents without such a need.
+//   surfaces (StretchRect), binding them together with textures of other targets. A new back
+//   buffer starts there too. It moves into the window at the first present kOffscreenPresents
+//   presents after the last such need (the first present for a new one).
 //
 // Orientation: the back buffer and every texture hold their top row first, as Direct3D's do, so
 // nothing above this layer flips rows. The layer's drawing code reaches that at the end of the
@@ -163,7 +164,6 @@ private:
     void QueryWindowFormat();
     bool WindowCanHoldOwnBuffers() const;
     void MoveOwnBuffersToWindow();
-    // The pixels come from the window's front buffer when the frame was just presented.
     void MoveOwnBuffersOffscreen();
     void CopyOwnBuffers(bool toWindow);
     // After a present: counts the presents down and moves into the window when it may.
@@ -204,8 +204,6 @@ private:
     bool windowHasAlpha = false;
     bool windowHasDepthStencil = false;
     bool windowHasDepth = false;
-    // Nothing was drawn since the last Present: the frame is in the window's front buffer.
-    bool justPresented = false;
     int offscreenPresentsLeft = 0;
     bool keepOffscreen = false;
     Platform::DeviceStates states;

@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-// The back buffer lives in the window while the window has its size and no one needs its
-// textures; wherever it lives, what is drawn reads back the same.
+// The back buffer lives in the window while the window shows, has its size and no one needs
+// its textures; wherever it lives, what is drawn reads back the same.
 namespace
 {
     using BackBufferPlace = TestSupport::DeviceFixture;
@@ -73,6 +73,9 @@ namespace
 TEST_F(BackBufferPlace, FramesReadBackTheSameFromTheWindowAndFromTheTextures)
 {
     CreateWindowed(kWidth, kHeight);
+    EXPECT_FALSE(device->OwnBuffersInWindow()) << "a hidden window";
+    ShowWindow(Handle(), SW_SHOW);
+    Present(device);
     TestSupport::FlatTriangles triangles;
     ASSERT_TRUE(triangles.Linked());
     for (const bool offscreen : {false, true})
@@ -87,7 +90,8 @@ TEST_F(BackBufferPlace, FramesReadBackTheSameFromTheWindowAndFromTheTextures)
         Platform::KeepBackBufferOffscreen(device, false);
         D3DPRESENT_PARAMETERS parameters = Windowed(kWidth, kHeight);
         ASSERT_EQ(device->Reset(&parameters), D3D_OK);
-        EXPECT_TRUE(device->OwnBuffersInWindow()) << "a reset back buffer starts in the window";
+        Present(device);
+        EXPECT_TRUE(device->OwnBuffersInWindow()) << "a reset back buffer moves into the window at a present";
     }
 
     // Read before presenting: the frame is still in the window's back buffer.
@@ -97,7 +101,9 @@ TEST_F(BackBufferPlace, FramesReadBackTheSameFromTheWindowAndFromTheTextures)
 
 TEST_F(BackBufferPlace, TheFrameMovesIntoTheWindowAgainAfterItsTexturesWereLastNeeded)
 {
+    ShowWindow(Handle(), SW_SHOW);
     CreateWindowed(kWidth, kHeight);
+    Present(device);
     TestSupport::FlatTriangles triangles;
     DrawScene(device, triangles);
     Present(device);
@@ -127,7 +133,9 @@ TEST_F(BackBufferPlace, TheFrameMovesIntoTheWindowAgainAfterItsTexturesWereLastN
 
 TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
 {
+    ShowWindow(Handle(), SW_SHOW);
     CreateWindowed(kWidth, kHeight);
+    Present(device);
     TestSupport::FlatTriangles triangles;
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
