@@ -4,10 +4,13 @@
 //       EndScene, Present through the Direct3D 9 renderer on the OpenGL stand-in;
 //   (b) the same with 1,000 alpha-blended 32 x 32 sprites through the sprite drawer;
 //   (c) a bare SDL2 + OpenGL 3.3 core loop in the same process that clears a window of the same
-//       size the same way and swaps, with the swap interval the device uses.
+//       size the same way and swaps, with the swap interval the device uses;
+// and (a) once more with the back buffer kept in the device's own framebuffer and copied to the
+// window at every present, as while a read-back or a back-buffer render target needs it.
 // Prints the three figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2). Run under a
 // display (Xvfb is fine) or headless with SDL_VIDEODRIVER=offscreen.
-//   FrameCost [frames] [a]      (default 600 a case; "a" runs case (a) alone, for a profiler)
+//   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
+//                               case (a) alone, for a profiler)
 #include "engine/engine/io/FileSystems.h"
 #include "engine/render/EffectManager.h"
 #include "engine/render/ISprite.h"
@@ -24,6 +27,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +172,7 @@ namespace
         }
 
         bool BackBufferInWindow() const { return renderer->GetDevice()->OwnBuffersInWindow(); }
+        void KeepOffscreen(bool keep) { Platform::KeepBackBufferOffscreen(renderer->GetDevice(), keep); }
 
         int SwapInterval() const
         {
@@ -184,76 +189,117 @@ namespace
     };
 
     // A window of the same size with its own OpenGL 3.3 core context, cleared and swapped.
-    bool MeasureBareLoop(int frames, int swapInterval, Figures& figures)
+    class BareLoop
     {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_Window* window = SDL_CreateWindow("FrameCost", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context)
+    public:
+        explicit BareLoop(int swapInterval)
         {
-            std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            window = SDL_CreateWindow("FrameCost", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+            context = window ? SDL_GL_CreateContext(window) : nullptr;
+            if (!context)
+            {
+                std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+                return;
+            }
+            SDL_GL_MakeCurrent(window, context);
+            SDL_GL_SetSwapInterval(swapInterval);
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClearDepth(1.0);
+            glClearStencil(0);
+        }
+
+        ~BareLoop()
+        {
+            if (context)
+                SDL_GL_DeleteContext(context);
             if (window)
                 SDL_DestroyWindow(window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
         }
-        SDL_GL_MakeCurrent(window, context);
-        SDL_GL_SetSwapInterval(swapInterval);
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClearDepth(1.0);
-        glClearStencil(0);
-        figures = Measure(frames,
-                          [&]
-                          {
-                              glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                              SDL_GL_SwapWindow(window);
-                          });
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return true;
+
+        BareLoop(const BareLoop&) = delete;
+        BareLoop& operator=(const BareLoop&) = delete;
+
+        bool Ready() const { return context != nullptr; }
+
+        void Frame()
+        {
+            // The engine's device makes its own context current again on its next call.
+            if (SDL_GL_GetCurrentContext() != context)
+                SDL_GL_MakeCurrent(window, context);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            SDL_GL_SwapWindow(window);
+        }
+
+    private:
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+    };
+
+    // The round with the median CPU time a frame.
+    Figures Median(std::vector<Figures> rounds)
+    {
+        std::sort(rounds.begin(), rounds.end(), [](const Figures& a, const Figures& b) { return a.cpuMs < b.cpuMs; });
+        return rounds[rounds.size() / 2];
     }
 }
 
 int main(int argc, char** argv)
 {
+    // The cases take turns, round by round, so a machine whose load changes meanwhile weighs on
+    // each of them alike; each figure is the median round.
+    constexpr int kRounds = 5;
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
-    Figures empty, sprites, bare;
-    int swapInterval = 0;
+    const bool onlyEmpty = argc > 2 && std::string(argv[2]) == "a";
+    std::vector<Figures> empty, sprites, bare, offscreen;
     bool inWindow = false;
+    Scene engine;
+    if (!engine.Ready())
     {
-        Scene engine;
-        if (!engine.Ready())
-        {
-            std::fprintf(stderr, "no display or no device\n");
-            return 1;
-        }
-        swapInterval = engine.SwapInterval();
-        empty = Measure(frames, [&] { engine.Frame(0); });
-        inWindow = engine.BackBufferInWindow();
-        if (argc > 2 && std::string(argv[2]) == "a")
-        {
-            Print("(a) render step, nothing drawn", empty);
-            return 0;
-        }
-        sprites = Measure(frames, [&] { engine.Frame(kSprites); });
-    }
-    if (!MeasureBareLoop(frames, swapInterval, bare))
+        std::fprintf(stderr, "no display or no device\n");
         return 1;
+    }
+    BareLoop loop(engine.SwapInterval());
+    if (!loop.Ready())
+        return 1;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        empty.push_back(Measure(frames, [&] { engine.Frame(0); }));
+        inWindow = engine.BackBufferInWindow();
+        if (onlyEmpty)
+            continue;
+        bare.push_back(Measure(frames, [&] { loop.Frame(); }));
+        sprites.push_back(Measure(std::max(10, frames / 20), [&] { engine.Frame(kSprites); }));
+        engine.KeepOffscreen(true);
+        offscreen.push_back(Measure(frames, [&] { engine.Frame(0); }));
+        engine.KeepOffscreen(false);
+        for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
+            engine.Frame(0);
+    }
+    if (onlyEmpty)
+    {
+        Print("(a) render step, nothing drawn", Median(empty));
+        return 0;
+    }
 
+    const Figures a = Median(empty), b = Median(sprites), c = Median(bare), kept = Median(offscreen);
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case, video driver %s, back buffer drawn %s\n", kWidth,
-                kHeight, swapInterval, frames, driver ? driver : "?", inWindow ? "in the window" : "offscreen");
-    Print("(a) render step, nothing drawn", empty);
-    Print("(b) render step, 1,000 sprites", sprites);
-    Print("(c) bare SDL2 + OpenGL loop", bare);
-    std::printf("(a)/(c) CPU %.2f  fps %.2f\n", empty.cpuMs / bare.cpuMs, bare.fps / empty.fps);
-    std::printf("(b)/(c) CPU %.2f  fps %.2f\n", sprites.cpuMs / bare.cpuMs, bare.fps / sprites.fps);
-    std::printf("(b) per sprite above (a): %.2f us CPU\n", (sprites.cpuMs - empty.cpuMs) * 1000.0 / kSprites);
+    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case and round, %d rounds, video driver %s, back buffer "
+                "drawn %s\n",
+                kWidth, kHeight, engine.SwapInterval(), frames, kRounds, driver ? driver : "?",
+                inWindow ? "in the window" : "offscreen");
+    Print("(a) render step, nothing drawn", a);
+    Print("(b) render step, 1,000 sprites", b);
+    Print("(c) bare SDL2 + OpenGL loop", c);
+    Print("(a) back buffer kept offscreen", kept);
+    std::printf("(a)/(c) CPU %.2f  fps %.2f\n", a.cpuMs / c.cpuMs, c.fps / a.fps);
+    std::printf("(b)/(c) CPU %.2f  fps %.2f\n", b.cpuMs / c.cpuMs, c.fps / b.fps);
+    std::printf("(b) per sprite above (a): %.2f us CPU\n", (b.cpuMs - a.cpuMs) * 1000.0 / kSprites);
     return 0;
 }
