@@ -7,8 +7,9 @@
 //       size the same way and swaps, with the swap interval the device uses;
 // and (a) once more with the back buffer kept in the device's own framebuffer and copied to the
 // window at every present, as while a read-back or a back-buffer render target needs it.
-// Prints the three figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2). Run under a
-// display (Xvfb is fine) or headless with SDL_VIDEODRIVER=offscreen.
+// Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2). Run it under a display
+// (Xvfb is fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off
+// clearing and drawing and the figures only show what the calls cost.
 //   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
 //                               case (a) alone, for a profiler)
 #include "engine/engine/io/FileSystems.h"
