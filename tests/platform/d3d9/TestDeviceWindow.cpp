@@ -159,6 +159,14 @@ TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
     Present(device);
     ExpectScene(Platform::ReadBackBuffer(device), "copied back");
 
+    // Textures read the same while frames go to the window, whose rows the clip origin turns.
+    for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
+        Present(device);
+    ASSERT_TRUE(device->OwnBuffersInWindow());
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(TexelARGB(texture, 1, 1), kGreen);
+    EXPECT_EQ(TexelARGB(texture, 60, 44), kRed);
+
     backBuffer->Release();
     level->Release();
     texture->Release();
