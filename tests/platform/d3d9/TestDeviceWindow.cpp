@@ -171,3 +171,67 @@ TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
     level->Release();
     texture->Release();
 }
+
+TEST_F(BackBufferPlace, OnlyBindingTheOwnBuffersBesideTexturesTakesThemOutOfTheWindow)
+{
+    ShowWindow(Handle(), SW_SHOW);
+    CreateWindowed(kWidth, kHeight);
+    TestSupport::FlatTriangles triangles;
+    IDirect3DTexture9* colourTexture = nullptr;
+    IDirect3DTexture9* depthTexture = nullptr;
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &colourTexture,
+                                    nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depthTexture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* colour = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* ownDepth = nullptr;
+    ASSERT_EQ(colourTexture->GetSurfaceLevel(0, &colour), D3D_OK);
+    ASSERT_EQ(depthTexture->GetSurfaceLevel(0, &depth), D3D_OK);
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    ASSERT_EQ(device->GetDepthStencilSurface(&ownDepth), D3D_OK);
+
+    const struct
+    {
+        IDirect3DSurface9* slot0;
+        IDirect3DSurface9* slot1;
+        IDirect3DSurface9* depthStencil;
+        bool staysInWindow;
+    } cases[] = {
+        {colour, nullptr, depth, true},          // render to texture
+        {colour, nullptr, nullptr, true},        // without depth
+        {colour, nullptr, ownDepth, false},      // a texture with the device's depth-stencil
+        {backBuffer, colour, ownDepth, false},   // the back buffer beside a texture
+        {backBuffer, nullptr, depth, false},     // the back buffer with another depth-stencil
+        {backBuffer, nullptr, ownDepth, true},   // the device's own set
+    };
+    for (const auto& binding : cases)
+    {
+        const size_t row = static_cast<size_t>(&binding - cases);
+        for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
+            Present(device);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(ownDepth), D3D_OK);
+        DrawScene(device, triangles);
+        ASSERT_TRUE(device->OwnBuffersInWindow()) << row;
+
+        ASSERT_EQ(device->SetRenderTarget(0, binding.slot0), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(1, binding.slot1), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(binding.depthStencil), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, binding.depthStencil ? D3DCLEAR_ZBUFFER : 0, 0, 0.5f, 0), D3D_OK);
+        EXPECT_EQ(device->OwnBuffersInWindow(), binding.staysInWindow) << row;
+
+        // The frame in the back buffer went along wherever it went.
+        ASSERT_EQ(device->SetRenderTarget(1, nullptr), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(ownDepth), D3D_OK);
+        ExpectScene(Platform::ReadBackBuffer(device), "after the binding");
+    }
+
+    for (IDirect3DSurface9* surface : {colour, depth, backBuffer, ownDepth})
+        surface->Release();
+    colourTexture->Release();
+    depthTexture->Release();
+}
