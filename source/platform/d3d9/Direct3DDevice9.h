@@ -25,10 +25,10 @@ using SDL_GLContext = void*;
 //
 // The back buffer (colour RGBA8, plus depth-stencil D24S8 when the present parameters ask for an
 // automatic depth-stencil) lives in one of two places:
-// - in the window's own framebuffer, while the window has the back buffer's size and the bits
-//   it needs (alpha where the format has it, D24S8 where there is a depth-stencil) and OpenGL
-//   has clip control. Frames are drawn straight into the window and Present only swaps: a frame
-//   costs what the platform charges for clearing and showing it.
+// - in the window's own framebuffer, while the window shows, has the back buffer's size and the
+//   bits it needs (alpha where the format has it, D24S8 where there is a depth-stencil, none
+//   where there is none) and OpenGL has clip control. Frames are drawn straight into the window
+//   and Present only swaps: a frame costs what the platform charges for clearing and showing it.
 // - in a framebuffer of the device's own (two textures), which Present copies to the window and
 //   leaves as it was. The back buffer moves there, its pixels with it, as soon as someone needs
 //   its pixels or textures: a read-back (Platform::ReadBackBuffer), a copy from or to the own
@@ -69,7 +69,8 @@ public:
     // D3DERR_DEVICELOST while the device cannot be reset yet.
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters);
     // Only whole-surface presents to the device window: every argument must be null. Copies the
-    // back buffer to the window and swaps; D3DERR_DEVICELOST while the device is lost.
+    // back buffer to the window unless it is drawn there, and swaps; D3DERR_DEVICELOST while the
+    // device is lost.
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const RGNDATA* dirtyRegion);
     HRESULT BeginScene();
     HRESULT EndScene();
