@@ -125,22 +125,48 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* wanted)
 
 void IDirect3DDevice9::PrepareTarget()
 {
-    if (targetFramebuffer == 0)
-        glGenFramebuffers(1, &targetFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
-    if (targetsChanged)
+    if (ownInWindow && !BoundSetIsOwn() && BoundSetUsesOwn())
+        MoveOwnBuffersOffscreen();
+    drawingToWindow = ownInWindow && BoundSetIsOwn();
+    SetClipOrigin(drawingToWindow);
+    if (drawingToWindow)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else
     {
+        if (targetFramebuffer == 0)
+            glGenFramebuffers(1, &targetFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    }
+    if (targetsChanged && !drawingToWindow)
+    {
+        // The own buffers by their names: binding them is no need for their textures.
+        const auto nameOf = [this](const IDirect3DSurface9* surface) -> GLuint
+        {
+            if (!surface)
+                return 0;
+            if (surface == ownBackBuffer)
+                return colourTexture;
+            if (surface == ownDepthStencil)
+                return depthStencilTexture;
+            return surface->GetGLName();
+        };
+        const auto attachSurface = [&](GLenum attachment, const IDirect3DSurface9* surface)
+        {
+            const GLuint name = nameOf(surface);
+            const GLint level = surface && name ? static_cast<GLint>(surface->GetLevel()) : 0;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, name, level);
+        };
         GLenum drawBuffers[kSlotCount];
         for (DWORD slot = 0; slot < kSlotCount; ++slot)
         {
-            attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, boundTargets[slot]);
+            attachSurface(GL_COLOR_ATTACHMENT0 + slot, boundTargets[slot]);
             drawBuffers[slot] = boundTargets[slot] ? GL_COLOR_ATTACHMENT0 + slot : GL_NONE;
         }
-        attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, boundDepthStencil);
+        attachSurface(GL_DEPTH_STENCIL_ATTACHMENT, boundDepthStencil);
         glDrawBuffers(kSlotCount, drawBuffers);
         targetsChanged = false;
     }
-    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+    glViewport(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height), static_cast<GLsizei>(viewport.Width),
                static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
     // The scissor box is the whole target: the engine sets no scissor rectangle of its own.

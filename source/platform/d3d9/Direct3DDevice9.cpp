@@ -112,6 +112,7 @@ HRESULT IDirect3DDevice9::Init()
     BindOwnTargets();
     ResetStates();
     ApplySwapInterval();
+    QueryWindowFormat();
     return D3D_OK;
 }
 
@@ -214,6 +215,9 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)
         {
             ReleaseBindings();
             DestroyBackBuffer();
+            // The new back buffer starts in the textures, whatever the window held.
+            ownInWindow = false;
+            offscreenPresentsLeft = 0;
             presentParameters = wanted;
             *parameters = wanted;
             result = CreateBackBuffer() ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
@@ -239,8 +243,10 @@ HRESULT IDirect3DDevice9::Present(const RECT* sourceRect, const RECT* destRect, 
         return D3DERR_INVALIDCALL;
     if (cooperativeLevel != D3D_OK)
         return D3DERR_DEVICELOST;
-    CopyToWindow();
+    if (!ownInWindow)
+        CopyToWindow();
     SDL_GL_SwapWindow(window);
+    SettleOwnBuffers();
     return D3D_OK;
 }
 
@@ -291,7 +297,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     PrepareTarget();
     // A clear reaches the viewport only.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+    glScissor(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height), static_cast<GLsizei>(viewport.Width),
               static_cast<GLsizei>(viewport.Height));
     ClearTarget(flags, color, z, stencil);
     PrepareTarget();
@@ -354,7 +360,12 @@ struct DeviceAccess
     {
         device.resetObserver = std::move(observer);
     }
-    static GLuint Framebuffer(const IDirect3DDevice9& device) { return device.framebuffer; }
+    // The back buffer's pixels in the device's own framebuffer, moved out of the window if need be.
+    static GLuint Framebuffer(IDirect3DDevice9& device)
+    {
+        device.GetBackBufferGLName();
+        return device.framebuffer;
+    }
 };
 
 namespace Platform

@@ -23,10 +23,18 @@ using SDL_GLContext = void*;
 
 // Stand-in for the Direct3D 9 device, on an OpenGL 3.3 core context in the window's SDL window.
 //
-// The device draws into its own framebuffer (colour RGBA8, plus depth-stencil D24S8 when the
-// present parameters ask for an automatic depth-stencil), the back buffer. Present copies it to
-// the window and leaves it as it was, so the last frame can be read back with or without a
-// display (Platform::ReadBackBuffer).
+// The back buffer (colour RGBA8, plus depth-stencil D24S8 when the present parameters ask for an
+// automatic depth-stencil) lives in one of two places:
+// - in the window's own framebuffer, while the window shows, has the back buffer's size and the
+//   bits it needs (alpha where the format has it, D24S8 where there is a depth-stencil, none
+//   where there is none) and OpenGL has clip control. Frames are drawn straight into the window
+//   and Present only swaps: a frame costs what the platform charges for clearing and showing it.
+// - in a framebuffer of the device's own (two textures), which Present copies to the window and
+//   leaves as it was. The back buffer moves there, its pixels with it, as soon as someone needs
+//   its pixels or textures: a read-back (Platform::ReadBackBuffer), a copy from or to the own
+//   surfaces (StretchRect), binding them together with textures of other targets. A new back
+//   buffer starts there too. It moves into the window at the first present kOffscreenPresents
+//   presents after the last such need (the first present for a new one).
 //
 // Orientation: the back buffer and every texture hold their top row first, as Direct3D's do, so
 // nothing above this layer flips rows. The layer's drawing code reaches that at the end of the
@@ -36,8 +44,9 @@ using SDL_GLContext = void*;
 // Row 0 being the top, a triangle clockwise on Direct3D's screen (y down) is counter-clockwise
 // in OpenGL's window coordinates (y up) over the same rows: Direct3D's front faces are OpenGL's
 // default front faces (GL_CCW), so the cull modes and the two-sided stencil keep their Direct3D
-// meaning. Present flips the rows when it copies the frame to the window, whose origin is at
-// the bottom.
+// meaning. The window's rows run bottom-up: drawing into it, the device sets the clip origin to
+// the upper left (glClipControl), which flips the rows back and keeps the faces as they were, and
+// turns the viewport's and clear's rows round; copies between the window and the textures flip.
 //
 // Render targets: slots 0 to 3 and a depth-stencil slot take the device's own surfaces
 // (GetBackBuffer, the automatic depth-stencil surface) or levels of render-target and
@@ -60,7 +69,8 @@ public:
     // D3DERR_DEVICELOST while the device cannot be reset yet.
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters);
     // Only whole-surface presents to the device window: every argument must be null. Copies the
-    // back buffer to the window and swaps; D3DERR_DEVICELOST while the device is lost.
+    // back buffer to the window unless it is drawn there, and swaps; D3DERR_DEVICELOST while the
+    // device is lost.
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const RGNDATA* dirtyRegion);
     HRESULT BeginScene();
     HRESULT EndScene();
@@ -114,9 +124,16 @@ public:
     SDL_Window* GetSdlWindow() const { return window; }
     // Makes the device's context current on the calling thread; false on a foreign thread.
     bool MakeCurrent();
-    // The OpenGL textures behind the device's own buffers now (0 without a depth-stencil).
-    uint32_t GetBackBufferGLName() const { return colourTexture; }
-    uint32_t GetDepthStencilGLName() const { return depthStencilTexture; }
+    // The OpenGL textures behind the device's own buffers (0 without a depth-stencil). Asking
+    // moves the back buffer out of the window, with its pixels, for kOffscreenPresents presents.
+    uint32_t GetBackBufferGLName();
+    uint32_t GetDepthStencilGLName();
+    // While keep is true the back buffer stays out of the window (see Platform::KeepBackBufferOffscreen).
+    void KeepOffscreen(bool keep);
+    // Whether the back buffer lives in the window's framebuffer now.
+    bool OwnBuffersInWindow() const { return ownInWindow; }
+    // Presents the back buffer stays out of the window after the last need for its textures.
+    static constexpr int kOffscreenPresents = 60;
     // Binds the framebuffer of the bound targets with the viewport and the scissor box, for
     // clearing and drawing.
     void PrepareTarget();
@@ -143,6 +160,20 @@ private:
     void ResetStates();
     void ClearTarget(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void CopyToWindow();
+
+    // Moving the back buffer between the window and the textures (DeviceWindow.cpp).
+    void QueryWindowFormat();
+    bool WindowCanHoldOwnBuffers() const;
+    void MoveOwnBuffersToWindow();
+    void MoveOwnBuffersOffscreen();
+    void CopyOwnBuffers(bool toWindow);
+    // After a present: counts the presents down and moves into the window when it may.
+    void SettleOwnBuffers();
+    bool BoundSetIsOwn() const;
+    bool BoundSetUsesOwn() const;
+    void SetClipOrigin(bool upperLeft);
+    // A row of the bound target in OpenGL's window coordinates.
+    int TargetRow(DWORD y, DWORD height) const;
     // The own surfaces bound again, the full viewport: after creation and after every Reset.
     void BindOwnTargets();
     void ReleaseBindings();
@@ -167,6 +198,15 @@ private:
     // The bound set changed since targetFramebuffer was last made to follow it.
     bool targetsChanged = true;
     uint32_t blitFramebuffers[2] = {0, 0};
+    bool ownInWindow = false;
+    bool drawingToWindow = false;
+    bool clipControl = false;
+    bool clipUpperLeft = false;
+    bool windowHasAlpha = false;
+    bool windowHasDepthStencil = false;
+    bool windowHasDepth = false;
+    int offscreenPresentsLeft = 0;
+    bool keepOffscreen = false;
     Platform::DeviceStates states;
 
     IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;
@@ -196,6 +236,10 @@ namespace Platform
 
     // The back buffer as it is now: after Present, the frame just presented.
     Image ReadBackBuffer(IDirect3DDevice9* device);
+
+    // Keeps the back buffer out of the window while keep is true (and the usual presents after);
+    // tests compare the two places with it.
+    void KeepBackBufferOffscreen(IDirect3DDevice9* device, bool keep);
 
     // D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET or D3D_OK: what TestCooperativeLevel answers from
     // now on, until a successful Reset brings it back to D3D_OK.

@@ -173,9 +173,19 @@ namespace
             flags |= SDL_WINDOW_RESIZABLE;
         const int width = std::max<int>(1, client.right - client.left);
         const int height = std::max<int>(1, client.bottom - client.top);
-        // The Direct3D stand-in draws with OpenGL; a window without it can still take messages.
+        // The Direct3D stand-in draws with OpenGL, straight into the window when it has the depth
+        // and stencil bits of the device's own depth-stencil buffer; a window without them (or
+        // without OpenGL at all) can still be drawn into through a framebuffer, or take messages.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_Window* window =
             SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
+        if (!window)
+        {
+            SDL_GL_ResetAttributes();
+            window = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
+        }
         return window ? window : SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags);
     }
 

@@ -1,0 +1,306 @@
+// The fixed cost of a frame, 1024 x 768, frames per second and process CPU (all threads, Mesa's
+// rasteriser threads included) per frame:
+//   (a) the game's render step with nothing to draw: Clear (colour, depth, stencil), BeginScene,
+//       EndScene, Present through the Direct3D 9 renderer on the OpenGL stand-in;
+//   (b) the same with 1,000 alpha-blended 32 x 32 sprites through the sprite drawer;
+//   (c) a bare SDL2 + OpenGL 3.3 core loop in the same process that clears a window of the same
+//       size the same way and swaps, with the swap interval the device uses;
+// and (a) once more with the back buffer kept in the device's own framebuffer and copied to the
+// window at every present, as while a read-back or a back-buffer render target needs it.
+// Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2). Run it under a display
+// (Xvfb is fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off
+// clearing and drawing and the figures only show what the calls cost.
+//   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
+//                               case (a) alone, for a profiler)
+#include "engine/engine/io/FileSystems.h"
+#include "engine/render/EffectManager.h"
+#include "engine/render/ISprite.h"
+#include "engine/render/RenderStates.h"
+#include "engine/render/TextureInfo.h"
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "platform/win32/Window.h"
+#include "plugins/d3d9/D3DTexture2D.h"
+#include "plugins/filesystems/WinFileSystem.h"
+#include "support/XMLElement.h"
+
+#include "SmallDisplay.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 768;
+    constexpr int kSprites = 1000;
+    constexpr int kTextures = 8;
+
+    const std::string kData =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+
+    std::wstring Wide(const std::string& text)
+    {
+        return std::wstring(text.begin(), text.end());
+    }
+
+    double ProcessSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    struct Figures
+    {
+        double fps = 0.0;
+        double cpuMs = 0.0; // process CPU per frame
+        double wallMs = 0.0;
+    };
+
+    // A tenth of the frames to warm up, then the rest timed; events are pumped as the game does.
+    Figures Measure(int frames, const std::function<void()>& frame)
+    {
+        const int warmUp = frames / 10 + 1;
+        for (int i = 0; i < warmUp; ++i)
+        {
+            SDL_PumpEvents();
+            frame();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessSeconds();
+        for (int i = 0; i < frames; ++i)
+        {
+            SDL_PumpEvents();
+            frame();
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ProcessSeconds() - cpuStart;
+        return Figures{frames / wall, cpu * 1000.0 / frames, wall * 1000.0 / frames};
+    }
+
+    void Print(const char* name, const Figures& figures)
+    {
+        std::printf("%-34s %9.1f fps %8.3f ms CPU/frame %8.3f ms wall/frame\n", name, figures.fps, figures.cpuMs, figures.wallMs);
+    }
+
+    // The engine with its data and save folders mounted and the display up.
+    class Scene
+    {
+    public:
+        Scene()
+        {
+            save = std::filesystem::temp_directory_path() / ("mahjongg_frame_bench_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(save);
+            ::Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            data = ::Engine::FileSystems::Create(::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
+            saved = ::Engine::FileSystems::Create(
+                ::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 10, Wide(save.string() + "/"), false));
+            ::Engine::FileSystems::Add(data);
+            ::Engine::FileSystems::Add(saved);
+            ::Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+            display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
+            if (!display->Started())
+                return;
+            renderer = display->Renderer().get();
+            for (int t = 0; t < kTextures; ++t)
+            {
+                ::Engine::Texture2DInfo info(TestSupport::Element(L"FILE_INFO"));
+                info.width = info.height = 32;
+                auto texture = std::make_shared<D3D9::D3DTexture2D>(renderer);
+                texture->CreateFromUserEingabe(info);
+                texture->Lock(texture->GetImageRect(), ::Engine::LockFlags::READ_WRITE, 0);
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x)
+                        texture->SetLockedTexel(::Engine::ColorRGBA(static_cast<float>(t) / 8.0f, static_cast<float>(x) / 32.0f,
+                                                                    static_cast<float>(y) / 32.0f, 0.75f),
+                                                x, y);
+                texture->Unlock(0);
+                textures.push_back(texture);
+            }
+            std::shared_ptr<::Engine::BlendState> blend = renderer->CreateBlendState().lock();
+            blend->renderTargets[0].blendEnable = true;
+            blend->renderTargets[0].srcBlend = ::Engine::BlendFactor::SRC_ALPHA;
+            blend->renderTargets[0].destBlend = ::Engine::BlendFactor::INV_SRC_ALPHA;
+            renderer->SetBlendState(blend);
+        }
+
+        ~Scene()
+        {
+            textures.clear();
+            display.reset();
+            ::Engine::FileSystems::Remove(data);
+            ::Engine::FileSystems::Remove(saved);
+            std::filesystem::remove_all(save);
+            Platform::ResetWindowSystem();
+        }
+
+        Scene(const Scene&) = delete;
+        Scene& operator=(const Scene&) = delete;
+
+        bool Ready() const { return renderer != nullptr; }
+
+        // The game's render step; sprites between BeginScene and EndScene.
+        void Frame(int sprites)
+        {
+            ::Engine::RTClearParams clear;
+            clear.color = ::Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+            clear.clearDepth = true;
+            clear.clearStencil = true;
+            renderer->Clear(clear);
+            renderer->BeginScene();
+            if (sprites > 0)
+            {
+                ::Engine::ISprite* sprite = renderer->GetSprite();
+                const ::Engine::SpriteDrawParams params;
+                for (int i = 0; i < sprites; ++i)
+                {
+                    const cml::vector2f at(static_cast<float>((i * 37) % (kWidth - 32)), static_cast<float>((i * 53) % (kHeight - 32)));
+                    sprite->Draw(textures[static_cast<size_t>(i % kTextures)], ::Engine::Transform2D(at, cml::vector2f(32.0f, 32.0f)),
+                                 params);
+                }
+                sprite->Flush();
+            }
+            renderer->EndScene();
+            renderer->Present();
+        }
+
+        bool BackBufferInWindow() const { return renderer->GetDevice()->OwnBuffersInWindow(); }
+        void KeepOffscreen(bool keep) { Platform::KeepBackBufferOffscreen(renderer->GetDevice(), keep); }
+
+        int SwapInterval() const
+        {
+            return renderer->GetPresentParameters().PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+        }
+
+    private:
+        std::filesystem::path save;
+        std::shared_ptr<::Engine::IFileSystem> data;
+        std::shared_ptr<::Engine::IFileSystem> saved;
+        std::unique_ptr<Bench::SmallDisplay> display;
+        D3D9::D3D9Renderer* renderer = nullptr;
+        std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
+    };
+
+    // A window of the same size with its own OpenGL 3.3 core context, cleared and swapped.
+    class BareLoop
+    {
+    public:
+        explicit BareLoop(int swapInterval)
+        {
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            window = SDL_CreateWindow("FrameCost", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+            context = window ? SDL_GL_CreateContext(window) : nullptr;
+            if (!context)
+            {
+                std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+                return;
+            }
+            SDL_GL_MakeCurrent(window, context);
+            SDL_GL_SetSwapInterval(swapInterval);
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClearDepth(1.0);
+            glClearStencil(0);
+        }
+
+        ~BareLoop()
+        {
+            if (context)
+                SDL_GL_DeleteContext(context);
+            if (window)
+                SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+
+        BareLoop(const BareLoop&) = delete;
+        BareLoop& operator=(const BareLoop&) = delete;
+
+        bool Ready() const { return context != nullptr; }
+
+        void Frame()
+        {
+            // The engine's device makes its own context current again on its next call.
+            if (SDL_GL_GetCurrentContext() != context)
+                SDL_GL_MakeCurrent(window, context);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            SDL_GL_SwapWindow(window);
+        }
+
+    private:
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+    };
+
+    // The round with the median CPU time a frame.
+    Figures Median(std::vector<Figures> rounds)
+    {
+        std::sort(rounds.begin(), rounds.end(), [](const Figures& a, const Figures& b) { return a.cpuMs < b.cpuMs; });
+        return rounds[rounds.size() / 2];
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // The cases take turns, round by round, so a machine whose load changes meanwhile weighs on
+    // each of them alike; each figure is the median round.
+    constexpr int kRounds = 5;
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    const bool onlyEmpty = argc > 2 && std::string(argv[2]) == "a";
+    std::vector<Figures> empty, sprites, bare, offscreen;
+    bool inWindow = false;
+    Scene engine;
+    if (!engine.Ready())
+    {
+        std::fprintf(stderr, "no display or no device\n");
+        return 1;
+    }
+    BareLoop loop(engine.SwapInterval());
+    if (!loop.Ready())
+        return 1;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        empty.push_back(Measure(frames, [&] { engine.Frame(0); }));
+        inWindow = engine.BackBufferInWindow();
+        if (onlyEmpty)
+            continue;
+        bare.push_back(Measure(frames, [&] { loop.Frame(); }));
+        sprites.push_back(Measure(std::max(10, frames / 20), [&] { engine.Frame(kSprites); }));
+        engine.KeepOffscreen(true);
+        offscreen.push_back(Measure(frames, [&] { engine.Frame(0); }));
+        engine.KeepOffscreen(false);
+        for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
+            engine.Frame(0);
+    }
+    if (onlyEmpty)
+    {
+        Print("(a) render step, nothing drawn", Median(empty));
+        return 0;
+    }
+
+    const Figures a = Median(empty), b = Median(sprites), c = Median(bare), kept = Median(offscreen);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case and round, %d rounds, video driver %s, back buffer "
+                "drawn %s\n",
+                kWidth, kHeight, engine.SwapInterval(), frames, kRounds, driver ? driver : "?",
+                inWindow ? "in the window" : "offscreen");
+    Print("(a) render step, nothing drawn", a);
+    Print("(b) render step, 1,000 sprites", b);
+    Print("(c) bare SDL2 + OpenGL loop", c);
+    Print("(a) back buffer kept offscreen", kept);
+    std::printf("(a)/(c) CPU %.2f  fps %.2f\n", a.cpuMs / c.cpuMs, c.fps / a.fps);
+    std::printf("(b)/(c) CPU %.2f  fps %.2f\n", b.cpuMs / c.cpuMs, c.fps / b.fps);
+    std::printf("(b) per sprite above (a): %.2f us CPU\n", (b.cpuMs - a.cpuMs) * 1000.0 / kSprites);
+    return 0;
+}
