@@ -262,9 +262,14 @@ namespace Engine::AnimatedMesh2D
         if (flags & EffectType::SET_PARAMS_INST)
             for (const auto& instance : matched)
                 instance->playType = playMode;
+        // An instance leaves stopped, with its signals, so that nobody waits for it to end;
+        // STOP_REMOVE_INST holds no stop bit of its own.
         if (flags & EffectType::REMOVE_INST)
             for (const auto& instance : matched)
+            {
+                instance->Stop();
                 mesh.RemoveInstance(instance);
+            }
         if (flags & EffectType::SET_TIME)
             state.time = timeParam;
         if (flags & EffectType::INC_LOOP)
