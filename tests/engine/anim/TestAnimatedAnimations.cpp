@@ -12,6 +12,7 @@
 
 using namespace Engine::AnimatedMesh2D;
 using MeshFixtures::Parse;
+using MeshFixtures::Instance;
 
 namespace
 {
@@ -35,14 +36,6 @@ namespace
         for (const auto& instance : instances)
             instance->Update(step);
         mesh.signalUpdated.emit(mesh, step);
-    }
-
-    std::shared_ptr<AnimationInstance> Instance(const AnimatedMesh& mesh, const std::wstring& name)
-    {
-        for (const auto& instance : mesh.GetInstances())
-            if (instance->GetName() == name)
-                return instance;
-        return nullptr;
     }
 
     // A rule that adds an instance of "swing" each time it fires, so the mesh counts its firings.

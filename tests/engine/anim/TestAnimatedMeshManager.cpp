@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace Engine::AnimatedMesh2D;
+using MeshFixtures::Instance;
 
 namespace
 {
@@ -180,14 +181,6 @@ namespace
 
         TestSupport::MountList mounts;
     };
-
-    std::shared_ptr<AnimationInstance> Instance(const AnimatedMesh& mesh, const std::wstring& name)
-    {
-        for (const auto& instance : mesh.GetInstances())
-            if (instance->GetName() == name)
-                return instance;
-        return nullptr;
-    }
 }
 
 TEST_F(MeshContentTest, ExampleFigureFindsItsTexturesAndFollowsItsRules)
