@@ -224,12 +224,24 @@ TEST(AnimatedAnimations, StopRuleEndsTheRun)
     {
         const auto rules = RuleSet(stop + Counting(LR"(<CONDITION CONDITION="ON_TIME" TIME_PARAM="1"/>)"));
         const auto mesh = ExampleMesh();
+        struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
+        {
+            int stopped = 0;
+            int32_t onStopped(AnimatedAnimations& set)
+            {
+                ++stopped;
+                EXPECT_FALSE(set.IsRunning());
+                return 0;
+            }
+        } listener;
+        rules->signalStopped.connect(&listener, &Listener::onStopped);
         rules->SetMesh(mesh);
         Advance(*mesh, 0.6f);
         EXPECT_TRUE(rules->IsRunning()) << "no rule has fired yet";
         Advance(*mesh, 0.6f);
         EXPECT_FALSE(rules->IsRunning());
         Advance(*mesh, 0.6f);
+        EXPECT_EQ(listener.stopped, 1);
         EXPECT_EQ(mesh->GetInstances().size(), 1u) << "a stopped rule set stays still";
         EXPECT_FLOAT_EQ(rules->GetPlayState().time, 0.0f);
 
