@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/anim/AnimatedAnimations.h"
+#include "engine/anim/AnimatedMesh.h"
+#include "engine/engine/core/BaseManagerSharedPtr.h"
 #include "engine/engine/core/Signals.h"
 
 #include <memory>
+#include <string>
 
 namespace Engine
 {
@@ -18,8 +22,18 @@ namespace Engine
             AnimatedMeshManager();
             AnimatedMeshManager(const AnimatedMeshManager&) = delete;
             AnimatedMeshManager& operator=(const AnimatedMeshManager&) = delete;
-            // Hands the own texture manager back to the renderer.
+            // Hands the own texture manager back to the renderer, then drops the rule sets
+            // before the meshes.
             ~AnimatedMeshManager() override;
+
+            // A mesh description: CREATE_NEW_TEXTURE_MANAGER, the texture files, then every
+            // ANIMATED_MESH and ANIMATED_ANIMATION. Adds to what earlier calls loaded; a
+            // prototype whose name is taken is dropped.
+            void Load(const XML::Node& description);
+            // A private copy of the named prototype; empty, and silent, when there is none.
+            std::shared_ptr<AnimatedMesh> CloneAnimatedMesh(const std::wstring& name) const;
+            // A private copy of the named rule set, unbound, so that SetMesh starts it.
+            std::shared_ptr<AnimatedAnimations> CloneAnimatedAnimations(const std::wstring& name) const;
 
             // A texture manager of this manager's own, kept by the renderer; a second one
             // replaces the first here, which then stays with the renderer.
@@ -29,6 +43,11 @@ namespace Engine
             bool HasOwnTextureManager() const { return hasOwnTextureManager; }
 
         private:
+            void loadTextureFiles(const XML::Node& description, const std::wstring& key);
+
+            // Declared in this order so that the rule sets go before the meshes.
+            BaseManagerSharedPtrMember<AnimatedMesh> meshes;
+            BaseManagerSharedPtrMember<AnimatedAnimations> ruleSets;
             std::weak_ptr<TextureManager> ownTextureManager;
             bool hasOwnTextureManager = false;
         };

@@ -65,6 +65,16 @@ namespace MeshFixtures
         return ::testing::AssertionFailure() << "(" << point[0] << ", " << point[1] << ") is not (" << x << ", " << y << ")";
     }
 
+    // The mesh's instance of that name, or null.
+    inline std::shared_ptr<Engine::AnimatedMesh2D::AnimationInstance> Instance(const Engine::AnimatedMesh2D::AnimatedMesh& mesh,
+                                                                             const std::wstring& name)
+    {
+        for (const auto& instance : mesh.GetInstances())
+            if (instance->GetName() == name)
+                return instance;
+        return nullptr;
+    }
+
     // Vertex positions by ID.
     inline cml::vector2f Current(const Engine::AnimatedMesh2D::AnimatedMesh& mesh, uint32_t id)
     {
