@@ -1,5 +1,6 @@
 #include "engine/gui/GUIWindow.h"
 
+#include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUISystem.h"
 
 namespace Engine
@@ -25,6 +26,12 @@ namespace Engine
     {
         const auto found = shapeGoals.find(name);
         return found == shapeGoals.end() ? nullptr : found->second.get();
+    }
+
+    const GUIOptionsGoal* GUIWindow::FindOptionsGoal(const std::wstring& name) const
+    {
+        const auto found = optionsGoals.find(name);
+        return found == optionsGoals.end() ? nullptr : found->second.get();
     }
 
     void GUIWindow::Invalidate()

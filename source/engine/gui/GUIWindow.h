@@ -17,6 +17,7 @@
 
 namespace Engine
 {
+    class GUIOptionsGoal;
     class GUISystem;
 
     // A window of a user interface: its current state, the goals it blends towards, the history
@@ -25,6 +26,7 @@ namespace Engine
     {
     public:
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
+        using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
 
         explicit GUIWindow(GUISystem* system = nullptr);
         GUIWindow(const GUIWindow&) = delete;
@@ -54,6 +56,9 @@ namespace Engine
         ShapeGoals& GetShapeGoals() { return shapeGoals; }
         // Null when the window has no shape goal of that name.
         const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const;
+        OptionsGoals& GetOptionsGoals() { return optionsGoals; }
+        // Null when the window has no options goal of that name.
+        const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const;
 
         GUIText& GetTextObject() { return text; }
         const GUIText& GetTextObject() const { return text; }
@@ -84,6 +89,7 @@ namespace Engine
         std::vector<std::wstring> history;
         int32_t historyPosition = -1;
         ShapeGoals shapeGoals;
+        OptionsGoals optionsGoals;
         GUIText text;
         GUIToolTippParam defaultToolTip;
         std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
