@@ -66,4 +66,41 @@ namespace Engine
                 vertex.position = quad.GetPoint(area.GetPoint(uv));
             }
     }
+
+    ColorRGBA& GUIWindow::DrawState::GetColor(ColorRGBA& out, const GUIColorFlags::Enumeration& flags) const
+    {
+        const float fill = (flags & GUIColorFlags::ONE) ? 1.0f : 0.0f;
+        out = ColorRGBA(fill, fill, fill, fill);
+        ColorRGBA source = (flags & GUIColorFlags::USE_COLOR_VALUE) ? color : ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+        if (flags & GUIColorFlags::USE_ALPHA_VALUE)
+            source.a *= alpha;
+        if (flags & GUIColorFlags::R)
+            out.r = source.r;
+        if (flags & GUIColorFlags::G)
+            out.g = source.g;
+        if (flags & GUIColorFlags::B)
+            out.b = source.b;
+        if (flags & GUIColorFlags::A)
+            out.a = source.a;
+        return out;
+    }
+
+    void GUICursorEventProcessed::Add(std::shared_ptr<GUIWindow> window, const bool& processed)
+    {
+        for (Entry& entry : entries)
+            if (entry.window == window)
+            {
+                entry.processed = entry.processed || processed;
+                return;
+            }
+        entries.push_back({std::move(window), processed});
+    }
+
+    bool GUICursorEventProcessed::IsProcessed() const
+    {
+        for (const Entry& entry : entries)
+            if (entry.processed)
+                return true;
+        return false;
+    }
 }

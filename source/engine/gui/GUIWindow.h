@@ -28,6 +28,36 @@ namespace Engine
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
         using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
 
+        // The values the window was last drawn with, and its cursor bookkeeping.
+        struct DrawState
+        {
+            // Bookkeeping of the window's cursor and focus handling.
+            bool cursorInside = false;
+            bool cursorPressed = false;
+            bool marked = false;
+            int32_t clickCount = 0;
+            int32_t holdCount = 0;
+            float markTime = 0.0f;
+            // 0 to 7 a resize handle, 8 moving the window, 9 none.
+            int32_t sizerHandle = 9;
+            bool cursorHandled = true;
+            bool focusHandled = true;
+            ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
+            QUAD<float> quad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
+                             cml::vector2f(0.0f, 0.0f)};
+            RECTANGLE<float> boundingRect{0.0f, 0.0f, 0.0f, 0.0f};
+            QUAD<float> parentQuad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
+                                   cml::vector2f(0.0f, 0.0f)};
+            float alpha = 1.0f;
+            bool enabled = true;
+            // Seconds left of a countdown the window's update runs; -1 for none.
+            float countdown = -1.0f;
+
+            // The channels the flags choose: the cached colour or white, its alpha times the cached
+            // alpha on request, and 1 or 0 in the channels not written.
+            ColorRGBA& GetColor(ColorRGBA& out, const GUIColorFlags::Enumeration& flags) const;
+        };
+
         explicit GUIWindow(GUISystem* system = nullptr);
         GUIWindow(const GUIWindow&) = delete;
         GUIWindow& operator=(const GUIWindow&) = delete;
@@ -79,6 +109,9 @@ namespace Engine
         // through area (in the window's relative space) first.
         void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
 
+        DrawState& GetDrawState() { return drawState; }
+        const DrawState& GetDrawState() const { return drawState; }
+
         // Emitted for each draw step of the window with a handled flag the slots may set.
         SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> DrawStep;
 
@@ -94,5 +127,26 @@ namespace Engine
         GUIToolTippParam defaultToolTip;
         std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
         QUAD<float> quad;
+        DrawState drawState;
+    };
+
+    // Travels with a cursor event through the window tree: each window that saw the event, and
+    // whether it processed it.
+    class GUICursorEventProcessed
+    {
+    public:
+        struct Entry
+        {
+            std::shared_ptr<GUIWindow> window;
+            bool processed = false;
+        };
+
+        // A window already recorded keeps processed once it was processed.
+        void Add(std::shared_ptr<GUIWindow> window, const bool& processed);
+        bool IsProcessed() const;
+        const std::vector<Entry>& GetEntries() const { return entries; }
+
+    private:
+        std::vector<Entry> entries;
     };
 }
