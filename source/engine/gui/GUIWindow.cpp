@@ -2,6 +2,7 @@
 
 #include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUISystem.h"
+#include "engine/gui/GUIWindowAnimator.h"
 
 namespace Engine
 {
@@ -32,6 +33,28 @@ namespace Engine
     {
         const auto found = optionsGoals.find(name);
         return found == optionsGoals.end() ? nullptr : found->second.get();
+    }
+
+    int GUIWindow::UpdateAnimators(const float& dt)
+    {
+        if (animators.empty() || current.options.GetAnimatorBlendVerh(0) == 0.0f)
+            return 0;
+        int flags = 0;
+        for (const auto& animator : animators)
+            flags |= animator->Update(dt);
+        return flags;
+    }
+
+    void GUIWindow::ApplyAnimatorsToQuad(QUAD<float>& target, const QUAD<float>& parentQuad) const
+    {
+        for (const auto& animator : animators)
+            animator->ApplyToQuadAll(target, parentQuad, *this, 1.0f);
+    }
+
+    void GUIWindow::ApplyAnimatorsToColor(ColorRGBA& color) const
+    {
+        for (const auto& animator : animators)
+            animator->ApplyToColorAll(color, *this, 1.0f);
     }
 
     void GUIWindow::Invalidate()

@@ -18,6 +18,7 @@
 namespace Engine
 {
     class GUIOptionsGoal;
+    class GUIWindowAnimator;
     class GUISystem;
 
     // A window of a user interface: its current state, the goals it blends towards, the history
@@ -27,6 +28,7 @@ namespace Engine
     public:
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
         using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
+        using Animators = std::vector<std::shared_ptr<GUIWindowAnimator>>;
 
         // The values the window was last drawn with, and its cursor bookkeeping.
         struct DrawState
@@ -109,6 +111,16 @@ namespace Engine
         // through area (in the window's relative space) first.
         void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
 
+        // The animators run in list order, so their effects on the quad add up in that order.
+        Animators& GetAnimators() { return animators; }
+        // The update step's part: while there are animators and the current options' animator
+        // blend ratio is not 0, updates each; bit 0 of the result means the quad changed, bit 1
+        // the colour.
+        int UpdateAnimators(const float& dt);
+        // The quad and colour computations' part: each animator changes the value in place.
+        void ApplyAnimatorsToQuad(QUAD<float>& quad, const QUAD<float>& parentQuad) const;
+        void ApplyAnimatorsToColor(ColorRGBA& color) const;
+
         DrawState& GetDrawState() { return drawState; }
         const DrawState& GetDrawState() const { return drawState; }
 
@@ -123,6 +135,7 @@ namespace Engine
         int32_t historyPosition = -1;
         ShapeGoals shapeGoals;
         OptionsGoals optionsGoals;
+        Animators animators;
         GUIText text;
         GUIToolTippParam defaultToolTip;
         std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
