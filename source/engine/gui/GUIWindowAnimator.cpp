@@ -269,10 +269,28 @@ namespace Engine
         return true;
     }
 
-    void GUIWindowAnimator::SetProgramPhase(const bool& phase)
+    bool GUIWindowAnimator::RunKindProgram(const bool& pulsate, bool& phase,
+                                           std::initializer_list<const wchar_t*> names, float* results)
     {
-        if (program)
-            program->variables[L"LAST"] = StackValue(std::wstring(phase ? L"1" : L"0"));
+        if (!machine || !program)
+            return false;
+        if (pulsate)
+            program->variables[L"LAST"] = StackValue(std::wstring(Toggle(phase) ? L"0" : L"1"));
+        return RunProgram(program, names, results);
+    }
+
+    bool GUIWindowAnimator::Toggle(bool& phase)
+    {
+        const bool before = phase;
+        phase = !phase;
+        return before;
+    }
+
+    void GUIWindowAnimator::ReadPulsate(const XML::Node& node, bool& pulsate, bool& phase)
+    {
+        node.GetAttributeValue(pulsate, L"PULSATE");
+        if (pulsate)
+            phase = GetRandomizer().Next() % 2 == 0;
     }
 
     float GUIWindowAnimator::nextTarget(const std::shared_ptr<StackProgram>& which,
@@ -289,8 +307,7 @@ namespace Engine
         }
         if (pulsate)
         {
-            const bool before = phase;
-            phase = !phase;
+            const bool before = Toggle(phase);
             return before ? range[1] : range[0];
         }
         return Random(range);
@@ -571,29 +588,18 @@ namespace Engine
             rotationCenterRel = vector2(n);
         if (ReadFloats(node, L"ROTATION_CENTER_ABS", n))
             rotationCenterAbs = vector2(n);
-        node.GetAttributeValue(pulsate, L"PULSATE");
-        if (pulsate)
-            phase = GetRandomizer().Next() % 2 == 0;
+        ReadPulsate(node, pulsate, phase);
         Restart();
     }
 
     float GUIWindowRotatorLinear::NextTarget()
     {
-        if (machine && program)
-        {
-            if (pulsate)
-            {
-                phase = !phase;
-                SetProgramPhase(phase);
-            }
-            float result = 0.0f;
-            if (RunProgram(program, {L"ROT"}, &result))
-                return result;
-        }
+        float result = 0.0f;
+        if (RunKindProgram(pulsate, phase, {L"ROT"}, &result))
+            return result;
         if (pulsate)
         {
-            const bool before = phase;
-            phase = !phase;
+            const bool before = Toggle(phase);
             return before ? Random({rotationRange[1], rotationRange[3]}) : Random({rotationRange[0], rotationRange[2]});
         }
         return Random({rotationRange[0], rotationRange[1]});
@@ -628,9 +634,7 @@ namespace Engine
     {
         GUIWindowAnimatorMotion::Load(node);
         node.GetAttributeValue(scaleUniform, L"SCALE_UNIFORM");
-        node.GetAttributeValue(pulsate, L"PULSATE");
-        if (pulsate)
-            phase = GetRandomizer().Next() % 2 == 0;
+        ReadPulsate(node, pulsate, phase);
         node.GetAttributeValue(scaleLocalAxis, L"SCALE_LOCAL_AXIS");
         std::vector<float> n;
         if (ReadFloats(node, L"SCALE_REL", n) && !n.empty())
@@ -645,22 +649,13 @@ namespace Engine
 
     cml::vector2f GUIWindowScalerLinear::NextTarget()
     {
-        if (machine && program)
-        {
-            if (pulsate)
-            {
-                phase = !phase;
-                SetProgramPhase(phase);
-            }
-            float r[2];
-            if (RunProgram(program, {L"X", L"Y"}, r))
-                return cml::vector2f(r[0], r[1]);
-        }
+        float r[2];
+        if (RunKindProgram(pulsate, phase, {L"X", L"Y"}, r))
+            return cml::vector2f(r[0], r[1]);
         const auto& s = scaleRel;
         if (pulsate)
         {
-            const bool before = phase;
-            phase = !phase;
+            const bool before = Toggle(phase);
             return before ? cml::vector2f(s[2], s[3]) : cml::vector2f(s[0], s[1]);
         }
         if (scaleUniform)
@@ -738,33 +733,22 @@ namespace Engine
         c = readColors(node, L"COLOR_MAX");
         if (!c.empty())
             colorMax = {c[0], c.size() > 1 ? c[1] : c[0]};
-        node.GetAttributeValue(pulsate, L"PULSATE");
-        if (pulsate)
-            phase = GetRandomizer().Next() % 2 == 0;
+        ReadPulsate(node, pulsate, phase);
         Restart();
     }
 
     Vector4 GUIWindowColorLinear::NextTarget()
     {
-        if (machine && program)
-        {
-            if (pulsate)
-            {
-                phase = !phase;
-                SetProgramPhase(phase);
-            }
-            float r[4];
-            if (RunProgram(program, {L"R", L"G", L"B", L"A"}, r))
-                return Vector4(r[0], r[1], r[2], r[3]);
-        }
+        float r[4];
+        if (RunKindProgram(pulsate, phase, {L"R", L"G", L"B", L"A"}, r))
+            return Vector4(r[0], r[1], r[2], r[3]);
         const Vector4& a = colorMin[0];
         const Vector4& b = colorMin[1];
         const Vector4& c = colorMax[0];
         const Vector4& d = colorMax[1];
         if (!pulsate)
             return a + (d - a) * Random({0.0f, 1.0f});
-        const bool before = phase;
-        phase = !phase;
+        const bool before = Toggle(phase);
         const float l = Random({0.0f, 1.0f});
         return before ? a + (b - a) * l : c + (d - c) * l;
     }

@@ -91,10 +91,16 @@ namespace Engine
         // number. A run that leaves a result missing or unreadable counts as failed.
         bool RunProgram(const std::shared_ptr<StackProgram>& which, std::initializer_list<const wchar_t*> names,
                         float* results);
-        // Sets a variable of the kind's program to "1" or "0".
-        void SetProgramPhase(const bool& phase);
+        // The kind's program, when there is one and a machine: a pulsing kind first toggles its
+        // phase and hands the new phase to the program as LAST ("1" or "0").
+        bool RunKindProgram(const bool& pulsate, bool& phase, std::initializer_list<const wchar_t*> names,
+                            float* results);
+        // Flips the phase and returns what it was.
+        static bool Toggle(bool& phase);
+        // PULSATE, and then the first pulse side drawn when pulsing.
+        static void ReadPulsate(const XML::Node& node, bool& pulsate, bool& phase);
 
-        // The random float for one of the keys of one or two items.
+        // A key of one or two items: the first sets both bounds, the second the high one.
         static void ReadTimeFactor(const XML::Node& node, const wchar_t* key, Range& range);
         static bool ReadFloats(const XML::Node& node, const wchar_t* key, std::vector<float>& out);
 

@@ -341,3 +341,28 @@ TEST(GUIWindowAnimatorKinds, CatmullRomStartsNeutralAndMovesOnByOnePointPerStep)
         EXPECT_NE(copy->Update(0.25f), 0);
     }
 }
+
+TEST(GUIWindowAnimatorKinds, KindProgramsSeeThePulsePhaseAndFailedRunsFallBack)
+{
+    // The program's target is 10 on one pulse side and 0 on the other.
+    const auto scripted = Make<GUIWindowRotatorLinear>(
+        L"<ANIMATOR TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-1\"><PROGRAM><COMMANDS>"
+        L"\"|POP_VAR LAST 10 MULTIPLY PUSH_VAR ROT 0 RETURN|\"</COMMANDS></PROGRAM></ANIMATOR>");
+    const auto targets = MotionTargets(*scripted, 4);
+    for (size_t i = 1; i < targets.size(); ++i)
+    {
+        EXPECT_TRUE(targets[i] == 0.0f || targets[i] == 10.0f) << targets[i];
+        EXPECT_NE(targets[i], targets[i - 1]);
+    }
+
+    // A run that leaves no ROT toggles the phase twice and takes the pulse: -1 and 0 in turn.
+    const auto failing = Make<GUIWindowRotatorLinear>(
+        L"<ANIMATOR TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-1\"><PROGRAM><COMMANDS>\"|0 RETURN|\"</COMMANDS>"
+        L"</PROGRAM></ANIMATOR>");
+    const auto fallback = MotionTargets(*failing, 4);
+    for (size_t i = 1; i < fallback.size(); ++i)
+    {
+        EXPECT_TRUE(fallback[i] == -1.0f || fallback[i] == 0.0f) << fallback[i];
+        EXPECT_EQ(fallback[i], fallback[i - 1]) << "the double toggle keeps the side";
+    }
+}
