@@ -1,5 +1,6 @@
 #include "engine/gui/GUIWindow.h"
 
+#include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/gui/GUIWindowAnimator.h"
@@ -33,6 +34,54 @@ namespace Engine
     {
         const auto found = optionsGoals.find(name);
         return found == optionsGoals.end() ? nullptr : found->second.get();
+    }
+
+    void GUIWindow::LoadOptionsGoals(const XML::Node& node)
+    {
+        const XML::Node* goals = node.GetChild(L"OPTION_GOALS", -1, false);
+        if (!goals)
+            return;
+        bool clear = false;
+        if (goals->GetAttributeValue(clear, L"CLEAR") && clear)
+            optionsGoals.clear();
+        for (const XML::Node* element : goals->GetChildren(L"OPTION_GOAL", false))
+        {
+            std::wstring name;
+            std::wstring prefab;
+            bool overwrite = false;
+            element->GetAttributeValue(name, L"NAME");
+            element->GetAttributeValue(overwrite, L"OVERWRITE");
+            const GUIOptionsGoal* source = nullptr;
+            if (system && element->GetAttributeValue(prefab, L"PREFAB"))
+                source = system->FindOptionsGoalTemplate(prefab);
+            if (!source && !overwrite)
+                source = FindOptionsGoal(name);
+            std::shared_ptr<GUIOptionsGoal> goal;
+            if (source)
+            {
+                goal = std::make_shared<GUIOptionsGoal>(*source);
+                goal->SetOwner(this);
+                goal->Load(*element);
+            }
+            else
+                goal = std::make_shared<GUIOptionsGoal>(*element, this);
+            optionsGoals[goal->GetName()] = goal;
+        }
+    }
+
+    void GUIWindow::LoadAnimators(const XML::Node& node)
+    {
+        for (const auto& [list, item] : {std::pair{L"MOVERS", L"MOVER"}, std::pair{L"ANIMATORS", L"ANIMATOR"}})
+        {
+            const XML::Node* element = node.GetChild(list, -1, false);
+            if (!element)
+                continue;
+            bool clear = false;
+            if (element->GetAttributeValue(clear, L"CLEAR") && clear)
+                animators.clear();
+            for (const XML::Node* child : element->GetChildren(item, false))
+                animators.push_back(GUIWindowAnimator::CreateFrom(*child, system));
+        }
     }
 
     int GUIWindow::UpdateAnimators(const float& dt)

@@ -111,6 +111,14 @@ namespace Engine
         // through area (in the window's relative space) first.
         void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
 
+        // OPTION_GOALS: CLEAR empties the goals first; each OPTION_GOAL starts from the GUI system's
+        // template named by PREFAB, else from the window's goal of its NAME unless OVERWRITE, else
+        // from the defaults, and the element is loaded over it with the window as owner.
+        void LoadOptionsGoals(const XML::Node& node);
+        // MOVERS and ANIMATORS: CLEAR empties the list first; a child with PREFAB is a loaded-over
+        // clone of the GUI system's prefab animator.
+        void LoadAnimators(const XML::Node& node);
+
         // The animators run in list order, so their effects on the quad add up in that order.
         Animators& GetAnimators() { return animators; }
         // The update step's part: while there are animators and the current options' animator

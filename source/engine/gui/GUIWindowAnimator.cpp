@@ -3,6 +3,7 @@
 #include "engine/engine/math/CurveMath.h"
 #include "engine/engine/script/StackMachine.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/GUISystem.h"
 #include "engine/gui/GUIWindow.h"
 
 #include <algorithm>
@@ -245,6 +246,19 @@ namespace Engine
             made = std::make_shared<GUIWindowMoverLinear>();
         made->Load(node);
         return made;
+    }
+
+    std::shared_ptr<GUIWindowAnimator> GUIWindowAnimator::CreateFrom(const XML::Node& node, const GUISystem* system)
+    {
+        std::wstring prefab;
+        if (system && node.GetAttributeValue(prefab, L"PREFAB"))
+            if (const GUIWindowAnimator* source = system->FindPrefabAnimator(prefab))
+            {
+                std::shared_ptr<GUIWindowAnimator> copy(source->Clone());
+                copy->Load(node);
+                return copy;
+            }
+        return Create(node);
     }
 
     void GUIWindowAnimator::CreateStackMachine()

@@ -15,6 +15,7 @@
 
 namespace Engine
 {
+    class GUISystem;
     class GUIWindow;
     class StackMachine;
     class StackProgram;
@@ -47,6 +48,9 @@ namespace Engine
 
         // The kind named by TYPE (a linear mover for anything unknown), loaded from the node.
         static std::shared_ptr<GUIWindowAnimator> Create(const XML::Node& node);
+        // With PREFAB a clone of the system's prefab of that name loaded over with the node
+        // (made by Create when the system has none); otherwise Create.
+        static std::shared_ptr<GUIWindowAnimator> CreateFrom(const XML::Node& node, const GUISystem* system);
 
         void ApplyToQuadAll(QUAD<float>& quad, const QUAD<float>& parent, const GUIWindow& window, const float& factor);
         void ApplyToColorAll(ColorRGBA& color, const GUIWindow& window, const float& factor);

@@ -1,6 +1,8 @@
 #include "GUITestSupport.h"
 
 #include "engine/engine/script/StackMachine.h"
+#include "engine/gui/GUIOptionsGoal.h"
+#include "engine/gui/GUISystem.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/gui/GUIWindowAnimator.h"
 
@@ -365,4 +367,47 @@ TEST(GUIWindowAnimatorKinds, KindProgramsSeeThePulsePhaseAndFailedRunsFallBack)
         EXPECT_TRUE(fallback[i] == -1.0f || fallback[i] == 0.0f) << fallback[i];
         EXPECT_EQ(fallback[i], fallback[i - 1]) << "the double toggle keeps the side";
     }
+}
+
+TEST(GUIWindowAnimator, WindowsTakePrefabsFromTheirSystemAndLoadOverThem)
+{
+    GUISystem system;
+    system.LoadPrefabs(Parse(L"<GUI><ANIMATORS>"
+                             L"<ANIMATOR NAME=\"SWAY\" TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-5 5\" ANIMATE_VERTEX=\"T\"/>"
+                             L"<ANIMATOR NAME=\"SWAY_SLOW\" PREFAB=\"SWAY\" TIME=\"4\"/>"
+                             L"</ANIMATORS><OPTION_GOALS><OPTION_GOAL NAME=\"DIM\" ALPHA=\"0.5\">"
+                             L"<DEFAULT_INHERT USE=\"ACTUAL\"/></OPTION_GOAL></OPTION_GOALS></GUI>"));
+    const auto* slow = dynamic_cast<const GUIWindowRotatorLinear*>(system.FindPrefabAnimator(L"SWAY_SLOW"));
+    ASSERT_NE(slow, nullptr);
+    EXPECT_EQ(slow->animateVertex, 3);
+    EXPECT_FLOAT_EQ(slow->speedRange[0], 0.25f);
+    ASSERT_NE(system.FindOptionsGoalTemplate(L"DIM"), nullptr);
+    EXPECT_EQ(system.FindOptionsGoalTemplate(L"DIM")->GetOwner(), nullptr);
+
+    GUIWindow window(&system);
+    window.LoadAnimators(Parse(L"<W><MOVERS><MOVER DISTANCE=\"1\"/></MOVERS>"
+                               L"<ANIMATORS><ANIMATOR PREFAB=\"SWAY\" ANIMATE_VERTEX=\"B\"/></ANIMATORS></W>"));
+    ASSERT_EQ(window.GetAnimators().size(), 2u);
+    const auto* sway = dynamic_cast<const GUIWindowRotatorLinear*>(window.GetAnimators()[1].get());
+    ASSERT_NE(sway, nullptr);
+    EXPECT_EQ(sway->animateVertex, 12);
+    EXPECT_EQ(sway->rotationRange[0], -5.0f);
+    window.LoadAnimators(Parse(L"<W><ANIMATORS CLEAR=\"1\"/></W>"));
+    EXPECT_TRUE(window.GetAnimators().empty());
+
+    window.GetCurrentState().options.SetVisible(false);
+    window.LoadOptionsGoals(Parse(L"<W><OPTION_GOALS><OPTION_GOAL NAME=\"MINE\" PREFAB=\"DIM\" EBENE=\"2\"/>"
+                                  L"</OPTION_GOALS></W>"));
+    const GUIOptionsGoal* mine = window.FindOptionsGoal(L"MINE");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->GetOwner(), &window);
+    EXPECT_FLOAT_EQ(mine->GetAlpha(0), 0.5f);
+    EXPECT_FLOAT_EQ(mine->GetEbene(0), 2.0f);
+    EXPECT_FALSE(mine->GetVisible(0)) << "inherited from the window it now belongs to";
+    // A second element of the same name loads over the window's goal, unless it overwrites it.
+    window.LoadOptionsGoals(Parse(L"<W><OPTION_GOALS><OPTION_GOAL NAME=\"MINE\" EBENE=\"3\"/></OPTION_GOALS></W>"));
+    EXPECT_FLOAT_EQ(window.FindOptionsGoal(L"MINE")->GetAlpha(0), 0.5f);
+    window.LoadOptionsGoals(
+        Parse(L"<W><OPTION_GOALS><OPTION_GOAL NAME=\"MINE\" OVERWRITE=\"1\" EBENE=\"3\"/></OPTION_GOALS></W>"));
+    EXPECT_FLOAT_EQ(window.FindOptionsGoal(L"MINE")->GetAlpha(0), 1.0f);
 }
