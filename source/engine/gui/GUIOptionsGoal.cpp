@@ -85,7 +85,7 @@ namespace Engine
         specs[Spec].mode = GUIInheritMode::ORG;                                                      \
         GUIOptions::Set##Name(value);                                                                \
     }
-#include "engine/gui/GUIOptionsGoalValues.inc"
+    ENGINE_GUI_GOAL_OPTIONS(ENGINE_GUI_GOAL_OPTION)
 #undef ENGINE_GUI_GOAL_OPTION
 
     cml::vector2f& GUIOptionsGoal::GetTextScaleRefSize(cml::vector2f& out, const uint8_t& depth) const
