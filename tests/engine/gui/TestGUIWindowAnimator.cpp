@@ -286,6 +286,14 @@ TEST(GUIWindowAnimatorKinds, ScalerTargetsStrengthAndLocalAxes)
     for (const cml::vector2f& target : MotionTargets(*random, 6))
         EXPECT_FLOAT_EQ(target[1], 1.1f);
 
+    // Random targets draw y first, then x, from the one shared generator.
+    const auto drawn =
+        Make<GUIWindowScalerLinear>(L"<ANIMATOR TYPE=\"SCALER_LINEAR\" SCALE_REL=\"0 10 1 20\" PULSATE=\"0\"/>");
+    MyMath::RandomizerKISS replay = GUIWindowAnimator::GetRandomizer();
+    const float y = replay.GetFloat(10.0f, 20.0f);
+    const float x = replay.GetFloat(0.0f, 1.0f);
+    EXPECT_EQ(drawn->NextTarget(), cml::vector2f(x, y));
+
     const auto scaler = Make<GUIWindowScalerLinear>(L"<ANIMATOR TYPE=\"SCALER_LINEAR\"/>");
     scaler->motion.value = cml::vector2f(2.0f, 1.0f);
     QUAD<float> q = Rect(0, 0, 100, 50);
