@@ -4,8 +4,20 @@
 //   touches the same fields once: what the switch rules and the virtual reads add.
 // - ratio_vs_subquad: GUIShape::ComputeQuad with aspect constraint, size limits and rotation
 //   against the plain sub-quad of the parent (QUAD::GetSubQuad): what the constraints add.
+// - ratio_vs_interpolation: Update plus ApplyToQuadAll of 1,000 window animators of the eight kinds
+//   against Update of 1,000 four-component linear interpolations.
+// - ratio_vs_plain_goal: GUIOptions::Blend towards an options goal whose options all follow the
+//   window's current options against a blend towards a plain options record.
+#include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/GUIOptions.h"
+#include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUIShape.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/gui/GUIWindowAnimator.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -83,8 +95,101 @@ namespace
         state.SetItemsProcessed(state.iterations() * kRounds);
         state.counters["ratio_vs_subquad"] = plain > 0.0 ? computing / plain : 0.0;
     }
+
+    Engine::XML::Node ParseElement(const std::wstring& text)
+    {
+        Engine::XML::Node root;
+        root.Deserialize(text, false, true);
+        return root;
+    }
+
+    void BM_AnimatorsUpdateAndApply(benchmark::State& state)
+    {
+        const wchar_t* kinds[] = {
+            L"<ANIMATOR TYPE=\"MOVER_LINEAR\" DISTANCE=\"5\" TIME=\"0.5\"/>",
+            L"<ANIMATOR TYPE=\"MOVER_CATMULL\" DISTANCE_REL=\"0.01\" TIME=\"0.5\"/>",
+            L"<ANIMATOR TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-5 5\" TIME=\"0.5\"/>",
+            L"<ANIMATOR TYPE=\"ROTATOR_CATMULL\" ROTATION=\"-5 5\" TIME=\"0.5\" ANIMATE_VERTEX=\"T\"/>",
+            L"<ANIMATOR TYPE=\"SCALER_LINEAR\" SCALE_REL=\"0.9 1.1\" TIME=\"0.5\"/>",
+            L"<ANIMATOR TYPE=\"SCALER_CATMULL\" SCALE_REL=\"0.9 1.1\" SCALE_LOCAL_AXIS=\"1\" TIME=\"0.5\"/>",
+            L"<ANIMATOR TYPE=\"COLOR_LINEAR\" COLOR=\"0 0 0 1 1 1 1 1\" TIME=\"0.5\"/>",
+            L"<ANIMATOR TYPE=\"COLOR_CATMULL\" COLOR=\"0 0 0 1 1 1 1 1\" TIME=\"0.5\"/>",
+        };
+        std::vector<std::shared_ptr<Engine::GUIWindowAnimator>> animators;
+        for (int i = 0; i < kRounds; ++i)
+            animators.push_back(Engine::GUIWindowAnimator::Create(ParseElement(kinds[i % 8])));
+        std::vector<Engine::LinearInterpolation<Engine::Vector4, float>> plain(kRounds);
+        for (auto& interpolation : plain)
+        {
+            interpolation.running = true;
+            interpolation.to = Engine::Vector4(1.0f, 2.0f, 3.0f, 4.0f);
+        }
+        Engine::GUIWindow window;
+        const Engine::QUAD<float> parent(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f));
+        double animating = 0.0;
+        double interpolating = 0.0;
+        for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
+            Engine::QUAD<float> quad(Engine::RECTANGLE<float>(100.0f, 100.0f, 200.0f, 150.0f));
+            for (const auto& animator : animators)
+            {
+                animator->Update(0.016f);
+                animator->ApplyToQuadAll(quad, parent, window, 1.0f);
+            }
+            benchmark::DoNotOptimize(&quad);
+            const Clock::time_point middle = Clock::now();
+            for (auto& interpolation : plain)
+            {
+                if (interpolation.Update(0.016f) & 4)
+                    interpolation.SetPosition(0.0f);
+                benchmark::DoNotOptimize(&interpolation.value);
+            }
+            const Clock::time_point end = Clock::now();
+            animating += std::chrono::duration<double>(middle - start).count();
+            interpolating += std::chrono::duration<double>(end - middle).count();
+        }
+        state.SetItemsProcessed(state.iterations() * kRounds);
+        state.counters["ratio_vs_interpolation"] = interpolating > 0.0 ? animating / interpolating : 0.0;
+    }
+
+    void BM_BlendTowardsInheritingGoal(benchmark::State& state)
+    {
+        Engine::GUIWindow window;
+        const Engine::GUIOptionsGoal inheriting(ParseElement(L"<G><DEFAULT_INHERT USE=\"ACTUAL\"/></G>"), &window);
+        Engine::GUIOptions from, plain, target;
+        plain.SetColor(Engine::ColorRGBA(0.5f, 0.25f, 1.0f, 0.75f));
+        window.GetCurrentState().options = plain;
+        double towardsGoal = 0.0;
+        double towardsPlain = 0.0;
+        float t = 0.0f;
+        for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                t = t >= 1.0f ? 0.0f : t + 0.001f;
+                target.Blend(from, inheriting, t, nullptr);
+                benchmark::DoNotOptimize(&target);
+            }
+            const Clock::time_point middle = Clock::now();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                t = t >= 1.0f ? 0.0f : t + 0.001f;
+                target.Blend(from, plain, t, nullptr);
+                benchmark::DoNotOptimize(&target);
+            }
+            const Clock::time_point end = Clock::now();
+            towardsGoal += std::chrono::duration<double>(middle - start).count();
+            towardsPlain += std::chrono::duration<double>(end - middle).count();
+        }
+        state.SetItemsProcessed(state.iterations() * kRounds);
+        state.counters["ratio_vs_plain_goal"] = towardsPlain > 0.0 ? towardsGoal / towardsPlain : 0.0;
+    }
 }
 
+BENCHMARK(BM_AnimatorsUpdateAndApply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendTowardsInheritingGoal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OptionsBlend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapeComputeQuad)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,9 @@
 #include "engine/anim/AnimatedMeshManager.h"
 #include "engine/anim/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/GUIOptionsGoal.h"
+#include "engine/gui/GUIWindowAnimator.h"
 
 namespace Engine
 {
@@ -15,6 +18,35 @@ namespace Engine
         // No window has been loaded into this interface.
         out.reset();
         return out;
+    }
+
+    void GUISystem::LoadPrefabs(const XML::Node& node)
+    {
+        if (const XML::Node* goals = node.GetChild(L"OPTION_GOALS", -1, false))
+            for (const XML::Node* element : goals->GetChildren(L"OPTION_GOAL", false))
+            {
+                auto goal = std::make_shared<GUIOptionsGoal>(*element, nullptr);
+                optionsGoalTemplates[goal->GetName()] = goal;
+            }
+        if (const XML::Node* animators = node.GetChild(L"ANIMATORS", -1, false))
+            for (const XML::Node* element : animators->GetChildren(L"ANIMATOR", false))
+            {
+                std::wstring name;
+                element->GetAttributeValue(name, L"NAME");
+                prefabAnimators[name] = GUIWindowAnimator::CreateFrom(*element, this);
+            }
+    }
+
+    const GUIOptionsGoal* GUISystem::FindOptionsGoalTemplate(const std::wstring& name) const
+    {
+        const auto found = optionsGoalTemplates.find(name);
+        return found == optionsGoalTemplates.end() ? nullptr : found->second.get();
+    }
+
+    const GUIWindowAnimator* GUISystem::FindPrefabAnimator(const std::wstring& name) const
+    {
+        const auto found = prefabAnimators.find(name);
+        return found == prefabAnimators.end() ? nullptr : found->second.get();
     }
 
     AnimationManager* GUISystem::GetAnimationManager() const

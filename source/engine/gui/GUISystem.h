@@ -4,6 +4,7 @@
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/math/Vector.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,15 @@ namespace Engine
     class AnimationManager;
     class Cursor;
     class ISprite;
+    class GUIOptionsGoal;
     class GUIWindow;
+    class GUIWindowAnimator;
     class ProcessedList;
+
+    namespace XML
+    {
+        class Node;
+    }
 
     namespace AnimatedMesh2D
     {
@@ -48,6 +56,13 @@ namespace Engine
             animatedMeshManager = std::move(manager);
         }
 
+        // Template options goals (without a window) from OPTION_GOALS, and named prefab animators
+        // from ANIMATORS, each made anew or cloned from an earlier prefab (PREFAB) and loaded over.
+        void LoadPrefabs(const XML::Node& node);
+        // Null when there is none of that name.
+        const GUIOptionsGoal* FindOptionsGoalTemplate(const std::wstring& name) const;
+        const GUIWindowAnimator* FindPrefabAnimator(const std::wstring& name) const;
+
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
 
@@ -65,5 +80,7 @@ namespace Engine
         std::shared_ptr<AnimationManager> animationManager;
         std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
         ISprite* sprite = nullptr;
+        std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>> optionsGoalTemplates;
+        std::map<std::wstring, std::shared_ptr<GUIWindowAnimator>> prefabAnimators;
     };
 }

@@ -1,7 +1,10 @@
 #include "engine/gui/GUIWindow.h"
 
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/render/ISprite.h"
+#include "engine/gui/GUIWindowAnimator.h"
 
 namespace Engine
 {
@@ -26,6 +29,82 @@ namespace Engine
     {
         const auto found = shapeGoals.find(name);
         return found == shapeGoals.end() ? nullptr : found->second.get();
+    }
+
+    const GUIOptionsGoal* GUIWindow::FindOptionsGoal(const std::wstring& name) const
+    {
+        const auto found = optionsGoals.find(name);
+        return found == optionsGoals.end() ? nullptr : found->second.get();
+    }
+
+    void GUIWindow::LoadOptionsGoals(const XML::Node& node)
+    {
+        const XML::Node* goals = node.GetChild(L"OPTION_GOALS", -1, false);
+        if (!goals)
+            return;
+        bool clear = false;
+        if (goals->GetAttributeValue(clear, L"CLEAR") && clear)
+            optionsGoals.clear();
+        for (const XML::Node* element : goals->GetChildren(L"OPTION_GOAL", false))
+        {
+            std::wstring name;
+            std::wstring prefab;
+            bool overwrite = false;
+            element->GetAttributeValue(name, L"NAME");
+            element->GetAttributeValue(overwrite, L"OVERWRITE");
+            const GUIOptionsGoal* source = nullptr;
+            if (system && element->GetAttributeValue(prefab, L"PREFAB"))
+                source = system->FindOptionsGoalTemplate(prefab);
+            if (!source && !overwrite)
+                source = FindOptionsGoal(name);
+            std::shared_ptr<GUIOptionsGoal> goal;
+            if (source)
+            {
+                goal = std::make_shared<GUIOptionsGoal>(*source);
+                goal->SetOwner(this);
+                goal->Load(*element);
+            }
+            else
+                goal = std::make_shared<GUIOptionsGoal>(*element, this);
+            optionsGoals[goal->GetName()] = goal;
+        }
+    }
+
+    void GUIWindow::LoadAnimators(const XML::Node& node)
+    {
+        for (const auto& [list, item] : {std::pair{L"MOVERS", L"MOVER"}, std::pair{L"ANIMATORS", L"ANIMATOR"}})
+        {
+            const XML::Node* element = node.GetChild(list, -1, false);
+            if (!element)
+                continue;
+            bool clear = false;
+            if (element->GetAttributeValue(clear, L"CLEAR") && clear)
+                animators.clear();
+            for (const XML::Node* child : element->GetChildren(item, false))
+                animators.push_back(GUIWindowAnimator::CreateFrom(*child, system));
+        }
+    }
+
+    int GUIWindow::UpdateAnimators(const float& dt)
+    {
+        if (animators.empty() || current.options.GetAnimatorBlendVerh(0) == 0.0f)
+            return 0;
+        int flags = 0;
+        for (const auto& animator : animators)
+            flags |= animator->Update(dt);
+        return flags;
+    }
+
+    void GUIWindow::ApplyAnimatorsToQuad(QUAD<float>& target, const QUAD<float>& parentQuad) const
+    {
+        for (const auto& animator : animators)
+            animator->ApplyToQuadAll(target, parentQuad, *this, 1.0f);
+    }
+
+    void GUIWindow::ApplyAnimatorsToColor(ColorRGBA& color) const
+    {
+        for (const auto& animator : animators)
+            animator->ApplyToColorAll(color, *this, 1.0f);
     }
 
     void GUIWindow::Invalidate()
@@ -90,5 +169,42 @@ namespace Engine
         bool handled = false;
         drawStepSignal.emit(*this, step, handled);
         return handled;
+    }
+
+    ColorRGBA& GUIWindow::DrawState::GetColor(ColorRGBA& out, const GUIColorFlags::Enumeration& flags) const
+    {
+        const float fill = (flags & GUIColorFlags::ONE) ? 1.0f : 0.0f;
+        out = ColorRGBA(fill, fill, fill, fill);
+        ColorRGBA source = (flags & GUIColorFlags::USE_COLOR_VALUE) ? color : ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+        if (flags & GUIColorFlags::USE_ALPHA_VALUE)
+            source.a *= alpha;
+        if (flags & GUIColorFlags::R)
+            out.r = source.r;
+        if (flags & GUIColorFlags::G)
+            out.g = source.g;
+        if (flags & GUIColorFlags::B)
+            out.b = source.b;
+        if (flags & GUIColorFlags::A)
+            out.a = source.a;
+        return out;
+    }
+
+    void GUICursorEventProcessed::Add(std::shared_ptr<GUIWindow> window, const bool& processed)
+    {
+        for (Entry& entry : entries)
+            if (entry.window == window)
+            {
+                entry.processed = entry.processed || processed;
+                return;
+            }
+        entries.push_back({std::move(window), processed});
+    }
+
+    bool GUICursorEventProcessed::IsProcessed() const
+    {
+        for (const Entry& entry : entries)
+            if (entry.processed)
+                return true;
+        return false;
     }
 }

@@ -17,6 +17,8 @@
 
 namespace Engine
 {
+    class GUIOptionsGoal;
+    class GUIWindowAnimator;
     class GUISystem;
     class ISprite;
 
@@ -26,6 +28,38 @@ namespace Engine
     {
     public:
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
+        using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
+        using Animators = std::vector<std::shared_ptr<GUIWindowAnimator>>;
+
+        // The values the window was last drawn with, and its cursor bookkeeping.
+        struct DrawState
+        {
+            // Bookkeeping of the window's cursor and focus handling.
+            bool cursorInside = false;
+            bool cursorPressed = false;
+            bool marked = false;
+            int32_t clickCount = 0;
+            int32_t holdCount = 0;
+            float markTime = 0.0f;
+            // 0 to 7 a resize handle, 8 moving the window, 9 none.
+            int32_t sizerHandle = 9;
+            bool cursorHandled = true;
+            bool focusHandled = true;
+            ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
+            QUAD<float> quad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
+                             cml::vector2f(0.0f, 0.0f)};
+            RECTANGLE<float> boundingRect{0.0f, 0.0f, 0.0f, 0.0f};
+            QUAD<float> parentQuad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
+                                   cml::vector2f(0.0f, 0.0f)};
+            float alpha = 1.0f;
+            bool enabled = true;
+            // Seconds left of a countdown the window's update runs; -1 for none.
+            float countdown = -1.0f;
+
+            // The channels the flags choose: the cached colour or white, its alpha times the cached
+            // alpha on request, and 1 or 0 in the channels not written.
+            ColorRGBA& GetColor(ColorRGBA& out, const GUIColorFlags::Enumeration& flags) const;
+        };
 
         explicit GUIWindow(GUISystem* system = nullptr);
         GUIWindow(const GUIWindow&) = delete;
@@ -55,6 +89,9 @@ namespace Engine
         ShapeGoals& GetShapeGoals() { return shapeGoals; }
         // Null when the window has no shape goal of that name.
         const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const;
+        OptionsGoals& GetOptionsGoals() { return optionsGoals; }
+        // Null when the window has no options goal of that name.
+        const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const;
 
         GUIText& GetTextObject() { return text; }
         const GUIText& GetTextObject() const { return text; }
@@ -84,6 +121,27 @@ namespace Engine
         // Emits the draw-step signal; returns the handled flag.
         bool EmitDrawStep(const GUIDrawStep::Enumeration& step);
 
+        // OPTION_GOALS: CLEAR empties the goals first; each OPTION_GOAL starts from the GUI system's
+        // template named by PREFAB, else from the window's goal of its NAME unless OVERWRITE, else
+        // from the defaults, and the element is loaded over it with the window as owner.
+        void LoadOptionsGoals(const XML::Node& node);
+        // MOVERS and ANIMATORS: CLEAR empties the list first; a child with PREFAB is a loaded-over
+        // clone of the GUI system's prefab animator.
+        void LoadAnimators(const XML::Node& node);
+
+        // The animators run in list order, so their effects on the quad add up in that order.
+        Animators& GetAnimators() { return animators; }
+        // The update step's part: while there are animators and the current options' animator
+        // blend ratio is not 0, updates each; bit 0 of the result means the quad changed, bit 1
+        // the colour.
+        int UpdateAnimators(const float& dt);
+        // The quad and colour computations' part: each animator changes the value in place.
+        void ApplyAnimatorsToQuad(QUAD<float>& quad, const QUAD<float>& parentQuad) const;
+        void ApplyAnimatorsToColor(ColorRGBA& color) const;
+
+        DrawState& GetDrawState() { return drawState; }
+        const DrawState& GetDrawState() const { return drawState; }
+
         // Emitted for each draw step of the window with a handled flag the slots may set.
         SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> drawStepSignal;
 
@@ -94,11 +152,34 @@ namespace Engine
         std::vector<std::wstring> history;
         int32_t historyPosition = -1;
         ShapeGoals shapeGoals;
+        OptionsGoals optionsGoals;
+        Animators animators;
         GUIText text;
         GUIToolTippParam defaultToolTip;
         std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
         QUAD<float> quad;
         ColorRGBA previousExtraColor;
         bool extraColorSet = false;
+        DrawState drawState;
+    };
+
+    // Travels with a cursor event through the window tree: each window that saw the event, and
+    // whether it processed it.
+    class GUICursorEventProcessed
+    {
+    public:
+        struct Entry
+        {
+            std::shared_ptr<GUIWindow> window;
+            bool processed = false;
+        };
+
+        // A window already recorded keeps processed once it was processed.
+        void Add(std::shared_ptr<GUIWindow> window, const bool& processed);
+        bool IsProcessed() const;
+        const std::vector<Entry>& GetEntries() const { return entries; }
+
+    private:
+        std::vector<Entry> entries;
     };
 }

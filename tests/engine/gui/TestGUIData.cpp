@@ -2,8 +2,10 @@
 
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUIShape.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/gui/GUIWindowAnimator.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 #include "support/BuildPaths.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -71,4 +74,43 @@ TEST(GUIData, ExampleTextsFormatInBothLanguages)
     EXPECT_EQ(texts.GetText(L"GUI_TIME").Format(out, 12.25f), L"Time: 12.2 s");
     texts.GetVariable(L"$(PLAYER_NAME)").SetText(L"Anna");
     EXPECT_EQ(texts.ResolveReferences(L"#(GUI_HELLO_PLAYER)"), L"Hello, Anna!");
+}
+
+TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
+{
+    const XML::Node root = ReadData("GUI/animators.xml");
+    const XML::Node* animators = root.GetChild(L"ANIMATORS", -1, false);
+    ASSERT_NE(animators, nullptr);
+    std::map<std::wstring, std::shared_ptr<GUIWindowAnimator>> prefabs;
+    for (const XML::Node* element : animators->GetChildren(L"ANIMATOR", false))
+    {
+        std::wstring name;
+        element->GetAttributeValue(name, L"NAME");
+        prefabs[name] = GUIWindowAnimator::Create(*element);
+    }
+    ASSERT_EQ(prefabs.size(), 11u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<GUIWindowColorCatmull>(prefabs[L"BLINK"]));
+    EXPECT_EQ(prefabs[L"HINT"]->children.size(), 1u);
+    EXPECT_EQ(prefabs[L"MARKED_PULSE"]->optionsBlend.size(), 2u);
+    GUIWindowAnimator& scripted = *prefabs[L"SCRIPTED_GLOW"];
+    EXPECT_FLOAT_EQ(scripted.blend.to, 0.5f);
+    scripted.Update(1.0f);
+    EXPECT_FLOAT_EQ(scripted.blend.to, 1.0f);
+
+    GUIWindow window;
+    for (const XML::Node* element : root.GetChild(L"OPTION_GOALS", -1, false)->GetChildren(L"OPTION_GOAL", false))
+    {
+        // The GUI system's templates have no window; a window adopts a copy.
+        const GUIOptionsGoal templateGoal(*element, nullptr);
+        auto goal = std::make_shared<GUIOptionsGoal>(templateGoal);
+        goal->SetOwner(&window);
+        window.GetOptionsGoals()[goal->GetName()] = goal;
+    }
+    ASSERT_EQ(window.GetOptionsGoals().size(), 4u);
+    window.GetCurrentState().options.SetEbene(3.0f);
+    const GUIOptionsGoal& disabled = *window.GetOptionsGoals()[L"DISABLED"];
+    EXPECT_FALSE(disabled.GetEnabled(0));
+    EXPECT_EQ(disabled.GetEbene(0), 3.0f) << "from NORMAL, which takes it from the current options";
+    EXPECT_EQ(window.GetOptionsGoals()[L"HIDDEN"]->GetInputFlags(0), GUIInputFlags::IGNORE_THIS | GUIInputFlags::IGNORE_SUBS);
+    EXPECT_EQ(window.GetOptionsGoals()[L"MARKED"]->GetSound(GUISoundEvent::VISIBLE, 0), L"ButtonMark");
 }
