@@ -11,7 +11,7 @@
 #include "platform/win32/Window.h"
 #include "plugins/d3d9/D3DSprite.h"
 
-#include "MountedData.h"
+#include "EffectBench.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -26,9 +26,6 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
     using Engine::FFD;
-
-    const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
 
     std::unique_ptr<FFD> BentGrid(float left, float top, float size)
     {
@@ -142,7 +139,7 @@ namespace
         }
 
     private:
-        Bench::MountedData mounts{kData, "ffd"};
+        Bench::MountedData mounts{"mahjongg_ffd_bench"};
         std::unique_ptr<Bench::SmallDisplay> small;
         D3D9::D3D9Renderer* renderer = nullptr;
         D3D9::D3DSprite* sprite = nullptr;

@@ -20,6 +20,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/XMLElement.h"
 
+#include "EffectBench.h"
 #include "SmallDisplay.h"
 
 #include <epoxy/gl.h>
@@ -34,21 +35,7 @@ namespace SpriteBench
     constexpr int kTextures = 8;
     constexpr float kSize = 32.0f;
 
-    inline const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
-
-    inline std::wstring Wide(const std::string& text)
-    {
-        return std::wstring(text.begin(), text.end());
-    }
-
-    inline std::string ReadEffectFile(const std::string& name)
-    {
-        std::ifstream in(kData + "Effects/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    using Bench::Wide;
 
     // Where sprite i goes: spread over the 64 x 64 target, partly beyond its edges.
     inline cml::vector2f Place(int i)
@@ -60,17 +47,8 @@ namespace SpriteBench
     class Scene
     {
     public:
-        Scene()
+        Scene() : mounted("mahjongg_sprite_bench")
         {
-            save = std::filesystem::temp_directory_path() / ("mahjongg_sprite_bench_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(save);
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            data = Engine::FileSystems::Create(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
-            saved = Engine::FileSystems::Create(
-                Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 10, Wide(save.string() + "/"), false));
-            Engine::FileSystems::Add(data);
-            Engine::FileSystems::Add(saved);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             small = std::make_unique<Bench::SmallDisplay>();
             if (!small->Started())
                 return;
@@ -102,11 +80,6 @@ namespace SpriteBench
         {
             textures.clear();
             small.reset();
-            Engine::FileSystems::Remove(data);
-            Engine::FileSystems::Remove(saved);
-            std::filesystem::remove_all(save);
-            // The next run registers its window class again.
-            Platform::ResetWindowSystem();
         }
 
         Scene(const Scene&) = delete;
@@ -136,9 +109,7 @@ namespace SpriteBench
             glFinish();
         }
 
-        std::filesystem::path save;
-        std::shared_ptr<Engine::IFileSystem> data;
-        std::shared_ptr<Engine::IFileSystem> saved;
+        Bench::MountedData mounted;
         std::unique_ptr<Bench::SmallDisplay> small;
         D3D9::D3D9Renderer* renderer = nullptr;
         D3D9::D3DSprite* sprite = nullptr;
@@ -148,32 +119,7 @@ namespace SpriteBench
     // The sprite effect's NORMAL pass, compiled and bound by hand.
     inline GLuint NormalProgram()
     {
-        const auto open = [](const std::wstring& name, std::wstring& text)
-        {
-            text = Wide(ReadEffectFile(std::string(name.begin(), name.end())));
-            return true;
-        };
-        const std::wstring text =
-            Engine::ShaderPreprocessor::Run(Wide(ReadEffectFile("sprite_normal.fx")), {{L"D3D9", L"1"}}, open);
-        Platform::EffectSource source;
-        std::string errors;
-        Platform::ParseEffectSource(std::string(text.begin(), text.end()), source, errors);
-        const Platform::EffectPass& pass = source.techniques.at(0).passes.at(0);
-        const GLuint program = glCreateProgram();
-        for (const auto& [kind, glsl] : {std::pair{GL_VERTEX_SHADER, source.glsl[pass.vertex]},
-                                         std::pair{GL_FRAGMENT_SHADER, source.glsl[pass.fragment]}})
-        {
-            const GLuint shader = glCreateShader(kind);
-            const char* code = glsl.c_str();
-            glShaderSource(shader, 1, &code, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        for (int location = 0; location < Platform::AttributeCount; ++location)
-            glBindAttribLocation(program, static_cast<GLuint>(location), Platform::AttributeName(location));
-        glLinkProgram(program);
-        glUseProgram(program);
+        const GLuint program = Bench::CompilePassProgram("sprite_normal.fx", {{L"D3D9", L"1"}});
         for (int unit = 0; unit < kTextures; ++unit)
             glUniform1i(glGetUniformLocation(program, ("g_Textur" + std::to_string(unit)).c_str()), unit);
         glUniform4f(glGetUniformLocation(program, "g_ScreenSize"), 64.0f, 64.0f, 1.0f / 64.0f, 1.0f / 64.0f);
