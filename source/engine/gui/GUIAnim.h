@@ -3,6 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/gui/GUIOptions.h"
 #include "engine/gui/GUIShape.h"
+#include "engine/gui/GUITextures.h"
 
 namespace Engine
 {
@@ -14,7 +15,15 @@ namespace Engine
         GUIAnim(const GUIAnim&) = default;
         GUIAnim& operator=(const GUIAnim&) = default;
 
+        // The picture set of a kind.
+        GUITextures& GetTextures(const GUITextureState::Enumeration& state);
+        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const;
+
         GUIShape shape;
         GUIOptions options;
+        GUITextures aniNormal;
+        GUITextures aniMark;
+        GUITextures aniShape;
+        GUITextures aniBackground;
     };
 }

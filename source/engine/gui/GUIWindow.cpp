@@ -25,6 +25,23 @@ namespace Engine
 
     const GUIOptions& GUIWindow::GetOptionsInHistory(const int32_t&) const { return current.options; }
 
+    const GUITextures& GUIWindow::GetTexturesInHistory(const int32_t&, const GUITextureState::Enumeration& state) const
+    {
+        return current.GetTextures(state);
+    }
+
+    const GUITexturesGoal* GUIWindow::FindTextureGoal(const std::wstring& name) const
+    {
+        const auto found = textureGoals.find(name);
+        return found == textureGoals.end() ? nullptr : found->second.get();
+    }
+
+    const GUITextures& GUIWindow::GetTextureGoal(const std::wstring& name) const
+    {
+        const GUITexturesGoal* goal = FindTextureGoal(name);
+        return goal ? *goal : GetTextures(GUITextureState::NORMAL);
+    }
+
     const GUIShapeGoal* GUIWindow::FindShapeGoal(const std::wstring& name) const
     {
         const auto found = shapeGoals.find(name);
