@@ -30,6 +30,7 @@ namespace Engine
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
         using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
         using TextureGoals = std::map<std::wstring, std::shared_ptr<GUITexturesGoal>>;
+        using AnimGoals = std::map<std::wstring, std::shared_ptr<GUIAnimGoal>>;
         using Animators = std::vector<std::shared_ptr<GUIWindowAnimator>>;
 
         // The values the window was last drawn with, and its cursor bookkeeping.
@@ -84,6 +85,7 @@ namespace Engine
         std::wstring GetAnimGoalNameInHistory(const int32_t& offset) const;
         // The element of the anim goal named there; the current state's when the entry reads
         // "ACTUAL" or names no anim goal of the window.
+        const GUIAnim& GetAnimInHistory(const int32_t& offset) const;
         const GUIShape& GetShapeInHistory(const int32_t& offset) const;
         const GUIOptions& GetOptionsInHistory(const int32_t& offset) const;
         const GUITextures& GetTexturesInHistory(const int32_t& offset, const GUITextureState::Enumeration& state) const;
@@ -95,6 +97,9 @@ namespace Engine
         // Null when the window has no options goal of that name.
         const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const;
 
+        AnimGoals& GetAnimGoals() { return animGoals; }
+        // Null when the window has no anim goal of that name.
+        const GUIAnimGoal* FindAnimGoal(const std::wstring& name) const;
         TextureGoals& GetTextureGoals() { return textureGoals; }
         // Null when the window has no texture goal of that name.
         const GUITexturesGoal* FindTextureGoal(const std::wstring& name) const;
@@ -167,6 +172,7 @@ namespace Engine
         ShapeGoals shapeGoals;
         OptionsGoals optionsGoals;
         TextureGoals textureGoals;
+        AnimGoals animGoals;
         Animators animators;
         GUIText text;
         GUIToolTippParam defaultToolTip;
