@@ -43,6 +43,19 @@ namespace Engine
         };
 
         const XML::Node* child(const XML::Node& node, const std::wstring& name) { return node.GetChild(name, -1, false); }
+
+        // Both switches on: the blend of the two parts. One on: the other end's part, held (a blend
+        // of it with itself), which is told it is no real blend.
+        template <typename Part, typename Blend>
+        void blendPart(const bool& fromOn, const bool& toOn, const Part& a, const Part& b, const Blend& blend)
+        {
+            if (fromOn && toOn)
+                blend(a, b, true);
+            else if (toOn)
+                blend(a, a, false);
+            else if (fromOn)
+                blend(b, b, false);
+        }
     }
 
     GUIAnim::GUIAnim(const GUIAnim& other)
@@ -194,43 +207,14 @@ namespace Engine
                                                      &GUIAnim::GetInterpolateAniShape,
                                                      &GUIAnim::GetInterpolateAniBackground};
         for (size_t i = 0; i < 4; ++i)
-        {
-            const bool fromOn = *(a->*kSwitches[i])(0);
-            const bool toOn = *(b->*kSwitches[i])(0);
-            const GUITextures& partA = *a->GetAni(kSets[i], 0);
-            const GUITextures& partB = *b->GetAni(kSets[i], 0);
-            GUITextures& part = GetTextures(kSets[i]);
-            if (fromOn && toOn)
-                part.Blend(partA, partB, u);
-            else if (toOn)
-                part.Blend(partA, partA, u);
-            else if (fromOn)
-                part.Blend(partB, partB, u);
-        }
-        {
-            const bool fromOn = *a->GetInterpolateShape(0);
-            const bool toOn = *b->GetInterpolateShape(0);
-            const GUIShape& partA = *a->GetShape(0);
-            const GUIShape& partB = *b->GetShape(0);
-            if (fromOn && toOn)
-                shape.Blend(partA, partB, u);
-            else if (toOn)
-                shape.Blend(partA, partA, u);
-            else if (fromOn)
-                shape.Blend(partB, partB, u);
-        }
-        {
-            const bool fromOn = *a->GetInterpolateOptions(0);
-            const bool toOn = *b->GetInterpolateOptions(0);
-            const GUIOptions& partA = *a->GetOptions(0);
-            const GUIOptions& partB = *b->GetOptions(0);
-            if (fromOn && toOn)
-                options.Blend(partA, partB, u, text);
-            else if (toOn)
-                options.Blend(partA, partA, u, nullptr);
-            else if (fromOn)
-                options.Blend(partB, partB, u, nullptr);
-        }
+            blendPart(*(a->*kSwitches[i])(0), *(b->*kSwitches[i])(0), *a->GetAni(kSets[i], 0), *b->GetAni(kSets[i], 0),
+                      [this, &u, &i](const GUITextures& x, const GUITextures& y, bool)
+                      { GetTextures(kSets[i]).Blend(x, y, u); });
+        blendPart(*a->GetInterpolateShape(0), *b->GetInterpolateShape(0), *a->GetShape(0), *b->GetShape(0),
+                  [this, &u](const GUIShape& x, const GUIShape& y, bool) { shape.Blend(x, y, u); });
+        blendPart(*a->GetInterpolateOptions(0), *b->GetInterpolateOptions(0), *a->GetOptions(0), *b->GetOptions(0),
+                  [this, &u, text](const GUIOptions& x, const GUIOptions& y, const bool& both)
+                  { options.Blend(x, y, u, both ? text : nullptr); });
 
         const GUIAnim& nearer = t > 0.5f ? static_cast<const GUIAnim&>(to) : from;
         AssignWPFromTo(&nearer);
