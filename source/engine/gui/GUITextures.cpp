@@ -12,6 +12,7 @@
 #include "engine/gui/GUIInheritResolve.h"
 #include "engine/gui/GUISystem.h"
 
+#include <string>
 #include <utility>
 
 namespace Engine
@@ -128,25 +129,43 @@ namespace Engine
 
     void GUITextures::Blend(const GUITextures& from, const GUITextures& to, const float& t)
     {
-        const auto take = [this](const size_t& layer, const GUITextures& source)
+        // Both ends are read before anything is written: either may be this set, as when a window
+        // blends its current state towards a goal that names no picture of its own.
+        struct Layer
         {
-            animation[layer] = source.GetAnimation(0);
-            options[layer] = source.GetOptions(0);
-            subdivide[layer] = source.GetSubdivide(0);
-            drawQuad[layer] = source.GetDrawQuad(0);
-            animesh[layer] = source.GetAnimesh(0);
-            animatedAnimesh[layer] = source.GetAnimatedAnimesh(0);
+            std::shared_ptr<Animation2D> animation;
+            SpriteDrawParams options;
+            uint32_t subdivide;
+            QUAD<float> drawQuad;
+            std::shared_ptr<AnimatedMesh2D::AnimatedMesh> animesh;
+            std::shared_ptr<AnimatedMesh2D::AnimatedAnimations> animatedAnimesh;
+        };
+        const auto read = [](const GUITextures& source) -> Layer
+        {
+            return {source.GetAnimation(0), source.GetOptions(0),  source.GetSubdivide(0),
+                    source.GetDrawQuad(0),  source.GetAnimesh(0), source.GetAnimatedAnimesh(0)};
+        };
+        const Layer ends[2] = {read(from), read(to)};
+        const std::wstring name = t > 0.5f ? to.GetName() : from.GetName();
+        const auto take = [this](const size_t& layer, const Layer& source)
+        {
+            animation[layer] = source.animation;
+            options[layer] = source.options;
+            subdivide[layer] = source.subdivide;
+            drawQuad[layer] = source.drawQuad;
+            animesh[layer] = source.animesh;
+            animatedAnimesh[layer] = source.animatedAnimesh;
         };
         if (t == 0.0f || t == 1.0f)
         {
             secondLayerActive = false;
-            take(0, t == 0.0f ? from : to);
+            take(0, ends[t == 0.0f ? 0 : 1]);
             layerAlpha[0] = 1.0f;
         }
         else
         {
-            take(0, from);
-            take(1, to);
+            take(0, ends[0]);
+            take(1, ends[1]);
             // The draw quads may differ: one picture shown in a moving place needs no cross-fade.
             const bool samePicture = animation[0] == animation[1] && subdivide[0] == subdivide[1] &&
                                      options[0] == options[1] && animatedAnimesh[0] == animatedAnimesh[1] &&
@@ -165,7 +184,7 @@ namespace Engine
         }
         drawCache[0].dirty = true;
         drawCache[1].dirty = true;
-        SetName(t > 0.5f ? to.GetName() : from.GetName());
+        SetName(name);
     }
 
     bool GUITextures::IsChanged(const uint8_t& layer) const

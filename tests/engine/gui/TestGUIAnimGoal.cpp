@@ -1,5 +1,6 @@
 #include "GUITestSupport.h"
 
+#include "engine/anim/Animation2D.h"
 #include "engine/gui/GUIAnim.h"
 #include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUIShape.h"
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Engine;
 using GUITest::Parse;
@@ -198,4 +200,35 @@ TEST_F(AnimGoals, LastWalksTheHistoryThroughAnimGoals)
     EXPECT_EQ(used.GetSubdivide(0), 6u) << "texture goals inherit NORMAL sets, whatever the window uses them as";
     EXPECT_EQ(window.FindAnimGoal(L"NEW")->GetAniNormal(0)->GetSubdivide(0), 6u);
     EXPECT_EQ(window.FindAnimGoal(L"NEW")->GetOptions(0), &window.GetCurrentState().options);
+}
+
+// A copy gets private pictures, an assignment shares them; both get private waypoints, a move
+// takes them over.
+TEST_F(AnimGoals, StatesCopyAssignAndMoveTheirParts)
+{
+    const GUIAnimGoal& goal = add(L"<ANIM_GOAL NAME=\"G\"><ANIM_GOAL_TO_THIS VERH_POS=\"0.6\"/></ANIM_GOAL>");
+    GUIAnim source;
+    source.aniMark.SetAnimation(std::make_shared<Animation2D>(L"a", nullptr));
+    source.AssignWPFromTo(&goal);
+    source.interpolateShape = false;
+
+    const GUIAnim copy(source);
+    EXPECT_NE(copy.aniMark.animation[0], source.aniMark.animation[0]);
+    GUIAnim assigned;
+    assigned = source;
+    EXPECT_EQ(assigned.aniMark.animation[0], source.aniMark.animation[0]);
+    for (const GUIAnim* state : {&copy, static_cast<const GUIAnim*>(&assigned)})
+    {
+        ASSERT_EQ(state->wpToThis.size(), 1u);
+        EXPECT_NE(state->wpToThis[0]->state, source.wpToThis[0]->state);
+        EXPECT_FLOAT_EQ(state->wpToThis[0]->pos, 0.6f);
+        EXPECT_FALSE(state->interpolateShape);
+    }
+
+    const GUIAnim* waypoint = source.wpToThis[0]->state;
+    GUIAnim moved;
+    moved = std::move(source);
+    ASSERT_EQ(moved.wpToThis.size(), 1u);
+    EXPECT_EQ(moved.wpToThis[0]->state, waypoint);
+    EXPECT_TRUE(source.wpToThis.empty());
 }

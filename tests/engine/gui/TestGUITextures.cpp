@@ -235,3 +235,16 @@ TEST(GUITexturesGoal, UnknownNamesLeaveLayerEmptyAndOptionsAreRead)
     EXPECT_EQ(goal->GetOptions(0).color.a, 1.0f);
     EXPECT_EQ(goal->GetDrawQuad(0), GUITest::Rect(0.5f, 0.0f, 1.0f, 1.0f)) << "the relative quad is read last";
 }
+
+// A window blends its current set towards goals that may hand that very set back.
+TEST(GUITextures, BlendTowardsItselfKeepsBothEnds)
+{
+    const auto a = Anim(L"a");
+    const auto b = Anim(L"b");
+    const GUITextures from = Set(L"from", a);
+    GUITextures current = Set(L"current", b);
+    current.Blend(from, current, 0.25f);
+    EXPECT_EQ(current.animation[0], a);
+    EXPECT_EQ(current.animation[1], b);
+    EXPECT_TRUE(current.secondLayerActive);
+}
