@@ -260,35 +260,29 @@ namespace Engine
         node.GetAttributeValue(speed, L"SPEED_MULTIPLIER");
         node.GetAttributeValue(fastFfdOnSetGoal, L"FASTFFD_ON_SETGOAL");
 
-        const auto name = [this, &node](const wchar_t* key, std::wstring& target, const Value& value)
+        // A key makes its value the goal's own; its _INHERT element, read right after, may override that.
+        const auto keyed = [this, &node](const wchar_t* key, auto& target, const Value& value)
         {
             if (node.GetAttributeValue(target, key))
                 specs[value].mode = GUIInheritMode::ORG;
             if (const XML::Node* element = child(node, std::wstring(key) + L"_INHERT"))
                 specs[value].Load(*element);
         };
-        name(L"ANI_NORMAL", aniNormalName, ANI_NORMAL);
-        name(L"ANI_MARK", aniMarkName, ANI_MARK);
-        name(L"ANI_SHAPE", aniShapeName, ANI_SHAPE);
-        name(L"ANI_BACKGROUND", aniBackgroundName, ANI_BACKGROUND);
-        name(L"SHAPE", shapeName, SHAPE);
+        keyed(L"ANI_NORMAL", aniNormalName, ANI_NORMAL);
+        keyed(L"ANI_MARK", aniMarkName, ANI_MARK);
+        keyed(L"ANI_SHAPE", aniShapeName, ANI_SHAPE);
+        keyed(L"ANI_BACKGROUND", aniBackgroundName, ANI_BACKGROUND);
+        keyed(L"SHAPE", shapeName, SHAPE);
         node.GetAttributeValue(shapeMarkName, L"SHAPE_MARK");
         node.GetAttributeValue(useShapeMark, L"USE_SHAPE_MARK");
-        name(L"OPTIONS", optionsName, OPTIONS);
+        keyed(L"OPTIONS", optionsName, OPTIONS);
 
-        const auto flag = [this, &node](const wchar_t* key, bool& target, const Value& value)
-        {
-            if (node.GetAttributeValue(target, key))
-                specs[value].mode = GUIInheritMode::ORG;
-            if (const XML::Node* element = child(node, std::wstring(key) + L"_INHERT"))
-                specs[value].Load(*element);
-        };
-        flag(L"INTERPOLATE_ANI_NORMAL", interpolateAniNormal, INTERPOLATE_ANI_NORMAL);
-        flag(L"INTERPOLATE_ANI_MARK", interpolateAniMark, INTERPOLATE_ANI_MARK);
-        flag(L"INTERPOLATE_ANI_SHAPE", interpolateAniShape, INTERPOLATE_ANI_SHAPE);
-        flag(L"INTERPOLATE_ANI_BACKGROUND", interpolateAniBackground, INTERPOLATE_ANI_BACKGROUND);
-        flag(L"INTERPOLATE_SHAPE", interpolateShape, INTERPOLATE_SHAPE);
-        flag(L"INTERPOLATE_OPTIONS", interpolateOptions, INTERPOLATE_OPTIONS);
+        keyed(L"INTERPOLATE_ANI_NORMAL", interpolateAniNormal, INTERPOLATE_ANI_NORMAL);
+        keyed(L"INTERPOLATE_ANI_MARK", interpolateAniMark, INTERPOLATE_ANI_MARK);
+        keyed(L"INTERPOLATE_ANI_SHAPE", interpolateAniShape, INTERPOLATE_ANI_SHAPE);
+        keyed(L"INTERPOLATE_ANI_BACKGROUND", interpolateAniBackground, INTERPOLATE_ANI_BACKGROUND);
+        keyed(L"INTERPOLATE_SHAPE", interpolateShape, INTERPOLATE_SHAPE);
+        keyed(L"INTERPOLATE_OPTIONS", interpolateOptions, INTERPOLATE_OPTIONS);
     }
 
     // LAST walks back through the history (falling back to the own part), ACTUAL takes the
