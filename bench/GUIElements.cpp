@@ -6,9 +6,13 @@
 //   against the plain sub-quad of the parent (QUAD::GetSubQuad): what the constraints add.
 // - ratio_vs_interpolation: Update plus ApplyToQuadAll of 1,000 window animators of the eight kinds
 //   against Update of 1,000 four-component linear interpolations.
+// - ratio_vs_copy_construct: GUIAnim::Interpolate towards an anim goal with two waypoints (one
+//   arriving, one on the start state's way out) against copy-constructing that goal, which clones
+//   the same waypoints: what the segment search and the part blends add to the waypoint copies.
 // - ratio_vs_plain_goal: GUIOptions::Blend towards an options goal whose options all follow the
 //   window's current options against a blend towards a plain options record.
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/GUIAnim.h"
 #include "engine/gui/GUIOptions.h"
 #include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUIShape.h"
@@ -59,6 +63,46 @@ namespace
         }
         state.SetItemsProcessed(state.iterations() * kRounds);
         state.counters["ratio_vs_copy"] = copying > 0.0 ? blending / copying : 0.0;
+    }
+
+    void BM_AnimInterpolate(benchmark::State& state)
+    {
+        Engine::GUIWindow window;
+        const auto parse = [](const std::wstring& text)
+        {
+            Engine::XML::Node node;
+            node.Deserialize(text, false, true);
+            return node;
+        };
+        const Engine::GUIAnimGoal from(
+            parse(L"<ANIM_GOAL NAME=\"F\"><ANIM_GOAL_FROM_THIS VERH_POS=\"0.25\"/></ANIM_GOAL>"), &window);
+        const Engine::GUIAnimGoal to(parse(L"<ANIM_GOAL NAME=\"G\"><ANIM_GOAL_TO_THIS VERH_POS=\"0.75\"/></ANIM_GOAL>"),
+                                     &window);
+        Engine::GUIAnim target;
+        double interpolating = 0.0;
+        double copying = 0.0;
+        float t = 0.0f;
+        for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                t = t >= 1.0f ? 0.0f : t + 0.001f;
+                target.Interpolate(from, t, to, nullptr);
+                benchmark::DoNotOptimize(&target);
+            }
+            const Clock::time_point middle = Clock::now();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                const Engine::GUIAnimGoal copy(to);
+                benchmark::DoNotOptimize(&copy);
+            }
+            const Clock::time_point end = Clock::now();
+            interpolating += std::chrono::duration<double>(middle - start).count();
+            copying += std::chrono::duration<double>(end - middle).count();
+        }
+        state.SetItemsProcessed(state.iterations() * kRounds);
+        state.counters["ratio_vs_copy_construct"] = copying > 0.0 ? interpolating / copying : 0.0;
     }
 
     void BM_ShapeComputeQuad(benchmark::State& state)
@@ -188,6 +232,7 @@ namespace
     }
 }
 
+BENCHMARK(BM_AnimInterpolate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimatorsUpdateAndApply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendTowardsInheritingGoal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OptionsBlend)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "engine/anim/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/GUIAnim.h"
 #include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUIWindowAnimator.h"
 
@@ -28,6 +29,12 @@ namespace Engine
                 auto goal = std::make_shared<GUIOptionsGoal>(*element, nullptr);
                 optionsGoalTemplates[goal->GetName()] = goal;
             }
+        if (const XML::Node* goals = node.GetChild(L"ANIM_GOALS", -1, false))
+            for (const XML::Node* element : goals->GetChildren(L"ANIM_GOAL", false))
+            {
+                auto goal = std::make_shared<GUIAnimGoal>(*element, nullptr);
+                sharedAnimGoals[goal->GetName()] = goal;
+            }
         if (const XML::Node* animators = node.GetChild(L"ANIMATORS", -1, false))
             for (const XML::Node* element : animators->GetChildren(L"ANIMATOR", false))
             {
@@ -41,6 +48,12 @@ namespace Engine
     {
         const auto found = optionsGoalTemplates.find(name);
         return found == optionsGoalTemplates.end() ? nullptr : found->second.get();
+    }
+
+    const GUIAnimGoal* GUISystem::FindSharedAnimGoal(const std::wstring& name) const
+    {
+        const auto found = sharedAnimGoals.find(name);
+        return found == sharedAnimGoals.end() ? nullptr : found->second.get();
     }
 
     const GUIWindowAnimator* GUISystem::FindPrefabAnimator(const std::wstring& name) const

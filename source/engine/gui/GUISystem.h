@@ -13,6 +13,7 @@ namespace Engine
     class AnimationManager;
     class Cursor;
     class ISprite;
+    class GUIAnimGoal;
     class GUIOptionsGoal;
     class GUIWindow;
     class GUIWindowAnimator;
@@ -56,12 +57,15 @@ namespace Engine
             animatedMeshManager = std::move(manager);
         }
 
-        // Template options goals (without a window) from OPTION_GOALS, and named prefab animators
+        // Template options goals (without a window) from OPTION_GOALS, shared anim goals
+        // (without a window) from ANIM_GOALS, and named prefab animators
         // from ANIMATORS, each made anew or cloned from an earlier prefab (PREFAB) and loaded over.
         void LoadPrefabs(const XML::Node& node);
         // Null when there is none of that name.
         const GUIOptionsGoal* FindOptionsGoalTemplate(const std::wstring& name) const;
         const GUIWindowAnimator* FindPrefabAnimator(const std::wstring& name) const;
+        // A window copies one, binds the copy with SetWindow and loads its own element over it.
+        const GUIAnimGoal* FindSharedAnimGoal(const std::wstring& name) const;
 
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
@@ -82,5 +86,6 @@ namespace Engine
         ISprite* sprite = nullptr;
         std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>> optionsGoalTemplates;
         std::map<std::wstring, std::shared_ptr<GUIWindowAnimator>> prefabAnimators;
+        std::map<std::wstring, std::shared_ptr<GUIAnimGoal>> sharedAnimGoals;
     };
 }

@@ -20,10 +20,44 @@ namespace Engine
         return history[size_t(index)];
     }
 
-    // The window keeps no anim goals yet, so every history entry names none.
-    const GUIShape& GUIWindow::GetShapeInHistory(const int32_t&) const { return current.shape; }
+    const GUIAnim& GUIWindow::GetAnimInHistory(const int32_t& offset) const
+    {
+        const GUIAnimGoal* goal = FindAnimGoal(GetAnimGoalNameInHistory(offset));
+        return goal ? static_cast<const GUIAnim&>(*goal) : current;
+    }
 
-    const GUIOptions& GUIWindow::GetOptionsInHistory(const int32_t&) const { return current.options; }
+    const GUIShape& GUIWindow::GetShapeInHistory(const int32_t& offset) const
+    {
+        return *GetAnimInHistory(offset).GetShape(0);
+    }
+
+    const GUIOptions& GUIWindow::GetOptionsInHistory(const int32_t& offset) const
+    {
+        return *GetAnimInHistory(offset).GetOptions(0);
+    }
+
+    const GUIAnimGoal* GUIWindow::FindAnimGoal(const std::wstring& name) const
+    {
+        const auto found = animGoals.find(name);
+        return found == animGoals.end() ? nullptr : found->second.get();
+    }
+
+    const GUITextures& GUIWindow::GetTexturesInHistory(const int32_t& offset, const GUITextureState::Enumeration& state) const
+    {
+        return *GetAnimInHistory(offset).GetAni(state, 0);
+    }
+
+    const GUITexturesGoal* GUIWindow::FindTextureGoal(const std::wstring& name) const
+    {
+        const auto found = textureGoals.find(name);
+        return found == textureGoals.end() ? nullptr : found->second.get();
+    }
+
+    const GUITextures& GUIWindow::GetTextureGoal(const std::wstring& name) const
+    {
+        const GUITexturesGoal* goal = FindTextureGoal(name);
+        return goal ? *goal : GetTextures(GUITextureState::NORMAL);
+    }
 
     const GUIShapeGoal* GUIWindow::FindShapeGoal(const std::wstring& name) const
     {

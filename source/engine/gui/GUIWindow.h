@@ -29,6 +29,8 @@ namespace Engine
     public:
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
         using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
+        using TextureGoals = std::map<std::wstring, std::shared_ptr<GUITexturesGoal>>;
+        using AnimGoals = std::map<std::wstring, std::shared_ptr<GUIAnimGoal>>;
         using Animators = std::vector<std::shared_ptr<GUIWindowAnimator>>;
 
         // The values the window was last drawn with, and its cursor bookkeeping.
@@ -83,8 +85,10 @@ namespace Engine
         std::wstring GetAnimGoalNameInHistory(const int32_t& offset) const;
         // The element of the anim goal named there; the current state's when the entry reads
         // "ACTUAL" or names no anim goal of the window.
+        const GUIAnim& GetAnimInHistory(const int32_t& offset) const;
         const GUIShape& GetShapeInHistory(const int32_t& offset) const;
         const GUIOptions& GetOptionsInHistory(const int32_t& offset) const;
+        const GUITextures& GetTexturesInHistory(const int32_t& offset, const GUITextureState::Enumeration& state) const;
 
         ShapeGoals& GetShapeGoals() { return shapeGoals; }
         // Null when the window has no shape goal of that name.
@@ -92,6 +96,20 @@ namespace Engine
         OptionsGoals& GetOptionsGoals() { return optionsGoals; }
         // Null when the window has no options goal of that name.
         const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const;
+
+        AnimGoals& GetAnimGoals() { return animGoals; }
+        // Null when the window has no anim goal of that name.
+        const GUIAnimGoal* FindAnimGoal(const std::wstring& name) const;
+        TextureGoals& GetTextureGoals() { return textureGoals; }
+        // Null when the window has no texture goal of that name.
+        const GUITexturesGoal* FindTextureGoal(const std::wstring& name) const;
+        // The current NORMAL set for a name the window does not know.
+        const GUITextures& GetTextureGoal(const std::wstring& name) const;
+        // The current state's picture set of a kind.
+        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const
+        {
+            return current.GetTextures(state);
+        }
 
         GUIText& GetTextObject() { return text; }
         const GUIText& GetTextObject() const { return text; }
@@ -153,6 +171,8 @@ namespace Engine
         int32_t historyPosition = -1;
         ShapeGoals shapeGoals;
         OptionsGoals optionsGoals;
+        TextureGoals textureGoals;
+        AnimGoals animGoals;
         Animators animators;
         GUIText text;
         GUIToolTippParam defaultToolTip;

@@ -2,7 +2,11 @@
 
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/anim/AnimatedMeshManager.h"
+#include "engine/anim/AnimationManager.h"
+#include "engine/gui/GUIAnim.h"
 #include "engine/gui/GUIOptionsGoal.h"
+#include "engine/gui/GUISystem.h"
 #include "engine/gui/GUIShape.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/gui/GUIWindowAnimator.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -113,4 +118,50 @@ TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
     EXPECT_EQ(disabled.GetEbene(0), 3.0f) << "from NORMAL, which takes it from the current options";
     EXPECT_EQ(window.GetOptionsGoals()[L"HIDDEN"]->GetInputFlags(0), GUIInputFlags::IGNORE_THIS | GUIInputFlags::IGNORE_SUBS);
     EXPECT_EQ(window.GetOptionsGoals()[L"MARKED"]->GetSound(GUISoundEvent::VISIBLE, 0), L"ButtonMark");
+}
+
+// The shared anim goals take the example shape goals, options templates and texture goals.
+TEST(GUIData, ExampleAnimGoalsBlendThroughTheirWaypoints)
+{
+    GUISystem system;
+    // Meshes need a renderer for their textures; the example figure's goal stays without one here.
+    system.SetAnimatedMeshManager(std::make_shared<AnimatedMesh2D::AnimatedMeshManager>());
+    system.SetAnimationManager(std::make_shared<AnimationManager>());
+    const XML::Node root = ReadData("GUI/animgoals.xml");
+    system.LoadPrefabs(root);
+
+    GUIWindow window(&system);
+    const XML::Node elements = ReadData("GUI/elements.xml");
+    for (const XML::Node* element : elements.GetChild(L"SHAPE_GOALS", -1, false)->GetChildren(L"SHAPE_GOAL", false))
+    {
+        auto goal = std::make_shared<GUIShapeGoal>(*element, &window);
+        window.GetShapeGoals()[goal->GetName()] = goal;
+    }
+    for (const XML::Node* element : root.GetChild(L"TEXTURE_GOALS", -1, false)->GetChildren(L"TEXTURE_GOAL", false))
+    {
+        auto goal = std::make_shared<GUITexturesGoal>(*element, &window);
+        window.GetTextureGoals()[goal->GetName()] = goal;
+    }
+    const GUITexturesGoal& figure = *window.GetTextureGoals()[L"FIGURE"];
+    EXPECT_EQ(figure.GetSubdivide(0), 4u);
+    EXPECT_EQ(window.GetTextureGoals()[L"COUNTER"]->GetDrawQuad(0), GUITest::Rect(0.5f, 0.0f, 1.0f, 1.0f));
+
+    for (const wchar_t* name : {L"DIALOG_SHOWN", L"DIALOG_HIDDEN", L"BADGE_DOWN"})
+    {
+        const GUIAnimGoal* shared = system.FindSharedAnimGoal(name);
+        ASSERT_NE(shared, nullptr) << std::string(name, name + wcslen(name));
+        auto goal = std::make_shared<GUIAnimGoal>(*shared);
+        goal->SetWindow(&window);
+        window.GetAnimGoals()[name] = goal;
+    }
+    const GUIAnimGoal& shown = *window.FindAnimGoal(L"DIALOG_SHOWN");
+    EXPECT_EQ(shown.GetAniNormal(0), &figure);
+    EXPECT_FLOAT_EQ(window.FindAnimGoal(L"DIALOG_HIDDEN")->speed, 0.5f);
+
+    // Halfway between the closed dialog's shape and the open one, at the waypoint's look.
+    GUIAnim state;
+    state.Interpolate(*window.FindAnimGoal(L"DIALOG_HIDDEN"), 0.7f, shown, nullptr);
+    EXPECT_EQ(state.shape.GetRelativ(0), window.GetShapeGoals()[L"DIALOG_CLOSED"]->GetRelativ(0));
+    EXPECT_EQ(state.aniNormal.animation[0], window.GetTextureGoals()[L"COUNTER"]->GetAnimation(0));
+    EXPECT_EQ(state.GetName(), L"DIALOG_SHOWN");
 }
