@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Object.h"
+#include "engine/engine/enums/GUISystemEnums.h"
 #include "engine/gui/GUIInherit.h"
 #include "engine/gui/GUIOptions.h"
 #include "engine/gui/GUIShape.h"

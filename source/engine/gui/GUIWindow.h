@@ -3,6 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/GUIElementEnums.h"
+#include "engine/engine/enums/GUISystemEnums.h"
 #include "engine/engine/math/Quad.h"
 #include "engine/gui/GUIAnim.h"
 #include "engine/gui/GUIShape.h"

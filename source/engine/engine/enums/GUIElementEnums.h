@@ -14,7 +14,6 @@ namespace Engine
     ENGINE_REFLECTED_ENUM(GUIInheritMode, Plain, ORG,LAST,ACTUAL,NAME);
 
     // The four picture sets of a window state.
-    ENGINE_REFLECTED_ENUM(GUITextureState, Plain, NORMAL,MARK,SHAPE,BACKGROUND);
 
     // In files: DOCK_TYPE.
     ENGINE_REFLECTED_ENUM(GUIDockType, Plain, NONE,LEFT,RIGHT,TOP,BOTTOM,FILL);
