@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-// The six parts of a state that blend smoothly unless switched off: name, spec, member.
+// The six parts of a state that blend smoothly unless switched off: name, inheritance rule, member.
 #define ENGINE_GUI_ANIM_SWITCHES(X) \
     X(InterpolateShape, INTERPOLATE_SHAPE, interpolateShape) \
     X(InterpolateOptions, INTERPOLATE_OPTIONS, interpolateOptions) \

@@ -24,7 +24,7 @@ namespace Engine
         GUIInheritSpec& operator=(const GUIInheritSpec&) = default;
 
         // USE_FROM names the goal (one word) and makes the mode NAME; USE then sets the mode,
-        // keeping the name. Absent attributes leave the spec as it is.
+        // keeping the name. Absent attributes leave the rule as it is.
         void Load(const XML::Node& element);
 
         GUIInheritMode::Enumeration mode = GUIInheritMode::ORG;

@@ -91,7 +91,7 @@ namespace Engine
     cml::vector2f& GUIOptionsGoal::GetTextScaleRefSize(cml::vector2f& out, const uint8_t& depth) const
     {
         const GUIInheritSpec& spec = specs[TEXT_SCALE_REF_SIZE];
-        // The own rule tests USE_TEXT_SCALE_REF_SIZE through this goal's getter, so its spec holds.
+        // The own rule tests USE_TEXT_SCALE_REF_SIZE through this goal's getter, so its inheritance rule holds.
         const cml::vector2f own;
         const cml::vector2f& found = ResolveInheritedBy<OptionsSources, GUIOptions>(
             owner, spec, depth, own, GetName(),

@@ -5,8 +5,9 @@
 
 #include <array>
 
-// The options a goal inherits one by one, in the order it keeps their specs: type, name, spec.
-// TEXT_SCALE_REF_SIZE has a spec too, but its getter hands out a copy, so it stands apart.
+// The options a goal inherits one by one, in the order it keeps their inheritance rules: type,
+// name, rule.
+// TEXT_SCALE_REF_SIZE has a rule too, but its getter hands out a copy, so it stands apart.
 #define ENGINE_GUI_GOAL_OPTIONS(X) \
     X(bool, Visible, VISIBLE) \
     X(bool, VisibleOnMoving, VISIBLE_ON_MOVING) \
@@ -73,7 +74,7 @@ namespace Engine
     class GUIOptionsGoal : public GUIOptions
     {
     public:
-        // The specs, in the order the goal keeps them.
+        // The inheritance rules, in the order the goal keeps them.
         enum Value
         {
             VISIBLE, VISIBLE_ON_MOVING, ENABLED, DRAW_SUBWINDOWS, CHECK_PIXELS, CAN_BRING_TO_FRONT, MOUSE_MOVE,
@@ -89,7 +90,7 @@ namespace Engine
             VALUE_COUNT
         };
 
-        // Default options, every spec at ORG, then the element. A template of the GUI system has
+        // Default options, every rule at ORG, then the element. A template of the GUI system has
         // no owner and answers its own values in every mode.
         GUIOptionsGoal(const XML::Node& node, GUIWindow* owner);
         GUIOptionsGoal(const GUIOptionsGoal&) = default;

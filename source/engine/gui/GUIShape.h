@@ -87,7 +87,7 @@ namespace Engine
     class GUIShapeGoal : public GUIShape
     {
     public:
-        // The specs, in the order the goal keeps them.
+        // The inheritance rules, in the order the goal keeps them.
         enum Value
         {
             RELATIV,

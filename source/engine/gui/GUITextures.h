@@ -51,7 +51,7 @@ namespace Engine
 
         GUITextures* Clone() const override { return new GUITextures(*this); }
 
-        // Layer 0's values; a goal resolves them through its specs, depth counting history steps.
+        // Layer 0's values; a goal resolves them through its inheritance rules, depth counting history steps.
         virtual const QUAD<float>& GetDrawQuad(const uint8_t& depth) const;
         virtual const SpriteDrawParams& GetOptions(const uint8_t& depth) const;
         virtual const std::shared_ptr<Animation2D>& GetAnimation(const uint8_t& depth) const;

@@ -169,7 +169,7 @@ TEST_F(AnimGoals, CopiesOwnTheirWaypointsAndFollowTheirWindow)
     EXPECT_EQ(dynamic_cast<const GUIAnimGoal*>(source.wpFromThis[0]->state)->GetOwner(), &window);
 }
 
-// Goals whose NAME specs lead back to themselves would resolve without end.
+// Goals whose NAME rules lead back to themselves would resolve without end.
 TEST_F(AnimGoals, NameCyclesEndAtTheGoalsOwnPart)
 {
     const GUIAnimGoal& a = add(L"<ANIM_GOAL NAME=\"A\" SHAPE=\"F\"><SHAPE_INHERT USE_FROM=\"B\"/>"

@@ -184,7 +184,7 @@ TEST(GUITexturesGoal, DefaultInheritDoesNotReachTheDrawQuad)
     EXPECT_EQ(own->GetSubdivide(0), 2u);
     EXPECT_EQ(own->GetDrawQuad(0), current.drawQuad[0]);
 
-    // The copy's draw quad is its own, whatever the source's spec said.
+    // The copy's draw quad is its own, whatever the source's inheritance rule said.
     const GUITexturesGoal copy(*own);
     EXPECT_EQ(copy.GetDrawQuad(0), kUnit);
     EXPECT_EQ(copy.GetSubdivide(0), 2u);
