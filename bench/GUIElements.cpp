@@ -32,6 +32,41 @@ namespace
     using Clock = std::chrono::steady_clock;
     constexpr int kRounds = 1000;
 
+    // Times work and then reference in every iteration, each doing kRounds items, and reports
+    // their ratio under counter.
+    template <class Work, class Reference>
+    void TimeAgainst(benchmark::State& state, const char* counter, Work work, Reference reference)
+    {
+        double working = 0.0;
+        double referencing = 0.0;
+        for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
+            work();
+            const Clock::time_point middle = Clock::now();
+            reference();
+            const Clock::time_point end = Clock::now();
+            working += std::chrono::duration<double>(middle - start).count();
+            referencing += std::chrono::duration<double>(end - middle).count();
+        }
+        state.SetItemsProcessed(state.iterations() * kRounds);
+        state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
+    }
+
+    Engine::XML::Node ParseElement(const std::wstring& text)
+    {
+        Engine::XML::Node root;
+        root.Deserialize(text, false, true);
+        return root;
+    }
+
+    // The blend position of a sweep from 0 to 1 and round again.
+    float NextStep(float& t)
+    {
+        t = t >= 1.0f ? 0.0f : t + 0.001f;
+        return t;
+    }
+
     void BM_OptionsBlend(benchmark::State& state)
     {
         Engine::GUIOptions from, to, target;
@@ -39,70 +74,54 @@ namespace
         to.SetEbene(4.0f);
         to.SetVisible(false);
         to.SetTime(L"MENU");
-        double blending = 0.0;
-        double copying = 0.0;
         float t = 0.0f;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
+        TimeAgainst(
+            state, "ratio_vs_copy",
+            [&]
             {
-                t = t >= 1.0f ? 0.0f : t + 0.001f;
-                target.Blend(from, to, t, nullptr);
-                benchmark::DoNotOptimize(&target);
-            }
-            const Clock::time_point middle = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    target.Blend(from, to, NextStep(t), nullptr);
+                    benchmark::DoNotOptimize(&target);
+                }
+            },
+            [&]
             {
-                target = (i & 1) ? from : to;
-                benchmark::DoNotOptimize(&target);
-            }
-            const Clock::time_point end = Clock::now();
-            blending += std::chrono::duration<double>(middle - start).count();
-            copying += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * kRounds);
-        state.counters["ratio_vs_copy"] = copying > 0.0 ? blending / copying : 0.0;
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    target = (i & 1) ? from : to;
+                    benchmark::DoNotOptimize(&target);
+                }
+            });
     }
 
     void BM_AnimInterpolate(benchmark::State& state)
     {
         Engine::GUIWindow window;
-        const auto parse = [](const std::wstring& text)
-        {
-            Engine::XML::Node node;
-            node.Deserialize(text, false, true);
-            return node;
-        };
         const Engine::GUIAnimGoal from(
-            parse(L"<ANIM_GOAL NAME=\"F\"><ANIM_GOAL_FROM_THIS VERH_POS=\"0.25\"/></ANIM_GOAL>"), &window);
-        const Engine::GUIAnimGoal to(parse(L"<ANIM_GOAL NAME=\"G\"><ANIM_GOAL_TO_THIS VERH_POS=\"0.75\"/></ANIM_GOAL>"),
-                                     &window);
+            ParseElement(L"<ANIM_GOAL NAME=\"F\"><ANIM_GOAL_FROM_THIS VERH_POS=\"0.25\"/></ANIM_GOAL>"), &window);
+        const Engine::GUIAnimGoal to(
+            ParseElement(L"<ANIM_GOAL NAME=\"G\"><ANIM_GOAL_TO_THIS VERH_POS=\"0.75\"/></ANIM_GOAL>"), &window);
         Engine::GUIAnim target;
-        double interpolating = 0.0;
-        double copying = 0.0;
         float t = 0.0f;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
+        TimeAgainst(
+            state, "ratio_vs_copy_construct",
+            [&]
             {
-                t = t >= 1.0f ? 0.0f : t + 0.001f;
-                target.Interpolate(from, t, to, nullptr);
-                benchmark::DoNotOptimize(&target);
-            }
-            const Clock::time_point middle = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    target.Interpolate(from, NextStep(t), to, nullptr);
+                    benchmark::DoNotOptimize(&target);
+                }
+            },
+            [&]
             {
-                const Engine::GUIAnimGoal copy(to);
-                benchmark::DoNotOptimize(&copy);
-            }
-            const Clock::time_point end = Clock::now();
-            interpolating += std::chrono::duration<double>(middle - start).count();
-            copying += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * kRounds);
-        state.counters["ratio_vs_copy_construct"] = copying > 0.0 ? interpolating / copying : 0.0;
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    const Engine::GUIAnimGoal copy(to);
+                    benchmark::DoNotOptimize(&copy);
+                }
+            });
     }
 
     void BM_ShapeComputeQuad(benchmark::State& state)
@@ -116,35 +135,24 @@ namespace
         shape.SetMaxSizeRelativ(cml::vector2f(0.9f, 0.5f));
         shape.SetRotation(12.5f);
         Engine::QUAD<float> out;
-        double computing = 0.0;
-        double plain = 0.0;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
+        TimeAgainst(
+            state, "ratio_vs_subquad",
+            [&]
             {
-                shape.ComputeQuad(out, parent);
-                benchmark::DoNotOptimize(&out);
-            }
-            const Clock::time_point middle = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    shape.ComputeQuad(out, parent);
+                    benchmark::DoNotOptimize(&out);
+                }
+            },
+            [&]
             {
-                out = parent.GetSubQuad(relativ);
-                benchmark::DoNotOptimize(&out);
-            }
-            const Clock::time_point end = Clock::now();
-            computing += std::chrono::duration<double>(middle - start).count();
-            plain += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * kRounds);
-        state.counters["ratio_vs_subquad"] = plain > 0.0 ? computing / plain : 0.0;
-    }
-
-    Engine::XML::Node ParseElement(const std::wstring& text)
-    {
-        Engine::XML::Node root;
-        root.Deserialize(text, false, true);
-        return root;
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    out = parent.GetSubQuad(relativ);
+                    benchmark::DoNotOptimize(&out);
+                }
+            });
     }
 
     void BM_AnimatorsUpdateAndApply(benchmark::State& state)
@@ -170,31 +178,27 @@ namespace
         }
         Engine::GUIWindow window;
         const Engine::QUAD<float> parent(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f));
-        double animating = 0.0;
-        double interpolating = 0.0;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            Engine::QUAD<float> quad(Engine::RECTANGLE<float>(100.0f, 100.0f, 200.0f, 150.0f));
-            for (const auto& animator : animators)
+        TimeAgainst(
+            state, "ratio_vs_interpolation",
+            [&]
             {
-                animator->Update(0.016f);
-                animator->ApplyToQuadAll(quad, parent, window, 1.0f);
-            }
-            benchmark::DoNotOptimize(&quad);
-            const Clock::time_point middle = Clock::now();
-            for (auto& interpolation : plain)
+                Engine::QUAD<float> quad(Engine::RECTANGLE<float>(100.0f, 100.0f, 200.0f, 150.0f));
+                for (const auto& animator : animators)
+                {
+                    animator->Update(0.016f);
+                    animator->ApplyToQuadAll(quad, parent, window, 1.0f);
+                }
+                benchmark::DoNotOptimize(&quad);
+            },
+            [&]
             {
-                if (interpolation.Update(0.016f) & 4)
-                    interpolation.SetPosition(0.0f);
-                benchmark::DoNotOptimize(&interpolation.value);
-            }
-            const Clock::time_point end = Clock::now();
-            animating += std::chrono::duration<double>(middle - start).count();
-            interpolating += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * kRounds);
-        state.counters["ratio_vs_interpolation"] = interpolating > 0.0 ? animating / interpolating : 0.0;
+                for (auto& interpolation : plain)
+                {
+                    if (interpolation.Update(0.016f) & 4)
+                        interpolation.SetPosition(0.0f);
+                    benchmark::DoNotOptimize(&interpolation.value);
+                }
+            });
     }
 
     void BM_BlendTowardsInheritingGoal(benchmark::State& state)
@@ -204,31 +208,17 @@ namespace
         Engine::GUIOptions from, plain, target;
         plain.SetColor(Engine::ColorRGBA(0.5f, 0.25f, 1.0f, 0.75f));
         window.GetCurrentState().options = plain;
-        double towardsGoal = 0.0;
-        double towardsPlain = 0.0;
         float t = 0.0f;
-        for (auto _ : state)
+        const auto blendTowards = [&](const Engine::GUIOptions& goal)
         {
-            const Clock::time_point start = Clock::now();
             for (int i = 0; i < kRounds; ++i)
             {
-                t = t >= 1.0f ? 0.0f : t + 0.001f;
-                target.Blend(from, inheriting, t, nullptr);
+                target.Blend(from, goal, NextStep(t), nullptr);
                 benchmark::DoNotOptimize(&target);
             }
-            const Clock::time_point middle = Clock::now();
-            for (int i = 0; i < kRounds; ++i)
-            {
-                t = t >= 1.0f ? 0.0f : t + 0.001f;
-                target.Blend(from, plain, t, nullptr);
-                benchmark::DoNotOptimize(&target);
-            }
-            const Clock::time_point end = Clock::now();
-            towardsGoal += std::chrono::duration<double>(middle - start).count();
-            towardsPlain += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * kRounds);
-        state.counters["ratio_vs_plain_goal"] = towardsPlain > 0.0 ? towardsGoal / towardsPlain : 0.0;
+        };
+        TimeAgainst(
+            state, "ratio_vs_plain_goal", [&] { blendTowards(inheriting); }, [&] { blendTowards(plain); });
     }
 }
 
