@@ -2,14 +2,8 @@
 
 #include "engine/engine/core/ReflectedEnum.h"
 
-// Reflected enumerations of sound and music: mixer controls and operations, spline interpolation.
+// Reflected enumerations of sound and music: mixer controls and operations.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.
-
-namespace Misc
-{
-    // In files: INTERPOL_TYPE.
-    ENGINE_REFLECTED_ENUM(SplineInterpolType, Plain, NONE, LINEAR, LINEAR_PLUS, CATMULL, CATMULL_PLUS);
-}
 
 namespace Engine
 {

@@ -5,7 +5,7 @@
 
 #include "engine/engine/math/CurveMath.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/enums/SoundEnums.h"
+#include "engine/engine/enums/CurveEnums.h"
 
 namespace Engine
 {

@@ -6,7 +6,7 @@
 
 #include "engine/engine/math/CurveMath.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/enums/MinigameEnums.h"
+#include "engine/engine/enums/CurveEnums.h"
 
 namespace Misc
 {

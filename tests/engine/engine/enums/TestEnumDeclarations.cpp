@@ -1,26 +1,21 @@
 #include "engine/engine/enums/AnimationEnums.h"
+#include "engine/engine/enums/CurveEnums.h"
 #include "engine/engine/enums/EngineCoreEnums.h"
 #include "engine/engine/enums/FoundationEnums.h"
 #include "engine/engine/enums/GUIElementEnums.h"
 #include "engine/engine/enums/GUISystemEnums.h"
-#include "engine/engine/enums/GameEnums.h"
 #include "engine/engine/enums/InputEnums.h"
-#include "engine/engine/enums/MahjonggEnums.h"
-#include "engine/engine/enums/MenuEnums.h"
-#include "engine/engine/enums/MinigameEnums.h"
-#include "engine/engine/enums/ParticleEnums.h"
-#include "engine/engine/enums/ProfileEnums.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "engine/engine/enums/SharedNames.h"
-#include "engine/engine/enums/SolitaireTableEnums.h"
 #include "engine/engine/enums/SoundEnums.h"
 #include "engine/engine/enums/TextEnums.h"
+
+#include "support/EnumTableCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <tuple>
-#include <typeinfo>
 
 namespace
 {
@@ -98,77 +93,13 @@ namespace
     Engine::GUIInputMode,
     Engine::GUIWindowType,
     Engine::GUITextureState,
-    Misc::UnlockChangeType,
-    Misc::UnlockCompareType,
-    Misc::StatistikChangeType,
-    Misc::AchiveMedal,
-    Misc::AchivementChangeType,
-    Misc::MapItemState,
-    Mahjongg::SteinKind,
-    Mahjongg::PointsType,
-    Mahjongg::MixMode,
-    Mahjongg::LevelState,
-    Mahjongg::LevelType,
-    Mahjongg::Stars,
-    Mahjongg::GoalTextMode,
-    Misc::PartikelSoundEvent,
-    Misc::PartikelChannel,
-    Menues::DelayType,
-    Menues::SetGoalType,
-    Menues::GUIEventFlags,
-    Solitaire::StapelCheck,
-    Solitaire::ZielStapel,
-    Solitaire::StapelTyp,
-    Solitaire::KartenStatus,
-    Solitaire::KartenWert,
-    Solitaire::KartenFarbe,
-    Solitaire::AcceptFarbe,
-    Solitaire::AcceptWert,
-    Solitaire::WrapWert,
-    Solitaire::ClickFlags,
-    Solitaire::RestHolen,
-    Solitaire::SoundEvent,
-    Solitaire::ScoreEvent,
-    Solitaire::BonusType,
-    Solitaire::ClickMode,
-    Solitaire::AnordnungUse,
-    Solitaire::KartenChange,
-    Solitaire::MarkFlags,
-    Minigames::GameResult,
-    Minigames::ConnectTo,
-    Misc::SplineChannel,
-    Minigames::MinigameState,
-    Tutorial::ChangeFlags,
-    Mahjongg::TextBoxReason    >;
-
-    // Every name reads back as its value, and every value is written as a name that reads back.
-    template <typename Holder>
-    void checkTables()
-    {
-        SCOPED_TRACE(typeid(Holder).name());
-        const Engine::EnumTables& tables = Holder::Tables();
-        ASSERT_FALSE(tables.ValueNames().empty());
-        for (const auto& [name, value] : tables.NameValues())
-        {
-            EXPECT_FALSE(name.empty()) << "an empty entry in " << Holder::DeclarationText;
-            EXPECT_EQ(Holder::FromString(name), value) << testing::PrintToString(name);
-            EXPECT_EQ(Holder::FromString(Holder::ToString(typename Holder::Enumeration(value))), value);
-        }
-        for (const auto& [value, name] : tables.ValueNames())
-            EXPECT_EQ(Holder::ToString(typename Holder::Enumeration(value)), name);
-    }
-
-    template <typename... Holders>
-    void checkAll(std::tuple<Holders...>*)
-    {
-        (checkTables<Holders>(), ...);
-    }
+    Misc::SplineChannel>;
 }
 
 TEST(EnumDeclarations, EveryDeclarationParsesAndRoundTrips)
 {
-    static_assert(std::tuple_size_v<AllEnumerations> == 115);
-    checkAll(static_cast<AllEnumerations*>(nullptr));
+    static_assert(std::tuple_size_v<AllEnumerations> == 74);
+    EnumTableCheck::CheckAll(static_cast<AllEnumerations*>(nullptr));
 }
 
 TEST(EnumDeclarations, CodeAndTablesAgreeOnChosenValues)
@@ -176,12 +107,7 @@ TEST(EnumDeclarations, CodeAndTablesAgreeOnChosenValues)
     static_assert(Engine::JoyButton::JB_20 == 19 && Engine::JoyButton::XBOX_RS == 11);
     static_assert(Engine::VirtualKeyCode::VKC_1 == 0x31 && Engine::VirtualKeyCode::VKC_Z == 0x5A);
     static_assert(Engine::VirtualKeyCode::VKC_NULLPTR == 0xFF);
-    static_assert(Mahjongg::PointsType::AT_START == 3 && Mahjongg::PointsType::END == 10);
-    static_assert(Solitaire::AcceptWert::KLEINER_ASS == 23 && Solitaire::AcceptWert::GROESSER_KOENIG == 48);
-    static_assert(Solitaire::AcceptWert::AW_NULL == 49 && Solitaire::AcceptWert::VORHERIGE == 19);
     static_assert(Engine::FileSystemType::END == 255 && Engine::FileSystemType::ZIP == 2);
-    static_assert(Solitaire::SoundEvent::NONE == 37 && Solitaire::ScoreEvent::ENDE == 17);
-    static_assert(Minigames::GameResult::END == 4);
 
     const struct
     {
@@ -199,11 +125,6 @@ TEST(EnumDeclarations, CodeAndTablesAgreeOnChosenValues)
         {Engine::TriState::FromString(L"TRUE"), 1},
         {Engine::TriState::FromString(L"T_TRUE"), 1},
         {Engine::TriState::FromString(L"2"), 1},
-        {Solitaire::AcceptWert::FromString(L"VORHERIGE"), 19},
-        {Solitaire::AcceptWert::FromString(L"STAPEL_MINUS"), 16},
-        {Solitaire::AcceptFarbe::FromString(L"ALLE_WECHSEL"), 9},
-        {Solitaire::StapelTyp::FromString(L"STOCK"), 0},
-        {Solitaire::StapelTyp::FromString(L"DISCARD"), 5},
         {Engine::FileSystemType::FromString(L"255"), 255},
         {Engine::FileSystemType::FromString(L"END"), 255},
         {Engine::CullMode::FromString(L"bogus"), 1},
@@ -227,17 +148,10 @@ TEST(EnumDeclarations, SharedValuesAreWrittenWithTheirLastPlainName)
     EXPECT_EQ(Engine::JoyButton::ToString(Engine::JoyButton::JB_1), L"XBOX_A");
     EXPECT_EQ(Engine::JoyButton::ToString(Engine::JoyButton::END), L"END");
     EXPECT_EQ(Engine::TextAlign::ToString(Engine::TextAlign::LEFT), L"TOP");
-    EXPECT_EQ(Solitaire::KartenStatus::ToString(Solitaire::KartenStatus::VERDECKT), L"VERSTECKT");
-    // Aliases never replace the German names.
-    EXPECT_EQ(Solitaire::StapelTyp::ToString(Solitaire::StapelTyp::STOCK), L"VORRAT");
-    EXPECT_EQ(Solitaire::AcceptFarbe::ToString(Solitaire::AcceptFarbe::FARBE_TOP), L"FARBE_TOP");
-    EXPECT_EQ(Solitaire::AcceptWert::ToString(Solitaire::AcceptWert::WERT_TOP), L"WERT_TOP");
 }
 
 TEST(EnumDeclarations, TextsAreKeptCharacterForCharacter)
 {
-    EXPECT_STREQ(Minigames::GameResult::DeclarationText, "SUCCESS, FAIL, SKIP, CANCEL ,END");
-    EXPECT_STREQ(Solitaire::ZielStapel::DeclarationText, "NEIN=0, ZIEL = 1,END = 2");
     EXPECT_STREQ(Engine::EngineModules::DeclarationText, "DISPLAY = 1, INPUT = 2, SOUND = 4, LANGUAGE = 8, ALL = 0xff");
     const char* keys = Engine::VirtualKeyCode::DeclarationText;
     EXPECT_EQ(std::strncmp(keys, "VKC_BACK = 0x08, VKC_BACKSPACE = 0x08,", 38), 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/enums/MinigameEnums.h"
+#include "engine/engine/enums/CurveEnums.h"
 
 using Engine::XML::Attribute;
 using Engine::XML::Node;

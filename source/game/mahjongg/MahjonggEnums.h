@@ -27,3 +27,9 @@ namespace Mahjongg
     ENGINE_REFLECTED_ENUM(GoalTextMode, Plain, INPROGRESS, AUSWERTUNG, ZIELE, END);
     using GameScreenState = GoalTextMode; // the same enumeration under the name parts of the code know it by
 }
+
+namespace Mahjongg
+{
+    // Which message a level's text box shows.
+    ENGINE_REFLECTED_ENUM(TextBoxReason, Plain, WINMESSAGE1, WINMESSAGE2, LOSEMESSAGE1, LOSEMESSAGE2, MISCMESSAGE1,MISCMESSAGE2,END);
+}

@@ -2,7 +2,7 @@
 
 #include "engine/engine/core/ReflectedEnum.h"
 
-// Reflected enumerations of profiles, progress and statistics: unlocks, statistics, achievements, map items.
+// Reflected enumerations of progress: unlocks, achievements, map items.
 // Files, settings and console commands use exactly these words; the blanks carry no meaning.
 
 namespace Misc
@@ -12,8 +12,6 @@ namespace Misc
 
     // In files: TYPE.
     ENGINE_REFLECTED_ENUM(UnlockCompareType, Plain, UNLOCKED,LOCKED,SAME,GREATER,SMALLER,GREATER_SAME,SMALLER_SAME,OR,AND,NOR,NAND);
-
-    ENGINE_REFLECTED_ENUM(StatistikChangeType, Plain, NONE, INCREMENT, SET, SET_INC_PARENT, MAXIMIZE, MINIMIZE, ACCUM_SUBS, MAXIMIZE_SUBS, MINIMIZE_SUBS);
 
     ENGINE_REFLECTED_ENUM(AchiveMedal, Plain, NONE, BRONZE, SILBER, GOLD);
 
