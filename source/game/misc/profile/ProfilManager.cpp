@@ -5,6 +5,7 @@
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FilePtr.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string_view>
@@ -137,9 +138,13 @@ namespace Misc
 
     ProfilFileRead ReadProfilFile(const std::wstring& path, Engine::XML::Node& root, const std::wstring& logPrefix)
     {
+        // Looked for first: the normal first start, without a file, is no error to log.
+        const Engine::FileSystems::List& mounted = Engine::FileSystems::Get();
+        const bool exists = !path.empty() && std::any_of(mounted.begin(), mounted.end(), [&](const auto& fileSystem) {
+            return fileSystem->Exists(path);
+        });
         Engine::File file;
-        // Opened first, so that the normal first start, without a file, logs no error.
-        if (path.empty() || !file.Open(path))
+        if (!exists || !file.Open(path))
             return ProfilFileRead::MISSING;
         // Read in (and inflated) once: the reader's copy of the file shares these contents.
         Engine::FilePtr& contents = file.GetFilePtr();
