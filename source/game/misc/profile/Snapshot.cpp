@@ -1,5 +1,7 @@
 #include "game/misc/profile/Snapshot.h"
 
+#include <algorithm>
+
 namespace Misc
 {
     void SnapshotObject::TakeSnapshot(const bool& dropRedo, const bool& store)
@@ -18,10 +20,12 @@ namespace Misc
 
     void SnapshotObject::Truncate(const int32_t& count)
     {
-        // Nothing older than the start: a negative count empties the history.
-        const int64_t kept = count < 0 ? 0 : count;
+        // Nothing older than the start: a negative count empties the history. A count beyond
+        // the end keeps everything, and the newest snapshot is the current one.
+        int64_t kept = count < 0 ? 0 : count;
         while (static_cast<int64_t>(snapshots.size()) - 1 >= kept)
             snapshots.pop_back();
+        kept = std::min<int64_t>(kept, static_cast<int64_t>(snapshots.size()));
         index = static_cast<int32_t>(kept - 1);
     }
 
