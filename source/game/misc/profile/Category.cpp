@@ -418,8 +418,11 @@ namespace Misc
     int32_t Category::onVariableChanged(BaseProfil& /*changed*/, const std::wstring& name, const Engine::XML::Node& element)
     {
         // The name this root writes and reads its element under.
-        if (name == saveName && isRoot && !saving)
-            LoadProfil(element);
+        if (name != saveName || !isRoot || saving)
+            return 0;
+        // From the defaults, as from a profile: the element leaves out what is at its default.
+        ResetProfil();
+        LoadProfil(element);
         return 0;
     }
 }

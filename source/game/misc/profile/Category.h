@@ -123,6 +123,12 @@ namespace Misc
         {
             return itemsOf<T>(GetCategoriesByVarName(varName));
         }
+        // A literal name would otherwise take the flag's form.
+        template <class T>
+        std::vector<std::shared_ptr<T>> GetItems(const wchar_t* varName)
+        {
+            return GetItems<T>(std::wstring(varName));
+        }
 
         // The end of the active path below this category, empty when none is active.
         std::shared_ptr<Category> GetActiveLeaf() const;
@@ -155,7 +161,8 @@ namespace Misc
 
         int32_t onActiveProfilChanged(std::shared_ptr<BaseProfil> newProfil, std::shared_ptr<BaseProfil> oldProfil);
         int32_t onBeforeSave();
-        // Another root wrote the element this root stores itself under: it reloads.
+        // Another root wrote the element this root stores itself under: it reloads from the
+        // defaults.
         int32_t onVariableChanged(BaseProfil& changed, const std::wstring& name, const Engine::XML::Node& element);
 
         const std::shared_ptr<Category>& GetActiveChild() const { return activeChild; }
