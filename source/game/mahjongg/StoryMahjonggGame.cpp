@@ -19,6 +19,7 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
+#include "game/misc/profile/ProfilManager.h"
 #include "platform/win32/Clock.h"
 
 namespace Mahjongg
@@ -30,6 +31,8 @@ namespace Mahjongg
         LoadTexts();
         LoadFonts();
         LoadInput();
+        // Read at once; names are written as elements.
+        profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
         // the music manager once it is made.
@@ -113,6 +116,8 @@ namespace Mahjongg
     {
         if (qualityTimer)
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
+        // The manager writes the profiles as it goes, after the user configuration.
+        profilManager.reset();
     }
 
     int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)

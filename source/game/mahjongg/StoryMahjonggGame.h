@@ -15,7 +15,10 @@ namespace Engine
 
 namespace Misc
 {
+    class BaseProfil;
     class MusicManager;
+    template <class T>
+    class ProfilManager;
 }
 
 namespace Mahjongg
@@ -49,6 +52,9 @@ namespace Mahjongg
         int32_t onUpdate(Engine::Timer& timer);
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
+        // The players' profiles of "profile.prf" in the save folder, for every component that keeps
+        // per-player data.
+        const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
 
@@ -59,9 +65,12 @@ namespace Mahjongg
         static constexpr double kQualityPeriod = 0.5;
         // Textures in this auto-suspend slot are never suspended automatically in the game.
         static constexpr uint32_t kKeptTextureSlot = 0x40000000u;
+        // How many players the profile file keeps at most.
+        static constexpr uint32_t kMaxProfils = 10;
 
     private:
         std::unique_ptr<Misc::MusicManager> musicManager;
+        std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         bool postProcessedFrameLogged = false;

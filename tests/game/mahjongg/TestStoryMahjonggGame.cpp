@@ -15,7 +15,9 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
 #include "game/misc/MusicManager.h"
+#include "game/misc/profile/ProfilManager.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/DebugOutput.h"
 
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/text/LanguageManager.h"
@@ -271,4 +273,54 @@ TEST(StoryMahjonggGame, RunsTheActivePostProcessesOfPostprocessPpBeforeEachFrame
     }
     holder = saved;
     EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));
+}
+
+TEST(StoryMahjonggGame, KeepsThePlayersProfilesInTheSaveFolder)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    TestSupport::MountList::MountFolder(folder.Root(), 0, false);
+    // The lines about the profile file; the other content files are missing here.
+    std::string errors;
+    Platform::SetDebugOutputObserver([&errors](const std::string& line) {
+        if (line.find(" ERR ") != std::string::npos && line.find("profile.prf") != std::string::npos)
+            errors += line;
+    });
+
+    // The first start writes the file as it ends: the root and the manager's empty variables.
+    {
+        Mahjongg::StoryMahjonggGame game;
+        ASSERT_TRUE(game.GetProfilManager());
+        EXPECT_EQ(game.GetProfilManager()->GetCount(), 0u);
+        EXPECT_EQ(game.GetProfilManager()->GetMaxProfils(), 10u);
+        EXPECT_FALSE(folder.Exists("profile.prf"));
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        game.GetProfilManager()->DeleteProfil(game.GetProfilManager()->Get(L"Anna"));
+    }
+    Engine::XML::Node stored;
+    ASSERT_TRUE(stored.Load(std::wstring(L"profile.prf")));
+    EXPECT_EQ(stored.GetName(), L"PROFILMANAGER");
+    ASSERT_EQ(stored.GetChildCount(std::wstring(), true), 1u);
+    EXPECT_TRUE(stored.GetChild(L"VARIABLES", -1, false)->IsEmpty(true));
+
+    // The second start reads it without a complaint.
+    {
+        Mahjongg::StoryMahjonggGame game;
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+    }
+    EXPECT_EQ(errors, "");
+
+    // A file cut in half is kept aside with one line, and a fresh one is written at the end.
+    const std::string whole = folder.Read("profile.prf");
+    folder.Write("profile.prf", whole.substr(0, whole.size() / 2));
+    {
+        Mahjongg::StoryMahjonggGame game;
+        EXPECT_EQ(game.GetProfilManager()->GetCount(), 0u);
+    }
+    Platform::SetDebugOutputObserver({});
+    EXPECT_EQ(folder.Read("profile.prf.bad"), whole.substr(0, whole.size() / 2));
+    EXPECT_NE(errors.find("profile.prf ends before its root element does: kept as profile.prf.bad"), std::string::npos)
+        << errors;
+    ASSERT_TRUE(stored.Load(std::wstring(L"profile.prf")));
+    EXPECT_EQ(stored.GetChildCount(L"PROFIL", true), 0u);
 }
