@@ -113,6 +113,41 @@ namespace Misc
         onLoad(element);
     }
 
+    void BaseProfil::SaveLendingVariables(Engine::XML::Node& element)
+    {
+        // Moving leaves the variables their name and nothing else: Save writes an empty copy,
+        // which the real ones then replace.
+        Engine::XML::Node lent(std::move(variables));
+        Save(element);
+        Engine::XML::Node* written = element.GetChild(kVariablesElement, -1, true);
+        if (!written)
+        {
+            variables = std::move(lent);
+            return;
+        }
+        *written = std::move(lent);
+        variablesLent = true;
+    }
+
+    void BaseProfil::TakeBackVariables(Engine::XML::Node& element)
+    {
+        if (!variablesLent)
+            return;
+        variablesLent = false;
+        if (Engine::XML::Node* written = element.GetChild(kVariablesElement, -1, true))
+            variables = std::move(*written);
+    }
+
+    void BaseProfil::Load(Engine::XML::Node&& element)
+    {
+        if (Engine::XML::Node* stored = element.GetChild(kVariablesElement, -1, false))
+        {
+            variables = std::move(*stored);
+            element.RemoveChild(stored);
+        }
+        Load(static_cast<const Engine::XML::Node&>(element));
+    }
+
     bool BaseProfil::HasValue(const std::wstring& name) const
     {
         return values.count(name) != 0;

@@ -30,6 +30,15 @@ namespace Misc
         // Reads a "PROFIL" element over what the profile holds; VALUEs without NAME or VALUE are
         // skipped.
         void Load(const Engine::XML::Node& element) override;
+        // The same for an element that is not needed afterwards: its VARIABLES are taken over
+        // rather than copied, and are gone from it when onLoad sees it.
+        void Load(Engine::XML::Node&& element);
+
+        // Save for an element that lives only while the file is written: the variables move into
+        // it instead of being copied, and are empty in the profile (and in what onSave sees)
+        // until TakeBackVariables has them back from the same element.
+        void SaveLendingVariables(Engine::XML::Node& element);
+        void TakeBackVariables(Engine::XML::Node& element);
 
         bool HasValue(const std::wstring& name) const;
         // The stored text, empty when there is none.
@@ -76,6 +85,7 @@ namespace Misc
         void listenToOwnName();
 
         bool active = false;
+        bool variablesLent = false;
         std::map<std::wstring, std::wstring> values;
         Engine::XML::Node variables;
     };

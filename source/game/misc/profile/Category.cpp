@@ -361,11 +361,7 @@ namespace Misc
         {
             ResetProfil();
             if (const Engine::XML::Node* stored = profil->GetVariables().GetChild(saveName, -1, false))
-            {
-                // A copy: items may write into the profile while they read.
-                const Engine::XML::Node element(*stored);
-                LoadProfil(element);
-            }
+                LoadProfil(*stored);
         }
         item->SetProfil(profil);
         for (const std::shared_ptr<Category>& child : GetAll())
@@ -385,10 +381,7 @@ namespace Misc
             if (manager)
             {
                 if (const Engine::XML::Node* stored = manager->GetVariables().GetChild(saveName, -1, false))
-                {
-                    const Engine::XML::Node element(*stored);
-                    LoadGlobal(element);
-                }
+                    LoadGlobal(*stored);
                 else
                 {
                     item->ResetProfil();

@@ -28,7 +28,9 @@ namespace Misc
         BaseCategoryItem(const BaseCategoryItem&) = delete;
         BaseCategoryItem& operator=(const BaseCategoryItem&) = delete;
 
-        // State kept per player: UNLOCKED, written only when it differs from its default.
+        // State kept per player: UNLOCKED, written only when it differs from its default. The
+        // loads read straight from the profile's (or the manager's) variables, which they must
+        // not change.
         virtual void LoadProfil(const Engine::XML::Node& element);
         virtual void SaveProfil(Engine::XML::Node& element) const;
         virtual void ResetProfil();

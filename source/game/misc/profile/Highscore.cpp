@@ -10,6 +10,16 @@ namespace Misc
 
     namespace
     {
+        const std::wstring kNameKey = L"NAME";
+        const std::wstring kScoreKey = L"SCORE";
+        const std::wstring kDayKey = L"DAY";
+        const std::wstring kMonthKey = L"MON";
+        const std::wstring kYearKey = L"YEAR";
+        const std::wstring kHourKey = L"HOUR";
+        const std::wstring kMinuteKey = L"MIN";
+        const std::wstring kSecondKey = L"SEC";
+        const std::wstring kStatistikElement = L"STATISTIK";
+
         std::mutex& timeSourceLock()
         {
             static std::mutex lock;
@@ -24,16 +34,23 @@ namespace Misc
 
         std::tm SystemLocalTime()
         {
+            // A list of a thousand entries is read within a second: the conversion, which takes
+            // the time-zone lock, is done once per second and thread.
+            thread_local std::time_t converted = -1;
+            thread_local std::tm local{};
             const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&now, &local);
+            if (now != converted)
+            {
+                localtime_r(&now, &local);
+                converted = now;
+            }
             return local;
         }
 
-        void ReadInt(const Engine::XML::Node& element, const wchar_t* key, int32_t& field)
+        void ReadField(const Engine::XML::Node& element, const std::wstring& key, int32_t& field)
         {
             if (const Engine::XML::Attribute* attribute = element.GetAttribute(key))
-                field = attribute->GetValue<int32_t>();
+                field = ReadInt(attribute->GetValue());
         }
     }
 
@@ -74,17 +91,17 @@ namespace Misc
 
     void BaseHighscore::Load(const Engine::XML::Node& element)
     {
-        element.GetAttributeValue(name, L"NAME");
-        if (const Engine::XML::Attribute* points = element.GetAttribute(L"SCORE"))
-            score = points->GetValue<double>();
-        ReadInt(element, L"DAY", day);
-        ReadInt(element, L"MON", month);
-        ReadInt(element, L"YEAR", year);
-        ReadInt(element, L"HOUR", hour);
-        ReadInt(element, L"MIN", minute);
-        ReadInt(element, L"SEC", second);
+        element.GetAttributeValue(name, kNameKey);
+        if (const Engine::XML::Attribute* points = element.GetAttribute(kScoreKey))
+            score = ReadDouble(points->GetValue());
+        ReadField(element, kDayKey, day);
+        ReadField(element, kMonthKey, month);
+        ReadField(element, kYearKey, year);
+        ReadField(element, kHourKey, hour);
+        ReadField(element, kMinuteKey, minute);
+        ReadField(element, kSecondKey, second);
         statistik = std::make_shared<BaseStatistik>();
-        if (const Engine::XML::Node* stored = element.GetChild(L"STATISTIK", -1, false))
+        if (const Engine::XML::Node* stored = element.GetChild(kStatistikElement, -1, false))
             statistik->Load(*stored);
     }
 
@@ -92,18 +109,22 @@ namespace Misc
     {
         if (statistik)
         {
-            Engine::XML::Node stored(L"STATISTIK");
+            Engine::XML::Node stored(kStatistikElement);
             statistik->Save(stored);
             if (!stored.IsEmpty(true))
                 element.AddChild(std::move(stored));
         }
-        element.AddAttribute(Engine::XML::Attribute(L"NAME", name));
-        element.AddAttribute(Engine::XML::Attribute(L"SCORE", ExactDoubleText(score)));
-        element.AddAttribute(Engine::XML::Attribute(L"DAY", day));
-        element.AddAttribute(Engine::XML::Attribute(L"MON", month));
-        element.AddAttribute(Engine::XML::Attribute(L"YEAR", year));
-        element.AddAttribute(Engine::XML::Attribute(L"HOUR", hour));
-        element.AddAttribute(Engine::XML::Attribute(L"MIN", minute));
-        element.AddAttribute(Engine::XML::Attribute(L"SEC", second));
+        // Thousands of entries are written at a time: the texts move into their attributes.
+        const auto add = [&element](const std::wstring& key, std::wstring&& text) {
+            element.AddAttribute(Engine::XML::Attribute(Engine::XML::Attribute::TakeTexts{}, std::wstring(key), std::move(text)));
+        };
+        add(kNameKey, std::wstring(name));
+        add(kScoreKey, ExactDoubleText(score));
+        add(kDayKey, std::to_wstring(day));
+        add(kMonthKey, std::to_wstring(month));
+        add(kYearKey, std::to_wstring(year));
+        add(kHourKey, std::to_wstring(hour));
+        add(kMinuteKey, std::to_wstring(minute));
+        add(kSecondKey, std::to_wstring(second));
     }
 }

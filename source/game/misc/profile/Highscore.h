@@ -102,10 +102,12 @@ namespace Misc
         {
             if (!entry)
                 return;
-            entries.push_back(std::move(entry));
-            std::stable_sort(entries.begin(), entries.end(), [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
-                return a->GetScore() > b->GetScore();
-            });
+            // The entries are in order already: the new one goes behind every entry that is not
+            // lower, as appending and sorting stably would put it.
+            const double score = entry->GetScore();
+            const auto behind = std::find_if(entries.begin(), entries.end(),
+                                             [score](const std::shared_ptr<T>& kept) { return score > kept->GetScore(); });
+            entries.insert(behind, std::move(entry));
             while (entries.size() > limit)
                 entries.pop_back();
         }

@@ -121,6 +121,16 @@ namespace Misc
             SetCompressedSaving(compressed);
     }
 
+    void BaseProfilManager::Load(Engine::XML::Node&& root)
+    {
+        if (Engine::XML::Node* stored = root.GetChild(L"VARIABLES", -1, false))
+        {
+            variables = std::move(*stored);
+            root.RemoveChild(stored);
+        }
+        Load(static_cast<const Engine::XML::Node&>(root));
+    }
+
     bool BaseProfilManager::IsCompressedSaving()
     {
         return compressedSaving().load();

@@ -28,6 +28,8 @@ namespace Misc
 
         // Takes the root's VARIABLES and its SAVE_COMPRESSED switch, each when present.
         void Load(const Engine::XML::Node& root);
+        // The same, taking the VARIABLES over rather than copying them.
+        void Load(Engine::XML::Node&& root);
 
         Engine::XML::Node& GetVariables() { return variables; }
         const Engine::XML::Node& GetVariables() const { return variables; }
@@ -72,6 +74,55 @@ namespace Misc
     // ERR line naming the file, when it could not be written (the old file then stays).
     bool WriteProfilFile(const std::wstring& path, const Engine::XML::Node& root, bool compressed,
                          const std::wstring& logPrefix);
+
+    // Moves a node into a document as its last child and back when it goes, however it goes.
+    class LentVariables
+    {
+    public:
+        LentVariables(Engine::XML::Node& document, Engine::XML::Node& lent)
+            : lent(lent), inDocument(&document.AddChild(std::move(lent)))
+        {
+        }
+        // The document must still hold the node, where it was put.
+        ~LentVariables() { lent = std::move(*inDocument); }
+        LentVariables(const LentVariables&) = delete;
+        LentVariables& operator=(const LentVariables&) = delete;
+
+    private:
+        Engine::XML::Node& lent;
+        Engine::XML::Node* inDocument;
+    };
+
+    // Writes profiles into a document as PROFIL children, their variables lent to it, and gives
+    // the variables back when it goes.
+    template <class T>
+    class LentProfilVariables
+    {
+    public:
+        LentProfilVariables(Engine::XML::Node& document, std::vector<std::shared_ptr<T>> lenders)
+            : document(document), profils(std::move(lenders))
+        {
+            for (const std::shared_ptr<T>& profil : profils)
+            {
+                Engine::XML::Node element(L"PROFIL");
+                profil->SaveLendingVariables(element);
+                document.AddChild(std::move(element));
+            }
+        }
+        // The PROFIL children are those written, in the same order.
+        ~LentProfilVariables()
+        {
+            const std::vector<Engine::XML::Node*> elements = document.GetChildren(L"PROFIL", true);
+            for (size_t i = 0; i < profils.size() && i < elements.size(); ++i)
+                profils[i]->TakeBackVariables(*elements[i]);
+        }
+        LentProfilVariables(const LentProfilVariables&) = delete;
+        LentProfilVariables& operator=(const LentProfilVariables&) = delete;
+
+    private:
+        Engine::XML::Node& document;
+        std::vector<std::shared_ptr<T>> profils;
+    };
 
     // The "Misc::ProfilManager<class T>::" every line of the manager starts with.
     std::wstring ProfilManagerLogPrefix(const std::string& readableProfilType);
@@ -248,14 +299,13 @@ namespace Misc
         // written, which leaves the old file as it was.
         bool SaveToDisc(const std::wstring& filePath)
         {
+            // The document is tens of thousands of objects, made in one go.
+            const Engine::Object::IdReservation ids(kDocumentObjects);
             Engine::XML::Node root(L"PROFILMANAGER");
             BeforeSave.emit();
-            for (const std::shared_ptr<T>& profil : GetProfils())
-            {
-                Engine::XML::Node element(L"PROFIL");
-                profil->Save(element);
-                root.AddChild(std::move(element));
-            }
+            // Every profile's variables are lent to the document while it is written, rather
+            // than copied, and go back however the writing ends.
+            const LentProfilVariables<T> lentProfils(root, GetProfils());
             // While a temporary profile runs, the one to come back to is recorded.
             const std::shared_ptr<T>& recorded = previous ? previous : active;
             if (recorded)
@@ -265,31 +315,35 @@ namespace Misc
                 else
                     root.AddAttribute(Engine::XML::Attribute(L"ACTIVE_PROFIL", recorded->GetName()));
             }
-            root.AddChild(variables);
+            // Lent to the document while it is written, rather than copied.
+            const LentVariables lent(root, variables);
             const bool written = WriteProfilFile(filePath, root, IsCompressedSaving(), LogPrefix() + L"SaveToDisc");
             ProfilLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L0, LogPrefix(), L"SaveToDisc");
             return written;
         }
 
     private:
+        static constexpr uint32_t kDocumentObjects = 1u << 16;
+
         static const std::wstring& LogPrefix()
         {
             static const std::wstring prefix = ProfilManagerLogPrefix(Engine::ComponentDetail::ReadableTypeName<T>());
             return prefix;
         }
 
-        void readProfils(const Engine::XML::Node& root)
+        // The document is the manager's own: its parts are taken over, not copied.
+        void readProfils(Engine::XML::Node& root)
         {
             bool added = false;
-            for (const Engine::XML::Node* element : root.GetChildren(L"PROFIL", false))
+            for (Engine::XML::Node* element : root.GetChildren(L"PROFIL", false))
             {
                 auto profil = std::make_shared<T>();
-                profil->Load(*element);
+                profil->Load(std::move(*element));
                 added = Registry::Add(profil) || added;
             }
             if (added)
                 ProfilsChanged.emit();
-            BaseProfilManager::Load(root);
+            BaseProfilManager::Load(std::move(root));
 
             std::wstring activeName;
             if (BaseProfil::IsElementForm())

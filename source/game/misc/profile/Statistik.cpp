@@ -19,7 +19,7 @@ namespace Misc
     void BaseStatistik::Load(const Engine::XML::Node& element)
     {
         for (const Engine::XML::Attribute& attribute : element.GetAttributes())
-            values[attribute.GetName()] = {attribute.GetValue<double>(), true};
+            values[attribute.GetName()] = {ReadDouble(attribute.GetValue()), true};
         const Engine::XML::Node* overrides = element.GetChild(L"OVERRIDE_CHANGETYPE", -1, false);
         if (!overrides)
             return;
@@ -32,7 +32,8 @@ namespace Misc
         for (const auto& [name, value] : values)
         {
             if (value.second)
-                element.AddAttribute(Engine::XML::Attribute(name, ExactDoubleText(value.first)));
+                element.AddAttribute(Engine::XML::Attribute(Engine::XML::Attribute::TakeTexts{}, std::wstring(name),
+                                                            ExactDoubleText(value.first)));
         }
     }
 
