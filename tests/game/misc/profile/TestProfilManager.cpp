@@ -98,6 +98,12 @@ TEST_F(Profiles, ValuesWithoutNameOrTextAreSkippedAndTheRestWrittenBackInNameOrd
     EXPECT_EQ(names, L"A_FIRST;MUSIC_VOLUME;SHOW_TUTORIALS;");
     // The manager's own variables (the highscores of all players) go back as they came.
     EXPECT_TRUE(stored.GetChild(L"VARIABLES", -1, false)->GetChild(L"LEVEL", -1, false));
+    // Writing lends the variables to the document and takes them back.
+    EXPECT_TRUE(anna->GetVariables().GetChild(L"LEVEL", -1, false));
+    EXPECT_EQ(anna->GetVariables().GetName(), L"VARIABLES");
+    EXPECT_TRUE(manager->GetVariables().GetChild(L"LEVEL", -1, false));
+    ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
+    EXPECT_EQ(Stored().GetChild(L"PROFIL", 0, false)->GetChild(L"VARIABLES", -1, false)->GetChildCount(L"LEVEL", false), 1u);
 }
 
 TEST_F(Profiles, GetValueAsBoolIsTrueForTheTextOneOnly)

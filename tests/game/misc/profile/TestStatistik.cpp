@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -193,6 +195,22 @@ TEST(Statistik, ValuesReadBackExactlyAfterASaveAndALoad)
     EXPECT_EQ(Misc::ExactDoubleText(0.8), L"0.8");
     EXPECT_EQ(Misc::ExactDoubleText(1e-5), L"1e-05");
     EXPECT_EQ(Misc::ExactDoubleText(2500000.0), L"2.5e+06");
+}
+
+TEST(Statistik, NumbersReadAsTheStreamReadsThem)
+{
+    const wchar_t* const texts[] = {L"72", L"-0", L"0", L"1234567.5", L"0.30000000000000004", L"1e-05", L"2.5E+06",
+                                    L" 5", L"12abc", L"1e", L"+3", L".5", L"5.", L"1e999", L"-1e999", L"1e-320",
+                                    L"abc", L"", L"0x10", L"2147483648", L"-2147483649", L"007"};
+    for (const wchar_t* text : texts)
+    {
+        const Engine::XML::Property property(text);
+        const double expected = property.GetValue<double>();
+        const double read = Misc::ReadDouble(text);
+        EXPECT_TRUE(read == expected && std::signbit(read) == std::signbit(expected))
+            << std::string(text, text + std::wcslen(text)) << ": " << read << " against " << expected;
+        EXPECT_EQ(Misc::ReadInt(text), property.GetValue<int32_t>()) << std::string(text, text + std::wcslen(text));
+    }
 }
 
 // Destroyed statistics used to stay in their parent's children, where the next accumulating change
