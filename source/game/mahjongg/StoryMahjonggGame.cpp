@@ -19,6 +19,7 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
+#include "game/misc/particles/PartikelManager.h"
 #include "platform/win32/Clock.h"
 
 namespace Mahjongg
@@ -46,6 +47,18 @@ namespace Mahjongg
             qualityTimer->Start(kQualityPeriod);
         }
         LoadPostProcesses();
+        LoadParticles();
+    }
+
+    void StoryMahjonggGame::LoadParticles()
+    {
+        partikelManager = std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
+        partikelManager->LoadFile(L"partikel\\partikel.par");
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+            << L"Particles: " << partikelManager->GetAll().size() << L" prefabs, "
+            << partikelManager->GetSplinePrefabs().size() << L" splines, " << partikelManager->GetSoundPrefabs().size()
+            << L" sounds, " << partikelManager->GetSpawnParamsPrefabs().size() << L" spawn parameters, "
+            << partikelManager->GetForceFieldPrefabs().size() << L" force fields";
     }
 
     void StoryMahjonggGame::LoadPostProcesses()

@@ -16,6 +16,7 @@ namespace Engine
 namespace Misc
 {
     class MusicManager;
+    class PartikelManager;
 }
 
 namespace Mahjongg
@@ -42,6 +43,9 @@ namespace Mahjongg
         static void LoadTexts();
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
+        // The particle manager on the default GUI system with the prefabs of
+        // "partikel\partikel.par"; logs how many of each kind it holds.
+        void LoadParticles();
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -49,6 +53,7 @@ namespace Mahjongg
         int32_t onUpdate(Engine::Timer& timer);
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
+        Misc::PartikelManager* GetPartikelManager() const { return partikelManager.get(); }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
 
@@ -64,6 +69,7 @@ namespace Mahjongg
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
+        std::unique_ptr<Misc::PartikelManager> partikelManager;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;

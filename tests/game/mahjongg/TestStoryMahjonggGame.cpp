@@ -15,6 +15,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
 #include "game/misc/MusicManager.h"
+#include "game/misc/particles/PartikelManager.h"
 #include "platform/win32/Clock.h"
 
 #include "engine/engine/app/ApplicationParams.h"
@@ -271,4 +272,22 @@ TEST(StoryMahjonggGame, RunsTheActivePostProcessesOfPostprocessPpBeforeEachFrame
     }
     holder = saved;
     EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));
+}
+
+TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "partikel");
+    folder.Write("partikel/partikel.par", R"(<PARTIKELSYSTEM><PROPERTYS TIME_STEPS="0.02"/><PREFABS>
+        <SPLINE_PREFABS><SPLINE NAME="ARC"/></SPLINE_PREFABS>
+        <PARTIKEL_PREFABS><PARTIKEL NAME="GLOW"/><PARTIKEL NAME="SPARK" PREFAB="GLOW"/></PARTIKEL_PREFABS>
+        </PREFABS></PARTIKELSYSTEM>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+    Mahjongg::StoryMahjonggGame game;
+    const Misc::PartikelManager* particles = game.GetPartikelManager();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_DOUBLE_EQ(particles->GetTimeStep(), 0.02);
+    EXPECT_EQ(particles->GetAll().size(), 2u);
+    EXPECT_EQ(particles->GetSplinePrefabs().size(), 1u);
 }
