@@ -4,7 +4,9 @@
 #include "engine/engine/xml/XMLNode.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <limits>
 #include <locale>
@@ -32,19 +34,51 @@ namespace Misc
             return word == L"inf" || word == L"nan";
         }
 
-        // The number as the engine's typed readers read it (0 for a text that is none), and
-        // whether it is finite in the precision the caller keeps. A number too large for a
-        // double makes the stream fail with its largest value, which counts as infinite.
-        bool ParseNumber(const std::wstring& text, double& out, double limit)
+        // The number as the engine's typed readers read it, by way of a wide string stream (0 for
+        // a text that is none), and whether it is finite in the precision the caller keeps. A
+        // number too large for a double makes the stream fail with its largest value, which
+        // counts as infinite.
+        bool ParseNumberByStream(const std::wstring& text, double& out, double limit)
         {
-            if (NamesNonFinite(text))
-                return false;
             std::wistringstream stream(text);
             stream.imbue(std::locale::classic());
             double parsed = 0.0;
             stream >> parsed;
             if (stream.fail() && std::fabs(parsed) == std::numeric_limits<double>::max())
                 return false;
+            if (!std::isfinite(parsed) || std::fabs(parsed) > limit)
+                return false;
+            out = parsed;
+            return true;
+        }
+
+        // The same result. A plain decimal number, as content writes it, is read without a
+        // stream: a particle file holds hundreds of them, and a stream costs more to make than
+        // the number to read. Anything else (a sign the fast reader does not take, a number out
+        // of range, a text that is none) goes the stream's way.
+        bool ParseNumber(const std::wstring& text, double& out, double limit)
+        {
+            if (NamesNonFinite(text))
+                return false;
+            size_t first = 0;
+            while (first < text.size() && std::iswspace(static_cast<wint_t>(text[first])))
+                ++first;
+            char narrow[64];
+            size_t length = 0;
+            for (size_t i = first; i < text.size() && length < sizeof(narrow); ++i)
+            {
+                const wchar_t unit = text[i];
+                if (unit >= 0x80)
+                    break;
+                narrow[length++] = static_cast<char>(unit);
+            }
+            double parsed = 0.0;
+            const std::from_chars_result read = std::from_chars(narrow, narrow + length, parsed);
+            // A number that goes on in a way the fast reader stops at ("1e", "0x1p3") is the
+            // stream's to judge.
+            const bool stoppedEarly = read.ptr < narrow + length && std::strchr("eE.+-xXpP", *read.ptr);
+            if (read.ec != std::errc() || length == sizeof(narrow) || stoppedEarly)
+                return ParseNumberByStream(text, out, limit);
             if (!std::isfinite(parsed) || std::fabs(parsed) > limit)
                 return false;
             out = parsed;

@@ -77,14 +77,26 @@ namespace Misc
 
         PartikelManager* GetManager() const { return manager; }
 
+        // What every force field reads of every live particle in every step, kept together.
+        cml::vector2f drawPosition;
+        // Forces of this step (force fields, the pull of the spline); cleared after use.
+        cml::vector2f externalForce;
+        cml::vector2f speed;
+        // The force-field kinds (SETTO bits) that act on this particle.
+        uint32_t acceptedForceFields = 0xFFFFFFFFu;
+        bool dead = false;
+        float age = 0.0f;
+        // 0 or less: lives until killed.
+        float lifetime = -1.0f;
+        // 0: forces have no effect.
+        float mass = 1.0f;
+        float restitution = 0.1f;
+
         // The running animation of a live particle, and the names a start chooses from.
         std::shared_ptr<Engine::Animation2D> animation;
         std::vector<std::wstring> animationNames;
 
-        // Forces of this step (force fields, the pull of the spline); cleared after use.
-        cml::vector2f externalForce;
         cml::vector2f forceAcceleration;
-        cml::vector2f speed;
         cml::vector2f position;
         cml::vector2f size;
         // Relative to the size: (0.5, 0.5) is the middle.
@@ -94,16 +106,10 @@ namespace Misc
         cml::vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
         float rotation = 0.0f;
         float rotationSpeed = 0.0f;
-        float age = 0.0f;
         // Children per second; 0 emits nothing.
         float particlesPerSecond = 0.0f;
         // -1 or less: unlimited.
         float childrenLeft = -1.0f;
-        // 0: forces have no effect.
-        float mass = 1.0f;
-        float restitution = 0.1f;
-        // 0 or less: lives until killed.
-        float lifetime = -1.0f;
         // Negative: none.
         float damping = 0.0f;
         // Negative: the spline sets the position.
@@ -152,8 +158,6 @@ namespace Misc
         std::vector<uint32_t> sameRandomMasks;
         // EBENE: the draw and update order.
         float layer = 0.0f;
-        // The force-field kinds (SETTO bits) that act on this particle.
-        uint32_t acceptedForceFields = 0xFFFFFFFFu;
         std::shared_ptr<PartikelForceField> forceField;
 
         std::vector<std::wstring> spawnParamNames;
@@ -171,10 +175,8 @@ namespace Misc
         bool muteOnStart = false;
         bool muteOnSpawn = false;
         bool muteOnKill = false;
-        bool dead = false;
         bool canSpawn = true;
 
-        cml::vector2f drawPosition;
         float drawRotation = 0.0f;
         // The windows it is drawn in; empty: every window.
         std::set<std::wstring> windowNames;

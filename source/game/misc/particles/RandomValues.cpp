@@ -217,7 +217,7 @@ namespace Misc
     void RandomChange<T>::Advance(const float& dt)
     {
         const float next = t + dt * timeFactor;
-        if (next != t && !source.IsConstant() && timeFactor != 0.0f)
+        if (next != t && timeFactor != 0.0f && !source.IsConstant())
             dirty = true;
         if (!(next >= 1.0f))
         {

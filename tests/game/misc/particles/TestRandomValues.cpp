@@ -276,10 +276,13 @@ TEST(ParticleContent, NumbersThatAreNotFiniteKeepTheValueWithAWarning)
 
     // Other texts read as the engine's readers read them, without a word.
     ParticleTests::Warnings warnings;
-    RandomRange range(3.0f, 4.0f);
-    range.Load(Parse(L"<R MIN=\"-2.5e3\" MAX=\"1e-50\"/>"));
-    EXPECT_EQ(-2500.0f, range.min);
-    EXPECT_EQ(0.0f, range.max);
+    const wchar_t* const texts[] = {L"-2.5e3", L"1e-50", L" 7", L"+5", L"3abc", L"1e", L"0x10", L"words", L"", L".5"};
+    for (const wchar_t* text : texts)
+    {
+        RandomRange range(3.0f, 4.0f);
+        range.Load(Parse(std::wstring(L"<R MIN=\"") + text + L"\"/>"));
+        EXPECT_EQ(Engine::XML::Property(text).GetValue<float>(), range.min) << std::wstring(text).size();
+    }
     EXPECT_EQ(0u, warnings.Count());
 
     // A warning names the file being read and the element.
