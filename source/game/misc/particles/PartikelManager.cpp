@@ -110,19 +110,17 @@ namespace Misc
             Engine::XML::Node definitions;
             if (!LoadDescribed(*description, definitions))
                 continue;
-            Engine::TextureManager* textures = nullptr;
             try
             {
-                textures = Engine::MyEngine::GetInstance()->GetRenderer()->GetTextureManager();
+                Engine::TextureManager* textures = Engine::MyEngine::GetInstance()->GetRenderer()->GetTextureManager();
+                textures->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
             }
-            catch (const Engine::error&)
+            catch (const Engine::error& failure)
             {
-                // No renderer, as in a tool or a test: there is nothing to load textures into.
-                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kMethod,
-                                    L": no renderer, the textures of ", definitions.GetName(), L" are not loaded");
-                continue;
+                // Without a renderer, as in a tool or a test, there is nothing to load textures into.
+                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kMethod, L": the textures of ",
+                                    definitions.GetName(), L" are not loaded: ", failure.message);
             }
-            textures->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
         }
     }
 
@@ -137,10 +135,10 @@ namespace Misc
             {
                 Engine::MyEngine::GetInstance()->GetAnimationManager()->Load(animations);
             }
-            catch (const Engine::error&)
+            catch (const Engine::error& failure)
             {
-                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kMethod,
-                                    L": no animation manager, the animations of ", animations.GetName(), L" are not loaded");
+                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kMethod, L": the animations of ",
+                                    animations.GetName(), L" are not loaded: ", failure.message);
             }
         }
     }

@@ -98,6 +98,20 @@ TEST_F(ParticleFiles, AMissingOrDamagedFileLeavesWhatLoaded)
     EXPECT_EQ(0u, warnings.Count());
 }
 
+TEST_F(ParticleFiles, TextureAndAnimationFilesWithoutARendererAreSkipped)
+{
+    Write("p.tex", "<TEXTURES><TEXTUR2D NAME=\"DOT\" FILE_NAME=\"dot.png\"/></TEXTURES>");
+    Write("p.anim", "<ANIMATIONS/>");
+    Write("p.par", "<PARTIKELSYSTEM><TEXTURE_FILE FILE_NAME=\"p.tex\"/><ANIMATIONS_FILE FILE_NAME=\"p.anim\"/>"
+                   "<TEXTURE_FILE FILE_NAME=\"none.tex\"/>"
+                   "<PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"X\"/></PARTIKEL_PREFABS></PREFABS></PARTIKELSYSTEM>");
+    PartikelManager manager;
+    ParticleTests::Warnings warnings;
+    EXPECT_TRUE(manager.LoadFile(L"p.par"));
+    EXPECT_NE(nullptr, manager.Get(L"X"));
+    EXPECT_EQ(0u, warnings.Count());
+}
+
 TEST(PartikelManager, ReadsItsSettings)
 {
     PartikelManager manager(std::make_shared<Engine::GUISystem>());
