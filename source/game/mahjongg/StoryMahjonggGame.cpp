@@ -55,10 +55,10 @@ namespace Mahjongg
         partikelManager = std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
         partikelManager->LoadFile(L"partikel\\partikel.par");
         Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-            << L"Particles: " << partikelManager->GetAll().size() << L" prefabs, "
-            << partikelManager->GetSplinePrefabs().size() << L" splines, " << partikelManager->GetSoundPrefabs().size()
-            << L" sounds, " << partikelManager->GetSpawnParamsPrefabs().size() << L" spawn parameters, "
-            << partikelManager->GetForceFieldPrefabs().size() << L" force fields";
+            << L"Particles: prefabs " << partikelManager->GetAll().size() << L", splines "
+            << partikelManager->GetSplinePrefabs().size() << L", sounds " << partikelManager->GetSoundPrefabs().size()
+            << L", spawn parameters " << partikelManager->GetSpawnParamsPrefabs().size() << L", force fields "
+            << partikelManager->GetForceFieldPrefabs().size();
     }
 
     void StoryMahjonggGame::LoadPostProcesses()
