@@ -20,6 +20,7 @@
 #include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/particles/PartikelManager.h"
 #include "platform/win32/Clock.h"
 
 namespace Mahjongg
@@ -49,6 +50,18 @@ namespace Mahjongg
             qualityTimer->Start(kQualityPeriod);
         }
         LoadPostProcesses();
+        LoadParticles();
+    }
+
+    void StoryMahjonggGame::LoadParticles()
+    {
+        partikelManager = std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
+        partikelManager->LoadFile(L"partikel\\partikel.par");
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+            << L"Particles: prefabs " << partikelManager->GetAll().size() << L", splines "
+            << partikelManager->GetSplinePrefabs().size() << L", sounds " << partikelManager->GetSoundPrefabs().size()
+            << L", spawn parameters " << partikelManager->GetSpawnParamsPrefabs().size() << L", force fields "
+            << partikelManager->GetForceFieldPrefabs().size();
     }
 
     void StoryMahjonggGame::LoadPostProcesses()

@@ -19,6 +19,7 @@ namespace Misc
     class MusicManager;
     template <class T>
     class ProfilManager;
+    class PartikelManager;
 }
 
 namespace Mahjongg
@@ -45,6 +46,9 @@ namespace Mahjongg
         static void LoadTexts();
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
+        // The particle manager on the default GUI system with the prefabs of
+        // "partikel\partikel.par"; logs how many of each kind it holds.
+        void LoadParticles();
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -55,6 +59,7 @@ namespace Mahjongg
         // The players' profiles of "profile.prf" in the save folder, for every component that keeps
         // per-player data.
         const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
+        Misc::PartikelManager* GetPartikelManager() const { return partikelManager.get(); }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
 
@@ -73,6 +78,7 @@ namespace Mahjongg
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
+        std::unique_ptr<Misc::PartikelManager> partikelManager;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;

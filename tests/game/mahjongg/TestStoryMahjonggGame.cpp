@@ -16,6 +16,7 @@
 #include "engine/text/FontManager.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/particles/PartikelManager.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/DebugOutput.h"
 
@@ -323,4 +324,22 @@ TEST(StoryMahjonggGame, KeepsThePlayersProfilesInTheSaveFolder)
         << errors;
     ASSERT_TRUE(stored.Load(std::wstring(L"profile.prf")));
     EXPECT_EQ(stored.GetChildCount(L"PROFIL", true), 0u);
+}
+
+TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "partikel");
+    folder.Write("partikel/partikel.par", R"(<PARTIKELSYSTEM><PROPERTYS TIME_STEPS="0.02"/><PREFABS>
+        <SPLINE_PREFABS><SPLINE NAME="ARC"/></SPLINE_PREFABS>
+        <PARTIKEL_PREFABS><PARTIKEL NAME="GLOW"/><PARTIKEL NAME="SPARK" PREFAB="GLOW"/></PARTIKEL_PREFABS>
+        </PREFABS></PARTIKELSYSTEM>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+    Mahjongg::StoryMahjonggGame game;
+    const Misc::PartikelManager* particles = game.GetPartikelManager();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_DOUBLE_EQ(particles->GetTimeStep(), 0.02);
+    EXPECT_EQ(particles->GetAll().size(), 2u);
+    EXPECT_EQ(particles->GetSplinePrefabs().size(), 1u);
 }
