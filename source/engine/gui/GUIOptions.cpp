@@ -116,8 +116,8 @@ namespace Engine
 
     const std::wstring& GUIOptions::GetSound(const GUISoundEvent::Enumeration& event, const uint8_t&) const
     {
-        static const std::wstring none;
-        return event >= 0 && event < GUISoundEvent::ENDE ? sounds[event] : none;
+        static const std::wstring kNone;
+        return event >= 0 && event < GUISoundEvent::ENDE ? sounds[event] : kNone;
     }
 
     void GUIOptions::SetSound(const std::wstring& cue, const GUISoundEvent::Enumeration& event)
