@@ -52,7 +52,7 @@ namespace Engine
         GUIAnim* Clone() const override { return new GUIAnim(*this); }
 
         // Copies the values and raises the shape's changed flag.
-        void SetShape(const GUIShape& value);
+        virtual void SetShape(const GUIShape& value);
 
         // The parts; a goal resolves them through its window, depth counting history steps.
         virtual const GUIShape* GetShape(const uint8_t& depth) const;
