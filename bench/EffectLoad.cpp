@@ -35,7 +35,7 @@ namespace
 {
     // The data folder's path is relative to this program, so the compiler cache hits in every clone.
     const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
 
     const std::string kSharedInclude = "postprocess_common.fxh";
 

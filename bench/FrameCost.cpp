@@ -44,7 +44,7 @@ namespace
     constexpr int kTextures = 8;
 
     const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
 
     std::wstring Wide(const std::string& text)
     {

@@ -195,7 +195,7 @@ namespace
         {
             folder = std::filesystem::temp_directory_path() / ("mahjongg_particle_bench_" + std::to_string(::getpid()));
             std::filesystem::create_directories(folder);
-            std::ifstream in(std::string(PROJECT_DATA) + "/partikel/partikel.par", std::ios::binary);
+            std::ifstream in(std::string(MAHJONGG_DATA_DIR) + "partikel/partikel.par", std::ios::binary);
             std::ostringstream kept;
             for (std::string line; std::getline(in, line);)
                 if (line.find("<TEXTURE_FILE") == std::string::npos && line.find("<ANIMATIONS_FILE") == std::string::npos)

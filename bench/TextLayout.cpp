@@ -57,7 +57,7 @@ namespace
 
     std::string ContentFolder()
     {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR).lexically_normal().string() + "/";
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR).lexically_normal().string();
     }
 
     double RenderBare(FT_Library library, const std::vector<uint8_t>& face_bytes)

@@ -9,7 +9,6 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/GOB2FileSystem.h"
-#include "plugins/filesystems/StaticInit.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include <cstdio>
@@ -53,8 +52,9 @@ namespace FuzzSupport
 
         bool prepare()
         {
-            static FileSystemPlugins::TypeRegistration folders(std::make_shared<WinFS::WinFileSystem>());
-            static FileSystemPlugins::TypeRegistration archives(std::make_shared<GOBFS::GOB2FileSystem>());
+            // Registered for the life of the process.
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            Engine::FileSystems::RegisterType(std::make_shared<GOBFS::GOB2FileSystem>());
             static const FixedEnvironment environment;
             Engine::Environment::SetSource(&environment);
             const char* const keepLog = std::getenv("MAHJONGG_FUZZ_LOG");

@@ -119,12 +119,6 @@ namespace Engine
     const GUITextures* GUIAnim::GetAniShape(const uint8_t&) const { return &aniShape; }
     const GUITextures* GUIAnim::GetAniBackground(const uint8_t&) const { return &aniBackground; }
 
-#define ENGINE_GUI_ANIM_SWITCH(Name, Spec, member)                                                   \
-    const bool* GUIAnim::Get##Name(const uint8_t&) const { return &member; }                         \
-    void GUIAnim::Set##Name(const bool& value) { member = value; }
-    ENGINE_GUI_ANIM_SWITCHES(ENGINE_GUI_ANIM_SWITCH)
-#undef ENGINE_GUI_ANIM_SWITCH
-
     void GUIAnim::AssignWPFromTo(const GUIAnim* other)
     {
         if (!other || other == this)
@@ -393,20 +387,73 @@ namespace Engine
         return textures(ANI_BACKGROUND, GUITextureState::BACKGROUND, aniBackgroundName, depth);
     }
 
-#define ENGINE_GUI_ANIM_SWITCH(Name, Spec, member)                                                   \
-    const bool* GUIAnimGoal::Get##Name(const uint8_t& depth) const                                   \
-    {                                                                                                \
-        return &ResolveInheritedBy<AnimSources, GUIAnim>(owner, specs[Spec], depth, member, GetName(), \
-                                                         [](const GUIAnim& anim, const uint8_t& d) -> const bool& \
-                                                         { return *anim.Get##Name(d); });            \
-    }                                                                                                \
-    void GUIAnimGoal::Set##Name(const bool& value)                                                   \
-    {                                                                                                \
-        specs[Spec].mode = GUIInheritMode::ORG;                                                      \
-        member = value;                                                                              \
+    const bool* GUIAnimGoal::resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
+                                           const bool* (GUIAnim::*getter)(const uint8_t&) const) const
+    {
+        return &ResolveInheritedBy<AnimSources, GUIAnim>(owner, specs[value], depth, own, GetName(),
+                                                         [getter](const GUIAnim& anim, const uint8_t& d) -> const bool&
+                                                         { return *(anim.*getter)(d); });
     }
-    ENGINE_GUI_ANIM_SWITCHES(ENGINE_GUI_ANIM_SWITCH)
-#undef ENGINE_GUI_ANIM_SWITCH
+
+    const bool* GUIAnimGoal::GetInterpolateShape(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_SHAPE, depth, interpolateShape, &GUIAnim::GetInterpolateShape);
+    }
+    void GUIAnimGoal::SetInterpolateShape(const bool& value)
+    {
+        specs[INTERPOLATE_SHAPE].mode = GUIInheritMode::ORG;
+        interpolateShape = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateOptions(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_OPTIONS, depth, interpolateOptions, &GUIAnim::GetInterpolateOptions);
+    }
+    void GUIAnimGoal::SetInterpolateOptions(const bool& value)
+    {
+        specs[INTERPOLATE_OPTIONS].mode = GUIInheritMode::ORG;
+        interpolateOptions = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniNormal(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_NORMAL, depth, interpolateAniNormal, &GUIAnim::GetInterpolateAniNormal);
+    }
+    void GUIAnimGoal::SetInterpolateAniNormal(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_NORMAL].mode = GUIInheritMode::ORG;
+        interpolateAniNormal = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniMark(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_MARK, depth, interpolateAniMark, &GUIAnim::GetInterpolateAniMark);
+    }
+    void GUIAnimGoal::SetInterpolateAniMark(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_MARK].mode = GUIInheritMode::ORG;
+        interpolateAniMark = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniShape(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_SHAPE, depth, interpolateAniShape, &GUIAnim::GetInterpolateAniShape);
+    }
+    void GUIAnimGoal::SetInterpolateAniShape(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_SHAPE].mode = GUIInheritMode::ORG;
+        interpolateAniShape = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniBackground(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_BACKGROUND, depth, interpolateAniBackground, &GUIAnim::GetInterpolateAniBackground);
+    }
+    void GUIAnimGoal::SetInterpolateAniBackground(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_BACKGROUND].mode = GUIInheritMode::ORG;
+        interpolateAniBackground = value;
+    }
 
     void GUIAnimGoal::AssignWPFromTo(const GUIAnim* other)
     {

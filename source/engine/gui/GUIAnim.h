@@ -13,15 +13,6 @@
 #include <string>
 #include <vector>
 
-// The six parts of a state that blend smoothly unless switched off: name, inheritance rule, member.
-#define ENGINE_GUI_ANIM_SWITCHES(X) \
-    X(InterpolateShape, INTERPOLATE_SHAPE, interpolateShape) \
-    X(InterpolateOptions, INTERPOLATE_OPTIONS, interpolateOptions) \
-    X(InterpolateAniNormal, INTERPOLATE_ANI_NORMAL, interpolateAniNormal) \
-    X(InterpolateAniMark, INTERPOLATE_ANI_MARK, interpolateAniMark) \
-    X(InterpolateAniShape, INTERPOLATE_ANI_SHAPE, interpolateAniShape) \
-    X(InterpolateAniBackground, INTERPOLATE_ANI_BACKGROUND, interpolateAniBackground)
-
 namespace Engine
 {
     class GUIAnimGoal;
@@ -61,7 +52,7 @@ namespace Engine
         GUIAnim* Clone() const override { return new GUIAnim(*this); }
 
         // Copies the values and raises the shape's changed flag.
-        void SetShape(const GUIShape& value);
+        virtual void SetShape(const GUIShape& value);
 
         // The parts; a goal resolves them through its window, depth counting history steps.
         virtual const GUIShape* GetShape(const uint8_t& depth) const;
@@ -71,11 +62,19 @@ namespace Engine
         virtual const GUITextures* GetAniShape(const uint8_t& depth) const;
         virtual const GUITextures* GetAniBackground(const uint8_t& depth) const;
 
-#define ENGINE_GUI_ANIM_SWITCH(Name, Spec, member)                                                   \
-    virtual const bool* Get##Name(const uint8_t& depth) const;                                       \
-    virtual void Set##Name(const bool& value);
-        ENGINE_GUI_ANIM_SWITCHES(ENGINE_GUI_ANIM_SWITCH)
-#undef ENGINE_GUI_ANIM_SWITCH
+        // The switches that let a part blend smoothly; a goal resolves them through its window too.
+        virtual const bool* GetInterpolateShape(const uint8_t&) const { return &interpolateShape; }
+        virtual void SetInterpolateShape(const bool& value) { interpolateShape = value; }
+        virtual const bool* GetInterpolateOptions(const uint8_t&) const { return &interpolateOptions; }
+        virtual void SetInterpolateOptions(const bool& value) { interpolateOptions = value; }
+        virtual const bool* GetInterpolateAniNormal(const uint8_t&) const { return &interpolateAniNormal; }
+        virtual void SetInterpolateAniNormal(const bool& value) { interpolateAniNormal = value; }
+        virtual const bool* GetInterpolateAniMark(const uint8_t&) const { return &interpolateAniMark; }
+        virtual void SetInterpolateAniMark(const bool& value) { interpolateAniMark = value; }
+        virtual const bool* GetInterpolateAniShape(const uint8_t&) const { return &interpolateAniShape; }
+        virtual void SetInterpolateAniShape(const bool& value) { interpolateAniShape = value; }
+        virtual const bool* GetInterpolateAniBackground(const uint8_t&) const { return &interpolateAniBackground; }
+        virtual void SetInterpolateAniBackground(const bool& value) { interpolateAniBackground = value; }
 
         // Both waypoint lists become deep copies of other's; nothing for this state or null.
         virtual void AssignWPFromTo(const GUIAnim* other);
@@ -140,11 +139,19 @@ namespace Engine
         const GUITextures* GetAniBackground(const uint8_t& depth) const override;
         const GUIShape* GetShapeMark(const uint8_t& depth) const;
 
-#define ENGINE_GUI_ANIM_SWITCH(Name, Spec, member)                                                   \
-    const bool* Get##Name(const uint8_t& depth) const override;                                      \
-    void Set##Name(const bool& value) override;
-        ENGINE_GUI_ANIM_SWITCHES(ENGINE_GUI_ANIM_SWITCH)
-#undef ENGINE_GUI_ANIM_SWITCH
+        // The switch setters make the value the goal's own (rule ORG).
+        const bool* GetInterpolateShape(const uint8_t& depth) const override;
+        void SetInterpolateShape(const bool& value) override;
+        const bool* GetInterpolateOptions(const uint8_t& depth) const override;
+        void SetInterpolateOptions(const bool& value) override;
+        const bool* GetInterpolateAniNormal(const uint8_t& depth) const override;
+        void SetInterpolateAniNormal(const bool& value) override;
+        const bool* GetInterpolateAniMark(const uint8_t& depth) const override;
+        void SetInterpolateAniMark(const bool& value) override;
+        const bool* GetInterpolateAniShape(const uint8_t& depth) const override;
+        void SetInterpolateAniShape(const bool& value) override;
+        const bool* GetInterpolateAniBackground(const uint8_t& depth) const override;
+        void SetInterpolateAniBackground(const bool& value) override;
 
         void AssignWPFromTo(const GUIAnim* other) override;
         // Binds the goal and every goal among its waypoints, however deep, to the window.
@@ -173,6 +180,8 @@ namespace Engine
         const GUITextures* textures(const Value& value, const GUITextureState::Enumeration& state,
                                     const std::wstring& name, const uint8_t& depth) const;
         const GUIShape* shapeGoal(const std::wstring& name) const;
+        const bool* resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
+                                  const bool* (GUIAnim::*getter)(const uint8_t&) const) const;
 
         GUIWindow* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;

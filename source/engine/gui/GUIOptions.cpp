@@ -116,8 +116,8 @@ namespace Engine
 
     const std::wstring& GUIOptions::GetSound(const GUISoundEvent::Enumeration& event, const uint8_t&) const
     {
-        static const std::wstring none;
-        return event >= 0 && event < GUISoundEvent::ENDE ? sounds[event] : none;
+        static const std::wstring kNone;
+        return event >= 0 && event < GUISoundEvent::ENDE ? sounds[event] : kNone;
     }
 
     void GUIOptions::SetSound(const std::wstring& cue, const GUISoundEvent::Enumeration& event)
@@ -208,17 +208,16 @@ namespace Engine
             const GUITextScaleMode::Enumeration oldMode = textScaleMode;
             cml::vector2f oldSize;
             GetTextScaleRefSize(oldSize, d);
-            const GUITextScaleMode::Enumeration newMode = pick(from.GetTextScaleMode(d), to.GetTextScaleMode(d), t, 0.5f);
-            const bool newUse = pick(from.GetUseTextScaleRefSize(d), to.GetUseTextScaleRefSize(d), t, 0.5f);
+            textScaleMode = pick(from.GetTextScaleMode(d), to.GetTextScaleMode(d), t, 0.5f);
+            useTextScaleRefSize = pick(from.GetUseTextScaleRefSize(d), to.GetUseTextScaleRefSize(d), t, 0.5f);
+            // Read after the switch is written: from the target, the effective size follows it.
             cml::vector2f sizeA, sizeB;
             from.GetTextScaleRefSize(sizeA, d);
             to.GetTextScaleRefSize(sizeB, d);
-            textScaleMode = newMode;
-            useTextScaleRefSize = newUse;
             SetTextScaleRefSize(mix(sizeA, sizeB, t));
             cml::vector2f newSize;
             GetTextScaleRefSize(newSize, d);
-            if (newMode != oldMode || newSize[0] != oldSize[0] || newSize[1] != oldSize[1])
+            if (textScaleMode != oldMode || newSize[0] != oldSize[0] || newSize[1] != oldSize[1])
                 textFlag.changed = true;
         }
 

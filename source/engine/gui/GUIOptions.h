@@ -14,11 +14,6 @@
 #include <string>
 #include <vector>
 
-// A getter and a setter that only read and store; a goal overrides both to inherit the value.
-#define ENGINE_GUI_OPTION(Type, Name, field)                                                        \
-    virtual const Type& Get##Name(const uint8_t&) const { return field; }                            \
-    virtual void Set##Name(const Type& value) { field = value; }
-
 namespace Engine
 {
     class GUITextTooltipBase;
@@ -41,22 +36,47 @@ namespace Engine
         GUIOptions& operator=(const GUIOptions&) = default;
         ~GUIOptions() override = default;
 
-        ENGINE_GUI_OPTION(bool, Visible, visible)
-        ENGINE_GUI_OPTION(bool, VisibleOnMoving, visibleOnMoving)
-        ENGINE_GUI_OPTION(bool, Enabled, enabled)
-        ENGINE_GUI_OPTION(bool, DrawSubwindows, drawSubwindows)
-        ENGINE_GUI_OPTION(bool, CheckPixels, checkPixels)
-        ENGINE_GUI_OPTION(bool, CanBringToFront, canBringToFront)
-        ENGINE_GUI_OPTION(bool, MouseMove, mouseMove)
-        ENGINE_GUI_OPTION(bool, MouseSize, mouseSize)
-        ENGINE_GUI_OPTION(bool, FreeMouseSize, freeMouseSize)
-        ENGINE_GUI_OPTION(float, MaxSizerDist, maxSizerDist)
-        ENGINE_GUI_OPTION(float, MaxSizerDistRel, maxSizerDistRel)
-        ENGINE_GUI_OPTION(bool, DrawInClientAreaOnly, drawInClientAreaOnly)
-        ENGINE_GUI_OPTION(GUIInputFlags::Enumeration, InputFlags, inputFlags)
-        ENGINE_GUI_OPTION(GUIInputFlags::Enumeration, FocusFlags, focusFlags)
-        ENGINE_GUI_OPTION(TriState::Enumeration, OverrideSetInputWindowOnDblOnly, overrideSetInputWindowOnDblOnly)
-        ENGINE_GUI_OPTION(TriState::Enumeration, OverrideVisibleForUser, overrideVisibleForUser)
+        virtual const bool& GetVisible(const uint8_t&) const { return visible; }
+        virtual void SetVisible(const bool& value) { visible = value; }
+        virtual const bool& GetVisibleOnMoving(const uint8_t&) const { return visibleOnMoving; }
+        virtual void SetVisibleOnMoving(const bool& value) { visibleOnMoving = value; }
+        virtual const bool& GetEnabled(const uint8_t&) const { return enabled; }
+        virtual void SetEnabled(const bool& value) { enabled = value; }
+        virtual const bool& GetDrawSubwindows(const uint8_t&) const { return drawSubwindows; }
+        virtual void SetDrawSubwindows(const bool& value) { drawSubwindows = value; }
+        virtual const bool& GetCheckPixels(const uint8_t&) const { return checkPixels; }
+        virtual void SetCheckPixels(const bool& value) { checkPixels = value; }
+        virtual const bool& GetCanBringToFront(const uint8_t&) const { return canBringToFront; }
+        virtual void SetCanBringToFront(const bool& value) { canBringToFront = value; }
+        virtual const bool& GetMouseMove(const uint8_t&) const { return mouseMove; }
+        virtual void SetMouseMove(const bool& value) { mouseMove = value; }
+        virtual const bool& GetMouseSize(const uint8_t&) const { return mouseSize; }
+        virtual void SetMouseSize(const bool& value) { mouseSize = value; }
+        virtual const bool& GetFreeMouseSize(const uint8_t&) const { return freeMouseSize; }
+        virtual void SetFreeMouseSize(const bool& value) { freeMouseSize = value; }
+        virtual const float& GetMaxSizerDist(const uint8_t&) const { return maxSizerDist; }
+        virtual void SetMaxSizerDist(const float& value) { maxSizerDist = value; }
+        virtual const float& GetMaxSizerDistRel(const uint8_t&) const { return maxSizerDistRel; }
+        virtual void SetMaxSizerDistRel(const float& value) { maxSizerDistRel = value; }
+        virtual const bool& GetDrawInClientAreaOnly(const uint8_t&) const { return drawInClientAreaOnly; }
+        virtual void SetDrawInClientAreaOnly(const bool& value) { drawInClientAreaOnly = value; }
+        virtual const GUIInputFlags::Enumeration& GetInputFlags(const uint8_t&) const { return inputFlags; }
+        virtual void SetInputFlags(const GUIInputFlags::Enumeration& value) { inputFlags = value; }
+        virtual const GUIInputFlags::Enumeration& GetFocusFlags(const uint8_t&) const { return focusFlags; }
+        virtual void SetFocusFlags(const GUIInputFlags::Enumeration& value) { focusFlags = value; }
+        virtual const TriState::Enumeration& GetOverrideSetInputWindowOnDblOnly(const uint8_t&) const
+        {
+            return overrideSetInputWindowOnDblOnly;
+        }
+        virtual void SetOverrideSetInputWindowOnDblOnly(const TriState::Enumeration& value)
+        {
+            overrideSetInputWindowOnDblOnly = value;
+        }
+        virtual const TriState::Enumeration& GetOverrideVisibleForUser(const uint8_t&) const
+        {
+            return overrideVisibleForUser;
+        }
+        virtual void SetOverrideVisibleForUser(const TriState::Enumeration& value) { overrideVisibleForUser = value; }
         virtual const float& GetAlpha(const uint8_t&) const { return alpha; }
         virtual void SetAlpha(const float& value);
         virtual const ColorRGBA& GetColor(const uint8_t&) const { return color; }
@@ -65,20 +85,29 @@ namespace Engine
         virtual void SetModulateColorFromParent(const bool& value);
         virtual const bool& GetModulateAlphaFromParent(const uint8_t&) const { return modulateAlphaFromParent; }
         virtual void SetModulateAlphaFromParent(const bool& value);
-        ENGINE_GUI_OPTION(bool, ModulateTextColor, modulateTextColor)
-        ENGINE_GUI_OPTION(bool, SetExtraPassColor, setExtraPassColor)
+        virtual const bool& GetModulateTextColor(const uint8_t&) const { return modulateTextColor; }
+        virtual void SetModulateTextColor(const bool& value) { modulateTextColor = value; }
+        virtual const bool& GetSetExtraPassColor(const uint8_t&) const { return setExtraPassColor; }
+        virtual void SetSetExtraPassColor(const bool& value) { setExtraPassColor = value; }
         using PassColors = std::map<std::wstring, ColorRGBA>;
-        ENGINE_GUI_OPTION(PassColors, ExtraPassColor, extraPassColor)
-        ENGINE_GUI_OPTION(bool, ResetExtraPassColor, resetExtraPassColor)
-        ENGINE_GUI_OPTION(float, BlendInTime, blendInTime)
-        ENGINE_GUI_OPTION(float, BlendOutTime, blendOutTime)
-        ENGINE_GUI_OPTION(bool, PlayOnFocus, playOnFocus)
+        virtual const PassColors& GetExtraPassColor(const uint8_t&) const { return extraPassColor; }
+        virtual void SetExtraPassColor(const PassColors& value) { extraPassColor = value; }
+        virtual const bool& GetResetExtraPassColor(const uint8_t&) const { return resetExtraPassColor; }
+        virtual void SetResetExtraPassColor(const bool& value) { resetExtraPassColor = value; }
+        virtual const float& GetBlendInTime(const uint8_t&) const { return blendInTime; }
+        virtual void SetBlendInTime(const float& value) { blendInTime = value; }
+        virtual const float& GetBlendOutTime(const uint8_t&) const { return blendOutTime; }
+        virtual void SetBlendOutTime(const float& value) { blendOutTime = value; }
+        virtual const bool& GetPlayOnFocus(const uint8_t&) const { return playOnFocus; }
+        virtual void SetPlayOnFocus(const bool& value) { playOnFocus = value; }
         virtual const float& GetEbene(const uint8_t&) const { return ebene; }
         virtual void SetEbene(const float& value);
         virtual const float& GetEbeneInput(const uint8_t&) const { return ebeneInput; }
         virtual void SetEbeneInput(const float& value);
-        ENGINE_GUI_OPTION(bool, DrawText, drawText)
-        ENGINE_GUI_OPTION(bool, CanChangeText, canChangeText)
+        virtual const bool& GetDrawText(const uint8_t&) const { return drawText; }
+        virtual void SetDrawText(const bool& value) { drawText = value; }
+        virtual const bool& GetCanChangeText(const uint8_t&) const { return canChangeText; }
+        virtual void SetCanChangeText(const bool& value) { canChangeText = value; }
         virtual const GUITextScaleMode::Enumeration& GetTextScaleMode(const uint8_t&) const { return textScaleMode; }
         virtual void SetTextScaleMode(const GUITextScaleMode::Enumeration& value);
         virtual const bool& GetUseTextScaleRefSize(const uint8_t&) const { return useTextScaleRefSize; }
@@ -86,28 +115,49 @@ namespace Engine
         // The stored size while USE_TEXT_SCALE_REF_SIZE is on, else the display's size.
         virtual cml::vector2f& GetTextScaleRefSize(cml::vector2f& out, const uint8_t& depth) const;
         virtual void SetTextScaleRefSize(const cml::vector2f& value);
-        ENGINE_GUI_OPTION(bool, SetTextIdOnInterpolate, setTextIdOnInterpolate)
-        ENGINE_GUI_OPTION(std::wstring, TextId, textId)
-        ENGINE_GUI_OPTION(bool, SetTextOnInterpolate, setTextOnInterpolate)
-        ENGINE_GUI_OPTION(std::wstring, Text, text)
-        ENGINE_GUI_OPTION(bool, InterpolateText, interpolateText)
-        ENGINE_GUI_OPTION(bool, FitShapeToText, fitShapeToText)
-        ENGINE_GUI_OPTION(QUAD<float>, TextAreaRel, textAreaRel)
-        ENGINE_GUI_OPTION(bool, UseFFD, useFFD)
-        ENGINE_GUI_OPTION(bool, UseFFDHQ, useFFDHQ)
-        ENGINE_GUI_OPTION(float, FFDMassMultiplier, ffdMassMultiplier)
-        ENGINE_GUI_OPTION(GUIDockType::Enumeration, DockType, dockType)
-        ENGINE_GUI_OPTION(RECTANGLE<float>, LayoutArea, layoutArea)
-        ENGINE_GUI_OPTION(bool, LayoutMinMax, layoutMinMax)
-        ENGINE_GUI_OPTION(float, AnimatorBlendVerh, animatorBlendVerh)
-        ENGINE_GUI_OPTION(std::wstring, Time, time)
-        ENGINE_GUI_OPTION(GUIDrawStep::Enumeration, ActivateStencil, activateStencil)
+        virtual const bool& GetSetTextIdOnInterpolate(const uint8_t&) const { return setTextIdOnInterpolate; }
+        virtual void SetSetTextIdOnInterpolate(const bool& value) { setTextIdOnInterpolate = value; }
+        virtual const std::wstring& GetTextId(const uint8_t&) const { return textId; }
+        virtual void SetTextId(const std::wstring& value) { textId = value; }
+        virtual const bool& GetSetTextOnInterpolate(const uint8_t&) const { return setTextOnInterpolate; }
+        virtual void SetSetTextOnInterpolate(const bool& value) { setTextOnInterpolate = value; }
+        virtual const std::wstring& GetText(const uint8_t&) const { return text; }
+        virtual void SetText(const std::wstring& value) { text = value; }
+        virtual const bool& GetInterpolateText(const uint8_t&) const { return interpolateText; }
+        virtual void SetInterpolateText(const bool& value) { interpolateText = value; }
+        virtual const bool& GetFitShapeToText(const uint8_t&) const { return fitShapeToText; }
+        virtual void SetFitShapeToText(const bool& value) { fitShapeToText = value; }
+        virtual const QUAD<float>& GetTextAreaRel(const uint8_t&) const { return textAreaRel; }
+        virtual void SetTextAreaRel(const QUAD<float>& value) { textAreaRel = value; }
+        virtual const bool& GetUseFFD(const uint8_t&) const { return useFFD; }
+        virtual void SetUseFFD(const bool& value) { useFFD = value; }
+        virtual const bool& GetUseFFDHQ(const uint8_t&) const { return useFFDHQ; }
+        virtual void SetUseFFDHQ(const bool& value) { useFFDHQ = value; }
+        virtual const float& GetFFDMassMultiplier(const uint8_t&) const { return ffdMassMultiplier; }
+        virtual void SetFFDMassMultiplier(const float& value) { ffdMassMultiplier = value; }
+        virtual const GUIDockType::Enumeration& GetDockType(const uint8_t&) const { return dockType; }
+        virtual void SetDockType(const GUIDockType::Enumeration& value) { dockType = value; }
+        virtual const RECTANGLE<float>& GetLayoutArea(const uint8_t&) const { return layoutArea; }
+        virtual void SetLayoutArea(const RECTANGLE<float>& value) { layoutArea = value; }
+        virtual const bool& GetLayoutMinMax(const uint8_t&) const { return layoutMinMax; }
+        virtual void SetLayoutMinMax(const bool& value) { layoutMinMax = value; }
+        virtual const float& GetAnimatorBlendVerh(const uint8_t&) const { return animatorBlendVerh; }
+        virtual void SetAnimatorBlendVerh(const float& value) { animatorBlendVerh = value; }
+        virtual const std::wstring& GetTime(const uint8_t&) const { return time; }
+        virtual void SetTime(const std::wstring& value) { time = value; }
+        virtual const GUIDrawStep::Enumeration& GetActivateStencil(const uint8_t&) const { return activateStencil; }
+        virtual void SetActivateStencil(const GUIDrawStep::Enumeration& value) { activateStencil = value; }
         using DrawSteps = std::vector<GUIDrawStep::Enumeration>;
-        ENGINE_GUI_OPTION(DrawSteps, DrawSteps, drawSteps)
-        ENGINE_GUI_OPTION(bool, UpdateOnlyShownAnimations, updateOnlyShownAnimations)
-        ENGINE_GUI_OPTION(bool, VisibleOnLanguageOnly, visibleOnLanguageOnly)
-        ENGINE_GUI_OPTION(std::wstring, VisibleOnLanguage, visibleOnLanguage)
-        ENGINE_GUI_OPTION(bool, PropagateBlendGoalsToSubs, propagateBlendGoalsToSubs)
+        virtual const DrawSteps& GetDrawSteps(const uint8_t&) const { return drawSteps; }
+        virtual void SetDrawSteps(const DrawSteps& value) { drawSteps = value; }
+        virtual const bool& GetUpdateOnlyShownAnimations(const uint8_t&) const { return updateOnlyShownAnimations; }
+        virtual void SetUpdateOnlyShownAnimations(const bool& value) { updateOnlyShownAnimations = value; }
+        virtual const bool& GetVisibleOnLanguageOnly(const uint8_t&) const { return visibleOnLanguageOnly; }
+        virtual void SetVisibleOnLanguageOnly(const bool& value) { visibleOnLanguageOnly = value; }
+        virtual const std::wstring& GetVisibleOnLanguage(const uint8_t&) const { return visibleOnLanguage; }
+        virtual void SetVisibleOnLanguage(const std::wstring& value) { visibleOnLanguage = value; }
+        virtual const bool& GetPropagateBlendGoalsToSubs(const uint8_t&) const { return propagateBlendGoalsToSubs; }
+        virtual void SetPropagateBlendGoalsToSubs(const bool& value) { propagateBlendGoalsToSubs = value; }
         virtual const std::wstring& GetSound(const GUISoundEvent::Enumeration& event, const uint8_t&) const;
         virtual void SetSound(const std::wstring& cue, const GUISoundEvent::Enumeration& event);
 
@@ -181,4 +231,3 @@ namespace Engine
     };
 }
 
-#undef ENGINE_GUI_OPTION

@@ -74,19 +74,495 @@ namespace Engine
         Load(node);
     }
 
-#define ENGINE_GUI_GOAL_OPTION(Type, Name, Spec)                                                    \
-    const Type& GUIOptionsGoal::Get##Name(const uint8_t& depth) const                                \
-    {                                                                                                \
-        return ResolveInherited<OptionsSources>(owner, specs[Spec], depth, GUIOptions::Get##Name(depth), \
-                                                GetName(), &GUIOptions::Get##Name);                  \
-    }                                                                                                \
-    void GUIOptionsGoal::Set##Name(const Type& value)                                                \
-    {                                                                                                \
-        specs[Spec].mode = GUIInheritMode::ORG;                                                      \
-        GUIOptions::Set##Name(value);                                                                \
+    template <typename T>
+    const T& GUIOptionsGoal::resolve(const Value& value, const uint8_t& depth, const T& own,
+                                     const T& (GUIOptions::*getter)(const uint8_t&) const) const
+    {
+        return ResolveInherited<OptionsSources>(owner, specs[value], depth, own, GetName(), getter);
     }
-    ENGINE_GUI_GOAL_OPTIONS(ENGINE_GUI_GOAL_OPTION)
-#undef ENGINE_GUI_GOAL_OPTION
+
+    const bool& GUIOptionsGoal::GetVisible(const uint8_t& depth) const
+    {
+        return resolve(VISIBLE, depth, visible, &GUIOptions::GetVisible);
+    }
+    void GUIOptionsGoal::SetVisible(const bool& value) { makeOwn(VISIBLE); GUIOptions::SetVisible(value); }
+
+    const bool& GUIOptionsGoal::GetVisibleOnMoving(const uint8_t& depth) const
+    {
+        return resolve(VISIBLE_ON_MOVING, depth, visibleOnMoving, &GUIOptions::GetVisibleOnMoving);
+    }
+    void GUIOptionsGoal::SetVisibleOnMoving(const bool& value)
+    {
+        makeOwn(VISIBLE_ON_MOVING);
+        GUIOptions::SetVisibleOnMoving(value);
+    }
+
+    const bool& GUIOptionsGoal::GetEnabled(const uint8_t& depth) const
+    {
+        return resolve(ENABLED, depth, enabled, &GUIOptions::GetEnabled);
+    }
+    void GUIOptionsGoal::SetEnabled(const bool& value) { makeOwn(ENABLED); GUIOptions::SetEnabled(value); }
+
+    const bool& GUIOptionsGoal::GetDrawSubwindows(const uint8_t& depth) const
+    {
+        return resolve(DRAW_SUBWINDOWS, depth, drawSubwindows, &GUIOptions::GetDrawSubwindows);
+    }
+    void GUIOptionsGoal::SetDrawSubwindows(const bool& value)
+    {
+        makeOwn(DRAW_SUBWINDOWS);
+        GUIOptions::SetDrawSubwindows(value);
+    }
+
+    const bool& GUIOptionsGoal::GetCheckPixels(const uint8_t& depth) const
+    {
+        return resolve(CHECK_PIXELS, depth, checkPixels, &GUIOptions::GetCheckPixels);
+    }
+    void GUIOptionsGoal::SetCheckPixels(const bool& value) { makeOwn(CHECK_PIXELS); GUIOptions::SetCheckPixels(value); }
+
+    const bool& GUIOptionsGoal::GetCanBringToFront(const uint8_t& depth) const
+    {
+        return resolve(CAN_BRING_TO_FRONT, depth, canBringToFront, &GUIOptions::GetCanBringToFront);
+    }
+    void GUIOptionsGoal::SetCanBringToFront(const bool& value)
+    {
+        makeOwn(CAN_BRING_TO_FRONT);
+        GUIOptions::SetCanBringToFront(value);
+    }
+
+    const bool& GUIOptionsGoal::GetMouseMove(const uint8_t& depth) const
+    {
+        return resolve(MOUSE_MOVE, depth, mouseMove, &GUIOptions::GetMouseMove);
+    }
+    void GUIOptionsGoal::SetMouseMove(const bool& value) { makeOwn(MOUSE_MOVE); GUIOptions::SetMouseMove(value); }
+
+    const bool& GUIOptionsGoal::GetMouseSize(const uint8_t& depth) const
+    {
+        return resolve(MOUSE_SIZE, depth, mouseSize, &GUIOptions::GetMouseSize);
+    }
+    void GUIOptionsGoal::SetMouseSize(const bool& value) { makeOwn(MOUSE_SIZE); GUIOptions::SetMouseSize(value); }
+
+    const bool& GUIOptionsGoal::GetFreeMouseSize(const uint8_t& depth) const
+    {
+        return resolve(FREE_MOUSE_SIZE, depth, freeMouseSize, &GUIOptions::GetFreeMouseSize);
+    }
+    void GUIOptionsGoal::SetFreeMouseSize(const bool& value)
+    {
+        makeOwn(FREE_MOUSE_SIZE);
+        GUIOptions::SetFreeMouseSize(value);
+    }
+
+    const bool& GUIOptionsGoal::GetDrawInClientAreaOnly(const uint8_t& depth) const
+    {
+        return resolve(DRAW_IN_CLIENT_AREA_ONLY, depth, drawInClientAreaOnly, &GUIOptions::GetDrawInClientAreaOnly);
+    }
+    void GUIOptionsGoal::SetDrawInClientAreaOnly(const bool& value)
+    {
+        makeOwn(DRAW_IN_CLIENT_AREA_ONLY);
+        GUIOptions::SetDrawInClientAreaOnly(value);
+    }
+
+    const TriState::Enumeration& GUIOptionsGoal::GetOverrideSetInputWindowOnDblOnly(const uint8_t& depth) const
+    {
+        return resolve(OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY, depth, overrideSetInputWindowOnDblOnly,
+                       &GUIOptions::GetOverrideSetInputWindowOnDblOnly);
+    }
+    void GUIOptionsGoal::SetOverrideSetInputWindowOnDblOnly(const TriState::Enumeration& value)
+    {
+        makeOwn(OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY);
+        GUIOptions::SetOverrideSetInputWindowOnDblOnly(value);
+    }
+
+    const GUIInputFlags::Enumeration& GUIOptionsGoal::GetInputFlags(const uint8_t& depth) const
+    {
+        return resolve(INPUT_FLAGS, depth, inputFlags, &GUIOptions::GetInputFlags);
+    }
+    void GUIOptionsGoal::SetInputFlags(const GUIInputFlags::Enumeration& value)
+    {
+        makeOwn(INPUT_FLAGS);
+        GUIOptions::SetInputFlags(value);
+    }
+
+    const GUIInputFlags::Enumeration& GUIOptionsGoal::GetFocusFlags(const uint8_t& depth) const
+    {
+        return resolve(FOCUS_FLAGS, depth, focusFlags, &GUIOptions::GetFocusFlags);
+    }
+    void GUIOptionsGoal::SetFocusFlags(const GUIInputFlags::Enumeration& value)
+    {
+        makeOwn(FOCUS_FLAGS);
+        GUIOptions::SetFocusFlags(value);
+    }
+
+    const float& GUIOptionsGoal::GetAlpha(const uint8_t& depth) const
+    {
+        return resolve(ALPHA, depth, alpha, &GUIOptions::GetAlpha);
+    }
+    void GUIOptionsGoal::SetAlpha(const float& value) { makeOwn(ALPHA); GUIOptions::SetAlpha(value); }
+
+    const ColorRGBA& GUIOptionsGoal::GetColor(const uint8_t& depth) const
+    {
+        return resolve(COLOR, depth, color, &GUIOptions::GetColor);
+    }
+    void GUIOptionsGoal::SetColor(const ColorRGBA& value) { makeOwn(COLOR); GUIOptions::SetColor(value); }
+
+    const float& GUIOptionsGoal::GetBlendInTime(const uint8_t& depth) const
+    {
+        return resolve(BLEND_IN_TIME, depth, blendInTime, &GUIOptions::GetBlendInTime);
+    }
+    void GUIOptionsGoal::SetBlendInTime(const float& value)
+    {
+        makeOwn(BLEND_IN_TIME);
+        GUIOptions::SetBlendInTime(value);
+    }
+
+    const float& GUIOptionsGoal::GetBlendOutTime(const uint8_t& depth) const
+    {
+        return resolve(BLEND_OUT_TIME, depth, blendOutTime, &GUIOptions::GetBlendOutTime);
+    }
+    void GUIOptionsGoal::SetBlendOutTime(const float& value)
+    {
+        makeOwn(BLEND_OUT_TIME);
+        GUIOptions::SetBlendOutTime(value);
+    }
+
+    const bool& GUIOptionsGoal::GetPlayOnFocus(const uint8_t& depth) const
+    {
+        return resolve(PLAY_ON_FOCUS, depth, playOnFocus, &GUIOptions::GetPlayOnFocus);
+    }
+    void GUIOptionsGoal::SetPlayOnFocus(const bool& value)
+    {
+        makeOwn(PLAY_ON_FOCUS);
+        GUIOptions::SetPlayOnFocus(value);
+    }
+
+    const float& GUIOptionsGoal::GetEbene(const uint8_t& depth) const
+    {
+        return resolve(EBENE, depth, ebene, &GUIOptions::GetEbene);
+    }
+    void GUIOptionsGoal::SetEbene(const float& value) { makeOwn(EBENE); GUIOptions::SetEbene(value); }
+
+    const float& GUIOptionsGoal::GetEbeneInput(const uint8_t& depth) const
+    {
+        return resolve(EBENE_INPUT, depth, ebeneInput, &GUIOptions::GetEbeneInput);
+    }
+    void GUIOptionsGoal::SetEbeneInput(const float& value) { makeOwn(EBENE_INPUT); GUIOptions::SetEbeneInput(value); }
+
+    const bool& GUIOptionsGoal::GetModulateColorFromParent(const uint8_t& depth) const
+    {
+        return resolve(MODULATE_COLOR_FROM_PARENT, depth, modulateColorFromParent,
+                       &GUIOptions::GetModulateColorFromParent);
+    }
+    void GUIOptionsGoal::SetModulateColorFromParent(const bool& value)
+    {
+        makeOwn(MODULATE_COLOR_FROM_PARENT);
+        GUIOptions::SetModulateColorFromParent(value);
+    }
+
+    const bool& GUIOptionsGoal::GetModulateAlphaFromParent(const uint8_t& depth) const
+    {
+        return resolve(MODULATE_ALPHA_FROM_PARENT, depth, modulateAlphaFromParent,
+                       &GUIOptions::GetModulateAlphaFromParent);
+    }
+    void GUIOptionsGoal::SetModulateAlphaFromParent(const bool& value)
+    {
+        makeOwn(MODULATE_ALPHA_FROM_PARENT);
+        GUIOptions::SetModulateAlphaFromParent(value);
+    }
+
+    const bool& GUIOptionsGoal::GetDrawText(const uint8_t& depth) const
+    {
+        return resolve(DRAW_TEXT, depth, drawText, &GUIOptions::GetDrawText);
+    }
+    void GUIOptionsGoal::SetDrawText(const bool& value) { makeOwn(DRAW_TEXT); GUIOptions::SetDrawText(value); }
+
+    const bool& GUIOptionsGoal::GetModulateTextColor(const uint8_t& depth) const
+    {
+        return resolve(MODULATE_TEXT_COLOR, depth, modulateTextColor, &GUIOptions::GetModulateTextColor);
+    }
+    void GUIOptionsGoal::SetModulateTextColor(const bool& value)
+    {
+        makeOwn(MODULATE_TEXT_COLOR);
+        GUIOptions::SetModulateTextColor(value);
+    }
+
+    const TriState::Enumeration& GUIOptionsGoal::GetOverrideVisibleForUser(const uint8_t& depth) const
+    {
+        return resolve(OVERRIDE_VISIBLE_FOR_USER, depth, overrideVisibleForUser,
+                       &GUIOptions::GetOverrideVisibleForUser);
+    }
+    void GUIOptionsGoal::SetOverrideVisibleForUser(const TriState::Enumeration& value)
+    {
+        makeOwn(OVERRIDE_VISIBLE_FOR_USER);
+        GUIOptions::SetOverrideVisibleForUser(value);
+    }
+
+    const bool& GUIOptionsGoal::GetUseFFD(const uint8_t& depth) const
+    {
+        return resolve(USE_FFD, depth, useFFD, &GUIOptions::GetUseFFD);
+    }
+    void GUIOptionsGoal::SetUseFFD(const bool& value) { makeOwn(USE_FFD); GUIOptions::SetUseFFD(value); }
+
+    const bool& GUIOptionsGoal::GetUseFFDHQ(const uint8_t& depth) const
+    {
+        return resolve(USE_FFD_HQ, depth, useFFDHQ, &GUIOptions::GetUseFFDHQ);
+    }
+    void GUIOptionsGoal::SetUseFFDHQ(const bool& value) { makeOwn(USE_FFD_HQ); GUIOptions::SetUseFFDHQ(value); }
+
+    const float& GUIOptionsGoal::GetMaxSizerDist(const uint8_t& depth) const
+    {
+        return resolve(MAX_SIZER_DIST, depth, maxSizerDist, &GUIOptions::GetMaxSizerDist);
+    }
+    void GUIOptionsGoal::SetMaxSizerDist(const float& value)
+    {
+        makeOwn(MAX_SIZER_DIST);
+        GUIOptions::SetMaxSizerDist(value);
+    }
+
+    const float& GUIOptionsGoal::GetMaxSizerDistRel(const uint8_t& depth) const
+    {
+        return resolve(MAX_SIZER_DIST_REL, depth, maxSizerDistRel, &GUIOptions::GetMaxSizerDistRel);
+    }
+    void GUIOptionsGoal::SetMaxSizerDistRel(const float& value)
+    {
+        makeOwn(MAX_SIZER_DIST_REL);
+        GUIOptions::SetMaxSizerDistRel(value);
+    }
+
+    const float& GUIOptionsGoal::GetFFDMassMultiplier(const uint8_t& depth) const
+    {
+        return resolve(FFD_MASS_MULTIPLIER, depth, ffdMassMultiplier, &GUIOptions::GetFFDMassMultiplier);
+    }
+    void GUIOptionsGoal::SetFFDMassMultiplier(const float& value)
+    {
+        makeOwn(FFD_MASS_MULTIPLIER);
+        GUIOptions::SetFFDMassMultiplier(value);
+    }
+
+    const GUIDockType::Enumeration& GUIOptionsGoal::GetDockType(const uint8_t& depth) const
+    {
+        return resolve(DOCK_TYPE, depth, dockType, &GUIOptions::GetDockType);
+    }
+    void GUIOptionsGoal::SetDockType(const GUIDockType::Enumeration& value)
+    {
+        makeOwn(DOCK_TYPE);
+        GUIOptions::SetDockType(value);
+    }
+
+    const RECTANGLE<float>& GUIOptionsGoal::GetLayoutArea(const uint8_t& depth) const
+    {
+        return resolve(LAYOUT_AREA, depth, layoutArea, &GUIOptions::GetLayoutArea);
+    }
+    void GUIOptionsGoal::SetLayoutArea(const RECTANGLE<float>& value)
+    {
+        makeOwn(LAYOUT_AREA);
+        GUIOptions::SetLayoutArea(value);
+    }
+
+    const bool& GUIOptionsGoal::GetLayoutMinMax(const uint8_t& depth) const
+    {
+        return resolve(LAYOUT_MIN_MAX, depth, layoutMinMax, &GUIOptions::GetLayoutMinMax);
+    }
+    void GUIOptionsGoal::SetLayoutMinMax(const bool& value)
+    {
+        makeOwn(LAYOUT_MIN_MAX);
+        GUIOptions::SetLayoutMinMax(value);
+    }
+
+    const GUITextScaleMode::Enumeration& GUIOptionsGoal::GetTextScaleMode(const uint8_t& depth) const
+    {
+        return resolve(TEXT_SCALE_MODE, depth, textScaleMode, &GUIOptions::GetTextScaleMode);
+    }
+    void GUIOptionsGoal::SetTextScaleMode(const GUITextScaleMode::Enumeration& value)
+    {
+        makeOwn(TEXT_SCALE_MODE);
+        GUIOptions::SetTextScaleMode(value);
+    }
+
+    const bool& GUIOptionsGoal::GetUseTextScaleRefSize(const uint8_t& depth) const
+    {
+        return resolve(USE_TEXT_SCALE_REF_SIZE, depth, useTextScaleRefSize, &GUIOptions::GetUseTextScaleRefSize);
+    }
+    void GUIOptionsGoal::SetUseTextScaleRefSize(const bool& value)
+    {
+        makeOwn(USE_TEXT_SCALE_REF_SIZE);
+        GUIOptions::SetUseTextScaleRefSize(value);
+    }
+
+    const bool& GUIOptionsGoal::GetSetTextIdOnInterpolate(const uint8_t& depth) const
+    {
+        return resolve(SET_TEXT_ID_ON_INTERPOLATE, depth, setTextIdOnInterpolate,
+                       &GUIOptions::GetSetTextIdOnInterpolate);
+    }
+    void GUIOptionsGoal::SetSetTextIdOnInterpolate(const bool& value)
+    {
+        makeOwn(SET_TEXT_ID_ON_INTERPOLATE);
+        GUIOptions::SetSetTextIdOnInterpolate(value);
+    }
+
+    const bool& GUIOptionsGoal::GetSetTextOnInterpolate(const uint8_t& depth) const
+    {
+        return resolve(SET_TEXT_ON_INTERPOLATE, depth, setTextOnInterpolate, &GUIOptions::GetSetTextOnInterpolate);
+    }
+    void GUIOptionsGoal::SetSetTextOnInterpolate(const bool& value)
+    {
+        makeOwn(SET_TEXT_ON_INTERPOLATE);
+        GUIOptions::SetSetTextOnInterpolate(value);
+    }
+
+    const std::wstring& GUIOptionsGoal::GetTextId(const uint8_t& depth) const
+    {
+        return resolve(TEXT_ID, depth, textId, &GUIOptions::GetTextId);
+    }
+    void GUIOptionsGoal::SetTextId(const std::wstring& value) { makeOwn(TEXT_ID); GUIOptions::SetTextId(value); }
+
+    const std::wstring& GUIOptionsGoal::GetText(const uint8_t& depth) const
+    {
+        return resolve(TEXT, depth, text, &GUIOptions::GetText);
+    }
+    void GUIOptionsGoal::SetText(const std::wstring& value) { makeOwn(TEXT); GUIOptions::SetText(value); }
+
+    const bool& GUIOptionsGoal::GetInterpolateText(const uint8_t& depth) const
+    {
+        return resolve(INTERPOLATE_TEXT, depth, interpolateText, &GUIOptions::GetInterpolateText);
+    }
+    void GUIOptionsGoal::SetInterpolateText(const bool& value)
+    {
+        makeOwn(INTERPOLATE_TEXT);
+        GUIOptions::SetInterpolateText(value);
+    }
+
+    const bool& GUIOptionsGoal::GetFitShapeToText(const uint8_t& depth) const
+    {
+        return resolve(FIT_SHAPE_TO_TEXT, depth, fitShapeToText, &GUIOptions::GetFitShapeToText);
+    }
+    void GUIOptionsGoal::SetFitShapeToText(const bool& value)
+    {
+        makeOwn(FIT_SHAPE_TO_TEXT);
+        GUIOptions::SetFitShapeToText(value);
+    }
+
+    const QUAD<float>& GUIOptionsGoal::GetTextAreaRel(const uint8_t& depth) const
+    {
+        return resolve(TEXT_AREA_REL, depth, textAreaRel, &GUIOptions::GetTextAreaRel);
+    }
+    void GUIOptionsGoal::SetTextAreaRel(const QUAD<float>& value)
+    {
+        makeOwn(TEXT_AREA_REL);
+        GUIOptions::SetTextAreaRel(value);
+    }
+
+    const float& GUIOptionsGoal::GetAnimatorBlendVerh(const uint8_t& depth) const
+    {
+        return resolve(ANIMATOR_BLEND_VERH, depth, animatorBlendVerh, &GUIOptions::GetAnimatorBlendVerh);
+    }
+    void GUIOptionsGoal::SetAnimatorBlendVerh(const float& value)
+    {
+        makeOwn(ANIMATOR_BLEND_VERH);
+        GUIOptions::SetAnimatorBlendVerh(value);
+    }
+
+    const bool& GUIOptionsGoal::GetCanChangeText(const uint8_t& depth) const
+    {
+        return resolve(CAN_CHANGE_TEXT, depth, canChangeText, &GUIOptions::GetCanChangeText);
+    }
+    void GUIOptionsGoal::SetCanChangeText(const bool& value)
+    {
+        makeOwn(CAN_CHANGE_TEXT);
+        GUIOptions::SetCanChangeText(value);
+    }
+
+    const GUIDrawStep::Enumeration& GUIOptionsGoal::GetActivateStencil(const uint8_t& depth) const
+    {
+        return resolve(ACTIVATE_STENCIL, depth, activateStencil, &GUIOptions::GetActivateStencil);
+    }
+    void GUIOptionsGoal::SetActivateStencil(const GUIDrawStep::Enumeration& value)
+    {
+        makeOwn(ACTIVATE_STENCIL);
+        GUIOptions::SetActivateStencil(value);
+    }
+
+    const GUIOptions::DrawSteps& GUIOptionsGoal::GetDrawSteps(const uint8_t& depth) const
+    {
+        return resolve(DRAW_STEPS, depth, drawSteps, &GUIOptions::GetDrawSteps);
+    }
+    void GUIOptionsGoal::SetDrawSteps(const DrawSteps& value) { makeOwn(DRAW_STEPS); GUIOptions::SetDrawSteps(value); }
+
+    const std::wstring& GUIOptionsGoal::GetTime(const uint8_t& depth) const
+    {
+        return resolve(TIME, depth, time, &GUIOptions::GetTime);
+    }
+    void GUIOptionsGoal::SetTime(const std::wstring& value) { makeOwn(TIME); GUIOptions::SetTime(value); }
+
+    const bool& GUIOptionsGoal::GetUpdateOnlyShownAnimations(const uint8_t& depth) const
+    {
+        return resolve(UPDATE_ONLY_SHOWN_ANIMATIONS, depth, updateOnlyShownAnimations,
+                       &GUIOptions::GetUpdateOnlyShownAnimations);
+    }
+    void GUIOptionsGoal::SetUpdateOnlyShownAnimations(const bool& value)
+    {
+        makeOwn(UPDATE_ONLY_SHOWN_ANIMATIONS);
+        GUIOptions::SetUpdateOnlyShownAnimations(value);
+    }
+
+    const bool& GUIOptionsGoal::GetVisibleOnLanguageOnly(const uint8_t& depth) const
+    {
+        return resolve(VISIBLE_ON_LANGUAGE_ONLY, depth, visibleOnLanguageOnly, &GUIOptions::GetVisibleOnLanguageOnly);
+    }
+    void GUIOptionsGoal::SetVisibleOnLanguageOnly(const bool& value)
+    {
+        makeOwn(VISIBLE_ON_LANGUAGE_ONLY);
+        GUIOptions::SetVisibleOnLanguageOnly(value);
+    }
+
+    const std::wstring& GUIOptionsGoal::GetVisibleOnLanguage(const uint8_t& depth) const
+    {
+        return resolve(VISIBLE_ON_LANGUAGE, depth, visibleOnLanguage, &GUIOptions::GetVisibleOnLanguage);
+    }
+    void GUIOptionsGoal::SetVisibleOnLanguage(const std::wstring& value)
+    {
+        makeOwn(VISIBLE_ON_LANGUAGE);
+        GUIOptions::SetVisibleOnLanguage(value);
+    }
+
+    const bool& GUIOptionsGoal::GetSetExtraPassColor(const uint8_t& depth) const
+    {
+        return resolve(SET_EXTRA_PASS_COLOR, depth, setExtraPassColor, &GUIOptions::GetSetExtraPassColor);
+    }
+    void GUIOptionsGoal::SetSetExtraPassColor(const bool& value)
+    {
+        makeOwn(SET_EXTRA_PASS_COLOR);
+        GUIOptions::SetSetExtraPassColor(value);
+    }
+
+    const bool& GUIOptionsGoal::GetResetExtraPassColor(const uint8_t& depth) const
+    {
+        return resolve(RESET_EXTRA_PASS_COLOR, depth, resetExtraPassColor, &GUIOptions::GetResetExtraPassColor);
+    }
+    void GUIOptionsGoal::SetResetExtraPassColor(const bool& value)
+    {
+        makeOwn(RESET_EXTRA_PASS_COLOR);
+        GUIOptions::SetResetExtraPassColor(value);
+    }
+
+    const GUIOptions::PassColors& GUIOptionsGoal::GetExtraPassColor(const uint8_t& depth) const
+    {
+        return resolve(EXTRA_PASS_COLOR, depth, extraPassColor, &GUIOptions::GetExtraPassColor);
+    }
+    void GUIOptionsGoal::SetExtraPassColor(const PassColors& value)
+    {
+        makeOwn(EXTRA_PASS_COLOR);
+        GUIOptions::SetExtraPassColor(value);
+    }
+
+    const bool& GUIOptionsGoal::GetPropagateBlendGoalsToSubs(const uint8_t& depth) const
+    {
+        return resolve(PROPAGATE_BLENDGOALS_TO_SUBS, depth, propagateBlendGoalsToSubs,
+                       &GUIOptions::GetPropagateBlendGoalsToSubs);
+    }
+    void GUIOptionsGoal::SetPropagateBlendGoalsToSubs(const bool& value)
+    {
+        makeOwn(PROPAGATE_BLENDGOALS_TO_SUBS);
+        GUIOptions::SetPropagateBlendGoalsToSubs(value);
+    }
 
     cml::vector2f& GUIOptionsGoal::GetTextScaleRefSize(cml::vector2f& out, const uint8_t& depth) const
     {

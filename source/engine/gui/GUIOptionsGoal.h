@@ -5,65 +5,6 @@
 
 #include <array>
 
-// The options a goal inherits one by one, in the order it keeps their inheritance rules: type,
-// name, rule.
-// TEXT_SCALE_REF_SIZE has a rule too, but its getter hands out a copy, so it stands apart.
-#define ENGINE_GUI_GOAL_OPTIONS(X) \
-    X(bool, Visible, VISIBLE) \
-    X(bool, VisibleOnMoving, VISIBLE_ON_MOVING) \
-    X(bool, Enabled, ENABLED) \
-    X(bool, DrawSubwindows, DRAW_SUBWINDOWS) \
-    X(bool, CheckPixels, CHECK_PIXELS) \
-    X(bool, CanBringToFront, CAN_BRING_TO_FRONT) \
-    X(bool, MouseMove, MOUSE_MOVE) \
-    X(bool, MouseSize, MOUSE_SIZE) \
-    X(bool, FreeMouseSize, FREE_MOUSE_SIZE) \
-    X(bool, DrawInClientAreaOnly, DRAW_IN_CLIENT_AREA_ONLY) \
-    X(TriState::Enumeration, OverrideSetInputWindowOnDblOnly, OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY) \
-    X(GUIInputFlags::Enumeration, InputFlags, INPUT_FLAGS) \
-    X(GUIInputFlags::Enumeration, FocusFlags, FOCUS_FLAGS) \
-    X(float, Alpha, ALPHA) \
-    X(ColorRGBA, Color, COLOR) \
-    X(float, BlendInTime, BLEND_IN_TIME) \
-    X(float, BlendOutTime, BLEND_OUT_TIME) \
-    X(bool, PlayOnFocus, PLAY_ON_FOCUS) \
-    X(float, Ebene, EBENE) \
-    X(float, EbeneInput, EBENE_INPUT) \
-    X(bool, ModulateColorFromParent, MODULATE_COLOR_FROM_PARENT) \
-    X(bool, ModulateAlphaFromParent, MODULATE_ALPHA_FROM_PARENT) \
-    X(bool, DrawText, DRAW_TEXT) \
-    X(bool, ModulateTextColor, MODULATE_TEXT_COLOR) \
-    X(TriState::Enumeration, OverrideVisibleForUser, OVERRIDE_VISIBLE_FOR_USER) \
-    X(bool, UseFFD, USE_FFD) \
-    X(bool, UseFFDHQ, USE_FFD_HQ) \
-    X(float, MaxSizerDist, MAX_SIZER_DIST) \
-    X(float, MaxSizerDistRel, MAX_SIZER_DIST_REL) \
-    X(float, FFDMassMultiplier, FFD_MASS_MULTIPLIER) \
-    X(GUIDockType::Enumeration, DockType, DOCK_TYPE) \
-    X(RECTANGLE<float>, LayoutArea, LAYOUT_AREA) \
-    X(bool, LayoutMinMax, LAYOUT_MIN_MAX) \
-    X(GUITextScaleMode::Enumeration, TextScaleMode, TEXT_SCALE_MODE) \
-    X(bool, UseTextScaleRefSize, USE_TEXT_SCALE_REF_SIZE) \
-    X(bool, SetTextIdOnInterpolate, SET_TEXT_ID_ON_INTERPOLATE) \
-    X(bool, SetTextOnInterpolate, SET_TEXT_ON_INTERPOLATE) \
-    X(std::wstring, TextId, TEXT_ID) \
-    X(std::wstring, Text, TEXT) \
-    X(bool, InterpolateText, INTERPOLATE_TEXT) \
-    X(bool, FitShapeToText, FIT_SHAPE_TO_TEXT) \
-    X(QUAD<float>, TextAreaRel, TEXT_AREA_REL) \
-    X(float, AnimatorBlendVerh, ANIMATOR_BLEND_VERH) \
-    X(bool, CanChangeText, CAN_CHANGE_TEXT) \
-    X(GUIDrawStep::Enumeration, ActivateStencil, ACTIVATE_STENCIL) \
-    X(GUIOptions::DrawSteps, DrawSteps, DRAW_STEPS) \
-    X(std::wstring, Time, TIME) \
-    X(bool, UpdateOnlyShownAnimations, UPDATE_ONLY_SHOWN_ANIMATIONS) \
-    X(bool, VisibleOnLanguageOnly, VISIBLE_ON_LANGUAGE_ONLY) \
-    X(std::wstring, VisibleOnLanguage, VISIBLE_ON_LANGUAGE) \
-    X(bool, SetExtraPassColor, SET_EXTRA_PASS_COLOR) \
-    X(bool, ResetExtraPassColor, RESET_EXTRA_PASS_COLOR) \
-    X(GUIOptions::PassColors, ExtraPassColor, EXTRA_PASS_COLOR) \
-    X(bool, PropagateBlendGoalsToSubs, PROPAGATE_BLENDGOALS_TO_SUBS)
-
 namespace Engine
 {
     class GUIWindow;
@@ -99,11 +40,116 @@ namespace Engine
         // Changes only what the element names.
         void Load(const XML::Node& node) override;
 
-#define ENGINE_GUI_GOAL_OPTION(Type, Name, Spec)                                                    \
-    const Type& Get##Name(const uint8_t& depth) const override;                                      \
-    void Set##Name(const Type& value) override;
-        ENGINE_GUI_GOAL_OPTIONS(ENGINE_GUI_GOAL_OPTION)
-#undef ENGINE_GUI_GOAL_OPTION
+        // Each getter answers by the option's inheritance rule; each setter makes the value the
+        // goal's own (rule ORG).
+        const bool& GetVisible(const uint8_t& depth) const override;
+        void SetVisible(const bool& value) override;
+        const bool& GetVisibleOnMoving(const uint8_t& depth) const override;
+        void SetVisibleOnMoving(const bool& value) override;
+        const bool& GetEnabled(const uint8_t& depth) const override;
+        void SetEnabled(const bool& value) override;
+        const bool& GetDrawSubwindows(const uint8_t& depth) const override;
+        void SetDrawSubwindows(const bool& value) override;
+        const bool& GetCheckPixels(const uint8_t& depth) const override;
+        void SetCheckPixels(const bool& value) override;
+        const bool& GetCanBringToFront(const uint8_t& depth) const override;
+        void SetCanBringToFront(const bool& value) override;
+        const bool& GetMouseMove(const uint8_t& depth) const override;
+        void SetMouseMove(const bool& value) override;
+        const bool& GetMouseSize(const uint8_t& depth) const override;
+        void SetMouseSize(const bool& value) override;
+        const bool& GetFreeMouseSize(const uint8_t& depth) const override;
+        void SetFreeMouseSize(const bool& value) override;
+        const bool& GetDrawInClientAreaOnly(const uint8_t& depth) const override;
+        void SetDrawInClientAreaOnly(const bool& value) override;
+        const TriState::Enumeration& GetOverrideSetInputWindowOnDblOnly(const uint8_t& depth) const override;
+        void SetOverrideSetInputWindowOnDblOnly(const TriState::Enumeration& value) override;
+        const GUIInputFlags::Enumeration& GetInputFlags(const uint8_t& depth) const override;
+        void SetInputFlags(const GUIInputFlags::Enumeration& value) override;
+        const GUIInputFlags::Enumeration& GetFocusFlags(const uint8_t& depth) const override;
+        void SetFocusFlags(const GUIInputFlags::Enumeration& value) override;
+        const float& GetAlpha(const uint8_t& depth) const override;
+        void SetAlpha(const float& value) override;
+        const ColorRGBA& GetColor(const uint8_t& depth) const override;
+        void SetColor(const ColorRGBA& value) override;
+        const float& GetBlendInTime(const uint8_t& depth) const override;
+        void SetBlendInTime(const float& value) override;
+        const float& GetBlendOutTime(const uint8_t& depth) const override;
+        void SetBlendOutTime(const float& value) override;
+        const bool& GetPlayOnFocus(const uint8_t& depth) const override;
+        void SetPlayOnFocus(const bool& value) override;
+        const float& GetEbene(const uint8_t& depth) const override;
+        void SetEbene(const float& value) override;
+        const float& GetEbeneInput(const uint8_t& depth) const override;
+        void SetEbeneInput(const float& value) override;
+        const bool& GetModulateColorFromParent(const uint8_t& depth) const override;
+        void SetModulateColorFromParent(const bool& value) override;
+        const bool& GetModulateAlphaFromParent(const uint8_t& depth) const override;
+        void SetModulateAlphaFromParent(const bool& value) override;
+        const bool& GetDrawText(const uint8_t& depth) const override;
+        void SetDrawText(const bool& value) override;
+        const bool& GetModulateTextColor(const uint8_t& depth) const override;
+        void SetModulateTextColor(const bool& value) override;
+        const TriState::Enumeration& GetOverrideVisibleForUser(const uint8_t& depth) const override;
+        void SetOverrideVisibleForUser(const TriState::Enumeration& value) override;
+        const bool& GetUseFFD(const uint8_t& depth) const override;
+        void SetUseFFD(const bool& value) override;
+        const bool& GetUseFFDHQ(const uint8_t& depth) const override;
+        void SetUseFFDHQ(const bool& value) override;
+        const float& GetMaxSizerDist(const uint8_t& depth) const override;
+        void SetMaxSizerDist(const float& value) override;
+        const float& GetMaxSizerDistRel(const uint8_t& depth) const override;
+        void SetMaxSizerDistRel(const float& value) override;
+        const float& GetFFDMassMultiplier(const uint8_t& depth) const override;
+        void SetFFDMassMultiplier(const float& value) override;
+        const GUIDockType::Enumeration& GetDockType(const uint8_t& depth) const override;
+        void SetDockType(const GUIDockType::Enumeration& value) override;
+        const RECTANGLE<float>& GetLayoutArea(const uint8_t& depth) const override;
+        void SetLayoutArea(const RECTANGLE<float>& value) override;
+        const bool& GetLayoutMinMax(const uint8_t& depth) const override;
+        void SetLayoutMinMax(const bool& value) override;
+        const GUITextScaleMode::Enumeration& GetTextScaleMode(const uint8_t& depth) const override;
+        void SetTextScaleMode(const GUITextScaleMode::Enumeration& value) override;
+        const bool& GetUseTextScaleRefSize(const uint8_t& depth) const override;
+        void SetUseTextScaleRefSize(const bool& value) override;
+        const bool& GetSetTextIdOnInterpolate(const uint8_t& depth) const override;
+        void SetSetTextIdOnInterpolate(const bool& value) override;
+        const bool& GetSetTextOnInterpolate(const uint8_t& depth) const override;
+        void SetSetTextOnInterpolate(const bool& value) override;
+        const std::wstring& GetTextId(const uint8_t& depth) const override;
+        void SetTextId(const std::wstring& value) override;
+        const std::wstring& GetText(const uint8_t& depth) const override;
+        void SetText(const std::wstring& value) override;
+        const bool& GetInterpolateText(const uint8_t& depth) const override;
+        void SetInterpolateText(const bool& value) override;
+        const bool& GetFitShapeToText(const uint8_t& depth) const override;
+        void SetFitShapeToText(const bool& value) override;
+        const QUAD<float>& GetTextAreaRel(const uint8_t& depth) const override;
+        void SetTextAreaRel(const QUAD<float>& value) override;
+        const float& GetAnimatorBlendVerh(const uint8_t& depth) const override;
+        void SetAnimatorBlendVerh(const float& value) override;
+        const bool& GetCanChangeText(const uint8_t& depth) const override;
+        void SetCanChangeText(const bool& value) override;
+        const GUIDrawStep::Enumeration& GetActivateStencil(const uint8_t& depth) const override;
+        void SetActivateStencil(const GUIDrawStep::Enumeration& value) override;
+        const DrawSteps& GetDrawSteps(const uint8_t& depth) const override;
+        void SetDrawSteps(const DrawSteps& value) override;
+        const std::wstring& GetTime(const uint8_t& depth) const override;
+        void SetTime(const std::wstring& value) override;
+        const bool& GetUpdateOnlyShownAnimations(const uint8_t& depth) const override;
+        void SetUpdateOnlyShownAnimations(const bool& value) override;
+        const bool& GetVisibleOnLanguageOnly(const uint8_t& depth) const override;
+        void SetVisibleOnLanguageOnly(const bool& value) override;
+        const std::wstring& GetVisibleOnLanguage(const uint8_t& depth) const override;
+        void SetVisibleOnLanguage(const std::wstring& value) override;
+        const bool& GetSetExtraPassColor(const uint8_t& depth) const override;
+        void SetSetExtraPassColor(const bool& value) override;
+        const bool& GetResetExtraPassColor(const uint8_t& depth) const override;
+        void SetResetExtraPassColor(const bool& value) override;
+        const PassColors& GetExtraPassColor(const uint8_t& depth) const override;
+        void SetExtraPassColor(const PassColors& value) override;
+        const bool& GetPropagateBlendGoalsToSubs(const uint8_t& depth) const override;
+        void SetPropagateBlendGoalsToSubs(const bool& value) override;
         cml::vector2f& GetTextScaleRefSize(cml::vector2f& out, const uint8_t& depth) const override;
         void SetTextScaleRefSize(const cml::vector2f& value) override;
         const std::wstring& GetSound(const GUISoundEvent::Enumeration& event, const uint8_t& depth) const override;
@@ -117,6 +163,12 @@ namespace Engine
         void SetOwner(GUIWindow* window) { owner = window; }
 
     private:
+        // The option's value by its rule: own, or read through getter from the rule's source.
+        template <typename T>
+        const T& resolve(const Value& value, const uint8_t& depth, const T& own,
+                         const T& (GUIOptions::*getter)(const uint8_t&) const) const;
+        void makeOwn(const Value& value) { specs[value].mode = GUIInheritMode::ORG; }
+
         GUIWindow* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
         std::array<GUIInheritSpec, GUISoundEvent::ENDE> soundSpecs;

@@ -253,6 +253,14 @@ namespace Engine
     public:
         using Target = decltype(std::declval<Linear&>().NextTarget());
 
+        GUIWindowCatmull() { RestartCurve(); }
+        GUIWindowCatmull* Clone() const override
+        {
+            GUIWindowCatmull* copy = new GUIWindowCatmull(*this);
+            copy->RestartCopy();
+            return copy;
+        }
+
         void Load(const XML::Node& node) override;
         int UpdateMotion(const float& scaledTime) override;
         Target Current() const override;
@@ -263,7 +271,6 @@ namespace Engine
         float segmentSpeed = 1.0f;
 
     protected:
-        GUIWindowCatmull() { RestartCurve(); }
         GUIWindowCatmull(const GUIWindowCatmull& other) = default;
         void RestartCurve();
         void RestartCopy() override
@@ -274,25 +281,10 @@ namespace Engine
         }
     };
 
-#define ENGINE_GUI_CATMULL_KIND(Name, Linear)                                                        \
-    class Name : public GUIWindowCatmull<Linear>                                                     \
-    {                                                                                                \
-    public:                                                                                          \
-        Name() = default;                                                                            \
-        Name* Clone() const override                                                                 \
-        {                                                                                            \
-            Name* copy = new Name(*this);                                                            \
-            copy->RestartCopy();                                                                     \
-            return copy;                                                                             \
-        }                                                                                            \
-                                                                                                     \
-    protected:                                                                                       \
-        Name(const Name& other) = default;                                                           \
-    };
-    ENGINE_GUI_CATMULL_KIND(GUIWindowMoverCatmull, GUIWindowMoverLinear)
-    ENGINE_GUI_CATMULL_KIND(GUIWindowRotatorCatmull, GUIWindowRotatorLinear)
-    ENGINE_GUI_CATMULL_KIND(GUIWindowScalerCatmull, GUIWindowScalerLinear)
-    ENGINE_GUI_CATMULL_KIND(GUIWindowColorCatmull, GUIWindowColorLinear)
-#undef ENGINE_GUI_CATMULL_KIND
+    // The Catmull-Rom kinds, each derived from its linear kind.
+    using GUIWindowMoverCatmull = GUIWindowCatmull<GUIWindowMoverLinear>;
+    using GUIWindowRotatorCatmull = GUIWindowCatmull<GUIWindowRotatorLinear>;
+    using GUIWindowScalerCatmull = GUIWindowCatmull<GUIWindowScalerLinear>;
+    using GUIWindowColorCatmull = GUIWindowCatmull<GUIWindowColorLinear>;
 
 }

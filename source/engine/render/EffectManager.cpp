@@ -6,6 +6,9 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/Clock.h"
 
+#include <optional>
+#include <vector>
+
 namespace Engine
 {
     namespace
@@ -25,6 +28,19 @@ namespace Engine
         std::wstring InRootFolder(const std::wstring& name)
         {
             return EffectManager::GetEffectRootFolder() + L"\\" + name;
+        }
+
+        // Opens name from the first file system of the mount list that has it: whether it opened,
+        // or nothing when none has it.
+        std::optional<bool> openFirstFound(File& file, const std::wstring& name)
+        {
+            if (name.empty())
+                return std::nullopt;
+            std::vector<FileEntry> found;
+            for (const auto& fileSystem : FileSystems::Get())
+                if (fileSystem->FindFiles(name, found))
+                    return file.Open(FileEntry(name, fileSystem));
+            return std::nullopt;
         }
     }
 
@@ -107,21 +123,18 @@ namespace Engine
 
     bool EffectManager::LoadEffectFile(File& file, const std::wstring& name)
     {
-        if (OpenFirstFound(file, name) || OpenFirstFound(file, InRootFolder(name)))
-            return true;
+        // A file that is there but does not open ends the lookup: the root folder is no fallback
+        // for it, and it is no "not found".
+        for (const std::wstring& path : {name, InRootFolder(name)})
+            if (const std::optional<bool> opened = openFirstFound(file, path))
+                return *opened;
         FileLog().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::EffectManager::LoadEffectFile ", name, L" not found!");
         return false;
     }
 
     bool EffectManager::OpenFirstFound(File& file, const std::wstring& name)
     {
-        if (name.empty())
-            return false;
-        std::vector<FileEntry> found;
-        for (const auto& fileSystem : FileSystems::Get())
-            if (fileSystem->FindFiles(name, found))
-                return file.Open(FileEntry(name, fileSystem));
-        return false;
+        return openFirstFound(file, name).value_or(false);
     }
 
     bool EffectManager::ReadIncludeFile(const std::wstring& name, std::shared_ptr<FileBuffer>& out)

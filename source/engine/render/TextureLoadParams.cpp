@@ -46,8 +46,8 @@ namespace Engine
 
     TextureQuality::TextureQuality(const XML::Node& node)
     {
-        // A QUALTIY element without MAX_SIZE sets no upper bound.
-        maxSize = -1;
+        // Only a maximum never given is no bound at all (a limit of 1 x 1 for every texture is
+        // never what a file means): maxSize keeps its unbounded default until MAX_SIZE names one.
         readLimit<int32_t>(node, L"MIN_SIZE", minSize, useMinSize);
         readLimit<int32_t>(node, L"MAX_SIZE", maxSize, useMaxSize);
         node.GetAttributeValue(useMinSize, L"USE_MIN_SIZE");
@@ -58,10 +58,7 @@ namespace Engine
     void TextureQuality::Apply(int32_t size[2], float scale[2], const TextureLoadParams& params) const
     {
         const int32_t original[2] = {size[0], size[1]};
-        // A maximum that was never given (-1) is no limit at all; a limit of 1 x 1 for every
-        // texture is never what a file means.
-        const int32_t ownMax = maxSize < 0 ? kNoLimit : maxSize;
-        const int32_t paramMax = !params.useMaxSize ? kNoLimit : (params.maxSize < 0 ? kNoLimit : params.maxSize);
+        const int32_t paramMax = params.useMaxSize ? params.maxSize : kNoLimit;
         for (int i = 0; i < 2; ++i)
         {
             const int32_t o = original[i];
@@ -71,7 +68,7 @@ namespace Engine
             const int32_t lower = !useMinSize
                 ? kNoLimit
                 : std::max(minSize, params.useMinSize && params.minSize > 0 ? params.minSize : 0);
-            const int32_t upper = !useMaxSize ? kNoLimit : std::min(ownMax, paramMax);
+            const int32_t upper = !useMaxSize ? kNoLimit : std::min(maxSize, paramMax);
             size[i] = std::max(std::min(o, lower), std::min({t, o, upper}));
             scale[i] = o != 0 ? static_cast<float>(size[i]) / static_cast<float>(o) : 1.0f;
         }

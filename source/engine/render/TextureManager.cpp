@@ -18,13 +18,9 @@ namespace Engine
 {
     namespace
     {
-        // The record a TEXTURE_LOAD_PARAMS element starts from.
-        TextureLoadParams freshLoadParams()
-        {
-            TextureLoadParams params;
-            params.maxSize = -1;
-            return params;
-        }
+        // The record a TEXTURE_LOAD_PARAMS element starts from. Its maximum stays unbounded until
+        // MAX_SIZE gives one, so that USE_MAX_SIZE alone limits nothing.
+        TextureLoadParams freshLoadParams() { return TextureLoadParams(); }
 
         std::wstring idText(const Object& object)
         {

@@ -81,11 +81,11 @@ TEST_F(AnimationDrawTest, CurrentAndExplicitStepsShowTheirCells)
     pair->Draw(*sprite, Transform2D(vector2f(4, 50), vector2f(64, 32)), plain, Animation2D::kCurrentStep);
 
     const Platform::Image image = Frame("animation_draw.png");
-    EXPECT_EQ(At(image, 7, 7), CellRGB(2)) << "the current step";
-    EXPECT_EQ(At(image, 51, 31), CellRGB(2));
-    EXPECT_EQ(At(image, 63, 7), CellRGB(3)) << "the explicit step, wrapped";
+    EXPECT_EQ(At(image, 7, 7), AnimSheets::CellRGB(2)) << "the current step";
+    EXPECT_EQ(At(image, 51, 31), AnimSheets::CellRGB(2));
+    EXPECT_EQ(At(image, 63, 7), AnimSheets::CellRGB(3)) << "the explicit step, wrapped";
     EXPECT_EQ(At(image, 56, 7), kBackground);
-    EXPECT_EQ(At(image, 7, 53), CellRGB(0));
-    EXPECT_EQ(At(image, 38, 53), CellRGB(1)) << "the strip's part";
+    EXPECT_EQ(At(image, 7, 53), AnimSheets::CellRGB(0));
+    EXPECT_EQ(At(image, 38, 53), AnimSheets::CellRGB(1)) << "the strip's part";
     EXPECT_EQ(At(image, 69, 53), kBackground);
 }

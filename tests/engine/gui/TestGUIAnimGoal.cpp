@@ -232,3 +232,24 @@ TEST_F(AnimGoals, StatesCopyAssignAndMoveTheirParts)
     EXPECT_EQ(moved.wpToThis[0]->state, waypoint);
     EXPECT_TRUE(source.wpToThis.empty());
 }
+
+// A kind of state may take over how a shape is set: callers holding a plain state reach it.
+TEST(Anim, SetShapeReachesTheOverrideOfADerivedState)
+{
+    struct CountingState : GUIAnim
+    {
+        void SetShape(const GUIShape& value) override
+        {
+            ++calls;
+            GUIAnim::SetShape(value);
+        }
+        int calls = 0;
+    };
+    CountingState derived;
+    GUIAnim& state = derived;
+    GUIShape shape;
+    shape.changed = false;
+    state.SetShape(shape);
+    EXPECT_EQ(derived.calls, 1);
+    EXPECT_TRUE(derived.shape.changed);
+}

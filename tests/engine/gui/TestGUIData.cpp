@@ -29,7 +29,7 @@ namespace
 {
     XML::Node ReadData(const std::string& file)
     {
-        std::ifstream in(TestSupport::BesideTestExecutable(std::string(PROJECT_DATA) + "/" + file), std::ios::binary);
+        std::ifstream in(TestSupport::BesideTestExecutable(std::string(MAHJONGG_DATA_DIR) + file), std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         XML::Node root;

@@ -155,6 +155,21 @@ TEST(OptionsBlend, EqualValuesLeaveTheFlagsAndFromMayBeTheTarget)
     EXPECT_FLOAT_EQ(target.GetColor(d).r, 0.5f);
 }
 
+// Blending from the target itself, the reference size switch is written before the sizes are
+// read, so the target's stored size (not the display's) starts the mix.
+TEST(OptionsBlend, TheReferenceSizeFollowsTheSwitchWrittenBeforeIt)
+{
+    GUIOptions target, to;
+    target.SetTextScaleRefSize(cml::vector2f(100, 50));
+    to.SetUseTextScaleRefSize(true);
+    to.SetTextScaleRefSize(cml::vector2f(200, 100));
+    target.Blend(target, to, 0.5f, nullptr);
+    cml::vector2f out;
+    EXPECT_TRUE(target.GetUseTextScaleRefSize(d));
+    EXPECT_EQ(target.GetTextScaleRefSize(out, d), cml::vector2f(150, 75));
+    EXPECT_TRUE(target.textFlag.changed);
+}
+
 TEST(OptionsBlend, TextOptionsActOnTheTextObject)
 {
     GUIWindow window;

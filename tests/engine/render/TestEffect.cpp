@@ -1,13 +1,19 @@
+#include "engine/engine/debug/ConsoleWindow.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/Effect.h"
 #include "engine/render/EffectManager.h"
+#include "platform/win32/Console.h"
+#include "plugins/filesystems/WinFileSystem.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 #include "TextureTestRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace
@@ -140,6 +146,69 @@ TEST_F(EffectTest, EffectFilesAreFoundUnderTheirNameOrInTheRootFolder)
     RecordingEffect effect(&manager);
     ASSERT_TRUE(effect.CreateFromString(L"#include \"inc/common.fxh\"\nC", false));
     EXPECT_EQ(effect.source, L"\n\n3");
+}
+
+namespace
+{
+    // A folder whose files are all listed and none opens, as files that are there but unreadable.
+    class UnreadableFolder : public WinFS::WinFileSystem
+    {
+    public:
+        using WinFileSystem::WinFileSystem;
+        bool GetFile(Engine::FilePtr&, const std::wstring&) override { return false; }
+    };
+
+    // The console's last rows, joined as they wrap, while the lines of category FILEIO reach it.
+    std::wstring FileLinesOnTheConsole(const std::function<void()>& run)
+    {
+        const int reporting = Engine::Log::ReportingLevel(Engine::LogLevel::ERR);
+        const int console = Engine::Log::ConsoleLevel(Engine::LogLevel::ERR);
+        const bool categoryOn = Engine::Log::IsToConsole(L"FILEIO");
+        Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
+        Engine::Log::ConsoleLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
+        Engine::Log::SetToConsole(L"FILEIO", true);
+        run();
+        Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = reporting;
+        Engine::Log::ConsoleLevel(Engine::LogLevel::ERR) = console;
+        Engine::Log::SetToConsole(L"FILEIO", categoryOn);
+
+        const Platform::ConsoleBufferView view =
+            Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
+        std::wstring shown;
+        for (int row = std::max(0, view.cursor.Y - 8); row < view.cursor.Y; ++row)
+        {
+            std::wstring text = view.RowText(row);
+            text.resize(static_cast<size_t>(view.width), L' ');
+            shown += text;
+        }
+        return shown;
+    }
+}
+
+// A file that is there but does not open ends the lookup: no fallback to the root folder, and it
+// is not reported missing.
+TEST_F(EffectTest, AnEffectFileThatDoesNotOpenIsNeitherFoundNorMissing)
+{
+    TestSupport::TempFolder unreadable;
+    unreadable.Write("locked.fx", "L");
+    Engine::FileSystems::Add(std::make_shared<UnreadableFolder>(
+        Engine::FileSystemParams(Engine::FileSystemType::NATIVE, -1, unreadable.Root(), true)));
+    folder.Write("Effects/locked.fx", "R");
+
+    Engine::File file;
+    bool locked = true;
+    bool absent = true;
+    const std::wstring shown = FileLinesOnTheConsole(
+        [&]
+        {
+            locked = Engine::EffectManager::LoadEffectFile(file, L"locked.fx");
+            absent = Engine::EffectManager::LoadEffectFile(file, L"absent.fx");
+        });
+    EXPECT_FALSE(locked);
+    EXPECT_FALSE(absent);
+    EXPECT_NE(shown.find(L"Engine::EffectManager::LoadEffectFile absent.fx not found!"), std::wstring::npos)
+        << std::string(shown.begin(), shown.end());
+    EXPECT_EQ(shown.find(L"locked.fx"), std::wstring::npos);
 }
 
 TEST_F(EffectTest, ParametersReachTheBackEndOnlyWhenChanged)

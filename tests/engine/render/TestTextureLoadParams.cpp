@@ -27,7 +27,6 @@ namespace
     TextureLoadParams FreshParams(const TestSupport::Attributes& attributes)
     {
         TextureLoadParams params;
-        params.maxSize = -1;
         params.Load(Element(L"TEXTURE_LOAD_PARAMS", attributes));
         return params;
     }
@@ -47,6 +46,10 @@ TEST(TextureSizeRule, ShrinksAsTheLimitsSay)
          TestSupport::Attributes{}, 300, 200, 1.0f, 1.0f},
         {"USE_MAX_SIZE without MAX_SIZE sets no upper bound", 300, 200, {{L"USE_MAX_SIZE", L"1"}}, std::nullopt, 300, 200, 1.0f, 1.0f},
         {"nothing below one texel", 3000, 2, {{L"MAX_SIZE", L"300"}}, std::nullopt, 300, 1, 0.1f, 0.5f},
+        {"a QUALTIY maximum written negative is a bound below one texel", 300, 200, {{L"USE_MAX_SIZE", L"1"}},
+         TestSupport::Attributes{{L"MAX_SIZE", L"-5"}}, 1, 1, 1.0f / 300.0f, 1.0f / 200.0f},
+        {"a QUALTIY maximum of -1 written out is a bound too", 300, 200, {{L"USE_MAX_SIZE", L"1"}},
+         TestSupport::Attributes{{L"MAX_SIZE", L"-1"}}, 1, 1, 1.0f / 300.0f, 1.0f / 200.0f},
     };
     for (const SizeRuleCase& c : cases)
     {

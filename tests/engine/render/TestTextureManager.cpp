@@ -19,7 +19,7 @@ namespace
 {
     std::string FixtureText(const char* name)
     {
-        std::ifstream in(std::string(TEST_FIXTURES) + "/" + name, std::ios::binary);
+        std::ifstream in(std::string(TEST_FIXTURES) + name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();

@@ -186,7 +186,7 @@ TEST(StoryMahjonggGame, LoadsTheTextFilesInNameOrder)
 TEST(StoryMahjonggGame, TheShippedTextsNameTheProductAndItsVersionInBothLanguages)
 {
     TestSupport::MountList mounts;
-    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR "/");
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
     TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 1, true);
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     // The settings asked for English before the texts were there.

@@ -18,7 +18,7 @@ protected:
         RendererFixture::SetUp();
         savedRoot = Engine::EffectManager::GetEffectRootFolder();
         Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-        const std::string data = std::string(PROJECT_DATA) + "/";
+        const std::string data = MAHJONGG_DATA_DIR;
         TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 0, true);
         TestSupport::MountList::MountFolder(save.Root(), 10, false);
         InitDisplay();

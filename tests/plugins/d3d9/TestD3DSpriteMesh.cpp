@@ -33,7 +33,7 @@ namespace
             RendererFixture::SetUp();
             savedRoot = Engine::EffectManager::GetEffectRootFolder();
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            for (const std::string& folder : {std::string(PROJECT_DATA) + "/", std::string(BUILT_CONTENT) + "/"})
+            for (const std::string& folder : {std::string(MAHJONGG_DATA_DIR), std::string(MAHJONGG_CONTENT_DIR)})
                 TestSupport::MountList::MountFolder(std::wstring(folder.begin(), folder.end()), 0, true);
             TestSupport::MountList::MountFolder(save.Root(), 10, false);
             InitDisplay();

@@ -24,7 +24,7 @@ namespace
     // The game's content file, read as the game reads it.
     Engine::XML::Node ReadDataFile(const char* name)
     {
-        std::ifstream file(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR "/") + name, std::ios::binary);
+        std::ifstream file(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR) + name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         Engine::XML::Node root;
         EXPECT_FALSE(bytes.empty()) << name;

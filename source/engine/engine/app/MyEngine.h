@@ -359,6 +359,9 @@ namespace Engine
         bool showConsole = false;
         uint32_t maxConsoleHistory = 0xFFFFFFFF;
         bool consoleOpen = false;
+        // From the press of the toggle key that opened the console until that press's character
+        // arrives or another key goes down.
+        bool dropToggleCharacter = false;
         double renderPeriod = 1.0 / 6000.0;
         double updatePeriod = 1.0 / 6000.0;
         double inputPeriod = 1.0 / 6000.0;

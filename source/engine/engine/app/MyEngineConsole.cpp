@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine
@@ -484,7 +485,8 @@ namespace Engine
 
     int32_t MyEngine::onKeyTyped(KeyState& /*state*/, const wchar_t& character, ProcessedList& /*processed*/)
     {
-        if (!consoleOpen || !consoleCurrent)
+        const bool toggleCharacter = std::exchange(dropToggleCharacter, false);
+        if (toggleCharacter || !consoleOpen || !consoleCurrent)
             return 0;
         std::wstring line = consoleCurrent->GetText();
         const int cursor = std::clamp(consoleCurrent->GetCursor(), 0, static_cast<int>(line.size()));

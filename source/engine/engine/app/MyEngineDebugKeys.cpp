@@ -87,8 +87,14 @@ namespace Engine
 
     int32_t MyEngine::onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& /*processed*/)
     {
+        // A press's character follows its key-down: the toggle key's own is not typed into the line
+        // it opened, and a toggle key that types nothing leaves the next key's character alone.
+        dropToggleCharacter = false;
         if (key == VirtualKeyCode::VKC_OEM_5)
+        {
             toggleConsole();
+            dropToggleCharacter = consoleOpen;
+        }
         else if (key == VirtualKeyCode::VKC_F7)
         {
             // Shift first: with both modifiers the screenshot is a JPG.

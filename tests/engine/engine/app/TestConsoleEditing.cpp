@@ -44,7 +44,12 @@ namespace
             engine->SetDebugMode(false);
         }
 
-        void toggle() { engine->onKeyDown(keys, VirtualKeyCode::VKC_OEM_5, processed); }
+        // A press of the toggle key: its key-down, then the character it types.
+        void toggle()
+        {
+            engine->onKeyDown(keys, VirtualKeyCode::VKC_OEM_5, processed);
+            engine->onKeyTyped(keys, L'\\', processed);
+        }
 
         void press(VirtualKeyCode::Enumeration key, bool control = false)
         {
@@ -92,6 +97,31 @@ TEST_F(Console, TheToggleKeyOpensOnlyInDebugModeAndAlwaysCloses)
     toggle();
     EXPECT_TRUE(engine->IsConsoleOpen());
     EXPECT_EQ(current().GetCursor(), 0);
+}
+
+TEST_F(Console, TheToggleKeysOwnCharacterIsNotTyped)
+{
+    toggle();
+    ASSERT_FALSE(engine->IsConsoleOpen());
+    toggle();
+    EXPECT_EQ(current().GetText(), L"");
+    const double periods[] = {engine->GetRenderPeriod(), engine->GetUpdatePeriod(), engine->GetInputPeriod()};
+    const std::wstring reply = run(L"E_SetMaxFPS 2");
+    const auto& history = engine->GetConsoleHistory();
+    EXPECT_EQ(history[history.size() - 2]->GetText(), L"E_SetMaxFPS 2");
+    EXPECT_EQ(reply.find(L"not found"), std::wstring::npos) << narrow(reply);
+    EXPECT_DOUBLE_EQ(engine->GetRenderPeriod(), 0.5);
+    engine->SetRenderPeriod(periods[0]);
+    engine->SetUpdatePeriod(periods[1]);
+    engine->SetInputPeriod(periods[2]);
+
+    // A toggle key that types nothing (a dead key) leaves the next key's character alone.
+    toggle();
+    engine->onKeyDown(keys, VirtualKeyCode::VKC_OEM_5, processed);
+    ASSERT_TRUE(engine->IsConsoleOpen());
+    engine->onKeyDown(keys, VirtualKeyCode::VKC_A, processed);
+    type(L"a");
+    EXPECT_EQ(current().GetText(), L"a");
 }
 
 TEST_F(Console, KeysEditTheLineAtTheCursor)
