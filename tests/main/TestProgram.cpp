@@ -1,10 +1,10 @@
 #include "main/PluginRegistrar.h"
 #include "main/WinMain.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/io/FileSystems.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/UserConfig.h"
 #include "engine/engine/xml/XMLNode.h"

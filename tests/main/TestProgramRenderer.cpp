@@ -1,6 +1,6 @@
 #include "main/PluginRegistrar.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/FontManager.h"
 #include "engine/render/IRenderer.h"

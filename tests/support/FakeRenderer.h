@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/RenderTarget.h"

@@ -3,6 +3,7 @@
 #include "engine/anim/Animation2D.h"
 #include "engine/engine/core/BaseManagerSharedPtr.h"
 #include "engine/engine/core/ManagerList.h"
+#include "engine/render/ITextureAnimations.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ namespace Engine
 
     // Keeps sprite animations by name, reads animation files with the textures they name into a
     // texture manager of its own, and hands animations out shared or as clones.
-    class AnimationManager : public BaseManagerSharedPtr<Animation2D>
+    class AnimationManager : public BaseManagerSharedPtr<Animation2D>, public ITextureAnimations
     {
     public:
         AnimationManager();
@@ -31,7 +32,7 @@ namespace Engine
         void Load(const XML::Node& root);
 
         // A one-frame animation of the whole texture, registered; false when the name is taken.
-        bool AddDefaultAnimationFromTexture(const std::wstring& name, std::shared_ptr<Texture2D> texture);
+        bool AddDefaultAnimationFromTexture(const std::wstring& name, std::shared_ptr<Texture2D> texture) override;
         // The registered animation itself, shared by every caller; logs when there is none.
         std::shared_ptr<Animation2D> GetAnimation2D(const std::wstring& name);
         // A copy of the registered animation that belongs to the caller alone; empty, and

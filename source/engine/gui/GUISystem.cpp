@@ -7,12 +7,20 @@
 #include "engine/gui/GUIAnim.h"
 #include "engine/gui/GUIOptionsGoal.h"
 #include "engine/gui/GUIWindowAnimator.h"
+#include "engine/input/Cursor.h"
 
 namespace Engine
 {
     GUISystem::GUISystem() = default;
 
-    GUISystem::~GUISystem() = default;
+    // A system the engine's cursor still calls must leave it before it goes: the engine drops its
+    // GUI systems before its cursor.
+    GUISystem::~GUISystem()
+    {
+        const MyEngine* const engine = MyEngine::GetInstance();
+        if (engine->HasCursor())
+            engine->GetCursor()->RemoveReceiver(*this);
+    }
 
     std::shared_ptr<GUIWindow>& GUISystem::GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& /*path*/)
     {

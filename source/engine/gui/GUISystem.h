@@ -3,6 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/math/Vector.h"
+#include "engine/input/ICursorReceiver.h"
 
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ namespace Engine
 
     // One user interface: its windows, prefabs and shared settings, and how cursor and input
     // events reach the windows.
-    class GUISystem : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    class GUISystem : public SigSlot::has_slots<SigSlot::multi_threaded_local>, public ICursorReceiver
     {
     public:
         GUISystem();
@@ -73,11 +74,11 @@ namespace Engine
         // The cursor's actions and moves at its position. A system that takes an event marks the
         // list with "GUISYSTEM", and with "GUI" when a window handled it; without a loaded
         // window there is nothing to take them.
-        virtual void CursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
-        virtual void CursorStart(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
-        virtual void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
-        virtual void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list);
-        virtual void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& list);
+        void CursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list) override;
+        void CursorStart(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list) override;
+        void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list) override;
+        void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list) override;
+        void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& list) override;
 
     private:
         bool redraw = true;

@@ -1,6 +1,6 @@
 #include "engine/postprocess/PostProcessIO.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/math/ColorRGBA.h"

@@ -1,6 +1,6 @@
 #include "engine/render/SpriteGeometry.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/render/Texture2D.h"
 

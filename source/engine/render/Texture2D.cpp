@@ -6,7 +6,6 @@
 #include "engine/engine/io/FilePtr.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureManager.h"
-#include "engine/text/LanguageManager.h"
 
 #include <cmath>
 
@@ -31,18 +30,9 @@ namespace Engine
             return extent != 0 ? 1.0f / static_cast<float>(extent) : 0.0f;
         }
 
-        LanguageManager* languageManagerOf(IRenderer* renderer)
+        MyEngine* engineOf(IRenderer* renderer)
         {
-            if (!renderer || !renderer->GetEngine())
-                return nullptr;
-            try
-            {
-                return renderer->GetEngine()->GetLanguageManager();
-            }
-            catch (const error&)
-            {
-                return nullptr;
-            }
+            return renderer ? renderer->GetEngine() : nullptr;
         }
     }
 
@@ -192,15 +182,15 @@ namespace Engine
 
     void Texture2D::connectLanguage()
     {
-        languages = languageManagerOf(renderer);
+        languages = engineOf(renderer);
         if (languages)
-            languages->LanguageChanged.connect(this, &Texture2D::onLanguageChanged, kPriority);
+            languages->languageChangedSignal.connect(this, &Texture2D::onLanguageChanged, kPriority);
     }
 
     void Texture2D::disconnectLanguage()
     {
         if (languages)
-            languages->LanguageChanged.disconnect(this);
+            languages->languageChangedSignal.disconnect(this);
         languages = nullptr;
     }
 

@@ -16,7 +16,7 @@
 namespace Engine
 {
     class File;
-    class LanguageManager;
+    class MyEngine;
     class FileBuffer;
 
     // What every creation path answers.
@@ -164,7 +164,7 @@ namespace Engine
         void connectLanguage();
         void disconnectLanguage();
         int32_t onLanguageChanged(const std::wstring& language);
-        // The language manager whose change signal re-creates the texture, while connected.
-        LanguageManager* languages = nullptr;
+        // The engine whose language signal re-creates the texture, while connected.
+        MyEngine* languages = nullptr;
     };
 }

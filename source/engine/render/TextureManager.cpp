@@ -1,12 +1,12 @@
 #include "engine/render/TextureManager.h"
 
-#include "engine/anim/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/ITextureAnimations.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureSettings.h"
@@ -155,15 +155,15 @@ namespace Engine
         return texture;
     }
 
-    void TextureManager::addDefaultAnimation(AnimationManager* animations, const std::wstring& name, const std::shared_ptr<Texture2D>& texture)
+    void TextureManager::addDefaultAnimation(ITextureAnimations* animations, const std::wstring& name, const std::shared_ptr<Texture2D>& texture)
     {
         if (!animations && renderer && renderer->GetEngine())
-            animations = renderer->GetEngine()->GetAnimationManager();
+            animations = renderer->GetEngine()->GetTextureAnimations();
         if (animations)
             animations->AddDefaultAnimationFromTexture(name, texture);
     }
 
-    void TextureManager::Load(const XML::Node& node, AnimationManager* animations, const TextureLoadParams& params)
+    void TextureManager::Load(const XML::Node& node, ITextureAnimations* animations, const TextureLoadParams& params)
     {
         const wchar_t* const where = L"Engine::TextureManager::Load";
         if (const XML::Node* base = node.GetChild(L"TEXTURE_BASE_LOAD_PARAMS", -1, false))
@@ -238,7 +238,7 @@ namespace Engine
                     L" Textures, Needed time: ", static_cast<float>(elapsed) / 1000.0f, L"s");
     }
 
-    void TextureManager::CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation, AnimationManager* animations,
+    void TextureManager::CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation, ITextureAnimations* animations,
                                             const TextureLoadParams& params, FileSystems*)
     {
         const std::vector<FileEntry> entries = FileSystems::FindFiles(paths, 0);

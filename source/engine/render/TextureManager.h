@@ -14,7 +14,7 @@
 
 namespace Engine
 {
-    class AnimationManager;
+    class ITextureAnimations;
     class BaseTexture;
     class FileSystems;
     class IRenderer;
@@ -37,9 +37,9 @@ namespace Engine
         using Object::Load;
         // Texture definitions: TEXTURE_BASE_LOAD_PARAMS, TEXTURE_LOAD_PARAMS,
         // AUTO_SEARCH_TEXTURES and any number of TEXTUR2D with their TEX_PART children.
-        virtual void Load(const XML::Node& node, AnimationManager* animations, const TextureLoadParams& params);
+        virtual void Load(const XML::Node& node, ITextureAnimations* animations, const TextureLoadParams& params);
         // Loads every image file that matches the "|"-separated patterns, each under its path.
-        virtual void CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation, AnimationManager* animations,
+        virtual void CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation, ITextureAnimations* animations,
                                         const TextureLoadParams& params, FileSystems* fileSystems);
         virtual std::weak_ptr<BaseTexture> GetBaseTexture(const std::wstring& name) = 0;
         virtual std::weak_ptr<Texture2D> GetTexture2D(const std::wstring& name) = 0;
@@ -75,7 +75,7 @@ namespace Engine
 
     private:
         std::shared_ptr<Texture2D> newLoadTexture();
-        void addDefaultAnimation(AnimationManager* animations, const std::wstring& name, const std::shared_ptr<Texture2D>& texture);
+        void addDefaultAnimation(ITextureAnimations* animations, const std::wstring& name, const std::shared_ptr<Texture2D>& texture);
     };
 
     // A texture manager that keeps its textures in the named registry, for back ends that need

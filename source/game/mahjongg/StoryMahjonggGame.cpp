@@ -1,6 +1,6 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/enums/FoundationEnums.h"

@@ -1,10 +1,10 @@
 #include "plugins/d3d9/D3D9Renderer.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/render/IPostProcessRenderer.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/render/RenderTarget.h"

@@ -1,6 +1,6 @@
 #include "plugins/d3d9/D3DEffect.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"

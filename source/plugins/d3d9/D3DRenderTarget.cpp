@@ -1,6 +1,6 @@
 #include "plugins/d3d9/D3DRenderTarget.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"

@@ -1,6 +1,6 @@
 #include "plugins/freetype/FontPlugin.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FilePtr.h"

@@ -1,7 +1,7 @@
 #include "plugins/windesktop/WinDesktopWindow.h"
 
 #include "engine/engine/debug/ConsoleWindow.h"
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/app/MyEngine.h"

@@ -1,6 +1,6 @@
 #include "plugins/windesktop/WinMouseInput.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/input/InputManager.h"

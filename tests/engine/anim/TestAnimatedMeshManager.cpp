@@ -2,7 +2,7 @@
 
 #include "engine/anim/AnimatedMesh.h"
 #include "engine/anim/AnimatedMeshManager.h"
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/render/Texture2D.h"

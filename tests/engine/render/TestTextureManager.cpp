@@ -1,7 +1,6 @@
-#include "engine/anim/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/text/LanguageManager.h"
+#include "engine/render/ITextureAnimations.h"
 #include "support/ImageFixtures.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -9,6 +8,7 @@
 #include "TextureTestRenderer.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using Engine::ColorRGBA;
@@ -144,7 +144,16 @@ TEST_F(TextureManagerTest, LoadDecodesAtOnceWithoutSuspendOnLoad)
 
 TEST_F(TextureManagerTest, SearchRegistersEachImageUnderItsPathWithItsAnimation)
 {
-    Engine::AnimationManager animations;
+    // What the animations are asked for: a default animation per texture, under its name.
+    struct Animations : Engine::ITextureAnimations
+    {
+        bool AddDefaultAnimationFromTexture(const std::wstring& name, std::shared_ptr<Engine::Texture2D> texture) override
+        {
+            added[name] = texture;
+            return true;
+        }
+        std::map<std::wstring, std::shared_ptr<Engine::Texture2D>> added;
+    } animations;
     manager.CreateAdd2DTexture(L"*.png|*.jpg", true, &animations, Engine::TextureManager::GetBaseLoadParams(), nullptr);
     const std::vector<std::weak_ptr<Engine::Texture2D>> all = manager.GetAllTextures2D();
     ASSERT_EQ(all.size(), 3u);
@@ -152,10 +161,8 @@ TEST_F(TextureManagerTest, SearchRegistersEachImageUnderItsPathWithItsAnimation)
     for (const auto& texture : all)
         names.push_back(texture.lock()->GetName());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"keyed.png", L"photo.jpg", L"tiles.png"})) << "registry order";
-    const std::shared_ptr<Engine::Animation2D> animation = animations.Get(L"tiles.png");
-    ASSERT_NE(animation, nullptr);
-    ASSERT_EQ(animation->frames.size(), 1u);
-    EXPECT_EQ(animation->frames[0].parts[0].texture.lock(), manager.GetTexture2D(L"tiles.png").lock());
+    ASSERT_EQ(animations.added.size(), 3u);
+    EXPECT_EQ(animations.added[L"tiles.png"], manager.GetTexture2D(L"tiles.png").lock());
 
     Engine::XML::Node search(L"TEXTURES");
     search.AddChild(TestSupport::Element(L"AUTO_SEARCH_TEXTURES", {{L"DIRECTORY", L"*.gif"}, {L"FOLDER", L"*.tex|*.jpg"}}));
@@ -213,11 +220,11 @@ TEST(TextureLanguage, TextureThatDependsOnTheLanguageIsCreatedAgain)
     ASSERT_TRUE(texture.CreateFromNode(TestSupport::Element(L"TEXTUR2D", {{L"FILE_NAME", L"tiles.png"}, {L"DEPENDS_ON_LANGUAGE", L"1"}}),
                                        Engine::TextureLoadParams()).ok);
     EXPECT_EQ(texture.decodes, 1);
-    engine->GetLanguageManager()->LanguageChanged.emit(L"English");
+    engine->languageChangedSignal.emit(L"English");
     EXPECT_EQ(texture.decodes, 2);
 
     MemoryTexture2D plain(&renderer);
     ASSERT_TRUE(plain.CreateFromNode(TestSupport::Element(L"TEXTUR2D", {{L"FILE_NAME", L"tiles.png"}}), Engine::TextureLoadParams()).ok);
-    engine->GetLanguageManager()->LanguageChanged.emit(L"English");
+    engine->languageChangedSignal.emit(L"English");
     EXPECT_EQ(plain.decodes, 1);
 }

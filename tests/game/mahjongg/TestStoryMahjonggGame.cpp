@@ -1,6 +1,6 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"

@@ -233,9 +233,9 @@ TEST_F(D3DEffectTest, AGarbageCacheFileIsReportedRecompiledAndOverwritten)
 
 TEST_F(D3DEffectTest, InDebugModeTheCacheIsNeitherReadNorWritten)
 {
-    engine->ParseCommandLine(L"-DEBUG 1");
+    engine->SetDebugMode(true);
     auto manager = Start();
-    engine->ParseCommandLine(L"-DEBUG 0");
+    engine->SetDebugMode(false);
     EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     EXPECT_TRUE(CacheFiles().empty());
 }

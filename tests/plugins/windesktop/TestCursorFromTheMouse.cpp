@@ -2,7 +2,7 @@
 
 #include "support/BuildPaths.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"

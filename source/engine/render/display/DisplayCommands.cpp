@@ -1,4 +1,4 @@
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 
 #include "engine/engine/debug/TypedConsoleCommand.h"
 

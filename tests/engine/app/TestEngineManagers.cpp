@@ -1,11 +1,12 @@
 #include "engine/anim/AnimatedMeshManager.h"
 #include "engine/anim/AnimationManager.h"
 #include "engine/engine/app/ApplicationParams.h"
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/GUISystem.h"
+#include "engine/input/Cursor.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/IRenderer.h"
 #include "engine/sound/SoundManager.h"
@@ -129,6 +130,30 @@ TEST(EngineManagers, FurtherManagersLiveWhileTheEngineOrACallerHoldsThem)
     EXPECT_TRUE(first.expired());
     EXPECT_FALSE(second.expired());
     EXPECT_EQ(engine.GetAllGUISystems(), std::vector<GUISystem*>{engine.GetGUISystem()});
+
+    // The engine's GUI systems are its cursor's receivers, the default one first, for as long as
+    // they live.
+    std::weak_ptr<GUISystem> third = engine.CreateGUISystem();
+    EXPECT_EQ(engine.GetCursor()->GetDefaultReceiver(), engine.GetGUISystem());
+    std::vector<GUISystem*> called;
+    struct Recording : GUISystem
+    {
+        explicit Recording(std::vector<GUISystem*>& called) : called(called) {}
+        void CursorMove(Cursor&, const cml::vector2f&, ProcessedList&) override { called.push_back(this); }
+        std::vector<GUISystem*>& called;
+    };
+    auto recording = std::make_shared<Recording>(called);
+    const std::shared_ptr<GUISystem> standard = engine.GetGUISystemPtr().lock();
+    engine.Install(recording);
+    engine.GetCursor()->SetPosition(engine.GetCursor()->GetPosition());
+    EXPECT_EQ(called, std::vector<GUISystem*>{recording.get()}) << "the third one has no recording";
+    engine.Install(standard);
+    engine.ReleaseGUISystem(third);
+    EXPECT_EQ(engine.GetCursor()->GetDefaultReceiver(), standard.get());
+    recording.reset();
+    called.clear();
+    engine.GetCursor()->SetPosition(engine.GetCursor()->GetPosition());
+    EXPECT_TRUE(called.empty());
 
     std::weak_ptr<AnimationManager> animations = engine.CreateAnimationManager();
     std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> meshes = engine.CreateAnimatedMeshManager();

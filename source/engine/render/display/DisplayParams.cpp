@@ -1,4 +1,4 @@
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 
 #include <algorithm>
 #include <charconv>

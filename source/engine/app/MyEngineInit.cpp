@@ -4,12 +4,12 @@
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/app/CommandLine.h"
 #include "engine/engine/debug/ConsoleWindow.h"
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/UnitLog.h"
@@ -299,12 +299,6 @@ namespace Engine
         TextureManager::ApplyParams(table);
         FFD::ApplyCommandLine(table);
         return true;
-    }
-
-    void MyEngine::showConsoleAsAsked()
-    {
-        if (showConsole != console->IsVisible())
-            console->SetVisible(showConsole);
     }
 
     bool MyEngine::initialiseDevices()

@@ -1,7 +1,7 @@
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 
 #include "engine/engine/core/Error.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/render/IRenderer.h"

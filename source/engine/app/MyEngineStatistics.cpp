@@ -1,9 +1,9 @@
 #include "engine/engine/app/MyEngine.h"
 
 #include "engine/anim/FFD.h"
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/core/Error.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/input/Cursor.h"

@@ -1,9 +1,9 @@
 #include "engine/engine/app/MyEngine.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/engine/app/IWindow.h"
-#include "engine/engine/app/MyEngineThreads.h"
+#include "engine/render/display/IWindow.h"
+#include "engine/app/MyEngineThreads.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
@@ -258,19 +258,6 @@ namespace Engine
         Stop(-1);
     }
 
-    int32_t MyEngine::Stop(int32_t code)
-    {
-        {
-            const std::lock_guard<std::mutex> hold(stopLock);
-            if (state == -1)
-                return state;
-            exitCode = code;
-            state = -1;
-        }
-        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Stop", L" Return Value", code);
-        return state;
-    }
-
     int32_t MyEngine::onRenderStep(TimerSlot& slot, double overshoot)
     {
         const SharedStepHold hold(renderLock, workersRunning);
@@ -336,35 +323,5 @@ namespace Engine
         GetInputControllerManager()->Update(delta);
         GetCursor()->SetTimeDelta(delta);
         return 0;
-    }
-
-    void MyEngine::LockRender(const bool& exclusive)
-    {
-        if (!workersRunning)
-            return;
-        if (exclusive)
-            renderLock.LockExclusive();
-        else
-            renderLock.LockShared();
-    }
-
-    void MyEngine::UnlockRender(const bool& exclusive)
-    {
-        if (!workersRunning)
-            return;
-        if (exclusive)
-            renderLock.UnlockExclusive();
-        else
-            renderLock.UnlockShared();
-    }
-
-    void MyEngine::UnlockUpdate(const bool& exclusive)
-    {
-        if (!workersRunning)
-            return;
-        if (exclusive)
-            updateLock.UnlockExclusive();
-        else
-            updateLock.UnlockShared();
     }
 }
