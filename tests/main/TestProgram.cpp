@@ -11,7 +11,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundManager.h"
-#include "platform/win32/Process.h"
+#include "platform/win32/system/Process.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"

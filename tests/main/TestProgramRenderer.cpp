@@ -7,8 +7,8 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "engine/engine/io/FileSystems.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/engine/app/MyEngine.h"
 
-#include "engine/anim/AnimatedMeshManager.h"
-#include "engine/anim/AnimationManager.h"
+#include "engine/anim/mesh/AnimatedMeshManager.h"
+#include "engine/anim/sprite/AnimationManager.h"
 
 // The engine's members that need the animation managers' full types.
 namespace Engine

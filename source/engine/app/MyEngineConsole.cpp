@@ -1,13 +1,13 @@
 #include "engine/engine/app/MyEngine.h"
 
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/debug/TypedConsoleCommand.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputManager.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/texture/TextureSettings.h"
 
 #include <algorithm>
 #include <sstream>

@@ -7,11 +7,11 @@
 #include "engine/input/IInput.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/ImageCodec.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/texture/ImageCodec.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/Texture2D.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/engine/app/MyEngine.h"
 
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/app/CommandLine.h"
 #include "engine/engine/debug/ConsoleWindow.h"
@@ -15,14 +15,14 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/texture/TextureManager.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/LanguageManager.h"
 
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/window/MessageBox.h"
 
 #include <string>
 #include <vector>

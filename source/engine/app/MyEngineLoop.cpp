@@ -10,7 +10,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/render/IRenderer.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <algorithm>
 #include <utility>

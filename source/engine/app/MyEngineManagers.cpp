@@ -1,9 +1,9 @@
 #include "engine/engine/app/MyEngine.h"
 
-#include "engine/anim/AnimatedMeshManager.h"
-#include "engine/anim/AnimationManager.h"
+#include "engine/anim/mesh/AnimatedMeshManager.h"
+#include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/ApplicationParams.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/gui/system/GUISystem.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"

@@ -7,8 +7,8 @@
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/target/RenderTarget.h"
 
 #include <algorithm>
 

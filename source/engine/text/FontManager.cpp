@@ -6,7 +6,7 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/FontResources.h"
+#include "platform/win32/system/FontResources.h"
 
 #include <cmath>
 

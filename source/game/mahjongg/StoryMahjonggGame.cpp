@@ -10,16 +10,16 @@
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/postprocess/PostprocessManager.h"
-#include "engine/render/BaseTexture.h"
+#include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 namespace Mahjongg
 {

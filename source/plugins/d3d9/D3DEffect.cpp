@@ -7,9 +7,9 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/Tiger.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/BaseTexture.h"
-#include "engine/render/ShaderPreprocessor.h"
-#include "platform/win32/MessageBox.h"
+#include "engine/render/texture/BaseTexture.h"
+#include "engine/render/effect/ShaderPreprocessor.h"
+#include "platform/win32/window/MessageBox.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 #include <cstring>

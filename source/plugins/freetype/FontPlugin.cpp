@@ -5,11 +5,11 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/BinPacker.h"
+#include "engine/render/texture/BinPacker.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
-#include "platform/win32/Clock.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
+#include "platform/win32/system/Clock.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -8,10 +8,10 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
 
-#include "platform/win32/Clock.h"
-#include "platform/win32/LastError.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/LastError.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "platform/win32/window/VirtualKeys.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "engine/render/display/IWindow.h"
 #include "engine/engine/core/Signals.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <cstdint>
 #include <memory>

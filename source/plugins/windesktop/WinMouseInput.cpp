@@ -7,7 +7,7 @@
 
 #include "plugins/windesktop/WinDesktopWindow.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <algorithm>
 #include <cmath>

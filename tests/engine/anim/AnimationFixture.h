@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/anim/Animation2D.h"
-#include "engine/anim/AnimationManager.h"
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/anim/sprite/AnimationManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"

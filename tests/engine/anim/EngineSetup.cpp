@@ -1,5 +1,5 @@
-#include "engine/anim/AnimatedMeshManager.h"
-#include "engine/anim/AnimationManager.h"
+#include "engine/anim/mesh/AnimatedMeshManager.h"
+#include "engine/anim/sprite/AnimationManager.h"
 #include "engine/render/display/Display.h"
 
 #include "support/EngineManagers.h"

@@ -2,8 +2,8 @@
 #include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/debug/TypedConsoleCommand.h"
-#include "engine/anim/FFD.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/anim/ffd/FFD.h"
+#include "engine/render/texture/TextureSettings.h"
 
 #include "engine/input/InputFakes.h"
 

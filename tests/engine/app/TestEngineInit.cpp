@@ -7,14 +7,14 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputManager.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/LanguageManager.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/window/MessageBox.h"
 
 #include "support/FakeRenderer.h"
 #include "support/ScopedEnvironment.h"

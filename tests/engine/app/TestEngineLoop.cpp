@@ -3,7 +3,7 @@
 #include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 #include "support/Verdict.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "engine/engine/app/MyEngine.h"
 #include "support/FakeEnvironmentSource.h"
 #include "engine/postprocess/PostProcessIO.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/Texture2D.h"
 #include "PostProcessFixture.h"
 
 #include <sstream>

@@ -5,7 +5,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/windesktop/WinDesktopWindow.h"
 

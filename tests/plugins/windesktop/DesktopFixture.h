@@ -6,7 +6,7 @@
 
 #include "plugins/windesktop/WinDesktopWindow.h"
 
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/window/MessageQueue.h"
 
 #include "support/SdlEvents.h"
 

@@ -9,7 +9,7 @@
 
 #include "plugins/windesktop/WinMouseInput.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <chrono>
 #include <fstream>

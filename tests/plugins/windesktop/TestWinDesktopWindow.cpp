@@ -3,7 +3,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/xml/XMLNode.h"
 
-#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/window/VirtualKeys.h"
 
 #include "support/ErrorMessage.h"
 

@@ -5,7 +5,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/render/IRenderer.h"
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/engine/app/MyEngine.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include "support/ErrorMessage.h"
 #include "support/FakeRenderer.h"
