@@ -3,7 +3,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
 #include "engine/gui/elements/GUIOptionsGoal.h"
-#include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,12 +31,12 @@ namespace Engine
 
         struct AnimSources
         {
-            static const GUIAnim& Current(const GUIWindow& window) { return window.GetCurrentState(); }
-            static const GUIAnim& InHistory(const GUIWindow& window, const int32_t& offset)
+            static const GUIAnim& Current(const IGUIElementOwner& window) { return window.GetCurrentState(); }
+            static const GUIAnim& InHistory(const IGUIElementOwner& window, const int32_t& offset)
             {
                 return window.GetAnimInHistory(offset);
             }
-            static const GUIAnim* Named(const GUIWindow& window, const std::wstring& name)
+            static const GUIAnim* Named(const IGUIElementOwner& window, const std::wstring& name)
             {
                 return window.FindAnimGoal(name);
             }
@@ -221,7 +221,7 @@ namespace Engine
         SetName(nearer.GetName());
     }
 
-    GUIAnimGoal::GUIAnimGoal(const XML::Node& node, GUIWindow* owner) : owner(owner) { Load(node); }
+    GUIAnimGoal::GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner) { Load(node); }
 
     GUIAnimGoal::GUIAnimGoal(const GUIAnimGoal& other)
         : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal), useShapeMark(other.useShapeMark),
@@ -414,7 +414,7 @@ namespace Engine
         SetWindow(owner);
     }
 
-    void GUIAnimGoal::SetWindow(GUIWindow* window)
+    void GUIAnimGoal::SetWindow(IGUIElementOwner* window)
     {
         owner = window;
         for (const Waypoints* list : {&wpToThis, &wpFromThis})

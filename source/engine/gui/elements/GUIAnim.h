@@ -26,7 +26,7 @@ namespace Engine
 {
     class GUIAnimGoal;
     class GUITextTooltipBase;
-    class GUIWindow;
+    class IGUIElementOwner;
 
     // The complete state of a window, which a blend interpolates part by part.
     class GUIAnim : public NamedObject
@@ -123,7 +123,7 @@ namespace Engine
             VALUE_COUNT
         };
 
-        GUIAnimGoal(const XML::Node& node, GUIWindow* owner);
+        GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner);
         GUIAnimGoal(const GUIAnimGoal& other);
         GUIAnimGoal& operator=(const GUIAnimGoal&) = delete;
         ~GUIAnimGoal() override = default;
@@ -148,13 +148,13 @@ namespace Engine
 
         void AssignWPFromTo(const GUIAnim* other) override;
         // Binds the goal and every goal among its waypoints, however deep, to the window.
-        void SetWindow(GUIWindow* window);
+        void SetWindow(IGUIElementOwner* window);
         // The goal's parts as a plain state with its name, default switches and no waypoints.
         GUIAnim ToAnim() const;
 
         GUIInheritSpec& GetSpec(const Value& value) { return specs[value]; }
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
-        GUIWindow* GetOwner() const { return owner; }
+        IGUIElementOwner* GetOwner() const { return owner; }
 
         float speed = 1.0f;
         bool fastFfdOnSetGoal = false;
@@ -174,7 +174,7 @@ namespace Engine
                                     const std::wstring& name, const uint8_t& depth) const;
         const GUIShape* shapeGoal(const std::wstring& name) const;
 
-        GUIWindow* owner;
+        IGUIElementOwner* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
     };
 }

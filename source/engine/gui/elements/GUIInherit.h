@@ -7,7 +7,7 @@
 
 namespace Engine
 {
-    class GUIWindow;
+    class IGUIElementOwner;
 
     namespace XML
     {

@@ -3,7 +3,8 @@
 // The resolution of one inherited goal value, shared by the goal classes' sources.
 
 #include "engine/gui/elements/GUIInherit.h"
-#include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ namespace Engine
     // when the window has none).
     // get(element, depth) reads the value from one source element.
     template <typename Sources, typename Element, typename T, typename Get>
-    const T& ResolveInheritedBy(const GUIWindow* owner, const GUIInheritSpec& spec, const uint8_t& depth, const T& own,
+    const T& ResolveInheritedBy(const IGUIElementOwner* owner, const GUIInheritSpec& spec, const uint8_t& depth, const T& own,
                                 const std::wstring& goalName, const Get& get)
     {
         // A goal without a window (a template of the GUI system) has nothing to inherit from.
@@ -57,7 +58,7 @@ namespace Engine
     }
 
     template <typename Sources, typename Element, typename T>
-    const T& ResolveInherited(const GUIWindow* owner, const GUIInheritSpec& spec, const uint8_t& depth, const T& own,
+    const T& ResolveInherited(const IGUIElementOwner* owner, const GUIInheritSpec& spec, const uint8_t& depth, const T& own,
                               const std::wstring& goalName, const T& (Element::*getter)(const uint8_t&) const)
     {
         return ResolveInheritedBy<Sources, Element>(owner, spec, depth, own, goalName,

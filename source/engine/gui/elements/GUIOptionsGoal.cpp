@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
 
 #include <cwchar>
@@ -14,12 +15,12 @@ namespace Engine
     {
         struct OptionsSources
         {
-            static const GUIOptions& Current(const GUIWindow& window) { return window.GetCurrentState().options; }
-            static const GUIOptions& InHistory(const GUIWindow& window, const int32_t& offset)
+            static const GUIOptions& Current(const IGUIElementOwner& window) { return window.GetCurrentState().options; }
+            static const GUIOptions& InHistory(const IGUIElementOwner& window, const int32_t& offset)
             {
                 return window.GetOptionsInHistory(offset);
             }
-            static const GUIOptions* Named(const GUIWindow& window, const std::wstring& name)
+            static const GUIOptions* Named(const IGUIElementOwner& window, const std::wstring& name)
             {
                 return window.FindOptionsGoal(name);
             }
@@ -69,7 +70,7 @@ namespace Engine
         }
     }
 
-    GUIOptionsGoal::GUIOptionsGoal(const XML::Node& node, GUIWindow* owner) : owner(owner)
+    GUIOptionsGoal::GUIOptionsGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
     {
         Load(node);
     }

@@ -66,7 +66,7 @@
 
 namespace Engine
 {
-    class GUIWindow;
+    class IGUIElementOwner;
 
     // A named set of window options read from XML, each of which may be the goal's own or be
     // taken, whenever it is asked for, from the owner window's current options, its history or
@@ -92,7 +92,7 @@ namespace Engine
 
         // Default options, every rule at ORG, then the element. A template of the GUI system has
         // no owner and answers its own values in every mode.
-        GUIOptionsGoal(const XML::Node& node, GUIWindow* owner);
+        GUIOptionsGoal(const XML::Node& node, IGUIElementOwner* owner);
         GUIOptionsGoal(const GUIOptionsGoal&) = default;
         GUIOptionsGoal* Clone() const override { return new GUIOptionsGoal(*this); }
 
@@ -113,11 +113,11 @@ namespace Engine
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
         GUIInheritSpec& GetSoundSpec(const GUISoundEvent::Enumeration& event) { return soundSpecs[event]; }
         const GUIInheritSpec& GetSoundSpec(const GUISoundEvent::Enumeration& event) const { return soundSpecs[event]; }
-        GUIWindow* GetOwner() const { return owner; }
-        void SetOwner(GUIWindow* window) { owner = window; }
+        IGUIElementOwner* GetOwner() const { return owner; }
+        void SetOwner(IGUIElementOwner* window) { owner = window; }
 
     private:
-        GUIWindow* owner;
+        IGUIElementOwner* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
         std::array<GUIInheritSpec, GUISoundEvent::ENDE> soundSpecs;
     };

@@ -3,8 +3,9 @@
 #include "engine/engine/math/VectorMath.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/engine/xml/XMLProperty.h"
+#include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
-#include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
 
 #include <cmath>
 #include <limits>
@@ -321,12 +322,12 @@ namespace Engine
     {
         struct ShapeSources
         {
-            static const GUIShape& Current(const GUIWindow& window) { return window.GetCurrentState().shape; }
-            static const GUIShape& InHistory(const GUIWindow& window, const int32_t& offset)
+            static const GUIShape& Current(const IGUIElementOwner& window) { return window.GetCurrentState().shape; }
+            static const GUIShape& InHistory(const IGUIElementOwner& window, const int32_t& offset)
             {
                 return window.GetShapeInHistory(offset);
             }
-            static const GUIShape* Named(const GUIWindow& window, const std::wstring& name)
+            static const GUIShape* Named(const IGUIElementOwner& window, const std::wstring& name)
             {
                 return window.FindShapeGoal(name);
             }
@@ -336,7 +337,7 @@ namespace Engine
         const XML::Node* child(const XML::Node& node, const wchar_t* name) { return node.GetChild(name, -1, false); }
     }
 
-    GUIShapeGoal::GUIShapeGoal(const XML::Node& node, GUIWindow* owner) : owner(owner)
+    GUIShapeGoal::GUIShapeGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
     {
         Load(node);
     }

@@ -10,7 +10,7 @@
 
 namespace Engine
 {
-    class GUIWindow;
+    class IGUIElementOwner;
 
     // The geometry of a window: its corners in the parent's (u, v) space plus pixel offsets, an
     // optional aspect constraint, size limits and a rotation. The window turns it into its screen
@@ -105,7 +105,7 @@ namespace Engine
             VALUE_COUNT
         };
 
-        GUIShapeGoal(const XML::Node& node, GUIWindow* owner);
+        GUIShapeGoal(const XML::Node& node, IGUIElementOwner* owner);
         GUIShapeGoal(const GUIShapeGoal&) = default;
         GUIShapeGoal* Clone() const override { return new GUIShapeGoal(*this); }
 
@@ -139,15 +139,15 @@ namespace Engine
 
         GUIInheritSpec& GetSpec(const Value& value) { return specs[value]; }
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
-        GUIWindow* GetOwner() const { return owner; }
-        void SetOwner(GUIWindow* window) { owner = window; }
+        IGUIElementOwner* GetOwner() const { return owner; }
+        void SetOwner(IGUIElementOwner* window) { owner = window; }
 
     private:
         template <typename T>
         const T& resolve(const Value& value, const uint8_t& depth, const T& own,
                          const T& (GUIShape::*getter)(const uint8_t&) const) const;
 
-        GUIWindow* owner;
+        IGUIElementOwner* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
     };
 }

@@ -6,8 +6,7 @@
 #include "engine/engine/enums/TextEnums.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/engine/xml/XMLProperty.h"
-#include "engine/gui/system/GUISystem.h"
-#include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/LanguageManager.h"
 
@@ -25,7 +24,7 @@ namespace Engine
 
     // ---- the text source ----
 
-    GUITextTooltipBase::GUITextTooltipBase(GUIWindow* owner) : owner(owner) {}
+    GUITextTooltipBase::GUITextTooltipBase(IGUIElementOwner* owner) : owner(owner) {}
 
     GUITextTooltipBase::GUITextTooltipBase(const GUITextTooltipBase& other) = default;
 
@@ -72,14 +71,14 @@ namespace Engine
 
     void GUITextTooltipBase::RequestRedraw() const
     {
-        if (owner && owner->GetGUISystem())
-            owner->GetGUISystem()->SetRedraw(true);
+        if (owner)
+            owner->RequestRedraw();
     }
 
     void GUITextTooltipBase::OnTextChanged()
     {
         if (owner)
-            TextChanged.emit(*owner);
+            TextChanged.emit(*owner->GetOwnerWindow());
     }
 
     void GUITextTooltipBase::Load(const XML::Node& node)
@@ -175,7 +174,7 @@ namespace Engine
             out = manager.GetVariable(variable).GetString();
         else
             out = isTextCombo ? manager.ResolveReferences(text) : text;
-        TextQuery.emit(owner, *this, out);
+        TextQuery.emit(owner ? owner->GetOwnerWindow() : nullptr, *this, out);
         return out;
     }
 
@@ -210,7 +209,7 @@ namespace Engine
 
     // ---- the window text ----
 
-    GUIText::GUIText(GUIWindow* owner)
+    GUIText::GUIText(IGUIElementOwner* owner)
         : GUITextTooltipBase(owner), formattedText(L"", RECTANGLE<float>(), kDefaultTextFlags)
     {
     }
@@ -338,12 +337,12 @@ namespace Engine
 
     // ---- tooltips ----
 
-    GUIToolTippParam::GUIToolTippParam(GUIWindow* owner) : GUITextTooltipBase(owner), enable(false)
+    GUIToolTippParam::GUIToolTippParam(IGUIElementOwner* owner) : GUITextTooltipBase(owner), enable(false)
     {
         SetOwnerMode();
     }
 
-    GUIToolTippParam::GUIToolTippParam(const XML::Node& node, GUIWindow* owner) : GUITextTooltipBase(owner)
+    GUIToolTippParam::GUIToolTippParam(const XML::Node& node, IGUIElementOwner* owner) : GUITextTooltipBase(owner)
     {
         Load(node);
     }
@@ -382,11 +381,11 @@ namespace Engine
         std::wstring name;
         if (node.GetAttributeValue(name, L"ANIMATION"))
         {
-            AnimationManager* manager = owner && owner->GetGUISystem() ? owner->GetGUISystem()->GetAnimationManager()
-                                                                       : MyEngine::GetInstance()->GetAnimationManager();
+            AnimationManager* manager =
+                owner ? owner->GetAnimationManager() : MyEngine::GetInstance()->GetAnimationManager();
             animation = manager->CloneAnimation2D(name);
         }
         if (enable != wasEnabled && owner)
-            EnableChanged.emit(*owner, enable);
+            EnableChanged.emit(*owner->GetOwnerWindow(), enable);
     }
 }

@@ -18,6 +18,7 @@ namespace Engine
 {
     class Animation2D;
     class GUIWindow;
+    class IGUIElementOwner;
     class IFont;
     class LanguageText;
 
@@ -39,7 +40,7 @@ namespace Engine
             OWNER = 3
         };
 
-        explicit GUITextTooltipBase(GUIWindow* owner);
+        explicit GUITextTooltipBase(IGUIElementOwner* owner);
         GUITextTooltipBase(const GUITextTooltipBase& other);
         GUITextTooltipBase& operator=(const GUITextTooltipBase&) = delete;
         ~GUITextTooltipBase() override;
@@ -54,8 +55,8 @@ namespace Engine
         std::wstring& GetText(std::wstring& out) const;
         // Which source the shown plain text matches (mode 0), else the mode.
         int32_t GetTextSource() const;
-        void SetOwner(GUIWindow* window) { owner = window; }
-        GUIWindow* GetOwner() const { return owner; }
+        void SetOwner(IGUIElementOwner* window) { owner = window; }
+        IGUIElementOwner* GetOwner() const { return owner; }
 
         int32_t GetMode() const { return mode; }
         const std::wstring& GetTextId() const { return textId; }
@@ -92,7 +93,7 @@ namespace Engine
         // Shows the owner window's text, listening to nothing.
         void SetOwnerMode() { mode = OWNER; }
 
-        GUIWindow* owner;
+        IGUIElementOwner* owner;
 
     private:
         template <typename... T>
@@ -133,7 +134,7 @@ namespace Engine
             int32_t frame = -1;
         };
 
-        explicit GUIText(GUIWindow* owner);
+        explicit GUIText(IGUIElementOwner* owner);
         GUIText(const GUIText& other);
 
         // The base keys, then FLAGS, FONT, the FONTSTYLE keys and ALLOWED_CHARS.
@@ -180,8 +181,8 @@ namespace Engine
     {
     public:
         // The window's default tooltip: it shows the window's own text and is off.
-        explicit GUIToolTippParam(GUIWindow* owner);
-        GUIToolTippParam(const XML::Node& node, GUIWindow* owner);
+        explicit GUIToolTippParam(IGUIElementOwner* owner);
+        GUIToolTippParam(const XML::Node& node, IGUIElementOwner* owner);
         GUIToolTippParam(const GUIToolTippParam& other);
 
         // The base keys, then TOOLTIP_ID, ENABLE, WAITTIMER, the default sizes, FIT_TEXT and

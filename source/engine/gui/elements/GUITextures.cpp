@@ -10,7 +10,6 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
-#include "engine/gui/system/GUISystem.h"
 
 #include <string>
 #include <utility>
@@ -33,15 +32,15 @@ namespace Engine
 
         struct TexturesSources
         {
-            static const GUITextures& Current(const GUIWindow& window)
+            static const GUITextures& Current(const IGUIElementOwner& window)
             {
                 return window.GetTextures(GUITextureState::NORMAL);
             }
-            static const GUITextures& InHistory(const GUIWindow& window, const int32_t& offset)
+            static const GUITextures& InHistory(const IGUIElementOwner& window, const int32_t& offset)
             {
                 return window.GetTexturesInHistory(offset, GUITextureState::NORMAL);
             }
-            static const GUITextures* Named(const GUIWindow& window, const std::wstring& name)
+            static const GUITextures* Named(const IGUIElementOwner& window, const std::wstring& name)
             {
                 return window.FindTextureGoal(name);
             }
@@ -49,17 +48,17 @@ namespace Engine
 
         const XML::Node* child(const XML::Node& node, const std::wstring& name) { return node.GetChild(name, -1, false); }
 
-        AnimationManager* animations(const GUIWindow* owner)
+        AnimationManager* animations(const IGUIElementOwner* owner)
         {
-            if (owner && owner->GetGUISystem())
-                return owner->GetGUISystem()->GetAnimationManager();
+            if (owner)
+                return owner->GetAnimationManager();
             return MyEngine::GetInstance()->GetAnimationManager();
         }
 
-        AnimatedMesh2D::AnimatedMeshManager* meshes(const GUIWindow* owner)
+        AnimatedMesh2D::AnimatedMeshManager* meshes(const IGUIElementOwner* owner)
         {
-            if (owner && owner->GetGUISystem())
-                return owner->GetGUISystem()->GetAnimatedMeshManager();
+            if (owner)
+                return owner->GetAnimatedMeshManager();
             return MyEngine::GetInstance()->GetAnimatedMeshManager();
         }
 
@@ -213,7 +212,7 @@ namespace Engine
         return false;
     }
 
-    GUITexturesGoal::GUITexturesGoal(const XML::Node& node, GUIWindow* owner) : owner(owner) { Load(node); }
+    GUITexturesGoal::GUITexturesGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner) { Load(node); }
 
     GUITexturesGoal::GUITexturesGoal(const GUITexturesGoal& other) : GUITextures(other), owner(other.owner), specs(other.specs)
     {

@@ -14,7 +14,7 @@
 namespace Engine
 {
     class Animation2D;
-    class GUIWindow;
+    class IGUIElementOwner;
 
     namespace AnimatedMesh2D
     {
@@ -93,7 +93,7 @@ namespace Engine
         };
 
         // A goal without an owner takes its animations and meshes from the engine's managers.
-        GUITexturesGoal(const XML::Node& node, GUIWindow* owner);
+        GUITexturesGoal(const XML::Node& node, IGUIElementOwner* owner);
         // The draw quad is always the copy's own.
         GUITexturesGoal(const GUITexturesGoal& other);
         GUITexturesGoal* Clone() const override { return new GUITexturesGoal(*this); }
@@ -109,15 +109,15 @@ namespace Engine
 
         GUIInheritSpec& GetSpec(const Value& value) { return specs[value]; }
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
-        GUIWindow* GetOwner() const { return owner; }
-        void SetOwner(GUIWindow* window) { owner = window; }
+        IGUIElementOwner* GetOwner() const { return owner; }
+        void SetOwner(IGUIElementOwner* window) { owner = window; }
 
     private:
         template <typename T>
         const T& resolve(const Value& value, const uint8_t& depth, const T& own,
                          const T& (GUITextures::*getter)(const uint8_t&) const) const;
 
-        GUIWindow* owner;
+        IGUIElementOwner* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
     };
 }

@@ -1,5 +1,6 @@
 #include "engine/gui/window/GUIWindow.h"
 
+#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIOptionsGoal.h"
 #include "engine/gui/system/GUISystem.h"
@@ -11,6 +12,22 @@ namespace Engine
     GUIWindow::GUIWindow(GUISystem* system) : system(system), text(this), defaultToolTip(this) {}
 
     GUIWindow::~GUIWindow() = default;
+
+    AnimationManager* GUIWindow::GetAnimationManager() const
+    {
+        return system ? system->GetAnimationManager() : MyEngine::GetInstance()->GetAnimationManager();
+    }
+
+    AnimatedMesh2D::AnimatedMeshManager* GUIWindow::GetAnimatedMeshManager() const
+    {
+        return system ? system->GetAnimatedMeshManager() : MyEngine::GetInstance()->GetAnimatedMeshManager();
+    }
+
+    void GUIWindow::RequestRedraw()
+    {
+        if (system)
+            system->SetRedraw(true);
+    }
 
     std::wstring GUIWindow::GetAnimGoalNameInHistory(const int32_t& offset) const
     {

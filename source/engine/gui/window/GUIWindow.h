@@ -8,6 +8,7 @@
 #include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIShape.h"
 #include "engine/gui/elements/GUIText.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
 #include "engine/render/sprite/SpriteVertex.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ namespace Engine
 
     // A window of a user interface: its current state, the goals it blends towards, the history
     // of the anim goals it passed, its text and tooltips.
-    class GUIWindow : public NamedObject, public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    class GUIWindow : public NamedObject, public SigSlot::has_slots<SigSlot::multi_threaded_local>, public IGUIElementOwner
     {
     public:
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
@@ -75,49 +76,57 @@ namespace Engine
         void SetParent(GUIWindow* value) { parent = value; }
 
         GUIAnim& GetCurrentState() { return current; }
-        const GUIAnim& GetCurrentState() const { return current; }
+        const GUIAnim& GetCurrentState() const override { return current; }
 
         // The names of the anim goals passed, and the position of the latest in that list.
         std::vector<std::wstring>& GetAnimGoalHistory() { return history; }
-        int32_t GetAnimGoalHistoryPosition() const { return historyPosition; }
+        int32_t GetAnimGoalHistoryPosition() const override { return historyPosition; }
         void SetAnimGoalHistoryPosition(const int32_t& position) { historyPosition = position; }
-        int32_t GetAnimGoalHistoryLength() const { return int32_t(history.size()); }
+        int32_t GetAnimGoalHistoryLength() const override { return int32_t(history.size()); }
         // The name at the history position plus offset; "ACTUAL" out of range.
         std::wstring GetAnimGoalNameInHistory(const int32_t& offset) const;
         // The element of the anim goal named there; the current state's when the entry reads
         // "ACTUAL" or names no anim goal of the window.
-        const GUIAnim& GetAnimInHistory(const int32_t& offset) const;
-        const GUIShape& GetShapeInHistory(const int32_t& offset) const;
-        const GUIOptions& GetOptionsInHistory(const int32_t& offset) const;
-        const GUITextures& GetTexturesInHistory(const int32_t& offset, const GUITextureState::Enumeration& state) const;
+        const GUIAnim& GetAnimInHistory(const int32_t& offset) const override;
+        const GUIShape& GetShapeInHistory(const int32_t& offset) const override;
+        const GUIOptions& GetOptionsInHistory(const int32_t& offset) const override;
+        const GUITextures& GetTexturesInHistory(const int32_t& offset,
+                                                const GUITextureState::Enumeration& state) const override;
 
         ShapeGoals& GetShapeGoals() { return shapeGoals; }
         // Null when the window has no shape goal of that name.
-        const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const;
+        const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const override;
         OptionsGoals& GetOptionsGoals() { return optionsGoals; }
         // Null when the window has no options goal of that name.
-        const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const;
+        const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const override;
 
         AnimGoals& GetAnimGoals() { return animGoals; }
         // Null when the window has no anim goal of that name.
-        const GUIAnimGoal* FindAnimGoal(const std::wstring& name) const;
+        const GUIAnimGoal* FindAnimGoal(const std::wstring& name) const override;
         TextureGoals& GetTextureGoals() { return textureGoals; }
         // Null when the window has no texture goal of that name.
-        const GUITexturesGoal* FindTextureGoal(const std::wstring& name) const;
+        const GUITexturesGoal* FindTextureGoal(const std::wstring& name) const override;
         // The current NORMAL set for a name the window does not know.
         const GUITextures& GetTextureGoal(const std::wstring& name) const;
         // The current state's picture set of a kind.
-        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const
+        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const override
         {
             return current.GetTextures(state);
         }
 
         GUIText& GetTextObject() { return text; }
-        const GUIText& GetTextObject() const { return text; }
-        std::wstring& GetText(std::wstring& out) const { return text.GetText(out); }
+        const GUIText& GetTextObject() const override { return text; }
+        std::wstring& GetText(std::wstring& out) const override { return text.GetText(out); }
         // Shows the window's text unless a tooltip parameter serves.
         GUIToolTippParam& GetDefaultToolTip() { return defaultToolTip; }
         std::vector<std::shared_ptr<GUIToolTippParam>>& GetToolTips() { return toolTips; }
+
+        // The GUI system's managers (the engine's without a system), and its redraw flag.
+        AnimationManager* GetAnimationManager() const override;
+        AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const override;
+        void RequestRedraw() override;
+        GUIWindow* GetOwnerWindow() override { return this; }
+        const GUIWindow* GetOwnerWindow() const override { return this; }
 
         // Passes the changes the current options report on: colour, alpha and enabled state
         // become stale here, a layer change makes the parent sort its children again.
