@@ -5,11 +5,11 @@
 // directly, and a pass of an effect file compiled by hand for the OpenGL side of a comparison.
 // The including benchmark defines MAHJONGG_DATA_DIR, the data folder relative to the program.
 #include "engine/engine/io/FileSystems.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/ShaderPreprocessor.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/effect/ShaderPreprocessor.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "platform/d3dx/EffectSource.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include <epoxy/gl.h>

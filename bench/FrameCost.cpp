@@ -13,12 +13,12 @@
 //   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
 //                               case (a) alone, for a profiler)
 #include "engine/engine/io/FileSystems.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/ISprite.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/TextureInfo.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/texture/TextureInfo.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/XMLElement.h"

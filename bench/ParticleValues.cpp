@@ -14,7 +14,7 @@
 #include "engine/engine/math/CurveMath.h"
 #include "engine/engine/math/Interpol.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/gui/system/GUISystem.h"
 #include "game/misc/particles/Partikel.h"
 #include "game/misc/particles/PartikelForceField.h"
 #include "game/misc/particles/PartikelManager.h"

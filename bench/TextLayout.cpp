@@ -11,7 +11,7 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/freetype/FontPlugin.h"
 

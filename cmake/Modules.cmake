@@ -87,20 +87,3 @@ function(mahjongg_relative_paths target)
   endwhile()
   target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
-
-# Links a hub library to the static members of its group (a static library cycle, which CMake
-# resolves by repeating the group on the link line).
-function(mahjongg_link_group hub)
-  get_target_property(hub_type ${hub} TYPE)
-  if(NOT hub_type STREQUAL "STATIC_LIBRARY")
-    return()
-  endif()
-  foreach(member ${ARGN})
-    get_target_property(member_type ${member} TYPE)
-    if(member_type STREQUAL "STATIC_LIBRARY")
-      target_link_libraries(${hub} PUBLIC ${member})
-    endif()
-  endforeach()
-  set_property(TARGET ${hub} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
-endfunction()
-

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/Log.h"

@@ -5,7 +5,7 @@
 
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/gui/system/GUISystem.h"
 #include "game/misc/particles/ParticleContent.h"
 #include "game/misc/particles/Partikel.h"
 #include "game/misc/particles/PartikelForceField.h"

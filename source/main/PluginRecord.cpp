@@ -1,6 +1,6 @@
 #include "main/PluginRecord.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/io/FileSystems.h"

@@ -5,16 +5,16 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/MyEngineInitParams.h"
 #include "engine/engine/core/StringHelpers.h"
-#include "engine/render/BaseTexture.h"
-#include "engine/render/SpriteParam.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/texture/BaseTexture.h"
+#include "engine/render/sprite/SpriteParam.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "game/misc/Video.h"
 #include "main/PluginRegistrar.h"
-#include "platform/win32/Clock.h"
-#include "platform/win32/CodePages.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/CodePages.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/MessageBox.h"
 
 #include <memory>
 #include <vector>

@@ -1,15 +1,16 @@
 #include "engine/input/Cursor.h"
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/input/ICursorReceiver.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputControl.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputStates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -178,7 +179,7 @@ namespace Engine
                 state.startTick - state.previousStartTick < dblStartTime(binding))
             {
                 binding.dblStartSent = true;
-                send(&GUISystem::CursorStartDBL, StartDBLSignal, binding.action, list);
+                send(&ICursorReceiver::CursorStartDBL, StartDBLSignal, binding.action, list);
                 if (!binding.sendNormalStartsAfterDbl)
                     continue;
             }
@@ -186,7 +187,7 @@ namespace Engine
             {
                 binding.dblStartSent = false;
             }
-            send(&GUISystem::CursorStart, StartSignal, binding.action, list);
+            send(&ICursorReceiver::CursorStart, StartSignal, binding.action, list);
         }
         moveBy(control, list);
         return false;
@@ -206,9 +207,9 @@ namespace Engine
             binding.value = state.value;
             // A control that started at 0 (an axis at rest) really starts with its first value.
             if (before == 0.0f)
-                send(&GUISystem::CursorStart, StartSignal, binding.action, list);
+                send(&ICursorReceiver::CursorStart, StartSignal, binding.action, list);
             else
-                send(&GUISystem::CursorHold, HoldSignal, binding.action, list);
+                send(&ICursorReceiver::CursorHold, HoldSignal, binding.action, list);
         }
         moveBy(control, list);
         return false;
@@ -224,7 +225,7 @@ namespace Engine
             if (binding.controlName != name)
                 continue;
             setActive(binding.action, NoBinding);
-            send(&GUISystem::CursorStop, StopSignal, binding.action, list);
+            send(&ICursorReceiver::CursorStop, StopSignal, binding.action, list);
         }
         return false;
     }
@@ -295,40 +296,49 @@ namespace Engine
         return clampMagnitude(scaled, binding->minTimeScaledValue, binding->maxTimeScaledValue);
     }
 
-    GUISystem* Cursor::DefaultGUISystem() const
+    void Cursor::SetDefaultReceiver(ICursorReceiver* receiver)
     {
-        return engine->GetGUISystem();
+        if (receiver)
+            std::erase(receivers, receiver);
+        defaultReceiver = receiver;
     }
 
-    std::vector<GUISystem*> Cursor::AllGUISystems() const
+    void Cursor::AddReceiver(ICursorReceiver& receiver)
     {
-        return engine->GetAllGUISystems();
+        if (&receiver != defaultReceiver && std::find(receivers.begin(), receivers.end(), &receiver) == receivers.end())
+            receivers.push_back(&receiver);
     }
 
-    std::vector<GUISystem*> Cursor::guiTargets() const
+    void Cursor::RemoveReceiver(ICursorReceiver& receiver)
     {
-        switch (guiSending)
-        {
-        case CursorGUISend::ALL:
-            return AllGUISystems();
-        case CursorGUISend::ONLY_STD:
-            return {DefaultGUISystem()};
-        default:
-            return {};
-        }
+        if (defaultReceiver == &receiver)
+            defaultReceiver = nullptr;
+        std::erase(receivers, &receiver);
     }
 
-    void Cursor::send(GUICall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list)
+    std::vector<ICursorReceiver*> Cursor::guiTargets() const
     {
-        for (GUISystem* system : guiTargets())
-            (system->*call)(*this, action, list);
+        std::vector<ICursorReceiver*> targets;
+        if (guiSending != CursorGUISend::ALL && guiSending != CursorGUISend::ONLY_STD)
+            return targets;
+        if (defaultReceiver)
+            targets.push_back(defaultReceiver);
+        if (guiSending == CursorGUISend::ALL)
+            targets.insert(targets.end(), receivers.begin(), receivers.end());
+        return targets;
+    }
+
+    void Cursor::send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list)
+    {
+        for (ICursorReceiver* receiver : guiTargets())
+            (receiver->*call)(*this, action, list);
         signal.emit(*this, action, list);
     }
 
     void Cursor::sendMove(ProcessedList& list)
     {
-        for (GUISystem* system : guiTargets())
-            system->CursorMove(*this, position, list);
+        for (ICursorReceiver* receiver : guiTargets())
+            receiver->CursorMove(*this, position, list);
         MoveSignal.emit(*this, position, list);
     }
 }

@@ -3,7 +3,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputControllerManager.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <optional>
 

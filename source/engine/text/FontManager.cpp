@@ -1,12 +1,12 @@
 #include "engine/text/FontManager.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/FontResources.h"
+#include "platform/win32/system/FontResources.h"
 
 #include <cmath>
 

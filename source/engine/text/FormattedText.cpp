@@ -3,8 +3,8 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/ISprite.h"
-#include "engine/render/SpriteDraw.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/FontStyle.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/Rectangle.h"
-#include "engine/render/SpriteDraw.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/text/FontStyle.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/enums/FoundationEnums.h"
@@ -10,18 +10,18 @@
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/postprocess/PostprocessManager.h"
-#include "engine/render/BaseTexture.h"
+#include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 namespace Mahjongg
 {

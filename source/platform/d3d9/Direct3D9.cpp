@@ -2,7 +2,7 @@
 
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Formats.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Formats.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/Window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -1,15 +1,15 @@
 #include "plugins/d3d9/D3DEffect.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/Tiger.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/BaseTexture.h"
-#include "engine/render/ShaderPreprocessor.h"
-#include "platform/win32/MessageBox.h"
+#include "engine/render/texture/BaseTexture.h"
+#include "engine/render/effect/ShaderPreprocessor.h"
+#include "platform/win32/window/MessageBox.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 #include <cstring>

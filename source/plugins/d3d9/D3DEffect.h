@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
-#include "engine/render/Effect.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/Effect.h"
+#include "engine/render/effect/EffectManager.h"
 #include "platform/d3dx/D3DX9Effect.h"
 
 #include <memory>

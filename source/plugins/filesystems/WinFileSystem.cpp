@@ -4,7 +4,7 @@
 
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
-#include "platform/win32/FileApi.h"
+#include "platform/win32/system/FileApi.h"
 
 #include <cerrno>
 

@@ -1,15 +1,15 @@
 #include "plugins/freetype/FontPlugin.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/BinPacker.h"
+#include "engine/render/texture/BinPacker.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
-#include "platform/win32/Clock.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
+#include "platform/win32/system/Clock.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

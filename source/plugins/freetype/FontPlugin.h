@@ -3,7 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/time/ReadWriteLock.h"
 #include "engine/text/FontManager.h"
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <cstdint>
 #include <map>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "animsheets/CellColours.h"
-#include "engine/anim/Animation2D.h"
-#include "engine/anim/AnimationManager.h"
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/anim/sprite/AnimationManager.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "support/FakeRenderer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/anim/AnimatedMesh.h"
+#include "engine/anim/mesh/AnimatedMesh.h"
 #include "engine/engine/xml/XMLNode.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/input/InputControl.h"
 #include "engine/input/InputControllerManager.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/FormattedText.h"
-#include "engine/render/SpriteDraw.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/text/TextDrawCache.h"
 #include "support/FakeRenderer.h"
 

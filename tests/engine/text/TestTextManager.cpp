@@ -6,7 +6,7 @@
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
-#include "platform/win32/Console.h"
+#include "platform/win32/system/Console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
@@ -8,7 +8,7 @@
 #include "engine/input/InputControllerManager.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "engine/postprocess/PostprocessManager.h"
-#include "engine/render/BaseTexture.h"
+#include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/RenderTargetFakes.h"
 #include "engine/sound/FakeSound.h"
@@ -17,8 +17,8 @@
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
-#include "platform/win32/Clock.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/text/LanguageManager.h"

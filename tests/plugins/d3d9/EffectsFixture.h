@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "RendererFixture.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"

@@ -2,8 +2,8 @@
 
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
-#include "platform/win32/Clock.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/window/MessageBox.h"
 
 #include "plugins/d3d9/D3D9RenderStates.h"
 

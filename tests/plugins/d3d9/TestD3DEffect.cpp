@@ -2,10 +2,10 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/Tiger.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "platform/d3dx/EffectBinary.h"
-#include "platform/win32/Console.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/system/Console.h"
+#include "platform/win32/window/MessageBox.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "RendererFixture.h"
 #include "support/MountList.h"
@@ -233,9 +233,9 @@ TEST_F(D3DEffectTest, AGarbageCacheFileIsReportedRecompiledAndOverwritten)
 
 TEST_F(D3DEffectTest, InDebugModeTheCacheIsNeitherReadNorWritten)
 {
-    engine->ParseCommandLine(L"-DEBUG 1");
+    engine->SetDebugMode(true);
     auto manager = Start();
-    engine->ParseCommandLine(L"-DEBUG 0");
+    engine->SetDebugMode(false);
     EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     EXPECT_TRUE(CacheFiles().empty());
 }

@@ -1,6 +1,6 @@
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/render/texture/ImageCodec.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/D3DTexelFormat.h"
 #include "plugins/d3d9/D3DTexture2D.h"

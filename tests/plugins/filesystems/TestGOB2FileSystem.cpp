@@ -5,7 +5,7 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "plugins/filesystems/GOBWriter.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"

@@ -3,7 +3,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/debug/Log.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

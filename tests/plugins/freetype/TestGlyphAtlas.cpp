@@ -1,7 +1,7 @@
 #include "FreetypeFixture.h"
 
 #include "engine/engine/math/ColorRGBA.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/texture/Texture2D.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,14 +2,14 @@
 
 #include "support/BuildPaths.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinMouseInput.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <chrono>
 #include <fstream>

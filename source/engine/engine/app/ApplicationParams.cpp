@@ -3,9 +3,9 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/EnvironmentStrings.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/VersionInfo.h"
+#include "platform/win32/system/EnvironmentStrings.h"
+#include "platform/win32/system/Process.h"
+#include "platform/win32/system/VersionInfo.h"
 
 #include <cwchar>
 #include <locale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
-#include "platform/win32/Console.h"
+#include "platform/win32/system/Console.h"
 
 #include <vector>
 

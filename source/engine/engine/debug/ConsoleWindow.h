@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/Console.h"
+#include "platform/win32/system/Console.h"
 
 namespace Engine
 {

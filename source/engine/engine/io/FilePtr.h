@@ -2,7 +2,7 @@
 
 #include "engine/engine/core/Object.h"
 #include "engine/engine/enums/FoundationEnums.h"
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <cstdint>
 #include <cstdio>

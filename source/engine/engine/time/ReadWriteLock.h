@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/SRWLock.h"
+#include "platform/win32/thread/SRWLock.h"
 
 namespace Engine
 {

@@ -6,7 +6,7 @@
 #include "engine/engine/xml/XMLTextScan.h"
 #include "engine/engine/xml/XMLToken.h"
 
-#include "platform/win32/CodePages.h"
+#include "platform/win32/system/CodePages.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "game/misc/particles/Partikel.h"
 
-#include "engine/anim/Animation2D.h"
+#include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/particles/ParticleContent.h"
 #include "game/misc/particles/ParticleEnums.h"

@@ -5,7 +5,7 @@
 #include "engine/engine/math/Interpol.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
-#include "engine/render/SpriteDrawParams.h"
+#include "engine/render/sprite/SpriteDrawParams.h"
 #include "game/misc/particles/RandomValues.h"
 
 #include <cstdint>

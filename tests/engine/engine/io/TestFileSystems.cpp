@@ -2,7 +2,7 @@
 
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/FileApi.h"
+#include "platform/win32/system/FileApi.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 

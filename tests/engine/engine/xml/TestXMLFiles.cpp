@@ -5,7 +5,7 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "support/DeflatedZeros.h"
 #include "support/XMLShape.h"
 #include "support/MountList.h"

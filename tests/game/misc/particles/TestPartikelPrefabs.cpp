@@ -5,8 +5,8 @@
 #include "game/misc/particles/PartikelSounds.h"
 #include "game/misc/particles/PartikelSpawnParams.h"
 
-#include "engine/anim/Animation2D.h"
-#include "engine/gui/GUIWindow.h"
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/gui/window/GUIWindow.h"
 
 #include "ParticleFixtures.h"
 

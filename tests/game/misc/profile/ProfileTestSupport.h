@@ -6,7 +6,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include "support/BuildPaths.h"
