@@ -52,7 +52,7 @@ namespace FuzzSupport
 
         // Writes bytes as name into the folder; the path on disk.
         std::filesystem::path Write(const std::string& name, std::string_view bytes) const;
-        const std::shared_ptr<Engine::IFileSystem>& FileSystem() const { return m_fileSystem; }
+        const std::shared_ptr<Engine::IFileSystem>& FileSystem() const { return fileSystem; }
 
         ~ScratchFolder();
         ScratchFolder(const ScratchFolder&) = delete;
@@ -61,8 +61,8 @@ namespace FuzzSupport
     private:
         ScratchFolder();
 
-        std::filesystem::path m_path;
-        std::shared_ptr<Engine::IFileSystem> m_fileSystem;
+        std::filesystem::path path;
+        std::shared_ptr<Engine::IFileSystem> fileSystem;
     };
 
     // Puts back, when it ends, the process-wide settings a parameter reader may change: the log's
@@ -77,17 +77,17 @@ namespace FuzzSupport
         GlobalSettingsGuard& operator=(const GlobalSettingsGuard&) = delete;
 
     private:
-        int m_reporting[4];
-        int m_console[4];
-        bool m_toConsole;
-        bool m_toOutput;
-        std::map<std::wstring, bool> m_consoleCategories;
-        std::map<std::wstring, bool> m_outputCategories;
-        Engine::Environment m_environment;
-        double m_ffdTimeStep;
-        float m_ffdMaxAcceleration;
-        float m_ffdMaxVelocity;
-        float m_ffdDamping;
-        bool m_ffdUse;
+        int reporting[4];
+        int console[4];
+        bool toConsole;
+        bool toOutput;
+        std::map<std::wstring, bool> consoleCategories;
+        std::map<std::wstring, bool> outputCategories;
+        Engine::Environment environment;
+        double ffdTimeStep;
+        float ffdMaxAcceleration;
+        float ffdMaxVelocity;
+        float ffdDamping;
+        bool ffdUse;
     };
 }

@@ -21,7 +21,7 @@
 
 namespace
 {
-    constexpr double StepPeriod = 1.0 / 120.0;
+    constexpr double kStepPeriod = 1.0 / 120.0;
 
     Engine::MyEngineInitParams startParameters(const char* commandLine)
     {
@@ -48,9 +48,9 @@ namespace
     // is destroyed on the way out, in reverse order of construction.
     void runGame(Engine::MyEngine& engine, const char* commandLine, int& exitCode)
     {
-        engine.SetRenderPeriod(StepPeriod);
-        engine.SetUpdatePeriod(StepPeriod);
-        engine.SetInputPeriod(StepPeriod);
+        engine.SetRenderPeriod(kStepPeriod);
+        engine.SetUpdatePeriod(kStepPeriod);
+        engine.SetInputPeriod(kStepPeriod);
         const auto params = std::make_unique<Engine::MyEngineInitParams>(startParameters(commandLine));
         const auto video = std::make_unique<Misc::Video>(L"intro.wmv");
         if (!engine.Init(*params))

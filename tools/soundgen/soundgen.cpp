@@ -13,7 +13,7 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    constexpr double kPi = 3.14159265358979323846;
 
     struct Sound
     {
@@ -74,7 +74,7 @@ namespace
             const double decay = std::exp(-t * 9.0);
             double v = 0.0;
             for (size_t p = 0; p < partials.size(); ++p)
-                v += std::sin(2.0 * pi * base * partials[p] * t) / double(p + 1);
+                v += std::sin(2.0 * kPi * base * partials[p] * t) / double(p + 1);
             v *= 0.45 * attack * decay;
             for (unsigned c = 0; c < channels; ++c)
                 sound.samples.push_back(clip(c == 0 ? v : v * 0.8));
@@ -90,7 +90,7 @@ namespace
         for (unsigned i = 0; i < frames; ++i)
         {
             const double t = double(i) / sound.rate;
-            sound.samples.push_back(clip(0.5 * std::exp(-t * 300.0) * std::sin(2.0 * pi * 3000.0 * t)));
+            sound.samples.push_back(clip(0.5 * std::exp(-t * 300.0) * std::sin(2.0 * kPi * 3000.0 * t)));
         }
         return sound;
     }
@@ -119,7 +119,7 @@ namespace
             for (unsigned i = first; i < frames; ++i)
             {
                 const double t = double(i - first) / sound.rate;
-                mix[i] += level * std::exp(-t * 60.0) * std::sin(2.0 * pi * tone * t);
+                mix[i] += level * std::exp(-t * 60.0) * std::sin(2.0 * kPi * tone * t);
             }
         }
         for (unsigned i = 0; i < frames; ++i)
@@ -137,7 +137,7 @@ namespace
         {
             const double t = double(i) / sound.rate;
             const double frequency = 180.0 + 700.0 * std::exp(-t * 45.0);
-            phase += 2.0 * pi * frequency / sound.rate;
+            phase += 2.0 * kPi * frequency / sound.rate;
             const double attack = std::fmin(1.0, t / 0.002);
             sound.samples.push_back(clip(0.6 * attack * std::exp(-t * 35.0) * std::sin(phase)));
         }
@@ -159,9 +159,9 @@ namespace
             const int chord = std::min(3, int(t / bar));
             const double inNote = std::fmod(t, note);
             const int step = int(std::fmod(t, bar) / note) % 3;
-            const double tone = std::sin(2.0 * pi * chords[chord][step] * t) * std::exp(-inNote * 6.0);
-            const double pad = (std::sin(2.0 * pi * chords[chord][0] * 0.5 * t) +
-                                std::sin(2.0 * pi * chords[chord][2] * 0.5 * t)) * 0.12;
+            const double tone = std::sin(2.0 * kPi * chords[chord][step] * t) * std::exp(-inNote * 6.0);
+            const double pad = (std::sin(2.0 * kPi * chords[chord][0] * 0.5 * t) +
+                                std::sin(2.0 * kPi * chords[chord][2] * 0.5 * t)) * 0.12;
             // Fades of 10 ms at both ends keep the loop point click-free.
             const double edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
             const double left = (0.35 * tone + pad) * edge;
@@ -178,7 +178,7 @@ namespace
         const unsigned frames = sound.rate * 15 / 100;
         for (unsigned i = 0; i < frames; ++i)
         {
-            const double v = 0.4 * std::sin(2.0 * pi * 440.0 * double(i) / sound.rate);
+            const double v = 0.4 * std::sin(2.0 * kPi * 440.0 * double(i) / sound.rate);
             sound.samples.push_back(clip(v));
             sound.samples.push_back(clip(v));
         }

@@ -18,9 +18,9 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const CursorKey = L"CURSOR";
-        constexpr uint32_t UseMouseDoubleClickTime = 0xFFFFFFFFu;
-        constexpr int32_t NoBinding = -1;
+        const wchar_t* const kCursorKey = L"CURSOR";
+        constexpr uint32_t kUseMouseDoubleClickTime = 0xFFFFFFFFu;
+        constexpr int32_t kNoBinding = -1;
 
         // The magnitude clamped to [low, high] (high checked first), with the sign of value.
         float clampMagnitude(float value, float low, float high)
@@ -74,7 +74,7 @@ namespace Engine
 
     Cursor::Cursor() : engine(MyEngine::GetInstance())
     {
-        activeBindings.fill(NoBinding);
+        activeBindings.fill(kNoBinding);
         setDefaultBindings();
     }
 
@@ -116,7 +116,7 @@ namespace Engine
     void Cursor::Load(const XML::Node& node)
     {
         // The active table points into the bindings about to change: what was active ends here.
-        activeBindings.fill(NoBinding);
+        activeBindings.fill(kNoBinding);
         ActiveInputElement::Load(node);
 
         bool clearDefaults = false;
@@ -157,7 +157,7 @@ namespace Engine
 
     uint32_t Cursor::dblStartTime(const CursorActionBinding& binding) const
     {
-        if (binding.dblStartTicks != UseMouseDoubleClickTime)
+        if (binding.dblStartTicks != kUseMouseDoubleClickTime)
             return binding.dblStartTicks;
         return engine->GetMouseInput()->GetDoubleClickTime();
     }
@@ -165,7 +165,7 @@ namespace Engine
     bool Cursor::onControlStart(InputControl& control, ProcessedList& list)
     {
         InputControlState& state = control.GetState();
-        if (!state.processed.TryProcess(CursorKey, 0))
+        if (!state.processed.TryProcess(kCursorKey, 0))
             return false;
         const std::wstring& name = control.GetName();
         for (size_t i = 0; i < bindings.size(); ++i)
@@ -196,7 +196,7 @@ namespace Engine
     bool Cursor::onControlUpdate(InputControl& control, ProcessedList& list)
     {
         InputControlState& state = control.GetState();
-        if (!state.processed.TryProcess(CursorKey, 0))
+        if (!state.processed.TryProcess(kCursorKey, 0))
             return false;
         const std::wstring& name = control.GetName();
         for (CursorActionBinding& binding : bindings)
@@ -217,14 +217,14 @@ namespace Engine
 
     bool Cursor::onControlStop(InputControl& control, ProcessedList& list)
     {
-        if (!control.GetState().processed.TryProcess(CursorKey, 1))
+        if (!control.GetState().processed.TryProcess(kCursorKey, 1))
             return false;
         const std::wstring& name = control.GetName();
         for (const CursorActionBinding& binding : bindings)
         {
             if (binding.controlName != name)
                 continue;
-            setActive(binding.action, NoBinding);
+            setActive(binding.action, kNoBinding);
             send(&ICursorReceiver::CursorStop, StopSignal, binding.action, list);
         }
         return false;

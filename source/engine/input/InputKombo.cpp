@@ -13,23 +13,23 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const IgnoreVirtualKeyboardAttribute = L"IGNORE_VIRTUALKEYBOARD";
-        const wchar_t* const SubKomboElement = L"SUB_KOMBO";
-        const wchar_t* const KeyElement = L"KEYCOMBO";
-        const wchar_t* const MouseButtonElement = L"MOUSEBUTTON_KOMBO";
-        const wchar_t* const MouseAxisElement = L"MOUSEAXIS_KOMBO";
-        const wchar_t* const JoyButtonElement = L"JOYBUTTON_KOMBO";
-        const wchar_t* const JoyAxisElement = L"JOYAXIS_KOMBO";
-        const wchar_t* const ControlsElement = L"INPUTCONTROLKOMBOS";
-        const wchar_t* const SensitivityElement = L"SENSITIVITY";
-        const wchar_t* const InputModeAttribute = L"INPUT_MODE";
-        const wchar_t* const OnlyTheseAttribute = L"ONLY_THESE";
-        const wchar_t* const JoystickAttribute = L"JOYSTICK";
+        const wchar_t* const kIgnoreVirtualKeyboardAttribute = L"IGNORE_VIRTUALKEYBOARD";
+        const wchar_t* const kSubKomboElement = L"SUB_KOMBO";
+        const wchar_t* const kKeyElement = L"KEYCOMBO";
+        const wchar_t* const kMouseButtonElement = L"MOUSEBUTTON_KOMBO";
+        const wchar_t* const kMouseAxisElement = L"MOUSEAXIS_KOMBO";
+        const wchar_t* const kJoyButtonElement = L"JOYBUTTON_KOMBO";
+        const wchar_t* const kJoyAxisElement = L"JOYAXIS_KOMBO";
+        const wchar_t* const kControlsElement = L"INPUTCONTROLKOMBOS";
+        const wchar_t* const kSensitivityElement = L"SENSITIVITY";
+        const wchar_t* const kInputModeAttribute = L"INPUT_MODE";
+        const wchar_t* const kOnlyTheseAttribute = L"ONLY_THESE";
+        const wchar_t* const kJoystickAttribute = L"JOYSTICK";
 
         // Axis queries start the largest movements here for every entry, the smallest ones once
         // per evaluation.
-        constexpr float LargestMagnitudeStart = -65535.0f;
-        constexpr float SmallestStart = 10000.0f;
+        constexpr float kLargestMagnitudeStart = -65535.0f;
+        constexpr float kSmallestStart = 10000.0f;
 
         template <typename Enum>
         std::vector<typename Enum::Enumeration> readNames(const XML::Node& node)
@@ -49,13 +49,13 @@ namespace Engine
 
         void readSensitivity(const XML::Node& node, Sensitivity<float>& sensitivity)
         {
-            if (const XML::Node* curve = node.GetChild(SensitivityElement, 0, false))
+            if (const XML::Node* curve = node.GetChild(kSensitivityElement, 0, false))
                 sensitivity.Load(*curve);
         }
 
         void writeSensitivity(XML::Node& node, const Sensitivity<float>& sensitivity)
         {
-            XML::Node curve(SensitivityElement);
+            XML::Node curve(kSensitivityElement);
             sensitivity.Save(curve);
             node.AddChild(std::move(curve));
         }
@@ -67,9 +67,9 @@ namespace Engine
         {
             codes = readNames<Enum>(node);
             std::wstring text;
-            if (node.GetAttributeValue(text, InputModeAttribute))
+            if (node.GetAttributeValue(text, kInputModeAttribute))
                 mode = InputMode::FromString(text);
-            node.GetAttributeValue(onlyThese, OnlyTheseAttribute);
+            node.GetAttributeValue(onlyThese, kOnlyTheseAttribute);
             readSensitivity(node, sensitivity);
         }
 
@@ -82,9 +82,9 @@ namespace Engine
             writeNames<Enum>(node, codes);
             writeSensitivity(node, sensitivity);
             if (joystick)
-                node.AddAttribute(XML::Attribute(JoystickAttribute, *joystick));
-            node.AddAttribute(XML::Attribute(InputModeAttribute, InputMode::ToString(mode)));
-            node.AddAttribute(XML::Attribute(OnlyTheseAttribute, onlyThese));
+                node.AddAttribute(XML::Attribute(kJoystickAttribute, *joystick));
+            node.AddAttribute(XML::Attribute(kInputModeAttribute, InputMode::ToString(mode)));
+            node.AddAttribute(XML::Attribute(kOnlyTheseAttribute, onlyThese));
         }
 
         void readAxes(const XML::Node& node, std::vector<AxisSelector>& axes)
@@ -190,7 +190,7 @@ namespace Engine
 
     void JoyButtonKombo::Load(const XML::Node& node)
     {
-        node.GetAttributeValue(joystick, JoystickAttribute);
+        node.GetAttributeValue(joystick, kJoystickAttribute);
         readButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
@@ -215,14 +215,14 @@ namespace Engine
 
     void JoyAxisKombo::Load(const XML::Node& node)
     {
-        node.GetAttributeValue(joystick, JoystickAttribute);
+        node.GetAttributeValue(joystick, kJoystickAttribute);
         AxisKombo::Load(node);
     }
 
     void JoyAxisKombo::Save(XML::Node& node) const
     {
         AxisKombo::Save(node);
-        node.AddAttribute(XML::Attribute(JoystickAttribute, joystick));
+        node.AddAttribute(XML::Attribute(kJoystickAttribute, joystick));
     }
 
     InputKombo::InputKombo() : engine(MyEngine::GetInstance()) {}
@@ -247,24 +247,24 @@ namespace Engine
 
     void InputKombo::Load(const XML::Node& node, const InputControllerManager* registry)
     {
-        node.GetAttributeValue(ignoreVirtualKeyboard, IgnoreVirtualKeyboardAttribute);
-        for (const XML::Node* child : node.GetChildren(SubKomboElement, false))
+        node.GetAttributeValue(ignoreVirtualKeyboard, kIgnoreVirtualKeyboardAttribute);
+        for (const XML::Node* child : node.GetChildren(kSubKomboElement, false))
         {
             subKombos.emplace_back();
             subKombos.back().Load(*child, registry);
         }
-        for (const XML::Node* child : node.GetChildren(KeyElement, false))
+        for (const XML::Node* child : node.GetChildren(kKeyElement, false))
             keys.emplace_back().LoadKeys(*child);
-        for (const XML::Node* child : node.GetChildren(MouseButtonElement, false))
+        for (const XML::Node* child : node.GetChildren(kMouseButtonElement, false))
             mouseButtons.emplace_back().LoadMouseButtons(*child);
-        for (const XML::Node* child : node.GetChildren(MouseAxisElement, false))
+        for (const XML::Node* child : node.GetChildren(kMouseAxisElement, false))
             mouseAxes.emplace_back().Load(*child);
-        for (const XML::Node* child : node.GetChildren(JoyButtonElement, false))
+        for (const XML::Node* child : node.GetChildren(kJoyButtonElement, false))
             joyButtons.emplace_back().Load(*child);
-        for (const XML::Node* child : node.GetChildren(JoyAxisElement, false))
+        for (const XML::Node* child : node.GetChildren(kJoyAxisElement, false))
             joyAxes.emplace_back().Load(*child);
 
-        const XML::Node* references = node.GetChild(ControlsElement, 0, false);
+        const XML::Node* references = node.GetChild(kControlsElement, 0, false);
         if (!references || !registry)
             return;
         // Only controls registered before this combo was read can be named; others are skipped.
@@ -277,25 +277,25 @@ namespace Engine
 
     void InputKombo::Save(XML::Node& node) const
     {
-        node.AddAttribute(XML::Attribute(IgnoreVirtualKeyboardAttribute, ignoreVirtualKeyboard));
+        node.AddAttribute(XML::Attribute(kIgnoreVirtualKeyboardAttribute, ignoreVirtualKeyboard));
         const auto addEntry = [&node](const wchar_t* name, const auto& write) {
             XML::Node child(name);
             write(child);
             node.AddChild(std::move(child));
         };
         for (const ButtonKombo& entry : keys)
-            addEntry(KeyElement, [&entry](XML::Node& child) { entry.SaveKeys(child); });
+            addEntry(kKeyElement, [&entry](XML::Node& child) { entry.SaveKeys(child); });
         for (const ButtonKombo& entry : mouseButtons)
-            addEntry(MouseButtonElement, [&entry](XML::Node& child) { entry.SaveMouseButtons(child); });
+            addEntry(kMouseButtonElement, [&entry](XML::Node& child) { entry.SaveMouseButtons(child); });
         for (const AxisKombo& entry : mouseAxes)
-            addEntry(MouseAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
+            addEntry(kMouseAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
         for (const JoyButtonKombo& entry : joyButtons)
-            addEntry(JoyButtonElement, [&entry](XML::Node& child) { entry.Save(child); });
+            addEntry(kJoyButtonElement, [&entry](XML::Node& child) { entry.Save(child); });
         for (const JoyAxisKombo& entry : joyAxes)
-            addEntry(JoyAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
+            addEntry(kJoyAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
         for (const InputKombo& sub : subKombos)
-            addEntry(SubKomboElement, [&sub](XML::Node& child) { sub.Save(child); });
-        addEntry(ControlsElement, [this](XML::Node& child) {
+            addEntry(kSubKomboElement, [&sub](XML::Node& child) { sub.Save(child); });
+        addEntry(kControlsElement, [this](XML::Node& child) {
             for (const std::shared_ptr<InputControl>& control : controls)
                 child.AddProperty(XML::Property(control->GetName()));
         });
@@ -327,8 +327,8 @@ namespace Engine
         typed = keyState.typedCharacter;
         key = keyState.lastKey;
 
-        float smallestSigned = SmallestStart;
-        float smallestMagnitude = SmallestStart;
+        float smallestSigned = kSmallestStart;
+        float smallestMagnitude = kSmallestStart;
         if (!mouseButtons.empty() || !mouseAxes.empty())
         {
             const MouseState& mouse = *engine->GetMouseState();
@@ -342,7 +342,7 @@ namespace Engine
             for (const AxisKombo& entry : mouseAxes)
             {
                 float largestSigned = 0.0f;
-                float largestMagnitude = LargestMagnitudeStart;
+                float largestMagnitude = kLargestMagnitudeStart;
                 if (!mouse.GetAxisValue(entry.axes, smallestSigned, largestSigned, smallestMagnitude, largestMagnitude,
                                         position))
                     continue;
@@ -368,7 +368,7 @@ namespace Engine
             {
                 const JoyState& joy = *joysticks->GetJoyState(entry.joystick, false);
                 float largestSigned = 0.0f;
-                float largestMagnitude = LargestMagnitudeStart;
+                float largestMagnitude = kLargestMagnitudeStart;
                 if (!joy.GetAxisValue(entry.axes, smallestSigned, largestSigned, smallestMagnitude, largestMagnitude))
                     continue;
                 holds = true;

@@ -16,19 +16,19 @@ namespace Engine
             return *log;
         }
 
-        const std::wstring soundParamsFileKey = L"SOUNDPARAMSFILE";
-        const std::wstring use3DKey = L"USE_3D";
-        const std::wstring soundVolumeKey = L"SOUND_VOLUME";
-        const std::wstring musicVolumeKey = L"MUSIC_VOLUME";
+        const std::wstring kSoundParamsFileKey = L"SOUNDPARAMSFILE";
+        const std::wstring kUse3DKey = L"USE_3D";
+        const std::wstring kSoundVolumeKey = L"SOUND_VOLUME";
+        const std::wstring kMusicVolumeKey = L"MUSIC_VOLUME";
     }
 
     void SoundBaseParams::Load(const XML::Node& node)
     {
-        if (const XML::Node* description = node.GetChild(soundParamsFileKey, -1, false))
+        if (const XML::Node* description = node.GetChild(kSoundParamsFileKey, -1, false))
             soundFileDescription = *description;
-        node.GetAttributeValue(use3D, use3DKey);
-        node.GetAttributeValue(soundVolume, soundVolumeKey);
-        node.GetAttributeValue(musicVolume, musicVolumeKey);
+        node.GetAttributeValue(use3D, kUse3DKey);
+        node.GetAttributeValue(soundVolume, kSoundVolumeKey);
+        node.GetAttributeValue(musicVolume, kMusicVolumeKey);
         for (const auto& object : soundParams)
         {
             if (const XML::Node* child = node.GetChild(object->GetName(), -1, false))
@@ -42,12 +42,12 @@ namespace Engine
         if (!soundFileDescription.IsEmpty(true))
         {
             XML::Node description(soundFileDescription);
-            description.SetName(soundParamsFileKey);
+            description.SetName(kSoundParamsFileKey);
             node.AddChild(std::move(description));
         }
-        node.AddAttribute(XML::Attribute(use3DKey, use3D));
-        node.AddAttribute(XML::Attribute(soundVolumeKey, soundVolume));
-        node.AddAttribute(XML::Attribute(musicVolumeKey, musicVolume));
+        node.AddAttribute(XML::Attribute(kUse3DKey, use3D));
+        node.AddAttribute(XML::Attribute(kSoundVolumeKey, soundVolume));
+        node.AddAttribute(XML::Attribute(kMusicVolumeKey, musicVolume));
         for (const auto& object : soundParams)
         {
             XML::Node child(object->GetName());

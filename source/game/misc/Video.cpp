@@ -6,10 +6,10 @@
 namespace Misc
 {
     Video::Video(const std::wstring& fileName)
-        : EngineInstance(Engine::MyEngine::GetInstance()),
-          FileName(fileName)
+        : engineInstance(Engine::MyEngine::GetInstance()),
+          fileName(fileName)
     {
-        EngineInstance->GetDisplay()->startSignal.connect(this, &Video::onDisplayStart, 0x7FFFFFFF);
+        engineInstance->GetDisplay()->startSignal.connect(this, &Video::onDisplayStart, 0x7FFFFFFF);
     }
 
     int32_t Video::onDisplayStart(bool& cancel)

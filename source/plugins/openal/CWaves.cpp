@@ -8,8 +8,8 @@
 
 namespace
 {
-    constexpr uint16_t tagPCM = 1;
-    constexpr uint16_t tagExtensible = 0xFFFE;
+    constexpr uint16_t kTagPCM = 1;
+    constexpr uint16_t kTagExtensible = 0xFFFE;
 
     bool SameId(const uint8_t* bytes, const char* id)
     {
@@ -112,7 +112,7 @@ int CWaves::ParseRiff(LoadedWave* wave, const std::shared_ptr<Engine::FileBuffer
                 return refuse();
             Format format;
             std::memcpy(static_cast<void*>(&format), bytes + position, chunkSize);
-            if (format.formatTag == tagPCM)
+            if (format.formatTag == kTagPCM)
             {
                 wave->formatType = 1;
                 // The plain record's 16 bytes; the rest stays 0.
@@ -124,7 +124,7 @@ int CWaves::ParseRiff(LoadedWave* wave, const std::shared_ptr<Engine::FileBuffer
                 wave->format.blockAlign = format.blockAlign;
                 wave->format.bitsPerSample = format.bitsPerSample;
             }
-            else if (format.formatTag == tagExtensible)
+            else if (format.formatTag == kTagExtensible)
             {
                 wave->formatType = 2;
                 wave->format = format;

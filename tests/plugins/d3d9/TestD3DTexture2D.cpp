@@ -23,7 +23,7 @@ namespace
 {
     // The list of file systems is made before the engine singleton, so that it outlives the
     // engine's release at exit, which empties it.
-    const bool fileSystemsFirst = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsFirst = (Engine::FileSystems::Get(), true);
 
     class TextureFixture : public RendererFixture
     {

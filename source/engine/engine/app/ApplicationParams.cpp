@@ -16,7 +16,7 @@ namespace Engine
 {
     namespace
     {
-        const std::wstring logCategory = L"ENGINE";
+        const std::wstring kLogCategory = L"ENGINE";
 
         std::wstring currentDirectory()
         {
@@ -74,9 +74,9 @@ namespace Engine
 
         void logUnexpandedFolder(const wchar_t* variable, const std::wstring& expanded)
         {
-            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, logCategory))
+            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, kLogCategory))
                 return;
-            Log line(LogLevel::WARN, LogThreshold::L0, logCategory);
+            Log line(LogLevel::WARN, LogThreshold::L0, kLogCategory);
             line.Begin(nullptr) << L"Engine::ApplicationParams::GetSavePath " << variable
                                 << L" names no folder here: " << expanded;
         }

@@ -19,17 +19,17 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring includeElement = L"XML_INCLUDE";
-            const std::wstring declaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
+            const std::wstring kIncludeElement = L"XML_INCLUDE";
+            const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
 
-            constexpr int err = LogLevel::ERR;
-            constexpr int warn = LogLevel::WARN;
-            constexpr int info = LogLevel::INFO;
-            constexpr int l0 = LogThreshold::L0;
-            constexpr int l1 = LogThreshold::L1;
+            constexpr int kErr = LogLevel::ERR;
+            constexpr int kWarn = LogLevel::WARN;
+            constexpr int kInfo = LogLevel::INFO;
+            constexpr int kL0 = LogThreshold::L0;
+            constexpr int kL1 = LogThreshold::L1;
 
             // The encodings a declaration may name, tested in this order, and their code pages.
-            const std::array<std::pair<std::wstring, uint32_t>, 4> declaredEncodings = {{
+            const std::array<std::pair<std::wstring, uint32_t>, 4> kDeclaredEncodings = {{
                 {L"ibm850", 850},
                 {L"iso-8859-1", 28591},
                 {L"utf-8", 65001},
@@ -103,7 +103,7 @@ namespace Engine
                 std::wstring encoding;
                 if (!header.Deserialize(text, true, removeUnreadable) || !header.GetAttributeValue(encoding, L"encoding"))
                     return 0;
-                for (const auto& [name, codePage] : declaredEncodings)
+                for (const auto& [name, codePage] : kDeclaredEncodings)
                 {
                     if (encoding == name)
                         return codePage;
@@ -139,43 +139,43 @@ namespace Engine
 
             void LogLoad(int level, const std::wstring& path, const wchar_t* what)
             {
-                if (!NodeLog::Wanted(level, l1))
+                if (!NodeLog::Wanted(level, kL1))
                     return;
-                Log(level, l1, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(level, kL1, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Load" << L" " << path << what;
             }
 
             void LogRefused(const std::wstring& why)
             {
-                if (!NodeLog::Wanted(err, l0))
+                if (!NodeLog::Wanted(kErr, kL0))
                     return;
-                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Read refused" << NodeReader::Location(0) << L": " << why;
             }
 
             void LogIncludeTooDeep(const File& file)
             {
-                if (!NodeLog::Wanted(err, l0))
+                if (!NodeLog::Wanted(kErr, kL0))
                     return;
-                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName() << L" skipped: documents nest deeper than "
                     << ReadLimits::maxNestedDocuments << NodeReader::Location(0) << L"!";
             }
 
             void LogIncludeSkipped(const File& file)
             {
-                if (!NodeLog::Wanted(warn, l0))
+                if (!NodeLog::Wanted(kWarn, kL0))
                     return;
-                Log(warn, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kWarn, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
                     << L" skipped: it leads round in a circle!";
             }
 
             void LogNotSaved(const std::wstring& path, const std::wstring& why)
             {
-                if (!NodeLog::Wanted(err, l0))
+                if (!NodeLog::Wanted(kErr, kL0))
                     return;
-                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Save" << L" " << path << L" not saved!" << why;
             }
 
@@ -184,20 +184,20 @@ namespace Engine
             {
                 const bool loaded = node.LoadFromFile(file, removeUnreadable);
                 if (loaded)
-                    LogLoad(info, path, L" loaded!");
+                    LogLoad(kInfo, path, L" loaded!");
                 else
-                    LogLoad(err, path, L" not loaded!");
+                    LogLoad(kErr, path, L" not loaded!");
                 return loaded;
             }
         }
 
         bool Node::Load(const FileEntry& entry, bool removeUnreadable)
         {
-            LogLoad(info, L"Try loading " + entry.path, L"");
+            LogLoad(kInfo, L"Try loading " + entry.path, L"");
             File file;
             if (!file.Open(entry))
             {
-                LogLoad(err, entry.path, L" not found!");
+                LogLoad(kErr, entry.path, L" not found!");
                 return false;
             }
             return LoadAndLog(*this, file, entry.path, removeUnreadable);
@@ -211,11 +211,11 @@ namespace Engine
         bool Node::Load(const File& file)
         {
             const std::wstring path = file.GetFileName();
-            LogLoad(info, L"Try loading " + path, L"");
+            LogLoad(kInfo, L"Try loading " + path, L"");
             File copy(file);
             if (!copy.IsAttached())
             {
-                LogLoad(err, path, L" not found!");
+                LogLoad(kErr, path, L" not found!");
                 return false;
             }
             return LoadAndLog(*this, copy, path, true);
@@ -267,7 +267,7 @@ namespace Engine
             size_t kept = 0;
             for (Node& child : children)
             {
-                if (child.GetName() == includeElement)
+                if (child.GetName() == kIncludeElement)
                     includes.push_back(std::move(child));
                 else
                 {
@@ -310,7 +310,7 @@ namespace Engine
                 Node included;
                 if (!included.LoadFromFile(file, removeUnreadable))
                     continue;
-                if (included.GetName() == includeElement)
+                if (included.GetName() == kIncludeElement)
                     includes.push_back(std::move(included));
                 else
                     node.AddChild(std::move(included));
@@ -359,7 +359,7 @@ namespace Engine
         bool Node::Save(const std::wstring& path, int compression, bool removeUnreadable,
                         std::shared_ptr<IFileSystem> fileSystem) const
         {
-            std::wstring text = declaration;
+            std::wstring text = kDeclaration;
             Serialize(text, 0, removeUnreadable);
             File file;
             file.Clear();

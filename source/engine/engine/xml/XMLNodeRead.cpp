@@ -20,14 +20,14 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring readableElement = L"XML_READABLE";
+            const std::wstring kReadableElement = L"XML_READABLE";
 
-            constexpr int dbg = LogLevel::DBG;
-            constexpr int info = LogLevel::INFO;
-            constexpr int err = LogLevel::ERR;
-            constexpr int l0 = LogThreshold::L0;
-            constexpr int l3 = LogThreshold::L3;
-            constexpr int l4 = LogThreshold::L4;
+            constexpr int kDbg = LogLevel::DBG;
+            constexpr int kInfo = LogLevel::INFO;
+            constexpr int kErr = LogLevel::ERR;
+            constexpr int kL0 = LogThreshold::L0;
+            constexpr int kL3 = LogThreshold::L3;
+            constexpr int kL4 = LogThreshold::L4;
 
             // The log indentation of the element being read, brought to the process-wide
             // indentation only before something may write a line. Raising and lowering that is an
@@ -38,7 +38,7 @@ namespace Engine
             public:
                 // Whether each element's counts are logged is asked once per document: asked for
                 // each of its elements, it would cost more than some of them do.
-                LogDepth() : itemsFoundWanted(NodeLog::Wanted(dbg, l4)) {}
+                LogDepth() : itemsFoundWanted(NodeLog::Wanted(kDbg, kL4)) {}
                 ~LogDepth()
                 {
                     depth = 0;
@@ -295,7 +295,7 @@ namespace Engine
                 if (!logDepth.itemsFoundWanted)
                     return;
                 logDepth.Apply();
-                Log(dbg, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kDbg, kL4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" Items found N,P,A: "
                     << node.GetChildCount(std::wstring(), true) << L" " << node.GetPropertyCount() << L" "
                     << node.GetAttributes().size();
@@ -303,14 +303,14 @@ namespace Engine
 
             void LogNotClosed(const std::wstring& name, size_t line)
             {
-                Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed"
                     << NodeReader::Location(line);
             }
 
             void LogRemoved(const wchar_t* what, const std::wstring& text)
             {
-                Log(info, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kInfo, kL4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Deserialize" << what << text;
             }
 
@@ -520,9 +520,9 @@ namespace Engine
             }
 
         private:
-            static constexpr AsciiLiteral<Char, 13> readableName{"XML_READABLE"};
-            static constexpr AsciiLiteral<Char, 12> includeName{"XML_INCLUDE"};
-            static constexpr AsciiLiteral<Char, 20> removeReadableName{"XML_REMOVE_READABLE"};
+            static constexpr AsciiLiteral<Char, 13> kReadableName{"XML_READABLE"};
+            static constexpr AsciiLiteral<Char, 12> kIncludeName{"XML_INCLUDE"};
+            static constexpr AsciiLiteral<Char, 20> kRemoveReadableName{"XML_REMOVE_READABLE"};
 
             // Returns whether the element ended before the tokens ran out.
             // offset is where the element's tag stands, for the log.
@@ -544,7 +544,7 @@ namespace Engine
                     if (budget.Stopped()) [[unlikely]]
                         return true;
                 }
-                if (!selfClosing && NodeLog::Wanted(err, l3))
+                if (!selfClosing && NodeLog::Wanted(kErr, kL3))
                 {
                     std::wstring wideName;
                     decoder.Append(wideName, name);
@@ -601,8 +601,8 @@ namespace Engine
                         return;
                     }
                 }
-                sawCondition = sawCondition || name == readableName.View();
-                sawInclude = sawInclude || name == includeName.View();
+                sawCondition = sawCondition || name == kReadableName.View();
+                sawInclude = sawInclude || name == kIncludeName.View();
             }
 
             // name="value": the name loses surrounding blanks, the value one double quote at
@@ -617,7 +617,7 @@ namespace Engine
                     quoted.remove_suffix(1);
 
                 // Only ASCII decodes to ASCII, so the name is known before it is decoded.
-                if (name == removeReadableName.View())
+                if (name == kRemoveReadableName.View())
                 {
                     dropUnreadable = ReadBool(Decoded(decoder, quoted));
                     return;
@@ -640,13 +640,13 @@ namespace Engine
 
             void AttachCondition()
             {
-                const Node* element = node.GetChild(readableElement, 0, true);
+                const Node* element = node.GetChild(kReadableElement, 0, true);
                 if (!element)
                     return;
                 auto condition = std::make_shared<ReadAble>();
                 condition->Load(*element);
                 node.SetReadAble(std::move(condition));
-                node.RemoveChildren(readableElement, true);
+                node.RemoveChildren(kReadableElement, true);
             }
 
             Node& node;
@@ -672,8 +672,8 @@ namespace Engine
                 if (budget.tooDeep)
                 {
                     budget.tooDeep = false;
-                    if (NodeLog::Wanted(err, l0))
-                        Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    if (NodeLog::Wanted(kErr, kL0))
+                        Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" Document refused: its elements nest deeper than "
                             << ReadLimits::maxDepth << L" levels" << NodeReader::Location(document.LineOf(document.tooDeepAt))
                             << L"!";
@@ -701,11 +701,11 @@ namespace Engine
                 using View = std::basic_string_view<Char>;
 
                 const NodeReader::ReadScope scope;
-                if (NodeLog::Wanted(dbg, l3))
-                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (NodeLog::Wanted(kDbg, kL3))
+                    Log(kDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Try parsing XML STRING: ";
 
-                const bool logRemovals = NodeLog::Wanted(info, l4);
+                const bool logRemovals = NodeLog::Wanted(kInfo, kL4);
                 RemovedLines<Char> lines;
                 const auto logger = [&](const wchar_t* what) {
                     return [&decoder, &lines, logRemovals, what](View removed) {
@@ -769,21 +769,21 @@ namespace Engine
 
                 TokenSpans<Char> spans;
                 CutIntoTokens(clean, spans);
-                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(err, l3))
-                    Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(kErr, kL3))
+                    Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize"
                         << (clean[spans.unended] == Char('<') ? L" Tag not ended, a double quote may be missing"
                                                              : L" Text property not ended")
                         << NodeReader::Location(lines.LineOf(clean, spans.unended)) << L": the rest is left out!";
                 if (spans.spans.empty())
                 {
-                    if (NodeLog::Wanted(err, l3))
-                        Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                    if (NodeLog::Wanted(kErr, kL3))
+                        Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" no Tokens found!";
                     return false;
                 }
-                if (NodeLog::Wanted(dbg, l3))
-                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (NodeLog::Wanted(kDbg, kL3))
+                    Log(kDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Tokens found: " << spans.spans.size();
 
                 node.Clear();
@@ -905,7 +905,7 @@ namespace Engine
             const size_t found = text.find(close, start);
             const size_t end = found == std::wstring::npos ? text.size() : found + close.size();
             std::wstring declaration = text.substr(start, end - start);
-            if (NodeLog::Wanted(info, l4))
+            if (NodeLog::Wanted(kInfo, kL4))
                 LogRemoved(L" Header removed: ", declaration);
             // "<?xml ... ?>" becomes "<Txml ... />": an element carrying the declaration's
             // attributes.

@@ -18,8 +18,8 @@ namespace Engine
     {
         // The window and the renderer need a moment to settle after a change before the window's
         // client size is true.
-        constexpr DWORD SettleMilliseconds = 100;
-        const cml::vector2i FallbackDesktop(1024, 768);
+        constexpr DWORD kSettleMilliseconds = 100;
+        const cml::vector2i kFallbackDesktop(1024, 768);
 
         const UnitLog& displayLog()
         {
@@ -194,8 +194,8 @@ namespace Engine
         if (!(window->GetDesktopResolution(net, gross) && answered()) &&
             !(renderer->GetDesktopResolution(net, gross) && answered()))
         {
-            net = FallbackDesktop;
-            gross = FallbackDesktop;
+            net = kFallbackDesktop;
+            gross = kFallbackDesktop;
         }
         netDesktop = net;
         grossDesktop = gross;
@@ -265,7 +265,7 @@ namespace Engine
         window->sizeSignal.disconnect(this);
         window->sizeSignal.connect(this, &Display::onWindowSizeChanged, 0x7FFFFFFF);
 
-        Sleep(SettleMilliseconds);
+        Sleep(kSettleMilliseconds);
         readPhysicalSize();
 
         initialised = result;
@@ -305,7 +305,7 @@ namespace Engine
         if (renderer)
             renderer->SetMode(params.currentMode, window.get());
 
-        Sleep(SettleMilliseconds);
+        Sleep(kSettleMilliseconds);
         readPhysicalSize();
         displayLog().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::Display::SetMode", L" Changed To\n",
                            params.currentMode.ToString());

@@ -30,7 +30,7 @@ namespace
     };
 
     constexpr UpperHalf kWindows1252 = latin1Based(kWindows1252C1);
-    constexpr UpperHalf kIso8859_1 = latin1Based(nullptr);
+    constexpr UpperHalf kLatin1 = latin1Based(nullptr);
 
     constexpr UpperHalf kDosLatin1 = {
         0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -54,7 +54,7 @@ namespace
         case 850:
             return kDosLatin1.data();
         case 28591:
-            return kIso8859_1.data();
+            return kLatin1.data();
         default:
             return nullptr;
         }

@@ -10,10 +10,10 @@
 
 namespace
 {
-    constexpr DWORD FixedSignature = 0xFEEF04BD;
-    constexpr DWORD FixedStructVersion = 0x00010000;
-    constexpr WORD LanguageEnglishUS = 0x0409;
-    constexpr WORD CodePageUnicode = 1200;
+    constexpr DWORD kFixedSignature = 0xFEEF04BD;
+    constexpr DWORD kFixedStructVersion = 0x00010000;
+    constexpr WORD kLanguageEnglishUS = 0x0409;
+    constexpr WORD kCodePageUnicode = 1200;
 
     // The copy the calls hand out: the fixed information, the translation count and pairs, then
     // pairs of zero-terminated texts (value path, value), closed by an empty path.
@@ -75,8 +75,8 @@ namespace
     std::vector<unsigned char> serialise(const Platform::VersionBlock& block)
     {
         BlockHead head{};
-        head.fixed.dwSignature = FixedSignature;
-        head.fixed.dwStrucVersion = FixedStructVersion;
+        head.fixed.dwSignature = kFixedSignature;
+        head.fixed.dwStrucVersion = kFixedStructVersion;
         head.fixed.dwFileVersionMS = highLow(block.fileVersion[0], block.fileVersion[1]);
         head.fixed.dwFileVersionLS = highLow(block.fileVersion[2], block.fileVersion[3]);
         head.fixed.dwProductVersionMS = highLow(block.productVersion[0], block.productVersion[1]);
@@ -188,8 +188,8 @@ namespace Platform
         block.fileVersion = {Version::Major, Version::Minor, Version::Build, Version::Revision};
         block.productVersion = block.fileVersion;
         VersionStrings strings;
-        strings.language = LanguageEnglishUS;
-        strings.codePage = CodePageUnicode;
+        strings.language = kLanguageEnglishUS;
+        strings.codePage = kCodePageUnicode;
         strings.values = {
             {L"ProductName", Version::ProductName},
             {L"FileDescription", Version::FileDescription},

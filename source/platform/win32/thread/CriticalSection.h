@@ -20,12 +20,12 @@ namespace Platform
     class CriticalSectionLock
     {
     public:
-        explicit CriticalSectionLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
-        ~CriticalSectionLock() { LeaveCriticalSection(&m_section); }
+        explicit CriticalSectionLock(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&this->section); }
+        ~CriticalSectionLock() { LeaveCriticalSection(&section); }
         CriticalSectionLock(const CriticalSectionLock&) = delete;
         CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
 
     private:
-        CRITICAL_SECTION& m_section;
+        CRITICAL_SECTION& section;
     };
 }

@@ -19,7 +19,7 @@ using MeshFixtures::Instance;
 namespace
 {
     // The list of file systems outlives the engine, whose release empties it.
-    const bool fileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     class Renderer : public Fakes::Renderer
     {

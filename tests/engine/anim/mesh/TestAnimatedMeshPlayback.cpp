@@ -21,7 +21,7 @@ using MeshFixtures::ReadMesh;
 namespace
 {
     // The list of file systems outlives the engine, whose release empties it.
-    const bool fileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     const Transform kIdentity;
 

@@ -11,9 +11,9 @@ using Engine::AnimPlayMode;
 
 namespace
 {
-    constexpr uint32_t ONCE = AnimPlayMode::ONCE;
-    constexpr uint32_t LOOP = AnimPlayMode::LOOP;
-    constexpr uint32_t FB = AnimPlayMode::FORWARD_BACKWARD;
+    constexpr uint32_t kOnce = AnimPlayMode::ONCE;
+    constexpr uint32_t kLoop = AnimPlayMode::LOOP;
+    constexpr uint32_t kFb = AnimPlayMode::FORWARD_BACKWARD;
 
     struct EndCounter : SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
@@ -46,7 +46,7 @@ TEST(Animation2DPlayback, NewAnimationIsAPausedEmptyOnce)
 {
     Animation2D animation(L"new", nullptr);
     EXPECT_EQ(animation.GetSpeed(), 24.0f);
-    EXPECT_EQ(animation.GetPlayType(), ONCE);
+    EXPECT_EQ(animation.GetPlayType(), kOnce);
     EXPECT_TRUE(animation.frames.empty());
     EXPECT_TRUE(animation.IsPaused());
     EXPECT_EQ(animation.GetCurrentFrame(), nullptr);
@@ -67,16 +67,16 @@ TEST(Animation2DPlayback, UpdateAdvancesAndSignalsEnds)
         bool changed;
     };
     const Case cases[] = {
-        {"once runs to its last step", 4, ONCE, 24.0f, 0.0f, 1.0, 3.0f, 1, true},
-        {"once resting at the end ends again", 4, ONCE, 24.0f, 3.0f, 1.0, 3.0f, 1, false},
-        {"loop wraps forwards", 4, LOOP, 1.0f, 3.5f, 1.0, 0.5f, 1, true},
-        {"loop wraps backwards", 4, LOOP, -1.0f, 0.5f, 1.0, 3.5f, 1, true},
-        {"once stops at the start backwards", 4, ONCE, -1.0f, 0.5f, 1.0, 0.0f, 1, false},
-        {"inside the order no end", 4, LOOP, 2.0f, 0.0f, 1.0, 2.0f, 0, true},
-        {"forwards-backwards runs 7 steps", 4, FB, 1.0f, 0.0f, 6.5, 6.5f, 0, false},
-        {"forwards-backwards stops at 6", 4, FB, 1.0f, 6.5f, 1.0, 6.0f, 1, false},
-        {"looped forwards-backwards wraps at 6", 4, FB | LOOP, 1.0f, 5.5f, 1.0, 0.5f, 1, true},
-        {"a huge backward advance wraps", 4, LOOP, -1.0e30f, 0.5f, 1.0, -1.0f, 1, true},
+        {"once runs to its last step", 4, kOnce, 24.0f, 0.0f, 1.0, 3.0f, 1, true},
+        {"once resting at the end ends again", 4, kOnce, 24.0f, 3.0f, 1.0, 3.0f, 1, false},
+        {"loop wraps forwards", 4, kLoop, 1.0f, 3.5f, 1.0, 0.5f, 1, true},
+        {"loop wraps backwards", 4, kLoop, -1.0f, 0.5f, 1.0, 3.5f, 1, true},
+        {"once stops at the start backwards", 4, kOnce, -1.0f, 0.5f, 1.0, 0.0f, 1, false},
+        {"inside the order no end", 4, kLoop, 2.0f, 0.0f, 1.0, 2.0f, 0, true},
+        {"forwards-backwards runs 7 steps", 4, kFb, 1.0f, 0.0f, 6.5, 6.5f, 0, false},
+        {"forwards-backwards stops at 6", 4, kFb, 1.0f, 6.5f, 1.0, 6.0f, 1, false},
+        {"looped forwards-backwards wraps at 6", 4, kFb | kLoop, 1.0f, 5.5f, 1.0, 0.5f, 1, true},
+        {"a huge backward advance wraps", 4, kLoop, -1.0e30f, 0.5f, 1.0, -1.0f, 1, true},
     };
     for (const Case& c : cases)
     {
@@ -104,22 +104,22 @@ TEST(Animation2DPlayback, UpdateAdvancesAndSignalsEnds)
 
 TEST(Animation2DPlayback, ForwardsBackwardsShowsEveryStepOnce)
 {
-    const Animation2D once = Steps(4, FB);
+    const Animation2D once = Steps(4, kFb);
     EXPECT_EQ(once.GetPlayLength(), 7u);
-    const Animation2D looped = Steps(4, FB | LOOP);
+    const Animation2D looped = Steps(4, kFb | kLoop);
     EXPECT_EQ(looped.GetPlayLength(), 6u);
     std::vector<uint32_t> shown;
     for (int p = 0; p < 7; ++p)
         shown.push_back(once.GetShownStep(static_cast<float>(p) + 0.5f));
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 1, 2, 3, 2, 1, 0}));
-    EXPECT_EQ(Steps(1, FB).GetPlayLength(), 1u);
-    EXPECT_EQ(Steps(2, FB | LOOP).GetPlayLength(), 2u);
-    EXPECT_EQ(Steps(1, FB).GetShownStep(0.5f), 0u);
+    EXPECT_EQ(Steps(1, kFb).GetPlayLength(), 1u);
+    EXPECT_EQ(Steps(2, kFb | kLoop).GetPlayLength(), 2u);
+    EXPECT_EQ(Steps(1, kFb).GetShownStep(0.5f), 0u);
 }
 
 TEST(Animation2DPlayback, PausedAnimationChangesNothing)
 {
-    Animation2D animation = Steps(4, LOOP);
+    Animation2D animation = Steps(4, kLoop);
     EndCounter counter;
     animation.signalEnd.connect(&counter, &EndCounter::onEnd);
     animation.Pause(true);
@@ -132,7 +132,7 @@ TEST(Animation2DPlayback, PausedAnimationChangesNothing)
 
 TEST(Animation2DPlayback, AnimationWithoutOrderNeitherAdvancesNorEnds)
 {
-    for (const uint32_t playType : {ONCE, LOOP, FB, FB | LOOP})
+    for (const uint32_t playType : {kOnce, kLoop, kFb, kFb | kLoop})
     {
         Animation2D animation = Steps(0, playType, -3.0f);
         EndCounter counter;
@@ -148,8 +148,8 @@ TEST(Animation2DPlayback, AnimationWithoutOrderNeitherAdvancesNorEnds)
 
 TEST(Animation2DPlayback, WrapPositionFollowsThePlayType)
 {
-    const Animation2D loop = Steps(4, LOOP);
-    const Animation2D once = Steps(4, ONCE);
+    const Animation2D loop = Steps(4, kLoop);
+    const Animation2D once = Steps(4, kOnce);
     EXPECT_FLOAT_EQ(loop.WrapPosition(5.5f), 1.5f);
     EXPECT_FLOAT_EQ(loop.WrapPosition(-0.5f), 3.5f);
     EXPECT_FLOAT_EQ(loop.WrapPosition(-8.5f), 3.5f);
@@ -158,7 +158,7 @@ TEST(Animation2DPlayback, WrapPositionFollowsThePlayType)
     EXPECT_FLOAT_EQ(once.WrapPosition(5.5f), 3.0f);
     EXPECT_FLOAT_EQ(once.WrapPosition(-0.5f), 0.0f);
 
-    Animation2D relative = Steps(4, FB);
+    Animation2D relative = Steps(4, kFb);
     relative.SetPositionRelative(0.5f);
     EXPECT_FLOAT_EQ(relative.position, 3.5f);
     EXPECT_EQ(relative.GetCurrentFrame(), &relative.frames[3]);
@@ -166,7 +166,7 @@ TEST(Animation2DPlayback, WrapPositionFollowsThePlayType)
 
 TEST(Animation2DPlayback, PositionBeyondTheOrderShowsTheLastEntry)
 {
-    Animation2D animation = Steps(10, ONCE);
+    Animation2D animation = Steps(10, kOnce);
     animation.position = 10.0f;
     EXPECT_EQ(animation.GetCurrentFrame(), &animation.frames[9]);
     animation.position = 1.0e9f;

@@ -15,7 +15,7 @@ using namespace Engine;
 
 namespace
 {
-    const uint8_t d = 0;
+    const uint8_t kDepth = 0;
 
     bool AnyChanged(const GUIOptions& o)
     {
@@ -27,26 +27,26 @@ namespace
 TEST(Options, Defaults)
 {
     const GUIOptions o;
-    for (const bool& on : {o.GetVisible(d), o.GetEnabled(d), o.GetDrawSubwindows(d), o.GetModulateAlphaFromParent(d),
-                           o.GetModulateTextColor(d), o.GetUseFFD(d), o.GetUseFFDHQ(d)})
+    for (const bool& on : {o.GetVisible(kDepth), o.GetEnabled(kDepth), o.GetDrawSubwindows(kDepth), o.GetModulateAlphaFromParent(kDepth),
+                           o.GetModulateTextColor(kDepth), o.GetUseFFD(kDepth), o.GetUseFFDHQ(kDepth)})
         EXPECT_TRUE(on);
-    for (const bool& off : {o.GetVisibleOnMoving(d), o.GetCheckPixels(d), o.GetCanBringToFront(d), o.GetMouseMove(d),
-                            o.GetMouseSize(d), o.GetFreeMouseSize(d), o.GetDrawInClientAreaOnly(d),
-                            o.GetModulateColorFromParent(d), o.GetDrawText(d), o.GetInterpolateText(d),
-                            o.GetUseTextScaleRefSize(d), o.GetPropagateBlendGoalsToSubs(d)})
+    for (const bool& off : {o.GetVisibleOnMoving(kDepth), o.GetCheckPixels(kDepth), o.GetCanBringToFront(kDepth), o.GetMouseMove(kDepth),
+                            o.GetMouseSize(kDepth), o.GetFreeMouseSize(kDepth), o.GetDrawInClientAreaOnly(kDepth),
+                            o.GetModulateColorFromParent(kDepth), o.GetDrawText(kDepth), o.GetInterpolateText(kDepth),
+                            o.GetUseTextScaleRefSize(kDepth), o.GetPropagateBlendGoalsToSubs(kDepth)})
         EXPECT_FALSE(off);
-    EXPECT_EQ(o.GetInputFlags(d), GUIInputFlags::IGNORE_THIS);
-    EXPECT_EQ(o.GetFocusFlags(d), GUIInputFlags::IGNORE_THIS);
-    EXPECT_EQ(o.GetActivateStencil(d), 3584);
+    EXPECT_EQ(o.GetInputFlags(kDepth), GUIInputFlags::IGNORE_THIS);
+    EXPECT_EQ(o.GetFocusFlags(kDepth), GUIInputFlags::IGNORE_THIS);
+    EXPECT_EQ(o.GetActivateStencil(kDepth), 3584);
     const GUIOptions::DrawSteps steps{GUIDrawStep::Enumeration(1),    GUIDrawStep::Enumeration(2),
                                       GUIDrawStep::Enumeration(4),    GUIDrawStep::Enumeration(8),
                                       GUIDrawStep::Enumeration(16),   GUIDrawStep::Enumeration(32),
                                       GUIDrawStep::Enumeration(64),   GUIDrawStep::Enumeration(128),
                                       GUIDrawStep::Enumeration(256),  GUIDrawStep::Enumeration(512),
                                       GUIDrawStep::Enumeration(1024), GUIDrawStep::Enumeration(2048)};
-    EXPECT_EQ(o.GetDrawSteps(d), steps);
-    EXPECT_EQ(o.GetEbeneInput(d), -1.0f);
-    EXPECT_EQ(o.GetTextAreaRel(d), GUITest::Rect(0, 0, 1, 1));
+    EXPECT_EQ(o.GetDrawSteps(kDepth), steps);
+    EXPECT_EQ(o.GetEbeneInput(kDepth), -1.0f);
+    EXPECT_EQ(o.GetTextAreaRel(kDepth), GUITest::Rect(0, 0, 1, 1));
     EXPECT_TRUE(o.colorFlag.dirty && o.textFlag.dirty);
     EXPECT_FALSE(AnyChanged(o));
 }
@@ -88,9 +88,9 @@ TEST(Options, TheReferenceSizeIsTheDisplaysWhileSwitchedOff)
     GUIOptions o;
     o.SetTextScaleRefSize(cml::vector2f(10, 20));
     cml::vector2f out;
-    EXPECT_EQ(o.GetTextScaleRefSize(out, d), display);
+    EXPECT_EQ(o.GetTextScaleRefSize(out, kDepth), display);
     o.SetUseTextScaleRefSize(true);
-    EXPECT_EQ(o.GetTextScaleRefSize(out, d), cml::vector2f(10, 20));
+    EXPECT_EQ(o.GetTextScaleRefSize(out, kDepth), cml::vector2f(10, 20));
 }
 
 TEST(OptionsBlend, SwitchRulesOverT)
@@ -128,12 +128,12 @@ TEST(OptionsBlend, SwitchRulesOverT)
     {
         GUIOptions target;
         target.Blend(from, to, c.t, nullptr);
-        EXPECT_EQ(target.GetVisible(d), c.visible) << c.t;
-        EXPECT_EQ(target.GetEnabled(d), c.enabled) << c.t;
-        EXPECT_EQ(target.GetInputFlags(d), c.input) << c.t;
-        EXPECT_NEAR(target.GetEbeneInput(d), c.ebeneInput, 1e-4f) << c.t;
-        EXPECT_EQ(target.GetDrawText(d), c.drawText) << c.t;
-        EXPECT_EQ(target.GetTime(d), L"TO") << c.t;
+        EXPECT_EQ(target.GetVisible(kDepth), c.visible) << c.t;
+        EXPECT_EQ(target.GetEnabled(kDepth), c.enabled) << c.t;
+        EXPECT_EQ(target.GetInputFlags(kDepth), c.input) << c.t;
+        EXPECT_NEAR(target.GetEbeneInput(kDepth), c.ebeneInput, 1e-4f) << c.t;
+        EXPECT_EQ(target.GetDrawText(kDepth), c.drawText) << c.t;
+        EXPECT_EQ(target.GetTime(kDepth), L"TO") << c.t;
         EXPECT_EQ(target.GetName(), c.name) << c.t;
         // The target was enabled and the layers differ.
         EXPECT_EQ(target.enabledFlag.changed, !c.enabled) << c.t;
@@ -152,7 +152,7 @@ TEST(OptionsBlend, EqualValuesLeaveTheFlagsAndFromMayBeTheTarget)
     to.colorFlag.changed = false;
     target.Blend(target, to, 0.5f, nullptr);
     EXPECT_TRUE(target.colorFlag.changed);
-    EXPECT_FLOAT_EQ(target.GetColor(d).r, 0.5f);
+    EXPECT_FLOAT_EQ(target.GetColor(kDepth).r, 0.5f);
 }
 
 // Blending from the target itself, the reference size switch is written before the sizes are
@@ -165,8 +165,8 @@ TEST(OptionsBlend, TheReferenceSizeFollowsTheSwitchWrittenBeforeIt)
     to.SetTextScaleRefSize(cml::vector2f(200, 100));
     target.Blend(target, to, 0.5f, nullptr);
     cml::vector2f out;
-    EXPECT_TRUE(target.GetUseTextScaleRefSize(d));
-    EXPECT_EQ(target.GetTextScaleRefSize(out, d), cml::vector2f(150, 75));
+    EXPECT_TRUE(target.GetUseTextScaleRefSize(kDepth));
+    EXPECT_EQ(target.GetTextScaleRefSize(out, kDepth), cml::vector2f(150, 75));
     EXPECT_TRUE(target.textFlag.changed);
 }
 

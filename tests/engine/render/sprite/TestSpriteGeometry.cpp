@@ -13,11 +13,11 @@ using cml::vector2f;
 
 namespace
 {
-    constexpr uint32_t COUNT = SpriteDrawType::USE_COUNT;
-    constexpr uint32_t MIRROR = SpriteDrawType::MIRROR;
-    constexpr uint32_t FRONT = SpriteDrawType::ALIGN_FRONT;
-    constexpr uint32_t BACK = SpriteDrawType::ALIGN_BACK;
-    constexpr uint32_t FRAME = SpriteDrawType::FRAME;
+    constexpr uint32_t kCount = SpriteDrawType::USE_COUNT;
+    constexpr uint32_t kMirror = SpriteDrawType::MIRROR;
+    constexpr uint32_t kFront = SpriteDrawType::ALIGN_FRONT;
+    constexpr uint32_t kBack = SpriteDrawType::ALIGN_BACK;
+    constexpr uint32_t kFrame = SpriteDrawType::FRAME;
 
     // One piece along x: source u0..u1 starting at t, sigma destination units per source unit.
     struct XPiece
@@ -80,21 +80,21 @@ TEST(BuildTiledSprite, PiecesAlongOneAxis)
     const float side = (n - 3.0f) / 2.0f;
     const Case cases[] = {
         {"stretched once", 40, AlongX(0, 1), {{0, 40, 2.5f, 0}}},
-        {"2.5 times, rest split", 40, AlongX(COUNT, 2.5f), {{30, 40, 1, 0}, {0, 40, 1, 10}, {0, 40, 1, 50}, {0, 10, 1, 90}}},
-        {"2.5 times from the front", 40, AlongX(COUNT | FRONT, 2.5f), {{0, 40, 1, 0}, {0, 40, 1, 40}, {0, 20, 1, 80}}},
-        {"2.5 times from the back", 40, AlongX(COUNT | BACK, 2.5f), {{20, 40, 1, 0}, {0, 40, 1, 20}, {0, 40, 1, 60}}},
-        {"mirrored twice", 40, AlongX(COUNT | MIRROR, 2), {{0, 40, 1.25f, 0}, {0, 40, -1.25f, 100}}},
-        {"mirrored twice in halves", 40, AlongX(COUNT | MIRROR, 2, 2),
+        {"2.5 times, rest split", 40, AlongX(kCount, 2.5f), {{30, 40, 1, 0}, {0, 40, 1, 10}, {0, 40, 1, 50}, {0, 10, 1, 90}}},
+        {"2.5 times from the front", 40, AlongX(kCount | kFront, 2.5f), {{0, 40, 1, 0}, {0, 40, 1, 40}, {0, 20, 1, 80}}},
+        {"2.5 times from the back", 40, AlongX(kCount | kBack, 2.5f), {{20, 40, 1, 0}, {0, 40, 1, 20}, {0, 40, 1, 60}}},
+        {"mirrored twice", 40, AlongX(kCount | kMirror, 2), {{0, 40, 1.25f, 0}, {0, 40, -1.25f, 100}}},
+        {"mirrored twice in halves", 40, AlongX(kCount | kMirror, 2, 2),
          {{0, 20, 1.25f, 0}, {20, 40, 1.25f, 25}, {0, 20, -1.25f, 100}, {20, 40, -1.25f, 75}}},
-        {"scale rounded to a count", 30, AlongX(SpriteDrawType::USE_SCALE | COUNT, 1),
+        {"scale rounded to a count", 30, AlongX(SpriteDrawType::USE_SCALE | kCount, 1),
          {{0, 30, 100.0f / 90.0f, 0}, {0, 30, 100.0f / 90.0f, kThird}, {0, 30, 100.0f / 90.0f, 2 * kThird}}},
         {"scale alone keeps the fraction", 30, AlongX(SpriteDrawType::USE_SCALE, 1),
          {{30 - side * 30, 30, 1, 0}, {0, 30, 1, side * 30}, {0, 30, 1, side * 30 + 30}, {0, 30, 1, side * 30 + 60},
           {0, side * 30, 1, 100 - side * 30}}},
-        {"clamped to the back", 40, AlongX(SpriteDrawType::CLAMP | COUNT | BACK, 4), {{0, 40, 0.625f, 75}}},
-        {"bordered", 40, AlongX(SpriteDrawType::BORDER | COUNT, 3),
+        {"clamped to the back", 40, AlongX(SpriteDrawType::CLAMP | kCount | kBack, 4), {{0, 40, 0.625f, 75}}},
+        {"bordered", 40, AlongX(SpriteDrawType::BORDER | kCount, 3),
          {{0, 1, kThird, 0}, {0, 40, 100.0f / 120.0f, kThird}, {39, 40, kThird, 2 * kThird}}},
-        {"half a repetition shows the middle half", 40, AlongX(COUNT, 0.5f), {{10, 30, 5, 0}}},
+        {"half a repetition shows the middle half", 40, AlongX(kCount, 0.5f), {{10, 30, 5, 0}}},
         {"subdivided stretch", 40, AlongX(0, 1, 4), {{0, 10, 2.5f, 0}, {10, 20, 2.5f, 25}, {20, 30, 2.5f, 50}, {30, 40, 2.5f, 75}}},
     };
     for (const Case& c : cases)
@@ -151,10 +151,10 @@ TEST(BuildTiledSprite, StretchFactorKeepsTheAspectAndTheRotationPoint)
         uint32_t type;
         float left;
     };
-    for (const Case& c : {Case{SpriteDrawType::USE_STRETCHFAKTOR | FRONT, 0}, Case{SpriteDrawType::USE_STRETCHFAKTOR, 50},
-                          Case{SpriteDrawType::USE_STRETCHFAKTOR | BACK, 100},
+    for (const Case& c : {Case{SpriteDrawType::USE_STRETCHFAKTOR | kFront, 0}, Case{SpriteDrawType::USE_STRETCHFAKTOR, 50},
+                          Case{SpriteDrawType::USE_STRETCHFAKTOR | kBack, 100},
                           // The inverse one grows the smaller scale; here x is the larger, so nothing changes.
-                          Case{SpriteDrawType::USE_STRETCHFAKTOR_INV | FRONT, 0}})
+                          Case{SpriteDrawType::USE_STRETCHFAKTOR_INV | kFront, 0}})
     {
         SCOPED_TRACE(c.type);
         const std::vector<SpriteDraw> draws = Build(place, AlongX(c.type, 1), RECTANGLE<float>(0, 0, 40, 10));
@@ -168,7 +168,7 @@ TEST(BuildTiledSprite, StretchFactorKeepsTheAspectAndTheRotationPoint)
 TEST(BuildTiledSprite, TurnedPiecesShareOneRotationPointAndStayJoined)
 {
     const Transform2D place(vector2f(10, 20), vector2f(100, 10), 0.7f, vector2f(0.5f, 0.5f), Transform2DFlags::RELATIV_TO_SIZE);
-    const std::vector<SpriteDraw> draws = Build(place, AlongX(COUNT | MIRROR, 2.5f), RECTANGLE<float>(0, 0, 40, 10));
+    const std::vector<SpriteDraw> draws = Build(place, AlongX(kCount | kMirror, 2.5f), RECTANGLE<float>(0, 0, 40, 10));
     ASSERT_EQ(draws.size(), 4u);
     for (const SpriteDraw& draw : draws)
         ExpectNear(Pivot(draw), vector2f(60, 25));
@@ -198,14 +198,14 @@ TEST(BuildTiledSprite, BitsThatExcludeEachOther)
     const uint32_t CLAMP = SpriteDrawType::CLAMP;
     const uint32_t BORDER = SpriteDrawType::BORDER;
     const Case cases[] = {
-        {"front wins over back", AlongX(COUNT | FRONT | BACK, 2.5f), AlongX(COUNT | FRONT, 2.5f)},
+        {"front wins over back", AlongX(kCount | kFront | kBack, 2.5f), AlongX(kCount | kFront, 2.5f)},
         {"stretch factor wins over its inverse", AlongX(SpriteDrawType::USE_STRETCHFAKTOR | SpriteDrawType::USE_STRETCHFAKTOR_INV, 1),
          AlongX(SpriteDrawType::USE_STRETCHFAKTOR, 1)},
-        {"clamp switches mirror off", AlongX(COUNT | CLAMP | MIRROR, 3), AlongX(COUNT | CLAMP, 3)},
-        {"border switches mirror off", AlongX(COUNT | BORDER | MIRROR, 3), AlongX(COUNT | BORDER, 3)},
-        {"below one repetition mirror does nothing", AlongX(COUNT | MIRROR, 0.5f), AlongX(COUNT, 0.5f)},
-        {"below one repetition border does nothing", AlongX(COUNT | BORDER, 0.5f), AlongX(COUNT, 0.5f)},
-        {"without a count the tiling bits do nothing", AlongX(MIRROR | CLAMP | BORDER | BACK, 3), AlongX(0, 3)},
+        {"clamp switches mirror off", AlongX(kCount | CLAMP | kMirror, 3), AlongX(kCount | CLAMP, 3)},
+        {"border switches mirror off", AlongX(kCount | BORDER | kMirror, 3), AlongX(kCount | BORDER, 3)},
+        {"below one repetition mirror does nothing", AlongX(kCount | kMirror, 0.5f), AlongX(kCount, 0.5f)},
+        {"below one repetition border does nothing", AlongX(kCount | BORDER, 0.5f), AlongX(kCount, 0.5f)},
+        {"without a count the tiling bits do nothing", AlongX(kMirror | CLAMP | BORDER | kBack, 3), AlongX(0, 3)},
     };
     // 100 x 20 over a 40 x 10 source: x scales more than y, so the stretch factor acts.
     const Transform2D place(vector2f(0, 0), vector2f(100, 20));
@@ -244,11 +244,11 @@ TEST(BuildTiledSprite, RequestsWithoutExtentOrWithoutBoundDrawNothing)
         {"source without width", RECTANGLE<float>(5, 0, 5, 10), SpriteDrawParams()},
         {"source without height", RECTANGLE<float>(0, 5, 10, 5), SpriteDrawParams()},
         {"source of infinite width", RECTANGLE<float>(0, 0, inf, 10), SpriteDrawParams()},
-        {"count 0", RECTANGLE<float>(0, 0, 10, 10), AlongX(COUNT, 0)},
-        {"count not a number", RECTANGLE<float>(0, 0, 10, 10), AlongX(COUNT, nan)},
-        {"scale 0 makes an endless count", RECTANGLE<float>(0, 0, 10, 10), AlongX(SpriteDrawType::USE_SCALE | COUNT, 0)},
+        {"count 0", RECTANGLE<float>(0, 0, 10, 10), AlongX(kCount, 0)},
+        {"count not a number", RECTANGLE<float>(0, 0, 10, 10), AlongX(kCount, nan)},
+        {"scale 0 makes an endless count", RECTANGLE<float>(0, 0, 10, 10), AlongX(SpriteDrawType::USE_SCALE | kCount, 0)},
         {"scale 0 without count", RECTANGLE<float>(0, 0, 10, 10), AlongX(SpriteDrawType::USE_SCALE, 0)},
-        {"a billion repetitions", RECTANGLE<float>(0, 0, 10, 10), AlongX(COUNT, 1e9f)},
+        {"a billion repetitions", RECTANGLE<float>(0, 0, 10, 10), AlongX(kCount, 1e9f)},
         {"too many subdivisions", RECTANGLE<float>(0, 0, 10, 10), huge},
         {"too many pieces over both axes", RECTANGLE<float>(0, 0, 10, 10), wide},
     };
@@ -298,7 +298,7 @@ TEST(BuildFramedSprite, NineSlicesKeepTheirCorners)
     {
         SCOPED_TRACE(c.name);
         const std::vector<SpriteDraw> draws =
-            Build(Transform2D(vector2f(0, 0), vector2f(100, 60)), Framed(FRAME, FRAME, c.frames), RECTANGLE<float>(0, 0, 32, 32));
+            Build(Transform2D(vector2f(0, 0), vector2f(100, 60)), Framed(kFrame, kFrame, c.frames), RECTANGLE<float>(0, 0, 32, 32));
         ASSERT_EQ(draws.size(), 9u);
         const SpriteDraw& corner = draws[0];
         EXPECT_EQ(corner.position, vector2f(0, 0));
@@ -319,7 +319,7 @@ TEST(BuildFramedSprite, NineSlicesKeepTheirCorners)
 
 TEST(BuildFramedSprite, ScaledFramesRepeatAtTheCornersScale)
 {
-    const uint32_t scaled = FRAME | SpriteDrawType::USE_SCALE;
+    const uint32_t scaled = kFrame | SpriteDrawType::USE_SCALE;
     const std::vector<SpriteDraw> draws = Build(Transform2D(vector2f(0, 0), vector2f(100, 60)),
                                                 Framed(scaled, scaled, {16, 16, 8, 8}), RECTANGLE<float>(0, 0, 32, 32));
     ASSERT_GT(draws.size(), 9u);
@@ -333,7 +333,7 @@ TEST(BuildFramedSprite, ScaledFramesRepeatAtTheCornersScale)
 TEST(BuildFramedSprite, OneAxisFrameTilesItsMiddle)
 {
     const std::vector<SpriteDraw> draws = Build(Transform2D(vector2f(0, 0), vector2f(100, 20)),
-                                                Framed(FRAME | MIRROR | COUNT, 0, {8, 0, 8, 0}, vector2f(3, 1)),
+                                                Framed(kFrame | kMirror | kCount, 0, {8, 0, 8, 0}, vector2f(3, 1)),
                                                 RECTANGLE<float>(0, 0, 32, 32));
     ExpectPieces(draws, {{0, 8, 1, 0}, {8, 24, 1.75f, 8}, {8, 24, -1.75f, 64}, {8, 24, 1.75f, 64}, {24, 32, 1, 92}});
     for (const SpriteDraw& draw : draws)
@@ -342,7 +342,7 @@ TEST(BuildFramedSprite, OneAxisFrameTilesItsMiddle)
 
 TEST(BuildFramedSprite, TurnsAsOnePieceAndIgnoresMovingTheCentre)
 {
-    const SpriteDrawParams params = Framed(FRAME, FRAME, {8, 8, 8, 8});
+    const SpriteDrawParams params = Framed(kFrame, kFrame, {8, 8, 8, 8});
     const Transform2D turned(vector2f(0, 0), vector2f(100, 60), 0.4f, vector2f(0.5f, 0.5f), Transform2DFlags::RELATIV_TO_SIZE);
     const std::vector<SpriteDraw> draws = Build(turned, params, RECTANGLE<float>(0, 0, 32, 32));
     ASSERT_EQ(draws.size(), 9u);
