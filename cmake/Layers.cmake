@@ -3,8 +3,8 @@
 # - a test program (NAME_tests) links, directly or through what it links, a library above the one
 #   it tests: back ends (plugins_*) may serve as fixtures, but what they bring is held to the same
 #   bound;
-# - a fuzz target links the GUI or anything above it (engine_anim is the highest it may reach), back
-#   ends aside.
+# - a fuzz target links the application library or the program (game_app, main_program): a reader
+#   is fuzzed through the library that holds it, never through the whole game.
 # A call the wrong way that no declaration covers fails at link time instead, as the lower
 # library's test program does not link the higher library; an include the wrong way (an inline
 # call links anyway) fails the test layer_includes (scripts/check-layer-includes), which reads the
@@ -125,6 +125,6 @@ function(mahjongg_check_layers)
     get_property(fuzz_targets DIRECTORY "${PROJECT_SOURCE_DIR}/fuzz" PROPERTY BUILDSYSTEM_TARGETS)
   endif()
   foreach(target ${fuzz_targets})
-    _mahjongg_check_bound(${target} engine_anim "a fuzz target")
+    _mahjongg_check_bound(${target} game_tutorial "a fuzz target")
   endforeach()
 endfunction()
