@@ -20,7 +20,7 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring readableElement = L"XML_READABLE";
+            const std::wstring readableElement(Syntax<wchar_t>::readableElement.View());
 
             constexpr int dbg = LogLevel::DBG;
             constexpr int info = LogLevel::INFO;
@@ -364,13 +364,29 @@ namespace Engine
         namespace
         {
             // Where the removal of declarations and comments took text out, so that a place in
-            // what is left can be told by its line in the file. Only read when an error is
-            // logged; while reading, each removal just counts its line breaks.
+            // what is left can be told by its line in the file. While reading, each removal just
+            // counts its line breaks.
             template <typename Char>
             class RemovedLines
             {
             public:
                 using View = std::basic_string_view<Char>;
+
+                // How far LineAt has gone: offsets asked for in rising order cost together one
+                // pass over the text and the removals.
+                struct Cursor
+                {
+                    size_t offset = 0;
+                    size_t breaks = 0;
+                    // For each pass, last first: the removals passed and what they held.
+                    struct Passed
+                    {
+                        size_t count = 0;
+                        size_t length = 0;
+                        size_t breaks = 0;
+                    };
+                    std::vector<Passed> passes;
+                };
 
                 // A removal pass over input begins.
                 void BeginPass(View input)
@@ -414,6 +430,32 @@ namespace Engine
                     return line;
                 }
 
+                // The same as LineOf, going on from where cursor stands; an offset before it
+                // starts afresh.
+                size_t LineAt(View left, size_t offset, Cursor& cursor) const
+                {
+                    offset = std::min(offset, left.size());
+                    if (offset < cursor.offset || cursor.passes.size() != passes.size())
+                        cursor = Cursor{0, 0, std::vector<typename Cursor::Passed>(passes.size())};
+                    const View between = left.substr(cursor.offset, offset - cursor.offset);
+                    cursor.breaks += static_cast<size_t>(std::count(between.begin(), between.end(), Char('\n')));
+                    cursor.offset = offset;
+                    size_t line = 1 + cursor.breaks;
+                    for (size_t back = 0; back < passes.size(); ++back)
+                    {
+                        const std::vector<Removal>& pass = passes[passes.size() - 1 - back];
+                        typename Cursor::Passed& passed = cursor.passes[back];
+                        for (; passed.count < pass.size() && pass[passed.count].at <= offset; ++passed.count)
+                        {
+                            passed.length += pass[passed.count].length;
+                            passed.breaks += pass[passed.count].breaks;
+                        }
+                        line += passed.breaks;
+                        offset += passed.length;
+                    }
+                    return line;
+                }
+
             private:
                 struct Removal
                 {
@@ -440,12 +482,25 @@ namespace Engine
                     return lines && offset != View::npos ? lines->LineOf(text, offset) : 0;
                 }
 
+                // The same for the start tags of the elements, which are asked for in the order
+                // they stand in.
+                uint32_t LineAt(size_t offset)
+                {
+                    if (!lines || offset == View::npos)
+                        return 0;
+                    const size_t line = lines->LineAt(text, offset, cursor);
+                    return line > UINT32_MAX ? 0 : static_cast<uint32_t>(line);
+                }
+
                 LogDepth logDepth;
                 ReadBudget& budget = NodeReader::Budget();
+                // The file the elements are read from.
+                const uint32_t file = NodeReader::FileNumberBeingRead();
                 // The text the tokens were cut from and what was removed before; without them
                 // (tokens handed in) no line is known.
                 View text;
                 const RemovedLines<Char>* lines = nullptr;
+                typename RemovedLines<Char>::Cursor cursor;
                 // Where the element stands that went too deep.
                 size_t tooDeepAt = View::npos;
             };
@@ -493,6 +548,7 @@ namespace Engine
                     NodeReader::SetNameQuietly(node, DecodedName(decoder, name));
                 const bool selfClosing = kind == Token::EMPTY_TAG;
                 const size_t offset = tokens.Offset(index);
+                NodeReader::SetPlace(node, document.file, document.LineAt(offset));
                 Reserve(index);
                 ++index;
                 const LogDepth::Level indent(logDepth);
@@ -520,9 +576,9 @@ namespace Engine
             }
 
         private:
-            static constexpr AsciiLiteral<Char, 13> readableName{"XML_READABLE"};
-            static constexpr AsciiLiteral<Char, 12> includeName{"XML_INCLUDE"};
-            static constexpr AsciiLiteral<Char, 20> removeReadableName{"XML_REMOVE_READABLE"};
+            static constexpr auto& readableName = Syntax<Char>::readableElement;
+            static constexpr auto& includeName = Syntax<Char>::includeElement;
+            static constexpr auto& removeReadableName = Syntax<Char>::removeReadableAttribute;
 
             // Returns whether the element ended before the tokens ran out.
             // offset is where the element's tag stands, for the log.
@@ -822,6 +878,12 @@ namespace Engine
                 node.GetComponent<Name>()->name.assign(name);
             else
                 node.AddComponent(new Name(std::wstring(name), &node));
+        }
+
+        void NodeReader::SetPlace(Node& node, uint32_t file, uint32_t line)
+        {
+            node.sourceFile = file;
+            node.sourceLine = line;
         }
 
         std::vector<Node>& NodeReader::Children(Node& node)

@@ -51,7 +51,12 @@ namespace Engine
             static constexpr AsciiLiteral<Char, 5> commentOpen{"<!--"};
             static constexpr AsciiLiteral<Char, 4> commentClose{"-->"};
             static constexpr AsciiLiteral<Char, 3> propertyClose{"|\""};
+            // Stands for a blank in an element name: written for each blank, read back as one.
             static constexpr AsciiLiteral<Char, 3> escapedBlank{"%&"};
+            // The elements and the attribute the reader acts on, which the writer writes too.
+            static constexpr AsciiLiteral<Char, 13> readableElement{"XML_READABLE"};
+            static constexpr AsciiLiteral<Char, 20> removeReadableAttribute{"XML_REMOVE_READABLE"};
+            static constexpr AsciiLiteral<Char, 12> includeElement{"XML_INCLUDE"};
         };
 
         // A token that points into the text it was cut from, or into the side text where names

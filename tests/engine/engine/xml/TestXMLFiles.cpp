@@ -76,6 +76,15 @@ namespace
         return text;
     }
 
+    // Each element as name@file:line, in document order.
+    std::wstring Places(const Node& node)
+    {
+        std::wstring out = node.GetName() + L"@" + node.GetFileName() + L":" + std::to_wstring(node.GetLine());
+        for (const Node* child : node.GetChildren(std::wstring(), true))
+            out += L" " + Places(*child);
+        return out;
+    }
+
     class XMLFiles : public ::testing::Test
     {
     protected:
@@ -254,6 +263,43 @@ TEST_F(XMLFiles, ReadErrorsNameTheFileAndTheLine)
     Node node;
     EXPECT_TRUE(node.Deserialize(L"<A>\n<B>\n</A>", false, true));
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: B not closed (line 2)")) << lines.text;
+}
+
+TEST_F(XMLFiles, ElementsKnowTheFileAndTheLineOfTheirStartTag)
+{
+    // Lines are those of the file: the declaration and the comments taken out before reading
+    // take their line breaks with them. An included document's elements name the included file,
+    // here one in UTF-16 with line ends of two characters.
+    folder.Write("main.xml", "<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A/>\n"
+                             "\t<XML_INCLUDE FILE=\"parts\\inc.xml\"/>\n\t<B X=\"1\"\n\t   Y=\"2\"><C/></B>\n"
+                             "<!-- a\n-->\t<D>\"|a\nb|\"</D><E/>\n</ROOT>\n");
+    folder.Write("parts/inc.xml", Utf16(L"<!-- x -->\r\n\r\n<INC>\r\n\t<F/>\r\n</INC>", true));
+
+    const Node root = Loaded(L"main.xml");
+    EXPECT_EQ(Places(root), L"ROOT@main.xml:4 A@main.xml:5 B@main.xml:7 C@main.xml:8 D@main.xml:10 "
+                            L"E@main.xml:11 INC@parts\\inc.xml:3 F@parts\\inc.xml:4");
+    const Node* b = root.FindChild(L"B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Engine::XML::Location(*b), L" (main.xml, line 7)");
+    EXPECT_EQ(Engine::XML::Location(*root.FindChild(L"INC")->FindChild(L"F")), L" (parts\\inc.xml, line 4)");
+    // A copy was read where the original was.
+    const Node copy(*b);
+    EXPECT_EQ(Places(copy), L"B@main.xml:7 C@main.xml:8");
+
+    // A text read on its own has lines but no file; a node made in code has neither.
+    Node text;
+    ASSERT_TRUE(text.Deserialize(L"<A>\n\t<B/>\n</A>", false, true));
+    EXPECT_EQ(Places(text), L"A@:1 B@:2");
+    EXPECT_EQ(Engine::XML::Location(*text.FindChild(L"B")), L" (line 2)");
+    Node made(L"M");
+    made.AddChild(Node(L"N"));
+    EXPECT_EQ(Places(made), L"M@:0 N@:0");
+    EXPECT_EQ(Engine::XML::Location(made), L"");
+    // Reading into a node replaces its place; clearing it forgets it.
+    made = root;
+    EXPECT_EQ(made.GetLine(), 4u);
+    made.Clear();
+    EXPECT_EQ(Places(made), L"@:0");
 }
 
 TEST_F(XMLFiles, DeepNestingIsRefusedWithTheFileNamed)
