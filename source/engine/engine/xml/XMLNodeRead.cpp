@@ -372,22 +372,6 @@ namespace Engine
             public:
                 using View = std::basic_string_view<Char>;
 
-                // How far LineAt has gone: offsets asked for in rising order cost together one
-                // pass over the text and the removals.
-                struct Cursor
-                {
-                    size_t offset = 0;
-                    size_t breaks = 0;
-                    // For each pass, last first: the removals passed and what they held.
-                    struct Passed
-                    {
-                        size_t count = 0;
-                        size_t length = 0;
-                        size_t breaks = 0;
-                    };
-                    std::vector<Passed> passes;
-                };
-
                 // A removal pass over input begins.
                 void BeginPass(View input)
                 {
@@ -430,30 +414,32 @@ namespace Engine
                     return line;
                 }
 
-                // The same as LineOf, going on from where cursor stands; an offset before it
-                // starts afresh.
-                size_t LineAt(View left, size_t offset, Cursor& cursor) const
+                // Where the line breaks before a place stand, for reading the lines of many places
+                // in one go: the character at offset is on line 1 + the number of entries up to
+                // offset, as LineOf counts. Sorted; empty for a text too long to be told by them.
+                std::vector<uint32_t> Breaks(View left) const
                 {
-                    offset = std::min(offset, left.size());
-                    if (offset < cursor.offset || cursor.passes.size() != passes.size())
-                        cursor = Cursor{0, 0, std::vector<typename Cursor::Passed>(passes.size())};
-                    const View between = left.substr(cursor.offset, offset - cursor.offset);
-                    cursor.breaks += static_cast<size_t>(std::count(between.begin(), between.end(), Char('\n')));
-                    cursor.offset = offset;
-                    size_t line = 1 + cursor.breaks;
-                    for (size_t back = 0; back < passes.size(); ++back)
+                    std::vector<uint32_t> breaks;
+                    if (left.size() > UINT32_MAX)
+                        return breaks;
+                    // A line feed of the text left is before every place after it.
+                    ScanDetail::FindLineFeeds(left, breaks);
+                    // A removal counts from the first place in the text left that LineOf maps to
+                    // it or past it, found through the passes after its own.
+                    const size_t feeds = breaks.size();
+                    for (size_t pass = 0; pass < passes.size(); ++pass)
                     {
-                        const std::vector<Removal>& pass = passes[passes.size() - 1 - back];
-                        typename Cursor::Passed& passed = cursor.passes[back];
-                        for (; passed.count < pass.size() && pass[passed.count].at <= offset; ++passed.count)
-                        {
-                            passed.length += pass[passed.count].length;
-                            passed.breaks += pass[passed.count].breaks;
-                        }
-                        line += passed.breaks;
-                        offset += passed.length;
+                        std::vector<size_t> from;
+                        for (const Removal& removal : passes[pass])
+                            from.push_back(removal.at);
+                        for (size_t later = pass + 1; later < passes.size(); ++later)
+                            MapBack(passes[later], from);
+                        for (size_t i = 0; i < from.size(); ++i)
+                            breaks.insert(breaks.end(), passes[pass][i].breaks, static_cast<uint32_t>(from[i]));
                     }
-                    return line;
+                    std::sort(breaks.begin() + static_cast<std::ptrdiff_t>(feeds), breaks.end());
+                    std::inplace_merge(breaks.begin(), breaks.begin() + static_cast<std::ptrdiff_t>(feeds), breaks.end());
+                    return breaks;
                 }
 
             private:
@@ -464,6 +450,24 @@ namespace Engine
                     size_t length;
                     size_t breaks;
                 };
+
+                // Turns places in the text pass was given, ascending, into the first places in
+                // what it left that LineOf maps to them or past them.
+                static void MapBack(const std::vector<Removal>& pass, std::vector<size_t>& places)
+                {
+                    size_t next = 0;
+                    size_t removed = 0;
+                    size_t lastAt = 0;
+                    for (size_t& place : places)
+                    {
+                        for (; next < pass.size() && place >= pass[next].at + removed; ++next)
+                        {
+                            removed += pass[next].length;
+                            lastAt = pass[next].at;
+                        }
+                        place = std::max(place >= removed ? place - removed : 0, lastAt);
+                    }
+                }
 
                 View passInput;
                 size_t removedInPass = 0;
@@ -483,13 +487,24 @@ namespace Engine
                 }
 
                 // The same for the start tags of the elements, which are asked for in the order
-                // they stand in.
+                // they stand in: each goes on from the one before.
                 uint32_t LineAt(size_t offset)
                 {
-                    if (!lines || offset == View::npos)
+                    if (!lines || offset == View::npos || text.size() > UINT32_MAX)
                         return 0;
-                    const size_t line = lines->LineAt(text, offset, cursor);
-                    return line > UINT32_MAX ? 0 : static_cast<uint32_t>(line);
+                    if (offset < lastOffset)
+                        breaksPassed = 0;
+                    lastOffset = offset;
+                    while (breaksPassed < breaks.size() && breaks[breaksPassed] <= offset)
+                        ++breaksPassed;
+                    return static_cast<uint32_t>(1 + breaksPassed);
+                }
+
+                void SetText(View read, const RemovedLines<Char>& removed)
+                {
+                    text = read;
+                    lines = &removed;
+                    breaks = removed.Breaks(read);
                 }
 
                 LogDepth logDepth;
@@ -500,7 +515,11 @@ namespace Engine
                 // (tokens handed in) no line is known.
                 View text;
                 const RemovedLines<Char>* lines = nullptr;
-                typename RemovedLines<Char>::Cursor cursor;
+                // Where the line breaks stand before the places of the text, and how far LineAt
+                // has gone through them.
+                std::vector<uint32_t> breaks;
+                size_t breaksPassed = 0;
+                size_t lastOffset = 0;
                 // Where the element stands that went too deep.
                 size_t tooDeepAt = View::npos;
             };
@@ -849,8 +868,7 @@ namespace Engine
                 const Object::IdReservation ids(static_cast<uint32_t>(spans.spans.size()));
                 const SpanTokens<Char> tokens(clean, spans);
                 Document<Char> document;
-                document.text = clean;
-                document.lines = &lines;
+                document.SetText(clean, lines);
                 ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, document)
                     .Build(index, ok, false);
                 return Finish(node, document, ok);

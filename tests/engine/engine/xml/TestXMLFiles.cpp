@@ -282,6 +282,9 @@ TEST_F(XMLFiles, ElementsKnowTheFileAndTheLineOfTheirStartTag)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(Engine::XML::Location(*b), L" (main.xml, line 7)");
     EXPECT_EQ(Engine::XML::Location(*root.FindChild(L"INC")->FindChild(L"F")), L" (parts\\inc.xml, line 4)");
+    // A declaration inside a comment goes first, the rest of the comment after it.
+    folder.Write("nested.xml", "<!-- one\n<?xml version=\"1.0\"\n?>\ntwo -->\n<R>\n<S/></R>");
+    EXPECT_EQ(Places(Loaded(L"nested.xml")), L"R@nested.xml:5 S@nested.xml:6");
     // A copy was read where the original was.
     const Node copy(*b);
     EXPECT_EQ(Places(copy), L"B@main.xml:7 C@main.xml:8");

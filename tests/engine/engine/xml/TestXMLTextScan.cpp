@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace Engine::XML;
 
@@ -116,5 +117,41 @@ TEST(XMLTextScan, BlockSearchFindsWhatTheLibraryFinds)
                 ASSERT_EQ(ScanDetail::Find<char16_t>(wide, widePattern, from), wide.find(widePattern, from)) << text;
             }
         }
+    }
+}
+
+TEST(XMLTextScan, LinesStartWhereThePlainSearchFindsLineFeeds)
+{
+    // Wide units that hold the byte of a line feed, low or high, are none.
+    std::mt19937 random(12);
+    const std::string alphabet = "\n\n<a \x80";
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string text;
+        const size_t length = random() % 100;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[random() % alphabet.size()]);
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] == '\n')
+                expected.push_back(static_cast<uint32_t>(i + 1));
+        }
+        std::u16string wide;
+        std::wstring wider;
+        for (const char c : text)
+        {
+            wide.push_back(c == '\x80' ? u'\x0A0A' : static_cast<char16_t>(c));
+            wider.push_back(c == '\x80' ? L'\x010A' : static_cast<wchar_t>(c));
+        }
+        std::vector<uint32_t> found;
+        ScanDetail::FindLineFeeds<char>(text, found);
+        ASSERT_EQ(found, expected) << text;
+        found.clear();
+        ScanDetail::FindLineFeeds<char16_t>(wide, found);
+        ASSERT_EQ(found, expected) << text;
+        found.clear();
+        ScanDetail::FindLineFeeds<wchar_t>(wider, found);
+        ASSERT_EQ(found, expected) << text;
     }
 }
