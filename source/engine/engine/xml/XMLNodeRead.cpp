@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace Engine
 {
@@ -414,19 +415,12 @@ namespace Engine
                     return line;
                 }
 
-                // Where the line breaks before a place stand, for reading the lines of many places
-                // in one go: the character at offset is on line 1 + the number of entries up to
-                // offset, as LineOf counts. Sorted; empty for a text too long to be told by them.
-                std::vector<uint32_t> Breaks(View left) const
+                // The breaks of the removed texts as they count for LineOf: those of a removal
+                // count for every place in the text left from the first on that LineOf maps to it
+                // or past it, found through the passes after its own. By that place, ascending.
+                std::vector<std::pair<size_t, size_t>> RemovedBreaks() const
                 {
-                    std::vector<uint32_t> breaks;
-                    if (left.size() > UINT32_MAX)
-                        return breaks;
-                    // A line feed of the text left is before every place after it.
-                    ScanDetail::FindLineFeeds(left, breaks);
-                    // A removal counts from the first place in the text left that LineOf maps to
-                    // it or past it, found through the passes after its own.
-                    const size_t feeds = breaks.size();
+                    std::vector<std::pair<size_t, size_t>> removed;
                     for (size_t pass = 0; pass < passes.size(); ++pass)
                     {
                         std::vector<size_t> from;
@@ -435,11 +429,14 @@ namespace Engine
                         for (size_t later = pass + 1; later < passes.size(); ++later)
                             MapBack(passes[later], from);
                         for (size_t i = 0; i < from.size(); ++i)
-                            breaks.insert(breaks.end(), passes[pass][i].breaks, static_cast<uint32_t>(from[i]));
+                        {
+                            if (passes[pass][i].breaks != 0)
+                                removed.emplace_back(from[i], passes[pass][i].breaks);
+                        }
                     }
-                    std::sort(breaks.begin() + static_cast<std::ptrdiff_t>(feeds), breaks.end());
-                    std::inplace_merge(breaks.begin(), breaks.begin() + static_cast<std::ptrdiff_t>(feeds), breaks.end());
-                    return breaks;
+                    std::stable_sort(removed.begin(), removed.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                    return removed;
                 }
 
             private:
@@ -474,6 +471,16 @@ namespace Engine
                 std::vector<std::vector<Removal>> passes;
             };
 
+            // The bits set in bits. Without a popcount instruction (the build targets the x86-64
+            // baseline) std::popcount calls a library routine, which costs more than this.
+            inline unsigned CountBits(uint64_t bits)
+            {
+                bits -= (bits >> 1) & 0x5555555555555555ull;
+                bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+                bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+                return static_cast<unsigned>((bits * 0x0101010101010101ull) >> 56);
+            }
+
             // What the builders of one document share besides its tokens.
             template <typename Char>
             struct Document
@@ -487,24 +494,34 @@ namespace Engine
                 }
 
                 // The same for the start tags of the elements, which are asked for in the order
-                // they stand in: each goes on from the one before.
+                // they stand in: the line feeds are counted on from the element before, 64
+                // characters at a time, so the text is looked through once.
                 uint32_t LineAt(size_t offset)
                 {
-                    if (!lines || offset == View::npos || text.size() > UINT32_MAX)
+                    if (!lines || offset == View::npos)
                         return 0;
+                    offset = std::min(offset, text.size());
                     if (offset < lastOffset)
-                        breaksPassed = 0;
+                        StartCounting();
                     lastOffset = offset;
-                    while (breaksPassed < breaks.size() && breaks[breaksPassed] <= offset)
-                        ++breaksPassed;
-                    return static_cast<uint32_t>(1 + breaksPassed);
+                    for (; removalsPassed < removals.size() && removals[removalsPassed].first <= offset; ++removalsPassed)
+                        removedBreaks += removals[removalsPassed].second;
+                    while (64 * (block + 1) <= offset)
+                    {
+                        feedsBeforeBlock += CountBits(blockFeeds);
+                        blockFeeds = ScanDetail::LineFeedBits(text, 64 * ++block);
+                    }
+                    const uint64_t before = (uint64_t{1} << (offset - 64 * block)) - 1;
+                    const size_t line = 1 + feedsBeforeBlock + CountBits(blockFeeds & before) + removedBreaks;
+                    return line > UINT32_MAX ? 0 : static_cast<uint32_t>(line);
                 }
 
                 void SetText(View read, const RemovedLines<Char>& removed)
                 {
                     text = read;
                     lines = &removed;
-                    breaks = removed.Breaks(read);
+                    removals = removed.RemovedBreaks();
+                    StartCounting();
                 }
 
                 LogDepth logDepth;
@@ -515,13 +532,28 @@ namespace Engine
                 // (tokens handed in) no line is known.
                 View text;
                 const RemovedLines<Char>* lines = nullptr;
-                // Where the line breaks stand before the places of the text, and how far LineAt
-                // has gone through them.
-                std::vector<uint32_t> breaks;
-                size_t breaksPassed = 0;
+                // The breaks of the removed texts; how far LineAt has gone through them and
+                // through the text: the block of 64 characters it stands in, the line feeds
+                // before that block, and those in it.
+                std::vector<std::pair<size_t, size_t>> removals;
+                size_t removalsPassed = 0;
+                size_t removedBreaks = 0;
                 size_t lastOffset = 0;
+                size_t block = 0;
+                size_t feedsBeforeBlock = 0;
+                uint64_t blockFeeds = 0;
                 // Where the element stands that went too deep.
                 size_t tooDeepAt = View::npos;
+
+            private:
+                void StartCounting()
+                {
+                    removalsPassed = 0;
+                    removedBreaks = 0;
+                    block = 0;
+                    feedsBeforeBlock = 0;
+                    blockFeeds = ScanDetail::LineFeedBits(text, 0);
+                }
             };
 
             // One element open for as long as it lives, counted through included documents.

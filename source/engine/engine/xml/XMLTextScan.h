@@ -481,26 +481,6 @@ namespace Engine
                 }
                 return npos;
             }
-
-            // Appends for each line feed of text the place after it, 16 characters at a time: the
-            // reader looks for them through the whole of every document it reads.
-            template <typename Char>
-            void FindLineFeeds(std::basic_string_view<Char> text, std::vector<uint32_t>& out)
-            {
-                const __m128i feed = _mm_set1_epi8('\n');
-                size_t at = 0;
-                for (; at + 16 <= text.size(); at += 16)
-                {
-                    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Narrow16(text.data() + at), feed)));
-                    for (; found != 0; found &= found - 1)
-                        out.push_back(static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(found)) + 1));
-                }
-                for (; at < text.size(); ++at)
-                {
-                    if (text[at] == Char('\n'))
-                        out.push_back(static_cast<uint32_t>(at + 1));
-                }
-            }
 #else
             template <typename Char>
             size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern, size_t from)
@@ -509,18 +489,37 @@ namespace Engine
             }
 
             template <typename Char>
-            void FindLineFeeds(std::basic_string_view<Char> text, std::vector<uint32_t>& out)
-            {
-                for (size_t at = 0; at < text.size(); ++at)
-                {
-                    if (text[at] == Char('\n'))
-                        out.push_back(static_cast<uint32_t>(at + 1));
-                }
-            }
-
-            template <typename Char>
             using Scan = PlainScan<Char>;
 #endif
+
+            // Which of the up to 64 characters of text from at are line feeds: bit i for the
+            // character at + i. Whole blocks are looked at 16 characters at a time: the reader
+            // looks through the whole of every document it reads.
+            template <typename Char>
+            uint64_t LineFeedBits(std::basic_string_view<Char> text, size_t at)
+            {
+                uint64_t bits = 0;
+#if defined(__SSE2__)
+                if (at + 64 <= text.size())
+                {
+                    const __m128i feed = _mm_set1_epi8('\n');
+                    for (unsigned part = 0; part < 4; ++part)
+                    {
+                        const auto found = static_cast<unsigned>(
+                            _mm_movemask_epi8(_mm_cmpeq_epi8(Narrow16(text.data() + at + 16 * part), feed)));
+                        bits |= uint64_t{found} << (16 * part);
+                    }
+                    return bits;
+                }
+#endif
+                const size_t end = std::min(text.size(), at + 64);
+                for (size_t i = at; i < end; ++i)
+                {
+                    if (text[i] == Char('\n'))
+                        bits |= uint64_t{1} << (i - at);
+                }
+                return bits;
+            }
 
             template <typename Char>
             class TagCutter

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 
 using Engine::XML::Attribute;
@@ -303,6 +305,68 @@ TEST_F(XMLFiles, ElementsKnowTheFileAndTheLineOfTheirStartTag)
     EXPECT_EQ(made.GetLine(), 4u);
     made.Clear();
     EXPECT_EQ(Places(made), L"@:0");
+}
+
+TEST_F(XMLFiles, ElementLinesHoldAcrossBlocksOfTheText)
+{
+    // Elements between runs of blanks, line ends, comments and declarations of every length,
+    // so that their tags fall everywhere in and across the blocks the reader counts in; each
+    // element's line is counted here in the text as written.
+    std::mt19937 random(7);
+    const auto filler = [&random]() {
+        std::string text;
+        switch (random() % 6)
+        {
+        case 0:
+            text.append(random() % 150, ' ');
+            break;
+        case 1:
+            text.append(random() % 4, '\n');
+            break;
+        case 2:
+            text += "\r\n";
+            break;
+        case 3:
+            text += "<!--" + std::string(random() % 80, '\n') + "-->";
+            break;
+        case 4:
+            text += "<!-- a\n<?xml version=\"1.0\"\n?>" + std::string(random() % 3, '\n') + "b -->";
+            break;
+        default:
+            text += "<?xml version=\"1.0\"" + std::string(random() % 3, '\n') + "?>";
+            break;
+        }
+        return text;
+    };
+    for (int round = 0; round < 40; ++round)
+    {
+        std::string text = filler();
+        std::wstring expected = L"R@:" + std::to_wstring(1 + std::count(text.begin(), text.end(), '\n'));
+        text += "<R>";
+        const int count = static_cast<int>(random() % 20);
+        for (int i = 0; i < count; ++i)
+        {
+            text += filler();
+            expected += L" E" + std::to_wstring(i) + L"@:" + std::to_wstring(1 + std::count(text.begin(), text.end(), '\n'));
+            text += "<E" + std::to_string(i) + "/>";
+        }
+        text += filler() + "</R>";
+
+        Node fromText;
+        ASSERT_TRUE(fromText.Deserialize(std::wstring(text.begin(), text.end()), false, true)) << text;
+        ASSERT_EQ(Places(fromText), expected) << text;
+        const std::string name = "lines" + std::to_string(round);
+        folder.Write(name + "-8.xml", text);
+        folder.Write(name + "-16.xml", Utf16(std::wstring(text.begin(), text.end()), true));
+        for (const std::string& file : {name + "-8.xml", name + "-16.xml"})
+        {
+            std::wstring inFile = expected;
+            const std::wstring wide(file.begin(), file.end());
+            for (size_t at = inFile.find(L"@:"); at != std::wstring::npos; at = inFile.find(L"@:", at + wide.size() + 2))
+                inFile.insert(at + 1, wide);
+            ASSERT_EQ(Places(Loaded(wide)), inFile) << text;
+        }
+    }
 }
 
 TEST_F(XMLFiles, DeepNestingIsRefusedWithTheFileNamed)

@@ -5,7 +5,6 @@
 
 #include <random>
 #include <string>
-#include <vector>
 
 using namespace Engine::XML;
 
@@ -120,7 +119,7 @@ TEST(XMLTextScan, BlockSearchFindsWhatTheLibraryFinds)
     }
 }
 
-TEST(XMLTextScan, LinesStartWhereThePlainSearchFindsLineFeeds)
+TEST(XMLTextScan, LineFeedBitsMarkWhatThePlainSearchFinds)
 {
     // Wide units that hold the byte of a line feed, low or high, are none.
     std::mt19937 random(12);
@@ -128,15 +127,9 @@ TEST(XMLTextScan, LinesStartWhereThePlainSearchFindsLineFeeds)
     for (int round = 0; round < 300; ++round)
     {
         std::string text;
-        const size_t length = random() % 100;
+        const size_t length = random() % 200;
         for (size_t i = 0; i < length; ++i)
             text.push_back(alphabet[random() % alphabet.size()]);
-        std::vector<uint32_t> expected;
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            if (text[i] == '\n')
-                expected.push_back(static_cast<uint32_t>(i + 1));
-        }
         std::u16string wide;
         std::wstring wider;
         for (const char c : text)
@@ -144,14 +137,17 @@ TEST(XMLTextScan, LinesStartWhereThePlainSearchFindsLineFeeds)
             wide.push_back(c == '\x80' ? u'\x0A0A' : static_cast<char16_t>(c));
             wider.push_back(c == '\x80' ? L'\x010A' : static_cast<wchar_t>(c));
         }
-        std::vector<uint32_t> found;
-        ScanDetail::FindLineFeeds<char>(text, found);
-        ASSERT_EQ(found, expected) << text;
-        found.clear();
-        ScanDetail::FindLineFeeds<char16_t>(wide, found);
-        ASSERT_EQ(found, expected) << text;
-        found.clear();
-        ScanDetail::FindLineFeeds<wchar_t>(wider, found);
-        ASSERT_EQ(found, expected) << text;
+        for (size_t at = 0; at <= text.size(); ++at)
+        {
+            uint64_t expected = 0;
+            for (size_t i = at; i < text.size() && i < at + 64; ++i)
+            {
+                if (text[i] == '\n')
+                    expected |= uint64_t{1} << (i - at);
+            }
+            ASSERT_EQ(ScanDetail::LineFeedBits<char>(text, at), expected) << text << " at " << at;
+            ASSERT_EQ(ScanDetail::LineFeedBits<char16_t>(wide, at), expected) << text << " at " << at;
+            ASSERT_EQ(ScanDetail::LineFeedBits<wchar_t>(wider, at), expected) << text << " at " << at;
+        }
     }
 }
