@@ -43,12 +43,6 @@ namespace Engine
             return loadDocument(document, FileEntry(path, nullptr));
         }
 
-        // The first readable child of that name, or null.
-        const XML::Node* section(const XML::Node& parent, const std::wstring& name)
-        {
-            return parent.GetChild(name, -1, false);
-        }
-
         void appendTextParts(const XML::Node& node, std::vector<std::wstring>& list)
         {
             for (const XML::Property& property : node.GetProperties())
@@ -154,19 +148,19 @@ namespace Engine
         XML::Node root;
         if (!loadDocument(root, initParams.initFile))
             return;
-        if (const XML::Node* init = section(root, L"INIT"))
+        if (const XML::Node* init = root.FindChild(L"INIT"))
             readInitSection(*init);
-        if (const XML::Node* application = section(root, L"APP_PARAMS"))
+        if (const XML::Node* application = root.FindChild(L"APP_PARAMS"))
             GetApplicationParams()->Load(*application);
-        if (const XML::Node* environmentSection = section(root, L"ENVIRONMENT"))
+        if (const XML::Node* environmentSection = root.FindChild(L"ENVIRONMENT"))
             GetEnvironment()->Load(*environmentSection);
-        if (const XML::Node* textures = section(root, L"TEXTURE_PARAMS"))
+        if (const XML::Node* textures = root.FindChild(L"TEXTURE_PARAMS"))
             TextureManager::LoadParams(*textures);
-        if (const XML::Node* ffd = section(root, L"FFD_PARAMS"))
+        if (const XML::Node* ffd = root.FindChild(L"FFD_PARAMS"))
             FFD::LoadSettings(*ffd);
-        if (const XML::Node* logParams = section(root, L"LOG_PARAMS"))
+        if (const XML::Node* logParams = root.FindChild(L"LOG_PARAMS"))
             Log::LoadParams(*logParams);
-        if (const XML::Node* defaults = section(root, L"DEFAULT_CONFIG"))
+        if (const XML::Node* defaults = root.FindChild(L"DEFAULT_CONFIG"))
             readDefaultConfig(*defaults);
     }
 
@@ -181,11 +175,11 @@ namespace Engine
         if (init.GetAttributeValue(extension, L"COMMAND_LINE_EX"))
             initParams.commandLine += extension;
         init.GetAttributeValue(initParams.soundParamsFile, L"SOUND_PARAMS_FILE");
-        if (const XML::Node* plugins = section(init, L"PLUGINS"))
+        if (const XML::Node* plugins = init.FindChild(L"PLUGINS"))
             appendTextParts(*plugins, initParams.plugins);
-        if (const XML::Node* fallbacks = section(init, L"FALLBACK_PLUGINS"))
+        if (const XML::Node* fallbacks = init.FindChild(L"FALLBACK_PLUGINS"))
             appendTextParts(*fallbacks, initParams.fallbackPlugins);
-        if (const XML::Node* override = section(init, L"COMMAND_LINE_OVERRIDE"))
+        if (const XML::Node* override = init.FindChild(L"COMMAND_LINE_OVERRIDE"))
         {
             initParams.commandLine.clear();
             for (const XML::Property& part : override->GetProperties())

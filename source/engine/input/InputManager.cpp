@@ -151,7 +151,7 @@ namespace Engine
         input.GetAttributeValue(joyInput, kJoyInputKey);
         for (const auto& object : inputParams)
         {
-            if (const XML::Node* child = input.GetChild(object->GetName(), -1, false))
+            if (const XML::Node* child = input.FindChild(object->GetName()))
                 object->Load(*child);
         }
         storedNode = input;
@@ -178,7 +178,7 @@ namespace Engine
         if (!object)
             return;
         inputParams.push_back(object);
-        if (const XML::Node* child = storedNode.GetChild(object->GetName(), -1, false))
+        if (const XML::Node* child = storedNode.FindChild(object->GetName()))
             object->Load(*child);
     }
 

@@ -24,14 +24,14 @@ namespace Engine
 
     void SoundBaseParams::Load(const XML::Node& node)
     {
-        if (const XML::Node* description = node.GetChild(kSoundParamsFileKey, -1, false))
+        if (const XML::Node* description = node.FindChild(kSoundParamsFileKey))
             soundFileDescription = *description;
         node.GetAttributeValue(use3D, kUse3DKey);
         node.GetAttributeValue(soundVolume, kSoundVolumeKey);
         node.GetAttributeValue(musicVolume, kMusicVolumeKey);
         for (const auto& object : soundParams)
         {
-            if (const XML::Node* child = node.GetChild(object->GetName(), -1, false))
+            if (const XML::Node* child = node.FindChild(object->GetName()))
                 object->Load(*child);
         }
         storedNode = node;
@@ -61,7 +61,7 @@ namespace Engine
         if (!object)
             return;
         soundParams.push_back(object);
-        if (const XML::Node* child = storedNode.GetChild(object->GetName(), -1, false))
+        if (const XML::Node* child = storedNode.FindChild(object->GetName()))
             object->Load(*child);
     }
 

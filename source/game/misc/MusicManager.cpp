@@ -31,11 +31,6 @@ namespace Misc
                 into.insert(attribute.GetValue());
         }
 
-        const Engine::XML::Node* FirstChild(const Engine::XML::Node& node, const wchar_t* name)
-        {
-            return node.GetChild(name, -1, false);
-        }
-
         std::weak_ptr<Engine::ISoundPlayAble> CreateAndStart(const std::wstring& name)
         {
             const std::shared_ptr<Engine::ISoundCue> cue = Sound()->CreateCue(name, -1.0f).lock();
@@ -55,7 +50,7 @@ namespace Misc
         std::wstring cueName;
         if (node.GetAttributeValue(cueName, L"CUE"))
             cueNames.push_back(cueName);
-        if (const Engine::XML::Node* more = FirstChild(node, L"CUES"))
+        if (const Engine::XML::Node* more = node.FindChild(L"CUES"))
         {
             for (const Engine::XML::Attribute& attribute : more->GetAttributes())
                 cueNames.push_back(attribute.GetValue());
@@ -73,8 +68,8 @@ namespace Misc
 
         node.GetAttributeValue(playMP3, L"PLAY_MP3");
         node.GetAttributeValue(priority, L"PRIORITY");
-        CollectValues(FirstChild(node, L"PLAY_IN_MENU"), playMenus);
-        CollectValues(FirstChild(node, L"MUTE_IN_MENU"), muteMenus);
+        CollectValues(node.FindChild(L"PLAY_IN_MENU"), playMenus);
+        CollectValues(node.FindChild(L"MUTE_IN_MENU"), muteMenus);
 
         for (const Engine::XML::Node* child : node.GetChildren(L"RESTART_ON_CHANGE", false))
         {
@@ -91,8 +86,8 @@ namespace Misc
                 !child->GetAttributeValue(change.value, L"VALUE"))
                 continue;
             child->GetAttributeValue(change.speed, L"SPEED");
-            CollectValues(FirstChild(*child, L"ON_START_MENU"), change.startMenus);
-            CollectValues(FirstChild(*child, L"ON_END_MENU"), change.endMenus);
+            CollectValues(child->FindChild(L"ON_START_MENU"), change.startMenus);
+            CollectValues(child->FindChild(L"ON_END_MENU"), change.endMenus);
             std::wstring state;
             if (child->GetAttributeValue(state, L"ACTIVE_STATE"))
                 change.activeState = Engine::TriState::FromString(state);

@@ -183,7 +183,7 @@ namespace D3D9
         if (!found)
         {
             Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DEffect::CreateFromNode Loading failed! ",
-                        fileName);
+                        fileName, Engine::XML::Location(node));
             return false;
         }
         bool precompiled = false;

@@ -57,7 +57,7 @@ namespace OpenAL
         bool autoCreateCues = false;
         node.GetAttributeValue(autoCreateCues, L"AUTO_CREATE_CUES");
         std::shared_ptr<Engine::ISoundCuePrefab> defaultCue;
-        if (const Engine::XML::Node* child = node.GetChild(L"DEFAULT_CUE", -1, false))
+        if (const Engine::XML::Node* child = node.FindChild(L"DEFAULT_CUE"))
             defaultCue = std::make_shared<Engine::ISoundCuePrefab>(*child, *owner);
 
         const auto loadEntries = [&](const wchar_t* element, bool alwaysStream) {

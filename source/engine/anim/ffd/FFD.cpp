@@ -136,7 +136,7 @@ namespace Engine
     {
         QUAD<float> quad(cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
                          cml::vector2f(0.0f, 0.0f));
-        if (const XML::Node* initQuad = node.GetChild(L"INIT_QUAD", -1, false))
+        if (const XML::Node* initQuad = node.FindChild(L"INIT_QUAD"))
             quad.Load(*initQuad);
 
         std::wstring text;
@@ -151,7 +151,7 @@ namespace Engine
                     y = x;
                 // A single point along an axis has no cell to map through.
                 if (x < kMinPoints || y < kMinPoints)
-                    logLine(LogLevel::WARN, L"Engine::FFD::Load", L" CONTROL_PTS \"" + text + L"\" below 2, read as 2");
+                    logLine(LogLevel::WARN, L"Engine::FFD::Load", L" CONTROL_PTS \"" + text + L"\" below 2, read as 2" + XML::Location(node));
                 countX = std::max(x, kMinPoints);
                 countY = std::max(y, kMinPoints);
             }

@@ -165,7 +165,7 @@ namespace Engine::AnimatedMesh2D
                 animations[animation->GetName()] = std::move(animation);
             }
 
-        resolve();
+        resolve(&node);
         UpdateBounds(true, true);
         node.GetAttributeValue(autoUpdateOnPlay, L"AUTO_UPDATE_ON_PLAY");
     }
@@ -184,7 +184,7 @@ namespace Engine::AnimatedMesh2D
                      [](const Animation& part, XML::Node& element) { part.Save(element); });
     }
 
-    void AnimatedMesh::resolve()
+    void AnimatedMesh::resolve(const XML::Node* source)
     {
         resolving = std::make_unique<IdIndex>(IdIndex{IndexById(vertices), IndexById(textures), IndexById(bones)});
         for (const std::shared_ptr<Face>& face : faces)
@@ -194,10 +194,10 @@ namespace Engine::AnimatedMesh2D
         for (const auto& [name, animation] : animations)
             animation->Resolve(*this);
         resolving.reset();
-        cutParentCycles();
+        cutParentCycles(source);
     }
 
-    void AnimatedMesh::cutParentCycles()
+    void AnimatedMesh::cutParentCycles(const XML::Node* source)
     {
         // Every pose follows the parents up to a root, so a chain that returns to itself would
         // never end: the bone whose parent closes the loop becomes a root instead.
@@ -212,7 +212,8 @@ namespace Engine::AnimatedMesh2D
                 {
                     meshLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::AnimatedMesh2D::AnimatedMesh::Load", L" ",
                                     GetName(), L": PARENT_BONE ", static_cast<unsigned long>(bone->parent->id),
-                                    L" of BONE ", static_cast<unsigned long>(bone->id), L" closes a cycle, the bone becomes a root!");
+                                    L" of BONE ", static_cast<unsigned long>(bone->id), L" closes a cycle, the bone becomes a root!",
+                                    XML::Location(source));
                     bone->parent.reset();
                     break;
                 }

@@ -104,8 +104,9 @@ namespace Engine
             UpdatedSignal signalUpdated;
 
         private:
-            void resolve();
-            void cutParentCycles();
+            // source, when given, is the element the mesh was read from, for the log.
+            void resolve(const XML::Node* source = nullptr);
+            void cutParentCycles(const XML::Node* source);
             void updateAutoConnection(const std::shared_ptr<AnimationInstance>& instance, const bool& connect);
             void computeBoneWorld(Bone& bone);
             void skinVertex(const std::shared_ptr<Vertex>& vertex, const MyMath::Matrix33& meshMatrix, const bool& bindPose) const;

@@ -174,7 +174,7 @@ namespace Engine
         }
         for (const XML::Node* sheet : node.GetChildren(L"FRAMES", false))
             cutSheet(*sheet);
-        if (const XML::Node* orderNode = node.GetChild(L"ORDER", -1, false))
+        if (const XML::Node* orderNode = node.FindChild(L"ORDER"))
             order = BuildAnimationOrder(*orderNode, order);
 
         node.GetAttributeValue(autoUpdateOnPlay, L"AUTO_UPDATE_ON_PLAY");
@@ -191,7 +191,7 @@ namespace Engine
 
     void Animation2D::loadTextures(const XML::Node& node)
     {
-        if (const XML::Node* textures = node.GetChild(L"TEXTURES", -1, false))
+        if (const XML::Node* textures = node.FindChild(L"TEXTURES"))
             if (const std::shared_ptr<TextureManager> manager = ownTextureManager())
                 manager->Load(*textures, nullptr, TextureManager::GetBaseLoadParams());
         for (const XML::Node* fileNode : node.GetChildren(L"TEXTURE_FILE", false))
@@ -225,7 +225,7 @@ namespace Engine
         if (!texture)
         {
             Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(),
-                        L" no Texture assigned!");
+                        L" no Texture assigned!", XML::Location(sheet));
             return;
         }
 
@@ -238,7 +238,7 @@ namespace Engine
         float sy = texture->GetScaleY();
         const cml::vector2f none(0.0f, 0.0f);
 
-        const XML::Node* params = sheet.GetChild(L"FRAME_PARAMS", -1, false);
+        const XML::Node* params = sheet.FindChild(L"FRAME_PARAMS");
         if (!params)
         {
             order.push_back(static_cast<uint32_t>(frames.size()));
@@ -257,7 +257,7 @@ namespace Engine
         if (columns < 1)
         {
             Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(), L" SPALTEN ",
-                        columns, L" read as 1");
+                        columns, L" read as 1", XML::Location(*params));
             columns = 1;
         }
 
@@ -324,7 +324,7 @@ namespace Engine
             frames.emplace_back(RECTANGLE<float>(x0 + c[0], y0 + c[1], x1 - c[2], y1 + c[3]), none, none, texture);
         }
 
-        if (const XML::Node* sheetOrder = sheet.GetChild(L"ORDER", -1, false))
+        if (const XML::Node* sheetOrder = sheet.FindChild(L"ORDER"))
             cut = BuildAnimationOrder(*sheetOrder, cut);
         order.insert(order.end(), cut.begin(), cut.end());
     }

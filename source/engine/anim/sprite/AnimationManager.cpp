@@ -85,9 +85,9 @@ namespace Engine
 
     void AnimationManager::Load(const XML::Node& root)
     {
-        if (const XML::Node* textures = root.GetChild(L"TEXTURES", -1, false))
+        if (const XML::Node* textures = root.FindChild(L"TEXTURES"))
             loadTextures(*textures, TextureManager::GetBaseLoadParams());
-        if (const XML::Node* files = root.GetChild(L"TEXTURE_FILES", -1, false))
+        if (const XML::Node* files = root.FindChild(L"TEXTURE_FILES"))
             for (const XML::Property& path : files->GetProperties())
             {
                 XML::Node definitions;

@@ -199,7 +199,7 @@ namespace Engine
             readVersion(text, {&fileVersion});
             fileVersionText = versionText(fileVersion);
         }
-        const XML::Node* descriptionNode = node.GetChild(L"DESCRIPTION", -1, false);
+        const XML::Node* descriptionNode = node.FindChild(L"DESCRIPTION");
         if (descriptionNode && descriptionNode->GetPropertyCount() > 0)
             description = descriptionNode->GetProperty(0)->GetValue();
         readAttribute(node, L"PRODUCT_NAME", productName);

@@ -55,7 +55,7 @@ namespace Engine
         inFileOrder(sections, [&](const ConfigSection& section) {
             if (!wanted(parts, section.part) || !section.load)
                 return;
-            if (const XML::Node* child = root.GetChild(SectionName(section.part), -1, false))
+            if (const XML::Node* child = root.FindChild(SectionName(section.part)))
                 section.load(*child);
         });
     }

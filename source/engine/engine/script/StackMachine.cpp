@@ -317,14 +317,14 @@ namespace Engine
 
     StackProgram::StackProgram(const XML::Node& node)
     {
-        if (const XML::Node* commands = node.GetChild(L"COMMANDS", -1, false))
+        if (const XML::Node* commands = node.FindChild(L"COMMANDS"))
         {
             std::wstring text;
             for (const XML::Property& property : commands->GetProperties())
                 text += property.GetValue() + L" ";
             ParseCommands(text);
         }
-        if (const XML::Node* stack = node.GetChild(L"STACK", -1, false))
+        if (const XML::Node* stack = node.FindChild(L"STACK"))
         {
             for (const XML::Property& property : stack->GetProperties())
                 initialStack.emplace_back(property.GetValue());

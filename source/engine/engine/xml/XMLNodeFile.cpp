@@ -5,11 +5,15 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNodeIO.h"
+#include "engine/engine/xml/XMLTextScan.h"
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +23,7 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring kIncludeElement = L"XML_INCLUDE";
+            const std::wstring kIncludeElement(Syntax<wchar_t>::includeElement.View());
             const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
 
             constexpr int kErr = LogLevel::ERR;
@@ -46,12 +50,59 @@ namespace Engine
                 return {pointer.GetFileSystem().get(), ToLower(pointer.GetPath())};
             }
 
+            // The names of the files documents were read from, numbered from 1 in the order they
+            // were first read, so that each element names its file in four bytes. A program reads
+            // a bounded set of files, and their names stay while it runs; past a limit that no
+            // content comes near, the elements of further files name none.
+            class FileNames
+            {
+            public:
+                uint32_t Number(const std::wstring& name)
+                {
+                    if (name.empty())
+                        return 0;
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (const auto found = numbers.find(name); found != numbers.end())
+                        return found->second;
+                    if (names.size() >= kMaxFileNames)
+                        return 0;
+                    names.push_back(name);
+                    const auto number = static_cast<uint32_t>(names.size());
+                    numbers.emplace(name, number);
+                    return number;
+                }
+
+                // A name, once listed, stays where it is: a deque does not move its elements.
+                const std::wstring& Name(uint32_t number)
+                {
+                    static const std::wstring none;
+                    const std::lock_guard<std::mutex> guard(lock);
+                    return number == 0 || number > names.size() ? none : names[number - 1];
+                }
+
+            private:
+                static constexpr size_t kMaxFileNames = 1 << 16;
+
+                std::mutex lock;
+                std::deque<std::wstring> names;
+                std::unordered_map<std::wstring, uint32_t> numbers;
+            };
+
+            // Never destroyed: elements may be logged about while the program ends.
+            FileNames& ListedFileNames()
+            {
+                static FileNames* const names = new FileNames;
+                return *names;
+            }
+
             // The files being read on this thread, outermost first: an include of one of them
-            // would read it again and again. Their names go into the lines that report errors.
+            // would read it again and again. Their names go into the lines that report errors
+            // and into the elements read from them.
             struct FileBeingRead
             {
                 FileIdentity identity;
                 std::wstring name;
+                uint32_t number;
             };
 
             std::vector<FileBeingRead>& FilesBeingRead()
@@ -65,7 +116,8 @@ namespace Engine
             public:
                 explicit ReadingFile(const File& file)
                 {
-                    FilesBeingRead().push_back({IdentityOf(file), file.GetFileName()});
+                    const std::wstring name = file.GetFileName();
+                    FilesBeingRead().push_back({IdentityOf(file), name, ListedFileNames().Number(name)});
                 }
                 ~ReadingFile() { FilesBeingRead().pop_back(); }
                 ReadingFile(const ReadingFile&) = delete;
@@ -337,9 +389,34 @@ namespace Engine
             return files.empty() ? std::wstring() : files.back().name;
         }
 
+        uint32_t NodeReader::FileNumberBeingRead()
+        {
+            const auto& files = FilesBeingRead();
+            return files.empty() ? 0 : files.back().number;
+        }
+
+        const std::wstring& NodeReader::FileName(uint32_t number)
+        {
+            return ListedFileNames().Name(number);
+        }
+
+        const std::wstring& Node::GetFileName() const
+        {
+            return NodeReader::FileName(sourceFile);
+        }
+
+        std::wstring Location(const Node& node)
+        {
+            return NodeReader::Location(node.GetFileName(), node.GetLine());
+        }
+
         std::wstring NodeReader::Location(size_t line)
         {
-            const std::wstring file = FileBeingRead();
+            return Location(FileBeingRead(), line);
+        }
+
+        std::wstring NodeReader::Location(const std::wstring& file, size_t line)
+        {
             if (file.empty() && line == 0)
                 return std::wstring();
             std::wstring location = L" (" + file;

@@ -191,7 +191,7 @@ namespace Engine
 
         const auto readProgram = [&](const wchar_t* key, std::shared_ptr<StackProgram>& target)
         {
-            if (const XML::Node* element = node.GetChild(key, -1, false))
+            if (const XML::Node* element = node.FindChild(key))
                 target = std::make_shared<StackProgram>(*element);
         };
         readProgram(L"TIME_PROGRAM", timeProgram);

@@ -42,8 +42,6 @@ namespace Engine
             }
         };
 
-        const XML::Node* child(const XML::Node& node, const std::wstring& name) { return node.GetChild(name, -1, false); }
-
         // Both switches on: the blend of the two parts. One on: the other end's part, held (a blend
         // of it with itself), which is told it is no real blend.
         template <typename Part, typename Blend>
@@ -247,7 +245,7 @@ namespace Engine
         std::stable_sort(wpToThis.begin(), wpToThis.end(), byPosition);
         std::stable_sort(wpFromThis.begin(), wpFromThis.end(), byPosition);
 
-        if (const XML::Node* defaults = child(node, L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
             for (GUIInheritSpec& spec : specs)
                 spec.Load(*defaults);
         node.GetAttributeValue(speed, L"SPEED");
@@ -259,7 +257,7 @@ namespace Engine
         {
             if (node.GetAttributeValue(target, key))
                 specs[value].mode = GUIInheritMode::ORG;
-            if (const XML::Node* element = child(node, std::wstring(key) + L"_INHERT"))
+            if (const XML::Node* element = node.FindChild(std::wstring(key) + L"_INHERT"))
                 specs[value].Load(*element);
         };
         keyed(L"ANI_NORMAL", aniNormalName, ANI_NORMAL);

@@ -34,11 +34,11 @@ namespace Engine
 
     void GUIFFD::Load(const XML::Node& node)
     {
-        const XML::Node* grid = node.GetChild(L"FFD", -1, false);
+        const XML::Node* grid = node.FindChild(L"FFD");
         if (!grid)
             return;
         ffd = std::make_shared<FFD>(*grid);
-        if (const XML::Node* moverNode = node.GetChild(L"MOVER", -1, false))
+        if (const XML::Node* moverNode = node.FindChild(L"MOVER"))
             mover = FFD_Mover::Create(ffd, *moverNode);
         else if (mover)
             mover = mover->CloneFor(ffd);

@@ -26,8 +26,6 @@ namespace Engine
             }
         };
 
-        const XML::Node* child(const XML::Node& node, const std::wstring& name) { return node.GetChild(name, -1, false); }
-
         std::vector<std::wstring> words(const std::wstring& text)
         {
             std::vector<std::wstring> out;
@@ -605,7 +603,7 @@ namespace Engine
     void GUIOptionsGoal::Load(const XML::Node& node)
     {
         Object::Load(node);
-        if (const XML::Node* defaults = child(node, L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
         {
             for (GUIInheritSpec& spec : specs)
                 spec.Load(*defaults);
@@ -615,7 +613,7 @@ namespace Engine
 
         const auto inherit = [&](const std::wstring& element, std::initializer_list<Value> values)
         {
-            if (const XML::Node* found = child(node, element))
+            if (const XML::Node* found = node.FindChild(element))
                 for (const Value value : values)
                     specs[value].Load(*found);
         };
@@ -676,7 +674,7 @@ namespace Engine
         plain(L"FFD_MASS_MULTIPLIER", &GUIOptionsGoal::SetFFDMassMultiplier, FFD_MASS_MULTIPLIER);
         plain(L"MODULATE_TEXT_COLOR", &GUIOptionsGoal::SetModulateTextColor, MODULATE_TEXT_COLOR);
         text(L"DOCK_TYPE", GUIDockType::FromString, [this](GUIDockType::Enumeration v) { SetDockType(v); }, DOCK_TYPE);
-        if (const XML::Node* area = child(node, L"LAYOUT_AREA"))
+        if (const XML::Node* area = node.FindChild(L"LAYOUT_AREA"))
         {
             RECTANGLE<float> value = layoutArea;
             value.Load(*area, false);
@@ -703,7 +701,7 @@ namespace Engine
         plain(L"SET_TEXT_ID_ON_INTERPOLATE", &GUIOptionsGoal::SetSetTextIdOnInterpolate, SET_TEXT_ID_ON_INTERPOLATE);
         plain(L"SET_TEXT_ON_INTERPOLATE", &GUIOptionsGoal::SetSetTextOnInterpolate, SET_TEXT_ON_INTERPOLATE);
         plain(L"FIT_SHAPE_TO_TEXT", &GUIOptionsGoal::SetFitShapeToText, FIT_SHAPE_TO_TEXT);
-        if (const XML::Node* area = child(node, L"TEXT_AREA_REL"))
+        if (const XML::Node* area = node.FindChild(L"TEXT_AREA_REL"))
         {
             QUAD<float> value = textAreaRel;
             value.Load(*area);
@@ -727,7 +725,7 @@ namespace Engine
         plain(L"TIME", &GUIOptionsGoal::SetTime, TIME);
         plain(L"SET_EXTRA_PASS_COLOR", &GUIOptionsGoal::SetSetExtraPassColor, SET_EXTRA_PASS_COLOR);
         plain(L"RESET_EXTRA_PASS_COLOR", &GUIOptionsGoal::SetResetExtraPassColor, RESET_EXTRA_PASS_COLOR);
-        if (const XML::Node* passes = child(node, L"EXTRA_PASS_COLOR"))
+        if (const XML::Node* passes = node.FindChild(L"EXTRA_PASS_COLOR"))
         {
             PassColors colors = extraPassColor;
             const auto& values = passes->GetProperties();
@@ -744,7 +742,7 @@ namespace Engine
             std::wstring cue;
             if (node.GetAttributeValue(cue, key))
                 SetSound(cue, which);
-            if (const XML::Node* found = child(node, key + L"_INHERT"))
+            if (const XML::Node* found = node.FindChild(key + L"_INHERT"))
                 soundSpecs[event].Load(*found);
         }
     }

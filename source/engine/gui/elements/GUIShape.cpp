@@ -332,9 +332,6 @@ namespace Engine
                 return window.FindShapeGoal(name);
             }
         };
-
-        // The first readable child of that name.
-        const XML::Node* child(const XML::Node& node, const wchar_t* name) { return node.GetChild(name, -1, false); }
     }
 
     GUIShapeGoal::GUIShapeGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
@@ -414,18 +411,18 @@ namespace Engine
     void GUIShapeGoal::Load(const XML::Node& node)
     {
         Object::Load(node);
-        if (const XML::Node* defaults = child(node, L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
             for (GUIInheritSpec& spec : specs)
                 spec.Load(*defaults);
 
         // A value given in the goal is its own, whatever DEFAULT_INHERT says.
         const auto own = [this](const Value& value) { specs[value].mode = GUIInheritMode::ORG; };
-        if (const XML::Node* quad = child(node, L"RELATIV"))
+        if (const XML::Node* quad = node.FindChild(L"RELATIV"))
         {
             relativ.Load(*quad);
             own(RELATIV);
         }
-        if (const XML::Node* quad = child(node, L"ABSOLUT"))
+        if (const XML::Node* quad = node.FindChild(L"ABSOLUT"))
         {
             absolut.Load(*quad);
             own(ABSOLUT);
@@ -513,7 +510,7 @@ namespace Engine
             {L"ROTATE_MOD_360_INHERT", ROTATE_MOD_360},
         };
         for (const auto& [name, value] : inheritElements)
-            if (const XML::Node* element = child(node, name))
+            if (const XML::Node* element = node.FindChild(name))
                 specs[value].Load(*element);
     }
 }

@@ -86,7 +86,7 @@ namespace Engine
         std::wstring value;
         if (node.GetAttributeValue(value, L"TEXT"))
             SetText(value, false);
-        if (const XML::Node* element = node.GetChild(L"TEXT", -1, false))
+        if (const XML::Node* element = node.FindChild(L"TEXT"))
             if (const XML::Property* first = element->GetProperty(0))
                 SetText(first->GetValue(), false);
         if (node.GetAttributeValue(value, L"TEXT_ID"))
@@ -265,7 +265,7 @@ namespace Engine
         bool separate = false;
         if (node.GetAttributeValue(separate, L"FONTSTYLE_DISABLED_SEPERATE"))
             disabledStyleDerived = !separate;
-        if (const XML::Node* allowed = node.GetChild(L"ALLOWED_CHARS", -1, false))
+        if (const XML::Node* allowed = node.FindChild(L"ALLOWED_CHARS"))
             for (const XML::Property& property : allowed->GetProperties())
                 allowedChars.insert(property.GetValue().begin(), property.GetValue().end());
     }

@@ -46,8 +46,6 @@ namespace Engine
             }
         };
 
-        const XML::Node* child(const XML::Node& node, const std::wstring& name) { return node.GetChild(name, -1, false); }
-
         AnimationManager* animations(const IGUIElementOwner* owner)
         {
             if (owner)
@@ -223,7 +221,7 @@ namespace Engine
     {
         Object::Load(node);
         // Stored goals rely on the draw quad staying the goal's own whatever DEFAULT_INHERT says.
-        if (const XML::Node* defaults = child(node, L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
             for (const Value value : {OPTIONS, ANIMATION, SUBDIVIDE, ANIMESH, ANIMATED_ANIMESH})
                 specs[value].Load(*defaults);
 
@@ -249,7 +247,7 @@ namespace Engine
             if (animesh[0] && animatedAnimesh[0])
                 animatedAnimesh[0]->SetMesh(animesh[0]);
         }
-        if (const XML::Node* element = child(node, L"OPTIONS"))
+        if (const XML::Node* element = node.FindChild(L"OPTIONS"))
         {
             options[0].Load(*element);
             own(OPTIONS);
@@ -264,7 +262,7 @@ namespace Engine
             own(SUBDIVIDE);
         }
         for (const wchar_t* key : {L"DRAW_QUAD", L"DRAW_QUAD_REL"})
-            if (const XML::Node* quad = child(node, key))
+            if (const XML::Node* quad = node.FindChild(key))
             {
                 drawQuad[0].Load(*quad);
                 own(DRAW_QUAD);
@@ -275,7 +273,7 @@ namespace Engine
             {L"DRAW_QUAD_INHERT", DRAW_QUAD}, {L"DRAW_QUAD_REL_INHERT", DRAW_QUAD},
         };
         for (const auto& [key, value] : inheritElements)
-            if (const XML::Node* element = child(node, key))
+            if (const XML::Node* element = node.FindChild(key))
                 specs[value].Load(*element);
     }
 

@@ -31,19 +31,19 @@ namespace Engine
 
     void GUISystem::LoadPrefabs(const XML::Node& node)
     {
-        if (const XML::Node* goals = node.GetChild(L"OPTION_GOALS", -1, false))
+        if (const XML::Node* goals = node.FindChild(L"OPTION_GOALS"))
             for (const XML::Node* element : goals->GetChildren(L"OPTION_GOAL", false))
             {
                 auto goal = std::make_shared<GUIOptionsGoal>(*element, nullptr);
                 optionsGoalTemplates[goal->GetName()] = goal;
             }
-        if (const XML::Node* goals = node.GetChild(L"ANIM_GOALS", -1, false))
+        if (const XML::Node* goals = node.FindChild(L"ANIM_GOALS"))
             for (const XML::Node* element : goals->GetChildren(L"ANIM_GOAL", false))
             {
                 auto goal = std::make_shared<GUIAnimGoal>(*element, nullptr);
                 sharedAnimGoals[goal->GetName()] = goal;
             }
-        if (const XML::Node* animators = node.GetChild(L"ANIMATORS", -1, false))
+        if (const XML::Node* animators = node.FindChild(L"ANIMATORS"))
             for (const XML::Node* element : animators->GetChildren(L"ANIMATOR", false))
             {
                 std::wstring name;

@@ -90,7 +90,7 @@ namespace Engine
 
     void GUIWindow::LoadOptionsGoals(const XML::Node& node)
     {
-        const XML::Node* goals = node.GetChild(L"OPTION_GOALS", -1, false);
+        const XML::Node* goals = node.FindChild(L"OPTION_GOALS");
         if (!goals)
             return;
         bool clear = false;
@@ -125,7 +125,7 @@ namespace Engine
     {
         for (const auto& [list, item] : {std::pair{L"MOVERS", L"MOVER"}, std::pair{L"ANIMATORS", L"ANIMATOR"}})
         {
-            const XML::Node* element = node.GetChild(list, -1, false);
+            const XML::Node* element = node.FindChild(list);
             if (!element)
                 continue;
             bool clear = false;

@@ -96,7 +96,7 @@ namespace Engine
         {
             for (const auto& object : objects)
             {
-                if (const XML::Node* child = node.GetChild(object->GetName(), -1, false))
+                if (const XML::Node* child = node.FindChild(object->GetName()))
                     object->Load(*child);
             }
         }
@@ -260,7 +260,7 @@ namespace Engine
         if (!params)
             return;
         windowParams.push_back(params);
-        if (const XML::Node* child = storedNode.GetChild(params->GetName(), -1, false))
+        if (const XML::Node* child = storedNode.FindChild(params->GetName()))
             params->Load(*child);
     }
 
@@ -275,10 +275,10 @@ namespace Engine
         loadParamObjects(rendererParams, node);
         storedNode = node;
 
-        if (const XML::Node* mode = node.GetChild(L"ACTUAL_MODE", -1, false))
+        if (const XML::Node* mode = node.FindChild(L"ACTUAL_MODE"))
             currentMode.Load(*mode);
 
-        if (const XML::Node* dimensions = node.GetChild(L"DIMENSIONS", -1, false))
+        if (const XML::Node* dimensions = node.FindChild(L"DIMENSIONS"))
         {
             dimensions->GetAttributeValue(onlyKnownResolutions, L"ONLY_KNOWN_RESOLUTIONS");
             readPair(*dimensions, L"MIN_RESOLUTION", minResolution);
@@ -292,7 +292,7 @@ namespace Engine
             readResolutionList(*dimensions, L"RES_TO_AVOID", resolutionsToAvoid);
         }
 
-        if (const XML::Node* formats = node.GetChild(L"FORMAT", -1, false))
+        if (const XML::Node* formats = node.FindChild(L"FORMAT"))
         {
             readFormatList(*formats, L"FORMAT_ORDER", formatOrder);
             readFormatList(*formats, L"BREAK_AFTER", breakAfter);
@@ -300,7 +300,7 @@ namespace Engine
             formats->GetAttributeValue(useDepthStencil, L"USE_DEPTH_STENCIL");
         }
 
-        if (const XML::Node* renderer = node.GetChild(L"RENDERER", -1, false))
+        if (const XML::Node* renderer = node.FindChild(L"RENDERER"))
         {
             renderer->GetAttributeValue(saveEffectCache, L"SAVE_FXCACHE");
             renderer->GetAttributeValue(loadEffectCache, L"LOAD_FXCACHE");

@@ -41,9 +41,9 @@ namespace Engine
         node.GetAttributeValue(stencilEnable, L"STENCIL_ENABLE");
         readHexMask(node, L"STENCIL_READMASK", stencilReadMask);
         readHexMask(node, L"STENCIL_WRITEMASK", stencilWriteMask);
-        if (const XML::Node* front = node.GetChild(L"FRONT_FACE", -1, false))
+        if (const XML::Node* front = node.FindChild(L"FRONT_FACE"))
             frontFace.Load(*front);
-        if (const XML::Node* back = node.GetChild(L"BACK_FACE", -1, false))
+        if (const XML::Node* back = node.FindChild(L"BACK_FACE"))
             backFace.Load(*back);
     }
 

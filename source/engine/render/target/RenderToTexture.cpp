@@ -62,7 +62,7 @@ namespace Engine
                 return false;
             loaded = true;
         }
-        if (const XML::Node* element = node.GetChild(L"DEPTH_STENCIL", -1, false))
+        if (const XML::Node* element = node.FindChild(L"DEPTH_STENCIL"))
         {
             if (const std::shared_ptr<RenderTarget> target = depthStencilTarget.lock())
             {

@@ -90,7 +90,7 @@ namespace Engine
             clearColor.FromString(text);
         if (node.GetAttributeValue(text, L"FORMAT"))
             format = static_cast<DisplayFormat::Enumeration>(DisplayFormat::FromString(text));
-        if (const XML::Node* list = node.GetChild(L"SIZES", -1, false))
+        if (const XML::Node* list = node.FindChild(L"SIZES"))
         {
             for (const XML::Property& property : list->GetProperties())
             {

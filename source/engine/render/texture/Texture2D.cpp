@@ -161,9 +161,9 @@ namespace Engine
         node.GetAttributeValue(cut, L"CUT");
         node.GetAttributeValue(pow2, L"POW2");
         RECTANGLE<int> rect;
-        const XML::Node* rectNode = node.GetChild(L"TEX_RECT", -1, false);
+        const XML::Node* rectNode = node.FindChild(L"TEX_RECT");
         rect.Load(rectNode ? *rectNode : node, false);
-        if (const XML::Node* fileInfo = node.GetChild(L"FILE_INFO", -1, false))
+        if (const XML::Node* fileInfo = node.FindChild(L"FILE_INFO"))
             info = Texture2DInfo(*fileInfo);
         node.GetAttributeValue(createDefaultAnimation, L"CREATE_DEFAULT_ANIMATION");
         node.GetAttributeValue(defaultAnimationName, L"DEFAULT_ANIMATION_NAME");
@@ -321,7 +321,7 @@ namespace Engine
         File file;
         bool found = false;
         std::wstring path;
-        if (const XML::Node* description = node.GetChild(L"FILE", -1, false))
+        if (const XML::Node* description = node.FindChild(L"FILE"))
         {
             file = File(*description);
             found = file.IsAttached();
@@ -335,7 +335,7 @@ namespace Engine
             found = file.Open(path, 1);
         }
         fileName = file.GetFileName().empty() ? path : file.GetFileName();
-        std::shared_ptr<FileBuffer> buffer = readFile(where, file, found);
+        std::shared_ptr<FileBuffer> buffer = readFile(where, file, found, &node);
         if (!buffer)
             return result(false);
         TextureQuality quality;
@@ -344,9 +344,9 @@ namespace Engine
         {
             Release();
             Load(node);
-            if (const XML::Node* limits = node.GetChild(L"QUALTIY", -1, false))
+            if (const XML::Node* limits = node.FindChild(L"QUALTIY"))
                 quality = TextureQuality(*limits);
-            if (const XML::Node* loadParams = node.GetChild(L"TEXTUR_LOAD_PARAMS", -1, false))
+            if (const XML::Node* loadParams = node.FindChild(L"TEXTUR_LOAD_PARAMS"))
                 ownParams.Load(*loadParams);
             source = TextureSource::BY_NODE;
             sourceNode = node;
@@ -354,17 +354,17 @@ namespace Engine
         return createFromBuffer(where, &node, std::move(buffer), quality, ownParams);
     }
 
-    std::shared_ptr<FileBuffer> Texture2D::readFile(const wchar_t* where, File& file, bool found) const
+    std::shared_ptr<FileBuffer> Texture2D::readFile(const wchar_t* where, File& file, bool found, const XML::Node* node) const
     {
         if (!found)
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Loading failed! ", fileName);
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Loading failed! ", fileName, XML::Location(node));
             return nullptr;
         }
         std::shared_ptr<FileBuffer> buffer;
         if (!file.GetFileBuffer(buffer) || !buffer)
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" GetFileBuffer() failed! ", fileName);
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" GetFileBuffer() failed! ", fileName, XML::Location(node));
             return nullptr;
         }
         return buffer;
@@ -374,7 +374,7 @@ namespace Engine
     {
         const wchar_t* const where = L"Engine::Texture2D::CreateFromFile";
         fileName = file.GetFileName();
-        std::shared_ptr<FileBuffer> buffer = readFile(where, file, file.IsAttached());
+        std::shared_ptr<FileBuffer> buffer = readFile(where, file, file.IsAttached(), nullptr);
         if (!buffer)
             return result(false);
         if (!resuming)
@@ -416,7 +416,7 @@ namespace Engine
         DecodedImage image = DecodeImageTexels(buffer, maximum, filter, false);
         if (!image.ok)
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName);
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName, XML::Location(node));
             return result(false);
         }
         info.format = DisplayFormat::Enumeration(image.format);
@@ -433,7 +433,8 @@ namespace Engine
         }
         else
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" couldn't ", resuming ? L"resume" : L"load", L" Texture: ", fileName, L" ", GetName());
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" couldn't ", resuming ? L"resume" : L"load", L" Texture: ", fileName, L" ", GetName(),
+                        XML::Location(node));
         }
         return result(ok);
     }

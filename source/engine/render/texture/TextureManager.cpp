@@ -60,7 +60,7 @@ namespace Engine
             TextureSettings::DEFAULT_AUTO_SUSPEND = flag;
         if (const XML::Attribute* time = node.GetAttribute(L"DEFAULT_AUTO_SUSPEND_TIME"))
             TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = time->GetULong(10);
-        if (const XML::Node* base = node.GetChild(L"BASE_LOAD_PARAMS", -1, false))
+        if (const XML::Node* base = node.FindChild(L"BASE_LOAD_PARAMS"))
             GetBaseLoadParams().Load(*base);
     }
 
@@ -162,15 +162,15 @@ namespace Engine
     void TextureManager::Load(const XML::Node& node, ITextureAnimations* animations, const TextureLoadParams& params)
     {
         const wchar_t* const where = L"Engine::TextureManager::Load";
-        if (const XML::Node* base = node.GetChild(L"TEXTURE_BASE_LOAD_PARAMS", -1, false))
+        if (const XML::Node* base = node.FindChild(L"TEXTURE_BASE_LOAD_PARAMS"))
             GetBaseLoadParams().Load(*base);
         TextureLoadParams loadParams = params;
-        if (const XML::Node* own = node.GetChild(L"TEXTURE_LOAD_PARAMS", -1, false))
+        if (const XML::Node* own = node.FindChild(L"TEXTURE_LOAD_PARAMS"))
         {
             loadParams = freshLoadParams();
             loadParams.Load(*own);
         }
-        if (const XML::Node* search = node.GetChild(L"AUTO_SEARCH_TEXTURES", -1, false))
+        if (const XML::Node* search = node.FindChild(L"AUTO_SEARCH_TEXTURES"))
         {
             std::wstring paths;
             search->GetAttributeValue(paths, L"DIRECTORY");
@@ -190,7 +190,7 @@ namespace Engine
             if (entry->GetAttributeValue(name, L"NAME") && !GetTexture2D(name).expired())
             {
                 Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" could not create Texture '", name,
-                            L"' Name already used!", L" skipping ", parts.size(), L" TEX_PARTs");
+                            L"' Name already used!", L" skipping ", parts.size(), L" TEX_PARTs", XML::Location(*entry));
                 continue;
             }
             const std::shared_ptr<Texture2D> texture = newLoadTexture();
@@ -202,7 +202,7 @@ namespace Engine
             if (!AddBaseTexture(texture))
             {
                 Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" skipping ", parts.size(),
-                            L" TEX_PARTs (Parenttexture '", texture->GetName(), L"' could not be added)");
+                            L" TEX_PARTs (Parenttexture '", texture->GetName(), L"' could not be added)", XML::Location(*entry));
                 continue;
             }
             ++count;
@@ -214,7 +214,7 @@ namespace Engine
                 if (partNode->GetAttributeValue(partName, L"NAME") && !GetTexture2D(partName).expired())
                 {
                     Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" could not create Texturepart '",
-                                partName, L"' Name already used!)");
+                                partName, L"' Name already used!)", XML::Location(*partNode));
                     continue;
                 }
                 const std::shared_ptr<Texture2D> part = newLoadTexture();

@@ -4,10 +4,12 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/texture/SharedTexture.h"
 #include "engine/render/texture/Texture2D.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using Engine::FFD;
 using Mode = Engine::FFD::InterpolMode;
@@ -78,6 +80,24 @@ TEST(FFDGrid, ControlPointCounts)
         // The last control point lies on the quad's far corner.
         ExpectPoint(grid->MapPoint({1.0f, 1.0f}, Mode::DEFAULT), 300.0f, 300.0f);
     }
+}
+
+TEST(FFDGrid, ARefusedCountNamesWhereItStands)
+{
+    std::string output;
+    struct Observed
+    {
+        explicit Observed(std::string& output)
+        {
+            Platform::SetDebugOutputObserver([&output](const std::string& line) { output += line; });
+        }
+        ~Observed() { Platform::SetDebugOutputObserver({}); }
+    };
+    {
+        const Observed observed(output);
+        Grid(L"<!-- a grid\nof one point -->\n" + GridXML(L"1"));
+    }
+    EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"1\" below 2, read as 2 (line 3)"), std::string::npos) << output;
 }
 
 // Columns of a 4 × 4 grid bent along a parabola: x = 100 i + 10 i². Catmull-Rom reproduces it
