@@ -52,7 +52,8 @@ namespace Engine
     void GUIWindow::AddToHistory(const std::wstring& name)
     {
         ++historyIndex;
-        history.resize(size_t(std::max(historyIndex, 0)));
+        if (historyIndex >= 0 && size_t(historyIndex) < history.size())
+            history.resize(size_t(historyIndex));
         if (!history.empty() && history.back() == name)
             --historyIndex;
         else
