@@ -201,7 +201,7 @@ TEST_F(Texts, VariablesThatDoubleEachOtherAreCutAtTheLongestText)
     for (int i = 39; i >= 0; --i)
         body += L"<TEXT NAME=\"$(V" + std::to_wstring(i) + L")\">\"|$(V" + std::to_wstring(i + 1) + L")$(V" +
                 std::to_wstring(i + 1) + L")|\"</TEXT>";
-    body += L"<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|<$(V0)>|\"</TEXT>";
+    body += L"<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|[$(V0)]|\"</TEXT>";
     // Two variables that use each other twice grow on every refresh pass.
     body += L"<TEXT NAME=\"$(PING)\">\"|p$(PONG)$(PONG)|\"</TEXT><TEXT NAME=\"$(PONG)\">\"|q$(PING)$(PING)|\"</TEXT>";
     load(body);
@@ -213,7 +213,7 @@ TEST_F(Texts, VariablesThatDoubleEachOtherAreCutAtTheLongestText)
     EXPECT_EQ(texts.GetString(L"$(V0)").size(), LanguageText::kMaxLength);
     const std::wstring& shown = texts.GetString(L"SHOWN");
     ASSERT_EQ(shown.size(), LanguageText::kMaxLength);
-    EXPECT_EQ(shown.substr(0, 5), L"<xyxy");
+    EXPECT_EQ(shown.substr(0, 5), L"[xyxy");
 
     // Changing a variable refreshes every text within the bounds.
     texts.GetVariable(L"$(PING)").SetText(L"p$(PONG)$(PONG)");
@@ -234,7 +234,7 @@ TEST_F(Texts, ReferencesThatDoubleEachOtherAreCutToo)
     // 2^21 characters: cut.
     const std::wstring resolved = texts.ResolveReferences(L"#(T20)");
     EXPECT_LE(resolved.size(), LanguageText::kMaxLength);
-    EXPECT_EQ(resolved.substr(0, 4), L"abab");
+    EXPECT_EQ(resolved.substr(0, 4), L"abab") << std::string(resolved.begin(), resolved.begin() + 60);
     EXPECT_EQ(texts.ResolveReferences(L"#(T36)"), L"abababababababababababababababab");
     // Nested deeper than the references may go, the innermost markers stay as written.
     EXPECT_EQ(texts.ResolveReferences(L"#(T0)").substr(0, 6), L"#(T32)");
