@@ -181,9 +181,9 @@ namespace Engine
         void RefreshAll();
 
         static constexpr int kMaxRefreshPasses = 16;
-        static constexpr size_t kMaxRefreshWork = size_t(1) << 23;
+        static constexpr size_t kMaxRefreshWork = size_t(1) << 21;
         static constexpr int kMaxReferenceDepth = 32;
-        static constexpr size_t kMaxResolveWork = size_t(1) << 20;
+        static constexpr size_t kMaxResolveWork = size_t(1) << 18;
 
         const std::wstring& GetCurrentLanguage() const { return currentLanguage; }
         LanguageManager& GetLanguageManager() const { return languages; }

@@ -383,6 +383,7 @@ namespace Font
 
     void FTFont::logGlyphError(const wchar_t* what, uint16_t character, int code)
     {
+        lastingFailure = true;
         if (glyphErrorLogged)
             return;
         glyphErrorLogged = true;
@@ -436,11 +437,12 @@ namespace Font
         const uint32_t m = std::max<uint32_t>(1, ftFactory->GetMultiplier());
         PointSet inside;
         PointSet outside;
+        lastingFailure = false;
         if (!createGlyph(*entry, m, inside, outside, !distanceField))
         {
             failed = true;
-            // No attempt can set a size FreeType refused.
-            if (lastAttempt || sizeRefused)
+            // Only a place in the atlas is worth another attempt.
+            if (lastAttempt || lastingFailure)
             {
                 failed = false;
                 givenUp.insert(character);

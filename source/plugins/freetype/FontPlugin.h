@@ -113,8 +113,8 @@ namespace Font
         void SetFontName(const std::wstring& name) override;
         // Empty while the font is not created. A character that cannot be placed is tried three
         // times; then its entry comes back without bitmap and stays so until the font changes
-        // (name, size or display mode). A size FreeType refuses gives every character such an entry
-        // at once.
+        // (name, size or display mode). What FreeType refuses (the size, the glyph) and a glyph
+        // larger than the atlas give such an entry at once.
         std::shared_ptr<Engine::IFontGlyphEntry> GetGlyph(const uint16_t& character) override;
 
         int32_t OnDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
@@ -138,7 +138,8 @@ namespace Font
         // FT_Set_Char_Size in pixels; FreeType's error code.
         int setCharSize(float width, float height);
         bool createGlyph(Engine::IFontGlyphEntry& entry, uint32_t m, PointSet& inside, PointSet& outside, bool plain);
-        // One line per font and size for all its glyph failures.
+        // One line per font and size for all its glyph failures. What FreeType refuses does not
+        // change by asking again: the glyph is given up at once.
         void logGlyphError(const wchar_t* what, uint16_t character, int code);
         bool AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
                                uint32_t height);
@@ -168,6 +169,7 @@ namespace Font
         bool sizeRefused = false;
         int sizeError = 0;
         bool glyphErrorLogged = false;
+        bool lastingFailure = false;
         bool pixelModeLogged = false;
         std::set<uint16_t> givenUp;
         Engine::ReadWriteLock lock;
