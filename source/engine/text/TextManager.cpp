@@ -58,6 +58,7 @@ namespace Engine
             return false;
         const std::wstring& looked = manager->GetVariable(variableName).GetString();
         const size_t kept = std::min(looked.size(), room);
+        truncated = looked.size() > room;
         work += kept + 1;
         if (kept == value.size() && looked.compare(0, kept, value) == 0)
             return false;
@@ -112,6 +113,7 @@ namespace Engine
     bool LanguageText::TextParts::Rebuild()
     {
         resolved.clear();
+        bool cut = false;
         for (const auto& part : parts)
         {
             const size_t room = kMaxLength - resolved.size();
@@ -121,8 +123,9 @@ namespace Engine
                 return true;
             }
             resolved += part->value;
+            cut = cut || part->truncated;
         }
-        return false;
+        return cut;
     }
 
     bool LanguageText::IsVariableId(const std::wstring& id)

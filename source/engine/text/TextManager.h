@@ -49,6 +49,8 @@ namespace Engine
                 bool Update(size_t room, size_t& work);
 
                 bool isVariable = false;
+                // The variable's value was longer than the room it had.
+                bool truncated = false;
                 std::wstring variableName;
                 std::wstring value;
                 TextManager* manager = nullptr;

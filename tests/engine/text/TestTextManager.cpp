@@ -7,6 +7,7 @@
 #include "engine/text/TextManager.h"
 
 #include "platform/win32/Console.h"
+#include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,12 @@ TEST_F(Texts, VariablesThatDoubleEachOtherAreCutAtTheLongestText)
     body += L"<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|[$(V0)]|\"</TEXT>";
     // Two variables that use each other twice grow on every refresh pass.
     body += L"<TEXT NAME=\"$(PING)\">\"|p$(PONG)$(PONG)|\"</TEXT><TEXT NAME=\"$(PONG)\">\"|q$(PING)$(PING)|\"</TEXT>";
+    const TestSupport::DebugLines lines;
     load(body);
+    // One line for each text that had to be cut, the first time.
+    EXPECT_EQ(lines.Count("Engine::LanguageText $(V0) cut to 65536 characters"), 1u) << lines.text;
+    EXPECT_EQ(lines.Count("Engine::LanguageText $(V24) cut to 65536 characters"), 1u);
+    EXPECT_FALSE(lines.Has("Engine::LanguageText $(V25) cut"));
 
     std::wstring expected;
     for (int i = 0; i < 32; ++i)
