@@ -23,13 +23,27 @@ namespace
 
     // More refills than any input of a megabyte needs, at a second of sound each.
     constexpr int kMostRefills = 4096;
+
+    bool deviceOpen()
+    {
+        static const bool opened = openDevice();
+        return opened;
+    }
+}
+
+// Opening the device takes a while on a busy machine: libFuzzer does it before the first input
+// and its time-out. The replay program opens it with the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::Prepare();
+    deviceOpen();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
-    static const bool opened = openDevice();
-    FuzzSupport::Check(opened, "the null device opens");
+    FuzzSupport::Check(deviceOpen(), "the null device opens");
     const std::shared_ptr<Engine::FileBuffer> padded =
         OpenAL::OALStreamWave::PadForDecoder(Engine::FileBuffer(data, static_cast<unsigned>(size)));
     OpenAL::OALStreamWave::HasFrame(*padded);
