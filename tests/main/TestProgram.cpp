@@ -26,8 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -105,8 +108,12 @@ namespace
 
     // Runs the program from startFolder with the user folders below home. A program that still
     // runs after runFor gets SIGTERM, as from a terminal; one that ignores that too is killed.
+    // Environment variables set for the program beyond those runProgram sets.
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
     Finished runProgram(const std::filesystem::path& startFolder, const std::filesystem::path& home,
-                        std::chrono::seconds runFor, const std::filesystem::path& executable = programPath())
+                        std::chrono::seconds runFor, const std::filesystem::path& executable = programPath(),
+                        const Environment& environment = {})
     {
         const std::filesystem::path errors = home / "stderr.txt";
         const pid_t child = fork();
@@ -118,6 +125,8 @@ namespace
             setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
             const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(errorFile, STDERR_FILENO);
             execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
@@ -296,6 +305,15 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     program.Write("sounds.tload", sounds);
     // The user's configuration is the deep document itself.
     home.Write("data/Mahjongg/config.cfg", "<CONFIG>\n" + Repeated("<A>", 5000) + "</CONFIG>");
+    // A texts file of variables that each use the next twice (2^41 characters unbounded), and two
+    // that use each other.
+    std::string texts = "<TEXTE><TEXT NAME=\"$(V40)\">\"|xy|\"</TEXT>";
+    for (int i = 39; i >= 0; --i)
+        texts += "<TEXT NAME=\"$(V" + std::to_string(i) + ")\">\"|$(V" + std::to_string(i + 1) + ")$(V" +
+                 std::to_string(i + 1) + ")|\"</TEXT>";
+    texts += "<TEXT NAME=\"$(PING)\">\"|p$(PONG)$(PONG)|\"</TEXT><TEXT NAME=\"$(PONG)\">\"|q$(PING)$(PING)|\"</TEXT>"
+             "<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|$(V0) $(PING)|\"</TEXT></TEXTE>";
+    program.Write("texte_zz.lng", texts);
 
     const Finished finished = runProgram(program.Path(), home.Path(), std::chrono::seconds(4), executable);
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
@@ -312,6 +330,7 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
              "Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!",
              "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (config.cfg, line 2)!",
              "Engine::XML::Node::Load config.cfg not loaded!",
+             "Engine::LanguageText $(V0) cut to 65536 characters: its variables make it longer!",
              "Engine::MyEngine::Start MainLoop ended with:0",
          })
         EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
@@ -320,6 +339,31 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     const std::string saved = home.Read("data/Mahjongg/config.cfg");
     ASSERT_GE(saved.size(), 2u);
     EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+}
+
+TEST(Program, WithoutASoundDeviceItRunsSilentAndSaysWhy)
+{
+    const TestSupport::TempFolder start;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path programFolder = programPath().parent_path();
+    const std::filesystem::path logs = programFolder / "Logs";
+    std::filesystem::remove(logs / "OALSound.log");
+    std::filesystem::remove(logs / "SoundManager.log");
+
+    // A driver list that names no driver OpenAL has: no device opens, as on a machine without
+    // sound hardware or with a broken sound server.
+    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(4), programPath(),
+                                         {{"ALSOFT_DRIVERS", "no-such-driver"}});
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+    if (finished.exitCode == 255)
+        return;
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+    const std::string text = LogsOf(programFolder);
+    for (const char* line : {"OpenAL::OALSound::Init alcOpenDevice Failed!",
+                             "Engine::SoundManager::Init OALSound did not start -> running without sound (NULLSOUND)!",
+                             "Engine::MyEngine::Start MainLoop ended with:0"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
 }
 
 namespace

@@ -106,7 +106,7 @@ namespace Mahjongg
         {
             Engine::XML::Node controls;
             if (controls.Load(entry, false))
-                engine->GetInputControllerManager()->Load(controls);
+                engine->GetInputControllerManager()->Load(controls, entry.path);
         }
         Engine::XML::Node cursor;
         if (cursor.Load(L"cursor.cur"))
