@@ -18,6 +18,9 @@
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "platform/win32/Clock.h"
@@ -49,6 +52,28 @@ namespace Mahjongg
             qualityTimer->Start(kQualityPeriod);
         }
         LoadPostProcesses();
+        LoadMahjonggPropertys();
+    }
+
+    void StoryMahjonggGame::LoadMahjonggPropertys()
+    {
+        mahjonggPropertys = std::make_shared<MahjonggPropertys>();
+        // A missing file reads as an empty node, which changes nothing.
+        for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
+        {
+            Engine::XML::Node settings;
+            settings.Load(std::wstring(file));
+            mahjonggPropertys->Load(settings);
+        }
+        Engine::XML::Node sets;
+        sets.Load(std::wstring(L"Stones\\steinsets.xml"));
+        mahjonggPropertys->LoadSteinSets(sets);
+        std::wstring names;
+        for (const auto& [name, set] : mahjonggPropertys->GetSteinSets())
+            names += (names.empty() ? L" " : L", ") + name + L" (" + std::to_wstring(set->GetTypes().size()) + L" types)";
+        const std::wstring active = mahjonggPropertys->HasSteinSet() ? mahjonggPropertys->GetSteinSet()->GetName() : L"none";
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Tile sets:", names.empty() ? L" none" : names,
+                            L"; active: ", active);
     }
 
     void StoryMahjonggGame::LoadPostProcesses()
@@ -118,6 +143,8 @@ namespace Mahjongg
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
         // The manager writes the profiles as it goes, after the user configuration.
         profilManager.reset();
+        if (mahjonggPropertys)
+            mahjonggPropertys->ReleaseTextureManager();
     }
 
     int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)

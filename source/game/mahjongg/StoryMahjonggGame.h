@@ -23,6 +23,8 @@ namespace Misc
 
 namespace Mahjongg
 {
+    class MahjonggPropertys;
+
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
     // destructor is where the players' profiles are saved.
@@ -45,6 +47,9 @@ namespace Mahjongg
         static void LoadTexts();
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
+        // The mahjong settings of "propertys.cfg", then "default_propertys.cfg" over them, and
+        // the tile sets of "Stones\steinsets.xml".
+        void LoadMahjonggPropertys();
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -55,6 +60,7 @@ namespace Mahjongg
         // The players' profiles of "profile.prf" in the save folder, for every component that keeps
         // per-player data.
         const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
+        const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
 
@@ -73,6 +79,7 @@ namespace Mahjongg
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
+        std::shared_ptr<MahjonggPropertys> mahjonggPropertys;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;
