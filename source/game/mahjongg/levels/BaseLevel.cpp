@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace Mahjongg
@@ -27,6 +28,13 @@ namespace Mahjongg
     namespace
     {
         constexpr float kOverlap = 0.99f;
+        // Beyond this many units from the origin one unit is below a float's precision, and a
+        // layout has no business there.
+        constexpr float kMaxCoordinate = 1.0e6f;
+        // A position that would lie over or under this many earlier ones is refused: no layout
+        // stacks so high, and every such stack makes lists and walks of the neighbour pass
+        // quadratic in its height.
+        constexpr size_t kMaxOverlapping = 64;
         constexpr uint32_t kBlue = 0xFF0000FFu;
         constexpr uint32_t kYellow = 0xFFFFFF00u;
         constexpr uint32_t kBlack = 0xFF000000u;
@@ -139,6 +147,31 @@ namespace Mahjongg
         const size_t tilesBefore = tiles.size();
         bool full = false;
         const Engine::XML::Node* lastRefused = nullptr;
+        // The records by the unit square their position falls in: what overlaps a position lies
+        // in its square or in one of the eight around it.
+        std::unordered_map<int64_t, std::vector<size_t>> squares;
+        const auto squareOf = [](float x, float y, int64_t dx, int64_t dy) {
+            return ((static_cast<int64_t>(std::floor(x)) + dx) << 32) ^ ((static_cast<int64_t>(std::floor(y)) + dy) & 0xFFFFFFFF);
+        };
+        const auto overlapping = [&](float x, float y) {
+            size_t count = 0;
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy)
+                {
+                    const auto square = squares.find(squareOf(x, y, dx, dy));
+                    if (square == squares.end())
+                        continue;
+                    for (const size_t index : square->second)
+                        count += std::fabs(places[index].pose.x - x) < kOverlap && std::fabs(places[index].pose.y - y) < kOverlap;
+                }
+            return count;
+        };
+        // Once per element: a block of cells would say it for every cell.
+        const auto refuse = [&](const Engine::XML::Node& element, const std::wstring& why) {
+            if (lastRefused != &element)
+                ContentLine(Engine::LogLevel::WARN, file, element, why);
+            lastRefused = &element;
+        };
 
         const auto kindRules = [this](SteinKind::Enumeration kind) {
             // A kind outside the table (END, or a number) is an ordinary tile.
@@ -170,15 +203,18 @@ namespace Mahjongg
                 full = true;
                 return nullptr;
             }
-            if (!std::isfinite(x) || !std::isfinite(y))
+            if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate))
             {
-                // Once per element: a block of cells would say it for every cell.
-                if (lastRefused != &element)
-                    ContentLine(Engine::LogLevel::WARN, file, element, L"a position out of range: skipped");
-                lastRefused = &element;
+                refuse(element, L"a position out of range: skipped");
+                return nullptr;
+            }
+            if (overlapping(x, y) >= kMaxOverlapping)
+            {
+                refuse(element, L"a position under or over " + std::to_wstring(kMaxOverlapping) + L" others: skipped");
                 return nullptr;
             }
             auto tile = std::make_unique<Stein>(x, y, layer, kind, static_cast<unsigned>(tiles.size()), &facesHidden, settings);
+            squares[squareOf(x, y, 0, 0)].push_back(places.size());
             places.emplace_back(tile->GetTargetPose(), settings);
             ++levelParams->kindCounts[static_cast<size_t>(kind)];
             if (kind == SteinKind::LEER)
@@ -378,18 +414,16 @@ namespace Mahjongg
 
     unsigned BaseLevel::countPairs(std::vector<Stein*> first, std::vector<Stein*> second)
     {
-        const auto isRemoved = [](const Stein* tile) { return tile->removed; };
-        std::erase_if(first, isRemoved);
-        std::erase_if(second, isRemoved);
+        // Only present tiles that are free at rest can form a pair: the lists are narrowed to
+        // them before the pairs are tried.
+        const auto unavailable = [](const Stein* tile) { return tile->removed || !tile->IsFree(true); };
+        std::erase_if(first, unavailable);
+        std::erase_if(second, unavailable);
         std::set<std::pair<const Stein*, const Stein*>> pairs;
         for (const Stein* a : first)
-        {
-            if (!a->IsFree(true))
-                continue;
             for (const Stein* b : second)
-                if (b != a && Stein::IsMatching(a, b) && b->IsFree(true))
+                if (b != a && Stein::IsMatching(a, b))
                     pairs.emplace(std::min(a, b), std::max(a, b));
-        }
         return static_cast<unsigned>(pairs.size());
     }
 }

@@ -165,6 +165,21 @@ TEST_F(LayoutTest, ALayoutStopsAtItsPositionLimitWithOneWarning)
         << log.text;
 }
 
+TEST_F(LayoutTest, PositionsFarOutOrStackedTooHighAreSkippedWithOneWarningPerElement)
+{
+    MahjonggTest::LogLines log;
+    std::wstring layout = L"<L><STEIN POSITION=\"2000000 0\"/><MATRIX POSITION=\"-3e38 0\" ANZAHL=\"3 3\"/>";
+    for (int layer = 0; layer < 70; ++layer)
+        layout += L"<STEIN POSITION=\"5 5\" EBENE=\"" + std::to_wstring(layer) + L"\"/>";
+    const Made made = Load(layout + L"<MATRIX POSITION=\"4.5 4.5\" ANZAHL=\"2 2\"/><STEIN POSITION=\"7 5\"/></L>");
+    EXPECT_EQ(made.tiles.size(), 64u + 1u) << "the stack stops at 64; the block over it finds no room either";
+    EXPECT_EQ(made.tiles.back(), "7,5,0,NORMAL");
+    EXPECT_EQ(log.Count("level\\test.xml: <STEIN>: a position out of range: skipped"), 1u) << log.text;
+    EXPECT_EQ(log.Count("level\\test.xml: <MATRIX>: a position out of range: skipped"), 1u);
+    EXPECT_EQ(log.Count("<STEIN>: a position under or over 64 others: skipped"), 6u) << "one per element";
+    EXPECT_EQ(log.Count("<MATRIX>: a position under or over 64 others: skipped"), 1u);
+}
+
 TEST_F(LayoutTest, TextureMatricesReadEveryTexelOfTheirPictureColumnByColumn)
 {
     // 2 wide, 4 tall: blue, yellow, black, red down the first column; then green, white, a grey and
