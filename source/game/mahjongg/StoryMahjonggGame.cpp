@@ -68,12 +68,16 @@ namespace Mahjongg
         Engine::XML::Node sets;
         sets.Load(std::wstring(L"Stones\\steinsets.xml"));
         mahjonggPropertys->LoadSteinSets(sets);
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, DescribeSteinSets(*mahjonggPropertys));
+    }
+
+    std::wstring StoryMahjonggGame::DescribeSteinSets(const MahjonggPropertys& settings)
+    {
         std::wstring names;
-        for (const auto& [name, set] : mahjonggPropertys->GetSteinSets())
+        for (const auto& [name, set] : settings.GetSteinSets())
             names += (names.empty() ? L" " : L", ") + name + L" (" + std::to_wstring(set->GetTypes().size()) + L" types)";
-        const std::wstring active = mahjonggPropertys->HasSteinSet() ? mahjonggPropertys->GetSteinSet()->GetName() : L"none";
-        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Tile sets:", names.empty() ? L" none" : names,
-                            L"; active: ", active);
+        const std::wstring active = settings.HasSteinSet() ? settings.GetSteinSet()->GetName() : L"none";
+        return L"Tile sets:" + (names.empty() ? L" none" : names) + L"; active: " + active;
     }
 
     void StoryMahjonggGame::LoadPostProcesses()

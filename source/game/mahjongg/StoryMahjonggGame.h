@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine
 {
@@ -50,6 +51,8 @@ namespace Mahjongg
         // The mahjong settings of "propertys.cfg", then "default_propertys.cfg" over them, and
         // the tile sets of "Stones\steinsets.xml".
         void LoadMahjonggPropertys();
+        // What the log says of the loaded tile sets: each with its number of types, and the active one.
+        static std::wstring DescribeSteinSets(const MahjonggPropertys& settings);
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);

@@ -109,8 +109,14 @@ TEST(MahjonggPropertys, ASecondNodeChangesOnlyTheKeysItGives)
     EXPECT_FLOAT_EQ(settings.mixSpeed, 3.0f);
     EXPECT_FLOAT_EQ(settings.startMoveSpeed, 0.5f);
     EXPECT_EQ(settings.comboStartAt, 3u);
-    // The end takes the start before it is read, also from a node that names neither.
-    EXPECT_EQ(settings.comboEndAt, 3u);
+    EXPECT_EQ(settings.comboEndAt, 7u) << "a node without the combo keys keeps the ramp";
+    settings.Load(Engine::XML::Node());
+    EXPECT_EQ(settings.comboEndAt, 7u) << "so does the empty node of a missing file";
+    settings.Load(Parse(L"<DEFAULTS COMBO_START_AT=\"4\"/>"));
+    EXPECT_EQ(settings.comboEndAt, 4u) << "the end takes a start given alone";
+    settings.Load(Parse(L"<DEFAULTS COMBO_END_AT=\"9\"/>"));
+    EXPECT_EQ(settings.comboStartAt, 4u);
+    EXPECT_EQ(settings.comboEndAt, 9u);
 }
 
 TEST(MahjonggPropertys, QualityDependentNumbersFollowTheQualityAndPerspectiveChoosesTheShift)

@@ -1,0 +1,81 @@
+// Loading the game's tile sets: MahjonggPropertys::LoadSteinSets of both shipped sets (their files
+// read, their textures loaded through their definitions and every type resolved) into fresh
+// settings on the Direct3D 9 stand-in, against TextureManager::Load of the same texture
+// definitions (their files read) into a fresh texture manager, in the same iterations:
+// ratio_vs_texture_load (aim at most 1.2).
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/render/TextureManager.h"
+#include "engine/render/TextureSettings.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
+#include "plugins/filesystems/WinFileSystem.h"
+
+#include "SmallDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace
+{
+    void Mount(const std::string& folder, int32_t priority)
+    {
+        const std::string root = folder + "/";
+        Engine::FileSystems::Add(Engine::FileSystems::Create(
+            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, std::wstring(root.begin(), root.end()), true)));
+    }
+
+    void BM_LoadSteinSets(benchmark::State& state)
+    {
+        Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+        Mount(PROJECT_DATA, 0);
+        Mount(MAHJONGG_CONTENT_DIR, 1);
+        Bench::SmallDisplay small;
+        if (!small.Started())
+        {
+            state.SkipWithError("no device");
+            return;
+        }
+        Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = false;
+        Engine::XML::Node list;
+        list.Load(std::wstring(L"Stones\\steinsets.xml"));
+
+        double sets = 0.0;
+        double textures = 0.0;
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                Mahjongg::MahjonggPropertys settings;
+                settings.LoadSteinSets(list);
+                if (settings.GetSteinSets().size() != 2 || settings.GetSteinSet()->GetTypes().size() != 42)
+                    state.SkipWithError("the tile sets did not load");
+                settings.ReleaseTextureManager();
+            }
+            const auto middle = std::chrono::steady_clock::now();
+            const std::weak_ptr<Engine::TextureManager> manager = small.Renderer()->CreateTextureManager();
+            for (const wchar_t* file : {L"Stones\\classic.tex", L"Stones\\jade.tex"})
+            {
+                Engine::XML::Node definitions;
+                definitions.Load(std::wstring(file));
+                manager.lock()->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
+            }
+            small.Renderer()->ReleaseTextureManager(manager);
+            const auto end = std::chrono::steady_clock::now();
+            sets += std::chrono::duration<double>(middle - start).count();
+            textures += std::chrono::duration<double>(end - middle).count();
+        }
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["sets_ms"] = 1e3 * sets / runs;
+        state.counters["textures_ms"] = 1e3 * textures / runs;
+        state.counters["ratio_vs_texture_load"] = textures > 0.0 ? sets / textures : 0.0;
+        small.Close();
+    }
+}
+
+BENCHMARK(BM_LoadSteinSets)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
