@@ -47,29 +47,39 @@ namespace
         std::unique_ptr<MahjonggTest::BoardLevel> level;
     };
 
-    // The same two tests for every ordered pair, by both poses, counted instead of listed.
-    size_t PlainPairTests(const std::vector<Mahjongg::Stein*>& tiles)
+    struct Spot
     {
+        float x;
+        float y;
+        int layer;
+        bool present;
+    };
+
+    // The same two tests for every ordered pair, by both poses (gathered first, as the recount
+    // gathers them), counted instead of listed.
+    size_t PlainPairTests(const std::vector<Mahjongg::Stein*>& tiles, std::vector<Spot>& now, std::vector<Spot>& atRest)
+    {
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            const Mahjongg::PosRotEbene& pose = tiles[i]->GetPose();
+            const Mahjongg::PosRotEbene& target = tiles[i]->GetTargetPose();
+            now[i] = {pose.x, pose.y, static_cast<int>(pose.ebene), !tiles[i]->removed};
+            atRest[i] = {target.x, target.y, static_cast<int>(target.ebene), !tiles[i]->removed};
+        }
         size_t found = 0;
-        for (const Mahjongg::Stein* q : tiles)
-            for (const Mahjongg::Stein* s : tiles)
-            {
-                if (q == s || q->removed || s->removed)
-                    continue;
-                for (const bool atRest : {false, true})
+        for (const std::vector<Spot>* spots : {&now, &atRest})
+            for (const Spot& q : *spots)
+                for (const Spot& s : *spots)
                 {
-                    const Mahjongg::PosRotEbene& a = atRest ? q->GetTargetPose() : q->GetPose();
-                    const Mahjongg::PosRotEbene& b = atRest ? s->GetTargetPose() : s->GetPose();
-                    const float dx = std::fabs(a.x - b.x);
-                    const float dy = std::fabs(a.y - b.y);
-                    const int qLayer = static_cast<int>(a.ebene);
-                    const int sLayer = static_cast<int>(b.ebene);
-                    if (dx < 0.99f && dy < 0.99f && sLayer >= qLayer)
+                    if (&q == &s || !q.present || !s.present)
+                        continue;
+                    const float dx = std::fabs(q.x - s.x);
+                    const float dy = std::fabs(q.y - s.y);
+                    if (dx < 0.99f && dy < 0.99f && s.layer >= q.layer)
                         ++found;
-                    else if (dx <= kSideLimit && dy < 0.99f && sLayer == qLayer)
-                        found += a.x > b.x ? 2 : 3;
+                    else if (dx <= kSideLimit && dy < 0.99f && s.layer == q.layer)
+                        found += q.x > s.x ? 2 : 3;
                 }
-            }
         return found;
     }
 
@@ -82,6 +92,8 @@ namespace
             state.SkipWithError("bridge did not load");
             return;
         }
+        std::vector<Spot> now(tiles.size());
+        std::vector<Spot> atRest(tiles.size());
         double recount = 0.0;
         double plain = 0.0;
         for (auto _ : state)
@@ -89,7 +101,7 @@ namespace
             const auto start = std::chrono::steady_clock::now();
             board.level->Recount(kSideLimit);
             const auto middle = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(PlainPairTests(tiles));
+            benchmark::DoNotOptimize(PlainPairTests(tiles, now, atRest));
             const auto end = std::chrono::steady_clock::now();
             recount += std::chrono::duration<double>(middle - start).count();
             plain += std::chrono::duration<double>(end - middle).count();

@@ -43,30 +43,37 @@ namespace
         Engine::XML::Node list;
         list.Load(std::wstring(L"Stones\\steinsets.xml"));
 
+        // The two sides take turns at going first: whichever goes second finds the memory the
+        // first one freed.
         double sets = 0.0;
         double textures = 0.0;
+        bool setsFirst = true;
         for (auto _ : state)
         {
-            const auto start = std::chrono::steady_clock::now();
+            for (int side = 0; side < 2; ++side)
             {
-                Mahjongg::MahjonggPropertys settings;
-                settings.LoadSteinSets(list);
-                if (settings.GetSteinSets().size() != 2 || settings.GetSteinSet()->GetTypes().size() != 42)
-                    state.SkipWithError("the tile sets did not load");
-                settings.ReleaseTextureManager();
+                const auto start = std::chrono::steady_clock::now();
+                if ((side == 0) == setsFirst)
+                {
+                    Mahjongg::MahjonggPropertys settings;
+                    settings.LoadSteinSets(list);
+                    if (settings.GetSteinSets().size() != 2 || settings.GetSteinSet()->GetTypes().size() != 42)
+                        state.SkipWithError("the tile sets did not load");
+                    settings.ReleaseTextureManager();
+                    sets += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    continue;
+                }
+                const std::weak_ptr<Engine::TextureManager> manager = small.Renderer()->CreateTextureManager();
+                for (const wchar_t* file : {L"Stones\\classic.tex", L"Stones\\jade.tex"})
+                {
+                    Engine::XML::Node definitions;
+                    definitions.Load(std::wstring(file));
+                    manager.lock()->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
+                }
+                small.Renderer()->ReleaseTextureManager(manager);
+                textures += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
-            const auto middle = std::chrono::steady_clock::now();
-            const std::weak_ptr<Engine::TextureManager> manager = small.Renderer()->CreateTextureManager();
-            for (const wchar_t* file : {L"Stones\\classic.tex", L"Stones\\jade.tex"})
-            {
-                Engine::XML::Node definitions;
-                definitions.Load(std::wstring(file));
-                manager.lock()->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
-            }
-            small.Renderer()->ReleaseTextureManager(manager);
-            const auto end = std::chrono::steady_clock::now();
-            sets += std::chrono::duration<double>(middle - start).count();
-            textures += std::chrono::duration<double>(end - middle).count();
+            setsFirst = !setsFirst;
         }
         const double runs = static_cast<double>(state.iterations());
         state.counters["sets_ms"] = 1e3 * sets / runs;
@@ -76,6 +83,6 @@ namespace
     }
 }
 
-BENCHMARK(BM_LoadSteinSets)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadSteinSets)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();
