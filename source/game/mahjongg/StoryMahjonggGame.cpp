@@ -58,11 +58,14 @@ namespace Mahjongg
     void StoryMahjonggGame::LoadMahjonggPropertys()
     {
         mahjonggPropertys = std::make_shared<MahjonggPropertys>();
-        // A missing file reads as an empty node, which changes nothing.
+        // A missing file reads as an empty node, which changes nothing. The second file is an
+        // option the game does not ship, so it is looked for before it is read.
         for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
         {
             Engine::XML::Node settings;
-            settings.Load(std::wstring(file));
+            const std::vector<Engine::FileEntry> found = Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
+            if (!found.empty())
+                settings.Load(found.front(), true);
             mahjonggPropertys->Load(settings);
         }
         Engine::XML::Node sets;

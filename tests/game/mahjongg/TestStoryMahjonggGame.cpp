@@ -331,6 +331,10 @@ TEST(StoryMahjonggGame, KeepsThePlayersProfilesInTheSaveFolder)
 TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThemInTheLog)
 {
     TestSupport::MountList mounts;
+    // A player's own second settings file, read after the shipped one.
+    TestSupport::TempFolder own;
+    own.Write("default_propertys.cfg", "<PROPERTYS MIX_SPEED=\"2\" COMBO_END_AT=\"5\"/>");
+    TestSupport::MountList::MountFolder(own.Root(), 3, true);
     for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR "/", 1}, std::pair{MAHJONGG_CONTENT_DIR "/", 2}})
     {
         const std::string path = TestSupport::BesideTestExecutable(folder);
@@ -367,7 +371,9 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
         const std::shared_ptr<Mahjongg::MahjonggPropertys>& settings = game.GetMahjonggPropertys();
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->comboStartAt, 2u);
-        EXPECT_EQ(settings->comboEndAt, 8u);
+        EXPECT_EQ(settings->comboEndAt, 5u);
+        EXPECT_FLOAT_EQ(settings->mixSpeed, 2.0f);
+        EXPECT_DOUBLE_EQ(settings->points[Mahjongg::PointsType::MIX], -250.0);
         EXPECT_FLOAT_EQ(settings->maxComboMultiplier, 3.0f);
         EXPECT_EQ(settings->GetSteinSet()->GetName(), L"CLASSIC");
         EXPECT_EQ(renderer->TextureManagerCount(), 1u);
