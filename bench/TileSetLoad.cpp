@@ -44,12 +44,23 @@ namespace
         list.Load(std::wstring(L"Stones\\steinsets.xml"));
 
         // The two sides take turns at going first: whichever goes second finds the memory the
-        // first one freed.
+        // first one freed. A first round untimed pays what only the first load of the process
+        // pays (the image decoder's start, the first textures' memory).
         double sets = 0.0;
         double textures = 0.0;
         bool setsFirst = true;
+        bool warm = false;
         for (auto _ : state)
         {
+            if (!warm)
+            {
+                state.PauseTiming();
+                Mahjongg::MahjonggPropertys settings;
+                settings.LoadSteinSets(list);
+                settings.ReleaseTextureManager();
+                state.ResumeTiming();
+                warm = true;
+            }
             for (int side = 0; side < 2; ++side)
             {
                 const auto start = std::chrono::steady_clock::now();
