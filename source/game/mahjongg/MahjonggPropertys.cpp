@@ -64,8 +64,10 @@ namespace Mahjongg
         {
             const float low = static_cast<float>(value.low);
             const float high = static_cast<float>(value.high);
-            // Between low and high for a quality of 0 to 1, so never negative.
-            return static_cast<uint32_t>((high - low) * quality + low);
+            // Between low and high for a quality of 0 to 1, so never negative; the largest
+            // numbers round up to 2^32 as floats, beyond what the type holds.
+            const float current = (high - low) * quality + low;
+            return current >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(current);
         }
 
         std::shared_ptr<Engine::TextureManager> CreateTextureManager()

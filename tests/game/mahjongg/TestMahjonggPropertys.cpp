@@ -139,6 +139,10 @@ TEST(MahjonggPropertys, QualityDependentNumbersFollowTheQualityAndPerspectiveCho
     EXPECT_FLOAT_EQ(settings.GetQuality(), 0.0f);
     EXPECT_EQ(settings.maxSlices.current, 4u);
 
+    settings.LoadSteinSets(Parse(L"<STEINSETS SLICE_EVERY_N_PIXEL=\"1 4294967295\"/>"));
+    settings.SetQuality(1.0f);
+    EXPECT_EQ(settings.sliceEveryNPixel.current, 4294967295u) << "the largest number stays the largest";
+
     settings.ApplyPerspective(false);
     EXPECT_FALSE(settings.usePerspective);
     EXPECT_FLOAT_EQ(settings.maxShift.current, 6.0f);
