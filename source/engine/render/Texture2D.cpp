@@ -426,7 +426,8 @@ namespace Engine
         DecodedImage image = DecodeImageTexels(buffer, maximum, filter, false);
         if (!image.ok)
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName);
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName,
+                        image.refusal.empty() ? L"" : L": ", image.refusal);
             return result(false);
         }
         info.format = DisplayFormat::Enumeration(image.format);

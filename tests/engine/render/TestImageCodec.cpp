@@ -246,3 +246,107 @@ TEST(ImageEncoding, WritesTheAskedFormatOrFailsWithoutAFile)
     const int32_t size[2] = {16, 8};
     EXPECT_FALSE(Engine::EncodeImage(none, size, Engine::ImageFileFormat::PNG, false).ok);
 }
+
+namespace
+{
+    void PutLE(std::string& bytes, uint64_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
+    }
+
+    // The headers of a 24-bit BMP and of a run-length TGA of that size, without their pixels.
+    std::string BMPHeader(uint32_t width, uint32_t height)
+    {
+        std::string bytes = "BM";
+        PutLE(bytes, 54, 4);
+        PutLE(bytes, 0, 4);
+        PutLE(bytes, 54, 4);
+        PutLE(bytes, 40, 4);
+        PutLE(bytes, width, 4);
+        PutLE(bytes, height, 4);
+        PutLE(bytes, 1, 2);
+        PutLE(bytes, 24, 2);
+        PutLE(bytes, 0, 24);
+        return bytes;
+    }
+
+    std::string TGAHeader(uint32_t width, uint32_t height)
+    {
+        std::string bytes;
+        PutLE(bytes, 0, 2);
+        PutLE(bytes, 10, 1);
+        PutLE(bytes, 0, 9);
+        PutLE(bytes, width, 2);
+        PutLE(bytes, height, 2);
+        PutLE(bytes, 24, 1);
+        PutLE(bytes, 0, 1);
+        // One packet that repeats a black pixel 128 times, over and over.
+        for (int i = 0; i < 32; ++i)
+            bytes += std::string("\xFF\0\0\0", 4);
+        return bytes;
+    }
+
+    // Sets the device's largest texture while it lives.
+    class LargestImage
+    {
+    public:
+        LargestImage(int32_t width, int32_t height)
+        {
+            Engine::GetLargestImageSize(saved);
+            Engine::SetLargestImageSize(width, height);
+        }
+        ~LargestImage() { Engine::SetLargestImageSize(saved[0], saved[1]); }
+        LargestImage(const LargestImage&) = delete;
+        LargestImage& operator=(const LargestImage&) = delete;
+
+    private:
+        int32_t saved[2];
+    };
+}
+
+TEST(ImageDecoding, OtherFormatsAndOversizedImagesAreRefusedBeforeDecoding)
+{
+    const LargestImage device(64, 32);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const wchar_t* refusal;
+    } cases[] = {
+        {"TIFF", TestSupport::EncodeRGBA(4, 4, TestSupport::Pattern(4, 4), FIF_TIFF), L"a TIFF image; the game reads PNG, JPEG, BMP and TGA"},
+        {"PBM", "P1\n2 2\n0 1\n1 0\n", L"a PBM image"},
+        {"PNG wider than the device's largest texture", TestSupport::EncodeRGBA(65, 4, TestSupport::Pattern(65, 4), FIF_PNG),
+         L"an image of 65 x 4 is larger than the largest texture, 64 x 32"},
+        {"JPEG higher than the device's largest texture", TestSupport::EncodeRGBA(8, 33, TestSupport::Pattern(8, 33), FIF_JPEG, 24),
+         L"an image of 8 x 33 is larger than the largest texture, 64 x 32"},
+        {"BMP header of 8769 x 9479", BMPHeader(8769, 9479), L"larger than the largest texture"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const DecodedImage image = Decode(c.bytes);
+        EXPECT_FALSE(image.ok);
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_NE(image.refusal.find(c.refusal), std::wstring::npos) << image.refusal;
+        Engine::Texture2DInfo info;
+        EXPECT_FALSE(Engine::ReadImageInfo(Buffer(c.bytes), info));
+    }
+    // What fits is decoded as ever.
+    const DecodedImage fits = Decode(TestSupport::EncodeRGBA(64, 32, TestSupport::Pattern(64, 32), FIF_PNG));
+    EXPECT_TRUE(fits.ok);
+    EXPECT_TRUE(fits.refusal.empty());
+}
+
+TEST(ImageDecoding, MoreThan64MiPixelsAreRefusedFromTheHeader)
+{
+    // Sides a device takes, 128 bytes of file, 83 million pixels (332 MB of texels) decoded.
+    const LargestImage device(16384, 16384);
+    for (const std::string& bytes : {TGAHeader(8769, 9479), BMPHeader(8769, 9479)})
+    {
+        const DecodedImage image = Decode(bytes);
+        EXPECT_FALSE(image.ok);
+        EXPECT_NE(image.refusal.find(L"an image of 8769 x 9479 has more than 67108864 pixels"), std::wstring::npos)
+            << image.refusal;
+    }
+}
