@@ -30,7 +30,8 @@ namespace Engine
         static constexpr size_t MaxIncludeDepth = 32;
         // The game's effects, includes spliced in, are a few kilobytes.
         static constexpr size_t MaxAddedText = size_t{1} << 20;
-        static constexpr size_t MaxIncludes = 1024;
+        // Each include is a search of the mounted file systems; the game's effects include one file.
+        static constexpr size_t MaxIncludes = 256;
         // Blocks nested inside each other are walked once for every level around them.
         static constexpr size_t MaxBlockScanSteps = size_t{1} << 24;
 

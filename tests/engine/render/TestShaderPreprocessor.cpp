@@ -144,7 +144,7 @@ TEST(ShaderPreprocessor, IncludesThatMultiplyStopAtTheTextBudget)
         text.clear();
         for (int i = 0; i < 8 && level < 9; ++i)
             text += L"#include \"f" + std::to_wstring(level + 1) + L"\"\n";
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 1000; ++i)
             text += L"float x;\n";
         return true;
     };
@@ -169,7 +169,7 @@ TEST(ShaderPreprocessor, BoundsStopTheRunWithOneNote)
         std::wstring note;
     };
     std::wstring manyIncludes;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 300; ++i)
         manyIncludes += L"#include \"e.fxh\"\n";
     // Each block is inside the one before: the blocks are walked 5,000 deep.
     std::wstring nested;
@@ -181,7 +181,7 @@ TEST(ShaderPreprocessor, BoundsStopTheRunWithOneNote)
     for (int i = 0; i < 1100; ++i)
         bigMacro += L"M ";
     const std::vector<Bound> bounds = {
-        {"includes of an empty file", manyIncludes, {{L"e.fxh", L""}}, L"more than 1024 includes"},
+        {"includes of an empty file", manyIncludes, {{L"e.fxh", L""}}, L"more than 256 includes"},
         {"blocks nested thousands deep", L"#define A\n" + nested, {}, L"steps to scan"},
         {"a long macro used often", bigMacro, {}, L"more than 1048576 characters"},
     };
