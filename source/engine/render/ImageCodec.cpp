@@ -127,24 +127,12 @@ namespace Engine
         std::atomic<int32_t> g_largestWidth{kDefaultLargestSide};
         std::atomic<int32_t> g_largestHeight{kDefaultLargestSide};
 
-        // The formats of the game's content (PNG), of pictures (JPEG) and of the engine's
-        // screenshots. Every other format the library knows stays closed: some of them make
-        // huge allocations from a few bytes of header, before any size could be checked.
-        const wchar_t* acceptedName(FREE_IMAGE_FORMAT type)
+        // The game's content is PNG, and pictures are JPEG. Every other format the library knows
+        // stays closed: their loaders make huge allocations from a few bytes of header (an EXR or
+        // a TGA whose fields point past the end of the file), before any size could be checked.
+        bool accepted(FREE_IMAGE_FORMAT type)
         {
-            switch (type)
-            {
-            case FIF_PNG:
-                return L"PNG";
-            case FIF_JPEG:
-                return L"JPEG";
-            case FIF_BMP:
-                return L"BMP";
-            case FIF_TARGA:
-                return L"TGA";
-            default:
-                return nullptr;
-            }
+            return type == FIF_PNG || type == FIF_JPEG;
         }
 
         // An image file's type and header, read before anything is decoded.
@@ -187,11 +175,11 @@ namespace Engine
                 result.refusal = L"no image format the game reads";
                 return result;
             }
-            if (!acceptedName(type))
+            if (!accepted(type))
             {
                 const char* name = FreeImage_GetFormatFromFIF(type);
                 const std::string format = name ? name : "";
-                result.refusal = L"a " + std::wstring(format.begin(), format.end()) + L" image; the game reads PNG, JPEG, BMP and TGA";
+                result.refusal = L"a " + std::wstring(format.begin(), format.end()) + L" image; the game reads PNG and JPEG";
                 return result;
             }
             result.type = type;

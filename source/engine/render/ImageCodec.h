@@ -62,10 +62,10 @@ namespace Engine
     // Initialises the image library on first use; it is de-initialised at process exit.
     void InitImageLibrary();
 
-    // Images are read only in the formats the game's content and the engine's screenshots use:
-    // PNG, JPEG, BMP and TGA. Their size is read from the header first, and an image is decoded
-    // only when each side fits the largest texture of the device and it has at most
-    // kMaxImagePixels pixels, so that a small hostile file can not make a huge bitmap.
+    // Images are read only in the formats of the game's content and of pictures, PNG and JPEG;
+    // BMP, TGA and the rest are written, never read. The size is read from the header first, and
+    // an image is decoded only when each side fits the largest texture of the device and it has
+    // at most kMaxImagePixels pixels, so that a small hostile file can not make a huge bitmap.
     constexpr uint64_t kMaxImagePixels = uint64_t{64} << 20;
     // The largest texture of the device, set by the renderer back end when it makes its device;
     // 16384 x 16384 until then. Sides below 1 keep the present value.
