@@ -8,7 +8,7 @@
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIAnim.h"
-#include "engine/gui/GUIOptionsGoal.h"
+#include "engine/gui/elements/GUIOptionsGoal.h"
 #include "engine/gui/elements/GUIShape.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/elements/GUIText.h"
