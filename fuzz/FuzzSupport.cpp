@@ -130,6 +130,7 @@ namespace FuzzSupport
     std::filesystem::path ScratchFolder::Write(const std::string& name, std::string_view bytes) const
     {
         const std::filesystem::path file = path / name;
+        std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();

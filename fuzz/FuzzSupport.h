@@ -50,7 +50,7 @@ namespace FuzzSupport
     public:
         static ScratchFolder& Get();
 
-        // Writes bytes as name into the folder; the path on disk.
+        // Writes bytes as name (which may name sub-folders) into the folder; the path on disk.
         std::filesystem::path Write(const std::string& name, std::string_view bytes) const;
         const std::shared_ptr<Engine::IFileSystem>& FileSystem() const { return fileSystem; }
 

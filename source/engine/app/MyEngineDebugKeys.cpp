@@ -2,6 +2,7 @@
 
 #include "engine/render/display/Display.h"
 #include "engine/engine/core/Error.h"
+#include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/input/IInput.h"
@@ -162,6 +163,19 @@ namespace Engine
             return false;
         File file;
         file.SetBuffer(image.file);
-        return file.WriteTo(screenshotName + screenshotExtension(screenshotFormat), -1, nullptr);
+        const std::wstring name = screenshotName + screenshotExtension(screenshotFormat);
+        // A screenshot is a nicety: one that can not be written is told, and the game goes on.
+        std::wstring why;
+        try
+        {
+            if (file.WriteTo(name, -1, nullptr))
+                return true;
+        }
+        catch (const error& failure)
+        {
+            why = L": " + failure.message;
+        }
+        log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::MyEngine::TakeScreenshot ", name, L" not written", why);
+        return false;
     }
 }

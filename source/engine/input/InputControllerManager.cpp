@@ -37,8 +37,9 @@ namespace Engine
 
     InputControllerManager::~InputControllerManager() = default;
 
-    void InputControllerManager::Load(const XML::Node& root)
+    void InputControllerManager::Load(const XML::Node& root, const std::wstring& fileName)
     {
+        loadingFile = fileName;
         root.GetAttributeValue(checkOnEvent, kCheckOnEventAttribute);
         for (const XML::Node* child : root.GetChildren(kControlElement, false))
         {
@@ -47,6 +48,7 @@ namespace Engine
             // A name that is taken keeps its first control; this one is dropped.
             Add(std::move(control));
         }
+        loadingFile.clear();
     }
 
     void InputControllerManager::disconnectInputs()

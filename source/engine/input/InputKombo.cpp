@@ -1,6 +1,7 @@
 #include "engine/input/InputKombo.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputControl.h"
@@ -31,12 +32,58 @@ namespace Engine
         constexpr float kLargestMagnitudeStart = -65535.0f;
         constexpr float kSmallestStart = 10000.0f;
 
+        // The file the combos being read come from, for the lines about names they do not know.
+        thread_local const std::wstring* readingFile = nullptr;
+
+        class ReadingFile
+        {
+        public:
+            explicit ReadingFile(const std::wstring* file) : saved(readingFile) { readingFile = file; }
+            ~ReadingFile() { readingFile = saved; }
+            ReadingFile(const ReadingFile&) = delete;
+            ReadingFile& operator=(const ReadingFile&) = delete;
+
+        private:
+            const std::wstring* saved;
+        };
+
+        void warnUnknown(const XML::Node& node, const std::wstring& name)
+        {
+            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, L"INPUT"))
+                return;
+            Log line(LogLevel::WARN, LogThreshold::L0, L"INPUT");
+            line.Begin(nullptr) << L"Engine::InputKombo::Load " << (readingFile && !readingFile->empty() ? *readingFile : L"?")
+                                << L": " << node.GetName() << L" names \"" << name << L"\", which is unknown: skipped!";
+        }
+
+        // A declared name, or a declared value written as a decimal number. Enum::FromString
+        // takes anything, giving unknown words the value of the name that sorts last.
         template <typename Enum>
-        std::vector<typename Enum::Enumeration> readNames(const XML::Node& node)
+        bool isDeclared(const std::wstring& text)
+        {
+            const EnumTables& tables = Enum::Tables();
+            if (tables.NameValues().count(text) != 0)
+                return true;
+            if (text.empty() || text.size() > 9 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+                return false;
+            return tables.ValueNames().count(static_cast<int32_t>(std::stol(text))) != 0;
+        }
+
+        // known: whether the node named nothing, or something it knows.
+        template <typename Enum>
+        std::vector<typename Enum::Enumeration> readNames(const XML::Node& node, bool& known)
         {
             std::vector<typename Enum::Enumeration> values;
             for (const XML::Property& property : node.GetProperties())
+            {
+                if (!isDeclared<Enum>(property.GetValue()))
+                {
+                    warnUnknown(node, property.GetValue());
+                    continue;
+                }
                 values.push_back(Enum::FromString(property.GetValue()));
+            }
+            known = node.GetProperties().empty() || !values.empty();
             return values;
         }
 
@@ -60,17 +107,20 @@ namespace Engine
             node.AddChild(std::move(curve));
         }
 
-        // The codes as text values, then INPUT_MODE, ONLY_THESE and the curve.
+        // The codes as text values, then INPUT_MODE, ONLY_THESE and the curve; whether the entry
+        // holds any code it was given.
         template <typename Enum>
-        void readButtonEntry(const XML::Node& node, std::vector<typename Enum::Enumeration>& codes,
+        bool readButtonEntry(const XML::Node& node, std::vector<typename Enum::Enumeration>& codes,
                              InputMode::Enumeration& mode, bool& onlyThese, Sensitivity<float>& sensitivity)
         {
-            codes = readNames<Enum>(node);
+            bool known = true;
+            codes = readNames<Enum>(node, known);
             std::wstring text;
             if (node.GetAttributeValue(text, kInputModeAttribute))
                 mode = InputMode::FromString(text);
             node.GetAttributeValue(onlyThese, kOnlyTheseAttribute);
             readSensitivity(node, sensitivity);
+            return known;
         }
 
         // A joystick entry writes its JOYSTICK before the mode.
@@ -87,13 +137,23 @@ namespace Engine
             node.AddAttribute(XML::Attribute(kOnlyTheseAttribute, onlyThese));
         }
 
-        void readAxes(const XML::Node& node, std::vector<AxisSelector>& axes)
+        bool readAxes(const XML::Node& node, std::vector<AxisSelector>& axes)
         {
             const std::vector<XML::Property>& values = node.GetProperties();
             // Pairs of axis name and mode list; a value without partner is ignored.
+            bool named = false;
             for (size_t i = 0; i + 1 < values.size(); i += 2)
+            {
+                named = true;
+                if (!isDeclared<AxisName>(values[i].GetValue()))
+                {
+                    warnUnknown(node, values[i].GetValue());
+                    continue;
+                }
                 axes.emplace_back(AxisName::FromString(values[i].GetValue()),
                                   AxisMode::FlagsFromString(values[i + 1].GetValue()));
+            }
+            return !named || !axes.empty();
         }
 
         void writeAxes(XML::Node& node, const std::vector<AxisSelector>& axes)
@@ -166,9 +226,9 @@ namespace Engine
 
     ButtonKombo::ButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
-    void ButtonKombo::LoadKeys(const XML::Node& node)
+    bool ButtonKombo::LoadKeys(const XML::Node& node)
     {
-        readButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity);
+        return readButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity);
     }
 
     void ButtonKombo::SaveKeys(XML::Node& node) const
@@ -176,9 +236,9 @@ namespace Engine
         writeButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity, nullptr);
     }
 
-    void ButtonKombo::LoadMouseButtons(const XML::Node& node)
+    bool ButtonKombo::LoadMouseButtons(const XML::Node& node)
     {
-        readButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity);
+        return readButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
     void ButtonKombo::SaveMouseButtons(XML::Node& node) const
@@ -188,10 +248,10 @@ namespace Engine
 
     JoyButtonKombo::JoyButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
-    void JoyButtonKombo::Load(const XML::Node& node)
+    bool JoyButtonKombo::Load(const XML::Node& node)
     {
         node.GetAttributeValue(joystick, kJoystickAttribute);
-        readButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity);
+        return readButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
     void JoyButtonKombo::Save(XML::Node& node) const
@@ -201,10 +261,11 @@ namespace Engine
 
     AxisKombo::AxisKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
-    void AxisKombo::Load(const XML::Node& node)
+    bool AxisKombo::Load(const XML::Node& node)
     {
-        readAxes(node, axes);
+        const bool known = readAxes(node, axes);
         readSensitivity(node, sensitivity);
+        return known;
     }
 
     void AxisKombo::Save(XML::Node& node) const
@@ -213,10 +274,10 @@ namespace Engine
         writeSensitivity(node, sensitivity);
     }
 
-    void JoyAxisKombo::Load(const XML::Node& node)
+    bool JoyAxisKombo::Load(const XML::Node& node)
     {
         node.GetAttributeValue(joystick, kJoystickAttribute);
-        AxisKombo::Load(node);
+        return AxisKombo::Load(node);
     }
 
     void JoyAxisKombo::Save(XML::Node& node) const
@@ -247,22 +308,29 @@ namespace Engine
 
     void InputKombo::Load(const XML::Node& node, const InputControllerManager* registry)
     {
+        const ReadingFile reading(registry ? &registry->GetLoadingFile() : readingFile);
         node.GetAttributeValue(ignoreVirtualKeyboard, kIgnoreVirtualKeyboardAttribute);
         for (const XML::Node* child : node.GetChildren(kSubKomboElement, false))
         {
             subKombos.emplace_back();
             subKombos.back().Load(*child, registry);
         }
+        // An entry whose every name was unknown is dropped: empty, it would hold for anything.
         for (const XML::Node* child : node.GetChildren(kKeyElement, false))
-            keys.emplace_back().LoadKeys(*child);
+            if (!keys.emplace_back().LoadKeys(*child))
+                keys.pop_back();
         for (const XML::Node* child : node.GetChildren(kMouseButtonElement, false))
-            mouseButtons.emplace_back().LoadMouseButtons(*child);
+            if (!mouseButtons.emplace_back().LoadMouseButtons(*child))
+                mouseButtons.pop_back();
         for (const XML::Node* child : node.GetChildren(kMouseAxisElement, false))
-            mouseAxes.emplace_back().Load(*child);
+            if (!mouseAxes.emplace_back().Load(*child))
+                mouseAxes.pop_back();
         for (const XML::Node* child : node.GetChildren(kJoyButtonElement, false))
-            joyButtons.emplace_back().Load(*child);
+            if (!joyButtons.emplace_back().Load(*child))
+                joyButtons.pop_back();
         for (const XML::Node* child : node.GetChildren(kJoyAxisElement, false))
-            joyAxes.emplace_back().Load(*child);
+            if (!joyAxes.emplace_back().Load(*child))
+                joyAxes.pop_back();
 
         const XML::Node* references = node.GetChild(kControlsElement, 0, false);
         if (!references || !registry)

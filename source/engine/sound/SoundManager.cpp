@@ -115,6 +115,16 @@ namespace Engine
         if (!sound)
             throw error(L"No Sound Plugin attached!");
         initialised = sound->Init();
+        if (initialised || fallbackInstalled)
+            return initialised;
+        // No sound device, or a broken sound server, is no reason for the program not to start:
+        // it runs silent, and everything that asks for cues gets what the silent plug-in gives.
+        const std::wstring failed = sound->GetName();
+        sound = std::make_shared<NullS::NULLSound>(nullptr, &params);
+        fallbackInstalled = true;
+        soundLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::SoundManager::Init", L" ", failed,
+                         L" did not start -> running without sound (NULLSOUND)!");
+        initialised = sound->Init();
         return initialised;
     }
 

@@ -18,6 +18,9 @@
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
@@ -51,6 +54,7 @@ namespace Mahjongg
         }
         LoadPostProcesses();
         LoadParticles();
+        LoadMahjonggPropertys();
     }
 
     void StoryMahjonggGame::LoadParticles()
@@ -62,6 +66,34 @@ namespace Mahjongg
             << partikelManager->GetSplinePrefabs().size() << L", sounds " << partikelManager->GetSoundPrefabs().size()
             << L", spawn parameters " << partikelManager->GetSpawnParamsPrefabs().size() << L", force fields "
             << partikelManager->GetForceFieldPrefabs().size();
+    }
+
+    void StoryMahjonggGame::LoadMahjonggPropertys()
+    {
+        mahjonggPropertys = std::make_shared<MahjonggPropertys>();
+        // A missing file reads as an empty node, which changes nothing. The second file is an
+        // option the game does not ship, so it is looked for before it is read.
+        for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
+        {
+            Engine::XML::Node settings;
+            const std::vector<Engine::FileEntry> found = Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
+            if (!found.empty())
+                settings.Load(found.front(), true);
+            mahjonggPropertys->Load(settings);
+        }
+        Engine::XML::Node sets;
+        sets.Load(std::wstring(L"Stones\\steinsets.xml"));
+        mahjonggPropertys->LoadSteinSets(sets);
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, DescribeSteinSets(*mahjonggPropertys));
+    }
+
+    std::wstring StoryMahjonggGame::DescribeSteinSets(const MahjonggPropertys& settings)
+    {
+        std::wstring names;
+        for (const auto& [name, set] : settings.GetSteinSets())
+            names += (names.empty() ? L" " : L", ") + name + L" (" + std::to_wstring(set->GetTypes().size()) + L" types)";
+        const std::wstring active = settings.HasSteinSet() ? settings.GetSteinSet()->GetName() : L"none";
+        return L"Tile sets:" + (names.empty() ? L" none" : names) + L"; active: " + active;
     }
 
     void StoryMahjonggGame::LoadPostProcesses()
@@ -106,7 +138,7 @@ namespace Mahjongg
         {
             Engine::XML::Node controls;
             if (controls.Load(entry, false))
-                engine->GetInputControllerManager()->Load(controls);
+                engine->GetInputControllerManager()->Load(controls, entry.path);
         }
         Engine::XML::Node cursor;
         if (cursor.Load(L"cursor.cur"))
@@ -131,6 +163,8 @@ namespace Mahjongg
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
         // The manager writes the profiles as it goes, after the user configuration.
         profilManager.reset();
+        if (mahjonggPropertys)
+            mahjonggPropertys->ReleaseTextureManager();
     }
 
     int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine
 {
@@ -24,6 +25,8 @@ namespace Misc
 
 namespace Mahjongg
 {
+    class MahjonggPropertys;
+
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
     // destructor is where the players' profiles are saved.
@@ -49,6 +52,11 @@ namespace Mahjongg
         // The particle manager on the default GUI system with the prefabs of
         // "partikel\partikel.par"; logs how many of each kind it holds.
         void LoadParticles();
+        // The mahjong settings of "propertys.cfg", then "default_propertys.cfg" over them, and
+        // the tile sets of "Stones\steinsets.xml".
+        void LoadMahjonggPropertys();
+        // What the log says of the loaded tile sets: each with its number of types, and the active one.
+        static std::wstring DescribeSteinSets(const MahjonggPropertys& settings);
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -60,6 +68,7 @@ namespace Mahjongg
         // per-player data.
         const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
         Misc::PartikelManager* GetPartikelManager() const { return partikelManager.get(); }
+        const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
 
@@ -79,6 +88,7 @@ namespace Mahjongg
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         std::unique_ptr<Misc::PartikelManager> partikelManager;
+        std::shared_ptr<MahjonggPropertys> mahjonggPropertys;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;

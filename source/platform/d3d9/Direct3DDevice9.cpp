@@ -194,6 +194,17 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel()
     return cooperativeLevel;
 }
 
+HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (!caps || !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    const DWORD largest = side > 0 ? static_cast<DWORD>(side) : 0;
+    *caps = D3DCAPS9{D3DDEVTYPE_HAL, D3DADAPTER_DEFAULT, D3DDEVCAPS_HWTRANSFORMANDLIGHT, largest, largest};
+    return D3D_OK;
+}
+
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
     HRESULT result = D3D_OK;

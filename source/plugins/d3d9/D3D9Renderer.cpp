@@ -4,6 +4,7 @@
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/render/IPostProcessRenderer.h"
+#include "engine/render/texture/ImageCodec.h"
 #include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
@@ -223,6 +224,11 @@ namespace D3D9
             return false;
         }
         writeBackMode(mode, native.RefreshRate);
+        // Images larger than the device can hold are refused before they are decoded.
+        D3DCAPS9 deviceCaps{};
+        if (SUCCEEDED(device->GetDeviceCaps(&deviceCaps)))
+            Engine::SetLargestImageSize(static_cast<int32_t>(std::min<DWORD>(deviceCaps.MaxTextureWidth, INT32_MAX)),
+                                        static_cast<int32_t>(std::min<DWORD>(deviceCaps.MaxTextureHeight, INT32_MAX)));
         return true;
     }
 

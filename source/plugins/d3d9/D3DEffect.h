@@ -11,6 +11,7 @@
 
 namespace Engine
 {
+    class IFileSystem;
     class UnitLog;
 }
 
@@ -64,6 +65,9 @@ namespace D3D9
         bool compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
                            ID3DXBuffer** output);
         bool createEffect(const void* data, size_t size);
+        // Writes the compiled effect to the cache; a write that fails is logged and skipped.
+        void writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled, std::shared_ptr<Engine::IFileSystem> target,
+                        const wchar_t* where) const;
         void fail(const wchar_t* where, const std::wstring& message) const;
         bool cacheAllowed(bool load) const;
 

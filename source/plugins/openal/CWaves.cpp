@@ -194,6 +194,33 @@ int CWaves::ChooseALFormat(int index, EnumValueFunction enumValue, int* format) 
     return *format == 0 ? BAD_FORMAT : OK;
 }
 
+void CWaves::DeleteWave(int index)
+{
+    if (index >= 0 && index < maxWaves)
+        slots[index].reset();
+}
+
+const wchar_t* CWaves::ResultName(int result)
+{
+    switch (result)
+    {
+    case OK:
+        return L"OK";
+    case BAD_WAVEFILE:
+        return L"BAD_WAVEFILE";
+    case INVALID_PARAM:
+        return L"INVALID_PARAM";
+    case INVALID_WAVEID:
+        return L"INVALID_WAVEID";
+    case OUT_OF_MEMORY:
+        return L"OUT_OF_MEMORY";
+    case BAD_FORMAT:
+        return L"BAD_FORMAT";
+    default:
+        return L"UNKNOWN";
+    }
+}
+
 const CWaves::LoadedWave* CWaves::GetWave(int index) const
 {
     if (index < 0 || index >= maxWaves)

@@ -14,12 +14,17 @@
 
 namespace OpenAL
 {
+    const Engine::UnitLog& SoundLog()
+    {
+        static const Engine::UnitLog* const log = new Engine::UnitLog(L"SOUND", L"Logs\\OALSound.log");
+        return *log;
+    }
+
     namespace
     {
         const Engine::UnitLog& oalLog()
         {
-            static const Engine::UnitLog* const log = new Engine::UnitLog(L"SOUND", L"Logs\\OALSound.log");
-            return *log;
+            return SoundLog();
         }
 
         using Vec3 = std::array<float, 3>;

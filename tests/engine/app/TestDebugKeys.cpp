@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -227,6 +228,16 @@ TEST_F(DebugKeys, TheRenderStepWritesTheRequestedFrameIntoTheSaveFolder)
     renderer->readable = false;
     down(VirtualKeyCode::VKC_F7, {VirtualKeyCode::VKC_SHIFT});
     EXPECT_FALSE(engine->TakeScreenshot());
+    EXPECT_FALSE(engine->IsScreenshotRequested());
+
+    // A save folder that takes no file (a folder stands where the new file is written first):
+    // the frame is dropped, and the game goes on.
+    renderer->readable = true;
+    std::filesystem::create_directories(folder.Path() / "Screenshot_2024.3.7_9.5.3.PNG.tmp");
+    down(VirtualKeyCode::VKC_F7, {VirtualKeyCode::VKC_CONTROL});
+    bool written = true;
+    EXPECT_NO_THROW(written = engine->TakeScreenshot());
+    EXPECT_FALSE(written);
     EXPECT_FALSE(engine->IsScreenshotRequested());
 
     EXPECT_TRUE(display->UninstallRenderer(renderer));

@@ -184,14 +184,14 @@ TEST_F(InputKomboTest, ReadsNamesPairsAndUndeclaredWords)
                                   L"</KOMBO>");
     ASSERT_EQ(combo.keys.size(), 1u);
     EXPECT_EQ(combo.keys[0].mode, InputMode::DOWN);
-    EXPECT_EQ(combo.keys[0].keyCodes, (std::vector<VirtualKeyCode::Enumeration>{
-                                          VirtualKeyCode::VKC_SPACE, VirtualKeyCode::VKC_ZOOM, VirtualKeyCode::VKC_A}));
-    EXPECT_EQ(combo.mouseButtons[0].buttons,
-              (std::vector<MouseButton::Enumeration>{MouseButton::MIDDLE, MouseButton::LEFT}));
-    ASSERT_EQ(combo.mouseAxes.size(), 2u);
-    // The third value has no partner; "!MINUS" takes a bit away.
+    // Undeclared names are skipped (a line says so) rather than read as the name that sorts last.
+    EXPECT_EQ(combo.keys[0].keyCodes,
+              (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_SPACE, VirtualKeyCode::VKC_A}));
+    EXPECT_EQ(combo.mouseButtons[0].buttons, (std::vector<MouseButton::Enumeration>{MouseButton::MIDDLE}));
+    // The third value has no partner; "!MINUS" takes a bit away. The entry of an unknown axis only
+    // is dropped.
+    ASSERT_EQ(combo.mouseAxes.size(), 1u);
     EXPECT_EQ(combo.mouseAxes[0].axes, (std::vector<AxisSelector>{{AxisName::Y, AxisMode::PLUS}}));
-    EXPECT_EQ(combo.mouseAxes[1].axes, (std::vector<AxisSelector>{{AxisName::X, AxisMode::REVERSE}}));
 }
 
 TEST_F(InputKomboTest, SavingAndLoadingReproducesTheCombo)

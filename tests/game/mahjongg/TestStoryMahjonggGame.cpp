@@ -2,6 +2,7 @@
 
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/input/Cursor.h"
@@ -14,6 +15,8 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
@@ -342,4 +345,60 @@ TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)
     EXPECT_DOUBLE_EQ(particles->GetTimeStep(), 0.02);
     EXPECT_EQ(particles->GetAll().size(), 2u);
     EXPECT_EQ(particles->GetSplinePrefabs().size(), 1u);
+}
+
+TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThemInTheLog)
+{
+    TestSupport::MountList mounts;
+    // A player's own second settings file, read after the shipped one.
+    TestSupport::TempFolder own;
+    own.Write("default_propertys.cfg", "<PROPERTYS MIX_SPEED=\"2\" COMBO_END_AT=\"5\"/>");
+    TestSupport::MountList::MountFolder(own.Root(), 3, true);
+    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
+    {
+        const std::string path = TestSupport::BesideTestExecutable(folder);
+        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
+    }
+    // The shipped content plays music and draws: a sound and a renderer that only keep account.
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const sounds = engine->GetSoundManager();
+    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+    ASSERT_TRUE(sounds->InstallSound(sound));
+    Engine::DisplayBaseParams params;
+    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            Platform::SetDebugOutputObserver({});
+            engine->GetDisplay()->UninstallRenderer(renderer);
+            sounds->UninstallSound(sound);
+        }
+        Engine::MyEngine* engine;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        Engine::SoundManager* sounds;
+        std::shared_ptr<SoundFakes::Sound> sound;
+    } uninstall{engine, renderer, sounds, sound};
+    std::string lines;
+    Platform::SetDebugOutputObserver([&lines](const std::string& line) {
+        if (line.find("MAHJONGG") != std::string::npos)
+            lines += line;
+    });
+    {
+        Mahjongg::StoryMahjonggGame game;
+        const std::shared_ptr<Mahjongg::MahjonggPropertys>& settings = game.GetMahjonggPropertys();
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->comboStartAt, 2u);
+        EXPECT_EQ(settings->comboEndAt, 5u);
+        EXPECT_FLOAT_EQ(settings->mixSpeed, 2.0f);
+        EXPECT_DOUBLE_EQ(settings->points[Mahjongg::PointsType::MIX], -250.0);
+        EXPECT_FLOAT_EQ(settings->maxComboMultiplier, 3.0f);
+        EXPECT_EQ(settings->GetSteinSet()->GetName(), L"CLASSIC");
+        EXPECT_EQ(renderer->TextureManagerCount(), 1u);
+        EXPECT_EQ(Mahjongg::StoryMahjonggGame::DescribeSteinSets(*settings),
+                  L"Tile sets: CLASSIC (42 types), JADE (42 types); active: CLASSIC");
+    }
+    EXPECT_EQ(lines, "") << "no warning about the mahjong content";
+    EXPECT_EQ(renderer->TextureManagerCount(), 0u) << "the game gave the settings' texture manager back";
 }

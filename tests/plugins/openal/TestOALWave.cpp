@@ -172,6 +172,10 @@ TEST_F(OALWaveTest, SamplesAreRoundedClippedAndShifted)
         {MAD_F_ONE * 3, 32767},
         {-MAD_F_ONE, -32768},
         {-MAD_F_ONE * 3, -32768},
+        // The ends of the range, where adding the rounding first would overflow.
+        {INT32_MAX, 32767},
+        {INT32_MAX - 4095, 32767},
+        {INT32_MIN, -32768},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OALStreamWave::ConvertSample(c.in), c.out) << "sample " << c.in;

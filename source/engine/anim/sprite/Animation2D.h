@@ -148,6 +148,10 @@ namespace Engine
         void Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params, const uint32_t& step) const;
 
         static constexpr uint32_t kCurrentStep = 4294967295u;
+        // What one definition may make: frames for a sheet of 64 x 64 cells, and steps of play
+        // order for 18 minutes at 60 frames a second. More is cut there with a WAR line.
+        static constexpr size_t kMaxFrames = 4096;
+        static constexpr size_t kMaxOrderLength = 65536;
 
         // A texture by name: the animation's own texture manager, the owner's, the engine's.
         static std::weak_ptr<Texture2D> FindTexture(const std::wstring& name, AnimationManager* owner,
@@ -176,11 +180,14 @@ namespace Engine
         std::shared_ptr<TextureManager> ownTextureManager();
         void loadTextures(const XML::Node& node);
         void cutSheet(const XML::Node& sheet);
+        void warnOrderCut(const XML::Node& node) const;
 
         // Shared with every copy; the last one gives the texture manager back.
         std::shared_ptr<TextureManagerRelease> textureManagerRelease;
     };
 
-    // The play order an ORDER element builds over a source list of values.
-    std::vector<uint32_t> BuildAnimationOrder(const XML::Node& orderNode, const std::vector<uint32_t>& source);
+    // The play order an ORDER element builds over a source list of values, at most
+    // Animation2D::kMaxOrderLength steps; cut, when given, tells whether it had to stop there.
+    std::vector<uint32_t> BuildAnimationOrder(const XML::Node& orderNode, const std::vector<uint32_t>& source,
+                                              bool* cut = nullptr);
 }

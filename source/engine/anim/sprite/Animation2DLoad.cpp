@@ -55,6 +55,24 @@ namespace Engine
             return tokens;
         }
 
+        // A frame index or count as written: fractions are dropped, no number or one below 0 is
+        // 0, and one beyond the 32-bit range is its largest value.
+        uint32_t countOf(const std::wstring& text)
+        {
+            const float value = numberOf(text);
+            if (!(value > 0.0f))
+                return 0;
+            if (value >= 4294967296.0f)
+                return 4294967295u;
+            return static_cast<uint32_t>(value);
+        }
+
+        // Where a refused value stands, for the end of its line: the animation and its element.
+        std::wstring where(const XML::Node& node, const std::wstring& animation)
+        {
+            return L" (" + node.GetName() + L" of animation " + animation + L")";
+        }
+
         uint32_t drawCount(uint32_t a, uint32_t b)
         {
             if (a == b)
@@ -64,8 +82,10 @@ namespace Engine
             return lo + AnimationRandom().Next() / (4294967295u / (hi - lo));
         }
 
-        // Appends what one ORDER entry picks from source.
-        void appendEntry(const std::wstring& text, const std::vector<uint32_t>& source, std::vector<uint32_t>& out)
+        // Appends what one ORDER entry picks from source, out growing to at most limit values;
+        // false when it had to stop there.
+        bool appendEntry(const std::wstring& text, const std::vector<uint32_t>& source, std::vector<uint32_t>& out,
+                         size_t limit)
         {
             const std::vector<std::wstring> tokens = tokensOf(text);
             size_t next = 0;
@@ -87,15 +107,15 @@ namespace Engine
                     if (contains(token, L"rand"))
                         random = true;
                     else if (!random)
-                        count = static_cast<uint32_t>(numberOf(token));
+                        count = countOf(token);
                     else if (bounds == 0)
                     {
-                        a = b = static_cast<uint32_t>(numberOf(token));
+                        a = b = countOf(token);
                         ++bounds;
                     }
                     else if (bounds == 1)
                     {
-                        b = static_cast<uint32_t>(numberOf(token));
+                        b = countOf(token);
                         ++bounds;
                     }
                 }
@@ -107,8 +127,8 @@ namespace Engine
             uint32_t last = 1;
             if (!contains(text, L"x") && !contains(text, L"-"))
             {
-                first = static_cast<uint32_t>(numberOf(text));
-                last = first + 1;
+                first = countOf(text);
+                last = first == 4294967295u ? first : first + 1;
             }
             else
             {
@@ -119,31 +139,49 @@ namespace Engine
                     if (contains(token, L"-"))
                         ++separators;
                     else if (separators == 0)
-                        first = last = static_cast<uint32_t>(numberOf(token));
+                        first = last = countOf(token);
                     else if (separators == 1)
-                        last = static_cast<uint32_t>(numberOf(token));
+                        last = countOf(token);
                 }
             }
 
-            for (uint32_t round = 0; round < count; ++round)
+            // One round: the indexes from first to last, either way, that lie inside source.
+            std::vector<uint32_t> round;
+            if (!source.empty())
             {
-                const int64_t step = first <= last ? 1 : -1;
-                for (int64_t at = first;; at += step)
-                {
-                    if (static_cast<uint64_t>(at) < source.size())
-                        out.push_back(source[static_cast<size_t>(at)]);
-                    if (at == static_cast<int64_t>(last))
-                        break;
-                }
+                const uint64_t end = source.size() - 1;
+                if (first <= last && first <= end)
+                    for (uint64_t at = first; at <= std::min<uint64_t>(last, end); ++at)
+                        round.push_back(source[static_cast<size_t>(at)]);
+                else if (first > last && last <= end)
+                    for (uint64_t at = std::min<uint64_t>(first, end) + 1; at-- > last;)
+                        round.push_back(source[static_cast<size_t>(at)]);
             }
+            if (round.empty())
+                return true;
+            for (uint32_t repeat = 0; repeat < count; ++repeat)
+            {
+                const size_t room = limit - out.size();
+                if (round.size() > room)
+                {
+                    out.insert(out.end(), round.begin(), round.begin() + static_cast<std::ptrdiff_t>(room));
+                    return false;
+                }
+                out.insert(out.end(), round.begin(), round.end());
+            }
+            return true;
         }
     }
 
-    std::vector<uint32_t> BuildAnimationOrder(const XML::Node& orderNode, const std::vector<uint32_t>& source)
+    std::vector<uint32_t> BuildAnimationOrder(const XML::Node& orderNode, const std::vector<uint32_t>& source, bool* cut)
     {
         std::vector<uint32_t> result;
+        bool whole = true;
         for (const XML::Property& entry : orderNode.GetProperties())
-            appendEntry(entry.GetValue(), source, result);
+            if (!(whole = appendEntry(entry.GetValue(), source, result, Animation2D::kMaxOrderLength)))
+                break;
+        if (cut)
+            *cut = !whole;
         return result;
     }
 
@@ -169,13 +207,24 @@ namespace Engine
 
         for (const XML::Node* frameNode : node.GetChildren(L"FRAME", false))
         {
+            if (frames.size() >= kMaxFrames)
+            {
+                Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(),
+                            L" has more than ", kMaxFrames, L" frames: the rest is left out!", where(*frameNode, GetName()));
+                break;
+            }
             order.push_back(static_cast<uint32_t>(frames.size()));
             frames.emplace_back(*frameNode, owner, textureManager);
         }
         for (const XML::Node* sheet : node.GetChildren(L"FRAMES", false))
             cutSheet(*sheet);
         if (const XML::Node* orderNode = node.FindChild(L"ORDER"))
-            order = BuildAnimationOrder(*orderNode, order);
+        {
+            bool cut = false;
+            order = BuildAnimationOrder(*orderNode, order, &cut);
+            if (cut)
+                warnOrderCut(*orderNode);
+        }
 
         node.GetAttributeValue(autoUpdateOnPlay, L"AUTO_UPDATE_ON_PLAY");
         const std::vector<float> start = floatsOf(node, L"START_FRAME");
@@ -254,6 +303,17 @@ namespace Engine
         params->GetAttributeValue(reverse, L"REVERSE");
         if (count <= 0)
             return;
+        const size_t room = frames.size() < kMaxFrames ? kMaxFrames - frames.size() : 0;
+        if (static_cast<size_t>(count) > room)
+        {
+            Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(), L" ANZ_FRAMES ",
+                        count, L" cut to ", room, L": an animation has at most ", kMaxFrames, L" frames!",
+                        where(*params, GetName()));
+            // The cells keep their places on the sheet; only the ones past the limit are left out.
+            if (room == 0)
+                return;
+        }
+        const int32_t cells = static_cast<int32_t>(std::min(static_cast<size_t>(count), room));
         if (columns < 1)
         {
             Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(), L" SPALTEN ",
@@ -307,7 +367,7 @@ namespace Engine
         const float height = bottom - top;
 
         std::vector<uint32_t> cut;
-        for (int32_t j = 0; j < count; ++j)
+        for (int32_t j = 0; j < cells; ++j)
         {
             const int32_t cell = reverse ? count - 1 - j : j;
             const int32_t row = cell / columns;
@@ -325,7 +385,24 @@ namespace Engine
         }
 
         if (const XML::Node* sheetOrder = sheet.FindChild(L"ORDER"))
-            cut = BuildAnimationOrder(*sheetOrder, cut);
+        {
+            bool cutShort = false;
+            cut = BuildAnimationOrder(*sheetOrder, cut, &cutShort);
+            if (cutShort)
+                warnOrderCut(*sheetOrder);
+        }
+        const size_t orderRoom = order.size() < kMaxOrderLength ? kMaxOrderLength - order.size() : 0;
+        if (cut.size() > orderRoom)
+        {
+            warnOrderCut(sheet);
+            cut.resize(orderRoom);
+        }
         order.insert(order.end(), cut.begin(), cut.end());
+    }
+
+    void Animation2D::warnOrderCut(const XML::Node& node) const
+    {
+        Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(),
+                    L" play order cut to ", kMaxOrderLength, L" steps!", where(node, GetName()));
     }
 }

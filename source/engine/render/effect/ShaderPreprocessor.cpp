@@ -2,19 +2,99 @@
 
 #include "engine/engine/core/StringHelpers.h"
 
+#include <cstdint>
+#include <deque>
 #include <map>
+#include <string_view>
 
 namespace Engine
 {
     namespace
     {
-        // One token of the list with the include chain it came from, so that a nested include
-        // can be checked against the files already open around it.
+        enum class Directive
+        {
+            None,
+            Include,
+            Define,
+            Undef,
+            Ifdef,
+            Ifndef,
+            Else,
+            Endif
+        };
+
+        bool isDelimiter(wchar_t c)
+        {
+            switch (c)
+            {
+            case L' ':
+            case L'\t':
+            case L'\n':
+            case L'\r':
+            case L'(':
+            case L')':
+            case L'{':
+            case L'}':
+            case L'=':
+            case L';':
+            case L',':
+            case L'-':
+            case L'+':
+            case L'*':
+            case L'/':
+            case L'"':
+                return true;
+            default:
+                return false;
+            }
+        }
+
+        // The engine's lower-casing turns only A-Z into ASCII letters, so a token is a directive
+        // word exactly when it matches the word with A-Z folded.
+        bool sameWord(std::wstring_view token, std::wstring_view lower)
+        {
+            if (token.size() != lower.size())
+                return false;
+            for (size_t i = 0; i < token.size(); ++i)
+            {
+                wchar_t c = token[i];
+                if (c >= L'A' && c <= L'Z')
+                    c = static_cast<wchar_t>(c - L'A' + L'a');
+                if (c != lower[i])
+                    return false;
+            }
+            return true;
+        }
+
+        Directive directiveOf(std::wstring_view token)
+        {
+            if (token.size() < 5 || token[0] != L'#')
+                return Directive::None;
+            static constexpr std::pair<std::wstring_view, Directive> kWords[] = {
+                {L"#include", Directive::Include}, {L"#define", Directive::Define}, {L"#undef", Directive::Undef},
+                {L"#ifdef", Directive::Ifdef},     {L"#ifndef", Directive::Ifndef}, {L"#else", Directive::Else},
+                {L"#endif", Directive::Endif}};
+            for (const auto& [word, directive] : kWords)
+                if (sameWord(token, word))
+                    return directive;
+            return Directive::None;
+        }
+
+        // One token: a piece of a text the run keeps to its end, the include chain it came from
+        // (so that a nested include can be checked against the files open around it) and its
+        // neighbours in the list. Removing and inserting tokens relinks them and moves nothing,
+        // so a run costs what its text costs, however many includes and macros it splices in.
         struct Token
         {
-            std::wstring text;
-            // Index into the run's chain table; 0 is the source itself.
-            size_t chain = 0;
+            const wchar_t* text = nullptr;
+            uint32_t length = 0;
+            uint32_t chain = 0;
+            uint32_t previous = 0;
+            uint32_t next = 0;
+
+            std::wstring_view View() const { return {text, length}; }
+            bool IsLineEnd() const { return length == 1 && (*text == L'\n' || *text == L'\r'); }
+            bool IsQuote() const { return length == 1 && *text == L'"'; }
         };
 
         // A chain: the file that opened it and its parent chain.
@@ -25,201 +105,308 @@ namespace Engine
             size_t depth = 0;
         };
 
-        bool IsLineEnd(const std::wstring& token)
-        {
-            return token == L"\n" || token == L"\r";
-        }
-
         class PreprocessRun
         {
         public:
             PreprocessRun(const ShaderPreprocessor::Macros& macros, const ShaderPreprocessor::IncludeOpener& opener,
-                const ShaderPreprocessor::Note& note)
+                          const ShaderPreprocessor::Note& note)
                 : opener(opener), note(note)
             {
                 for (const auto& [name, definition] : macros)
-                    table[name] = definition;
+                    table[name] = &definition;
                 chains.push_back(Chain{});
+                tokens.resize(2);
+                tokens[kHead].next = kTail;
+                tokens[kTail].previous = kHead;
             }
 
             std::wstring Process(const std::wstring& source)
             {
-                tokens = Tokenize(source, 0);
-                size_t i = 0;
-                while (i < tokens.size())
+                uint32_t i = Insert(kTail, source, 0, true);
+                while (i != kTail && !stopped)
                     i = Step(i);
+                size_t length = 0;
+                for (uint32_t k = tokens[kHead].next; k != kTail; k = tokens[k].next)
+                    length += tokens[k].length;
                 std::wstring out;
-                for (const Token& token : tokens)
-                    out += token.text;
+                out.reserve(length);
+                for (uint32_t k = tokens[kHead].next; k != kTail; k = tokens[k].next)
+                    out.append(tokens[k].text, tokens[k].length);
                 return out;
             }
 
         private:
-            static std::vector<Token> Tokenize(const std::wstring& text, size_t chain)
+            static constexpr uint32_t kHead = 0;
+            static constexpr uint32_t kTail = 1;
+
+            // Cuts text into tokens linked in before the token at; the first of them, or at when
+            // the text is empty. Counted: they lie ahead of the scan.
+            uint32_t Insert(uint32_t at, const std::wstring& text, size_t chain, bool counted)
             {
-                std::vector<Token> list;
-                for (std::wstring& piece : SplitAtAnyOf(text, ShaderPreprocessor::Delimiters(), NoPieceLimit, true))
-                    list.push_back(Token{std::move(piece), chain});
-                return list;
+                uint32_t previous = tokens[at].previous;
+                const uint32_t before = previous;
+                size_t start = 0;
+                const auto add = [&](size_t from, size_t to)
+                {
+                    const auto index = static_cast<uint32_t>(tokens.size());
+                    Token& token = tokens.emplace_back();
+                    token.text = text.data() + from;
+                    token.length = static_cast<uint32_t>(to - from);
+                    token.chain = static_cast<uint32_t>(chain);
+                    token.previous = previous;
+                    tokens[previous].next = index;
+                    previous = index;
+                    if (counted)
+                        Count(token, 1);
+                };
+                for (size_t k = 0; k < text.size(); ++k)
+                {
+                    if (!isDelimiter(text[k]))
+                        continue;
+                    if (k > start)
+                        add(start, k);
+                    add(k, k + 1);
+                    start = k + 1;
+                }
+                if (start < text.size())
+                    add(start, text.size());
+                tokens[previous].next = at;
+                tokens[at].previous = previous;
+                return tokens[before].next;
             }
 
-            // Index of the first line end from start, or the list's length.
-            size_t LineEnd(size_t start) const
+            // Keeps the number of line ends and double quotes ahead of the scan, so that a
+            // directive with none left after it is answered without walking to the end.
+            void Count(const Token& token, int sign)
             {
-                size_t k = start;
-                while (k < tokens.size() && !IsLineEnd(tokens[k].text))
-                    ++k;
+                if (token.IsLineEnd())
+                    lineEnds += static_cast<size_t>(sign);
+                else if (token.IsQuote())
+                    quotes += static_cast<size_t>(sign);
+            }
+
+            // The token after i, i being left behind.
+            uint32_t Pass(uint32_t i)
+            {
+                Count(tokens[i], -1);
+                return tokens[i].next;
+            }
+
+            // Removes [from, to).
+            void Erase(uint32_t from, uint32_t to)
+            {
+                const uint32_t previous = tokens[from].previous;
+                for (uint32_t k = from; k != to; k = tokens[k].next)
+                    Count(tokens[k], -1);
+                tokens[previous].next = to;
+                tokens[to].previous = previous;
+            }
+
+            // The first line end after i, or the end of the list.
+            uint32_t LineEnd(uint32_t i) const
+            {
+                uint32_t k = tokens[i].next;
+                while (k != kTail && !tokens[k].IsLineEnd())
+                    k = tokens[k].next;
                 return k;
             }
 
-            void Erase(size_t from, size_t to) // [from, to)
+            std::wstring Join(uint32_t from, uint32_t to) const // [from, to)
             {
-                tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
+                std::wstring text;
+                for (uint32_t k = from; k != to; k = tokens[k].next)
+                    text.append(tokens[k].text, tokens[k].length);
+                return text;
             }
 
-            size_t Step(size_t i)
+            // The run stops: what is not scanned yet stays as it stands.
+            uint32_t Stop(const std::wstring& why)
             {
-                const std::wstring lower = ToLower(tokens[i].text);
-                if (lower == L"#include")
+                Tell(why + L"; the rest of the text is left as it stands");
+                stopped = true;
+                return kTail;
+            }
+
+            uint32_t Step(uint32_t i)
+            {
+                const std::wstring_view text = tokens[i].View();
+                switch (directiveOf(text))
+                {
+                case Directive::Include:
                     return Include(i);
-                if (lower == L"#define" || lower == L"#undef")
-                    return Define(i, lower == L"#define");
-                if (lower == L"#ifdef" || lower == L"#ifndef")
-                    return Conditional(i, lower == L"#ifndef");
-                const auto macro = table.find(tokens[i].text);
+                case Directive::Define:
+                case Directive::Undef:
+                    return Define(i, directiveOf(text) == Directive::Define);
+                case Directive::Ifdef:
+                case Directive::Ifndef:
+                    return Conditional(i, directiveOf(text) == Directive::Ifndef);
+                default:
+                    break;
+                }
+                const auto macro = table.find(text);
                 if (macro == table.end())
-                    return i + 1;
-                std::vector<Token> inserted = Tokenize(macro->second, tokens[i].chain);
-                const size_t count = inserted.size();
-                Erase(i, i + 1);
-                tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i), inserted.begin(), inserted.end());
-                return i + count;
+                    return Pass(i);
+                const std::wstring& definition = *macro->second;
+                if (!Take(definition.size()))
+                    return kTail;
+                // The definition's tokens are not scanned again: they go in behind the scan.
+                const uint32_t next = Pass(i);
+                tokens[tokens[i].previous].next = next;
+                tokens[next].previous = tokens[i].previous;
+                Insert(next, definition, tokens[i].chain, false);
+                return next;
+            }
+
+            // Counts characters spliced into the text; false (the run stopping) past the budget.
+            bool Take(size_t characters)
+            {
+                if (characters > ShaderPreprocessor::MaxAddedText - added)
+                {
+                    Stop(L"included files and macros add more than " + std::to_wstring(ShaderPreprocessor::MaxAddedText) +
+                         L" characters");
+                    return false;
+                }
+                added += characters;
+                return true;
             }
 
             bool OpenInChain(size_t chain, const std::wstring& name) const
             {
+                const std::wstring lower = ToLower(name);
                 for (size_t c = chain; c != 0; c = chains[c].parent)
-                    if (ToLower(chains[c].file) == ToLower(name))
+                    if (ToLower(chains[c].file) == lower)
                         return true;
                 return false;
             }
 
-            size_t Include(size_t i)
+            // The tokens from i to last, both included, stay in the text unscanned.
+            uint32_t Skip(uint32_t i, uint32_t last)
             {
-                size_t open = i + 1;
-                while (open < tokens.size() && tokens[open].text != L"\"")
-                    ++open;
-                size_t close = open + 1;
-                while (close < tokens.size() && tokens[close].text != L"\"")
-                    ++close;
-                if (close >= tokens.size())
-                    return i + 1;
-                std::wstring name;
-                for (size_t k = open + 1; k < close; ++k)
-                    name += tokens[k].text;
+                const uint32_t after = tokens[last].next;
+                for (uint32_t k = i; k != after; k = tokens[k].next)
+                    Count(tokens[k], -1);
+                return after;
+            }
 
+            uint32_t Include(uint32_t i)
+            {
+                if (quotes < 2)
+                    return Pass(i);
+                uint32_t open = tokens[i].next;
+                while (!tokens[open].IsQuote())
+                    open = tokens[open].next;
+                uint32_t close = tokens[open].next;
+                while (!tokens[close].IsQuote())
+                    close = tokens[close].next;
+                const std::wstring name = Join(tokens[open].next, close);
+
+                if (++includes > ShaderPreprocessor::MaxIncludes)
+                    return Stop(L"more than " + std::to_wstring(ShaderPreprocessor::MaxIncludes) + L" includes");
                 const size_t parent = tokens[i].chain;
                 if (OpenInChain(parent, name))
                 {
                     Tell(L"#include \"" + name + L"\" is already open in this chain; left in the text");
-                    return close + 1;
+                    return Skip(i, close);
                 }
                 if (chains[parent].depth >= ShaderPreprocessor::MaxIncludeDepth)
                 {
                     Tell(L"#include \"" + name + L"\" nests deeper than " + std::to_wstring(ShaderPreprocessor::MaxIncludeDepth) +
                          L" files; left in the text");
-                    return close + 1;
+                    return Skip(i, close);
                 }
                 std::wstring text;
                 if (!opener || !opener(name, text))
                 {
                     // The file's own lookup has said why; the directive stays for the compiler.
                     Tell(L"#include \"" + name + L"\" could not be opened; left in the text");
-                    return close + 1;
+                    return Skip(i, close);
                 }
+                if (!Take(text.size()))
+                    return kTail;
                 chains.push_back(Chain{name, parent, chains[parent].depth + 1});
-                std::vector<Token> included = Tokenize(text, chains.size() - 1);
-                Erase(i, close + 1);
-                tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i), included.begin(), included.end());
-                return i;
+                const std::wstring& kept = texts.emplace_back(std::move(text));
+                const uint32_t after = tokens[close].next;
+                Erase(i, after);
+                return Insert(after, kept, chains.size() - 1, true);
             }
 
-            size_t Define(size_t i, bool define)
+            uint32_t Define(uint32_t i, bool define)
             {
-                const size_t end = LineEnd(i + 1);
-                if (end >= tokens.size())
-                    return i + 1;
-                std::wstring line;
-                for (size_t k = i + 1; k < end; ++k)
-                    line += tokens[k].text;
+                if (lineEnds == 0)
+                    return Pass(i);
+                const uint32_t end = LineEnd(i);
+                std::wstring line = Join(tokens[i].next, end);
                 Erase(i, end);
                 line = TrimChar(line, L' ', true, true);
                 if (!define)
                 {
                     table.erase(line);
-                    return i;
+                    return end;
                 }
                 const std::vector<std::wstring> parts = SplitAtAnyOf(line, L" \t", 1, false);
                 if (parts.size() == 1)
-                    table[parts[0]] = L"1";
+                    table[parts[0]] = &kOne;
                 else if (parts.size() >= 2)
-                    table[parts[0]] = parts[1];
-                return i;
+                    table[parts[0]] = &texts.emplace_back(parts[1]);
+                return end;
             }
 
-            size_t Conditional(size_t i, bool negate)
+            uint32_t Conditional(uint32_t i, bool negate)
             {
-                const size_t end = LineEnd(i + 1);
-                if (end >= tokens.size())
-                    return i + 1;
+                if (lineEnds == 0)
+                    return Pass(i);
+                const uint32_t end = LineEnd(i);
                 bool holds = false;
-                for (size_t k = i + 1; k < end && !holds; ++k)
+                for (uint32_t k = tokens[i].next; k != end && !holds; k = tokens[k].next)
                 {
-                    const auto macro = table.find(tokens[k].text);
-                    holds = macro != table.end() && macro->second != L"0";
+                    const auto macro = table.find(tokens[k].View());
+                    holds = macro != table.end() && *macro->second != L"0";
                 }
                 if (negate)
                     holds = !holds;
+                const uint32_t before = tokens[i].previous;
                 Erase(i, end);
 
                 size_t depth = 1;
-                size_t elsePos = 0;
-                bool hasElse = false;
-                size_t k = i + 1;
-                for (; k < tokens.size(); ++k)
+                uint32_t elsePos = kTail;
+                uint32_t k = tokens[end].next;
+                for (; k != kTail; k = tokens[k].next)
                 {
-                    const std::wstring lower = ToLower(tokens[k].text);
-                    if (lower == L"#ifdef" || lower == L"#ifndef")
+                    if (++scanSteps > ShaderPreprocessor::MaxBlockScanSteps)
+                        return Stop(L"conditional blocks take more than " +
+                                    std::to_wstring(ShaderPreprocessor::MaxBlockScanSteps) + L" steps to scan");
+                    if (tokens[k].text[0] != L'#')
+                        continue;
+                    const Directive directive = directiveOf(tokens[k].View());
+                    if (directive == Directive::Ifdef || directive == Directive::Ifndef)
                         ++depth;
-                    else if (lower == L"#else" && depth == 1)
-                    {
+                    else if (directive == Directive::Else && depth == 1)
                         elsePos = k;
-                        hasElse = true;
-                    }
-                    else if (lower == L"#endif" && --depth == 0)
+                    else if (directive == Directive::Endif && --depth == 0)
                         break;
                 }
-                // Without its #endif the block runs to the end of the text: k is then one past
-                // the last token and there is no #endif token to remove.
-                const bool closed = k < tokens.size();
+                // Without its #endif the block runs to the end of the text.
+                const bool closed = k != kTail;
+                const bool hasElse = elsePos != kTail;
                 if (!closed)
                     Tell(L"#ifdef or #ifndef without #endif; the end of the text closes its block");
+                const uint32_t afterBlock = closed ? tokens[k].next : kTail;
                 if (holds)
                 {
                     if (hasElse)
-                        Erase(elsePos, closed ? k + 1 : k);
+                        Erase(elsePos, afterBlock);
                     else if (closed)
-                        Erase(k, k + 1);
+                        Erase(k, afterBlock);
                 }
                 else if (hasElse)
                 {
                     if (closed)
-                        Erase(k, k + 1);
-                    Erase(i, elsePos + 1);
+                        Erase(k, afterBlock);
+                    Erase(end, tokens[elsePos].next);
                 }
                 else
-                    Erase(i, closed ? k + 1 : k);
-                return i;
+                    Erase(end, afterBlock);
+                return tokens[before].next;
             }
 
             void Tell(const std::wstring& line) const
@@ -228,11 +415,22 @@ namespace Engine
                     note(line);
             }
 
+            inline static const std::wstring kOne = L"1";
+
             const ShaderPreprocessor::IncludeOpener& opener;
             const ShaderPreprocessor::Note& note;
-            std::map<std::wstring, std::wstring> table;
+            // Definitions point into the caller's macro list or into texts, both kept to the end.
+            std::map<std::wstring, const std::wstring*, std::less<>> table;
+            // Included files and definitions read by the run: the tokens point into them.
+            std::deque<std::wstring> texts;
             std::vector<Token> tokens;
             std::vector<Chain> chains;
+            size_t lineEnds = 0;
+            size_t quotes = 0;
+            size_t added = 0;
+            size_t includes = 0;
+            size_t scanSteps = 0;
+            bool stopped = false;
         };
     }
 

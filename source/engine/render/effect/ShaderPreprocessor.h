@@ -14,6 +14,10 @@ namespace Engine
     //
     // Safe on any input: an include already open in the chain or beyond MaxIncludeDepth stays in
     // the text, as does one that can not be opened; the end of the text closes an open block.
+    // Its work is linear in the text it handles, and bounded: a run that would take in more
+    // than MaxAddedText characters of included files and macro definitions, follow more than
+    // MaxIncludes includes or walk more than MaxBlockScanSteps tokens looking for the ends of
+    // conditional blocks stops with a note, leaving the rest of the text as it stands.
     class ShaderPreprocessor
     {
     public:
@@ -24,6 +28,12 @@ namespace Engine
         using Note = std::function<void(const std::wstring& line)>;
 
         static constexpr size_t MaxIncludeDepth = 32;
+        // The game's effects, includes spliced in, are a few kilobytes.
+        static constexpr size_t MaxAddedText = size_t{1} << 20;
+        // Each include is a search of the mounted file systems; the game's effects include one file.
+        static constexpr size_t MaxIncludes = 256;
+        // Blocks nested inside each other are walked once for every level around them.
+        static constexpr size_t MaxBlockScanSteps = size_t{1} << 24;
 
         // The 16 characters the source is cut at.
         static const std::wstring& Delimiters();

@@ -6,6 +6,8 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -119,9 +121,99 @@ namespace Engine
         }
     }
 
+    namespace
+    {
+        constexpr int32_t kDefaultLargestSide = 16384;
+        std::atomic<int32_t> g_largestWidth{kDefaultLargestSide};
+        std::atomic<int32_t> g_largestHeight{kDefaultLargestSide};
+
+        // The game's content is PNG, and pictures are JPEG. Every other format the library knows
+        // stays closed: their loaders make huge allocations from a few bytes of header (an EXR or
+        // a TGA whose fields point past the end of the file), before any size could be checked.
+        bool accepted(FREE_IMAGE_FORMAT type)
+        {
+            return type == FIF_PNG || type == FIF_JPEG;
+        }
+
+        // An image file's type and header, read before anything is decoded.
+        struct Probe
+        {
+            FREE_IMAGE_FORMAT type = FIF_UNKNOWN;
+            Bitmap header;
+            uint32_t width = 0;
+            uint32_t height = 0;
+            // Empty when the image may be decoded.
+            std::wstring refusal;
+
+            bool Accepted() const { return header && refusal.empty(); }
+        };
+
+        // Why an image of that size is not decoded; empty when it may be.
+        std::wstring sizeRefusal(uint64_t width, uint64_t height)
+        {
+            int32_t largest[2];
+            GetLargestImageSize(largest);
+            const std::wstring size = std::to_wstring(width) + L" x " + std::to_wstring(height);
+            if (width == 0 || height == 0)
+                return L"an image of " + size + L" has no pixels";
+            if (width > static_cast<uint64_t>(largest[0]) || height > static_cast<uint64_t>(largest[1]))
+                return L"an image of " + size + L" is larger than the largest texture, " + std::to_wstring(largest[0]) +
+                       L" x " + std::to_wstring(largest[1]);
+            if (width * height > kMaxImagePixels)
+                return L"an image of " + size + L" has more than " + std::to_wstring(kMaxImagePixels) + L" pixels";
+            return {};
+        }
+
+        // Leaves the stream at its start again, for the decoding.
+        Probe probe(FIMEMORY* stream)
+        {
+            Probe result;
+            const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromMemory(stream, 0);
+            FreeImage_SeekMemory(stream, 0, SEEK_SET);
+            if (type == FIF_UNKNOWN)
+            {
+                result.refusal = L"no image format the game reads";
+                return result;
+            }
+            if (!accepted(type))
+            {
+                const char* name = FreeImage_GetFormatFromFIF(type);
+                const std::string format = name ? name : "";
+                result.refusal = L"a " + std::wstring(format.begin(), format.end()) + L" image; the game reads PNG and JPEG";
+                return result;
+            }
+            result.type = type;
+            result.header.reset(FreeImage_LoadFromMemory(type, stream, FIF_LOAD_NOPIXELS));
+            FreeImage_SeekMemory(stream, 0, SEEK_SET);
+            if (!result.header)
+            {
+                result.refusal = L"its header does not read";
+                return result;
+            }
+            result.width = FreeImage_GetWidth(result.header.get());
+            result.height = FreeImage_GetHeight(result.header.get());
+            result.refusal = sizeRefusal(result.width, result.height);
+            return result;
+        }
+    }
+
     void InitImageLibrary()
     {
         static Library library;
+    }
+
+    void SetLargestImageSize(int32_t width, int32_t height)
+    {
+        if (width > 0)
+            g_largestWidth = width;
+        if (height > 0)
+            g_largestHeight = height;
+    }
+
+    void GetLargestImageSize(int32_t size[2])
+    {
+        size[0] = g_largestWidth;
+        size[1] = g_largestHeight;
     }
 
     bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info)
@@ -132,14 +224,12 @@ namespace Engine
         MemoryStream memory(*file);
         if (!memory.stream)
             return false;
-        const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromMemory(memory.stream, 0);
-        if (type == FIF_UNKNOWN)
+        const Probe image = probe(memory.stream);
+        if (!image.Accepted())
             return false;
-        const Bitmap header(FreeImage_LoadFromMemory(type, memory.stream, FIF_LOAD_NOPIXELS));
-        if (!header)
-            return false;
-        info.loadedWidth = static_cast<int32_t>(FreeImage_GetWidth(header.get()));
-        info.loadedHeight = static_cast<int32_t>(FreeImage_GetHeight(header.get()));
+        const Bitmap& header = image.header;
+        info.loadedWidth = static_cast<int32_t>(image.width);
+        info.loadedHeight = static_cast<int32_t>(image.height);
         const unsigned bpp = FreeImage_GetBPP(header.get());
         switch (FreeImage_GetColorType(header.get()))
         {
@@ -217,13 +307,18 @@ namespace Engine
             MemoryStream memory(*file);
             if (memory.stream)
             {
-                const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromMemory(memory.stream, 0);
-                if (type != FIF_UNKNOWN)
-                    image.reset(FreeImage_LoadFromMemory(type, memory.stream, 0));
+                Probe header = probe(memory.stream);
+                result.refusal = std::move(header.refusal);
+                if (result.refusal.empty())
+                    image.reset(FreeImage_LoadFromMemory(header.type, memory.stream, 0));
             }
         }
         file.reset();
         if (!image)
+            return result;
+        // The pixels are what counts, should they differ from what the header said.
+        result.refusal = sizeRefusal(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()));
+        if (!result.refusal.empty())
             return result;
 
         int32_t width = static_cast<int32_t>(FreeImage_GetWidth(image.get()));
@@ -271,7 +366,10 @@ namespace Engine
         DecodedImage result = DecodeImageTexels(file, maximum, filter, flip);
         if (!result.ok)
             return result;
-        auto pixels = std::make_shared<FileBuffer>(static_cast<unsigned>(result.width) * static_cast<unsigned>(result.height) * 4u);
+        const uint64_t bytes = static_cast<uint64_t>(result.width) * static_cast<uint64_t>(result.height) * 4u;
+        if (bytes > UINT32_MAX)
+            return DecodedImage();
+        auto pixels = std::make_shared<FileBuffer>(static_cast<unsigned>(bytes));
         if (!pixels->GetData() ||
             !result.CopyTexels(pixels->GetData(), static_cast<size_t>(result.width) * 4, result.width, result.height, TexelOrder::RGBA))
             return DecodedImage();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine
 {
@@ -33,6 +34,10 @@ namespace Engine
         // ARGB8_U for every decoded image, 0 when nothing was decoded.
         int32_t format = 0;
         bool ok = false;
+        // Why the file was refused before its pixels were decoded (a format the game does not
+        // read, a size beyond the device or the pixel limit), for the caller's log line; empty
+        // otherwise.
+        std::wstring refusal;
 
         // Writes the top-left columns x rows texels (clipped to the image) in the given order
         // to out, whose rows lie pitch bytes apart. False when nothing was decoded.
@@ -57,8 +62,19 @@ namespace Engine
     // Initialises the image library on first use; it is de-initialised at process exit.
     void InitImageLibrary();
 
+    // Images are read only in the formats of the game's content and of pictures, PNG and JPEG;
+    // BMP, TGA and the rest are written, never read. The size is read from the header first, and
+    // an image is decoded only when each side fits the largest texture of the device and it has
+    // at most kMaxImagePixels pixels, so that a small hostile file can not make a huge bitmap.
+    constexpr uint64_t kMaxImagePixels = uint64_t{64} << 20;
+    // The largest texture of the device, set by the renderer back end when it makes its device;
+    // 16384 x 16384 until then. Sides below 1 keep the present value.
+    void SetLargestImageSize(int32_t width, int32_t height);
+    void GetLargestImageSize(int32_t size[2]);
+
     // Reads only the header of an image file (its type found from the content): its size into
-    // info.loadedWidth/loadedHeight and, for the usual RGB layouts, its format.
+    // info.loadedWidth/loadedHeight and, for the usual RGB layouts, its format. False for a file
+    // decoding would refuse.
     bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info);
 
     // Decodes an image file held in memory to 32-bit texels, scaled down to exactly

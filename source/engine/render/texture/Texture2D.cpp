@@ -416,7 +416,8 @@ namespace Engine
         DecodedImage image = DecodeImageTexels(buffer, maximum, filter, false);
         if (!image.ok)
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName, XML::Location(node));
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" DecodeImage() failed! ", fileName,
+                        image.refusal.empty() ? L"" : L": ", image.refusal, XML::Location(node));
             return result(false);
         }
         info.format = DisplayFormat::Enumeration(image.format);

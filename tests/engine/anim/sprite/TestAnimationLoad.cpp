@@ -1,5 +1,6 @@
 #include "engine/anim/AnimationFixture.h"
 #include "engine/engine/enums/AnimationEnums.h"
+#include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,57 @@ TEST_F(Animation2DSheet, StartFrameIsLimitedToTheOrderLength)
     const Animation2D ranged = Loaded(L"<ANIMATION_2D START_FRAME=\"2 100\">" + frames + L"</ANIMATION_2D>");
     EXPECT_GE(ranged.position, 2.0f);
     EXPECT_LE(ranged.position, 10.0f);
+}
+
+TEST(Animation2DLoad, HugeOrderEntriesStopAtTheLongestOrder)
+{
+    const std::vector<uint32_t> two{10, 11};
+    const size_t longest = Animation2D::kMaxOrderLength;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::wstring> entries;
+        size_t length;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"three billion rounds", {L"3000000000 x 0-1"}, longest, true},
+        {"a count beyond 32 bits", {L"1e10 x 0"}, longest, true},
+        {"a start beyond 32 bits picks nothing", {L"1e10"}, 0, false},
+        {"rounds of nothing end at once", {L"4000000000 x 7-9"}, 0, false},
+        {"a range up to the largest index", {L"0 - 1e12"}, 2, false},
+        {"a fraction of a count is dropped", {L"2.7 x 0"}, 2, false},
+        {"entries after the longest order are not read", {L"40000 x 0-1", L"1"}, longest, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Engine::XML::Node node(L"ORDER");
+        for (const std::wstring& entry : c.entries)
+            node.AddProperty(Engine::XML::Property(entry));
+        bool cut = !c.cut;
+        const std::vector<uint32_t> order = Engine::BuildAnimationOrder(node, two, &cut);
+        EXPECT_EQ(order.size(), c.length);
+        EXPECT_EQ(cut, c.cut);
+    }
+}
+
+TEST_F(Animation2DSheet, FramesAndOrdersBeyondTheLimitsAreCutWithALine)
+{
+    Sheet(L"sheet", 64, 64);
+    const TestSupport::DebugLines lines;
+    const Animation2D many = Loaded(L"<ANIMATION_2D NAME=\"many\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"200000000\" "
+                                    L"SPALTEN=\"100\"/></FRAMES></ANIMATION_2D>");
+    EXPECT_EQ(many.frames.size(), Animation2D::kMaxFrames);
+    EXPECT_EQ(many.order.size(), Animation2D::kMaxFrames);
+    EXPECT_TRUE(lines.Has("Engine::Animation2D::Load Animation: many ANZ_FRAMES 200000000 cut to 4096: an animation has at "
+                          "most 4096 frames! (FRAME_PARAMS of animation many)"))
+        << lines.text;
+
+    const Animation2D looping = Loaded(L"<ANIMATION_2D NAME=\"looping\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"2\"/>"
+                                       L"<ORDER>\"|3000000000 x 0-1|\"</ORDER></FRAMES><ORDER>\"|1e10 x 0|\"</ORDER></ANIMATION_2D>");
+    EXPECT_EQ(looping.order.size(), Animation2D::kMaxOrderLength);
+    EXPECT_EQ(lines.Count("Engine::Animation2D::Load Animation: looping play order cut to 65536 steps! (ORDER of animation looping)"),
+              2u)
+        << lines.text;
 }

@@ -132,3 +132,81 @@ TEST(ShaderPreprocessor, AFailedIncludeIsAskedForOnce)
     EXPECT_EQ(result.opened.size(), 2u);
     EXPECT_EQ(result.text, c.source);
 }
+
+TEST(ShaderPreprocessor, IncludesThatMultiplyStopAtTheTextBudget)
+{
+    // Every file up to the ninth includes the next one eight times: 8^9 copies of the last one.
+    int opened = 0;
+    const auto opener = [&](const std::wstring& name, std::wstring& text)
+    {
+        ++opened;
+        const int level = std::stoi(name.substr(1));
+        text.clear();
+        for (int i = 0; i < 8 && level < 9; ++i)
+            text += L"#include \"f" + std::to_wstring(level + 1) + L"\"\n";
+        for (int i = 0; i < 1000; ++i)
+            text += L"float x;\n";
+        return true;
+    };
+    std::vector<std::wstring> notes;
+    const std::wstring text = ShaderPreprocessor::Run(L"#include \"f0\"\nmain", {}, opener,
+                                                      [&](const std::wstring& line) { notes.push_back(line); });
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(L"more than 1048576 characters"), std::wstring::npos) << notes[0];
+    EXPECT_LE(opened, static_cast<int>(ShaderPreprocessor::MaxIncludes));
+    EXPECT_LE(text.size(), ShaderPreprocessor::MaxAddedText + 20);
+    // What was not scanned when the budget ran out stays as written.
+    EXPECT_EQ(text.substr(text.size() - 5), L"\nmain");
+}
+
+TEST(ShaderPreprocessor, BoundsStopTheRunWithOneNote)
+{
+    struct Bound
+    {
+        const char* what;
+        std::wstring source;
+        std::map<std::wstring, std::wstring> files;
+        std::wstring note;
+    };
+    std::wstring manyIncludes;
+    for (int i = 0; i < 300; ++i)
+        manyIncludes += L"#include \"e.fxh\"\n";
+    // Each block is inside the one before: the blocks are walked 5,000 deep.
+    std::wstring nested;
+    for (int i = 0; i < 5000; ++i)
+        nested += L"#ifdef A\n";
+    for (int i = 0; i < 5000; ++i)
+        nested += L"#endif\n";
+    std::wstring bigMacro = L"#define M " + std::wstring(1000, L'x') + L"\n";
+    for (int i = 0; i < 1100; ++i)
+        bigMacro += L"M ";
+    const std::vector<Bound> bounds = {
+        {"includes of an empty file", manyIncludes, {{L"e.fxh", L""}}, L"more than 256 includes"},
+        {"blocks nested thousands deep", L"#define A\n" + nested, {}, L"steps to scan"},
+        {"a long macro used often", bigMacro, {}, L"more than 1048576 characters"},
+    };
+    for (const Bound& bound : bounds)
+    {
+        SCOPED_TRACE(bound.what);
+        const Case c{bound.what, bound.source, {}, bound.files, L""};
+        const Result result = Preprocess(c);
+        ASSERT_EQ(result.notes.size(), 1u);
+        EXPECT_NE(result.notes[0].find(bound.note), std::wstring::npos) << result.notes[0];
+    }
+}
+
+TEST(ShaderPreprocessor, ManyMacroUsesAndIncludesGiveTheWholeText)
+{
+    // Splicing in hundreds of thousands of tokens moves none of the others.
+    std::wstring source = L"#include \"a.fxh\"\n";
+    std::wstring expected = L"A\n";
+    for (int i = 0; i < 200000; ++i)
+    {
+        source += L"M ";
+        expected += L"(1) ";
+    }
+    const Case c{"", source, {{L"M", L"(1)"}}, {{L"a.fxh", L"A"}}, expected};
+    const Result result = Preprocess(c);
+    EXPECT_EQ(result.text, expected);
+    EXPECT_TRUE(result.notes.empty());
+}

@@ -4,6 +4,7 @@
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -53,8 +54,6 @@ TEST(ImageDecoding, LosslessFormatsDecodeToTheirExactTexelsTopRowFirst)
     } cases[] = {
         {"PNG with alpha", TestSupport::EncodeRGBA(300, 200, pattern, FIF_PNG), pattern},
         {"24-bit PNG gets alpha 255", TestSupport::EncodeRGBA(300, 200, pattern, FIF_PNG, 24), Opaque(pattern)},
-        {"32-bit BMP", TestSupport::EncodeRGBA(300, 200, pattern, FIF_BMP), pattern},
-        {"32-bit TGA", TestSupport::EncodeRGBA(300, 200, pattern, FIF_TARGA), pattern},
         {"16 bits per channel", TestSupport::EncodeRGBA16(300, 200, pattern), pattern},
     };
     for (const Case& c : cases)
@@ -233,7 +232,21 @@ TEST(ImageEncoding, WritesTheAskedFormatOrFailsWithoutAFile)
             continue;
         }
         ASSERT_NE(encoded.file, nullptr);
-        const DecodedImage back = Decode(std::string(reinterpret_cast<const char*>(encoded.file->GetData()), encoded.file->GetSize()));
+        const std::string bytes(reinterpret_cast<const char*>(encoded.file->GetData()), encoded.file->GetSize());
+        if (c.written != Engine::ImageFileFormat::PNG && c.written != Engine::ImageFileFormat::JPG)
+        {
+            // Written for other programs; the game reads only PNG and JPEG.
+            FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), bytes.size());
+            FIBITMAP* image = FreeImage_LoadFromMemory(FreeImage_GetFileTypeFromMemory(memory, 0), memory, 0);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(FreeImage_GetWidth(image), 16u);
+            EXPECT_EQ(FreeImage_GetHeight(image), 8u);
+            FreeImage_Unload(image);
+            FreeImage_CloseMemory(memory);
+            EXPECT_FALSE(Decode(bytes).ok);
+            continue;
+        }
+        const DecodedImage back = Decode(bytes);
         ASSERT_TRUE(back.ok);
         const std::vector<uint8_t> texels = Bytes(back);
         if (c.keepsAlpha)
@@ -245,4 +258,100 @@ TEST(ImageEncoding, WritesTheAskedFormatOrFailsWithoutAFile)
     std::shared_ptr<FileBuffer> none;
     const int32_t size[2] = {16, 8};
     EXPECT_FALSE(Engine::EncodeImage(none, size, Engine::ImageFileFormat::PNG, false).ok);
+}
+
+namespace
+{
+    std::string BigEndian(uint32_t value)
+    {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        return bytes;
+    }
+
+    std::string Chunk(const std::string& kind, const std::string& data)
+    {
+        const std::string body = kind + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return BigEndian(static_cast<uint32_t>(data.size())) + body + BigEndian(static_cast<uint32_t>(crc));
+    }
+
+    // A PNG of that size whose pixels are a single row of nothing.
+    std::string PNGHeader(uint32_t width, uint32_t height)
+    {
+        return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", BigEndian(width) + BigEndian(height) + std::string("\x08\x06\0\0\0", 5)) +
+               Chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + Chunk("IEND", "");
+    }
+
+    // A TGA whose ID field runs past the end of the file: its loader then asks for a block of
+    // nearly 2^64 bytes.
+    const std::string kTGAWithALongID("\x40\0\x0a\0\0\0\0\0\0\0\0\0\x08\0\x04\0\x20\x08\x83\0\x32\x64\x96", 23);
+
+    // Sets the device's largest texture while it lives.
+    class LargestImage
+    {
+    public:
+        LargestImage(int32_t width, int32_t height)
+        {
+            Engine::GetLargestImageSize(saved);
+            Engine::SetLargestImageSize(width, height);
+        }
+        ~LargestImage() { Engine::SetLargestImageSize(saved[0], saved[1]); }
+        LargestImage(const LargestImage&) = delete;
+        LargestImage& operator=(const LargestImage&) = delete;
+
+    private:
+        int32_t saved[2];
+    };
+}
+
+TEST(ImageDecoding, OtherFormatsAndOversizedImagesAreRefusedBeforeDecoding)
+{
+    const LargestImage device(64, 32);
+    const std::vector<uint8_t> pattern = TestSupport::Pattern(4, 4);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const wchar_t* refusal;
+    } cases[] = {
+        {"BMP", TestSupport::EncodeRGBA(4, 4, pattern, FIF_BMP), L"a BMP image; the game reads PNG and JPEG"},
+        {"TGA", TestSupport::EncodeRGBA(4, 4, pattern, FIF_TARGA), L"a TARGA image"},
+        {"TGA whose ID runs past its end", kTGAWithALongID, L"a TARGA image"},
+        {"TIFF", TestSupport::EncodeRGBA(4, 4, pattern, FIF_TIFF), L"a TIFF image"},
+        {"PBM", "P1\n2 2\n0 1\n1 0\n", L"a PBM image"},
+        {"PNG wider than the device's largest texture", TestSupport::EncodeRGBA(65, 4, TestSupport::Pattern(65, 4), FIF_PNG),
+         L"an image of 65 x 4 is larger than the largest texture, 64 x 32"},
+        {"JPEG higher than the device's largest texture", TestSupport::EncodeRGBA(8, 33, TestSupport::Pattern(8, 33), FIF_JPEG, 24),
+         L"an image of 8 x 33 is larger than the largest texture, 64 x 32"},
+        {"PNG header of 8769 x 9479", PNGHeader(8769, 9479), L"larger than the largest texture"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const DecodedImage image = Decode(c.bytes);
+        EXPECT_FALSE(image.ok);
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_NE(image.refusal.find(c.refusal), std::wstring::npos) << image.refusal;
+        Engine::Texture2DInfo info;
+        EXPECT_FALSE(Engine::ReadImageInfo(Buffer(c.bytes), info));
+    }
+    // What fits is decoded as ever.
+    const DecodedImage fits = Decode(TestSupport::EncodeRGBA(64, 32, TestSupport::Pattern(64, 32), FIF_PNG));
+    EXPECT_TRUE(fits.ok);
+    EXPECT_TRUE(fits.refusal.empty());
+}
+
+TEST(ImageDecoding, MoreThan64MiPixelsAreRefusedFromTheHeader)
+{
+    // Sides a device takes, 33 bytes of file, 83 million pixels (332 MB of texels) decoded.
+    const LargestImage device(16384, 16384);
+    const DecodedImage image = Decode(PNGHeader(8769, 9479));
+    EXPECT_FALSE(image.ok);
+    EXPECT_NE(image.refusal.find(L"an image of 8769 x 9479 has more than 67108864 pixels"), std::wstring::npos) << image.refusal;
+    // The limit itself passes the check and goes on to the pixels, which this file does not have.
+    const DecodedImage atLimit = Decode(PNGHeader(8192, 8192));
+    EXPECT_FALSE(atLimit.ok);
+    EXPECT_TRUE(atLimit.refusal.empty()) << atLimit.refusal;
 }
