@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/app/Environment.h"
+#include "engine/engine/app/MyEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,19 @@ namespace FuzzSupport
     // (MAHJONGG_FUZZ_LOG=1 keeps it, to see why an input fails) and answers the environment's
     // built-in variables from fixed values, so that a run depends on nothing but its input.
     void Prepare();
+
+    // Puts the default managers a reader reaches through the engine into it, once per process, in
+    // the order the application builds them. Below the application library the engine holds only
+    // the ground's parts, as in the tests.
+    template <typename... Managers>
+    void InstallManagers()
+    {
+        static const bool installed = [] {
+            (Engine::MyEngine::GetInstance()->Install(std::make_shared<Managers>()), ...);
+            return true;
+        }();
+        (void)installed;
+    }
 
     // An oracle of a target: a property every input must keep. When it does not, the run ends
     // as a crash would, naming the property.

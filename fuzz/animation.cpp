@@ -5,6 +5,7 @@
 // steps and its draws are made, on a renderer that keeps its textures in memory.
 #include "FuzzSupport.h"
 
+#include "engine/anim/mesh/AnimatedMeshManager.h"
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/render/display/Display.h"
@@ -53,6 +54,8 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::Display, Engine::AnimationManager,
+                                 Engine::AnimatedMesh2D::AnimatedMeshManager>();
     FuzzSupport::ScratchFolder::Get();
     static Surroundings surroundings;
     Engine::XML::Node root;

@@ -4,6 +4,8 @@
 // byte picks the sizes, so that bitmap fonts are met at their own size too.
 #include "FuzzSupport.h"
 
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -43,6 +45,7 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::LanguageManager, Engine::TextManager, Engine::FontManager, Engine::Display>();
     FuzzSupport::ScratchFolder::Get();
     static Surroundings surroundings;
     if (size < 1)

@@ -4,6 +4,11 @@
 // and the window's anim goals are blended into each other.
 #include "FuzzSupport.h"
 
+#include "engine/input/Cursor.h"
+#include "engine/render/display/Display.h"
+#include "engine/text/FontManager.h"
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
 #include "engine/anim/mesh/AnimatedMeshManager.h"
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -32,6 +37,9 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::FontManager,
+                                 Engine::Display, Engine::AnimationManager,
+                                 Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

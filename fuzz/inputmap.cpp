@@ -4,6 +4,8 @@
 // written back.
 #include "FuzzSupport.h"
 
+#include "engine/input/InputManager.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControl.h"
@@ -12,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::Cursor, Engine::InputManager, Engine::InputControllerManager, Engine::Display>();
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

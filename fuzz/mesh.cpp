@@ -5,6 +5,7 @@
 // on a renderer that keeps its textures in memory.
 #include "FuzzSupport.h"
 
+#include "engine/anim/sprite/AnimationManager.h"
 #include "engine/anim/mesh/AnimatedAnimations.h"
 #include "engine/anim/mesh/AnimatedMesh.h"
 #include "engine/anim/mesh/AnimatedMeshManager.h"
@@ -61,6 +62,8 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::Display, Engine::AnimationManager,
+                                 Engine::AnimatedMesh2D::AnimatedMeshManager>();
     FuzzSupport::ScratchFolder::Get();
     static Surroundings surroundings;
     Engine::XML::Node root;

@@ -4,6 +4,13 @@
 // targets live in memory and whose post-process renderer draws nothing.
 #include "FuzzSupport.h"
 
+#include "engine/anim/mesh/AnimatedMeshManager.h"
+#include "engine/anim/sprite/AnimationManager.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/input/Cursor.h"
+#include "engine/text/FontManager.h"
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -49,6 +56,9 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::FontManager,
+                                 Engine::Display, Engine::AnimationManager,
+                                 Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
     static Surroundings surroundings;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))

@@ -799,14 +799,14 @@ namespace Platform
 namespace
 {
     using Platform::programCache;
-    using Platform::programChecked;
+    using Platform::kProgramChecked;
     using Platform::programState;
 
     __attribute__((noinline)) void* AllocateOrThrow(std::size_t size)
     {
         for (;;)
         {
-            if (void* const block = Platform::AllocateBlock<programChecked>(programState, programCache, size))
+            if (void* const block = Platform::AllocateBlock<kProgramChecked>(programState, programCache, size))
                 return block;
             const std::new_handler handler = std::get_new_handler();
             if (!handler)
@@ -829,14 +829,14 @@ namespace
 
     inline void FreeOrIgnore(void* block) noexcept
     {
-        Platform::FreeBlock<programChecked>(programState, programCache, block);
+        Platform::FreeBlock<kProgramChecked>(programState, programCache, block);
     }
 }
 
 void* operator new(std::size_t size)
 {
     ++programCache.allocations;
-    if (void* const block = Platform::AllocateFast<programChecked>(programState, programCache, size)) [[likely]]
+    if (void* const block = Platform::AllocateFast<kProgramChecked>(programState, programCache, size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
 }
@@ -844,7 +844,7 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size)
 {
     ++programCache.allocations;
-    if (void* const block = Platform::AllocateFast<programChecked>(programState, programCache, size)) [[likely]]
+    if (void* const block = Platform::AllocateFast<kProgramChecked>(programState, programCache, size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
 }

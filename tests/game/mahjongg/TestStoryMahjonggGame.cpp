@@ -353,6 +353,12 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
     // A player's own second settings file, read after the shipped one.
     TestSupport::TempFolder own;
     own.Write("default_propertys.cfg", "<PROPERTYS MIX_SPEED=\"2\" COMBO_END_AT=\"5\"/>");
+    // No particles: their textures go to the renderer's own manager, which outlives the game. The
+    // mount list is searched in ascending priority, so this folder comes before the shipped one.
+    TestSupport::TempFolder noParticles;
+    std::filesystem::create_directories(noParticles.Path() / "partikel");
+    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
     TestSupport::MountList::MountFolder(own.Root(), 3, true);
     for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
     {
