@@ -385,6 +385,8 @@ namespace Engine
 
     protected:
         GUIWindowType::Enumeration type = GUIWindowType::WINDOW;
+        // Controls that drive their own blends advance it as the update does.
+        float blendProgress = 0.0f;
 
     private:
         // The goal set at once: current state, history, running request, invalidation, signal.
@@ -409,7 +411,6 @@ namespace Engine
         GUIAnim blendStart;
         std::wstring currentGoalName;
         BlendToAnimGoalParams runningRequest;
-        float blendProgress = 0.0f;
         bool blending = false;
         bool noGoalYet = true;
         int32_t historyIndex = -1;

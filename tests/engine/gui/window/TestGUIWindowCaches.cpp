@@ -1,10 +1,15 @@
 #include "engine/gui/WindowTestSupport.h"
+#include "engine/text/GlyphFont.h"
 
+#include "engine/anim/ffd/FFDMover.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/gui/animators/GUIWindowAnimator.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/text/LanguageManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -17,6 +22,15 @@ namespace
     void Place(GUIWindow& window, float left, float top, float right, float bottom)
     {
         window.GetCurrentState().shape.SetRelativ(Rect(left, top, right, bottom));
+        window.InvalidateFromState();
+    }
+
+    // In pixels from the parent's top-left corner.
+    void PlaceInPixels(GUIWindow& window, float left, float top, float right, float bottom)
+    {
+        GUIShape& shape = window.GetCurrentState().shape;
+        shape.SetRelativ(Rect(0.0f, 0.0f, 0.0f, 0.0f));
+        shape.SetAbsolut(Rect(left, top, right, bottom));
         window.InvalidateFromState();
     }
 }
@@ -197,4 +211,115 @@ TEST(GUIWindowCaches, LazyUpdatesOffRefreshAtOnce)
     EXPECT_FALSE(window->GetCurrentState().shape.quadDirty);
     EXPECT_FALSE(window->GetCurrentState().options.colorFlag.dirty);
     EXPECT_GT(window->GetDrawState().quad.P2[0], 0.0f);
+}
+
+TEST(GUIWindowCaches, FitShapeToTextEnclosesTheTextWithAMargin)
+{
+    // Letters of the glyph font advance 10 pixels and reach 15 below the line's top: "AB" at
+    // (100, 50) covers (100, 50) to (120, 65).
+    const auto font = std::make_shared<GlyphFont>(L"FIT_TEST");
+    auto window = MakeWindow(L"label");
+    GUIShape& shape = window->GetCurrentState().shape;
+    window->GetCurrentState().options.SetFitShapeToText(true);
+    window->GetTextObject().SetFont(font);
+    window->GetTextObject().SetText(L"AB", false);
+    PlaceInPixels(*window, 100.0f, 50.0f, 300.0f, 200.0f);
+    GUITest::SignalLog log;
+    log.Listen(*window);
+
+    // The first read meets the old size: the fitted shape moved, so the window is dirty again.
+    GUITest::ExpectQuadNear(window->GetQuad(), Rect(100.0f, 50.0f, 124.0f, 69.0f));
+    EXPECT_EQ(log.changed.size(), 1u);
+    EXPECT_TRUE(shape.quadDirty);
+    // The next one finds the fit in place and settles.
+    GUITest::ExpectQuadNear(window->GetQuad(), Rect(100.0f, 50.0f, 124.0f, 69.0f));
+    EXPECT_EQ(log.changed.size(), 1u);
+    EXPECT_FALSE(shape.quadDirty);
+
+    // A fit that does not move the quad only clears the shape's change.
+    window->Invalidate(true, false, false, false, false);
+    shape.changed = true;
+    window->GetQuad();
+    EXPECT_FALSE(shape.changed);
+    EXPECT_FALSE(shape.quadDirty);
+    EXPECT_EQ(log.changed.size(), 2u);
+
+    // A longer text widens the window.
+    window->GetTextObject().SetText(L"ABCD", false);
+    window->Invalidate(true, false, false, false, false);
+    window->GetQuad();
+    GUITest::ExpectQuadNear(window->GetQuad(), Rect(100.0f, 50.0f, 144.0f, 69.0f));
+}
+
+TEST(GUIWindowCaches, AWindowThatIsItsOwnFFDWindowHandsItsMoverTheNewQuadAtOnce)
+{
+    auto window = MakeWindow(L"jelly");
+    auto child = MakeWindow(L"child");
+    window->AddSubWindow(child);
+    window->GetFFD().Load(GUITest::Parse(L"<FFD_PARAM><FFD CONTROL_PTS=\"2\" INTERPOL_MODE=\"LINEAR\">"
+                                         L"<INIT_QUAD L=\"0\" T=\"0\" R=\"300\" B=\"200\"/></FFD>"
+                                         L"<MOVER TYPE=\"LINEAR\" SPEED=\"400\"/></FFD_PARAM>"));
+    ASSERT_TRUE(window->GetFFD().IsEnabled());
+    const auto mover = std::dynamic_pointer_cast<FFD_LinearMover>(window->GetFFD().GetMover());
+    ASSERT_TRUE(mover);
+    GUIOptions& options = window->GetCurrentState().options;
+    const GUIShape& shape = window->GetCurrentState().shape;
+    options.SetUseFFD(true);
+    EXPECT_EQ(child->GetFFDWindow(), window.get());
+
+    // The mover starts gliding towards the new quad without anyone reading it.
+    PlaceInPixels(*window, 10.0f, 20.0f, 110.0f, 120.0f);
+    EXPECT_FALSE(shape.quadDirty);
+    GUITest::ExpectQuadNear(mover->GetInterpolation().to, Rect(10.0f, 20.0f, 110.0f, 120.0f));
+    EXPECT_TRUE(mover->IsMoving());
+
+    // A reset of the deformation puts the grid there at once.
+    window->GetCurrentState().shape.SetAbsolut(Rect(40.0f, 20.0f, 140.0f, 120.0f));
+    window->Invalidate(true, false, false, false, true);
+    EXPECT_FALSE(shape.deformationReset);
+    GUITest::ExpectQuadNear(mover->GetQuad(), Rect(40.0f, 20.0f, 140.0f, 120.0f));
+    EXPECT_FALSE(mover->IsMoving());
+
+    // Without USE_FFD the window is nobody's FFD window and its quad waits for a read.
+    options.SetUseFFD(false);
+    EXPECT_EQ(child->GetFFDWindow(), nullptr);
+    PlaceInPixels(*window, 0.0f, 0.0f, 50.0f, 50.0f);
+    EXPECT_TRUE(shape.quadDirty);
+    GUITest::ExpectQuadNear(mover->GetInterpolation().to, Rect(40.0f, 20.0f, 140.0f, 120.0f));
+}
+
+TEST(GUIWindowCaches, ALanguageOnlyWindowShowsInItsLanguageAlone)
+{
+    LanguageManager& languages = *MyEngine::GetInstance()->GetLanguageManager();
+    const std::shared_ptr<Language> before = languages.GetActiveLanguage();
+    languages.AddLanguage(L"GER");
+    languages.AddLanguage(L"ENG");
+    ASSERT_TRUE(languages.SetActiveLanguage(L"ENG"));
+
+    struct Case
+    {
+        bool visible;
+        const wchar_t* language;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, L"ENG", true},
+        {true, L"GER", false},
+        // The name must match exactly.
+        {true, L"eng", false},
+        {true, L"", false},
+        // The language does not make a hidden window visible.
+        {false, L"ENG", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.language, c.language + std::wcslen(c.language)));
+        GUIWindow window;
+        GUIOptions& options = window.GetCurrentState().options;
+        options.SetVisible(c.visible);
+        options.SetVisibleOnLanguageOnly(true);
+        options.SetVisibleOnLanguage(c.language);
+        EXPECT_EQ(window.IsShown(), c.shown);
+    }
+    languages.SetActiveLanguage(before ? before->GetName() : L"GER");
 }

@@ -256,6 +256,52 @@ TEST_F(Requests, DirectPlacementsBetweenGoals)
     EXPECT_NEAR(left(), 0.8f, 1e-4f);
 }
 
+namespace
+{
+    // Stands in for the update that advances a running blend.
+    class Blending : public GUIWindow
+    {
+    public:
+        void SetProgress(float value) { blendProgress = value; }
+    };
+}
+
+TEST(GUIWindowBlends, SwitchingGoalsKeepsTheProgressOfTheRunningBlend)
+{
+    struct Case
+    {
+        float power;
+        float left;
+    };
+    // From C (0.8) back to A (0) at 0.3, or at 0.3 squared.
+    for (const Case& c : {Case{1.0f, 0.56f}, Case{2.0f, 0.728f}})
+    {
+        SCOPED_TRACE(c.power);
+        auto window = std::make_shared<Blending>();
+        window->SetSharedPtr(window);
+        AddGoal(*window, L"A", 0.0f, 0.0f, 0.2f, 0.2f);
+        AddGoal(*window, L"B", 0.4f, 0.0f, 0.6f, 0.2f);
+        AddGoal(*window, L"C", 0.8f, 0.0f, 1.0f, 0.2f);
+        ASSERT_TRUE(window->SetStartGoal(L"A"));
+        Request request(L"B", 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+        request.blendPower = c.power;
+        ASSERT_TRUE(window->BlendToAnimGoal(request));
+        window->SetProgress(0.3f);
+
+        ASSERT_TRUE(window->SwitchBlendGoals(L"C", L"A"));
+        EXPECT_FLOAT_EQ(window->GetBlendProgress(), 0.3f);
+        EXPECT_TRUE(window->IsBlending());
+        EXPECT_EQ(window->GetRunningRequest().goalName, L"A");
+        EXPECT_EQ(window->GetRunningRequest().blendPower, c.power);
+        EXPECT_NEAR(window->GetCurrentState().shape.GetRelativ(0).P0[0], c.left, 1e-4f);
+        EXPECT_EQ(window->GetAnimGoalHistory(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+        std::wstring from, to;
+        EXPECT_TRUE(window->GetBlendGoalNames(from, to));
+        EXPECT_EQ(from, L"C");
+        EXPECT_EQ(to, L"A");
+    }
+}
+
 TEST(BlendToAnimGoalParams, ReadsItsKeysWithTheLaterOfEachPairWinning)
 {
     const Request request(Parse(L"<R GOAL=\"x\" ANIM_GOAL=\"y\" SPEED_MULTIPLIER=\"2\" SPEED=\"3\" BLEND_POW=\"2\" "
