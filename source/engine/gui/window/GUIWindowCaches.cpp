@@ -124,10 +124,15 @@ namespace Engine
         return parent->ComputeQuadUncached(out, true);
     }
 
+    // The cache lock is taken shared by every getter and exclusively only by the vertex rebuilds,
+    // which leave these values alone: a clean value is returned without it, since every child's
+    // read asks its parent again and the lock would cost more than the whole read.
     const QUAD<float>& GUIWindow::GetQuad()
     {
-        ReadWriteLock::SharedScope hold(cacheLock);
         GUIShape& shape = current.shape;
+        if (!shape.quadDirty)
+            return drawState.quad;
+        ReadWriteLock::SharedScope hold(cacheLock);
         if (!shape.quadDirty)
             return drawState.quad;
         drawState.parentQuad = parentQuadFor(true);
@@ -172,10 +177,10 @@ namespace Engine
 
     const ColorRGBA& GUIWindow::GetColor()
     {
-        ReadWriteLock::SharedScope hold(cacheLock);
         GUIOptions& options = current.options;
         if (!options.colorFlag.dirty)
             return drawState.color;
+        ReadWriteLock::SharedScope hold(cacheLock);
         ColorRGBA color = options.GetColor(0);
         if (!animators.empty() && options.GetAnimatorBlendVerh(0) != 0.0f)
             ApplyAnimatorsToColor(color);
@@ -191,10 +196,10 @@ namespace Engine
 
     const float& GUIWindow::GetAlpha()
     {
-        ReadWriteLock::SharedScope hold(cacheLock);
         GUIOptions& options = current.options;
         if (!options.alphaFlag.dirty)
             return drawState.alpha;
+        ReadWriteLock::SharedScope hold(cacheLock);
         float alpha = options.GetAlpha(0);
         if (parent && options.GetModulateAlphaFromParent(0))
             alpha *= parent->GetAlpha();
@@ -325,51 +330,59 @@ namespace Engine
         const GUIOptions& options = current.options;
         RECTANGLE<float> free = options.GetLayoutArea(0);
         const bool clamp = options.GetLayoutMinMax(0);
-        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+        // Every window's quad read runs this, and most find nothing to move: the list is walked in
+        // place, and only the children that moved are kept to be invalidated once the lock is free.
+        WindowList moved;
         {
-            const GUIDockType::Enumeration dock = child->current.options.GetDockType(0);
-            if (dock == GUIDockType::NONE)
-                continue;
-            const QUAD<float> relativ = child->current.shape.GetRelativ(0);
-            const float w = meanWidth(relativ);
-            const float h = meanHeight(relativ);
-            RECTANGLE<float> rect = free;
-            switch (dock)
+            ReadWriteLock::SharedScope hold(subWindowLock);
+            for (const std::shared_ptr<GUIWindow>& child : subWindows)
             {
-            case GUIDockType::LEFT:
-                rect.right = clamp ? std::min(free.left + w, free.right) : free.left + w;
-                free.left = rect.right;
-                break;
-            case GUIDockType::RIGHT:
-                rect.left = clamp ? std::max(free.right - w, free.left) : free.right - w;
-                free.right = rect.left;
-                break;
-            case GUIDockType::TOP:
-                rect.bottom = clamp ? std::min(free.top + h, free.bottom) : free.top + h;
-                free.top = rect.bottom;
-                break;
-            case GUIDockType::BOTTOM:
-                rect.top = clamp ? std::max(free.bottom - h, free.top) : free.bottom - h;
-                free.bottom = rect.top;
-                break;
-            case GUIDockType::FILL:
-            {
-                const float x = (free.left + free.right) * 0.5f;
-                const float y = (free.top + free.bottom) * 0.5f;
-                free = RECTANGLE<float>(x, y, x, y);
-                break;
-            }
-            default:
-                continue;
-            }
-            QUAD<float> placed = relativ;
-            placed.FitToRect(rect);
-            if (placed != relativ)
-            {
-                child->current.shape.SetRelativ(placed);
-                child->Invalidate(true, false, false, false, false);
+                const GUIDockType::Enumeration dock = child->current.options.GetDockType(0);
+                if (dock == GUIDockType::NONE)
+                    continue;
+                const QUAD<float> relativ = child->current.shape.GetRelativ(0);
+                const float w = meanWidth(relativ);
+                const float h = meanHeight(relativ);
+                RECTANGLE<float> rect = free;
+                switch (dock)
+                {
+                case GUIDockType::LEFT:
+                    rect.right = clamp ? std::min(free.left + w, free.right) : free.left + w;
+                    free.left = rect.right;
+                    break;
+                case GUIDockType::RIGHT:
+                    rect.left = clamp ? std::max(free.right - w, free.left) : free.right - w;
+                    free.right = rect.left;
+                    break;
+                case GUIDockType::TOP:
+                    rect.bottom = clamp ? std::min(free.top + h, free.bottom) : free.top + h;
+                    free.top = rect.bottom;
+                    break;
+                case GUIDockType::BOTTOM:
+                    rect.top = clamp ? std::max(free.bottom - h, free.top) : free.bottom - h;
+                    free.bottom = rect.top;
+                    break;
+                case GUIDockType::FILL:
+                {
+                    const float x = (free.left + free.right) * 0.5f;
+                    const float y = (free.top + free.bottom) * 0.5f;
+                    free = RECTANGLE<float>(x, y, x, y);
+                    break;
+                }
+                default:
+                    continue;
+                }
+                QUAD<float> placed = relativ;
+                placed.FitToRect(rect);
+                if (placed != relativ)
+                {
+                    child->current.shape.SetRelativ(placed);
+                    moved.push_back(child);
+                }
             }
         }
+        for (const std::shared_ptr<GUIWindow>& child : moved)
+            child->Invalidate(true, false, false, false, false);
     }
 
     GUIWindow* GUIWindow::GetFFDWindow()
