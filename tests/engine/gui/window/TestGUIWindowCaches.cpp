@@ -144,6 +144,9 @@ TEST(GUIWindowCaches, DockedChildrenShareTheLayoutArea)
         auto wide = MakeWindow(L"wide");
         auto fill = MakeWindow(L"fill");
         auto free = MakeWindow(L"free");
+        // Docked after the FILL child: it starts where the area collapsed to.
+        auto after = MakeWindow(L"after");
+        after->GetCurrentState().options.SetDockType(GUIDockType::LEFT);
         left->GetCurrentState().options.SetDockType(GUIDockType::LEFT);
         wide->GetCurrentState().options.SetDockType(GUIDockType::LEFT);
         fill->GetCurrentState().options.SetDockType(GUIDockType::FILL);
@@ -152,13 +155,20 @@ TEST(GUIWindowCaches, DockedChildrenShareTheLayoutArea)
         Place(*wide, 0.0f, 0.0f, c.wideWidth, 1.0f);
         Place(*fill, 0.2f, 0.2f, 0.4f, 0.4f);
         Place(*free, 0.1f, 0.1f, 0.2f, 0.2f);
-        for (const auto& child : {left, wide, fill, free})
+        Place(*after, 0.0f, 0.0f, 0.05f, 1.0f);
+        for (const auto& child : {left, wide, fill, free, after})
             parent->AddSubWindow(child);
         parent->LayoutDockedSubWindows();
         GUITest::ExpectQuadNear(left->GetCurrentState().shape.GetRelativ(0), Rect(0.0f, 0.0f, 0.3f, 1.0f));
         GUITest::ExpectQuadNear(wide->GetCurrentState().shape.GetRelativ(0), Rect(0.3f, 0.0f, c.expectedRight, 1.0f));
         if (!c.minMax)
+        {
             GUITest::ExpectQuadNear(fill->GetCurrentState().shape.GetRelativ(0), Rect(0.8f, 0.0f, 1.0f, 1.0f));
+            const QUAD<float> afterQuad = after->GetCurrentState().shape.GetRelativ(0);
+            EXPECT_NEAR(afterQuad.P0[0], 0.9f, 1e-4f);
+            EXPECT_NEAR(afterQuad.P1[0], 0.95f, 1e-4f);
+            EXPECT_NEAR(afterQuad.P0[1], 0.5f, 1e-4f);
+        }
 
         // Only moved children are invalidated.
         for (const auto& child : {left, wide, fill, free})
