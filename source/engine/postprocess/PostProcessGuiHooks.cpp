@@ -70,7 +70,7 @@ namespace Engine
         if (const std::shared_ptr<GUIWindow> found = FindWindow(manager, node, L"GUI"))
         {
             window = found;
-            found->drawStepSignal.connect(this, &PostProcessOnGuiDraw::onDrawStep, kHookPriority);
+            found->DrawStep.connect(this, &PostProcessOnGuiDraw::onDrawStep, kHookPriority);
         }
         ReadStep(drawStep, node, L"ON_DRAW_STEP");
         ReadNames(postProcessNames, node);
@@ -100,13 +100,13 @@ namespace Engine
         if (const std::shared_ptr<GUIWindow> found = FindWindow(manager, node, L"GUI_START"))
         {
             startWindow = found;
-            found->drawStepSignal.connect(this, &PostProcessBetweenGuiDraw::onDrawStepStart, kHookPriority);
+            found->DrawStep.connect(this, &PostProcessBetweenGuiDraw::onDrawStepStart, kHookPriority);
         }
         ReadStep(startStep, node, L"ON_DRAW_STEP_START");
         if (const std::shared_ptr<GUIWindow> found = FindWindow(manager, node, L"GUI_END"))
         {
             endWindow = found;
-            found->drawStepSignal.connect(this, &PostProcessBetweenGuiDraw::onDrawStepEnd, kHookPriority);
+            found->DrawStep.connect(this, &PostProcessBetweenGuiDraw::onDrawStepEnd, kHookPriority);
         }
         ReadStep(endStep, node, L"ON_DRAW_STEP_END");
         std::wstring text;

@@ -37,8 +37,9 @@ namespace
         {
             // The windows cover the display, so what they place on their quad stays where it is.
             auto window = std::make_shared<GUIWindow>(this);
-            const auto& mode = Engine::MyEngine::GetInstance()->GetDisplay()->GetCurrentMode();
-            window->SetQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, float(mode.width), float(mode.height))));
+            window->GetCurrentState().shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)));
+            window->InvalidateFromState();
+            window->UpdateDrawState();
             return windows[path] = window;
         }
 

@@ -10,6 +10,8 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/LanguageManager.h"
 
+#include <new>
+
 namespace Engine
 {
     namespace
@@ -29,6 +31,29 @@ namespace Engine
     GUITextTooltipBase::GUITextTooltipBase(const GUITextTooltipBase& other) = default;
 
     GUITextTooltipBase::~GUITextTooltipBase() = default;
+
+    GUITextTooltipBase& GUITextTooltipBase::operator=(const GUITextTooltipBase& other)
+    {
+        if (this == &other)
+            return *this;
+        const auto listens = [](const GUITextTooltipBase& text)
+        { return text.mode == TEXT_ID || text.mode == VARIABLE || (text.mode == PLAIN && text.isTextCombo); };
+        if (listens(*this))
+            disconnectAll();
+        isTextIdCombo = other.isTextIdCombo;
+        isTextCombo = other.isTextCombo;
+        textId = other.textId;
+        text = other.text;
+        variable = other.variable;
+        mode = other.mode;
+        if (mode == VARIABLE)
+            connectVariables();
+        else if (listens(*this))
+            connectTexts();
+        if (listens(*this))
+            connectLanguage();
+        return *this;
+    }
 
     LanguageText& GUITextTooltipBase::languageText(const std::wstring& id) { return texts().GetText(id); }
 
@@ -230,6 +255,35 @@ namespace Engine
         formattedText.SetFont(other.formattedText.GetFont().lock());
     }
 
+    GUIText& GUIText::operator=(const GUIText& other)
+    {
+        if (this == &other)
+            return *this;
+        GUITextTooltipBase::operator=(other);
+        formattedText.SetText(other.formattedText.GetRawText());
+        formattedText.SetRectangle(other.formattedText.GetRectangle());
+        formattedText.flags = other.formattedText.flags;
+        formattedText.textColour = other.formattedText.textColour;
+        formattedText.scale = other.formattedText.scale;
+        formattedText.SetFont(other.formattedText.GetFont().lock());
+        formattedText.SetLayoutDirty();
+        // A cache is copied as its copy constructor does; it has no assignment of its own.
+        for (size_t look = 0; look < textDrawCaches.size(); ++look)
+        {
+            textDrawCaches[look].~TextDrawCache();
+            new (&textDrawCaches[look]) TextDrawCache(other.textDrawCaches[look]);
+        }
+        drawCaches = other.drawCaches;
+        cursorPos = other.cursorPos;
+        cursorVisible = other.cursorVisible;
+        cursorChar = other.cursorChar;
+        normalStyle = other.normalStyle;
+        markStyle = other.markStyle;
+        disabledStyleDerived = other.disabledStyleDerived;
+        allowedChars = other.allowedChars;
+        return *this;
+    }
+
     void GUIText::Load(const XML::Node& node)
     {
         GUITextTooltipBase::Load(node);
@@ -357,6 +411,21 @@ namespace Engine
           fitText(other.fitText),
           animation(other.animation ? std::shared_ptr<Animation2D>(other.animation->Clone()) : nullptr)
     {
+    }
+
+    GUIToolTippParam& GUIToolTippParam::operator=(const GUIToolTippParam& other)
+    {
+        if (this == &other)
+            return *this;
+        GUITextTooltipBase::operator=(other);
+        waitTimer = other.waitTimer;
+        enable = other.enable;
+        toolTipId = other.toolTipId;
+        defaultSizeAbsolut = other.defaultSizeAbsolut;
+        defaultSizeRelativ = other.defaultSizeRelativ;
+        fitText = other.fitText;
+        animation = other.animation ? std::shared_ptr<Animation2D>(other.animation->Clone()) : nullptr;
+        return *this;
     }
 
     void GUIToolTippParam::Load(const XML::Node& node)

@@ -42,7 +42,9 @@ namespace Engine
 
         explicit GUITextTooltipBase(IGUIElementOwner* owner);
         GUITextTooltipBase(const GUITextTooltipBase& other);
-        GUITextTooltipBase& operator=(const GUITextTooltipBase&) = delete;
+        // Takes the source's text and follows what the source follows; the owner, the signals
+        // and their connections stay this object's own.
+        GUITextTooltipBase& operator=(const GUITextTooltipBase& other);
         ~GUITextTooltipBase() override;
 
         // TEXT, TEXT_ID, VARIABLE, TEXT_ID_COMBO, TEXT_COMBO, IS_TEXT_ID_COMBO, IS_TEXT_COMBO.
@@ -136,6 +138,8 @@ namespace Engine
 
         explicit GUIText(IGUIElementOwner* owner);
         GUIText(const GUIText& other);
+        // As the copy constructor; the owner and the signals' connections stay.
+        GUIText& operator=(const GUIText& other);
 
         // The base keys, then FLAGS, FONT, the FONTSTYLE keys and ALLOWED_CHARS.
         void Load(const XML::Node& node);
@@ -184,6 +188,8 @@ namespace Engine
         explicit GUIToolTippParam(IGUIElementOwner* owner);
         GUIToolTippParam(const XML::Node& node, IGUIElementOwner* owner);
         GUIToolTippParam(const GUIToolTippParam& other);
+        // As the copy constructor; the owner and the signals' connections stay.
+        GUIToolTippParam& operator=(const GUIToolTippParam& other);
 
         // The base keys, then TOOLTIP_ID, ENABLE, WAITTIMER, the default sizes, FIT_TEXT and
         // ANIMATION. A change of ENABLE is announced.

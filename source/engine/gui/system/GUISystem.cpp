@@ -7,7 +7,12 @@
 #include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIOptionsGoal.h"
 #include "engine/gui/animators/GUIWindowAnimator.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/engine/core/Error.h"
 #include "engine/input/Cursor.h"
+#include "engine/render/display/Display.h"
+
+#include <algorithm>
 
 namespace Engine
 {
@@ -20,6 +25,75 @@ namespace Engine
         const MyEngine* const engine = MyEngine::GetInstance();
         if (engine->HasCursor())
             engine->GetCursor()->RemoveReceiver(*this);
+        // A window that outlives the interface must not call into it.
+        for (const std::shared_ptr<GUIWindow>& window : topLevelWindows)
+            window->DetachGUISystem(this);
+    }
+
+    QUAD<float> GUISystem::GetRenderQuad()
+    {
+        RECTANGLE<uint32_t> render;
+        try
+        {
+            render = MyEngine::GetInstance()->GetDisplay()->GetRenderRectangle();
+        }
+        catch (const error&)
+        {
+            // Without a display there is no render area to place windows in.
+        }
+        return QUAD<float>(RECTANGLE<float>(float(render.left), float(render.top), float(render.right), float(render.bottom)));
+    }
+
+    QUAD<float> GUISystem::GetScreenQuad() const { return GetRenderQuad().GetSubQuad(screenArea); }
+
+    std::vector<std::shared_ptr<GUIWindow>> GUISystem::GetTopLevelWindows() const
+    {
+        ReadWriteLock::SharedScope hold(windowListLock);
+        return topLevelWindows;
+    }
+
+    bool GUISystem::AddTopLevelWindow(const std::shared_ptr<GUIWindow>& window)
+    {
+        if (!window || window->GetParent())
+            return false;
+        {
+            ReadWriteLock::ExclusiveScope hold(windowListLock);
+            if (std::find(topLevelWindows.begin(), topLevelWindows.end(), window) != topLevelWindows.end())
+                return false;
+            topLevelWindows.push_back(window);
+        }
+        window->SetSharedPtr(window);
+        window->SetGUISystem(this);
+        topLevelOrderDirty = true;
+        redraw = true;
+        window->Invalidate(true, true, true, true, false);
+        return true;
+    }
+
+    bool GUISystem::RemoveTopLevelWindow(const std::shared_ptr<GUIWindow>& window)
+    {
+        {
+            ReadWriteLock::ExclusiveScope hold(windowListLock);
+            const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
+            if (found == topLevelWindows.end())
+                return false;
+            topLevelWindows.erase(found);
+        }
+        redraw = true;
+        cursorRecheck = true;
+        return true;
+    }
+
+    void GUISystem::BringToFront(GUIWindow* window)
+    {
+        {
+            ReadWriteLock::ExclusiveScope hold(windowListLock);
+            const auto found = std::find_if(topLevelWindows.begin(), topLevelWindows.end(),
+                                            [window](const std::shared_ptr<GUIWindow>& entry) { return entry.get() == window; });
+            if (found != topLevelWindows.end())
+                std::rotate(found, found + 1, topLevelWindows.end());
+        }
+        topLevelOrderDirty = true;
     }
 
     std::shared_ptr<GUIWindow>& GUISystem::GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& /*path*/)

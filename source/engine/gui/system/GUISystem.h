@@ -1,13 +1,18 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/GUISystemEnums.h"
 #include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Vector.h"
+#include "engine/engine/time/ReadWriteLock.h"
 #include "engine/input/ICursorReceiver.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine
 {
@@ -48,6 +53,42 @@ namespace Engine
         // Set by anything whose look changed; the system redraws and clears it.
         void SetRedraw(const bool& value) { redraw = value; }
         bool GetRedraw() const { return redraw; }
+        // Set when a window moved, resized or changed its enabled state: the window under the
+        // cursor must be found again.
+        void SetCursorRecheck(const bool& value) { cursorRecheck = value; }
+        bool GetCursorRecheck() const { return cursorRecheck; }
+        // Set when a top-level window's layer changed or one came to the front.
+        void SetTopLevelOrderDirty(const bool& value) { topLevelOrderDirty = value; }
+        bool GetTopLevelOrderDirty() const { return topLevelOrderDirty; }
+
+        // LAZY_UPDATES: with ALLWAYS the windows' caches are refreshed when read, else at once
+        // when a change marks them.
+        GUILazyUpdateMode::Enumeration GetLazyUpdates() const { return lazyUpdates; }
+        void SetLazyUpdates(const GUILazyUpdateMode::Enumeration& value) { lazyUpdates = value; }
+
+        // The part of the render area the interface covers, in units of the render area.
+        const QUAD<float>& GetScreenArea() const { return screenArea; }
+        void SetScreenArea(const QUAD<float>& value) { screenArea = value; }
+        // The screen area in pixels of the display's render size: the parent quad of the top-level
+        // windows.
+        QUAD<float> GetScreenQuad() const;
+        // The display's render rectangle as a quad; all corners 0 without a display.
+        static QUAD<float> GetRenderQuad();
+
+        // The top-level windows in drawing order: the last one is in front.
+        std::vector<std::shared_ptr<GUIWindow>> GetTopLevelWindows() const;
+        // Adopts the window as a top-level window of this system, in front of the others.
+        bool AddTopLevelWindow(const std::shared_ptr<GUIWindow>& window);
+        bool RemoveTopLevelWindow(const std::shared_ptr<GUIWindow>& window);
+        // Moves the window to the end of the top-level list; the order is marked for sorting
+        // even when the window is not there.
+        void BringToFront(GUIWindow* window);
+        // Guards the top-level list: shared while windows are walked, exclusive while it changes.
+        ReadWriteLock& GetWindowListLock() const { return windowListLock; }
+
+        // One thread at a time runs a step of this interface; a worker that changes windows from
+        // another step holds it too. The owning thread may take it again.
+        CRITICAL_SECTION& GetStepLock() const { return stepLock; }
 
         // The system's own managers when it has them, else the engine's.
         AnimationManager* GetAnimationManager() const;
@@ -82,6 +123,14 @@ namespace Engine
 
     private:
         bool redraw = true;
+        bool cursorRecheck = false;
+        bool topLevelOrderDirty = false;
+        GUILazyUpdateMode::Enumeration lazyUpdates = GUILazyUpdateMode::ALLWAYS;
+        QUAD<float> screenArea{cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f), cml::vector2f(1.0f, 1.0f),
+                               cml::vector2f(0.0f, 1.0f)};
+        std::vector<std::shared_ptr<GUIWindow>> topLevelWindows;
+        mutable ReadWriteLock windowListLock;
+        mutable CRITICAL_SECTION stepLock;
         std::shared_ptr<AnimationManager> animationManager;
         std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
         ISprite* sprite = nullptr;

@@ -1,17 +1,154 @@
 #include "engine/gui/window/GUIWindow.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/animators/GUIWindowAnimator.h"
 #include "engine/gui/elements/GUIOptionsGoal.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/render/sprite/ISprite.h"
-#include "engine/gui/animators/GUIWindowAnimator.h"
+
+#include "engine/gui/window/GUIWindowLog.h"
 
 namespace Engine
 {
-    GUIWindow::GUIWindow(GUISystem* system) : system(system), text(this), defaultToolTip(this) {}
+    const UnitLog& GUIWindowLog()
+    {
+        static const UnitLog* const log = new UnitLog(L"GUI", L"Logs\\GUIWindow.log");
+        return *log;
+    }
 
-    GUIWindow::~GUIWindow() = default;
+    GUIWindow::GUIWindow(GUISystem* system)
+        : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this),
+          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this)), system(system)
+    {
+    }
+
+    GUIWindow::GUIWindow(const GUIWindow& src, bool withSubWindows)
+        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this),
+          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this)), system(src.system)
+    {
+        applyVlg(src, withSubWindows);
+    }
+
+    GUIWindow::~GUIWindow()
+    {
+        // A child kept alive elsewhere must not point at a window that is gone; it keeps its GUI
+        // system.
+        for (const std::shared_ptr<GUIWindow>& child : subWindows)
+            if (child->parent == this)
+                child->parent = nullptr;
+    }
+
+    GUIWindow* GUIWindow::Clone() const { return new GUIWindow(*this, false); }
+
+    GUIWindow* GUIWindow::CloneWithSubWindows() const { return new GUIWindow(*this, true); }
+
+    std::shared_ptr<GUIWindow> GUIWindow::CloneShared(const std::shared_ptr<GUIWindow>& window, const bool& deep)
+    {
+        if (!window)
+            return nullptr;
+        std::shared_ptr<GUIWindow> copy(deep ? window->CloneWithSubWindows() : window->Clone());
+        copy->SetSharedPtr(copy);
+        return copy;
+    }
+
+    namespace
+    {
+        // Copies of the template's goals replace those of the same name and name this window
+        // their owner.
+        template <typename Map, typename Bind>
+        void copyGoals(Map& target, const Map& source, const Bind& bind)
+        {
+            for (const auto& [name, goal] : source)
+            {
+                using Goal = typename Map::mapped_type::element_type;
+                auto copy = std::make_shared<Goal>(*goal);
+                bind(*copy);
+                target[name] = copy;
+            }
+        }
+    }
+
+    void GUIWindow::applyVlg(const GUIWindow& src, bool withSubWindows)
+    {
+        GetComponent<Name>()->SetName(src.GetName());
+        copyGoals(shapeGoals, src.shapeGoals, [this](GUIShapeGoal& goal) { goal.SetOwner(this); });
+        copyGoals(textureGoals, src.textureGoals, [this](GUITexturesGoal& goal) { goal.SetOwner(this); });
+        copyGoals(optionsGoals, src.optionsGoals, [this](GUIOptionsGoal& goal) { goal.SetOwner(this); });
+        copyGoals(animGoals, src.animGoals, [this](GUIAnimGoal& goal) { goal.SetWindow(this); });
+        for (const std::shared_ptr<GUIWindowAnimator>& animator : src.animators)
+            animators.push_back(std::shared_ptr<GUIWindowAnimator>(animator->Clone()));
+        copyGoals(toolTipParams, src.toolTipParams, [this](GUIToolTippParam& param) { param.SetOwner(this); });
+        ownStencilBuffer = src.ownStencilBuffer;
+        defaultToolTipParam = std::make_shared<GUIToolTippParam>(*src.defaultToolTipParam);
+        defaultToolTipParam->SetOwner(this);
+        noGoalYet = src.noGoalYet;
+        drawState = src.drawState;
+        current = src.current;
+        history = src.history;
+        historyIndex = src.historyIndex;
+        if (!history.empty())
+            history.pop_back();
+        BlendToAnimGoalParams atOnce(src.currentGoalName, 0.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+        BlendToAnimGoal(atOnce);
+        currentGoalName = src.currentGoalName;
+        runningRequest = src.runningRequest;
+        blendProgress = src.blendProgress;
+        blending = src.blending;
+        delayedRequests = src.delayedRequests;
+        text = src.text;
+        text.SetOwner(this);
+        parent = nullptr;
+        ffd = src.ffd;
+        type = src.type;
+        blendingPaused = src.blendingPaused;
+        extraPassColorSaved = src.extraPassColorSaved;
+        savedExtraPassColor = src.savedExtraPassColor;
+        GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIWindow::applyVlg", L" ID: ", GetObjectId(),
+                             L" ", GetName(), L": Vorlage applied!");
+        if (withSubWindows)
+        {
+            LogIndentScope indent;
+            for (const std::shared_ptr<GUIWindow>& child : src.GetSubWindows())
+                AddSubWindow(CloneShared(child, true));
+        }
+    }
+
+    void GUIWindow::SetSharedPtr(std::shared_ptr<GUIWindow> owner)
+    {
+        if (owner.get() == this)
+            self = owner;
+    }
+
+    void GUIWindow::SetGUISystem(GUISystem* value)
+    {
+        system = value;
+        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+            child->SetGUISystem(value);
+    }
+
+    void GUIWindow::DetachGUISystem(GUISystem* value)
+    {
+        system = nullptr;
+        if (!value)
+            return;
+        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+            child->DetachGUISystem(value);
+    }
+
+    bool GUIWindow::SetStartGoal(const std::wstring& name)
+    {
+        const GUIAnimGoal* goal = FindAnimGoal(name);
+        if (!goal)
+            return false;
+        current = goal->ToAnim();
+        currentGoalName = name;
+        runningRequest = BlendToAnimGoalParams(name, 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+        noGoalYet = false;
+        return true;
+    }
 
     AnimationManager* GUIWindow::GetAnimationManager() const
     {
@@ -29,64 +166,9 @@ namespace Engine
             system->SetRedraw(true);
     }
 
-    std::wstring GUIWindow::GetAnimGoalNameInHistory(const int32_t& offset) const
-    {
-        const int64_t index = int64_t(historyPosition) + offset;
-        if (index < 0 || index >= int64_t(history.size()))
-            return L"ACTUAL";
-        return history[size_t(index)];
-    }
 
-    const GUIAnim& GUIWindow::GetAnimInHistory(const int32_t& offset) const
-    {
-        const GUIAnimGoal* goal = FindAnimGoal(GetAnimGoalNameInHistory(offset));
-        return goal ? static_cast<const GUIAnim&>(*goal) : current;
-    }
 
-    const GUIShape& GUIWindow::GetShapeInHistory(const int32_t& offset) const
-    {
-        return *GetAnimInHistory(offset).GetShape(0);
-    }
 
-    const GUIOptions& GUIWindow::GetOptionsInHistory(const int32_t& offset) const
-    {
-        return *GetAnimInHistory(offset).GetOptions(0);
-    }
-
-    const GUIAnimGoal* GUIWindow::FindAnimGoal(const std::wstring& name) const
-    {
-        const auto found = animGoals.find(name);
-        return found == animGoals.end() ? nullptr : found->second.get();
-    }
-
-    const GUITextures& GUIWindow::GetTexturesInHistory(const int32_t& offset, const GUITextureState::Enumeration& state) const
-    {
-        return *GetAnimInHistory(offset).GetAni(state, 0);
-    }
-
-    const GUITexturesGoal* GUIWindow::FindTextureGoal(const std::wstring& name) const
-    {
-        const auto found = textureGoals.find(name);
-        return found == textureGoals.end() ? nullptr : found->second.get();
-    }
-
-    const GUITextures& GUIWindow::GetTextureGoal(const std::wstring& name) const
-    {
-        const GUITexturesGoal* goal = FindTextureGoal(name);
-        return goal ? *goal : GetTextures(GUITextureState::NORMAL);
-    }
-
-    const GUIShapeGoal* GUIWindow::FindShapeGoal(const std::wstring& name) const
-    {
-        const auto found = shapeGoals.find(name);
-        return found == shapeGoals.end() ? nullptr : found->second.get();
-    }
-
-    const GUIOptionsGoal* GUIWindow::FindOptionsGoal(const std::wstring& name) const
-    {
-        const auto found = optionsGoals.find(name);
-        return found == optionsGoals.end() ? nullptr : found->second.get();
-    }
 
     void GUIWindow::LoadOptionsGoals(const XML::Node& node)
     {
@@ -158,25 +240,10 @@ namespace Engine
             animator->ApplyToColorAll(color, *this, 1.0f);
     }
 
-    void GUIWindow::Invalidate()
-    {
-        GUIOptions& options = current.options;
-        if (options.colorFlag.changed || options.textFlag.changed)
-            options.colorFlag.dirty = true;
-        if (options.alphaFlag.changed)
-            options.alphaFlag.dirty = true;
-        if (options.enabledFlag.changed)
-            options.enabledFlag.dirty = true;
-        if (options.orderFlag.changed && parent)
-            parent->current.options.orderFlag.dirty = true;
-        for (GUIOptions::ChangeFlag* flag :
-             {&options.colorFlag, &options.alphaFlag, &options.orderFlag, &options.enabledFlag, &options.textFlag})
-            flag->changed = false;
-    }
-
     void GUIWindow::TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area,
                                             const bool& relative) const
     {
+        const QUAD<float>& quad = drawState.quad;
         const RECTANGLE<float> bounds = quad.GetBoundingRect();
         const float width = bounds.GetWidth();
         const float height = bounds.GetHeight();
@@ -193,7 +260,7 @@ namespace Engine
 
     void GUIWindow::BeginExtraPassColor(ISprite& sprite)
     {
-        extraColorSet = false;
+        extraPassColorSaved = false;
         const GUIOptions& options = current.options;
         if (!options.GetSetExtraPassColor(0))
             return;
@@ -201,24 +268,24 @@ namespace Engine
         const auto found = colors.find(sprite.GetPassName());
         if (found == colors.end())
             return;
-        sprite.SetExtraColor(previousExtraColor, found->second);
-        extraColorSet = true;
+        sprite.SetExtraColor(savedExtraPassColor, found->second);
+        extraPassColorSaved = true;
     }
 
     void GUIWindow::EndExtraPassColor(ISprite& sprite)
     {
-        if (extraColorSet && current.options.GetResetExtraPassColor(0))
+        if (extraPassColorSaved && current.options.GetResetExtraPassColor(0))
         {
             ColorRGBA ignored;
-            sprite.SetExtraColor(ignored, previousExtraColor);
+            sprite.SetExtraColor(ignored, savedExtraPassColor);
         }
-        extraColorSet = false;
+        extraPassColorSaved = false;
     }
 
     bool GUIWindow::EmitDrawStep(const GUIDrawStep::Enumeration& step)
     {
         bool handled = false;
-        drawStepSignal.emit(*this, step, handled);
+        DrawStep.emit(*this, step, handled);
         return handled;
     }
 

@@ -4,13 +4,19 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/GUIElementEnums.h"
 #include "engine/engine/enums/GUISystemEnums.h"
+#include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/math/Polygon.h"
 #include "engine/engine/math/Quad.h"
+#include "engine/engine/time/ReadWriteLock.h"
 #include "engine/gui/elements/GUIAnim.h"
+#include "engine/gui/elements/GUIFFD.h"
 #include "engine/gui/elements/GUIShape.h"
 #include "engine/gui/elements/GUIText.h"
 #include "engine/gui/elements/IGUIElementOwner.h"
+#include "engine/gui/window/SearchWindowParams.h"
 #include "engine/render/sprite/SpriteVertex.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,13 +25,18 @@
 
 namespace Engine
 {
+    class Cursor;
     class GUIOptionsGoal;
     class GUIWindowAnimator;
+    class GUICursorEventProcessed;
     class GUISystem;
+    class ISoundPlayAble;
     class ISprite;
+    class TimeMeasure;
 
-    // A window of a user interface: its current state, the goals it blends towards, the history
-    // of the anim goals it passed, its text and tooltips.
+    // A node of a user interface's window tree: its current state, the goals it blends towards,
+    // the history of the anim goals it passed, its text and tooltips, its subwindows, and the
+    // values derived for drawing, kept as caches that a change marks stale.
     class GUIWindow : public NamedObject, public SigSlot::has_slots<SigSlot::multi_threaded_local>, public IGUIElementOwner
     {
     public:
@@ -33,55 +44,148 @@ namespace Engine
         using OptionsGoals = std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>>;
         using TextureGoals = std::map<std::wstring, std::shared_ptr<GUITexturesGoal>>;
         using AnimGoals = std::map<std::wstring, std::shared_ptr<GUIAnimGoal>>;
+        using ToolTipParams = std::map<std::wstring, std::shared_ptr<GUIToolTippParam>>;
         using Animators = std::vector<std::shared_ptr<GUIWindowAnimator>>;
+        using WindowList = std::vector<std::shared_ptr<GUIWindow>>;
 
-        // The values the window was last drawn with, and its cursor bookkeeping.
+        // The number of cursor actions a window keeps pressed flags and times for (ACTION1 to
+        // ACTIONRIGHT).
+        static constexpr size_t kActionCount = 7;
+
+        // The cached draw values and the interaction state of one window.
         struct DrawState
         {
-            // Bookkeeping of the window's cursor and focus handling.
-            bool cursorInside = false;
-            bool cursorPressed = false;
-            bool marked = false;
-            int32_t clickCount = 0;
-            int32_t holdCount = 0;
-            float markTime = 0.0f;
-            // 0 to 7 a resize handle, 8 moving the window, 9 none.
-            int32_t sizerHandle = 9;
-            bool cursorHandled = true;
-            bool focusHandled = true;
+            bool hasFocus = false;
+            float focusTime = 0.0f;
+            float unfocusedTime = 0.0f;
+            // Rises towards BLEND_IN_TIME while focused or input, falls to 0 otherwise.
+            float markBlendTime = 0.0f;
+            bool isInput = false;
+            float inputTime = 0.0f;
+            float nonInputTime = 0.0f;
+            std::array<bool, kActionCount> pressed{};
+            std::array<float, kActionCount> holdTime{};
+            std::array<float, kActionCount> releaseTime{};
+            // Where the primary action grabbed the window: corners 0 to 3, edges 4 to 7, 8
+            // inside, 9 none.
+            int32_t sizerRegion = 9;
+            std::array<bool, 2> clickAllowed{true, true};
+            cml::vector2f grabPoint{0.0f, 0.0f};
             ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
             QUAD<float> quad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
                              cml::vector2f(0.0f, 0.0f)};
-            RECTANGLE<float> boundingRect{0.0f, 0.0f, 0.0f, 0.0f};
+            RECTANGLE<float> rectangle{0.0f, 0.0f, 0.0f, 0.0f};
             QUAD<float> parentQuad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
                                    cml::vector2f(0.0f, 0.0f)};
             float alpha = 1.0f;
             bool enabled = true;
-            // Seconds left of a countdown the window's update runs; -1 for none.
-            float countdown = -1.0f;
+            // Counted down by the update while the window is invisible; -1 for no limit.
+            float invisibleUpdateTime = -1.0f;
 
             // The channels the flags choose: the cached colour or white, its alpha times the cached
             // alpha on request, and 1 or 0 in the channels not written.
             ColorRGBA& GetColor(ColorRGBA& out, const GUIColorFlags::Enumeration& flags) const;
         };
 
+        // A request to go to an anim goal: at once, by a blend, or after a delay; by name, by goal
+        // object, or by a step through the goal history.
+        struct BlendToAnimGoalParams
+        {
+            BlendToAnimGoalParams() = default;
+            explicit BlendToAnimGoalParams(const XML::Node& node);
+            BlendToAnimGoalParams(const std::wstring& goalName, const float& speedMultiplier, const float& delay,
+                                  const GUIDelayDelType::Enumeration& delayDelType, const bool& fastOnSet);
+            // A step of delta entries through the history, passing over the skip names.
+            BlendToAnimGoalParams(const int32_t& historyDelta, const float& speedMultiplier,
+                                  std::vector<std::wstring> skipNames, const bool& fastOnSet);
+
+            // GOAL, ANIM_GOAL, SPEED_MULTIPLIER, SPEED, BLEND_POW, DELAY, FAST_ON_SET, DELTA,
+            // STOP_AT_PERCENT, DELAY_DEL_TYPE, then the text properties as skip names.
+            void Load(const XML::Node& node);
+
+            std::wstring goalName;
+            // When set, the name is not looked up.
+            std::shared_ptr<GUIAnimGoal> goal;
+            // 0 or less sets the goal at once; by name it is multiplied by the goal's SPEED.
+            float speedMultiplier = 1.0f;
+            float blendPower = 1.0f;
+            float stopAt = 1.0f;
+            float delay = 0.0f;
+            bool fastOnSet = false;
+            GUIDelayDelType::Enumeration delayDelType = GUIDelayDelType::DEL_ALL;
+            int32_t historyDelta = 0;
+            std::vector<std::wstring> skipNames;
+        };
+
+        // One window the focus can move to, found by CollectFocusCandidates.
+        struct FocusCandidate
+        {
+            std::shared_ptr<GUIWindow> window;
+            // Per level below the start: the child's position from the end of its parent's input
+            // order, 0 for the topmost.
+            std::vector<uint32_t> path;
+            POLYGON<float> visible;
+            // The visible area over the quad's area: 0 clipped away, 1 wholly visible.
+            float visibleShare = 0.0f;
+        };
+
         explicit GUIWindow(GUISystem* system = nullptr);
+        // A copy of src (a new id, src's name and GUI system), with or without deep copies of
+        // its subwindows: see applyVlg.
+        GUIWindow(const GUIWindow& src, bool withSubWindows);
         GUIWindow(const GUIWindow&) = delete;
         GUIWindow& operator=(const GUIWindow&) = delete;
+        // Children that outlive the window lose their parent, not their GUI system.
         ~GUIWindow() override;
 
+        // ---- lifecycle ----
+
+        // A new window owned by the caller, not adopted: goals, options, texts, animators and
+        // the FFD are copied, subwindows are not.
+        GUIWindow* Clone() const override;
+        // As Clone, and every subwindow is cloned deeply and added.
+        virtual GUIWindow* CloneWithSubWindows() const;
+        // The clone in a shared pointer that the clone knows as its own.
+        static std::shared_ptr<GUIWindow> CloneShared(const std::shared_ptr<GUIWindow>& window, const bool& deep);
+        // Makes this window a copy of the template src: goals by name, appended animators,
+        // tooltips by name, state, history, requests, text and FFD; with withSubWindows also
+        // deep copies of src's subwindows beside the present ones.
+        void applyVlg(const GUIWindow& src, bool withSubWindows);
+
+        // Ignored unless owner points to this window.
+        void SetSharedPtr(std::shared_ptr<GUIWindow> owner);
+        // Empty while no owner has adopted the window.
+        std::shared_ptr<GUIWindow> GetSharedPtr() const { return self.lock(); }
+
         GUISystem* GetGUISystem() const { return system; }
-        void SetGUISystem(GUISystem* value) { system = value; }
+        // The whole subtree follows.
+        virtual void SetGUISystem(GUISystem* value);
+        // Clears the window's pointer; with a system given, the subtree's too.
+        virtual void DetachGUISystem(GUISystem* value);
         GUIWindow* GetParent() const { return parent; }
-        void SetParent(GUIWindow* value) { parent = value; }
+
+        GUIWindowType::Enumeration GetType() const { return type; }
+        // The anim goal the window went to first: its state at once, without history or signal.
+        bool SetStartGoal(const std::wstring& name);
 
         GUIAnim& GetCurrentState() { return current; }
         const GUIAnim& GetCurrentState() const override { return current; }
+        const GUIAnim& GetBlendStartState() const { return blendStart; }
 
-        // The names of the anim goals passed, and the position of the latest in that list.
+        // ---- requests and history ----
+
+        // Executes the request; false when it names no anim goal of the window. The request's
+        // delete type becomes NONE once it has removed the waiting requests.
+        bool BlendToAnimGoal(BlendToAnimGoalParams& request);
+        // Appends name after the history position, dropping the entries behind it, unless it
+        // equals the last entry.
+        void AddToHistory(const std::wstring& name);
+
+        // Direct access for code that restores a window's history; requests keep it themselves.
         std::vector<std::wstring>& GetAnimGoalHistory() { return history; }
-        int32_t GetAnimGoalHistoryPosition() const override { return historyPosition; }
-        void SetAnimGoalHistoryPosition(const int32_t& position) { historyPosition = position; }
+        const std::vector<std::wstring>& GetAnimGoalHistory() const { return history; }
+        void SetAnimGoalHistoryPosition(const int32_t& position) { historyIndex = position; }
+        int32_t GetAnimGoalHistoryPosition() const override { return historyIndex; }
         int32_t GetAnimGoalHistoryLength() const override { return int32_t(history.size()); }
         // The name at the history position plus offset; "ACTUAL" out of range.
         std::wstring GetAnimGoalNameInHistory(const int32_t& offset) const;
@@ -93,13 +197,38 @@ namespace Engine
         const GUITextures& GetTexturesInHistory(const int32_t& offset,
                                                 const GUITextureState::Enumeration& state) const override;
 
+        const std::wstring& GetCurrentGoalName() const { return currentGoalName; }
+        const BlendToAnimGoalParams& GetRunningRequest() const { return runningRequest; }
+        float GetBlendProgress() const { return blendProgress; }
+        bool IsBlending() const { return blending; }
+        bool HasNoGoalYet() const { return noGoalYet; }
+        const std::vector<BlendToAnimGoalParams>& GetDelayedRequests() const { return delayedRequests; }
+        bool IsBlendingPaused() const { return blendingPaused; }
+        void SetBlendingPaused(const bool& value) { blendingPaused = value; }
+
+        // to: the running request's name; while blending also from (the goal left last) and the
+        // seconds still needed. Returns whether a blend runs.
+        bool GetBlendState(std::wstring& from, std::wstring& to, float& remaining) const;
+        bool GetBlendGoalNames(std::wstring& from, std::wstring& to) const;
+        // Seconds until the running blend and every waiting request are through.
+        float GetRemainingBlendTime() const;
+        // Puts the window at t^power between two anim goals, without a blend or a reached signal.
+        bool SetBlendBetween(const std::wstring& from, const std::wstring& to, const float& t, const float& power);
+        // The running blend keeps its progress and runs between two other anim goals.
+        bool SwitchBlendGoals(const std::wstring& from, const std::wstring& to);
+        // A new state between two anim goals; the window stays as it is. Empty for an unknown from.
+        std::shared_ptr<GUIAnim> GetInterpolatedAnim(const std::wstring& from, const std::wstring& to, const float& t) const;
+
+        // ---- goals, texts, tooltips ----
+
         ShapeGoals& GetShapeGoals() { return shapeGoals; }
         // Null when the window has no shape goal of that name.
         const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const override;
+        // The current shape for a name the window does not know.
+        const GUIShape& GetShapeGoal(const std::wstring& name) const;
         OptionsGoals& GetOptionsGoals() { return optionsGoals; }
         // Null when the window has no options goal of that name.
         const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const override;
-
         AnimGoals& GetAnimGoals() { return animGoals; }
         // Null when the window has no anim goal of that name.
         const GUIAnimGoal* FindAnimGoal(const std::wstring& name) const override;
@@ -113,13 +242,17 @@ namespace Engine
         {
             return current.GetTextures(state);
         }
+        // With target while blending: the set of the goal the blend runs to.
+        const GUITextures& GetTextures(const GUITextureState::Enumeration& which, const bool& target) const;
 
         GUIText& GetTextObject() { return text; }
         const GUIText& GetTextObject() const override { return text; }
         std::wstring& GetText(std::wstring& out) const override { return text.GetText(out); }
-        // Shows the window's text unless a tooltip parameter serves.
-        GUIToolTippParam& GetDefaultToolTip() { return defaultToolTip; }
-        std::vector<std::shared_ptr<GUIToolTippParam>>& GetToolTips() { return toolTips; }
+        ToolTipParams& GetToolTipParams() { return toolTipParams; }
+        const std::shared_ptr<GUIToolTippParam>& GetDefaultToolTipParam() const { return defaultToolTipParam; }
+        // The first param in name order with the id, else the default one.
+        GUIToolTippParam* GetToolTipParam(const unsigned long& id) const;
+        GUIFFD& GetFFD() { return ffd; }
 
         // The GUI system's managers (the engine's without a system), and its redraw flag.
         AnimationManager* GetAnimationManager() const override;
@@ -127,27 +260,6 @@ namespace Engine
         void RequestRedraw() override;
         GUIWindow* GetOwnerWindow() override { return this; }
         const GUIWindow* GetOwnerWindow() const override { return this; }
-
-        // Passes the changes the current options report on: colour, alpha and enabled state
-        // become stale here, a layer change makes the parent sort its children again.
-        void Invalidate();
-
-        // The screen quad the window was last placed at.
-        const QUAD<float>& GetQuad() const { return quad; }
-        void SetQuad(const QUAD<float>& value) { quad = value; }
-        // Places sprites built by game code onto the window's quad: relative vertices are
-        // fractions of the window, others screen points inside its bounding rectangle; both go
-        // through area (in the window's relative space) first.
-        void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
-
-        // Before drawing: when the options ask for it and name a colour for the drawer's pass, the
-        // drawer's extra colour becomes that colour. After drawing, when the options ask for the
-        // reset, the colour before goes back.
-        void BeginExtraPassColor(ISprite& sprite);
-        void EndExtraPassColor(ISprite& sprite);
-
-        // Emits the draw-step signal; returns the handled flag.
-        bool EmitDrawStep(const GUIDrawStep::Enumeration& step);
 
         // OPTION_GOALS: CLEAR empties the goals first; each OPTION_GOAL starts from the GUI system's
         // template named by PREFAB, else from the window's goal of its NAME unless OVERWRITE, else
@@ -167,30 +279,162 @@ namespace Engine
         void ApplyAnimatorsToQuad(QUAD<float>& quad, const QUAD<float>& parentQuad) const;
         void ApplyAnimatorsToColor(ColorRGBA& color) const;
 
+        // ---- draw state and caches ----
+
+        // Marks caches stale and, when something newly became stale, tells the GUI system and
+        // pushes the state down the subtree.
+        void Invalidate(const bool& quad, const bool& color, const bool& alpha, const bool& enabled, const bool& ffd);
+        // Invalidate from the change flags of the current state.
+        void InvalidateFromState();
+        // The lazily derived values.
+        const QUAD<float>& GetQuad();
+        const ColorRGBA& GetColor();
+        const float& GetAlpha();
+        const bool& IsEnabled();
+        // All four, then the draw state for game code to draw with.
+        DrawState& UpdateDrawState();
+        // Brings the caches up to date.
+        void RefreshDrawCache();
+        // The screen quad afresh, without the cache, the text fit and the FFD.
+        QUAD<float>& ComputeQuadUncached(QUAD<float>& out, const bool& withAnimators);
+        // The shape becomes the text's rectangle with a margin.
+        void FitShapeToText();
+        // Where the window's text lies on screen.
+        RECTANGLE<float>& GetTextExtent(RECTANGLE<float>& out);
+        // Places the docked subwindows in the layout area, in list order.
+        void LayoutDockedSubWindows();
+        // The nearest window from this one upwards whose FFD is on; null when none.
+        GUIWindow* GetFFDWindow();
+        bool IsShown() const;
+        bool IsVisibleForUser();
+        bool IsVisibleInTree(const bool& skipOwnSubWindowFlag);
+        bool IsInputAllowedInTree(const bool& checkSelf) const;
+        // 0 unmarked to 1 fully marked.
+        float GetMarkBlend() const;
+
         DrawState& GetDrawState() { return drawState; }
         const DrawState& GetDrawState() const { return drawState; }
+        bool IsVisible() const { return visible; }
+        void SetVisible(const bool& value) { visible = value; }
 
-        // Emitted for each draw step of the window with a handled flag the slots may set.
-        SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> drawStepSignal;
+        // Places sprites built by game code onto the window's cached quad: relative vertices are
+        // fractions of the window, others screen points inside its bounding rectangle; both go
+        // through area (in the window's relative space) first.
+        void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
+
+        // Before drawing: when the options ask for it and name a colour for the drawer's pass, the
+        // drawer's extra colour becomes that colour. After drawing, when the options ask for the
+        // reset, the colour before goes back.
+        void BeginExtraPassColor(ISprite& sprite);
+        void EndExtraPassColor(ISprite& sprite);
+
+        // Emits DrawStep; returns the handled flag.
+        bool EmitDrawStep(const GUIDrawStep::Enumeration& step);
+
+        // ---- subwindows and focus ----
+
+        // Refuses null, a present child, the window itself and its ancestors.
+        virtual bool AddSubWindow(std::shared_ptr<GUIWindow> child);
+        virtual bool RemoveSubWindow(std::shared_ptr<GUIWindow> child);
+        // The argument serves controls that keep their part windows.
+        virtual void RemoveAllSubWindows(bool keepParts);
+        // out: the window that took or gave up the focus; empty when refused.
+        virtual std::shared_ptr<GUIWindow>& SetFocus(std::shared_ptr<GUIWindow>& out, bool focus);
+        std::shared_ptr<GUIWindow>& SetInput(std::shared_ptr<GUIWindow>& out, bool input);
+        // Sorts by layer when the order is stale.
+        void SortSubWindows();
+        // Moves child to the front of its siblings and the window forward as far as each
+        // ancestor allows.
+        void BringToFront(GUIWindow* child);
+        // Among the direct children by name, else depth first.
+        std::shared_ptr<GUIWindow>& GetSubWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& name) const;
+        uint32_t FindSubWindows(WindowList& out, const SearchWindowParams& search) const;
+        bool MatchesSearchParams(const SearchWindowParams& search);
+        void CollectFocusCandidates(std::vector<FocusCandidate>& out, const std::vector<uint32_t>& path,
+                                    const POLYGON<float>& clip);
+        // False only while the primary action drags or sizes the window.
+        bool IsNotDragged() const;
+
+        // Copies taken under the subwindow lock.
+        WindowList GetSubWindows() const;
+        WindowList GetInputOrder() const;
+        size_t GetSubWindowCount() const;
+
+        // ---- signals ----
+
+        SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> Clicked;
+        SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> DoubleClicked;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> QuadChanged;
+        SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> DrawStep;
+        SigSlot::signal2<GUIWindow&, const cml::vector2f&, SigSlot::multi_threaded_local> Moved;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Resized;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> FocusGained;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> FocusLost;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> InputGained;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> InputLost;
+        SigSlot::signal2<GUIWindow&, const std::wstring&, SigSlot::multi_threaded_local> AnimGoalReached;
+        using CursorActionSignal = SigSlot::signal4<GUIWindow&, Cursor&, const CursorAction::Enumeration&,
+                                                    GUICursorEventProcessed&, SigSlot::multi_threaded_local>;
+        CursorActionSignal CursorStartDBL;
+        CursorActionSignal CursorStart;
+        CursorActionSignal CursorStop;
+        CursorActionSignal CursorHold;
+        SigSlot::signal4<GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&, SigSlot::multi_threaded_local>
+            CursorMove;
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Changed;
+
+    protected:
+        GUIWindowType::Enumeration type = GUIWindowType::WINDOW;
+        // Controls that drive their own blends advance it as the update does.
+        float blendProgress = 0.0f;
 
     private:
-        GUISystem* system;
-        GUIWindow* parent = nullptr;
-        GUIAnim current;
-        std::vector<std::wstring> history;
-        int32_t historyPosition = -1;
-        ShapeGoals shapeGoals;
-        OptionsGoals optionsGoals;
-        TextureGoals textureGoals;
-        AnimGoals animGoals;
-        Animators animators;
+        // The goal set at once: current state, history, running request, invalidation, signal.
+        void setGoalAtOnce(const GUIAnimGoal& goal, const float& t, const bool& fast);
+        void invalidateAfterSet(const bool& fast);
+        void removeWaitingRequests(BlendToAnimGoalParams& request);
+        void propagate(BlendToAnimGoalParams& request);
+        // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
+        QUAD<float> parentQuadFor(const bool& cached);
+        void clearChangeFlags();
+        float inputKey() const;
+
+        bool extraPassColorSaved = false;
+        ColorRGBA savedExtraPassColor{0.0f, 0.0f, 0.0f, 0.0f};
+        bool ownStencilBuffer = false;
         GUIText text;
-        GUIToolTippParam defaultToolTip;
-        std::vector<std::shared_ptr<GUIToolTippParam>> toolTips;
-        QUAD<float> quad;
-        ColorRGBA previousExtraColor;
-        bool extraColorSet = false;
+        WindowList subWindows;
+        WindowList inputOrder;
+        std::map<std::wstring, std::shared_ptr<GUIWindow>> subWindowsByName;
         DrawState drawState;
+        GUIAnim current;
+        GUIAnim blendStart;
+        std::wstring currentGoalName;
+        BlendToAnimGoalParams runningRequest;
+        bool blending = false;
+        bool noGoalYet = true;
+        int32_t historyIndex = -1;
+        std::vector<std::wstring> history;
+        ToolTipParams toolTipParams;
+        std::shared_ptr<GUIToolTippParam> defaultToolTipParam;
+        GUIFFD ffd;
+        ShapeGoals shapeGoals;
+        TextureGoals textureGoals;
+        OptionsGoals optionsGoals;
+        AnimGoals animGoals;
+        int32_t stencilBit = -1;
+        GUIWindow* parent = nullptr;
+        Animators animators;
+        GUISystem* system;
+        ReadWriteLock cacheLock;
+        mutable ReadWriteLock subWindowLock;
+        std::weak_ptr<GUIWindow> self;
+        std::vector<BlendToAnimGoalParams> delayedRequests;
+        bool visible = true;
+        bool blendingPaused = false;
+        std::wstring visibleSoundName;
+        std::weak_ptr<ISoundPlayAble> visibleSound;
+        std::weak_ptr<ISoundPlayAble> moveSound;
     };
 
     // Travels with a cursor event through the window tree: each window that saw the event, and

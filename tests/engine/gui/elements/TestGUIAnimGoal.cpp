@@ -191,8 +191,8 @@ TEST_F(AnimGoals, LastWalksTheHistoryThroughAnimGoals)
         std::make_shared<GUITexturesGoal>(Parse(L"<TEXTURE_GOAL NAME=\"T_MARK\" SUBDIVIDE=\"8\"/>"), &window);
     add(L"<ANIM_GOAL NAME=\"OLD\" SHAPE=\"S_OLD\" ANI_NORMAL=\"T_OLD\" ANI_MARK=\"T_MARK\"/>");
     add(L"<ANIM_GOAL NAME=\"NEW\" SHAPE=\"S_NEW\" OPTIONS=\"missing\"><ANI_NORMAL_INHERT USE=\"LAST\"/></ANIM_GOAL>");
-    window.GetAnimGoalHistory() = {L"OLD", L"NEW"};
-    window.SetAnimGoalHistoryPosition(1);
+    window.AddToHistory(L"OLD");
+    window.AddToHistory(L"NEW");
 
     // S_ASK → NEW (offset 0) → S_NEW → OLD (offset -1) → S_OLD, which is the shape's own value.
     ExpectNear(shapeGoal(L"S_ASK").GetRelativ(0), shapeGoal(L"S_OLD").GetRelativ(0));

@@ -192,24 +192,3 @@ TEST(OptionsBlend, TextOptionsActOnTheTextObject)
     other.Blend(current, to, 1.0f, &text);
     EXPECT_EQ(text.GetText(out), L"XYZ");
 }
-
-TEST(Window, InvalidatePassesTheChangesOn)
-{
-    GUIWindow parent;
-    GUIWindow window;
-    window.SetParent(&parent);
-    GUIOptions& options = window.GetCurrentState().options;
-    GUIOptions& parentOptions = parent.GetCurrentState().options;
-    for (GUIOptions* o : {&options, &parentOptions})
-        for (GUIOptions::ChangeFlag* flag : {&o->colorFlag, &o->alphaFlag, &o->orderFlag, &o->enabledFlag, &o->textFlag})
-            flag->dirty = false;
-
-    options.textFlag.changed = true;
-    options.SetEbene(3.0f);
-    window.Invalidate();
-    EXPECT_TRUE(options.colorFlag.dirty);
-    EXPECT_FALSE(options.alphaFlag.dirty);
-    EXPECT_TRUE(parentOptions.orderFlag.dirty);
-    EXPECT_FALSE(options.orderFlag.dirty);
-    EXPECT_FALSE(AnyChanged(options));
-}

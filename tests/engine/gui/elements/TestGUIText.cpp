@@ -154,9 +154,9 @@ TEST_F(WindowText, AQuerySlotChangesWhatEveryCallerGetsAndTooltipsShowTheWindowT
     text().TextQuery.connect(&listener, &Listener::onQuery);
     EXPECT_EQ(shown(), L"Text!");
     std::wstring out;
-    EXPECT_EQ(window.GetDefaultToolTip().GetText(out), L"Text!");
-    EXPECT_EQ(window.GetDefaultToolTip().GetMode(), GUITextTooltipBase::OWNER);
-    EXPECT_FALSE(window.GetDefaultToolTip().enable);
+    EXPECT_EQ(window.GetDefaultToolTipParam()->GetText(out), L"Text!");
+    EXPECT_EQ(window.GetDefaultToolTipParam()->GetMode(), GUITextTooltipBase::OWNER);
+    EXPECT_FALSE(window.GetDefaultToolTipParam()->enable);
 
     GUIToolTippParam empty(Parse(L"<TOOLTIP TOOLTIP_ID=\"3\" WAITTIMER=\"0\"/>"), &window);
     EXPECT_EQ(empty.GetText(out), L"");
