@@ -14,6 +14,7 @@
 #include "platform/win32/system/Process.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"
+#include "support/PNGHeader.h"
 #include "support/TempFolder.h"
 #include "support/WorkingFolderGuard.h"
 
@@ -102,6 +103,57 @@ namespace
         return text;
     }
 
+    // The program's folder of its own: the executable (it finds its folder by its own path, so a
+    // link to it will not do), the start-up file, the effects, fonts and post-processes, and what
+    // else of the shipped content a case names.
+    std::filesystem::path CopyOfTheProgram(const TestSupport::TempFolder& program,
+                                           std::initializer_list<const char*> content = {})
+    {
+        const std::filesystem::path original = programPath();
+        const std::filesystem::path executable = program.Path() / original.filename();
+        std::error_code linkFailure;
+        std::filesystem::create_hard_link(original, executable, linkFailure);
+        if (linkFailure)
+            std::filesystem::copy_file(original, executable);
+        std::filesystem::copy_file(original.parent_path() / "Init.ini", program.Path() / "Init.ini");
+        std::vector<const char*> copied = {"Effects", "Fonts", "postprocess.pp"};
+        copied.insert(copied.end(), content.begin(), content.end());
+        for (const char* name : copied)
+            if (std::filesystem::exists(original.parent_path() / name))
+                std::filesystem::copy(original.parent_path() / name, program.Path() / name,
+                                      std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(program.Path() / "Logs");
+        return executable;
+    }
+
+    // Logged as the first frame goes through the post-processes: the program shows its frames.
+    constexpr const char* kFrameShown = "Post-processing every frame with";
+
+    // Whether a program run from programFolder has shown a frame yet; its logs are written as it goes.
+    std::function<bool()> FrameShown(const std::filesystem::path& programFolder)
+    {
+        return [programFolder] { return LogsOf(programFolder).find(kFrameShown) != std::string::npos; };
+    }
+
+    // Long enough for a start under the sanitizers on a busy machine; a program that shows a
+    // frame is closed at once.
+    constexpr std::chrono::seconds kUntilAFrame(60);
+
+    std::vector<std::filesystem::path> CacheFiles(const std::filesystem::path& folder)
+    {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                files.push_back(entry.path());
+        return files;
+    }
+
+    std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     std::string Repeated(const std::string& piece, int count)
     {
         std::string text;
@@ -118,9 +170,12 @@ namespace
     // Exit code of a child whose set-up before the program (beforeStart) failed.
     constexpr int kSetUpFailed = 122;
 
+    // ready, when given, is asked while the program runs: once it holds, the program is closed
+    // at once rather than at the end of runFor.
     Finished runProgram(const std::filesystem::path& startFolder, const std::filesystem::path& home,
                         std::chrono::seconds runFor, const std::filesystem::path& executable = programPath(),
-                        const Environment& environment = {}, const std::function<bool()>& beforeStart = {})
+                        const Environment& environment = {}, const std::function<bool()>& beforeStart = {},
+                        const std::function<bool()>& ready = {})
     {
         const std::filesystem::path errors = home / "stderr.txt";
         const pid_t child = fork();
@@ -146,9 +201,10 @@ namespace
         bool terminated = false;
         while (waitpid(child, &status, WNOHANG) == 0)
         {
-            if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(30))
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline + std::chrono::seconds(30))
                 kill(child, SIGKILL);
-            else if (!terminated && std::chrono::steady_clock::now() > deadline)
+            else if (!terminated && (now > deadline || (ready && ready())))
             {
                 kill(child, SIGTERM);
                 terminated = true;
@@ -288,18 +344,10 @@ TEST(Program, TheRegistrarInstallsTheDesktopWindowAndTheWindowsInputs)
 
 TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
 {
-    // A folder of the program's own: the executable (it finds its folder by its own path, so a
-    // link to it will not do) with the start-up file, and damaged content beside them.
+    // A folder of the program's own, with damaged content beside it.
     const TestSupport::TempFolder program;
     const TestSupport::TempFolder home;
-    const std::filesystem::path original = programPath();
-    const std::filesystem::path executable = program.Path() / original.filename();
-    std::error_code linkFailure;
-    std::filesystem::create_hard_link(original, executable, linkFailure);
-    if (linkFailure)
-        std::filesystem::copy_file(original, executable);
-    std::filesystem::copy_file(original.parent_path() / "Init.ini", program.Path() / "Init.ini");
-    std::filesystem::create_directories(program.Path() / "Logs");
+    const std::filesystem::path executable = CopyOfTheProgram(program);
 
     // The sound list the start-up file names includes itself under several spellings, a
     // document nested 100,000 deep, a decompression bomb and a file by a path of a megabyte.
@@ -324,7 +372,8 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
              "<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|$(V0) $(PING)|\"</TEXT></TEXTE>";
     program.Write("texte_zz.lng", texts);
 
-    const Finished finished = runProgram(program.Path(), home.Path(), std::chrono::seconds(4), executable);
+    const Finished finished =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
     ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
     if (finished.exitCode == 255)
@@ -333,6 +382,7 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
 
     const std::string logs = LogsOf(program.Path());
     for (const char* line : {
+             kFrameShown,
              "Engine::XML::Node::load Include .\\sounds.tload skipped: it leads round in a circle!",
              "Engine::XML::Node::load Include sounds.t* skipped: it leads round in a circle!",
              "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (deep.xml, line 1)!",
@@ -352,64 +402,25 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
 
 TEST(Program, WithoutASoundDeviceItRunsSilentAndSaysWhy)
 {
-    const TestSupport::TempFolder start;
+    // With the game's sounds and music, which then go to the silent plug-in.
+    const TestSupport::TempFolder program;
     const TestSupport::TempFolder home;
-    const std::filesystem::path programFolder = programPath().parent_path();
-    const std::filesystem::path logs = programFolder / "Logs";
-    std::filesystem::remove(logs / "OALSound.log");
-    std::filesystem::remove(logs / "SoundManager.log");
+    const std::filesystem::path executable = CopyOfTheProgram(program, {"sounds.tload", "Sounds", "music.msc"});
 
     // A driver list that names no driver OpenAL has: no device opens, as on a machine without
     // sound hardware or with a broken sound server.
-    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(4), programPath(),
-                                         {{"ALSOFT_DRIVERS", "no-such-driver"}});
+    const Finished finished = runProgram(program.Path(), home.Path(), kUntilAFrame, executable,
+                                         {{"ALSOFT_DRIVERS", "no-such-driver"}}, {}, FrameShown(program.Path()));
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
     ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
     if (finished.exitCode == 255)
         return;
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
-    const std::string text = LogsOf(programFolder);
+    const std::string text = LogsOf(program.Path());
     for (const char* line : {"OpenAL::OALSound::Init alcOpenDevice Failed!",
                              "Engine::SoundManager::Init OALSound did not start -> running without sound (NULLSOUND)!",
-                             "Engine::MyEngine::Start MainLoop ended with:0"})
+                             kFrameShown, "Engine::MyEngine::Start MainLoop ended with:0"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
-}
-
-namespace
-{
-    // The program's folder of its own, as DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn
-    // makes it: the executable (found by its own path, so a link will not do) and the start-up file.
-    std::filesystem::path CopyOfTheProgram(const TestSupport::TempFolder& program)
-    {
-        const std::filesystem::path original = programPath();
-        const std::filesystem::path executable = program.Path() / original.filename();
-        std::error_code linkFailure;
-        std::filesystem::create_hard_link(original, executable, linkFailure);
-        if (linkFailure)
-            std::filesystem::copy_file(original, executable);
-        std::filesystem::copy_file(original.parent_path() / "Init.ini", program.Path() / "Init.ini");
-        for (const char* folder : {"Effects", "Fonts"})
-            if (std::filesystem::exists(original.parent_path() / folder))
-                std::filesystem::copy(original.parent_path() / folder, program.Path() / folder,
-                                      std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(program.Path() / "Logs");
-        return executable;
-    }
-
-    std::vector<std::filesystem::path> CacheFiles(const std::filesystem::path& folder)
-    {
-        std::vector<std::filesystem::path> files;
-        if (std::filesystem::exists(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                files.push_back(entry.path());
-        return files;
-    }
-
-    std::string ReadFile(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 }
 
 TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox)
@@ -420,7 +431,8 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
     const std::filesystem::path cache = home.Path() / "data" / "Mahjongg" / "FXCache";
 
     // The first start compiles the effects and fills the cache.
-    const Finished first = runProgram(program.Path(), home.Path(), std::chrono::seconds(3), executable);
+    const Finished first =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
     ASSERT_FALSE(first.stoppedBySignal) << first.errorOutput;
     ExpectStartedUnlessNoOpenGL(first.exitCode, first.errorOutput);
     if (first.exitCode == 255)
@@ -450,9 +462,11 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
         std::ofstream out(files[i], std::ios::binary | std::ios::trunc);
         out << damaged[i % 3];
     }
-    std::filesystem::remove(program.Path() / "Logs" / "D3D9Effect.log");
+    for (const auto& log : std::filesystem::directory_iterator(program.Path() / "Logs"))
+        std::filesystem::remove(log.path());
 
-    const Finished second = runProgram(program.Path(), home.Path(), std::chrono::seconds(3), executable);
+    const Finished second =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
     ASSERT_FALSE(second.stoppedBySignal) << second.errorOutput;
     EXPECT_EQ(second.exitCode, 0) << second.errorOutput;
     EXPECT_EQ(second.errorOutput.find("Error!"), std::string::npos) << "no message box: " << second.errorOutput;
@@ -463,6 +477,7 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
         ++notOk;
     // Once in the effect log and once in the main log for every file.
     EXPECT_GE(notOk, files.size()) << logs.substr(0, 4000);
+    EXPECT_NE(logs.find(kFrameShown), std::string::npos) << logs.substr(0, 4000);
     EXPECT_NE(logs.find("Engine::MyEngine::Start MainLoop ended with:0"), std::string::npos);
     for (const std::filesystem::path& file : files)
     {
@@ -470,6 +485,35 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
         EXPECT_EQ(rewritten.substr(0, 4), "MJFX") << file;
         EXPECT_NE(rewritten.find("@technique"), std::string::npos) << file;
     }
+}
+
+TEST(Program, ImagesTooLargeForTheDeviceAreRefusedFromTheirHeaderAndTheProgramGoesOn)
+{
+    // The game's tile sets, with pictures of a few dozen bytes that claim 10^10 pixels, 83
+    // million pixels (332 MB decoded) and, behind a .png name, a TGA whose loader would ask for
+    // a block of 2^64 bytes.
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path executable = CopyOfTheProgram(program, {"Stones"});
+    ASSERT_TRUE(std::filesystem::exists(program.Path() / "Stones" / "classic_faces.png"));
+    program.Write("Stones/classic_faces.png", TestSupport::PNGHeader(100000, 100000));
+    program.Write("Stones/jade_faces.png", TestSupport::PNGHeader(8769, 9479));
+    program.Write("Stones/classic_parts.png",
+                  std::string("\x40\0\x0a\0\0\0\0\0\0\0\0\0\x08\0\x04\0\x20\x08\x83\0\x32\x64\x96", 23));
+
+    const Finished finished =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+    if (finished.exitCode == 255)
+        return;
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+    const std::string logs = LogsOf(program.Path());
+    for (const char* line : {"Stones\\classic_faces.png refused: an image of 100000 x 100000 is larger than the largest texture",
+                             "Stones\\jade_faces.png refused: an image of 8769 x 9479 ",
+                             "Stones\\classic_parts.png refused: a TARGA image; the game reads PNG and JPEG", kFrameShown,
+                             "Engine::MyEngine::Start MainLoop ended with:0"})
+        EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
 }
 
 TEST(Program, WithASaveFolderItCanNotWriteItRunsAndSaysWhy)
@@ -482,25 +526,35 @@ TEST(Program, WithASaveFolderItCanNotWriteItRunsAndSaysWhy)
 
     // Root writes through permissions, so the folder is mounted read-only over itself in a mount
     // namespace of the program's own; elsewhere its permissions do.
+    // A process that can write there anyway (root without a mount namespace of its own, or a
+    // process with the capability to override permissions) has no read-only folder to test.
     const auto readOnly = [&save]
     {
-        if (geteuid() != 0)
-            return chmod(save.c_str(), 0555) == 0;
-        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount(save.c_str(), save.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-               mount(nullptr, save.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        const bool madeReadOnly =
+            geteuid() != 0 ? chmod(save.c_str(), 0555) == 0
+                           : unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                                 mount(save.c_str(), save.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                                 mount(nullptr, save.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        const std::filesystem::path probe = save / "probe";
+        const int written = open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (written < 0)
+            return madeReadOnly;
+        close(written);
+        unlink(probe.c_str());
+        return false;
     };
-    const Finished finished = runProgram(program.Path(), home.Path(), std::chrono::seconds(4), executable, {}, readOnly);
+    const Finished finished =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, readOnly, FrameShown(program.Path()));
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
     if (finished.exitCode == kSetUpFailed)
-        GTEST_SKIP() << "No read-only mount can be made here (root without a mount namespace of its own)";
+        GTEST_SKIP() << "The save folder can not be made read-only here: this process writes it anyway";
     ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
     if (finished.exitCode == 255)
         return;
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
     const std::string logs = LogsOf(program.Path());
     for (const char* line : {"D3D9::D3DEffect::CreateFromNode DEFAULT cache file FXCache\\",
-                             "not written, the effect goes on as compiled: FOPEN_S",
+                             "not written, the effect goes on as compiled: FOPEN_S", kFrameShown,
                              "Engine::MyEngine::Start MainLoop ended with:0"})
         EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
     EXPECT_TRUE(CacheFiles(save / "FXCache").empty());

@@ -17,6 +17,9 @@ namespace Engine
     namespace
     {
         constexpr int kMinPoints = 2;
+        // A window's grid is a few points a side; each point is a texel of the matrix texture
+        // and is evaluated every step, so a grid of 10,000 a side (10^8 points) is refused.
+        constexpr int kMaxPoints = 64;
         constexpr uint32_t kFirstPage = 16;
         constexpr uint32_t kGrowSizes[] = {32, 64, 128, 256};
 
@@ -152,8 +155,12 @@ namespace Engine
                 // A single point along an axis has no cell to map through.
                 if (x < kMinPoints || y < kMinPoints)
                     logLine(LogLevel::WARN, L"Engine::FFD::Load", L" CONTROL_PTS \"" + text + L"\" below 2, read as 2" + XML::Location(node));
-                countX = std::max(x, kMinPoints);
-                countY = std::max(y, kMinPoints);
+                if (x > kMaxPoints || y > kMaxPoints)
+                    logLine(LogLevel::WARN, L"Engine::FFD::Load",
+                            L" CONTROL_PTS \"" + text + L"\" above " + std::to_wstring(kMaxPoints) + L", read as " +
+                                std::to_wstring(kMaxPoints) + XML::Location(node));
+                countX = std::clamp(x, kMinPoints, kMaxPoints);
+                countY = std::clamp(y, kMinPoints, kMaxPoints);
             }
         }
         cellsX = countX - 1;

@@ -384,8 +384,20 @@ namespace Engine
         }
         timeAccu += elapsed;
         bool movedInStep = false;
+        // A document may ask for any step: one far below a frame would take the frame's time in
+        // steps for ever. Past kMaxStepsPerUpdate the rest of the time is dropped.
+        size_t steps = 0;
         while (timeAccu >= h)
         {
+            if (++steps > kMaxStepsPerUpdate)
+            {
+                if (!backlogReported)
+                    warn(LogThreshold::L0, L"Engine::FFD_Spring::Update", L" time step ", h, L" s: more than ",
+                         kMaxStepsPerUpdate, L" steps in one update, the rest of the time is dropped");
+                backlogReported = true;
+                timeAccu = 0.0;
+                break;
+            }
             applySprings();
             energy = 0.0f;
             for (auto& column : masses)
@@ -593,13 +605,12 @@ namespace Engine
         float effective = static_cast<float>(elapsed);
         if (timeStep > 0.0f)
         {
+            // Whole steps only, counted at once: a step far below the time that has passed
+            // would never be used up one by one (nor at all, once it falls below the rounding).
             timeAccu += static_cast<float>(elapsed);
-            effective = 0.0f;
-            while (timeAccu >= timeStep)
-            {
-                timeAccu -= timeStep;
-                effective += timeStep;
-            }
+            const float rest = std::fmod(timeAccu, timeStep);
+            effective = timeAccu - rest;
+            timeAccu = rest;
         }
         if (interpolation.Update(effective) & LinearInterpolation<QUAD<float>, float>::Changed)
             placePoints(interpolation.GetValue(), false);

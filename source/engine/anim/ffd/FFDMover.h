@@ -121,6 +121,9 @@ namespace Engine
         float GetEnergy() const { return energy; }
         double GetTimeAccu() const { return timeAccu; }
 
+        // Steps one update takes at most; 64 steps of the default 1/60 s are over a second.
+        static constexpr size_t kMaxStepsPerUpdate = 64;
+
     private:
         void addSprings(const int& added);
         void applySprings();
@@ -148,8 +151,9 @@ namespace Engine
         float maxVelocity = std::numeric_limits<float>::max();
         float userDamping = -1.0f;
         double timeStep = -1.0;
-        // A step of 0 or less is reported once, not at every update.
+        // A step of 0 or less, and one so small that an update drops time, are reported once.
         bool stepReported = false;
+        bool backlogReported = false;
     };
 
     // Slides the whole grid from the old quad to the goal along a straight line; the grid stays

@@ -314,20 +314,32 @@ namespace Engine
                          L" files; left in the text");
                     return Skip(i, close);
                 }
-                std::wstring text;
-                if (!opener || !opener(name, text))
+                const std::wstring* const text = Open(name);
+                if (!text)
                 {
                     // The file's own lookup has said why; the directive stays for the compiler.
                     Tell(L"#include \"" + name + L"\" could not be opened; left in the text");
                     return Skip(i, close);
                 }
-                if (!Take(text.size()))
+                if (!Take(text->size()))
                     return kTail;
                 chains.push_back(Chain{name, parent, chains[parent].depth + 1});
-                const std::wstring& kept = texts.emplace_back(std::move(text));
                 const uint32_t after = tokens[close].next;
                 Erase(i, after);
-                return Insert(after, kept, chains.size() - 1, true);
+                return Insert(after, *text, chains.size() - 1, true);
+            }
+
+            // A file's text, or null when it can not be opened. Each name is looked up once a
+            // run: a lookup searches the file systems, and a source may include a file many times.
+            const std::wstring* Open(const std::wstring& name)
+            {
+                const auto [found, first] = opened.try_emplace(name, nullptr);
+                if (!first)
+                    return found->second;
+                std::wstring text;
+                if (opener && opener(name, text))
+                    found->second = &texts.emplace_back(std::move(text));
+                return found->second;
             }
 
             uint32_t Define(uint32_t i, bool define)
@@ -423,6 +435,8 @@ namespace Engine
             std::map<std::wstring, const std::wstring*, std::less<>> table;
             // Included files and definitions read by the run: the tokens point into them.
             std::deque<std::wstring> texts;
+            // The files looked up by name, into texts; null for those that could not be opened.
+            std::map<std::wstring, const std::wstring*> opened;
             std::vector<Token> tokens;
             std::vector<Chain> chains;
             size_t lineEnds = 0;

@@ -30,8 +30,9 @@ namespace Engine
         static constexpr size_t MaxIncludeDepth = 32;
         // The game's effects, includes spliced in, are a few kilobytes.
         static constexpr size_t MaxAddedText = size_t{1} << 20;
-        // Each include is a search of the mounted file systems; the game's effects include one file.
-        static constexpr size_t MaxIncludes = 256;
+        // The game's effects include one file each. Each name is looked up once a run (a search
+        // of the mounted file systems), so this also bounds the searches of one effect.
+        static constexpr size_t MaxIncludes = 64;
         // Blocks nested inside each other are walked once for every level around them.
         static constexpr size_t MaxBlockScanSteps = size_t{1} << 24;
 

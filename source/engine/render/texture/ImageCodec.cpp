@@ -216,17 +216,23 @@ namespace Engine
         size[1] = g_largestHeight;
     }
 
-    bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info)
+    bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info, std::wstring* refusal)
     {
         InitImageLibrary();
-        if (!file)
+        const auto refuse = [refusal](const std::wstring& why)
+        {
+            if (refusal)
+                *refusal = why;
             return false;
+        };
+        if (!file)
+            return refuse(L"no file");
         MemoryStream memory(*file);
         if (!memory.stream)
-            return false;
+            return refuse(L"it can not be read");
         const Probe image = probe(memory.stream);
         if (!image.Accepted())
-            return false;
+            return refuse(image.refusal);
         const Bitmap& header = image.header;
         info.loadedWidth = static_cast<int32_t>(image.width);
         info.loadedHeight = static_cast<int32_t>(image.height);

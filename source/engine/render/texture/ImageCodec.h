@@ -74,8 +74,8 @@ namespace Engine
 
     // Reads only the header of an image file (its type found from the content): its size into
     // info.loadedWidth/loadedHeight and, for the usual RGB layouts, its format. False for a file
-    // decoding would refuse.
-    bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info);
+    // decoding would refuse; then refusal, when given, says why.
+    bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info, std::wstring* refusal = nullptr);
 
     // Decodes an image file held in memory to 32-bit texels, scaled down to exactly
     // maximum[0] x maximum[1] when either limit (above 0) is below the image's size. The file

@@ -388,8 +388,16 @@ namespace Engine
     Texture2DCreateResult Texture2D::createFromBuffer(const wchar_t* where, const XML::Node* node, std::shared_ptr<FileBuffer> buffer,
                                                       const TextureQuality& quality, const TextureLoadParams& params)
     {
-        if (!resuming && ReadImageInfo(buffer, info))
+        if (!resuming)
         {
+            // A file that would never decode is refused now, with its reason, rather than kept
+            // as a suspended texture that fails each time it is drawn.
+            std::wstring refusal;
+            if (!ReadImageInfo(buffer, info, &refusal))
+            {
+                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" ", fileName, L" refused: ", refusal, XML::Location(node));
+                return result(false);
+            }
             info.width = info.loadedWidth;
             info.height = info.loadedHeight;
             if (params.UsesAnyLimit())

@@ -67,8 +67,10 @@ TEST(FFDGrid, ControlPointCounts)
         const wchar_t* points;
         int countX, countY;
     };
-    // Fewer than two points along an axis leave no cell to map through: two are taken.
-    for (const Case& c : {Case{L"5", 5, 5}, Case{L"", 3, 3}, Case{L"4 3", 4, 3}, Case{L"1", 2, 2}, Case{L"0 7", 2, 7}})
+    // Fewer than two points along an axis leave no cell to map through: two are taken. More
+    // than 64 are cut to 64: a grid of 10,000 a side would hold 10^8 points.
+    for (const Case& c : {Case{L"5", 5, 5}, Case{L"", 3, 3}, Case{L"4 3", 4, 3}, Case{L"1", 2, 2}, Case{L"0 7", 2, 7},
+                          Case{L"64", 64, 64}, Case{L"10000", 64, 64}, Case{L"3 2147483647", 3, 64}})
     {
         SCOPED_TRACE(testing::Message() << "CONTROL_PTS \"" << std::string(c.points, c.points + wcslen(c.points)) << "\"");
         const auto grid = Grid(GridXML(c.points));
@@ -96,8 +98,10 @@ TEST(FFDGrid, ARefusedCountNamesWhereItStands)
     {
         const Observed observed(output);
         Grid(L"<!-- a grid\nof one point -->\n" + GridXML(L"1"));
+        Grid(L"\n" + GridXML(L"10000 4"));
     }
     EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"1\" below 2, read as 2 (line 3)"), std::string::npos) << output;
+    EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"10000 4\" above 64, read as 64 (line 2)"), std::string::npos) << output;
 }
 
 // Columns of a 4 × 4 grid bent along a parabola: x = 100 i + 10 i². Catmull-Rom reproduces it

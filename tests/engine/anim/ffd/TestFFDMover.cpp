@@ -185,6 +185,29 @@ TEST(FFDSpring, StepOfNothingDoesNotHang)
     EXPECT_EQ(mover->GetTimeAccu(), 0.0);
 }
 
+TEST(FFDSpring, AStepFarBelowAFrameDropsWhatItCanNotTake)
+{
+    // "1 1e40": a step of 10^-40 s would take a second of time in 10^40 steps.
+    const TimeStepScope global(1.0 / 60.0);
+    const auto grid = Grid3();
+    const auto mover = Spring(grid, L"<MOVER TIMESTEP=\"1 1e40\"/>");
+    mover->SetGoal(Square(50, 0, 100), false);
+    mover->Update(1.0);
+    mover->Update(1.0);
+    EXPECT_EQ(mover->GetTimeAccu(), 0.0);
+}
+
+TEST(FFDLinear, AStepFarBelowAFrameTakesTheWholeSteps)
+{
+    // A step of 10^-30 s is lost in the rounding of a quarter second: counted one by one, the
+    // steps would never be used up.
+    const auto grid = Grid3();
+    const auto mover = Linear(grid, L"SPEED=\"1\" TIMESTEP=\"1 1e30\"");
+    mover->SetGoal(Square(100, 0, 100), false);
+    mover->Update(0.25);
+    EXPECT_NEAR(mover->GetInterpolation().t, 0.25f, 1e-5f);
+}
+
 TEST(FFDSpring, WobblesAndSettlesOnTheGoal)
 {
     const auto grid = Grid3();

@@ -125,12 +125,15 @@ TEST(ShaderPreprocessor, IncludesNestingTooDeepStopWithANote)
     EXPECT_NE(result.notes[0].find(L"nests deeper"), std::wstring::npos);
 }
 
-TEST(ShaderPreprocessor, AFailedIncludeIsAskedForOnce)
+TEST(ShaderPreprocessor, EachNameIsLookedUpOnceARun)
 {
-    const Case c{"", L"#include \"gone.fxh\" #include \"gone.fxh\"", {}, {}, L""};
+    // A lookup is a search of the file systems: a file included again, or one that failed, is
+    // not searched for again.
+    const Case c{"", L"#include \"gone.fxh\" #include \"a.fxh\"\n#include \"gone.fxh\" #include \"a.fxh\" #include \"a.fxh\"",
+                 {}, {{L"a.fxh", L"A"}}, L""};
     const Result result = Preprocess(c);
-    EXPECT_EQ(result.opened.size(), 2u);
-    EXPECT_EQ(result.text, c.source);
+    EXPECT_EQ(result.opened, (std::vector<std::wstring>{L"gone.fxh", L"a.fxh"}));
+    EXPECT_EQ(result.text, L"#include \"gone.fxh\" A\n#include \"gone.fxh\" A A");
 }
 
 TEST(ShaderPreprocessor, IncludesThatMultiplyStopAtTheTextBudget)
@@ -144,7 +147,7 @@ TEST(ShaderPreprocessor, IncludesThatMultiplyStopAtTheTextBudget)
         text.clear();
         for (int i = 0; i < 8 && level < 9; ++i)
             text += L"#include \"f" + std::to_wstring(level + 1) + L"\"\n";
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 2000; ++i)
             text += L"float x;\n";
         return true;
     };
@@ -169,7 +172,7 @@ TEST(ShaderPreprocessor, BoundsStopTheRunWithOneNote)
         std::wstring note;
     };
     std::wstring manyIncludes;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 100; ++i)
         manyIncludes += L"#include \"e.fxh\"\n";
     // Each block is inside the one before: the blocks are walked 5,000 deep.
     std::wstring nested;
@@ -181,7 +184,7 @@ TEST(ShaderPreprocessor, BoundsStopTheRunWithOneNote)
     for (int i = 0; i < 1100; ++i)
         bigMacro += L"M ";
     const std::vector<Bound> bounds = {
-        {"includes of an empty file", manyIncludes, {{L"e.fxh", L""}}, L"more than 256 includes"},
+        {"includes of an empty file", manyIncludes, {{L"e.fxh", L""}}, L"more than 64 includes"},
         {"blocks nested thousands deep", L"#define A\n" + nested, {}, L"steps to scan"},
         {"a long macro used often", bigMacro, {}, L"more than 1048576 characters"},
     };

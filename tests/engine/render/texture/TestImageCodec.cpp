@@ -2,9 +2,9 @@
 #include "engine/render/texture/ImageCodec.h"
 #include "engine/render/texture/TextureInfo.h"
 #include "support/ImageFixtures.h"
+#include "support/PNGHeader.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -262,28 +262,6 @@ TEST(ImageEncoding, WritesTheAskedFormatOrFailsWithoutAFile)
 
 namespace
 {
-    std::string BigEndian(uint32_t value)
-    {
-        std::string bytes;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes += static_cast<char>((value >> shift) & 0xFF);
-        return bytes;
-    }
-
-    std::string Chunk(const std::string& kind, const std::string& data)
-    {
-        const std::string body = kind + data;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-        return BigEndian(static_cast<uint32_t>(data.size())) + body + BigEndian(static_cast<uint32_t>(crc));
-    }
-
-    // A PNG of that size whose pixels are a single row of nothing.
-    std::string PNGHeader(uint32_t width, uint32_t height)
-    {
-        return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", BigEndian(width) + BigEndian(height) + std::string("\x08\x06\0\0\0", 5)) +
-               Chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + Chunk("IEND", "");
-    }
-
     // A TGA whose ID field runs past the end of the file: its loader then asks for a block of
     // nearly 2^64 bytes.
     const std::string kTGAWithALongID("\x40\0\x0a\0\0\0\0\0\0\0\0\0\x08\0\x04\0\x20\x08\x83\0\x32\x64\x96", 23);
@@ -325,7 +303,7 @@ TEST(ImageDecoding, OtherFormatsAndOversizedImagesAreRefusedBeforeDecoding)
          L"an image of 65 x 4 is larger than the largest texture, 64 x 32"},
         {"JPEG higher than the device's largest texture", TestSupport::EncodeRGBA(8, 33, TestSupport::Pattern(8, 33), FIF_JPEG, 24),
          L"an image of 8 x 33 is larger than the largest texture, 64 x 32"},
-        {"PNG header of 8769 x 9479", PNGHeader(8769, 9479), L"larger than the largest texture"},
+        {"PNG header of 8769 x 9479", TestSupport::PNGHeader(8769, 9479), L"larger than the largest texture"},
     };
     for (const auto& c : cases)
     {
@@ -347,11 +325,11 @@ TEST(ImageDecoding, MoreThan64MiPixelsAreRefusedFromTheHeader)
 {
     // Sides a device takes, 33 bytes of file, 83 million pixels (332 MB of texels) decoded.
     const LargestImage device(16384, 16384);
-    const DecodedImage image = Decode(PNGHeader(8769, 9479));
+    const DecodedImage image = Decode(TestSupport::PNGHeader(8769, 9479));
     EXPECT_FALSE(image.ok);
     EXPECT_NE(image.refusal.find(L"an image of 8769 x 9479 has more than 67108864 pixels"), std::wstring::npos) << image.refusal;
     // The limit itself passes the check and goes on to the pixels, which this file does not have.
-    const DecodedImage atLimit = Decode(PNGHeader(8192, 8192));
+    const DecodedImage atLimit = Decode(TestSupport::PNGHeader(8192, 8192));
     EXPECT_FALSE(atLimit.ok);
     EXPECT_TRUE(atLimit.refusal.empty()) << atLimit.refusal;
 }

@@ -1,7 +1,9 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/texture/ITextureAnimations.h"
+#include "support/DebugLines.h"
 #include "support/ImageFixtures.h"
+#include "support/PNGHeader.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 #include "support/XMLElement.h"
@@ -128,6 +130,28 @@ TEST_F(TextureManagerTest, SuspendedLoadLaysTexturesOutFromTheHeaderAlone)
     EXPECT_FALSE(cut->CanSuspend());
     ASSERT_TRUE(cut->GetTexel(texel, 0, 0));
     EXPECT_EQ(texel.r, pattern[(10 + 5 * 300) * 4] / 255.0f);
+}
+
+TEST_F(TextureManagerTest, ImagesThatWouldNeverDecodeAreRefusedAtLoadWithTheirReason)
+{
+    // Suspended, a texture reads only the header at load: what it refuses there would fail at
+    // every later use, so it is refused at once, with a line naming the file and why.
+    Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = true;
+    folder.Write("huge.png", TestSupport::PNGHeader(100000, 100000));
+    folder.Write("garbage.png", "no image at all");
+    Engine::XML::Node refused(L"TEXTURES");
+    refused.AddChild(TestSupport::Element(L"TEXTUR2D", {{L"NAME", L"huge"}, {L"FILE_NAME", L"huge.png"}}));
+    refused.AddChild(TestSupport::Element(L"TEXTUR2D", {{L"NAME", L"garbage"}, {L"FILE_NAME", L"garbage.png"}}));
+    refused.AddChild(TestSupport::Element(L"TEXTUR2D", {{L"NAME", L"keyed"}, {L"FILE_NAME", L"keyed.png"}}));
+    const TestSupport::DebugLines lines;
+    manager.Load(refused, nullptr, Engine::TextureManager::GetBaseLoadParams());
+
+    EXPECT_EQ(manager.GetTexture2D(L"huge").lock(), nullptr);
+    EXPECT_EQ(manager.GetTexture2D(L"garbage").lock(), nullptr);
+    ASSERT_NE(Texture(L"keyed"), nullptr);
+    EXPECT_TRUE(Texture(L"keyed")->IsSuspended());
+    EXPECT_TRUE(lines.Has("huge.png refused: an image of 100000 x 100000 is larger than the largest texture")) << lines.text;
+    EXPECT_TRUE(lines.Has("garbage.png refused: no image format the game reads")) << lines.text;
 }
 
 TEST_F(TextureManagerTest, LoadDecodesAtOnceWithoutSuspendOnLoad)
