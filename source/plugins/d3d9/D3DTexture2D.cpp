@@ -447,6 +447,31 @@ namespace D3D9
         return true;
     }
 
+    bool D3DTexture2D::setLockedTexelsImpl(const uint8_t* rgba, size_t pitch)
+    {
+        SetCanSuspend(false);
+        if (lockedWidth <= 0 || lockedHeight <= 0 || !lockedBits.pBits)
+            return false;
+        const D3DFORMAT format = deviceFormat();
+        if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+            return Texture2D::setLockedTexelsImpl(rgba, pitch);
+        auto* row = static_cast<uint8_t*>(lockedBits.pBits);
+        for (int32_t y = 0; y < lockedHeight; ++y, rgba += pitch, row += lockedBits.Pitch)
+        {
+            for (int32_t x = 0; x < lockedWidth; ++x)
+            {
+                // Blue, green, red, alpha in memory.
+                const uint8_t* in = rgba + static_cast<size_t>(x) * 4;
+                uint8_t* out = row + static_cast<size_t>(x) * 4;
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+        return true;
+    }
+
     D3DTextureManager::D3DTextureManager(D3D9Renderer* renderer) : RegistryTextureManager(renderer), d3dRenderer(renderer) {}
 
     std::shared_ptr<Engine::Texture2D> D3DTextureManager::newTexture2DImpl()

@@ -54,6 +54,8 @@ namespace D3D9
         bool setLockedTexelImpl(const Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y) override;
         // The colour is converted once and its bytes repeated over the locked rows.
         bool fillLockedImpl(const Engine::ColorRGBA& colour) override;
+        // 32-bit formats take the bytes as they are, in their own order.
+        bool setLockedTexelsImpl(const uint8_t* rgba, size_t pitch) override;
 
     private:
         HRESULT createDeviceTexture(int32_t width, int32_t height, int32_t levels);

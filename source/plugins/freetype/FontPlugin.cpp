@@ -452,15 +452,8 @@ namespace Font
         {
             const Engine::RECTANGLE<int> rect(static_cast<int>(entry.textureRect.left), static_cast<int>(entry.textureRect.top),
                                               static_cast<int>(entry.textureRect.right), static_cast<int>(entry.textureRect.bottom));
-            if (!entry.texture || !entry.texture->Lock(rect, Engine::LockFlags::READ_WRITE, 0))
-                return true;
-            for (int32_t y = 0; y < rows; ++y)
-                for (int32_t x = 0; x < bw; ++x)
-                {
-                    const uint8_t v = bitmap.buffer[y * bitmap.pitch + x];
-                    entry.texture->SetLockedTexel(Engine::ColorRGBA(1.0f, 1.0f, 1.0f, static_cast<float>(v) / 255.0f), x, y);
-                }
-            entry.texture->Unlock(0);
+            if (entry.texture)
+                writeGlyph(*entry.texture, rect, bitmap.buffer, bitmap.pitch);
             return true;
         }
         // Only the distance field reads the point sets.
@@ -476,6 +469,28 @@ namespace Font
                 if (x < 0 || y < 0 || x >= bw || y >= rows)
                     outside.emplace(x, y);
         return true;
+    }
+
+    void FTFont::writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const uint8_t* coverage, int pitch)
+    {
+        // White texels whose alpha is the coverage, written as bytes into one rectangle upload;
+        // the buffer stays with the font for its next glyph.
+        const auto columns = static_cast<size_t>(rect.GetWidth());
+        const auto rows = static_cast<size_t>(rect.GetHeight());
+        glyphTexels.resize(columns * rows * 4);
+        uint8_t* out = glyphTexels.data();
+        for (size_t y = 0; y < rows; ++y)
+        {
+            const uint8_t* in = coverage + static_cast<ptrdiff_t>(y) * pitch;
+            for (size_t x = 0; x < columns; ++x, out += 4)
+            {
+                out[0] = 0xFF;
+                out[1] = 0xFF;
+                out[2] = 0xFF;
+                out[3] = in[x];
+            }
+        }
+        texture.SetTexels(rect, glyphTexels.data(), columns * 4, 0);
     }
 
     float FTFont::DistanceSample(int32_t x, int32_t y, const PointSet& inside, const PointSet& outside, float range)

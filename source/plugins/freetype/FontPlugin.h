@@ -131,6 +131,8 @@ namespace Font
         bool AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
                                uint32_t height);
         void writeDistanceField(Engine::IFontGlyphEntry& entry, uint32_t m, const PointSet& inside, const PointSet& outside);
+        // The glyph's coverage bytes (rows pitch apart) into the rectangle of the texture.
+        void writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const uint8_t* coverage, int pitch);
         // One lookup-or-render under the lock; failed tells that the character went to the retry set.
         std::shared_ptr<Engine::IFontGlyphEntry> lookup(uint16_t character, bool& failed);
         void dropGlyphs();
@@ -152,6 +154,8 @@ namespace Font
         long sizeWidth = 0;
         long sizeHeight = 0;
         std::set<uint16_t> retries;
+        // The texels of the glyph being written, kept for the next one.
+        std::vector<uint8_t> glyphTexels;
         Engine::ReadWriteLock lock;
     };
 }
