@@ -20,10 +20,13 @@ namespace Engine
         T right = 0;
         T bottom = 0;
         // The widest and the tallest free leaf below (the node itself for a leaf), not
-        // necessarily the same leaf: a request wider or taller than these fits nowhere below,
-        // so the search passes the subtree by.
+        // necessarily the same leaf, and the largest shorter side of a free leaf: a request
+        // wider or taller than these, or whose shorter side is longer, fits nowhere below, so the
+        // search passes the subtree by. The last one passes by the thin strips that full pages
+        // are left with, which are wide or tall but never both.
         T freeWidth = 0;
         T freeHeight = 0;
+        T freeSide = 0;
     };
 
     // Packs rectangles into one area by splitting free space in two after each placement. Space
@@ -65,6 +68,7 @@ namespace Engine
             leaf->bottom = bottom;
             leaf->freeWidth = right - left;
             leaf->freeHeight = bottom - top;
+            leaf->freeSide = std::min(leaf->freeWidth, leaf->freeHeight);
             return leaf;
         }
 
@@ -72,12 +76,14 @@ namespace Engine
         {
             node.freeWidth = 0;
             node.freeHeight = 0;
+            node.freeSide = 0;
             for (const Node* child : {node.first.get(), node.second.get()})
             {
                 if (!child)
                     continue;
                 node.freeWidth = std::max(node.freeWidth, child->freeWidth);
                 node.freeHeight = std::max(node.freeHeight, child->freeHeight);
+                node.freeSide = std::max(node.freeSide, child->freeSide);
             }
         }
 
@@ -85,7 +91,7 @@ namespace Engine
         // brought up to date on the way back.
         static std::shared_ptr<Node> Place(const std::shared_ptr<Node>& node, T width, T height)
         {
-            if (width > node->freeWidth || height > node->freeHeight)
+            if (width > node->freeWidth || height > node->freeHeight || std::min(width, height) > node->freeSide)
                 return nullptr;
             if (node->first || node->second)
             {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 using Packer = Engine::BinPacker<uint32_t>;
 
@@ -87,14 +86,20 @@ namespace
         return &node;
     }
 
-    // The widest and the tallest free leaf of a subtree, found by visiting all of it.
-    std::pair<uint32_t, uint32_t> LargestFree(const Packer::Node& node)
+    // The widest and the tallest free leaf of a subtree and the largest shorter side of one,
+    // found by visiting all of it.
+    struct Largest
+    {
+        uint32_t width, height, side;
+    };
+
+    Largest LargestFree(const Packer::Node& node)
     {
         if (!node.first)
-            return {node.right - node.left, node.bottom - node.top};
-        const auto a = LargestFree(*node.first);
-        const auto b = LargestFree(*node.second);
-        return {std::max(a.first, b.first), std::max(a.second, b.second)};
+            return {node.right - node.left, node.bottom - node.top, std::min(node.right - node.left, node.bottom - node.top)};
+        const Largest a = LargestFree(*node.first);
+        const Largest b = LargestFree(*node.second);
+        return {std::max(a.width, b.width), std::max(a.height, b.height), std::max(a.side, b.side)};
     }
 }
 
@@ -127,8 +132,9 @@ TEST(BinPacker, SkipsFullSubtreesAndPlacesExactlyAsTheWalkOverEveryNode)
             ASSERT_EQ(got, (Placed{expected->left, expected->top, expected->right, expected->bottom})) << "request " << i;
         }
         EXPECT_GT(refused, 100) << "the page filled up";
-        const auto largest = LargestFree(*packer.Root());
-        EXPECT_EQ(packer.Root()->freeWidth, largest.first);
-        EXPECT_EQ(packer.Root()->freeHeight, largest.second);
+        const Largest largest = LargestFree(*packer.Root());
+        EXPECT_EQ(packer.Root()->freeWidth, largest.width);
+        EXPECT_EQ(packer.Root()->freeHeight, largest.height);
+        EXPECT_EQ(packer.Root()->freeSide, largest.side);
     }
 }
