@@ -433,7 +433,11 @@ namespace Engine
         const bool ok = node ? createFromNodeImpl(*node, image) : createFromFileImpl(image);
         if (ok)
         {
+            // Keys are applied again whenever the image is decoded again: writing them leaves
+            // the texture as free to be suspended as it was.
+            const bool couldSuspend = CanSuspend();
             ApplyColorKeys(colorKey);
+            SetCanSuspend(couldSuspend);
             if (info.bindFlags & BindFlags::RENDER_TARGET)
             {
                 SetCanSuspend(false);

@@ -437,6 +437,15 @@ void IDirect3DTexture9::Define(Level& level)
     level.defined = true;
 }
 
+namespace
+{
+    // The bytes of a level in the layout its uploads take.
+    size_t zeroBytes(const GLFormat& entry, UINT width, UINT height)
+    {
+        return static_cast<size_t>(width) * height * (entry.widen != Widen::None ? 4 : entry.bytes);
+    }
+}
+
 uint32_t IDirect3DTexture9::GetGLName()
 {
     for (UINT i = 0; glName && i < levels.size(); ++i)
@@ -454,7 +463,7 @@ uint32_t IDirect3DTexture9::GetGLName()
             glBindTexture(GL_TEXTURE_2D, glName);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), entry->internalFormat, static_cast<GLsizei>(levels[i].width),
-                         static_cast<GLsizei>(levels[i].height), 0, entry->layout, entry->type, zeroTexels(levels[i].size));
+                         static_cast<GLsizei>(levels[i].height), 0, entry->layout, entry->type, zeroTexels(zeroBytes(*entry, levels[i].width, levels[i].height)));
             glBindTexture(GL_TEXTURE_2D, 0);
             levels[i].uploaded = true;
         }
@@ -485,41 +494,64 @@ void IDirect3DTexture9::UploadFrom(UINT index, UINT left, UINT top, UINT right, 
     const GLFormat* entry = find(format);
     if (!entry || !glName || top >= bottom || left >= right)
         return;
-    Level& level = levels[index];
     const UINT columns = right - left;
     const UINT rows = bottom - top;
-    const bool whole = columns == level.width && rows == level.height;
-    glBindTexture(GL_TEXTURE_2D, glName);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!level.uploaded && !whole)
-    {
-        // Only a part comes: the rest of the level is transparent black until written.
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
-                     static_cast<GLsizei>(level.height), 0, entry->layout, entry->type, zeroTexels(level.size));
-        level.uploaded = true;
-    }
-    // Only the rectangle goes up: OpenGL steps from row to row of the source by itself.
-    GLint rowLength = rowBytes == static_cast<size_t>(columns) * entry->bytes ? 0 : static_cast<GLint>(rowBytes / entry->bytes);
     std::vector<uint8_t> converted;
-    GLenum layout = entry->layout;
-    GLenum type = entry->type;
     if (entry->widen != Widen::None)
     {
         converted.resize(static_cast<size_t>(columns) * rows * 4);
         for (UINT y = 0; y < rows; ++y)
             widen(*entry, texels + y * rowBytes, columns, converted.data() + static_cast<size_t>(y) * columns * 4);
         texels = converted.data();
-        rowLength = 0;
+        rowBytes = static_cast<size_t>(columns) * 4;
     }
+    UploadRaw(index, left, top, right, bottom, texels, rowBytes, entry->layout, entry->type, entry->widen != Widen::None ? 4 : entry->bytes);
+}
+
+void IDirect3DTexture9::UploadRaw(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes,
+                                  uint32_t layout, uint32_t type, UINT bytes)
+{
+    const GLFormat* entry = find(format);
+    if (!entry || !glName || top >= bottom || left >= right || bytes == 0)
+        return;
+    Level& level = levels[index];
+    const UINT columns = right - left;
+    const UINT rows = bottom - top;
+    const size_t packed = static_cast<size_t>(columns) * bytes;
+    // Only the rectangle goes up: OpenGL steps from row to row of the source by itself, given
+    // the row length in texels or, for rows padded to a multiple of a few bytes, the padding.
+    GLint rowLength = 0;
+    GLint alignment = 1;
+    if (rowBytes != packed && rowBytes % bytes == 0)
+        rowLength = static_cast<GLint>(rowBytes / bytes);
+    for (const GLint padded : {2, 4, 8})
+        if (rowBytes != packed && rowBytes % bytes != 0 && rowBytes == (packed + padded - 1) / padded * padded)
+            alignment = padded;
+    const bool stepsByItself = rowBytes == packed || rowLength != 0 || alignment != 1;
+    glBindTexture(GL_TEXTURE_2D, glName);
+    if (!level.uploaded && !(stepsByItself && columns == level.width && rows == level.height))
+    {
+        // Only a part comes: the rest of the level is transparent black until written.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
+                     static_cast<GLsizei>(level.height), 0, entry->layout, entry->type, zeroTexels(zeroBytes(*entry, level.width, level.height)));
+        level.uploaded = true;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     // Row 0 of OpenGL's texture is row 0 of the source, the top row: nothing is flipped.
-    if (!level.uploaded)
+    if (!level.uploaded && stepsByItself)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
                      static_cast<GLsizei>(level.height), 0, layout, type, texels);
-    else
+    else if (stepsByItself)
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left), static_cast<GLint>(top),
                         static_cast<GLsizei>(columns), static_cast<GLsizei>(rows), layout, type, texels);
+    else
+        for (UINT y = 0; y < rows; ++y)
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left), static_cast<GLint>(top + y),
+                            static_cast<GLsizei>(columns), 1, layout, type, texels + y * rowBytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     level.uploaded = true;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && index == 0 && levels.size() > 1)
     {
@@ -620,6 +652,57 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT index)
     if (!(level.lockFlags & D3DLOCK_READONLY))
         Upload(index, level.lockLeft, level.lockTop, level.lockRight, level.lockBottom);
     return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::LoadFromMemory(UINT index, const RECT* rect, const void* source, D3DFORMAT sourceFormat, UINT pitch)
+{
+    if (!source || index >= levels.size() || !OnOwnerThread() || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+        return D3DERR_INVALIDCALL;
+    Level& level = levels[index];
+    const RECT all{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
+    const RECT area = rect ? *rect : all;
+    if (level.locked || area.left < 0 || area.top < 0 || area.right > all.right || area.bottom > all.bottom ||
+        area.left >= area.right || area.top >= area.bottom)
+        return D3DERR_INVALIDCALL;
+    const bool same = sourceFormat == format;
+    const bool opaqueSource = sourceFormat == D3DFMT_R8G8B8 || sourceFormat == D3DFMT_A8R8G8B8;
+    const bool wideTarget = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    if (!same && !(opaqueSource && wideTarget))
+        return D3DERR_INVALIDCALL;
+    const auto* in = static_cast<const uint8_t*>(source);
+    const UINT columns = static_cast<UINT>(area.right - area.left);
+    const UINT rows = static_cast<UINT>(area.bottom - area.top);
+    const UINT sourceBytes = Platform::BytesPerTexel(sourceFormat);
+    // Straight from the source: no copy to keep in step, and a layout OpenGL takes as it is.
+    const GLFormat* entry = find(format);
+    if (!level.bytes && glName && entry && entry->widen == Widen::None)
+    {
+        const bool threeBytes = sourceFormat == D3DFMT_R8G8B8;
+        UploadRaw(index, static_cast<UINT>(area.left), static_cast<UINT>(area.top), static_cast<UINT>(area.right),
+                  static_cast<UINT>(area.bottom), in, pitch, threeBytes ? GL_BGR : entry->layout, threeBytes ? GL_UNSIGNED_BYTE : entry->type,
+                  sourceBytes);
+        return D3D_OK;
+    }
+    D3DLOCKED_RECT locked{};
+    const HRESULT result = LockRect(index, &locked, &area, 0);
+    if (FAILED(result))
+        return result;
+    auto* out = static_cast<uint8_t*>(locked.pBits);
+    const UINT bytes = Platform::BytesPerTexel(format);
+    for (UINT y = 0; y < rows; ++y, in += pitch, out += locked.Pitch)
+    {
+        if (same)
+        {
+            std::memcpy(out, in, static_cast<size_t>(columns) * bytes);
+            continue;
+        }
+        for (UINT x = 0; x < columns; ++x)
+        {
+            std::memcpy(out + x * 4, in + x * sourceBytes, 3);
+            out[x * 4 + 3] = sourceBytes == 4 ? in[x * 4 + 3] : 0xFF;
+        }
+    }
+    return UnlockRect(index);
 }
 
 HRESULT IDirect3DTexture9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)

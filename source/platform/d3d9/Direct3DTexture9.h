@@ -49,6 +49,11 @@ public:
     uint32_t GetGLName();
     // Whether the level keeps a copy of its texels in memory.
     bool HasCopy(UINT level) const { return level < levels.size() && levels[level].bytes != nullptr; }
+    // For D3DXLoadSurfaceFromMemory: writes texels of sourceFormat, rows pitch bytes apart, the
+    // top row first, into the rectangle of a level (null: all of it). A8R8G8B8 and R8G8B8 (blue,
+    // green, red bytes) go into A8R8G8B8 and X8R8G8B8 levels, any format into its own; a level
+    // without copy gets them straight from the source's memory. Not for render targets.
+    HRESULT LoadFromMemory(UINT level, const RECT* rect, const void* source, D3DFORMAT sourceFormat, UINT pitch);
 
 private:
     friend class Platform::RefCounted<IDirect3DTexture9>;
@@ -110,6 +115,9 @@ private:
     // Uploads the rectangle from texels whose rows lie rowBytes apart, texels pointing at its
     // top left; a level the device has not had yet gets its other texels as transparent black.
     void UploadFrom(UINT level, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes);
+    // The same from texels in an OpenGL layout and type of bytes per texel of its own.
+    void UploadRaw(UINT level, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes,
+                   uint32_t layout, uint32_t type, UINT bytes);
     void Define(Level& level);
     // Gives the level a copy, from the device's texels where it has them; false when reading
     // them back failed (the level then stays without copy).
