@@ -268,10 +268,14 @@ namespace Engine
             break;
         }
         case PostProcessInputType::ORG_BACKBUFFER:
-            // A run without an original back buffer has nothing to read.
-            if (context.originalBackBuffer)
-                renderer->SetTexture(resourceName, context.originalBackBuffer->GetTexture().lock(), true);
+        {
+            // The frame, wherever a chain of post-processes left it; a run without an original
+            // back buffer has nothing to read.
+            const std::shared_ptr<RenderTarget>& frame = context.frame ? context.frame : context.originalBackBuffer;
+            if (frame)
+                renderer->SetTexture(resourceName, frame->GetTexture().lock(), true);
             break;
+        }
         default:
             break;
         }

@@ -45,6 +45,9 @@ namespace Engine
         std::vector<std::shared_ptr<PostProcessBetweenGuiDraw>> GetBetweenGuiHooks() const { return betweenGuiHooks.GetAll(); }
 
     private:
+        // Copies the frame from the chain's target over the original back buffer.
+        static void bringFrameBack(PostProcessContext& context);
+
         std::vector<std::shared_ptr<PostProcess>> active;
         PostProcessOutputMap sharedOutputs;
         PostProcessInputMap sharedInputs;
