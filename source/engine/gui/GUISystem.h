@@ -47,6 +47,9 @@ namespace Engine
         // Set by anything whose look changed; the system redraws and clears it.
         void SetRedraw(const bool& value) { redraw = value; }
         bool GetRedraw() const { return redraw; }
+        // Whether what the system shows is as it was when it was last drawn: a cached still
+        // screen, or no windows at all. No window can be loaded into it yet, so it always is.
+        bool IsStill() const { return true; }
 
         // The system's own managers when it has them, else the engine's.
         AnimationManager* GetAnimationManager() const;

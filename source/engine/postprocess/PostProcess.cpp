@@ -248,6 +248,22 @@ namespace Engine
         return false;
     }
 
+    bool PostProcess::RefreshInputs(const PostProcessContext& context)
+    {
+        bool changed = false;
+        for (const auto& pass : passes)
+        {
+            for (const auto& input : pass->ownInputs)
+                changed = input->Refresh() || changed;
+            for (const std::wstring& name : pass->inputNames)
+                if (const auto input = FindOwnOrShared(inputs, context.sharedInputs, name))
+                    changed = input->Refresh() || changed;
+        }
+        for (const auto& child : children)
+            changed = child->RefreshInputs(context) || changed;
+        return changed;
+    }
+
     bool PostProcess::mayExchange(const PostProcessOutput& output, const Pass& writer) const
     {
         const auto own = std::find_if(outputs.begin(), outputs.end(), [&](const auto& entry) { return entry.second.get() == &output; });

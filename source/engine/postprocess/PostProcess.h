@@ -65,6 +65,8 @@ namespace Engine
         // Whether a pass (its own or a child's) draws into the original back buffer or reads it
         // by an output's name: then the frame has to be there, not in a chain's target.
         bool UsesFrameInPlace(const PostProcessContext& context) const;
+        // Refreshes every input a pass of this one or of a child reads; true when one changed.
+        bool RefreshInputs(const PostProcessContext& context);
 
         std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
         std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;

@@ -13,6 +13,7 @@
 #include "engine/render/TextureManager.h"
 
 #include <sstream>
+#include <tuple>
 
 namespace Engine
 {
@@ -220,6 +221,15 @@ namespace Engine
             if (machine->Run(*program, result))
                 parseValue(result.text);
         }
+    }
+
+    bool PostProcessInput::Refresh()
+    {
+        if (kind > PostProcessInputType::VEC4_VALUE || (sourceValueName.empty() && !(program && machine)))
+            return false;
+        const auto before = std::make_tuple(boolValue, intValue, floatValue, doubleValue, vec2, vec3, vec4);
+        UpdateValue();
+        return before != std::make_tuple(boolValue, intValue, floatValue, doubleValue, vec2, vec3, vec4);
     }
 
     void PostProcessInput::Bind(const PostProcessOutputMap& outputs, PostProcessContext& context)

@@ -100,6 +100,9 @@ namespace Engine
         void Load(const XML::Node& node, PostProcessInputHolder* holder);
         // From SRC_VALUE_NAME, then from the program, for the value kinds only.
         void UpdateValue();
+        // UpdateValue for an input that follows something (a source value or a program); true
+        // when that changed its value.
+        bool Refresh();
         // outputs: the running post-process's own.
         void Bind(const PostProcessOutputMap& outputs, PostProcessContext& context);
         // Clears the parameter when it holds a target's texture.

@@ -95,6 +95,18 @@ namespace Engine
             bringFrameBack(context);
     }
 
+    bool PostprocessManager::InputsChanged(uint32_t quality)
+    {
+        if (!postProcessRenderer->IsReady())
+            return false;
+        const PostProcessContext context = MakeContext(PostProcessParams{{}, quality}, nullptr, nullptr);
+        bool changed = false;
+        for (const auto& postProcess : active)
+            if (postProcess->RunsAt(quality))
+                changed = postProcess->RefreshInputs(context) || changed;
+        return changed;
+    }
+
     void PostprocessManager::bringFrameBack(PostProcessContext& context)
     {
         const ProfilerEventScope step(L"COPY_TO_BACKBUFFER");

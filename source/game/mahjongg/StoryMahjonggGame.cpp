@@ -9,7 +9,9 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/postprocess/PostprocessManager.h"
+#include "engine/postprocess/StillFrame.h"
 #include "engine/render/BaseTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
@@ -46,6 +48,7 @@ namespace Mahjongg
             qualityTimer->Start(kQualityPeriod);
         }
         LoadPostProcesses();
+        stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
     }
 
     void StoryMahjonggGame::LoadPostProcesses()
@@ -141,6 +144,9 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onRender(Engine::Timer& /*timer*/)
     {
+        // A frame nothing changed is not drawn again: the window keeps showing the last one.
+        if (stillFrame && !stillFrame->NeedsDrawing())
+            return 0;
         // Until the screens draw into it, a frame is the cleared back buffer.
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
         Engine::RTClearParams clear;
@@ -181,6 +187,10 @@ namespace Mahjongg
         renderer->ResetBlendState();
         renderer->EndScene();
         renderer->Present();
+        ++Engine::FrameStatistics::drawnFrames;
+        ++Engine::FrameStatistics::presentedFrames;
+        if (stillFrame)
+            stillFrame->Drawn();
         return 0;
     }
 }

@@ -8,6 +8,7 @@
 namespace Engine
 {
     class PostprocessManager;
+    class StillFrame;
     class BlendState;
     class Timer;
     class TimerSlot;
@@ -51,6 +52,8 @@ namespace Mahjongg
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
+        // Whether the next render step has to draw its frame.
+        Engine::StillFrame* GetStillFrame() const { return stillFrame.get(); }
 
         // Every half second: moves the textures' clock to the tick count and lets the textures
         // check whether they have been idle long enough to suspend.
@@ -64,6 +67,7 @@ namespace Mahjongg
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
+        std::unique_ptr<Engine::StillFrame> stillFrame;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;

@@ -192,10 +192,12 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     if (depth && (sourceWidth != destinationWidth || sourceHeight != destinationHeight))
         return D3DERR_INVALIDCALL;
     // A copy over the whole back buffer needs none of its pixels: while the back buffer is drawn
-    // in the window, the copy goes there and the back buffer stays where it is.
-    if (colour && destination == ownBackBuffer && ownInWindow && source->GetGLName())
+    // in the window, the copy goes there, and it keeps the back buffer from moving back there no
+    // longer than drawing would.
+    const bool overOwn = colour && destination == ownBackBuffer;
+    if (overOwn && ownInWindow && source->GetGLName())
         return CopyIntoWindow(*source);
-    if (!source->GetGLName() || !destination->GetGLName())
+    if (!source->GetGLName() || (overOwn ? !colourTexture : !destination->GetGLName()))
         return D3DERR_INVALIDCALL;
 
     if (blitFramebuffers[0] == 0)
@@ -204,7 +206,10 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFramebuffers[0]);
     attach(GL_READ_FRAMEBUFFER, attachment, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffers[1]);
-    attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
+    if (overOwn)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
+    else
+        attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
     if (colour)
     {
         glReadBuffer(GL_COLOR_ATTACHMENT0);

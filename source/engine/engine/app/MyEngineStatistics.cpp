@@ -79,7 +79,8 @@ namespace Engine
         else
             text << L"FPS: " << renderTimer.GetFps() << L"\n";
         if (level == 2)
-            text << L"  Draw Calls: " << FrameStatistics::drawCalls << L"  \n"
+            text << L"  Frames drawn: " << FrameStatistics::drawnFrames << L", presented: " << FrameStatistics::presentedFrames << L"  \n"
+                 << L"  Draw Calls: " << FrameStatistics::drawCalls << L"  \n"
                  << L"  Sprites: " << FrameStatistics::sprites << L"  \n"
                  << L"  Quads: " << FrameStatistics::quads << L"  \n";
         if (level >= 1)
