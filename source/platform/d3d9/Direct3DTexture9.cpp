@@ -161,6 +161,7 @@ namespace
 {
     std::atomic<size_t> copyBytes{0};
     std::atomic<size_t> scratchBytes{0};
+    std::atomic<size_t> targetBytes{0};
     std::atomic<int> failingReadBacks{0};
 
     // Transparent black for the levels the device gets before anything was written into them:
@@ -234,6 +235,11 @@ namespace Platform
     size_t TextureScratchBytes()
     {
         return scratchBytes.load();
+    }
+
+    size_t RenderTargetBytes()
+    {
+        return targetBytes.load();
     }
 
     void FailTextureReadBacks(int count)
@@ -356,12 +362,17 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
     }
     if (pool == D3DPOOL_DEFAULT)
         Platform::CountDefaultPoolResource(device, +1);
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+        for (const Level& level : levels)
+            targetBytes += level.size;
 }
 
 IDirect3DTexture9::~IDirect3DTexture9()
 {
     for (Level& level : levels)
     {
+        if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+            targetBytes -= level.size;
         if (level.bytes)
             copyBytes -= level.size;
         GiveScratch(std::move(level.scratch), level.scratchSize);

@@ -188,6 +188,8 @@ namespace Platform
     // levels' copies, and the bytes of the buffers kept for locks of levels without copy.
     size_t TextureCopyBytes();
     size_t TextureScratchBytes();
+    // The bytes of the device's storage of render-target and depth-stencil textures.
+    size_t RenderTargetBytes();
     // The next count read-backs of texels from the device fail, as a driver's can: tests
     // provoke it. A negative count fails every one until it is set again.
     void FailTextureReadBacks(int count);

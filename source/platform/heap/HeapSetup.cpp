@@ -22,6 +22,12 @@ namespace Platform
         mallopt(M_MMAP_THRESHOLD, mmapThreshold);
     }
 
+    size_t CHeapBytesInUse()
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
     HeapStatistics ProgramHeapStatistics()
     {
         if (!SmallBlockHeap::ServesOperatorNew())

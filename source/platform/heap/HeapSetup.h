@@ -15,6 +15,10 @@ namespace Platform
     // What the program's small-block heap holds; all zero where operator new does not use it.
     HeapStatistics ProgramHeapStatistics();
 
+    // The bytes of the C library's heap handed out and not freed (what every library of the
+    // process took with malloc, larger blocks of operator new among them).
+    size_t CHeapBytesInUse();
+
     // How often the calling thread has called operator new; -1 where the program's heap does not
     // serve it (the sanitizers bring their own). Benchmarks read it to show a path allocates nothing.
     int64_t ThreadAllocations() noexcept;

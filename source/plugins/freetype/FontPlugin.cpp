@@ -175,6 +175,12 @@ namespace Font
         return atlasTextures;
     }
 
+    uint64_t FreetypeFontFactory::GetAtlasBytes() const
+    {
+        Platform::CriticalSectionLock guard(atlasLock);
+        return static_cast<uint64_t>(atlasTextures.size()) * textureSize * textureSize * 4;
+    }
+
     int32_t FreetypeFontFactory::OnDisplayModeChanged(const Engine::DisplayModeFullscreen&)
     {
         Platform::CriticalSectionLock guard(atlasLock);

@@ -53,6 +53,8 @@ namespace Font
         void ReleaseTextures(TextureList textures);
         // The atlas textures, oldest first.
         TextureList GetAtlasTextures() const;
+        // Every atlas texture is TEXTURE_SIZE squared, four bytes a texel.
+        uint64_t GetAtlasBytes() const override;
 
         int32_t OnDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
         int32_t OnRendererDestroyed();

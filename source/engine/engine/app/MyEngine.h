@@ -184,6 +184,22 @@ namespace Engine
         // Draws the statistics text over the frame with the renderer's sprite drawer, in debug
         // mode and unless the frame is to become a screenshot; the game calls it while it draws.
         void DrawStatistics(const std::wstring& extra);
+        // Where the process's memory goes: what the system counts, and the engine's own shares.
+        struct MemoryUse
+        {
+            uint64_t resident = 0;
+            uint64_t anonymous = 0;
+            // The C library's heap and the small blocks of operator new.
+            uint64_t heapInUse = 0;
+            uint64_t smallBlocks = 0;
+            uint64_t textureCopies = 0;
+            uint64_t renderTargets = 0;
+            uint64_t atlasPages = 0;
+            uint64_t soundBuffers = 0;
+        };
+        MemoryUse GetMemoryUse() const;
+        // Two lines of the figures in MiB, for the overlay's level 2 and the log at exit.
+        std::wstring MemoryText() const;
         // "Screenshot_" and the local date and time, e.g. "Screenshot_2024.3.7_9.5.3".
         static std::wstring ScreenshotName();
 

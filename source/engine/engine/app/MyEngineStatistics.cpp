@@ -18,6 +18,8 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
+#include "platform/heap/HeapSetup.h"
+#include "platform/win32/Process.h"
 
 #include <sstream>
 #include <string>
@@ -116,8 +118,55 @@ namespace Engine
             text << L"  Resolution: " << mode.width << L"x" << mode.height << L"  \n"
                  << L"  WindowSize: " << mode.windowWidth << L"x" << mode.windowHeight << L"  \n";
         }
+        if (level == 2)
+            text << MemoryText();
         if (level >= 1)
             text << extra;
+        return text.str();
+    }
+
+    MyEngine::MemoryUse MyEngine::GetMemoryUse() const
+    {
+        MemoryUse use;
+        const Platform::ProcessMemory process = Platform::CurrentProcessMemory();
+        use.resident = process.resident;
+        use.anonymous = process.anonymous;
+        use.smallBlocks = Platform::ProgramHeapStatistics().bytesInUse;
+        use.heapInUse = Platform::CHeapBytesInUse() + use.smallBlocks;
+        if (display && display->HasRenderer())
+        {
+            use.textureCopies = display->GetRenderer()->GetTextureCopyBytes();
+            use.renderTargets = display->GetRenderer()->GetRenderTargetBytes();
+        }
+        if (fontManager)
+            use.atlasPages = fontManager->GetAtlasBytes();
+        try
+        {
+            if (soundManager)
+                use.soundBuffers = soundManager->GetSound()->GetBufferBytes();
+        }
+        catch (const error&)
+        {
+            // No sound back end: no buffers.
+        }
+        return use;
+    }
+
+    std::wstring MyEngine::MemoryText() const
+    {
+        const MemoryUse use = GetMemoryUse();
+        const auto mib = [](uint64_t bytes) {
+            std::wostringstream text;
+            text.setf(std::ios::fixed);
+            text.precision(1);
+            text << static_cast<double>(bytes) / (1024.0 * 1024.0);
+            return text.str();
+        };
+        std::wostringstream text;
+        text << L"Memory: resident " << mib(use.resident) << L" MiB, anonymous " << mib(use.anonymous) << L" MiB\n"
+             << L"  heap in use " << mib(use.heapInUse) << L" (small blocks " << mib(use.smallBlocks) << L"), texture copies "
+             << mib(use.textureCopies) << L", render targets " << mib(use.renderTargets) << L", atlas pages "
+             << mib(use.atlasPages) << L", sound buffers " << mib(use.soundBuffers) << L" MiB  \n";
         return text.str();
     }
 
