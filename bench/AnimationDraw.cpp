@@ -2,12 +2,12 @@
 // per animation, against building the sprite draws of the same boxes directly (BuildSpriteQuads,
 // one whole-box sprite per animation), timed in the same run. ratio_vs_sprites is the
 // animations' time over the direct one: what clipping a frame into its parts adds to drawing it.
-#include "engine/anim/Animation2D.h"
+#include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/enums/AnimationEnums.h"
-#include "engine/render/SpriteDraw.h"
-#include "engine/render/SpriteDrawParams.h"
-#include "engine/render/SpriteGeometry.h"
-#include "engine/render/Transform2D.h"
+#include "engine/render/sprite/SpriteDraw.h"
+#include "engine/render/sprite/SpriteDrawParams.h"
+#include "engine/render/sprite/SpriteGeometry.h"
+#include "engine/render/sprite/Transform2D.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,13 +3,13 @@
 // What the rendering benchmarks that draw with the project's effects share: the data folder
 // mounted with a scratch save folder for the compiled-effect cache, the effect files read
 // directly, and a pass of an effect file compiled by hand for the OpenGL side of a comparison.
-// The including benchmark defines PROJECT_DATA, the data folder relative to the program.
+// The including benchmark defines MAHJONGG_DATA_DIR, the data folder relative to the program.
 #include "engine/engine/io/FileSystems.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/ShaderPreprocessor.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/effect/ShaderPreprocessor.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "platform/d3dx/EffectSource.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include <epoxy/gl.h>
@@ -26,7 +26,7 @@ namespace Bench
     inline const std::string& DataFolder()
     {
         static const std::string folder =
-            (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+            (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
         return folder;
     }
 

@@ -10,11 +10,11 @@
 // a text no cache has seen (a numbered comment line), so both sides pay the full compile. The
 // cached run's binaries go through glProgramBinary, which that cache does not shortcut.
 #include "engine/engine/io/FileSystems.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/ShaderPreprocessor.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/effect/ShaderPreprocessor.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3dx/EffectSource.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/filesystems/WinFileSystem.h"
@@ -35,7 +35,7 @@ namespace
 {
     // The data folder's path is relative to this program, so the compiler cache hits in every clone.
     const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
 
     const std::string kSharedInclude = "postprocess_common.fxh";
 

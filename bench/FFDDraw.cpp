@@ -4,11 +4,11 @@
 // deformed sprites of 8 x 8 subdivisions, each through its own 4 x 4 grid in the shared matrix
 // texture, drawn with the FFD shader kind on the Direct3D 9 stand-in (Mesa llvmpipe headless),
 // against the same vertices drawn with NORMAL_TEX_1to8 (ratio ffd_over_normal).
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/SharedTexture.h"
+#include "engine/render/texture/SharedTexture.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DSprite.h"
 
 #include "EffectBench.h"

@@ -20,13 +20,13 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/postprocess/StillFrame.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/ISprite.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/TextureInfo.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/texture/TextureInfo.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/XMLElement.h"
@@ -52,7 +52,7 @@ namespace
     constexpr int kTextures = 8;
 
     const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / PROJECT_DATA).lexically_normal().string() + "/";
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
 
     std::wstring Wide(const std::string& text)
     {

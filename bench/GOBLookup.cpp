@@ -25,16 +25,16 @@ namespace
     public:
         Archive()
         {
-            m_folder = std::filesystem::temp_directory_path() / ("gob_lookup_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(m_folder);
+            folder = std::filesystem::temp_directory_path() / ("gob_lookup_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
             GOBFS::GOBWriter writer;
             for (int index = 0; index < kEntries; ++index)
                 writer.AddEntry(entryName(index), "<TILE ID=\"" + std::to_string(index) + "\"/>");
-            writer.WriteFile((m_folder / "lookup.gob").string(), 2);
+            writer.WriteFile((folder / "lookup.gob").string(), 2);
 
             Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
             Engine::FileSystems::RegisterType(std::make_shared<GOBFS::GOB2FileSystem>());
-            const std::string root = m_folder.string() + "/";
+            const std::string root = folder.string() + "/";
             Engine::FileSystems::Add(Engine::FileSystems::Create(
                 Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 100, std::wstring(root.begin(), root.end()), true)));
             gob = Engine::FileSystems::Create(
@@ -50,13 +50,13 @@ namespace
                 requests.push_back(request);
             }
         }
-        ~Archive() { std::filesystem::remove_all(m_folder); }
+        ~Archive() { std::filesystem::remove_all(folder); }
 
         std::shared_ptr<Engine::IFileSystem> gob;
         std::vector<std::wstring> requests;
 
     private:
-        std::filesystem::path m_folder;
+        std::filesystem::path folder;
     };
 
     Archive& archive()

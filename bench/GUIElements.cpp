@@ -12,12 +12,12 @@
 // - ratio_vs_plain_goal: GUIOptions::Blend towards an options goal whose options all follow the
 //   window's current options against a blend towards a plain options record.
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/gui/GUIAnim.h"
-#include "engine/gui/GUIOptions.h"
-#include "engine/gui/GUIOptionsGoal.h"
-#include "engine/gui/GUIShape.h"
-#include "engine/gui/GUIWindow.h"
-#include "engine/gui/GUIWindowAnimator.h"
+#include "engine/gui/elements/GUIAnim.h"
+#include "engine/gui/elements/GUIOptions.h"
+#include "engine/gui/elements/GUIOptionsGoal.h"
+#include "engine/gui/elements/GUIShape.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/animators/GUIWindowAnimator.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/anim/AnimatedMesh.h"
+#include "engine/anim/mesh/AnimatedMesh.h"
 #include "engine/engine/math/VectorMath.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/heap/HeapSetup.h"

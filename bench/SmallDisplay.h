@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/windesktop/WinDesktopWindow.h"

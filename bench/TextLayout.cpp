@@ -12,7 +12,7 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/freetype/FontPlugin.h"
 
@@ -59,7 +59,7 @@ namespace
 
     std::string ContentFolder()
     {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR).lexically_normal().string() + "/";
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR).lexically_normal().string();
     }
 
     double RenderBare(FT_Library library, const std::vector<uint8_t>& face_bytes)

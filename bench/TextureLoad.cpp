@@ -6,9 +6,9 @@
 // iterations), which should stay at or below 1.5.
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/TextureManager.h"
-#include "engine/render/TextureSettings.h"
-#include "platform/win32/MessageQueue.h"
+#include "engine/render/texture/TextureManager.h"
+#include "engine/render/texture/TextureSettings.h"
+#include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/ImageFixtures.h"

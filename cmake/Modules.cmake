@@ -59,19 +59,31 @@ function(mahjongg_tests name)
   endforeach()
 endfunction()
 
-# Links a hub library to the static members of its group (a static library cycle, which CMake
-# resolves by repeating the group on the link line).
-function(mahjongg_link_group hub)
-  get_target_property(hub_type ${hub} TYPE)
-  if(NOT hub_type STREQUAL "STATIC_LIBRARY")
-    return()
+# Gives a test or benchmark the paths it reads at run time as string definitions, relative to its
+# build folder, where it runs: an absolute path would differ between clones and miss the compiler
+# cache. DATA defines MAHJONGG_DATA_DIR, the game's content in source form (data/); CONTENT defines
+# MAHJONGG_CONTENT_DIR, the content the build makes beside the program (bin/); further NAME PATH
+# pairs define NAME as PATH. A path given with a trailing slash keeps it, as the two folders do.
+function(mahjongg_relative_paths target)
+  cmake_parse_arguments(ARG "DATA;CONTENT" "" "" ${ARGN})
+  set(pairs ${ARG_UNPARSED_ARGUMENTS})
+  if(ARG_DATA)
+    list(APPEND pairs MAHJONGG_DATA_DIR "${PROJECT_SOURCE_DIR}/data/")
   endif()
-  foreach(member ${ARGN})
-    get_target_property(member_type ${member} TYPE)
-    if(member_type STREQUAL "STATIC_LIBRARY")
-      target_link_libraries(${hub} PUBLIC ${member})
+  if(ARG_CONTENT)
+    list(APPEND pairs MAHJONGG_CONTENT_DIR "${CMAKE_BINARY_DIR}/bin/")
+  endif()
+  set(definitions "")
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    file(RELATIVE_PATH relative "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
+    if(relative STREQUAL "")
+      set(relative ".")
     endif()
-  endforeach()
-  set_property(TARGET ${hub} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+    if(path MATCHES "/$")
+      string(APPEND relative "/")
+    endif()
+    list(APPEND definitions "${name}=\"${relative}\"")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
-

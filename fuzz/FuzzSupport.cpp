@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/Log.h"
@@ -9,7 +9,6 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/GOB2FileSystem.h"
-#include "plugins/filesystems/StaticInit.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include <cstdio>
@@ -53,8 +52,9 @@ namespace FuzzSupport
 
         bool prepare()
         {
-            static FileSystemPlugins::TypeRegistration folders(std::make_shared<WinFS::WinFileSystem>());
-            static FileSystemPlugins::TypeRegistration archives(std::make_shared<GOBFS::GOB2FileSystem>());
+            // Registered for the life of the process.
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            Engine::FileSystems::RegisterType(std::make_shared<GOBFS::GOB2FileSystem>());
             static const FixedEnvironment environment;
             Engine::Environment::SetSource(&environment);
             const char* const keepLog = std::getenv("MAHJONGG_FUZZ_LOG");
@@ -111,25 +111,26 @@ namespace FuzzSupport
         std::string pattern = (std::filesystem::temp_directory_path() / "mahjongg_fuzz_XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        m_path = pattern;
-        const std::string root = m_path.string() + "/";
-        m_fileSystem = Engine::FileSystems::Create(Engine::FileSystemParams(
+        path = pattern;
+        const std::string root = path.string() + "/";
+        fileSystem = Engine::FileSystems::Create(Engine::FileSystemParams(
             Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
-        if (!m_fileSystem)
+        if (!fileSystem)
             std::abort();
         Engine::FileSystems::Clear();
-        Engine::FileSystems::Add(m_fileSystem);
+        Engine::FileSystems::Add(fileSystem);
     }
 
     ScratchFolder::~ScratchFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
 
     std::filesystem::path ScratchFolder::Write(const std::string& name, std::string_view bytes) const
     {
-        const std::filesystem::path file = m_path / name;
+        const std::filesystem::path file = path / name;
+        std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
@@ -139,21 +140,21 @@ namespace FuzzSupport
     }
 
     GlobalSettingsGuard::GlobalSettingsGuard()
-        : m_toConsole(Engine::Log::ToConsole()),
-          m_toOutput(Engine::Log::ToOutput()),
-          m_consoleCategories(Engine::Log::ConsoleCategories()),
-          m_outputCategories(Engine::Log::OutputCategories()),
-          m_environment(*Engine::MyEngine::GetInstance()->GetEnvironment()),
-          m_ffdTimeStep(Engine::FFD::TimeStep),
-          m_ffdMaxAcceleration(Engine::FFD::MaxAcceleration),
-          m_ffdMaxVelocity(Engine::FFD::MaxVelocity),
-          m_ffdDamping(Engine::FFD::Damping),
-          m_ffdUse(Engine::FFD::UseFFD)
+        : toConsole(Engine::Log::ToConsole()),
+          toOutput(Engine::Log::ToOutput()),
+          consoleCategories(Engine::Log::ConsoleCategories()),
+          outputCategories(Engine::Log::OutputCategories()),
+          environment(*Engine::MyEngine::GetInstance()->GetEnvironment()),
+          ffdTimeStep(Engine::FFD::TimeStep),
+          ffdMaxAcceleration(Engine::FFD::MaxAcceleration),
+          ffdMaxVelocity(Engine::FFD::MaxVelocity),
+          ffdDamping(Engine::FFD::Damping),
+          ffdUse(Engine::FFD::UseFFD)
     {
         for (int level = 0; level < kLevels; ++level)
         {
-            m_reporting[level] = Engine::Log::ReportingLevel(level);
-            m_console[level] = Engine::Log::ConsoleLevel(level);
+            reporting[level] = Engine::Log::ReportingLevel(level);
+            console[level] = Engine::Log::ConsoleLevel(level);
         }
     }
 
@@ -161,18 +162,18 @@ namespace FuzzSupport
     {
         for (int level = 0; level < kLevels; ++level)
         {
-            Engine::Log::ReportingLevel(level) = m_reporting[level];
-            Engine::Log::ConsoleLevel(level) = m_console[level];
+            Engine::Log::ReportingLevel(level) = reporting[level];
+            Engine::Log::ConsoleLevel(level) = console[level];
         }
-        Engine::Log::ToConsole() = m_toConsole;
-        Engine::Log::ToOutput() = m_toOutput;
-        Engine::Log::ConsoleCategories() = m_consoleCategories;
-        Engine::Log::OutputCategories() = m_outputCategories;
-        *Engine::MyEngine::GetInstance()->GetEnvironment() = m_environment;
-        Engine::FFD::TimeStep = m_ffdTimeStep;
-        Engine::FFD::MaxAcceleration = m_ffdMaxAcceleration;
-        Engine::FFD::MaxVelocity = m_ffdMaxVelocity;
-        Engine::FFD::Damping = m_ffdDamping;
-        Engine::FFD::UseFFD = m_ffdUse;
+        Engine::Log::ToConsole() = toConsole;
+        Engine::Log::ToOutput() = toOutput;
+        Engine::Log::ConsoleCategories() = consoleCategories;
+        Engine::Log::OutputCategories() = outputCategories;
+        *Engine::MyEngine::GetInstance()->GetEnvironment() = environment;
+        Engine::FFD::TimeStep = ffdTimeStep;
+        Engine::FFD::MaxAcceleration = ffdMaxAcceleration;
+        Engine::FFD::MaxVelocity = ffdMaxVelocity;
+        Engine::FFD::Damping = ffdDamping;
+        Engine::FFD::UseFFD = ffdUse;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/app/Environment.h"
+#include "engine/engine/app/MyEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,19 @@ namespace FuzzSupport
     // built-in variables from fixed values, so that a run depends on nothing but its input.
     void Prepare();
 
+    // Puts the default managers a reader reaches through the engine into it, once per process, in
+    // the order the application builds them. Below the application library the engine holds only
+    // the ground's parts, as in the tests.
+    template <typename... Managers>
+    void InstallManagers()
+    {
+        static const bool installed = [] {
+            (Engine::MyEngine::GetInstance()->Install(std::make_shared<Managers>()), ...);
+            return true;
+        }();
+        (void)installed;
+    }
+
     // An oracle of a target: a property every input must keep. When it does not, the run ends
     // as a crash would, naming the property.
     void Check(bool holds, const char* property);
@@ -50,9 +64,9 @@ namespace FuzzSupport
     public:
         static ScratchFolder& Get();
 
-        // Writes bytes as name into the folder; the path on disk.
+        // Writes bytes as name (which may name sub-folders) into the folder; the path on disk.
         std::filesystem::path Write(const std::string& name, std::string_view bytes) const;
-        const std::shared_ptr<Engine::IFileSystem>& FileSystem() const { return m_fileSystem; }
+        const std::shared_ptr<Engine::IFileSystem>& FileSystem() const { return fileSystem; }
 
         ~ScratchFolder();
         ScratchFolder(const ScratchFolder&) = delete;
@@ -61,8 +75,8 @@ namespace FuzzSupport
     private:
         ScratchFolder();
 
-        std::filesystem::path m_path;
-        std::shared_ptr<Engine::IFileSystem> m_fileSystem;
+        std::filesystem::path path;
+        std::shared_ptr<Engine::IFileSystem> fileSystem;
     };
 
     // Puts back, when it ends, the process-wide settings a parameter reader may change: the log's
@@ -77,17 +91,17 @@ namespace FuzzSupport
         GlobalSettingsGuard& operator=(const GlobalSettingsGuard&) = delete;
 
     private:
-        int m_reporting[4];
-        int m_console[4];
-        bool m_toConsole;
-        bool m_toOutput;
-        std::map<std::wstring, bool> m_consoleCategories;
-        std::map<std::wstring, bool> m_outputCategories;
-        Engine::Environment m_environment;
-        double m_ffdTimeStep;
-        float m_ffdMaxAcceleration;
-        float m_ffdMaxVelocity;
-        float m_ffdDamping;
-        bool m_ffdUse;
+        int reporting[4];
+        int console[4];
+        bool toConsole;
+        bool toOutput;
+        std::map<std::wstring, bool> consoleCategories;
+        std::map<std::wstring, bool> outputCategories;
+        Engine::Environment environment;
+        double ffdTimeStep;
+        float ffdMaxAcceleration;
+        float ffdMaxVelocity;
+        float ffdDamping;
+        bool ffdUse;
     };
 }

@@ -2,7 +2,7 @@
 // back, and as UTF-16 units to bytes, with the sizes the Windows contract promises.
 #include "FuzzSupport.h"
 
-#include "platform/win32/CodePages.h"
+#include "platform/win32/system/CodePages.h"
 
 #include <climits>
 #include <string>

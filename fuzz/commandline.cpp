@@ -3,7 +3,7 @@
 // mounting folders the input names would let a fuzz run read anywhere on the disk).
 #include "FuzzSupport.h"
 
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/app/CommandLine.h"
 #include "engine/engine/debug/Log.h"
 

@@ -56,3 +56,20 @@ write("xml", "long-include-path.xml",
 # number (40,000 took 27 s; the unit test uses more than here).
 write("xml", "many-includes.xml",
       b"<A>" + b'<XML_INCLUDE FILE="missing.xml"/><B/>' * 4000 + b"</A>")
+
+# Variables that each use the next twice, each read after the one it uses: 2^41 characters
+# unbounded (the program went from 266 MB to gigabytes during start-up), and two that use each
+# other, which grew on every refresh pass.
+texts = '<TEXTE><TEXT NAME="$(V40)">"|xy|"</TEXT>'
+for i in range(39, -1, -1):
+    texts += '<TEXT NAME="$(V%d)">"|$(V%d)$(V%d)|"</TEXT>' % (i, i + 1, i + 1)
+texts += ('<TEXT NAME="$(PING)">"|p$(PONG)$(PONG)|"</TEXT><TEXT NAME="$(PONG)">"|q$(PING)$(PING)|"</TEXT>'
+          '<TEXT NAME="SHOWN" LANG="GER">"|#(SHOWN)#(SHOWN) $(V0)|"</TEXT></TEXTE>')
+write("texts", "doubling-variables.lng", texts.encode("ascii"))
+
+# A style pass of 2^32 - 1 rings and samples: "ring <= rings" never ended.
+write("formattedtext", "endless-rings.bin", struct.pack("<i", 0) + b"ab\0" +
+      b'<FONTSTYLE><STYLE RING="4294967295" SAMPLES="4294967295" RADIUS="1"/></FONTSTYLE>')
+
+# One word of 50,000 letters: each letter's record copied the whole word (10 GB).
+write("formattedtext", "long-word.bin", struct.pack("<i", 0) + b"w" * 50000)

@@ -1,7 +1,7 @@
 #include "main/WinMain.h"
 
 #include "platform/heap/HeapSetup.h"
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/window/MessageQueue.h"
 
 #include <string>
 

@@ -1,11 +1,6 @@
 #include "main/PluginRegistrar.h"
 
 #include "engine/engine/app/MyEngine.h"
-#include "plugins/d3d9/StaticInit.h"
-#include "plugins/filesystems/StaticInit.h"
-#include "plugins/freetype/StaticInit.h"
-#include "plugins/openal/StaticInit.h"
-#include "plugins/windesktop/StaticInit.h"
 
 STATIC_INIT::STATIC_INIT()
     : engine(Engine::MyEngine::GetInstance())
@@ -25,9 +20,9 @@ int32_t STATIC_INIT::onRegisterFileSystems()
     // A record made again would find its type taken, and the old one would then take the type
     // away with it: each is made once until released.
     if (!winFS)
-        winFS = std::make_shared<WinFS::StaticInitClass>();
+        winFS = std::make_shared<WinFS::StaticInitClass>(Plugins::InstallFolderFiles, engine);
     if (!gobFS)
-        gobFS = std::make_shared<GOBFS::StaticInitClass>();
+        gobFS = std::make_shared<GOBFS::StaticInitClass>(Plugins::InstallArchiveFiles, engine);
     return false;
 }
 
@@ -35,16 +30,16 @@ int32_t STATIC_INIT::onRegisterPlugins()
 {
     // The inputs listen to the window, so it comes first.
     if (!winDesktop)
-        winDesktop = std::make_shared<WinDesktop::StaticInitClass>(engine);
+        winDesktop = std::make_shared<WinDesktop::StaticInitClass>(Plugins::InstallDesktopWindow, engine);
     if (!input)
-        input = std::make_shared<Input::StaticInitClass>(engine);
+        input = std::make_shared<Input::StaticInitClass>(Plugins::InstallWindowsInputs, engine);
     if (!openAL)
-        openAL = std::make_shared<OpenAL::StaticInitClass>(engine);
+        openAL = std::make_shared<OpenAL::StaticInitClass>(Plugins::InstallOpenALSound, engine);
     if (!d3d9)
-        d3d9 = std::make_shared<D3D9::StaticInitClass>(engine);
+        d3d9 = std::make_shared<D3D9::StaticInitClass>(Plugins::InstallD3D9Renderer, engine);
     // The font factory's atlas textures come from the renderer, so it comes last.
     if (!font)
-        font = std::make_shared<Font::StaticInitClass>(engine);
+        font = std::make_shared<Font::StaticInitClass>(Plugins::InstallFreetypeFonts, engine);
     return false;
 }
 

@@ -1,47 +1,13 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "main/PluginRecord.h"
 
 #include <memory>
 
 namespace Engine
 {
     class MyEngine;
-}
-
-namespace WinFS
-{
-    class StaticInitClass;
-}
-
-namespace GOBFS
-{
-    class StaticInitClass;
-}
-
-namespace D3D9
-{
-    class StaticInitClass;
-}
-
-namespace Input
-{
-    class StaticInitClass;
-}
-
-namespace WinDesktop
-{
-    class StaticInitClass;
-}
-
-namespace OpenAL
-{
-    class StaticInitClass;
-}
-
-namespace Font
-{
-    class StaticInitClass;
 }
 
 // The static plug-in registrar. The back ends are linked into the program and reach the engine

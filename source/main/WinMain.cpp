@@ -5,23 +5,23 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/MyEngineInitParams.h"
 #include "engine/engine/core/StringHelpers.h"
-#include "engine/render/BaseTexture.h"
-#include "engine/render/SpriteParam.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/texture/BaseTexture.h"
+#include "engine/render/sprite/SpriteParam.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "game/misc/Video.h"
 #include "main/PluginRegistrar.h"
-#include "platform/win32/Clock.h"
-#include "platform/win32/CodePages.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/CodePages.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/MessageBox.h"
 
 #include <memory>
 #include <vector>
 
 namespace
 {
-    constexpr double StepPeriod = 1.0 / 120.0;
+    constexpr double kStepPeriod = 1.0 / 120.0;
 
     Engine::MyEngineInitParams startParameters(const char* commandLine)
     {
@@ -48,9 +48,9 @@ namespace
     // is destroyed on the way out, in reverse order of construction.
     void runGame(Engine::MyEngine& engine, const char* commandLine, int& exitCode)
     {
-        engine.SetRenderPeriod(StepPeriod);
-        engine.SetUpdatePeriod(StepPeriod);
-        engine.SetInputPeriod(StepPeriod);
+        engine.SetRenderPeriod(kStepPeriod);
+        engine.SetUpdatePeriod(kStepPeriod);
+        engine.SetInputPeriod(kStepPeriod);
         const auto params = std::make_unique<Engine::MyEngineInitParams>(startParameters(commandLine));
         const auto video = std::make_unique<Misc::Video>(L"intro.wmv");
         if (!engine.Init(*params))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/win32/Process.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/system/Process.h"
+#include "platform/win32/window/Window.h"
 
 // The program: prepares the process, starts the engine with the game's start parameters, runs
 // the game until its window closes and shuts everything down in order. Only the command line is

@@ -1,17 +1,17 @@
 #include "main/PluginRegistrar.h"
 #include "main/WinMain.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/io/FileSystems.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/UserConfig.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputManager.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundManager.h"
-#include "platform/win32/Process.h"
+#include "platform/win32/system/Process.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -25,9 +25,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/mount.h>
+#include <sched.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -105,19 +112,30 @@ namespace
 
     // Runs the program from startFolder with the user folders below home. A program that still
     // runs after runFor gets SIGTERM, as from a terminal; one that ignores that too is killed.
+    // Environment variables set for the program beyond those runProgram sets.
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Exit code of a child whose set-up before the program (beforeStart) failed.
+    constexpr int kSetUpFailed = 122;
+
     Finished runProgram(const std::filesystem::path& startFolder, const std::filesystem::path& home,
-                        std::chrono::seconds runFor, const std::filesystem::path& executable = programPath())
+                        std::chrono::seconds runFor, const std::filesystem::path& executable = programPath(),
+                        const Environment& environment = {}, const std::function<bool()>& beforeStart = {})
     {
         const std::filesystem::path errors = home / "stderr.txt";
         const pid_t child = fork();
         if (child == 0)
         {
+            if (beforeStart && !beforeStart())
+                _exit(kSetUpFailed);
             if (chdir(startFolder.c_str()) != 0)
                 _exit(120);
             setenv("HOME", home.c_str(), 1);
             setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
             const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(errorFile, STDERR_FILENO);
             execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
@@ -296,6 +314,15 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     program.Write("sounds.tload", sounds);
     // The user's configuration is the deep document itself.
     home.Write("data/Mahjongg/config.cfg", "<CONFIG>\n" + Repeated("<A>", 5000) + "</CONFIG>");
+    // A texts file of variables that each use the next twice (2^41 characters unbounded), and two
+    // that use each other.
+    std::string texts = "<TEXTE><TEXT NAME=\"$(V40)\">\"|xy|\"</TEXT>";
+    for (int i = 39; i >= 0; --i)
+        texts += "<TEXT NAME=\"$(V" + std::to_string(i) + ")\">\"|$(V" + std::to_string(i + 1) + ")$(V" +
+                 std::to_string(i + 1) + ")|\"</TEXT>";
+    texts += "<TEXT NAME=\"$(PING)\">\"|p$(PONG)$(PONG)|\"</TEXT><TEXT NAME=\"$(PONG)\">\"|q$(PING)$(PING)|\"</TEXT>"
+             "<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|$(V0) $(PING)|\"</TEXT></TEXTE>";
+    program.Write("texte_zz.lng", texts);
 
     const Finished finished = runProgram(program.Path(), home.Path(), std::chrono::seconds(4), executable);
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
@@ -312,6 +339,7 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
              "Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!",
              "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (config.cfg, line 2)!",
              "Engine::XML::Node::Load config.cfg not loaded!",
+             "Engine::LanguageText $(V0) cut to 65536 characters: its variables make it longer!",
              "Engine::MyEngine::Start MainLoop ended with:0",
          })
         EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
@@ -320,6 +348,165 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     const std::string saved = home.Read("data/Mahjongg/config.cfg");
     ASSERT_GE(saved.size(), 2u);
     EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+}
+
+TEST(Program, WithoutASoundDeviceItRunsSilentAndSaysWhy)
+{
+    const TestSupport::TempFolder start;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path programFolder = programPath().parent_path();
+    const std::filesystem::path logs = programFolder / "Logs";
+    std::filesystem::remove(logs / "OALSound.log");
+    std::filesystem::remove(logs / "SoundManager.log");
+
+    // A driver list that names no driver OpenAL has: no device opens, as on a machine without
+    // sound hardware or with a broken sound server.
+    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(4), programPath(),
+                                         {{"ALSOFT_DRIVERS", "no-such-driver"}});
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+    if (finished.exitCode == 255)
+        return;
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+    const std::string text = LogsOf(programFolder);
+    for (const char* line : {"OpenAL::OALSound::Init alcOpenDevice Failed!",
+                             "Engine::SoundManager::Init OALSound did not start -> running without sound (NULLSOUND)!",
+                             "Engine::MyEngine::Start MainLoop ended with:0",
+                             // Where the memory went, on one line as the program ends.
+                             "Engine::MyEngine::Start Memory: resident ", " MiB; heap in use ", ", sound buffers 0.0 MiB"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
+}
+
+namespace
+{
+    // The program's folder of its own, as DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn
+    // makes it: the executable (found by its own path, so a link will not do) and the start-up file.
+    std::filesystem::path CopyOfTheProgram(const TestSupport::TempFolder& program)
+    {
+        const std::filesystem::path original = programPath();
+        const std::filesystem::path executable = program.Path() / original.filename();
+        std::error_code linkFailure;
+        std::filesystem::create_hard_link(original, executable, linkFailure);
+        if (linkFailure)
+            std::filesystem::copy_file(original, executable);
+        std::filesystem::copy_file(original.parent_path() / "Init.ini", program.Path() / "Init.ini");
+        for (const char* folder : {"Effects", "Fonts"})
+            if (std::filesystem::exists(original.parent_path() / folder))
+                std::filesystem::copy(original.parent_path() / folder, program.Path() / folder,
+                                      std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(program.Path() / "Logs");
+        return executable;
+    }
+
+    std::vector<std::filesystem::path> CacheFiles(const std::filesystem::path& folder)
+    {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                files.push_back(entry.path());
+        return files;
+    }
+
+    std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+}
+
+TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox)
+{
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path executable = CopyOfTheProgram(program);
+    const std::filesystem::path cache = home.Path() / "data" / "Mahjongg" / "FXCache";
+
+    // The first start compiles the effects and fills the cache.
+    const Finished first = runProgram(program.Path(), home.Path(), std::chrono::seconds(3), executable);
+    ASSERT_FALSE(first.stoppedBySignal) << first.errorOutput;
+    ExpectStartedUnlessNoOpenGL(first.exitCode, first.errorOutput);
+    if (first.exitCode == 255)
+        return;
+    const std::vector<std::filesystem::path> files = CacheFiles(cache);
+    ASSERT_GE(files.size(), 3u);
+
+    // Garbage, garbage behind the compiled form's mark, and a sound header over an effect that
+    // has no technique (it passes the checksum, and used to make an effect with nothing in it).
+    const auto u32 = [](uint32_t value)
+    {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const std::string text = "@glsl v\nvoid main() {}\n@end\n";
+    // The text, no driver identity, no program binaries.
+    const std::string payload = u32(static_cast<uint32_t>(text.size())) + text + u32(0) + u32(0);
+    uint32_t checksum = 2166136261u;
+    for (const char byte : payload)
+        checksum = (checksum ^ static_cast<uint8_t>(byte)) * 16777619u;
+    const std::string noTechnique = "MJFX" + u32(1) + u32(static_cast<uint32_t>(payload.size())) + u32(checksum) + payload;
+    const std::string damaged[] = {"garbage, not an effect at all\n", "MJFX and then garbage", noTechnique};
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        std::ofstream out(files[i], std::ios::binary | std::ios::trunc);
+        out << damaged[i % 3];
+    }
+    std::filesystem::remove(program.Path() / "Logs" / "D3D9Effect.log");
+
+    const Finished second = runProgram(program.Path(), home.Path(), std::chrono::seconds(3), executable);
+    ASSERT_FALSE(second.stoppedBySignal) << second.errorOutput;
+    EXPECT_EQ(second.exitCode, 0) << second.errorOutput;
+    EXPECT_EQ(second.errorOutput.find("Error!"), std::string::npos) << "no message box: " << second.errorOutput;
+    const std::string logs = LogsOf(program.Path());
+    size_t notOk = 0;
+    for (size_t at = logs.find("Cache is not OK -> Trying recompile!"); at != std::string::npos;
+         at = logs.find("Cache is not OK -> Trying recompile!", at + 1))
+        ++notOk;
+    // Once in the effect log and once in the main log for every file.
+    EXPECT_GE(notOk, files.size()) << logs.substr(0, 4000);
+    EXPECT_NE(logs.find("Engine::MyEngine::Start MainLoop ended with:0"), std::string::npos);
+    for (const std::filesystem::path& file : files)
+    {
+        const std::string rewritten = ReadFile(file);
+        EXPECT_EQ(rewritten.substr(0, 4), "MJFX") << file;
+        EXPECT_NE(rewritten.find("@technique"), std::string::npos) << file;
+    }
+}
+
+TEST(Program, WithASaveFolderItCanNotWriteItRunsAndSaysWhy)
+{
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path executable = CopyOfTheProgram(program);
+    const std::filesystem::path save = home.Path() / "data" / "Mahjongg";
+    std::filesystem::create_directories(save);
+
+    // Root writes through permissions, so the folder is mounted read-only over itself in a mount
+    // namespace of the program's own; elsewhere its permissions do.
+    const auto readOnly = [&save]
+    {
+        if (geteuid() != 0)
+            return chmod(save.c_str(), 0555) == 0;
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount(save.c_str(), save.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+               mount(nullptr, save.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    };
+    const Finished finished = runProgram(program.Path(), home.Path(), std::chrono::seconds(4), executable, {}, readOnly);
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    if (finished.exitCode == kSetUpFailed)
+        GTEST_SKIP() << "No read-only mount can be made here (root without a mount namespace of its own)";
+    ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+    if (finished.exitCode == 255)
+        return;
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+    const std::string logs = LogsOf(program.Path());
+    for (const char* line : {"D3D9::D3DEffect::CreateFromNode DEFAULT cache file FXCache\\",
+                             "not written, the effect goes on as compiled: FOPEN_S",
+                             "Engine::MyEngine::Start MainLoop ended with:0"})
+        EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
+    EXPECT_TRUE(CacheFiles(save / "FXCache").empty());
+    EXPECT_FALSE(std::filesystem::exists(save / "config.cfg"));
 }
 
 namespace

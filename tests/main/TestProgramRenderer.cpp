@@ -1,16 +1,16 @@
 #include "main/PluginRegistrar.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/FontManager.h"
 #include "engine/render/IRenderer.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 #include "engine/engine/io/FileSystems.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 #include <gtest/gtest.h>

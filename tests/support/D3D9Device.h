@@ -2,8 +2,8 @@
 
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "platform/win32/window/Window.h"
 
 #include <gtest/gtest.h>
 

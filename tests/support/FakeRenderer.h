@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/TextureManager.h"
 #include "support/MemoryTextures.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine/app/DisplayParams.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/DisplayParams.h"
+#include "engine/render/display/IWindow.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/engine/io/FilePtr.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
 
 #include <memory>
 #include <vector>

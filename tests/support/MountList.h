@@ -16,17 +16,17 @@ namespace TestSupport
     public:
         MountList()
         {
-            m_registeredHere = Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            m_saved = Engine::FileSystems::Get();
+            registeredHere = Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            saved = Engine::FileSystems::Get();
             Engine::FileSystems::Clear();
         }
 
         ~MountList()
         {
             Engine::FileSystems::Clear();
-            for (const auto& fileSystem : m_saved)
+            for (const auto& fileSystem : saved)
                 Engine::FileSystems::Add(fileSystem);
-            if (m_registeredHere)
+            if (registeredHere)
                 Engine::FileSystems::UnregisterType(Engine::FileSystems::GetTypes().at(Engine::FileSystemType::NATIVE));
         }
 
@@ -34,7 +34,7 @@ namespace TestSupport
         MountList& operator=(const MountList&) = delete;
 
         // The list as it was before the test emptied it.
-        const Engine::FileSystems::List& Saved() const { return m_saved; }
+        const Engine::FileSystems::List& Saved() const { return saved; }
 
         // Mounts a folder file system on root and returns it.
         static std::shared_ptr<Engine::IFileSystem> MountFolder(const std::wstring& root, int32_t priority, bool readOnly)
@@ -46,7 +46,7 @@ namespace TestSupport
         }
 
     private:
-        bool m_registeredHere = false;
-        Engine::FileSystems::List m_saved;
+        bool registeredHere = false;
+        Engine::FileSystems::List saved;
     };
 }

@@ -12,20 +12,20 @@ namespace TestSupport
     class Rendezvous
     {
     public:
-        explicit Rendezvous(int parties) : m_missing(parties) {}
+        explicit Rendezvous(int parties) : missing(parties) {}
 
         // True when every party arrived before the deadline.
         bool ArriveAndWait()
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (--m_missing <= 0)
-                m_allHere.notify_all();
-            return m_allHere.wait_for(lock, std::chrono::seconds(20), [this] { return m_missing <= 0; });
+            std::unique_lock<std::mutex> lock(mutex);
+            if (--missing <= 0)
+                allHere.notify_all();
+            return allHere.wait_for(lock, std::chrono::seconds(20), [this] { return missing <= 0; });
         }
 
     private:
-        std::mutex m_mutex;
-        std::condition_variable m_allHere;
-        int m_missing;
+        std::mutex mutex;
+        std::condition_variable allHere;
+        int missing;
     };
 }

@@ -10,5 +10,5 @@ namespace
     // ("Tracer caught signal 11") after every test had passed, failing the run. With no pool
     // llvmpipe draws on the calling thread: the same pictures, and an exit that is the same every
     // time. A value set outside stays.
-    const bool rasteriserOnCallingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
+    const bool kRasteriserOnCallingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
 }

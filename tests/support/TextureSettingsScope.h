@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/render/BaseTexture.h"
-#include "engine/render/TextureManager.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/texture/BaseTexture.h"
+#include "engine/render/texture/TextureManager.h"
+#include "engine/render/texture/TextureSettings.h"
 
 // Puts the process-wide texture settings, the base load parameters and the texture clock back
 // as they were when the test ends.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/win32/LastError.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/system/LastError.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "platform/win32/window/Window.h"
 
 #include "support/SdlEvents.h"
 

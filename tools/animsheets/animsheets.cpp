@@ -4,7 +4,9 @@
 // back near a cell's corner tells which frame was drawn. The folder gets
 //   cells.png  100 x 90: two columns of 50 x 30 cells in three rows, cells 0 to 5;
 //   strip.png  128 x 32: one row of four 32 x 32 cells, cells 0 to 3.
-// The colour of cell k is CellColour(k) below; the tests compute it the same way.
+// The colour of cell k is AnimSheets::CellRGB(k), which the tests read too.
+#include "CellColours.h"
+
 #include <FreeImage.h>
 
 #include <cstdint>
@@ -18,14 +20,10 @@ namespace
         uint8_t r, g, b;
     };
 
-    // Far apart from each other in every channel pair, none of them black.
-    constexpr Rgb kPalette[] = {
-        {230, 40, 40}, {40, 200, 40}, {40, 80, 230}, {230, 210, 40}, {200, 40, 210}, {40, 210, 210}, {250, 140, 20}, {150, 150, 150},
-    };
-
     Rgb CellColour(int cell)
     {
-        return kPalette[cell % static_cast<int>(sizeof(kPalette) / sizeof(kPalette[0]))];
+        const uint32_t rgb = AnimSheets::CellRGB(cell);
+        return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
     }
 
     // Digits of three by five dots, the top row first, the leftmost dot the highest bit.

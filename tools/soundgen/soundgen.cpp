@@ -1,8 +1,9 @@
 // Synthesises the game's sound effects and the music loop as 16-bit PCM WAV files:
 //   soundgen <folder> [<test folder>]
-// The folder gets match_a.wav and match_b.wav (the two pair chimes, mono and stereo), click.wav
-// and music.wav (the loop, which the build encodes to MP3); the test folder gets blip.wav, a
-// short stereo tone that the build encodes for the streaming tests.
+// The folder gets match_a.wav and match_b.wav (the two pair chimes, mono and stereo), click.wav,
+// sparkle_a.wav and sparkle_b.wav (the glittering of a flying particle), pop.wav (a particle
+// bursting) and music.wav (the loop, which the build encodes to MP3); the test folder gets
+// blip.wav, a short stereo tone that the build encodes for the streaming tests.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    constexpr double kPi = 3.14159265358979323846;
 
     struct Sound
     {
@@ -73,7 +74,7 @@ namespace
             const double decay = std::exp(-t * 9.0);
             double v = 0.0;
             for (size_t p = 0; p < partials.size(); ++p)
-                v += std::sin(2.0 * pi * base * partials[p] * t) / double(p + 1);
+                v += std::sin(2.0 * kPi * base * partials[p] * t) / double(p + 1);
             v *= 0.45 * attack * decay;
             for (unsigned c = 0; c < channels; ++c)
                 sound.samples.push_back(clip(c == 0 ? v : v * 0.8));
@@ -89,7 +90,56 @@ namespace
         for (unsigned i = 0; i < frames; ++i)
         {
             const double t = double(i) / sound.rate;
-            sound.samples.push_back(clip(0.5 * std::exp(-t * 300.0) * std::sin(2.0 * pi * 3000.0 * t)));
+            sound.samples.push_back(clip(0.5 * std::exp(-t * 300.0) * std::sin(2.0 * kPi * 3000.0 * t)));
+        }
+        return sound;
+    }
+
+    // A glitter: short high pings at irregular times, each from a tone of its own, dying away
+    // over the whole sound. seed picks the times and tones.
+    Sound sparkle(unsigned seed)
+    {
+        Sound sound{44100, 1, {}};
+        const double seconds = 0.45;
+        const unsigned frames = unsigned(seconds * sound.rate);
+        sound.samples.assign(frames, 0);
+        std::vector<double> mix(frames, 0.0);
+        unsigned state = seed;
+        const auto next = [&state]
+        {
+            state = state * 1664525u + 1013904223u;
+            return double(state >> 8) / double(1u << 24);
+        };
+        for (int ping = 0; ping < 9; ++ping)
+        {
+            const double start = next() * (seconds - 0.08);
+            const double tone = 2600.0 + next() * 3200.0;
+            const double level = 0.35 * std::exp(-start * 5.0);
+            const unsigned first = unsigned(start * sound.rate);
+            for (unsigned i = first; i < frames; ++i)
+            {
+                const double t = double(i - first) / sound.rate;
+                mix[i] += level * std::exp(-t * 60.0) * std::sin(2.0 * kPi * tone * t);
+            }
+        }
+        for (unsigned i = 0; i < frames; ++i)
+            sound.samples[i] = clip(mix[i]);
+        return sound;
+    }
+
+    // A soft pop: a tone that falls fast in pitch under a short decay.
+    Sound pop()
+    {
+        Sound sound{44100, 1, {}};
+        const unsigned frames = sound.rate * 12 / 100;
+        double phase = 0.0;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / sound.rate;
+            const double frequency = 180.0 + 700.0 * std::exp(-t * 45.0);
+            phase += 2.0 * kPi * frequency / sound.rate;
+            const double attack = std::fmin(1.0, t / 0.002);
+            sound.samples.push_back(clip(0.6 * attack * std::exp(-t * 35.0) * std::sin(phase)));
         }
         return sound;
     }
@@ -109,9 +159,9 @@ namespace
             const int chord = std::min(3, int(t / bar));
             const double inNote = std::fmod(t, note);
             const int step = int(std::fmod(t, bar) / note) % 3;
-            const double tone = std::sin(2.0 * pi * chords[chord][step] * t) * std::exp(-inNote * 6.0);
-            const double pad = (std::sin(2.0 * pi * chords[chord][0] * 0.5 * t) +
-                                std::sin(2.0 * pi * chords[chord][2] * 0.5 * t)) * 0.12;
+            const double tone = std::sin(2.0 * kPi * chords[chord][step] * t) * std::exp(-inNote * 6.0);
+            const double pad = (std::sin(2.0 * kPi * chords[chord][0] * 0.5 * t) +
+                                std::sin(2.0 * kPi * chords[chord][2] * 0.5 * t)) * 0.12;
             // Fades of 10 ms at both ends keep the loop point click-free.
             const double edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
             const double left = (0.35 * tone + pad) * edge;
@@ -128,7 +178,7 @@ namespace
         const unsigned frames = sound.rate * 15 / 100;
         for (unsigned i = 0; i < frames; ++i)
         {
-            const double v = 0.4 * std::sin(2.0 * pi * 440.0 * double(i) / sound.rate);
+            const double v = 0.4 * std::sin(2.0 * kPi * 440.0 * double(i) / sound.rate);
             sound.samples.push_back(clip(v));
             sound.samples.push_back(clip(v));
         }
@@ -147,6 +197,9 @@ int main(int argc, char** argv)
     bool ok = write(folder + "match_a.wav", chime(1, 0.3, 880.0, {1.0, 2.0, 3.01}));
     ok = write(folder + "match_b.wav", chime(2, 0.3, 1046.5, {1.0, 1.5, 2.0})) && ok;
     ok = write(folder + "click.wav", click()) && ok;
+    ok = write(folder + "sparkle_a.wav", sparkle(11)) && ok;
+    ok = write(folder + "sparkle_b.wav", sparkle(29)) && ok;
+    ok = write(folder + "pop.wav", pop()) && ok;
     ok = write(folder + "music.wav", music(4.0)) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;

@@ -6,7 +6,7 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const PriorityAttribute = L"PRIORITY";
+        const wchar_t* const kPriorityAttribute = L"PRIORITY";
     }
 
     ActiveInputElement::ActiveInputElement() : Object(std::wstring(L"UNNAMED")) {}
@@ -16,13 +16,13 @@ namespace Engine
     void ActiveInputElement::Save(XML::Node& node) const
     {
         Object::Save(node);
-        node.AddAttribute(XML::Attribute(PriorityAttribute, priority));
+        node.AddAttribute(XML::Attribute(kPriorityAttribute, priority));
     }
 
     void ActiveInputElement::Load(const XML::Node& node)
     {
         Object::Load(node);
-        node.GetAttributeValue(priority, PriorityAttribute);
+        node.GetAttributeValue(priority, kPriorityAttribute);
     }
 
     bool ActiveInputElement::onControlStart(InputControl&, ProcessedList&) { return false; }

@@ -1,15 +1,16 @@
 #include "engine/input/Cursor.h"
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/input/ICursorReceiver.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputControl.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputStates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,9 +18,9 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const CursorKey = L"CURSOR";
-        constexpr uint32_t UseMouseDoubleClickTime = 0xFFFFFFFFu;
-        constexpr int32_t NoBinding = -1;
+        const wchar_t* const kCursorKey = L"CURSOR";
+        constexpr uint32_t kUseMouseDoubleClickTime = 0xFFFFFFFFu;
+        constexpr int32_t kNoBinding = -1;
 
         // The magnitude clamped to [low, high] (high checked first), with the sign of value.
         float clampMagnitude(float value, float low, float high)
@@ -73,7 +74,7 @@ namespace Engine
 
     Cursor::Cursor() : engine(MyEngine::GetInstance())
     {
-        activeBindings.fill(NoBinding);
+        activeBindings.fill(kNoBinding);
         setDefaultBindings();
     }
 
@@ -115,7 +116,7 @@ namespace Engine
     void Cursor::Load(const XML::Node& node)
     {
         // The active table points into the bindings about to change: what was active ends here.
-        activeBindings.fill(NoBinding);
+        activeBindings.fill(kNoBinding);
         ActiveInputElement::Load(node);
 
         bool clearDefaults = false;
@@ -156,7 +157,7 @@ namespace Engine
 
     uint32_t Cursor::dblStartTime(const CursorActionBinding& binding) const
     {
-        if (binding.dblStartTicks != UseMouseDoubleClickTime)
+        if (binding.dblStartTicks != kUseMouseDoubleClickTime)
             return binding.dblStartTicks;
         return engine->GetMouseInput()->GetDoubleClickTime();
     }
@@ -164,7 +165,7 @@ namespace Engine
     bool Cursor::onControlStart(InputControl& control, ProcessedList& list)
     {
         InputControlState& state = control.GetState();
-        if (!state.processed.TryProcess(CursorKey, 0))
+        if (!state.processed.TryProcess(kCursorKey, 0))
             return false;
         const std::wstring& name = control.GetName();
         for (size_t i = 0; i < bindings.size(); ++i)
@@ -178,7 +179,7 @@ namespace Engine
                 state.startTick - state.previousStartTick < dblStartTime(binding))
             {
                 binding.dblStartSent = true;
-                send(&GUISystem::CursorStartDBL, StartDBLSignal, binding.action, list);
+                send(&ICursorReceiver::CursorStartDBL, StartDBLSignal, binding.action, list);
                 if (!binding.sendNormalStartsAfterDbl)
                     continue;
             }
@@ -186,7 +187,7 @@ namespace Engine
             {
                 binding.dblStartSent = false;
             }
-            send(&GUISystem::CursorStart, StartSignal, binding.action, list);
+            send(&ICursorReceiver::CursorStart, StartSignal, binding.action, list);
         }
         moveBy(control, list);
         return false;
@@ -195,7 +196,7 @@ namespace Engine
     bool Cursor::onControlUpdate(InputControl& control, ProcessedList& list)
     {
         InputControlState& state = control.GetState();
-        if (!state.processed.TryProcess(CursorKey, 0))
+        if (!state.processed.TryProcess(kCursorKey, 0))
             return false;
         const std::wstring& name = control.GetName();
         for (CursorActionBinding& binding : bindings)
@@ -206,9 +207,9 @@ namespace Engine
             binding.value = state.value;
             // A control that started at 0 (an axis at rest) really starts with its first value.
             if (before == 0.0f)
-                send(&GUISystem::CursorStart, StartSignal, binding.action, list);
+                send(&ICursorReceiver::CursorStart, StartSignal, binding.action, list);
             else
-                send(&GUISystem::CursorHold, HoldSignal, binding.action, list);
+                send(&ICursorReceiver::CursorHold, HoldSignal, binding.action, list);
         }
         moveBy(control, list);
         return false;
@@ -216,15 +217,15 @@ namespace Engine
 
     bool Cursor::onControlStop(InputControl& control, ProcessedList& list)
     {
-        if (!control.GetState().processed.TryProcess(CursorKey, 1))
+        if (!control.GetState().processed.TryProcess(kCursorKey, 1))
             return false;
         const std::wstring& name = control.GetName();
         for (const CursorActionBinding& binding : bindings)
         {
             if (binding.controlName != name)
                 continue;
-            setActive(binding.action, NoBinding);
-            send(&GUISystem::CursorStop, StopSignal, binding.action, list);
+            setActive(binding.action, kNoBinding);
+            send(&ICursorReceiver::CursorStop, StopSignal, binding.action, list);
         }
         return false;
     }
@@ -295,40 +296,49 @@ namespace Engine
         return clampMagnitude(scaled, binding->minTimeScaledValue, binding->maxTimeScaledValue);
     }
 
-    GUISystem* Cursor::DefaultGUISystem() const
+    void Cursor::SetDefaultReceiver(ICursorReceiver* receiver)
     {
-        return engine->GetGUISystem();
+        if (receiver)
+            std::erase(receivers, receiver);
+        defaultReceiver = receiver;
     }
 
-    std::vector<GUISystem*> Cursor::AllGUISystems() const
+    void Cursor::AddReceiver(ICursorReceiver& receiver)
     {
-        return engine->GetAllGUISystems();
+        if (&receiver != defaultReceiver && std::find(receivers.begin(), receivers.end(), &receiver) == receivers.end())
+            receivers.push_back(&receiver);
     }
 
-    std::vector<GUISystem*> Cursor::guiTargets() const
+    void Cursor::RemoveReceiver(ICursorReceiver& receiver)
     {
-        switch (guiSending)
-        {
-        case CursorGUISend::ALL:
-            return AllGUISystems();
-        case CursorGUISend::ONLY_STD:
-            return {DefaultGUISystem()};
-        default:
-            return {};
-        }
+        if (defaultReceiver == &receiver)
+            defaultReceiver = nullptr;
+        std::erase(receivers, &receiver);
     }
 
-    void Cursor::send(GUICall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list)
+    std::vector<ICursorReceiver*> Cursor::guiTargets() const
     {
-        for (GUISystem* system : guiTargets())
-            (system->*call)(*this, action, list);
+        std::vector<ICursorReceiver*> targets;
+        if (guiSending != CursorGUISend::ALL && guiSending != CursorGUISend::ONLY_STD)
+            return targets;
+        if (defaultReceiver)
+            targets.push_back(defaultReceiver);
+        if (guiSending == CursorGUISend::ALL)
+            targets.insert(targets.end(), receivers.begin(), receivers.end());
+        return targets;
+    }
+
+    void Cursor::send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list)
+    {
+        for (ICursorReceiver* receiver : guiTargets())
+            (receiver->*call)(*this, action, list);
         signal.emit(*this, action, list);
     }
 
     void Cursor::sendMove(ProcessedList& list)
     {
-        for (GUISystem* system : guiTargets())
-            system->CursorMove(*this, position, list);
+        for (ICursorReceiver* receiver : guiTargets())
+            receiver->CursorMove(*this, position, list);
         MoveSignal.emit(*this, position, list);
     }
 }

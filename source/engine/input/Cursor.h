@@ -13,7 +13,7 @@
 namespace Engine
 {
     class DisplayModeFullscreen;
-    class GUISystem;
+    class ICursorReceiver;
     class MyEngine;
 
     // Binds one input control to one cursor action.
@@ -44,8 +44,8 @@ namespace Engine
 
     // The engine's one pointer. It follows input controls: some move it (by time, without time,
     // or to an absolute position), others become cursor actions with double starts. Every action
-    // and move goes first to the GUI systems, then out on the cursor's own signals with the same
-    // processed list, so that the game sees whether a window took it.
+    // and move goes first to the receivers (the engine's GUI systems), then out on the cursor's
+    // own signals with the same processed list, so that the game sees whether a window took it.
     class Cursor : public ActiveInputElement, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
@@ -104,19 +104,21 @@ namespace Engine
             StopSignal;
         SigSlot::signal3<Cursor&, const cml::vector2f&, ProcessedList&, SigSlot::multi_threaded_local> MoveSignal;
 
-    protected:
-        // Where the GUI calls go: the engine's default GUI system, and all of its GUI systems
-        // with the default one first.
-        virtual GUISystem* DefaultGUISystem() const;
-        virtual std::vector<GUISystem*> AllGUISystems() const;
+        // Where the GUI calls go: the default receiver alone (CursorGUISend::ONLY_STD), or all
+        // receivers with the default one first (ALL). A receiver stays registered until it is
+        // removed; removing the default one leaves none as default.
+        void SetDefaultReceiver(ICursorReceiver* receiver);
+        void AddReceiver(ICursorReceiver& receiver);
+        void RemoveReceiver(ICursorReceiver& receiver);
+        ICursorReceiver* GetDefaultReceiver() const { return defaultReceiver; }
 
     private:
         using ActionSignal =
             SigSlot::signal3<Cursor&, const CursorAction::Enumeration&, ProcessedList&, SigSlot::multi_threaded_local>;
-        using GUICall = void (GUISystem::*)(Cursor&, const CursorAction::Enumeration&, ProcessedList&);
+        using ReceiverCall = void (ICursorReceiver::*)(Cursor&, const CursorAction::Enumeration&, ProcessedList&);
 
-        std::vector<GUISystem*> guiTargets() const;
-        void send(GUICall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list);
+        std::vector<ICursorReceiver*> guiTargets() const;
+        void send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list);
         void sendMove(ProcessedList& list);
         void moveBy(const InputControl& control, ProcessedList& list);
         void setActive(const CursorAction::Enumeration& action, int32_t binding);
@@ -134,6 +136,9 @@ namespace Engine
         // rebuilds the bindings while an action is active must leave nothing dangling.
         std::array<int32_t, ActionCount> activeBindings;
         CursorGUISend::Enumeration guiSending = CursorGUISend::ALL;
+        ICursorReceiver* defaultReceiver = nullptr;
+        // The further receivers, in the order they were added.
+        std::vector<ICursorReceiver*> receivers;
         MyEngine* engine;
         float timeDelta = 0.0f;
         std::array<int32_t, 2> bounds{0, 0};

@@ -3,7 +3,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/InputControllerManager.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <optional>
 
@@ -11,17 +11,17 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const DefaultName = L"INPUTCONTROL";
-        const wchar_t* const KomboElement = L"KOMBO";
+        const wchar_t* const kDefaultName = L"INPUTCONTROL";
+        const wchar_t* const kKomboElement = L"KOMBO";
 
         // Start values of the combo outputs at every check.
-        constexpr float MaximumStart = -10000.0f;
+        constexpr float kMaximumStart = -10000.0f;
     }
 
-    InputControlState::InputControlState(InputControl* owner) : owner(owner), processed(DefaultName) {}
+    InputControlState::InputControlState(InputControl* owner) : owner(owner), processed(kDefaultName) {}
 
     InputControl::InputControl(InputControllerManager* manager)
-        : NamedObject(std::wstring(DefaultName)), state(this), manager(manager)
+        : NamedObject(std::wstring(kDefaultName)), state(this), manager(manager)
     {
     }
 
@@ -30,7 +30,7 @@ namespace Engine
     void InputControl::Load(const XML::Node& node)
     {
         NamedObject::Load(node);
-        for (const XML::Node* child : node.GetChildren(KomboElement, false))
+        for (const XML::Node* child : node.GetChildren(kKomboElement, false))
         {
             combos.emplace_back();
             if (manager)
@@ -45,7 +45,7 @@ namespace Engine
         NamedObject::Save(node);
         for (const InputKombo& combo : combos)
         {
-            XML::Node child(KomboElement);
+            XML::Node child(kKomboElement);
             combo.Save(child);
             node.AddChild(std::move(child));
         }
@@ -63,7 +63,7 @@ namespace Engine
         moved = false;
 
         float value = 0.0f;
-        float maximum = MaximumStart;
+        float maximum = kMaximumStart;
         wchar_t typed = 0;
         int32_t key = VirtualKeyCode::VKC_NULLPTR;
         bool holds = false;

@@ -12,9 +12,9 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const CheckOnEventAttribute = L"CHECK_ON_EVENT";
-        const wchar_t* const ControlElement = L"CONTROL";
-        constexpr uint32_t SlotPriority = 0x7FFFFFFF;
+        const wchar_t* const kCheckOnEventAttribute = L"CHECK_ON_EVENT";
+        const wchar_t* const kControlElement = L"CONTROL";
+        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
         void addElement(std::vector<ActiveInputElement*>& elements, ActiveInputElement* element)
         {
@@ -37,16 +37,18 @@ namespace Engine
 
     InputControllerManager::~InputControllerManager() = default;
 
-    void InputControllerManager::Load(const XML::Node& root)
+    void InputControllerManager::Load(const XML::Node& root, const std::wstring& fileName)
     {
-        root.GetAttributeValue(checkOnEvent, CheckOnEventAttribute);
-        for (const XML::Node* child : root.GetChildren(ControlElement, false))
+        loadingFile = fileName;
+        root.GetAttributeValue(checkOnEvent, kCheckOnEventAttribute);
+        for (const XML::Node* child : root.GetChildren(kControlElement, false))
         {
             auto control = std::make_shared<InputControl>(this);
             control->Load(*child);
             // A name that is taken keeps its first control; this one is dropped.
             Add(std::move(control));
         }
+        loadingFile.clear();
     }
 
     void InputControllerManager::disconnectInputs()
@@ -76,22 +78,22 @@ namespace Engine
         disconnectInputs();
         MyEngine* const engine = MyEngine::GetInstance();
         KeyInputSignals& keys = engine->GetKeyInput()->signals[0];
-        keys.KeyTyped.connect(this, &InputControllerManager::onKeyTyped, SlotPriority);
-        keys.KeyHold.connect(this, &InputControllerManager::onKeyHold, SlotPriority);
-        keys.KeyDown.connect(this, &InputControllerManager::onKeyDown, SlotPriority);
-        keys.KeyUp.connect(this, &InputControllerManager::onKeyUp, SlotPriority);
+        keys.KeyTyped.connect(this, &InputControllerManager::onKeyTyped, kSlotPriority);
+        keys.KeyHold.connect(this, &InputControllerManager::onKeyHold, kSlotPriority);
+        keys.KeyDown.connect(this, &InputControllerManager::onKeyDown, kSlotPriority);
+        keys.KeyUp.connect(this, &InputControllerManager::onKeyUp, kSlotPriority);
         MouseInputSignals& mouse = engine->GetMouseInput()->signals[0];
-        mouse.MouseMove.connect(this, &InputControllerManager::onMouseMove, SlotPriority);
-        mouse.MouseMoveStop.connect(this, &InputControllerManager::onMouseMoveStop, SlotPriority);
-        mouse.MouseMoveStart.connect(this, &InputControllerManager::onMouseMoveStart, SlotPriority);
-        mouse.MouseDown.connect(this, &InputControllerManager::onMouseDown, SlotPriority);
-        mouse.MouseUp.connect(this, &InputControllerManager::onMouseUp, SlotPriority);
+        mouse.MouseMove.connect(this, &InputControllerManager::onMouseMove, kSlotPriority);
+        mouse.MouseMoveStop.connect(this, &InputControllerManager::onMouseMoveStop, kSlotPriority);
+        mouse.MouseMoveStart.connect(this, &InputControllerManager::onMouseMoveStart, kSlotPriority);
+        mouse.MouseDown.connect(this, &InputControllerManager::onMouseDown, kSlotPriority);
+        mouse.MouseUp.connect(this, &InputControllerManager::onMouseUp, kSlotPriority);
         JoyInputSignals& joy = engine->GetJoyInput()->signals[0];
-        joy.JoyMove.connect(this, &InputControllerManager::onJoyMove, SlotPriority);
-        joy.JoyMoveStop.connect(this, &InputControllerManager::onJoyMoveStop, SlotPriority);
-        joy.JoyMoveStart.connect(this, &InputControllerManager::onJoyMoveStart, SlotPriority);
-        joy.JoyDown.connect(this, &InputControllerManager::onJoyDown, SlotPriority);
-        joy.JoyUp.connect(this, &InputControllerManager::onJoyUp, SlotPriority);
+        joy.JoyMove.connect(this, &InputControllerManager::onJoyMove, kSlotPriority);
+        joy.JoyMoveStop.connect(this, &InputControllerManager::onJoyMoveStop, kSlotPriority);
+        joy.JoyMoveStart.connect(this, &InputControllerManager::onJoyMoveStart, kSlotPriority);
+        joy.JoyDown.connect(this, &InputControllerManager::onJoyDown, kSlotPriority);
+        joy.JoyUp.connect(this, &InputControllerManager::onJoyUp, kSlotPriority);
         return true;
     }
 

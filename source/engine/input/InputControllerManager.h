@@ -31,8 +31,11 @@ namespace Engine
         InputControllerManager& operator=(const InputControllerManager&) = delete;
 
         // The root of one controls file: CHECK_ON_EVENT when present, then one control per
-        // CONTROL child. A name already registered keeps its first control.
-        void Load(const XML::Node& root);
+        // CONTROL child. A name already registered keeps its first control. fileName names the
+        // file in the lines about names that are no keys, buttons or axes.
+        void Load(const XML::Node& root, const std::wstring& fileName = std::wstring());
+        // The file of the Load under way; empty outside one.
+        const std::wstring& GetLoadingFile() const { return loadingFile; }
 
         // Connects to the game signals of the key, mouse and joystick inputs active now. Always
         // true; calling it again does not connect twice to the same inputs.
@@ -98,5 +101,6 @@ namespace Engine
         std::vector<ActiveInputElement*> mouseElements;
         bool checkOnEvent = true;
         bool checkPending = false;
+        std::wstring loadingFile;
     };
 }

@@ -1,6 +1,7 @@
 #include "engine/input/InputKombo.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputControl.h"
@@ -13,30 +14,76 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const IgnoreVirtualKeyboardAttribute = L"IGNORE_VIRTUALKEYBOARD";
-        const wchar_t* const SubKomboElement = L"SUB_KOMBO";
-        const wchar_t* const KeyElement = L"KEYCOMBO";
-        const wchar_t* const MouseButtonElement = L"MOUSEBUTTON_KOMBO";
-        const wchar_t* const MouseAxisElement = L"MOUSEAXIS_KOMBO";
-        const wchar_t* const JoyButtonElement = L"JOYBUTTON_KOMBO";
-        const wchar_t* const JoyAxisElement = L"JOYAXIS_KOMBO";
-        const wchar_t* const ControlsElement = L"INPUTCONTROLKOMBOS";
-        const wchar_t* const SensitivityElement = L"SENSITIVITY";
-        const wchar_t* const InputModeAttribute = L"INPUT_MODE";
-        const wchar_t* const OnlyTheseAttribute = L"ONLY_THESE";
-        const wchar_t* const JoystickAttribute = L"JOYSTICK";
+        const wchar_t* const kIgnoreVirtualKeyboardAttribute = L"IGNORE_VIRTUALKEYBOARD";
+        const wchar_t* const kSubKomboElement = L"SUB_KOMBO";
+        const wchar_t* const kKeyElement = L"KEYCOMBO";
+        const wchar_t* const kMouseButtonElement = L"MOUSEBUTTON_KOMBO";
+        const wchar_t* const kMouseAxisElement = L"MOUSEAXIS_KOMBO";
+        const wchar_t* const kJoyButtonElement = L"JOYBUTTON_KOMBO";
+        const wchar_t* const kJoyAxisElement = L"JOYAXIS_KOMBO";
+        const wchar_t* const kControlsElement = L"INPUTCONTROLKOMBOS";
+        const wchar_t* const kSensitivityElement = L"SENSITIVITY";
+        const wchar_t* const kInputModeAttribute = L"INPUT_MODE";
+        const wchar_t* const kOnlyTheseAttribute = L"ONLY_THESE";
+        const wchar_t* const kJoystickAttribute = L"JOYSTICK";
 
         // Axis queries start the largest movements here for every entry, the smallest ones once
         // per evaluation.
-        constexpr float LargestMagnitudeStart = -65535.0f;
-        constexpr float SmallestStart = 10000.0f;
+        constexpr float kLargestMagnitudeStart = -65535.0f;
+        constexpr float kSmallestStart = 10000.0f;
 
+        // The file the combos being read come from, for the lines about names they do not know.
+        thread_local const std::wstring* readingFile = nullptr;
+
+        class ReadingFile
+        {
+        public:
+            explicit ReadingFile(const std::wstring* file) : saved(readingFile) { readingFile = file; }
+            ~ReadingFile() { readingFile = saved; }
+            ReadingFile(const ReadingFile&) = delete;
+            ReadingFile& operator=(const ReadingFile&) = delete;
+
+        private:
+            const std::wstring* saved;
+        };
+
+        void warnUnknown(const XML::Node& node, const std::wstring& name)
+        {
+            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, L"INPUT"))
+                return;
+            Log line(LogLevel::WARN, LogThreshold::L0, L"INPUT");
+            line.Begin(nullptr) << L"Engine::InputKombo::Load " << (readingFile && !readingFile->empty() ? *readingFile : L"?")
+                                << L": " << node.GetName() << L" names \"" << name << L"\", which is unknown: skipped!";
+        }
+
+        // A declared name, or a declared value written as a decimal number. Enum::FromString
+        // takes anything, giving unknown words the value of the name that sorts last.
         template <typename Enum>
-        std::vector<typename Enum::Enumeration> readNames(const XML::Node& node)
+        bool isDeclared(const std::wstring& text)
+        {
+            const EnumTables& tables = Enum::Tables();
+            if (tables.NameValues().count(text) != 0)
+                return true;
+            if (text.empty() || text.size() > 9 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+                return false;
+            return tables.ValueNames().count(static_cast<int32_t>(std::stol(text))) != 0;
+        }
+
+        // known: whether the node named nothing, or something it knows.
+        template <typename Enum>
+        std::vector<typename Enum::Enumeration> readNames(const XML::Node& node, bool& known)
         {
             std::vector<typename Enum::Enumeration> values;
             for (const XML::Property& property : node.GetProperties())
+            {
+                if (!isDeclared<Enum>(property.GetValue()))
+                {
+                    warnUnknown(node, property.GetValue());
+                    continue;
+                }
                 values.push_back(Enum::FromString(property.GetValue()));
+            }
+            known = node.GetProperties().empty() || !values.empty();
             return values;
         }
 
@@ -49,28 +96,31 @@ namespace Engine
 
         void readSensitivity(const XML::Node& node, Sensitivity<float>& sensitivity)
         {
-            if (const XML::Node* curve = node.GetChild(SensitivityElement, 0, false))
+            if (const XML::Node* curve = node.GetChild(kSensitivityElement, 0, false))
                 sensitivity.Load(*curve);
         }
 
         void writeSensitivity(XML::Node& node, const Sensitivity<float>& sensitivity)
         {
-            XML::Node curve(SensitivityElement);
+            XML::Node curve(kSensitivityElement);
             sensitivity.Save(curve);
             node.AddChild(std::move(curve));
         }
 
-        // The codes as text values, then INPUT_MODE, ONLY_THESE and the curve.
+        // The codes as text values, then INPUT_MODE, ONLY_THESE and the curve; whether the entry
+        // holds any code it was given.
         template <typename Enum>
-        void readButtonEntry(const XML::Node& node, std::vector<typename Enum::Enumeration>& codes,
+        bool readButtonEntry(const XML::Node& node, std::vector<typename Enum::Enumeration>& codes,
                              InputMode::Enumeration& mode, bool& onlyThese, Sensitivity<float>& sensitivity)
         {
-            codes = readNames<Enum>(node);
+            bool known = true;
+            codes = readNames<Enum>(node, known);
             std::wstring text;
-            if (node.GetAttributeValue(text, InputModeAttribute))
+            if (node.GetAttributeValue(text, kInputModeAttribute))
                 mode = InputMode::FromString(text);
-            node.GetAttributeValue(onlyThese, OnlyTheseAttribute);
+            node.GetAttributeValue(onlyThese, kOnlyTheseAttribute);
             readSensitivity(node, sensitivity);
+            return known;
         }
 
         // A joystick entry writes its JOYSTICK before the mode.
@@ -82,18 +132,28 @@ namespace Engine
             writeNames<Enum>(node, codes);
             writeSensitivity(node, sensitivity);
             if (joystick)
-                node.AddAttribute(XML::Attribute(JoystickAttribute, *joystick));
-            node.AddAttribute(XML::Attribute(InputModeAttribute, InputMode::ToString(mode)));
-            node.AddAttribute(XML::Attribute(OnlyTheseAttribute, onlyThese));
+                node.AddAttribute(XML::Attribute(kJoystickAttribute, *joystick));
+            node.AddAttribute(XML::Attribute(kInputModeAttribute, InputMode::ToString(mode)));
+            node.AddAttribute(XML::Attribute(kOnlyTheseAttribute, onlyThese));
         }
 
-        void readAxes(const XML::Node& node, std::vector<AxisSelector>& axes)
+        bool readAxes(const XML::Node& node, std::vector<AxisSelector>& axes)
         {
             const std::vector<XML::Property>& values = node.GetProperties();
             // Pairs of axis name and mode list; a value without partner is ignored.
+            bool named = false;
             for (size_t i = 0; i + 1 < values.size(); i += 2)
+            {
+                named = true;
+                if (!isDeclared<AxisName>(values[i].GetValue()))
+                {
+                    warnUnknown(node, values[i].GetValue());
+                    continue;
+                }
                 axes.emplace_back(AxisName::FromString(values[i].GetValue()),
                                   AxisMode::FlagsFromString(values[i + 1].GetValue()));
+            }
+            return !named || !axes.empty();
         }
 
         void writeAxes(XML::Node& node, const std::vector<AxisSelector>& axes)
@@ -166,9 +226,9 @@ namespace Engine
 
     ButtonKombo::ButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
-    void ButtonKombo::LoadKeys(const XML::Node& node)
+    bool ButtonKombo::LoadKeys(const XML::Node& node)
     {
-        readButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity);
+        return readButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity);
     }
 
     void ButtonKombo::SaveKeys(XML::Node& node) const
@@ -176,9 +236,9 @@ namespace Engine
         writeButtonEntry<VirtualKeyCode>(node, keyCodes, mode, onlyThese, sensitivity, nullptr);
     }
 
-    void ButtonKombo::LoadMouseButtons(const XML::Node& node)
+    bool ButtonKombo::LoadMouseButtons(const XML::Node& node)
     {
-        readButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity);
+        return readButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
     void ButtonKombo::SaveMouseButtons(XML::Node& node) const
@@ -188,10 +248,10 @@ namespace Engine
 
     JoyButtonKombo::JoyButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
-    void JoyButtonKombo::Load(const XML::Node& node)
+    bool JoyButtonKombo::Load(const XML::Node& node)
     {
-        node.GetAttributeValue(joystick, JoystickAttribute);
-        readButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity);
+        node.GetAttributeValue(joystick, kJoystickAttribute);
+        return readButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity);
     }
 
     void JoyButtonKombo::Save(XML::Node& node) const
@@ -201,10 +261,11 @@ namespace Engine
 
     AxisKombo::AxisKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
 
-    void AxisKombo::Load(const XML::Node& node)
+    bool AxisKombo::Load(const XML::Node& node)
     {
-        readAxes(node, axes);
+        const bool known = readAxes(node, axes);
         readSensitivity(node, sensitivity);
+        return known;
     }
 
     void AxisKombo::Save(XML::Node& node) const
@@ -213,16 +274,16 @@ namespace Engine
         writeSensitivity(node, sensitivity);
     }
 
-    void JoyAxisKombo::Load(const XML::Node& node)
+    bool JoyAxisKombo::Load(const XML::Node& node)
     {
-        node.GetAttributeValue(joystick, JoystickAttribute);
-        AxisKombo::Load(node);
+        node.GetAttributeValue(joystick, kJoystickAttribute);
+        return AxisKombo::Load(node);
     }
 
     void JoyAxisKombo::Save(XML::Node& node) const
     {
         AxisKombo::Save(node);
-        node.AddAttribute(XML::Attribute(JoystickAttribute, joystick));
+        node.AddAttribute(XML::Attribute(kJoystickAttribute, joystick));
     }
 
     InputKombo::InputKombo() : engine(MyEngine::GetInstance()) {}
@@ -247,24 +308,31 @@ namespace Engine
 
     void InputKombo::Load(const XML::Node& node, const InputControllerManager* registry)
     {
-        node.GetAttributeValue(ignoreVirtualKeyboard, IgnoreVirtualKeyboardAttribute);
-        for (const XML::Node* child : node.GetChildren(SubKomboElement, false))
+        const ReadingFile reading(registry ? &registry->GetLoadingFile() : readingFile);
+        node.GetAttributeValue(ignoreVirtualKeyboard, kIgnoreVirtualKeyboardAttribute);
+        for (const XML::Node* child : node.GetChildren(kSubKomboElement, false))
         {
             subKombos.emplace_back();
             subKombos.back().Load(*child, registry);
         }
-        for (const XML::Node* child : node.GetChildren(KeyElement, false))
-            keys.emplace_back().LoadKeys(*child);
-        for (const XML::Node* child : node.GetChildren(MouseButtonElement, false))
-            mouseButtons.emplace_back().LoadMouseButtons(*child);
-        for (const XML::Node* child : node.GetChildren(MouseAxisElement, false))
-            mouseAxes.emplace_back().Load(*child);
-        for (const XML::Node* child : node.GetChildren(JoyButtonElement, false))
-            joyButtons.emplace_back().Load(*child);
-        for (const XML::Node* child : node.GetChildren(JoyAxisElement, false))
-            joyAxes.emplace_back().Load(*child);
+        // An entry whose every name was unknown is dropped: empty, it would hold for anything.
+        for (const XML::Node* child : node.GetChildren(kKeyElement, false))
+            if (!keys.emplace_back().LoadKeys(*child))
+                keys.pop_back();
+        for (const XML::Node* child : node.GetChildren(kMouseButtonElement, false))
+            if (!mouseButtons.emplace_back().LoadMouseButtons(*child))
+                mouseButtons.pop_back();
+        for (const XML::Node* child : node.GetChildren(kMouseAxisElement, false))
+            if (!mouseAxes.emplace_back().Load(*child))
+                mouseAxes.pop_back();
+        for (const XML::Node* child : node.GetChildren(kJoyButtonElement, false))
+            if (!joyButtons.emplace_back().Load(*child))
+                joyButtons.pop_back();
+        for (const XML::Node* child : node.GetChildren(kJoyAxisElement, false))
+            if (!joyAxes.emplace_back().Load(*child))
+                joyAxes.pop_back();
 
-        const XML::Node* references = node.GetChild(ControlsElement, 0, false);
+        const XML::Node* references = node.GetChild(kControlsElement, 0, false);
         if (!references || !registry)
             return;
         // Only controls registered before this combo was read can be named; others are skipped.
@@ -277,25 +345,25 @@ namespace Engine
 
     void InputKombo::Save(XML::Node& node) const
     {
-        node.AddAttribute(XML::Attribute(IgnoreVirtualKeyboardAttribute, ignoreVirtualKeyboard));
+        node.AddAttribute(XML::Attribute(kIgnoreVirtualKeyboardAttribute, ignoreVirtualKeyboard));
         const auto addEntry = [&node](const wchar_t* name, const auto& write) {
             XML::Node child(name);
             write(child);
             node.AddChild(std::move(child));
         };
         for (const ButtonKombo& entry : keys)
-            addEntry(KeyElement, [&entry](XML::Node& child) { entry.SaveKeys(child); });
+            addEntry(kKeyElement, [&entry](XML::Node& child) { entry.SaveKeys(child); });
         for (const ButtonKombo& entry : mouseButtons)
-            addEntry(MouseButtonElement, [&entry](XML::Node& child) { entry.SaveMouseButtons(child); });
+            addEntry(kMouseButtonElement, [&entry](XML::Node& child) { entry.SaveMouseButtons(child); });
         for (const AxisKombo& entry : mouseAxes)
-            addEntry(MouseAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
+            addEntry(kMouseAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
         for (const JoyButtonKombo& entry : joyButtons)
-            addEntry(JoyButtonElement, [&entry](XML::Node& child) { entry.Save(child); });
+            addEntry(kJoyButtonElement, [&entry](XML::Node& child) { entry.Save(child); });
         for (const JoyAxisKombo& entry : joyAxes)
-            addEntry(JoyAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
+            addEntry(kJoyAxisElement, [&entry](XML::Node& child) { entry.Save(child); });
         for (const InputKombo& sub : subKombos)
-            addEntry(SubKomboElement, [&sub](XML::Node& child) { sub.Save(child); });
-        addEntry(ControlsElement, [this](XML::Node& child) {
+            addEntry(kSubKomboElement, [&sub](XML::Node& child) { sub.Save(child); });
+        addEntry(kControlsElement, [this](XML::Node& child) {
             for (const std::shared_ptr<InputControl>& control : controls)
                 child.AddProperty(XML::Property(control->GetName()));
         });
@@ -327,8 +395,8 @@ namespace Engine
         typed = keyState.typedCharacter;
         key = keyState.lastKey;
 
-        float smallestSigned = SmallestStart;
-        float smallestMagnitude = SmallestStart;
+        float smallestSigned = kSmallestStart;
+        float smallestMagnitude = kSmallestStart;
         if (!mouseButtons.empty() || !mouseAxes.empty())
         {
             const MouseState& mouse = *engine->GetMouseState();
@@ -342,7 +410,7 @@ namespace Engine
             for (const AxisKombo& entry : mouseAxes)
             {
                 float largestSigned = 0.0f;
-                float largestMagnitude = LargestMagnitudeStart;
+                float largestMagnitude = kLargestMagnitudeStart;
                 if (!mouse.GetAxisValue(entry.axes, smallestSigned, largestSigned, smallestMagnitude, largestMagnitude,
                                         position))
                     continue;
@@ -368,7 +436,7 @@ namespace Engine
             {
                 const JoyState& joy = *joysticks->GetJoyState(entry.joystick, false);
                 float largestSigned = 0.0f;
-                float largestMagnitude = LargestMagnitudeStart;
+                float largestMagnitude = kLargestMagnitudeStart;
                 if (!joy.GetAxisValue(entry.axes, smallestSigned, largestSigned, smallestMagnitude, largestMagnitude))
                     continue;
                 holds = true;

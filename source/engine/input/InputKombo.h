@@ -27,9 +27,11 @@ namespace Engine
     public:
         ButtonKombo();
 
-        void LoadKeys(const XML::Node& node);
+        // A name that is no key (or button) is skipped with one line. False when every name
+        // given was skipped: the entry would otherwise stand for any key.
+        bool LoadKeys(const XML::Node& node);
         void SaveKeys(XML::Node& node) const;
-        void LoadMouseButtons(const XML::Node& node);
+        bool LoadMouseButtons(const XML::Node& node);
         void SaveMouseButtons(XML::Node& node) const;
 
         InputMode::Enumeration mode = InputMode::DOWN;
@@ -46,7 +48,8 @@ namespace Engine
     public:
         JoyButtonKombo();
 
-        void Load(const XML::Node& node);
+        // As ButtonKombo::LoadKeys.
+        bool Load(const XML::Node& node);
         void Save(XML::Node& node) const;
 
         std::wstring joystick;
@@ -62,7 +65,9 @@ namespace Engine
     public:
         AxisKombo();
 
-        void Load(const XML::Node& node);
+        // An axis name that is no axis is skipped with its modes (one line). False when axes were
+        // named and none is known.
+        bool Load(const XML::Node& node);
         void Save(XML::Node& node) const;
 
         std::vector<AxisSelector> axes;
@@ -72,7 +77,7 @@ namespace Engine
     class JoyAxisKombo : public AxisKombo
     {
     public:
-        void Load(const XML::Node& node);
+        bool Load(const XML::Node& node);
         void Save(XML::Node& node) const;
 
         std::wstring joystick;

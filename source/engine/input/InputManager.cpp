@@ -24,9 +24,9 @@ namespace Engine
             std::wstring Interface() const { return L"I" + word + L"Input"; }
         };
 
-        const KindWords mouseWords{L"Mouse"};
-        const KindWords keyWords{L"Key"};
-        const KindWords joyWords{L"Joy"};
+        const KindWords kMouseWords{L"Mouse"};
+        const KindWords kKeyWords{L"Key"};
+        const KindWords kJoyWords{L"Joy"};
 
         template <typename T>
         using Kind = InputManager::Kind<T>;
@@ -127,12 +127,12 @@ namespace Engine
                 entry.second->Update(elapsedSeconds);
         }
 
-        const std::wstring scanDblClicksKey = L"SCAN_DBL_CLICKS";
-        const std::wstring useSystemDblClickTimeKey = L"USE_SYSTEM_DBL_CLICK_TIME";
-        const std::wstring dblClickTimeKey = L"DBL_CLICK_TIME";
-        const std::wstring mouseInputKey = L"MOUSE_INPUT";
-        const std::wstring keyInputKey = L"KEY_INPUT";
-        const std::wstring joyInputKey = L"JOY_INPUT";
+        const std::wstring kScanDblClicksKey = L"SCAN_DBL_CLICKS";
+        const std::wstring kUseSystemDblClickTimeKey = L"USE_SYSTEM_DBL_CLICK_TIME";
+        const std::wstring kDblClickTimeKey = L"DBL_CLICK_TIME";
+        const std::wstring kMouseInputKey = L"MOUSE_INPUT";
+        const std::wstring kKeyInputKey = L"KEY_INPUT";
+        const std::wstring kJoyInputKey = L"JOY_INPUT";
     }
 
     uint32_t NULLMouseInput::GetDoubleClickTime()
@@ -143,15 +143,15 @@ namespace Engine
 
     void InputBaseParams::Load(const XML::Node& input)
     {
-        input.GetAttributeValue(scanDblClicks, scanDblClicksKey);
-        input.GetAttributeValue(useSystemDblClickTime, useSystemDblClickTimeKey);
-        input.GetAttributeValue(dblClickTime, dblClickTimeKey);
-        input.GetAttributeValue(mouseInput, mouseInputKey);
-        input.GetAttributeValue(keyInput, keyInputKey);
-        input.GetAttributeValue(joyInput, joyInputKey);
+        input.GetAttributeValue(scanDblClicks, kScanDblClicksKey);
+        input.GetAttributeValue(useSystemDblClickTime, kUseSystemDblClickTimeKey);
+        input.GetAttributeValue(dblClickTime, kDblClickTimeKey);
+        input.GetAttributeValue(mouseInput, kMouseInputKey);
+        input.GetAttributeValue(keyInput, kKeyInputKey);
+        input.GetAttributeValue(joyInput, kJoyInputKey);
         for (const auto& object : inputParams)
         {
-            if (const XML::Node* child = input.GetChild(object->GetName(), -1, false))
+            if (const XML::Node* child = input.FindChild(object->GetName()))
                 object->Load(*child);
         }
         storedNode = input;
@@ -159,12 +159,12 @@ namespace Engine
 
     void InputBaseParams::Save(XML::Node& input) const
     {
-        input.AddAttribute(XML::Attribute(mouseInputKey, mouseInput));
-        input.AddAttribute(XML::Attribute(keyInputKey, keyInput));
-        input.AddAttribute(XML::Attribute(joyInputKey, joyInput));
-        input.AddAttribute(XML::Attribute(scanDblClicksKey, scanDblClicks));
-        input.AddAttribute(XML::Attribute(useSystemDblClickTimeKey, useSystemDblClickTime));
-        input.AddAttribute(XML::Attribute(dblClickTimeKey, dblClickTime));
+        input.AddAttribute(XML::Attribute(kMouseInputKey, mouseInput));
+        input.AddAttribute(XML::Attribute(kKeyInputKey, keyInput));
+        input.AddAttribute(XML::Attribute(kJoyInputKey, joyInput));
+        input.AddAttribute(XML::Attribute(kScanDblClicksKey, scanDblClicks));
+        input.AddAttribute(XML::Attribute(kUseSystemDblClickTimeKey, useSystemDblClickTime));
+        input.AddAttribute(XML::Attribute(kDblClickTimeKey, dblClickTime));
         for (const auto& object : inputParams)
         {
             XML::Node child(object->GetName());
@@ -178,7 +178,7 @@ namespace Engine
         if (!object)
             return;
         inputParams.push_back(object);
-        if (const XML::Node* child = storedNode.GetChild(object->GetName(), -1, false))
+        if (const XML::Node* child = storedNode.FindChild(object->GetName()))
             object->Load(*child);
     }
 
@@ -209,9 +209,9 @@ namespace Engine
     bool InputManager::Init()
     {
         SelectConfiguredInputs();
-        const bool mouseReady = initActive(mice, mouseWords);
-        const bool keyReady = initActive(keys, keyWords);
-        const bool joyReady = initActive(joysticks, joyWords);
+        const bool mouseReady = initActive(mice, kMouseWords);
+        const bool keyReady = initActive(keys, kKeyWords);
+        const bool joyReady = initActive(joysticks, kJoyWords);
         initialised = mouseReady && keyReady && joyReady;
         if (initialised)
         {
@@ -231,29 +231,29 @@ namespace Engine
 
     void InputManager::SelectConfiguredInputs()
     {
-        selectConfigured(mice, params.mouseInput, initialised, mouseWords);
-        selectConfigured(keys, params.keyInput, initialised, keyWords);
-        selectConfigured(joysticks, params.joyInput, initialised, joyWords);
+        selectConfigured(mice, params.mouseInput, initialised, kMouseWords);
+        selectConfigured(keys, params.keyInput, initialised, kKeyWords);
+        selectConfigured(joysticks, params.joyInput, initialised, kJoyWords);
     }
 
     bool InputManager::AddMouseInput(std::shared_ptr<IMouseInput> input)
     {
-        return addInput<IMouseInput, NULLMouseInput>(mice, params.mouseInput, std::move(input), mouseWords);
+        return addInput<IMouseInput, NULLMouseInput>(mice, params.mouseInput, std::move(input), kMouseWords);
     }
 
     bool InputManager::RemoveMouseInput(std::shared_ptr<IMouseInput> input)
     {
-        return removeInput(mice, input, mouseWords);
+        return removeInput(mice, input, kMouseWords);
     }
 
     bool InputManager::SetMouseInput(const std::wstring& name, const bool& remember)
     {
-        return setInput(mice, params.mouseInput, name, remember, mouseWords);
+        return setInput(mice, params.mouseInput, name, remember, kMouseWords);
     }
 
     IMouseInput* InputManager::GetMouseInput() const
     {
-        return getInput(mice, mouseWords);
+        return getInput(mice, kMouseWords);
     }
 
     std::shared_ptr<IMouseInput> InputManager::FindMouseInput(const std::wstring& name) const
@@ -263,22 +263,22 @@ namespace Engine
 
     bool InputManager::AddKeyInput(std::shared_ptr<IKeyInput> input)
     {
-        return addInput<IKeyInput, NULLKeyInput>(keys, params.keyInput, std::move(input), keyWords);
+        return addInput<IKeyInput, NULLKeyInput>(keys, params.keyInput, std::move(input), kKeyWords);
     }
 
     bool InputManager::RemoveKeyInput(std::shared_ptr<IKeyInput> input)
     {
-        return removeInput(keys, input, keyWords);
+        return removeInput(keys, input, kKeyWords);
     }
 
     bool InputManager::SetKeyInput(const std::wstring& name, const bool& remember)
     {
-        return setInput(keys, params.keyInput, name, remember, keyWords);
+        return setInput(keys, params.keyInput, name, remember, kKeyWords);
     }
 
     IKeyInput* InputManager::GetKeyInput() const
     {
-        return getInput(keys, keyWords);
+        return getInput(keys, kKeyWords);
     }
 
     std::shared_ptr<IKeyInput> InputManager::FindKeyInput(const std::wstring& name) const
@@ -288,22 +288,22 @@ namespace Engine
 
     bool InputManager::AddJoyInput(std::shared_ptr<IJoyInput> input)
     {
-        return addInput<IJoyInput, NULLJoyInput>(joysticks, params.joyInput, std::move(input), joyWords);
+        return addInput<IJoyInput, NULLJoyInput>(joysticks, params.joyInput, std::move(input), kJoyWords);
     }
 
     bool InputManager::RemoveJoyInput(std::shared_ptr<IJoyInput> input)
     {
-        return removeInput(joysticks, input, joyWords);
+        return removeInput(joysticks, input, kJoyWords);
     }
 
     bool InputManager::SetJoyInput(const std::wstring& name, const bool& remember)
     {
-        return setInput(joysticks, params.joyInput, name, remember, joyWords);
+        return setInput(joysticks, params.joyInput, name, remember, kJoyWords);
     }
 
     IJoyInput* InputManager::GetJoyInput() const
     {
-        return getInput(joysticks, joyWords);
+        return getInput(joysticks, kJoyWords);
     }
 
     std::shared_ptr<IJoyInput> InputManager::FindJoyInput(const std::wstring& name) const

@@ -3,7 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/engine/enums/InputEnums.h"
 
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <array>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "engine/postprocess/PostProcess.h"
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/target/RenderTarget.h"
 
 #include <algorithm>
 

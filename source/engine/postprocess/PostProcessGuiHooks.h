@@ -5,7 +5,7 @@
 #include "engine/engine/enums/GUIElementEnums.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/SpriteParam.h"
+#include "engine/render/sprite/SpriteParam.h"
 
 #include <memory>
 #include <string>

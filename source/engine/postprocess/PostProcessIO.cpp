@@ -1,6 +1,6 @@
 #include "engine/postprocess/PostProcessIO.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/math/ColorRGBA.h"
@@ -8,9 +8,9 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
 
 #include <sstream>
 #include <tuple>

@@ -4,7 +4,7 @@
 #include "engine/engine/enums/RenderingEnums.h"
 #include "engine/engine/math/Matrix.h"
 #include "engine/engine/math/Vector.h"
-#include "engine/render/TextureInfo.h"
+#include "engine/render/texture/TextureInfo.h"
 
 #include <cstdint>
 #include <map>

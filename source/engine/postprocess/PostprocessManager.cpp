@@ -6,7 +6,7 @@
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/target/RenderTarget.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "engine/postprocess/StillFrame.h"
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/gui/system/GUISystem.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/render/IRenderer.h"
 

@@ -3,10 +3,10 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/render/IPostProcessRenderer.h"
-#include "engine/render/ISprite.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/TextureManager.h"
 
 namespace Engine
 {

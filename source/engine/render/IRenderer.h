@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine/debug/ConsoleCommand.h"
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/Vector.h"

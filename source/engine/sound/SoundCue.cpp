@@ -12,8 +12,8 @@ namespace Engine
 {
     namespace
     {
-        constexpr uint32_t slotPriority = 0x7FFFFFFF;
-        constexpr uint32_t noPick = 0xFFFFFFFFu;
+        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kNoPick = 0xFFFFFFFFu;
 
         // A random entry of the list, never the last pick again while the list has another one.
         // Null for an empty list.
@@ -84,12 +84,12 @@ namespace Engine
     ISoundCueWaveListToPlay::ISoundCueWaveListToPlay(const ISoundCuePrefab& prefab)
     {
         const uint32_t passes = std::min(prefab.loop, maxPasses);
-        std::vector<uint32_t> lastPicks(prefab.waveLists.size(), noPick);
+        std::vector<uint32_t> lastPicks(prefab.waveLists.size(), kNoPick);
         for (uint32_t pass = 0; pass < passes; ++pass)
         {
             for (size_t list = 0; list < prefab.waveLists.size(); ++list)
             {
-                uint32_t fresh = noPick;
+                uint32_t fresh = kNoPick;
                 uint32_t& lastPick = prefab.newWaveEveryLoop ? lastPicks[list] : fresh;
                 if (WaveListEntryPtr entry = Pick(prefab.waveLists[list], lastPick))
                     entries.push_back(std::move(entry));
@@ -136,10 +136,10 @@ namespace Engine
             currentWave->stoppedSignal.disconnect(this);
             return;
         }
-        currentWave->pausedSignal.connect(this, &ISoundCue::onWavePaused, slotPriority);
-        currentWave->resumedSignal.connect(this, &ISoundCue::onWaveResumed, slotPriority);
-        currentWave->startedSignal.connect(this, &ISoundCue::onWaveStarted, slotPriority);
-        currentWave->stoppedSignal.connect(this, &ISoundCue::onWaveStopped, slotPriority);
+        currentWave->pausedSignal.connect(this, &ISoundCue::onWavePaused, kSlotPriority);
+        currentWave->resumedSignal.connect(this, &ISoundCue::onWaveResumed, kSlotPriority);
+        currentWave->startedSignal.connect(this, &ISoundCue::onWaveStarted, kSlotPriority);
+        currentWave->stoppedSignal.connect(this, &ISoundCue::onWaveStopped, kSlotPriority);
     }
 
     bool ISoundCue::NextWave()

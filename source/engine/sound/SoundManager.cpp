@@ -16,22 +16,22 @@ namespace Engine
             return *log;
         }
 
-        const std::wstring soundParamsFileKey = L"SOUNDPARAMSFILE";
-        const std::wstring use3DKey = L"USE_3D";
-        const std::wstring soundVolumeKey = L"SOUND_VOLUME";
-        const std::wstring musicVolumeKey = L"MUSIC_VOLUME";
+        const std::wstring kSoundParamsFileKey = L"SOUNDPARAMSFILE";
+        const std::wstring kUse3DKey = L"USE_3D";
+        const std::wstring kSoundVolumeKey = L"SOUND_VOLUME";
+        const std::wstring kMusicVolumeKey = L"MUSIC_VOLUME";
     }
 
     void SoundBaseParams::Load(const XML::Node& node)
     {
-        if (const XML::Node* description = node.GetChild(soundParamsFileKey, -1, false))
+        if (const XML::Node* description = node.FindChild(kSoundParamsFileKey))
             soundFileDescription = *description;
-        node.GetAttributeValue(use3D, use3DKey);
-        node.GetAttributeValue(soundVolume, soundVolumeKey);
-        node.GetAttributeValue(musicVolume, musicVolumeKey);
+        node.GetAttributeValue(use3D, kUse3DKey);
+        node.GetAttributeValue(soundVolume, kSoundVolumeKey);
+        node.GetAttributeValue(musicVolume, kMusicVolumeKey);
         for (const auto& object : soundParams)
         {
-            if (const XML::Node* child = node.GetChild(object->GetName(), -1, false))
+            if (const XML::Node* child = node.FindChild(object->GetName()))
                 object->Load(*child);
         }
         storedNode = node;
@@ -42,12 +42,12 @@ namespace Engine
         if (!soundFileDescription.IsEmpty(true))
         {
             XML::Node description(soundFileDescription);
-            description.SetName(soundParamsFileKey);
+            description.SetName(kSoundParamsFileKey);
             node.AddChild(std::move(description));
         }
-        node.AddAttribute(XML::Attribute(use3DKey, use3D));
-        node.AddAttribute(XML::Attribute(soundVolumeKey, soundVolume));
-        node.AddAttribute(XML::Attribute(musicVolumeKey, musicVolume));
+        node.AddAttribute(XML::Attribute(kUse3DKey, use3D));
+        node.AddAttribute(XML::Attribute(kSoundVolumeKey, soundVolume));
+        node.AddAttribute(XML::Attribute(kMusicVolumeKey, musicVolume));
         for (const auto& object : soundParams)
         {
             XML::Node child(object->GetName());
@@ -61,7 +61,7 @@ namespace Engine
         if (!object)
             return;
         soundParams.push_back(object);
-        if (const XML::Node* child = storedNode.GetChild(object->GetName(), -1, false))
+        if (const XML::Node* child = storedNode.FindChild(object->GetName()))
             object->Load(*child);
     }
 
@@ -114,6 +114,16 @@ namespace Engine
     {
         if (!sound)
             throw error(L"No Sound Plugin attached!");
+        initialised = sound->Init();
+        if (initialised || fallbackInstalled)
+            return initialised;
+        // No sound device, or a broken sound server, is no reason for the program not to start:
+        // it runs silent, and everything that asks for cues gets what the silent plug-in gives.
+        const std::wstring failed = sound->GetName();
+        sound = std::make_shared<NullS::NULLSound>(nullptr, &params);
+        fallbackInstalled = true;
+        soundLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::SoundManager::Init", L" ", failed,
+                         L" did not start -> running without sound (NULLSOUND)!");
         initialised = sound->Init();
         return initialised;
     }

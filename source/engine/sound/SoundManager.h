@@ -54,7 +54,8 @@ namespace Engine
         bool InstallSound(std::shared_ptr<ISound> newSound);
         // Only the installed plug-in; afterwards there is none, not even the silent one.
         bool UninstallSound(std::shared_ptr<ISound> installed);
-        // Throws Engine::error when no plug-in is installed.
+        // Throws Engine::error when no plug-in is installed. A real plug-in that does not start is
+        // replaced by the silent one (one line), which a later real plug-in may replace again.
         bool Init();
         // Throws Engine::error when no plug-in is installed.
         ISound* GetSound() const;

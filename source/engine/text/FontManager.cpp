@@ -1,12 +1,12 @@
 #include "engine/text/FontManager.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/FontResources.h"
+#include "platform/win32/system/FontResources.h"
 
 #include <cmath>
 
@@ -109,15 +109,28 @@ namespace Engine
 
     IFontResourceHandle::IFontResourceHandle(const XML::Node& node) : NamedObject(node)
     {
+        static const wchar_t* const method = L"Engine::IFontResourceHandle::IFontResourceHandle";
         const XML::Node* fileNode = node.GetChild(L"FILE", 0, false);
         if (!fileNode)
+        {
+            fontLog().Write(LogLevel::WARN, LogThreshold::L0, method, L" ", GetName(), L": no FILE given!");
             return;
+        }
         File file(*fileNode);
+        fileName = file.GetName();
         if (!file.IsAttached())
+        {
+            fontLog().Write(LogLevel::WARN, LogThreshold::L0, method, L" ", GetName(), L": font file ", fileName,
+                            L" not found!");
             return;
+        }
         std::shared_ptr<FileBuffer> contents;
-        if (!file.GetFileBuffer(contents) || !contents)
+        if (!file.GetFileBuffer(contents) || !contents || contents->GetSize() == 0)
+        {
+            fontLog().Write(LogLevel::WARN, LogThreshold::L0, method, L" ", GetName(), L": font file ", fileName,
+                            L" could not be read!");
             return;
+        }
         buffer = contents;
         DWORD count = 0;
         handle = AddFontMemResourceEx(buffer->GetData(), buffer->GetSize(), nullptr, &count);
@@ -231,6 +244,11 @@ namespace Engine
     {
         const auto found = resources.find(name);
         return found == resources.end() ? nullptr : found->second;
+    }
+
+    bool FontManager::RemoveFontResource(const std::wstring& name)
+    {
+        return resources.erase(name) != 0;
     }
 
     bool FontManager::AddFontFactory(std::shared_ptr<IFontFactory> factory)

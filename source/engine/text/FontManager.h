@@ -118,7 +118,7 @@ namespace Engine
     {
     public:
         // NAME and the file described by the FILE child; a file that cannot be read leaves the
-        // system handle null.
+        // system handle null, with one line naming it.
         explicit IFontResourceHandle(const XML::Node& node);
         ~IFontResourceHandle() override;
         IFontResourceHandle(const IFontResourceHandle&) = delete;
@@ -128,8 +128,11 @@ namespace Engine
         uint32_t GetFontCount() const { return fontCount; }
         // The file's bytes; null when it was not read.
         const std::shared_ptr<FileBuffer>& GetBuffer() const { return buffer; }
+        // The path the FILE child names; empty without one.
+        const std::wstring& GetFileName() const { return fileName; }
 
     private:
+        std::wstring fileName;
         void* handle = nullptr;
         uint32_t fontCount = 0;
         std::shared_ptr<FileBuffer> buffer;
@@ -154,6 +157,8 @@ namespace Engine
         // Copies what GetFontStyle finds into target; false when that was the default style.
         bool CopyFontStyle(FontStyle& target, const std::wstring& name);
         std::shared_ptr<IFontResourceHandle> GetFontResource(const std::wstring& name) const;
+        // Lets the file of that name go once no font holds it; false when there is none.
+        bool RemoveFontResource(const std::wstring& name);
         BaseManagerSharedPtr<FontStyle>& GetFontStyles() { return styles; }
 
         // Throws Engine::error for a second factory of the same name.

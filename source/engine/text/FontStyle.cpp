@@ -1,6 +1,7 @@
 #include "engine/text/FontStyle.h"
 
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
 
 #include <algorithm>
@@ -22,6 +23,24 @@ namespace Engine
         uint32_t lerpCount(uint32_t x, uint32_t y, float t)
         {
             return static_cast<uint32_t>(lerp(static_cast<float>(x), static_cast<float>(y), t));
+        }
+
+        // Style trouble goes to the common log.
+        void warn(const std::wstring& what)
+        {
+            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, L"FONT"))
+                return;
+            Log line(LogLevel::WARN, LogThreshold::L0, L"FONT");
+            line.Begin(nullptr) << L"Engine::FontStyle::Load" << what;
+        }
+
+        // A count read from the file, at most limit.
+        void limitCount(uint32_t& count, uint32_t limit, const wchar_t* key)
+        {
+            if (count <= limit)
+                return;
+            warn(std::wstring(L" ") + key + L"=\"" + std::to_wstring(count) + L"\" taken as " + std::to_wstring(limit) + L"!");
+            count = limit;
         }
     }
 
@@ -47,6 +66,8 @@ namespace Engine
         if (node.GetAttributeValue(samples, L"SAMPLES") && samples == 0)
             samples = 1;
         node.GetAttributeValue(rings, L"RING");
+        limitCount(samples, kMaxSamples, L"SAMPLES");
+        limitCount(rings, kMaxRings, L"RING");
         node.GetAttributeValue(radius, L"RADIUS");
     }
 
@@ -121,8 +142,13 @@ namespace Engine
     {
         if (const XML::Node* names = node.GetChild(L"NAME_ALIASES", 0, false))
             names->GetPropertyValues(aliases);
-        for (const XML::Node* style : node.GetChildren(L"STYLE", false))
-            AddPass(Pass(*style));
+        const std::vector<const XML::Node*> styles = node.GetChildren(L"STYLE", false);
+        if (styles.size() > kMaxPasses)
+            warn(L" " + GetName() + L": " + std::to_wstring(styles.size()) + L" passes, the first " +
+                 std::to_wstring(kMaxPasses) + L" taken!");
+        for (size_t i = 0; i < styles.size() && i < kMaxPasses; ++i)
+            passes.emplace_back(*styles[i]);
+        std::stable_sort(passes.begin(), passes.end(), [](const Pass& x, const Pass& y) { return x.slot < y.slot; });
     }
 
     FontStyle& FontStyle::operator=(const FontStyle& other)

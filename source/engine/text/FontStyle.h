@@ -50,10 +50,18 @@ namespace Engine
             uint32_t rings = 0;
             float radius = 0.0f;
             int32_t slot = 0;
+
+            // A glow of more samples or rings than these draws each letter thousands of times
+            // over; a file asking for more gets these (one line).
+            static constexpr uint32_t kMaxSamples = 64;
+            static constexpr uint32_t kMaxRings = 16;
         };
 
+        // Passes of a STYLE beyond these are dropped (one line).
+        static constexpr size_t kMaxPasses = 16;
+
         FontStyle();
-        // NAME, NAME_ALIASES and one pass per STYLE child.
+        // NAME, NAME_ALIASES and one pass per STYLE child, up to kMaxPasses.
         explicit FontStyle(const XML::Node& node);
         FontStyle(const FontStyle& other) = default;
         // Name, passes and aliases.

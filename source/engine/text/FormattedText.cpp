@@ -2,9 +2,10 @@
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/ISprite.h"
-#include "engine/render/SpriteDraw.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/FontStyle.h"
 
@@ -614,7 +615,22 @@ namespace Engine
 
     void FormattedText::walkGlyphDraws(const FontStyle& style, const GlyphDrawSink& sink) const
     {
+        size_t emitted = 0;
+        bool full = false;
         auto emit = [&](const Letter& letter, const Word* word, float x, float y, const ColorRGBA& colour) {
+            if (emitted == kMaxGlyphDraws)
+            {
+                full = true;
+                if (!drawsCutLogged && Log::IsWanted(LogLevel::WARN, LogThreshold::L0, L"FONT"))
+                {
+                    Log line(LogLevel::WARN, LogThreshold::L0, L"FONT");
+                    line.Begin(nullptr) << L"Engine::FormattedText::Draw" << L" a text of " << plainText.size()
+                                        << L" characters drawn with its first " << kMaxGlyphDraws << L" glyph draws!";
+                }
+                drawsCutLogged = true;
+                return;
+            }
+            ++emitted;
             RECTANGLE<float> box = letter.box + RECTANGLE<float>::point(x, y);
             RECTANGLE<float> source = letter.textureRect;
             const float scaleX = letter.glyph->texelScaleX * letter.scale;
@@ -636,10 +652,14 @@ namespace Engine
                 if (!word.IsDrawn())
                     continue;
                 for (const Letter& letter : word.letters)
+                {
+                    if (full)
+                        return;
                     if (drawable(letter))
                         visit(letter, &word);
+                }
             }
-            if (drawable(cursor))
+            if (drawable(cursor) && !full)
                 visit(cursor, nullptr);
         };
 
@@ -656,13 +676,15 @@ namespace Engine
                     return;
                 const float baseX = pass.offsetX + letter.offsetX;
                 const float baseY = pass.offsetY + letter.offsetY;
-                for (uint32_t ring = 0; ring <= pass.rings; ++ring)
+                // A pass made in code may hold any count; the loops run to the same limits a file has.
+                const uint32_t rings = std::min(pass.rings, FontStyle::Pass::kMaxRings);
+                const uint32_t samples = std::min(pass.samples, FontStyle::Pass::kMaxSamples);
+                for (uint32_t ring = 0; ring < rings + 1 && !full; ++ring)
                 {
-                    const float radius =
-                        pass.rings == 0 ? pass.radius : pass.radius * static_cast<float>(ring) / static_cast<float>(pass.rings);
-                    for (uint32_t sample = 1; sample <= pass.samples; ++sample)
+                    const float radius = rings == 0 ? pass.radius : pass.radius * static_cast<float>(ring) / static_cast<float>(rings);
+                    for (uint32_t sample = 1; sample < samples + 1 && !full; ++sample)
                     {
-                        const float angle = static_cast<float>(sample) / static_cast<float>(pass.samples) * 360.0f * 0.017453292f;
+                        const float angle = static_cast<float>(sample) / static_cast<float>(samples) * 360.0f * 0.017453292f;
                         emit(letter, word, baseX + std::sin(angle) * radius, baseY + std::cos(angle) * radius, combined);
                     }
                 }

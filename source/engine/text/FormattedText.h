@@ -151,6 +151,9 @@ namespace Engine
         std::weak_ptr<IFont> GetFont() const { return font; }
         ReadWriteLock& GetLock() { return lock; }
 
+        // The most glyph draws one text makes in one style; the rest is not drawn (one line).
+        static constexpr size_t kMaxGlyphDraws = size_t(1) << 18;
+
         // The owner may change these directly and then sets the layout dirty.
         ColorRGBA textColour{1.0f, 1.0f, 1.0f, 1.0f};
         int32_t flags = 0;
@@ -183,5 +186,6 @@ namespace Engine
         int32_t styleMarker = 0;
         Letter cursor;
         ReadWriteLock lock;
+        mutable bool drawsCutLogged = false;
     };
 }

@@ -10,7 +10,7 @@ namespace Engine
 {
     namespace
     {
-        const std::wstring activeLanguageKey = L"ACTIVE_LANGUAGE";
+        const std::wstring kActiveLanguageKey = L"ACTIVE_LANGUAGE";
     }
 
     LanguageManager::LanguageManager() = default;
@@ -20,7 +20,7 @@ namespace Engine
     void LanguageManager::Load(const XML::Node& node)
     {
         std::wstring name;
-        if (!node.GetAttributeValue(name, activeLanguageKey))
+        if (!node.GetAttributeValue(name, kActiveLanguageKey))
             return;
         pendingLanguageName = name;
         SetActiveLanguage(name);
@@ -29,7 +29,7 @@ namespace Engine
     void LanguageManager::Save(XML::Node& node) const
     {
         if (activeLanguage)
-            node.AddAttribute(XML::Attribute(activeLanguageKey, activeLanguage->GetName()));
+            node.AddAttribute(XML::Attribute(kActiveLanguageKey, activeLanguage->GetName()));
     }
 
     bool LanguageManager::AddLanguage(const std::wstring& name)

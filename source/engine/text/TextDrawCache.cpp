@@ -6,6 +6,12 @@
 
 namespace Engine
 {
+    const std::wstring& TextDrawCache::LetterInfo::WordText() const
+    {
+        static const std::wstring kNoWord;
+        return word ? *word : kNoWord;
+    }
+
     TextDrawCache::TextDrawCache() = default;
 
     TextDrawCache::TextDrawCache(const TextDrawCache& other)
@@ -48,6 +54,9 @@ namespace Engine
         ReadWriteLock::SharedScope guard(lock);
         cache.SetFont(font);
 
+        // A copy of each word for all its letters and passes: a copy per letter grows with the
+        // square of the word's length.
+        std::vector<std::shared_ptr<const std::wstring>> wordTexts(words.size());
         walkGlyphDraws(cache.style, [&](const SpriteDraw& draw, const Letter& letter, const Word* word) {
             cache.draws.push_back(draw);
             TextDrawCache::LetterInfo info;
@@ -58,7 +67,10 @@ namespace Engine
                 info.indexInWord = letter.indexInWord;
                 info.letterNumber = letter.letterNumber;
                 info.rawIndex = letter.rawIndex;
-                info.wordText = word->text;
+                std::shared_ptr<const std::wstring>& shared = wordTexts[static_cast<size_t>(word - words.data())];
+                if (!shared)
+                    shared = std::make_shared<const std::wstring>(word->text);
+                info.word = shared;
             }
             cache.letterInfos.push_back(std::move(info));
         });

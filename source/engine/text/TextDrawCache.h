@@ -2,7 +2,7 @@
 
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/Rectangle.h"
-#include "engine/render/SpriteDraw.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/text/FontStyle.h"
 
 #include <cstdint>
@@ -28,7 +28,10 @@ namespace Engine
             int32_t letterNumber = -1;
             int32_t rawIndex = -1;
             uint16_t character = 0;
-            std::wstring wordText;
+            // The word's text, one copy shared by all its letters; null for the cursor.
+            std::shared_ptr<const std::wstring> word;
+
+            const std::wstring& WordText() const;
         };
 
         TextDrawCache();

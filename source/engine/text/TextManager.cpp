@@ -24,9 +24,6 @@ namespace Engine
             return *unitLog;
         }
 
-        // A variable that refers to itself would otherwise refresh forever.
-        constexpr int kMaxRefreshPasses = 16;
-
         std::wstring joinedContent(const XML::Node& node)
         {
             std::wstring content;
@@ -52,21 +49,24 @@ namespace Engine
     LanguageText::TextParts::Part::Part(const std::wstring& marker, TextManager* manager)
         : isVariable(true), variableName(marker), manager(manager)
     {
-        value = manager->GetVariable(marker).GetString();
+        manager->GetVariable(marker);
     }
 
-    bool LanguageText::TextParts::Part::Update()
+    bool LanguageText::TextParts::Part::Update(size_t room, size_t& work)
     {
         if (!isVariable)
             return false;
-        std::wstring looked = manager->GetVariable(variableName).GetString();
-        if (looked == value)
+        const std::wstring& looked = manager->GetVariable(variableName).GetString();
+        const size_t kept = std::min(looked.size(), room);
+        truncated = looked.size() > room;
+        work += kept + 1;
+        if (kept == value.size() && looked.compare(0, kept, value) == 0)
             return false;
-        value = std::move(looked);
+        value.assign(looked, 0, kept);
         return true;
     }
 
-    LanguageText::TextParts::TextParts(const std::wstring& text, TextManager* manager)
+    LanguageText::TextParts::TextParts(const std::wstring& text, TextManager* manager, const std::wstring& owner)
     {
         std::wstring rest = text;
         for (size_t start = rest.find(L"$("); start != std::wstring::npos; start = rest.find(L"$("))
@@ -86,19 +86,46 @@ namespace Engine
             }
             if (!literal.empty())
                 parts.push_back(std::make_shared<Part>(literal));
-            if (!marker.empty())
+            // A text that shows itself would grow without end: its own marker stays as written.
+            if (marker == owner)
+                parts.push_back(std::make_shared<Part>(marker));
+            else if (!marker.empty())
                 parts.push_back(std::make_shared<Part>(marker, manager));
         }
         if (!rest.empty())
             parts.push_back(std::make_shared<Part>(rest));
-        Rebuild();
+        size_t work = 0;
+        Update(work);
     }
 
-    void LanguageText::TextParts::Rebuild()
+    bool LanguageText::TextParts::Update(size_t& work)
+    {
+        bool changed = false;
+        size_t used = 0;
+        for (const auto& part : parts)
+        {
+            changed = part->Update(kMaxLength - std::min(used, kMaxLength), work) || changed;
+            used += part->value.size();
+        }
+        return changed;
+    }
+
+    bool LanguageText::TextParts::Rebuild()
     {
         resolved.clear();
+        bool cut = false;
         for (const auto& part : parts)
+        {
+            const size_t room = kMaxLength - resolved.size();
+            if (part->value.size() > room)
+            {
+                resolved.append(part->value, 0, room);
+                return true;
+            }
             resolved += part->value;
+            cut = cut || part->truncated;
+        }
+        return cut;
     }
 
     bool LanguageText::IsVariableId(const std::wstring& id)
@@ -117,8 +144,25 @@ namespace Engine
         : NamedObject(id), manager(manager)
     {
         takeKey(key);
-        versions[currentKey] = std::make_shared<TextParts>(std::wstring(), manager);
+        versions[currentKey] = makeVersion(std::wstring());
         lookUpCurrent();
+    }
+
+    std::shared_ptr<LanguageText::TextParts> LanguageText::makeVersion(const std::wstring& text)
+    {
+        auto version = std::make_shared<TextParts>(text, manager, GetName());
+        if (version->Rebuild())
+            noteCut();
+        return version;
+    }
+
+    void LanguageText::noteCut()
+    {
+        if (cutLogged)
+            return;
+        cutLogged = true;
+        textLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::LanguageText", L" ", GetName(), L" cut to ",
+                        std::to_wstring(kMaxLength), L" characters: its variables make it longer!");
     }
 
     void LanguageText::takeKey(const std::wstring& key)
@@ -133,7 +177,7 @@ namespace Engine
     {
         if (variable)
         {
-            versions[kVariableKey] = std::make_shared<TextParts>(joinedContent(node), manager);
+            versions[kVariableKey] = makeVersion(joinedContent(node));
         }
         else
         {
@@ -146,7 +190,7 @@ namespace Engine
                     const std::shared_ptr<Language>& active = languages.GetActiveLanguage();
                     currentKey = active ? active->GetName() : languages.GetDefaultLanguageName();
                 }
-                versions[language] = std::make_shared<TextParts>(joinedContent(node), manager);
+                versions[language] = makeVersion(joinedContent(node));
             }
         }
         lookUpCurrent();
@@ -154,22 +198,28 @@ namespace Engine
 
     void LanguageText::SetText(const std::wstring& text)
     {
-        versions[currentKey] = std::make_shared<TextParts>(text, manager);
+        versions[currentKey] = makeVersion(text);
         lookUpCurrent();
         Changed.emit(*this);
     }
 
     void LanguageText::Refresh()
     {
+        size_t work = 0;
+        Refresh(work);
+    }
+
+    void LanguageText::Refresh(size_t& work)
+    {
         bool anyChanged = false;
         for (auto& [key, version] : versions)
         {
-            bool changed = false;
-            for (const auto& part : version->parts)
-                changed = part->Update() || changed;
-            if (changed)
-                version->Rebuild();
-            anyChanged = anyChanged || changed;
+            if (!version->Update(work))
+                continue;
+            if (version->Rebuild())
+                noteCut();
+            work += version->resolved.size();
+            anyChanged = true;
         }
         if (anyChanged)
             Changed.emit(*this);
@@ -251,8 +301,9 @@ namespace Engine
 
     std::shared_ptr<LanguageText> TextManager::registerText(std::shared_ptr<LanguageText> text)
     {
+        if (!Add(text))
+            return nullptr;
         text->Changed.connect(this, &TextManager::OnTextChanged, 0x7FFFFFFF);
-        Add(text);
         return text;
     }
 
@@ -270,7 +321,13 @@ namespace Engine
                                 L" modified existing LanguageText \"");
                 continue;
             }
-            registerText(std::make_shared<LanguageText>(*node, currentLanguage, this));
+            if (!registerText(std::make_shared<LanguageText>(*node, currentLanguage, this)))
+            {
+                // Reading the text registered its id meanwhile: the definition goes to that one.
+                if (const std::shared_ptr<LanguageText> known = Get(id))
+                    known->Load(*node);
+                continue;
+            }
             textLog().Write(LogLevel::DBG, LogThreshold::L4, L"Engine::TextManager::Load", L" ", id,
                             L" added to LanguageTexte \"");
         }
@@ -281,7 +338,7 @@ namespace Engine
         if (const std::shared_ptr<LanguageText> known = Get(id))
             return *known;
         if (LanguageText::IsVariableId(id))
-            return *registerText(std::make_shared<LanguageText>(id, LanguageText::kVariableKey, this));
+            return GetVariable(id);
         return errorText;
     }
 
@@ -300,18 +357,24 @@ namespace Engine
     {
         if (const std::shared_ptr<LanguageText> known = Get(name))
             return *known;
+        // An empty holder refers to nothing, so nothing can take its id while it is made.
         return *registerText(std::make_shared<LanguageText>(name, LanguageText::kVariableKey, this));
     }
 
     std::wstring TextManager::ResolveReferences(const std::wstring& text)
     {
         std::vector<std::wstring> chain;
-        return resolve(text, chain);
+        size_t work = 0;
+        std::wstring resolved = resolve(text, chain, work);
+        if (resolved.size() > LanguageText::kMaxLength)
+            resolved.resize(LanguageText::kMaxLength);
+        return resolved;
     }
 
-    std::wstring TextManager::resolve(const std::wstring& text, std::vector<std::wstring>& chain)
+    std::wstring TextManager::resolve(const std::wstring& text, std::vector<std::wstring>& chain, size_t& work)
     {
-        std::wstring resolved = text;
+        std::wstring resolved = text.substr(0, LanguageText::kMaxLength);
+        work += resolved.size() + 1;
         // Every "#(" marker before any "$(" marker. A replacement is resolved on its own, with its
         // id on the chain, so a text that refers back to one being replaced ends there.
         for (const wchar_t* opener : {L"#(", L"$("})
@@ -324,7 +387,8 @@ namespace Engine
                 const size_t idEnd = close == std::wstring::npos ? resolved.size() : close;
                 const size_t markerEnd = close == std::wstring::npos ? resolved.size() : close + 1;
                 const std::wstring id = resolved.substr(start + 2, idEnd - start - 2);
-                if (std::find(chain.begin(), chain.end(), id) != chain.end())
+                if (std::find(chain.begin(), chain.end(), id) != chain.end() ||
+                    chain.size() >= static_cast<size_t>(kMaxReferenceDepth) || work > kMaxResolveWork)
                 {
                     from = markerEnd;
                     continue;
@@ -334,9 +398,17 @@ namespace Engine
                 // NAME.
                 const std::wstring variableId = std::wstring(L"$(") + id + L")";
                 const std::shared_ptr<LanguageText> variableText = opener[0] == L'$' ? Get(variableId) : nullptr;
-                const std::wstring replacement = resolve(variableText ? variableText->GetString() : GetString(id), chain);
+                std::wstring replacement = resolve(variableText ? variableText->GetString() : GetString(id), chain, work);
                 chain.pop_back();
+                // Nothing past the most a text shows is kept, so no use of a use can double it further.
+                const size_t room = LanguageText::kMaxLength - std::min(start, LanguageText::kMaxLength);
+                if (replacement.size() > room)
+                    replacement.resize(room);
+                // Each replacement moves the rest of the text.
+                work += resolved.size() + replacement.size() + 1;
                 resolved.replace(start, markerEnd - start, replacement);
+                if (resolved.size() > LanguageText::kMaxLength)
+                    resolved.resize(LanguageText::kMaxLength);
                 from = start + replacement.size();
             }
         }
@@ -352,11 +424,21 @@ namespace Engine
         }
         refreshing = true;
         int pass = 0;
+        size_t work = 0;
         do
         {
             refreshAgain = false;
             for (const auto& text : GetAll())
-                text->Refresh();
+            {
+                if (work > kMaxRefreshWork)
+                {
+                    textLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::TextManager::RefreshAll", L" stopped at ",
+                                    text->GetName(), L": the variables use each other too much!");
+                    refreshAgain = false;
+                    break;
+                }
+                text->Refresh(work);
+            }
         } while (refreshAgain && ++pass < kMaxRefreshPasses);
         refreshing = false;
     }

@@ -39,25 +39,39 @@ namespace Engine
             public:
                 // A literal piece.
                 explicit Part(const std::wstring& literal);
-                // A variable marker ("$(NAME)"); its value is looked up at once.
+                // A variable marker ("$(NAME)"); the variable is registered at once, its value is
+                // taken by the first Update.
                 Part(const std::wstring& marker, TextManager* manager);
 
-                // Looks a variable up again; true when its value changed. Literals never change.
-                bool Update();
+                // Looks a variable up again and keeps at most room code units of its value (what
+                // lies beyond can not show); true when the kept value changed. Literals never
+                // change. work grows by the code units looked at.
+                bool Update(size_t room, size_t& work);
 
                 bool isVariable = false;
+                // The variable's value was longer than the room it had.
+                bool truncated = false;
                 std::wstring variableName;
                 std::wstring value;
                 TextManager* manager = nullptr;
             };
 
-            TextParts(const std::wstring& text, TextManager* manager);
+            // A marker naming the text itself (owner) stays in it as written.
+            TextParts(const std::wstring& text, TextManager* manager, const std::wstring& owner);
 
-            void Rebuild();
+            // Updates every part in order, each within the room the parts before it leave; true
+            // when any kept value changed.
+            bool Update(size_t& work);
+            // Joins the parts, cut at kMaxLength; true when it had to cut.
+            bool Rebuild();
 
             std::wstring resolved;
             std::vector<std::shared_ptr<Part>> parts;
         };
+
+        // The most code units a resolved text holds; the rest is cut. Variables that use each
+        // other would otherwise double with every use.
+        static constexpr size_t kMaxLength = 65536;
 
         static const std::wstring kVariableKey;
 
@@ -72,6 +86,8 @@ namespace Engine
         void SetText(const std::wstring& text);
         // Looks every variable of every version up again; Changed once when any version changed.
         void Refresh();
+        // The same, adding the code units looked at to work.
+        void Refresh(size_t& work);
 
         // The current version's string; the fallback string when there is none for the key.
         const std::wstring& GetString() const;
@@ -121,6 +137,9 @@ namespace Engine
     private:
         void takeKey(const std::wstring& key);
         void lookUpCurrent();
+        std::shared_ptr<TextParts> makeVersion(const std::wstring& text);
+        // One line per text, the first time one of its versions is cut.
+        void noteCut();
 
         std::map<std::wstring, std::shared_ptr<TextParts>> versions;
         std::map<std::wstring, std::shared_ptr<TextParts>>::const_iterator current;
@@ -128,6 +147,7 @@ namespace Engine
         std::wstring fallback;
         std::wstring currentKey;
         bool variable = false;
+        bool cutLogged = false;
         TextManager* manager;
     };
 
@@ -154,9 +174,18 @@ namespace Engine
         LanguageText& GetVariable(const std::wstring& name);
         // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids (a "$(id)" marker by
         // the variable "$(id)" when there is one), also inside the replaced texts. A marker naming an id that is being replaced already stays as it is.
+        // The result is cut at LanguageText::kMaxLength; markers nested deeper than
+        // kMaxReferenceDepth, or met once kMaxResolveWork code units were put in, stay as written.
         std::wstring ResolveReferences(const std::wstring& text);
 
+        // Refreshes every text until no variable changes, at most kMaxRefreshPasses passes and
+        // kMaxRefreshWork code units looked at; texts left over keep their values (one line).
         void RefreshAll();
+
+        static constexpr int kMaxRefreshPasses = 16;
+        static constexpr size_t kMaxRefreshWork = size_t(1) << 21;
+        static constexpr int kMaxReferenceDepth = 32;
+        static constexpr size_t kMaxResolveWork = size_t(1) << 18;
 
         const std::wstring& GetCurrentLanguage() const { return currentLanguage; }
         LanguageManager& GetLanguageManager() const { return languages; }
@@ -174,9 +203,10 @@ namespace Engine
         SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> VariableChanged;
 
     private:
+        // Null when the id is taken already.
         std::shared_ptr<LanguageText> registerText(std::shared_ptr<LanguageText> text);
         void setVariable(const std::wstring& name, const std::wstring& value);
-        std::wstring resolve(const std::wstring& text, std::vector<std::wstring>& chain);
+        std::wstring resolve(const std::wstring& text, std::vector<std::wstring>& chain, size_t& work);
 
         LanguageManager& languages;
         LanguageText errorText;

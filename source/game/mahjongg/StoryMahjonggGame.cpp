@@ -1,6 +1,6 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/enums/FoundationEnums.h"
@@ -12,16 +12,21 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/postprocess/StillFrame.h"
-#include "engine/render/BaseTexture.h"
+#include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/TextureSettings.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
 #include "game/misc/MusicManager.h"
-#include "platform/win32/Clock.h"
+#include "game/misc/profile/ProfilManager.h"
+#include "game/misc/particles/PartikelManager.h"
+#include "platform/win32/system/Clock.h"
 
 namespace Mahjongg
 {
@@ -32,6 +37,8 @@ namespace Mahjongg
         LoadTexts();
         LoadFonts();
         LoadInput();
+        // Read at once; names are written as elements.
+        profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
         // the music manager once it is made.
@@ -49,6 +56,47 @@ namespace Mahjongg
         }
         LoadPostProcesses();
         stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
+        LoadParticles();
+        LoadMahjonggPropertys();
+    }
+
+    void StoryMahjonggGame::LoadParticles()
+    {
+        partikelManager = std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
+        partikelManager->LoadFile(L"partikel\\partikel.par");
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+            << L"Particles: prefabs " << partikelManager->GetAll().size() << L", splines "
+            << partikelManager->GetSplinePrefabs().size() << L", sounds " << partikelManager->GetSoundPrefabs().size()
+            << L", spawn parameters " << partikelManager->GetSpawnParamsPrefabs().size() << L", force fields "
+            << partikelManager->GetForceFieldPrefabs().size();
+    }
+
+    void StoryMahjonggGame::LoadMahjonggPropertys()
+    {
+        mahjonggPropertys = std::make_shared<MahjonggPropertys>();
+        // A missing file reads as an empty node, which changes nothing. The second file is an
+        // option the game does not ship, so it is looked for before it is read.
+        for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
+        {
+            Engine::XML::Node settings;
+            const std::vector<Engine::FileEntry> found = Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
+            if (!found.empty())
+                settings.Load(found.front(), true);
+            mahjonggPropertys->Load(settings);
+        }
+        Engine::XML::Node sets;
+        sets.Load(std::wstring(L"Stones\\steinsets.xml"));
+        mahjonggPropertys->LoadSteinSets(sets);
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, DescribeSteinSets(*mahjonggPropertys));
+    }
+
+    std::wstring StoryMahjonggGame::DescribeSteinSets(const MahjonggPropertys& settings)
+    {
+        std::wstring names;
+        for (const auto& [name, set] : settings.GetSteinSets())
+            names += (names.empty() ? L" " : L", ") + name + L" (" + std::to_wstring(set->GetTypes().size()) + L" types)";
+        const std::wstring active = settings.HasSteinSet() ? settings.GetSteinSet()->GetName() : L"none";
+        return L"Tile sets:" + (names.empty() ? L" none" : names) + L"; active: " + active;
     }
 
     void StoryMahjonggGame::LoadPostProcesses()
@@ -93,7 +141,7 @@ namespace Mahjongg
         {
             Engine::XML::Node controls;
             if (controls.Load(entry, false))
-                engine->GetInputControllerManager()->Load(controls);
+                engine->GetInputControllerManager()->Load(controls, entry.path);
         }
         Engine::XML::Node cursor;
         if (cursor.Load(L"cursor.cur"))
@@ -116,6 +164,10 @@ namespace Mahjongg
     {
         if (qualityTimer)
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
+        // The manager writes the profiles as it goes, after the user configuration.
+        profilManager.reset();
+        if (mahjonggPropertys)
+            mahjonggPropertys->ReleaseTextureManager();
     }
 
     int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine
 {
@@ -16,11 +17,17 @@ namespace Engine
 
 namespace Misc
 {
+    class BaseProfil;
     class MusicManager;
+    template <class T>
+    class ProfilManager;
+    class PartikelManager;
 }
 
 namespace Mahjongg
 {
+    class MahjonggPropertys;
+
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
     // destructor is where the players' profiles are saved.
@@ -43,6 +50,14 @@ namespace Mahjongg
         static void LoadTexts();
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
+        // The particle manager on the default GUI system with the prefabs of
+        // "partikel\partikel.par"; logs how many of each kind it holds.
+        void LoadParticles();
+        // The mahjong settings of "propertys.cfg", then "default_propertys.cfg" over them, and
+        // the tile sets of "Stones\steinsets.xml".
+        void LoadMahjonggPropertys();
+        // What the log says of the loaded tile sets: each with its number of types, and the active one.
+        static std::wstring DescribeSteinSets(const MahjonggPropertys& settings);
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -50,6 +65,11 @@ namespace Mahjongg
         int32_t onUpdate(Engine::Timer& timer);
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
+        // The players' profiles of "profile.prf" in the save folder, for every component that keeps
+        // per-player data.
+        const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
+        Misc::PartikelManager* GetPartikelManager() const { return partikelManager.get(); }
+        const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
         // Whether the next render step has to draw its frame.
@@ -62,12 +82,17 @@ namespace Mahjongg
         static constexpr double kQualityPeriod = 0.5;
         // Textures in this auto-suspend slot are never suspended automatically in the game.
         static constexpr uint32_t kKeptTextureSlot = 0x40000000u;
+        // How many players the profile file keeps at most.
+        static constexpr uint32_t kMaxProfils = 10;
 
     private:
         std::unique_ptr<Misc::MusicManager> musicManager;
+        std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         std::unique_ptr<Engine::StillFrame> stillFrame;
+        std::unique_ptr<Misc::PartikelManager> partikelManager;
+        std::shared_ptr<MahjonggPropertys> mahjonggPropertys;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;

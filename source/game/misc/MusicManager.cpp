@@ -14,8 +14,8 @@ namespace Misc
 {
     namespace
     {
-        const std::wstring all = L"ALL";
-        const std::wstring nullMenu = L"NULLMENU";
+        const std::wstring kAll = L"ALL";
+        const std::wstring kNullMenu = L"NULLMENU";
 
         Engine::ISound* Sound()
         {
@@ -29,11 +29,6 @@ namespace Misc
                 return;
             for (const Engine::XML::Attribute& attribute : node->GetAttributes())
                 into.insert(attribute.GetValue());
-        }
-
-        const Engine::XML::Node* FirstChild(const Engine::XML::Node& node, const wchar_t* name)
-        {
-            return node.GetChild(name, -1, false);
         }
 
         std::weak_ptr<Engine::ISoundPlayAble> CreateAndStart(const std::wstring& name)
@@ -55,7 +50,7 @@ namespace Misc
         std::wstring cueName;
         if (node.GetAttributeValue(cueName, L"CUE"))
             cueNames.push_back(cueName);
-        if (const Engine::XML::Node* more = FirstChild(node, L"CUES"))
+        if (const Engine::XML::Node* more = node.FindChild(L"CUES"))
         {
             for (const Engine::XML::Attribute& attribute : more->GetAttributes())
                 cueNames.push_back(attribute.GetValue());
@@ -73,12 +68,12 @@ namespace Misc
 
         node.GetAttributeValue(playMP3, L"PLAY_MP3");
         node.GetAttributeValue(priority, L"PRIORITY");
-        CollectValues(FirstChild(node, L"PLAY_IN_MENU"), playMenus);
-        CollectValues(FirstChild(node, L"MUTE_IN_MENU"), muteMenus);
+        CollectValues(node.FindChild(L"PLAY_IN_MENU"), playMenus);
+        CollectValues(node.FindChild(L"MUTE_IN_MENU"), muteMenus);
 
         for (const Engine::XML::Node* child : node.GetChildren(L"RESTART_ON_CHANGE", false))
         {
-            std::pair<std::wstring, std::wstring> transition(all, all);
+            std::pair<std::wstring, std::wstring> transition(kAll, kAll);
             child->GetAttributeValue(transition.first, L"OLD_MENU");
             child->GetAttributeValue(transition.second, L"NEW_MENU");
             restartTransitions.push_back(std::move(transition));
@@ -91,8 +86,8 @@ namespace Misc
                 !child->GetAttributeValue(change.value, L"VALUE"))
                 continue;
             child->GetAttributeValue(change.speed, L"SPEED");
-            CollectValues(FirstChild(*child, L"ON_START_MENU"), change.startMenus);
-            CollectValues(FirstChild(*child, L"ON_END_MENU"), change.endMenus);
+            CollectValues(child->FindChild(L"ON_START_MENU"), change.startMenus);
+            CollectValues(child->FindChild(L"ON_END_MENU"), change.endMenus);
             std::wstring state;
             if (child->GetAttributeValue(state, L"ACTIVE_STATE"))
                 change.activeState = Engine::TriState::FromString(state);
@@ -172,9 +167,9 @@ namespace Misc
             decision = 0;
         else if (muteMenus.count(negated))
             decision = 1;
-        else if (playMenus.count(all))
+        else if (playMenus.count(kAll))
             decision = 1;
-        else if (muteMenus.count(all))
+        else if (muteMenus.count(kAll))
             decision = 0;
         if (decision >= 0)
             SetActive(decision == 1, 1.0f);
@@ -182,7 +177,7 @@ namespace Misc
         if (active && !cues.empty())
         {
             const bool restart = std::any_of(restartTransitions.begin(), restartTransitions.end(), [&](const auto& t) {
-                return (t.second == newMenu || t.second == all) && (t.first == oldMenu || t.first == all);
+                return (t.second == newMenu || t.second == kAll) && (t.first == oldMenu || t.first == kAll);
             });
             if (restart)
                 RestartCues();
@@ -193,7 +188,7 @@ namespace Misc
             const bool applies = change.activeState == 0 || (change.activeState == 1 && active) ||
                                  (change.activeState == -1 && !active);
             const bool fires = change.startMenus.count(newMenu) || change.endMenus.count(oldMenu) ||
-                               change.startMenus.count(all) || change.endMenus.count(all);
+                               change.startMenus.count(kAll) || change.endMenus.count(kAll);
             if (!applies || !fires)
                 continue;
             if (const auto variable = Sound()->GetGlobalVariable(change.variable).lock())
@@ -224,7 +219,7 @@ namespace Misc
                 channels.push_back(std::make_shared<MusicChannel>(*child));
         }
         std::stable_sort(channels.begin(), channels.end(), &MusicChannel::HasHigherPriority);
-        const std::wstring menu = menuManager ? menuManager->GetActiveMenuName() : nullMenu;
+        const std::wstring menu = menuManager ? menuManager->GetActiveMenuName() : kNullMenu;
         for (const std::shared_ptr<MusicChannel>& channel : channels)
             channel->OnMenuChange(menu, std::wstring());
     }

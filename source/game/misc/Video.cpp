@@ -1,15 +1,15 @@
 #include "game/misc/Video.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 
 namespace Misc
 {
     Video::Video(const std::wstring& fileName)
-        : EngineInstance(Engine::MyEngine::GetInstance()),
-          FileName(fileName)
+        : engineInstance(Engine::MyEngine::GetInstance()),
+          fileName(fileName)
     {
-        EngineInstance->GetDisplay()->startSignal.connect(this, &Video::onDisplayStart, 0x7FFFFFFF);
+        engineInstance->GetDisplay()->startSignal.connect(this, &Video::onDisplayStart, 0x7FFFFFFF);
     }
 
     int32_t Video::onDisplayStart(bool& cancel)

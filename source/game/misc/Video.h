@@ -27,7 +27,7 @@ namespace Misc
 
         explicit Video(const std::wstring& fileName);
 
-        const std::wstring& GetFileName() const { return FileName; }
+        const std::wstring& GetFileName() const { return fileName; }
 
         // Plays the video and hands its cancellation on; later slots of the start signal still run.
         int32_t onDisplayStart(bool& cancel);
@@ -37,7 +37,7 @@ namespace Misc
         PlayResult Play();
 
     private:
-        Engine::MyEngine* EngineInstance;
-        std::wstring FileName;
+        Engine::MyEngine* engineInstance;
+        std::wstring fileName;
     };
 }

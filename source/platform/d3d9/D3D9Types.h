@@ -217,6 +217,9 @@ struct D3DCAPS9
     D3DDEVTYPE DeviceType;
     UINT AdapterOrdinal;
     DWORD DevCaps;
+    // Known once a context exists: IDirect3DDevice9::GetDeviceCaps fills them in, IDirect3D9's leaves 0.
+    DWORD MaxTextureWidth;
+    DWORD MaxTextureHeight;
 };
 
 enum D3DRENDERSTATETYPE : uint32_t

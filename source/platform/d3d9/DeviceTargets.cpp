@@ -1,6 +1,6 @@
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <epoxy/gl.h>
 

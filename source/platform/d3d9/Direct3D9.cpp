@@ -2,7 +2,7 @@
 
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Formats.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <SDL.h>
 
@@ -168,7 +168,7 @@ HRESULT IDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9*
 {
     if (adapter != D3DADAPTER_DEFAULT || deviceType != D3DDEVTYPE_HAL || !caps)
         return D3DERR_INVALIDCALL;
-    *caps = D3DCAPS9{deviceType, adapter, D3DDEVCAPS_HWTRANSFORMANDLIGHT};
+    *caps = D3DCAPS9{deviceType, adapter, D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0, 0};
     return D3D_OK;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Formats.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/Window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -192,6 +192,17 @@ void IDirect3DDevice9::ResetStates()
 HRESULT IDirect3DDevice9::TestCooperativeLevel()
 {
     return cooperativeLevel;
+}
+
+HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (!caps || !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    const DWORD largest = side > 0 ? static_cast<DWORD>(side) : 0;
+    *caps = D3DCAPS9{D3DDEVTYPE_HAL, D3DADAPTER_DEFAULT, D3DDEVCAPS_HWTRANSFORMANDLIGHT, largest, largest};
+    return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)

@@ -65,6 +65,8 @@ class IDirect3DDevice9 : public Platform::RefCounted<IDirect3DDevice9>
 public:
     // D3D_OK, or D3DERR_DEVICELOST / D3DERR_DEVICENOTRESET while a test holds the device lost.
     HRESULT TestCooperativeLevel();
+    // The adapter's caps with the largest texture sides of the device's context.
+    HRESULT GetDeviceCaps(D3DCAPS9* caps);
     // Takes new present parameters (the device keeps its window): makes the back buffer and its
     // depth-stencil anew and brings every render state back to its default. Fails with
     // D3DERR_DEVICELOST while the device cannot be reset yet.

@@ -1,7 +1,7 @@
 #include "platform/d3d9/Direct3DTexture9.h"
 
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <epoxy/gl.h>
 #include <sys/mman.h>
@@ -34,35 +34,35 @@ namespace
         Widen widen;
     };
 
-    constexpr GLint R = GL_RED;
-    constexpr GLint G = GL_GREEN;
-    constexpr GLint B = GL_BLUE;
-    constexpr GLint A = GL_ALPHA;
-    constexpr GLint Zero = GL_ZERO;
-    constexpr GLint One = GL_ONE;
+    constexpr GLint kR = GL_RED;
+    constexpr GLint kG = GL_GREEN;
+    constexpr GLint kB = GL_BLUE;
+    constexpr GLint kA = GL_ALPHA;
+    constexpr GLint kZero = GL_ZERO;
+    constexpr GLint kOne = GL_ONE;
 
     const GLFormat kFormats[] = {
-        {D3DFMT_R8G8B8, 3, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, One}, Widen::R8G8B8},
-        {D3DFMT_A8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, A}, Widen::None},
-        {D3DFMT_X8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, One}, Widen::None},
-        {D3DFMT_R5G6B5, 2, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {R, G, B, One}, Widen::None},
-        {D3DFMT_X1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {R, G, B, One}, Widen::None},
-        {D3DFMT_A1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {R, G, B, A}, Widen::None},
-        {D3DFMT_A4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {R, G, B, A}, Widen::None},
-        {D3DFMT_X4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {R, G, B, One}, Widen::None},
-        {D3DFMT_A8, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {Zero, Zero, Zero, R}, Widen::None},
-        {D3DFMT_A8R3G3B2, 2, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, A}, Widen::A8R3G3B2},
-        {D3DFMT_G16R16, 4, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {R, G, Zero, One}, Widen::None},
-        {D3DFMT_A16B16G16R16, 8, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, {R, G, B, A}, Widen::None},
-        {D3DFMT_A8L8, 2, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {R, R, R, G}, Widen::None},
-        {D3DFMT_V16U16, 4, GL_RG16_SNORM, GL_RG, GL_SHORT, {R, G, Zero, One}, Widen::None},
-        {D3DFMT_L16, 2, GL_R16, GL_RED, GL_UNSIGNED_SHORT, {R, R, R, One}, Widen::None},
-        {D3DFMT_R16F, 2, GL_R16F, GL_RED, GL_HALF_FLOAT, {R, G, B, A}, Widen::None},
-        {D3DFMT_G16R16F, 4, GL_RG16F, GL_RG, GL_HALF_FLOAT, {R, G, Zero, One}, Widen::None},
-        {D3DFMT_A16B16G16R16F, 8, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, {R, G, B, A}, Widen::None},
-        {D3DFMT_R32F, 4, GL_R32F, GL_RED, GL_FLOAT, {R, G, B, A}, Widen::None},
-        {D3DFMT_A32B32G32R32F, 16, GL_RGBA32F, GL_RGBA, GL_FLOAT, {R, G, B, A}, Widen::None},
-        {D3DFMT_D24S8, 4, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, {R, G, B, A}, Widen::None},
+        {D3DFMT_R8G8B8, 3, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kOne}, Widen::R8G8B8},
+        {D3DFMT_A8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_X8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kOne}, Widen::None},
+        {D3DFMT_R5G6B5, 2, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {kR, kG, kB, kOne}, Widen::None},
+        {D3DFMT_X1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {kR, kG, kB, kOne}, Widen::None},
+        {D3DFMT_A1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_A4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_X4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {kR, kG, kB, kOne}, Widen::None},
+        {D3DFMT_A8, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {kZero, kZero, kZero, kR}, Widen::None},
+        {D3DFMT_A8R3G3B2, 2, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kA}, Widen::A8R3G3B2},
+        {D3DFMT_G16R16, 4, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {kR, kG, kZero, kOne}, Widen::None},
+        {D3DFMT_A16B16G16R16, 8, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_A8L8, 2, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {kR, kR, kR, kG}, Widen::None},
+        {D3DFMT_V16U16, 4, GL_RG16_SNORM, GL_RG, GL_SHORT, {kR, kG, kZero, kOne}, Widen::None},
+        {D3DFMT_L16, 2, GL_R16, GL_RED, GL_UNSIGNED_SHORT, {kR, kR, kR, kOne}, Widen::None},
+        {D3DFMT_R16F, 2, GL_R16F, GL_RED, GL_HALF_FLOAT, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_G16R16F, 4, GL_RG16F, GL_RG, GL_HALF_FLOAT, {kR, kG, kZero, kOne}, Widen::None},
+        {D3DFMT_A16B16G16R16F, 8, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_R32F, 4, GL_R32F, GL_RED, GL_FLOAT, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_A32B32G32R32F, 16, GL_RGBA32F, GL_RGBA, GL_FLOAT, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_D24S8, 4, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, {kR, kG, kB, kA}, Widen::None},
     };
 
     const GLFormat* find(D3DFORMAT format)

@@ -1,6 +1,6 @@
 #include "platform/d3d9/PerfMarkers.h"
 
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

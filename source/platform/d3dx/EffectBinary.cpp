@@ -8,8 +8,8 @@ namespace Platform
 {
     namespace
     {
-        constexpr uint8_t Magic[4] = {'M', 'J', 'F', 'X'};
-        constexpr size_t HeaderSize = 16;
+        constexpr uint8_t kMagic[4] = {'M', 'J', 'F', 'X'};
+        constexpr size_t kHeaderSize = 16;
 
         uint32_t Checksum(const uint8_t* bytes, size_t size)
         {
@@ -68,17 +68,17 @@ namespace Platform
 
     bool LooksCompiled(const uint8_t* bytes, size_t size)
     {
-        return bytes && size >= sizeof Magic && std::memcmp(bytes, Magic, sizeof Magic) == 0;
+        return bytes && size >= sizeof kMagic && std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
     }
 
     bool ReadCompiledEffect(const uint8_t* bytes, size_t size, CompiledEffect& out)
     {
-        if (!LooksCompiled(bytes, size) || size < HeaderSize)
+        if (!LooksCompiled(bytes, size) || size < kHeaderSize)
             return false;
-        if (U32(bytes + 4) != CompiledEffectVersion || U32(bytes + 8) != size - HeaderSize ||
-            U32(bytes + 12) != Checksum(bytes + HeaderSize, size - HeaderSize))
+        if (U32(bytes + 4) != CompiledEffectVersion || U32(bytes + 8) != size - kHeaderSize ||
+            U32(bytes + 12) != Checksum(bytes + kHeaderSize, size - kHeaderSize))
             return false;
-        Reader reader{bytes + HeaderSize, size - HeaderSize};
+        Reader reader{bytes + kHeaderSize, size - kHeaderSize};
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         CompiledEffect read;
@@ -116,7 +116,7 @@ namespace Platform
             PutU32(payload, binary.format);
             PutBytes(payload, binary.bytes.data(), binary.bytes.size());
         }
-        std::vector<uint8_t> out(Magic, Magic + sizeof Magic);
+        std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
         PutU32(out, CompiledEffectVersion);
         PutU32(out, static_cast<uint32_t>(payload.size()));
         PutU32(out, Checksum(payload.data(), payload.size()));

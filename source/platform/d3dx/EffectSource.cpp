@@ -213,6 +213,9 @@ namespace Platform
         }
         if (glsl)
             fault(glslStart, "GLSL block without @end");
+        // Nothing could ever draw with it: a text that is no effect at all reads so.
+        if (out.techniques.empty())
+            faults << "no @technique: the effect has nothing to draw with\n";
         for (const EffectTechnique& technique : out.techniques)
             for (const EffectPass& pass : technique.passes)
                 for (const std::string* name : {&pass.vertex, &pass.fragment})

@@ -70,7 +70,7 @@ namespace Platform
     };
 
     // Reads the wrapper; false with one line per fault in errors ("line N: ..."). Every pass
-    // must name GLSL blocks that exist. Safe on any input.
+    // must name GLSL blocks that exist, and there must be a technique. Safe on any input.
     bool ParseEffectSource(const std::string& text, EffectSource& out, std::string& errors);
 
     // The render state a wrapper name stands for; false for a name the layer does not set.

@@ -23,20 +23,20 @@ namespace Platform
 {
     namespace
     {
-        constexpr size_t largestBlock = SmallBlockHeap::largestBlock;
-        constexpr size_t granule = SmallBlockHeap::granule;
-        constexpr unsigned granuleShift = 4;
-        static_assert(size_t(1) << granuleShift == granule);
-        constexpr size_t classCount = largestBlock / granule;
+        constexpr size_t kLargestBlock = SmallBlockHeap::largestBlock;
+        constexpr size_t kGranule = SmallBlockHeap::granule;
+        constexpr unsigned kGranuleShift = 4;
+        static_assert(size_t(1) << kGranuleShift == kGranule);
+        constexpr size_t kClassCount = kLargestBlock / kGranule;
         // Each chunk of address space serves one size class.
-        constexpr unsigned chunkShift = 16;
-        constexpr size_t chunkBytes = size_t(1) << chunkShift;
+        constexpr unsigned kChunkShift = 16;
+        constexpr size_t kChunkBytes = size_t(1) << kChunkShift;
         // Below this a refused reservation is not retried smaller: the heap would run dry soon
         // after start-up, and the C library's heap serves as well.
-        constexpr size_t smallestReservation = size_t(64) << 20;
+        constexpr size_t kSmallestReservation = size_t(64) << 20;
 
-        constexpr size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / granule; }
-        constexpr size_t SizeOfClass(size_t sizeClass) { return (sizeClass + 1) * granule; }
+        constexpr size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+        constexpr size_t SizeOfClass(size_t sizeClass) { return (sizeClass + 1) * kGranule; }
 
         void*& NextOf(void* block) { return *static_cast<void**>(block); }
 
@@ -178,7 +178,7 @@ namespace Platform
         // are gone.
         struct ThreadCache
         {
-            FreeList lists[classCount]{};
+            FreeList lists[kClassCount]{};
             Counter cachedBytes;
             Counter cachedBlocks;
             // Blocks handed out from chunks for the first time: every block so carved is in use,
@@ -215,7 +215,7 @@ namespace Platform
         size_t mappingBytes = 0;
         std::once_flag reserved;
 
-        Shared shared[classCount];
+        Shared shared[kClassCount];
 
         std::mutex threadsLock;
         ThreadCache* threads = nullptr;
@@ -242,7 +242,7 @@ namespace Platform
             options.checked = MAHJONGG_HEAP_CHECKED != 0;
             return options;
         }
-        constexpr bool programChecked = ProgramOptions().checked;
+        constexpr bool kProgramChecked = ProgramOptions().checked;
 
         constinit State programState{ProgramOptions()};
         constinit thread_local ThreadCache programCache;
@@ -259,19 +259,19 @@ namespace Platform
         void Reserve(State& heap)
         {
             void* (*const reserve)(size_t) = heap.options.reserve ? heap.options.reserve : ReserveFromSystem;
-            const size_t smallest = std::min(heap.options.largestReservation, smallestReservation);
-            for (size_t bytes = heap.options.largestReservation; bytes >= smallest && bytes > chunkBytes; bytes /= 4)
+            const size_t smallest = std::min(heap.options.largestReservation, kSmallestReservation);
+            for (size_t bytes = heap.options.largestReservation; bytes >= smallest && bytes > kChunkBytes; bytes /= 4)
             {
                 void* const space = reserve(bytes);
                 if (!space)
                     continue;
                 // Chunks start on a chunk boundary, so a block finds its chunk by its address.
                 const uintptr_t start = reinterpret_cast<uintptr_t>(space);
-                const uintptr_t aligned = (start + chunkBytes - 1) & ~(chunkBytes - 1);
-                const size_t usable = (bytes - (aligned - start)) & ~(chunkBytes - 1);
-                const size_t markBytes = heap.options.checked ? usable >> granuleShift : 0;
-                const size_t classBytes = usable >> chunkShift;
-                heap.tableBytes = (markBytes + classBytes + chunkBytes - 1) & ~(chunkBytes - 1);
+                const uintptr_t aligned = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
+                const size_t usable = (bytes - (aligned - start)) & ~(kChunkBytes - 1);
+                const size_t markBytes = heap.options.checked ? usable >> kGranuleShift : 0;
+                const size_t classBytes = usable >> kChunkShift;
+                heap.tableBytes = (markBytes + classBytes + kChunkBytes - 1) & ~(kChunkBytes - 1);
                 heap.classes = reinterpret_cast<uint8_t*>(aligned + markBytes);
                 heap.mapping = space;
                 heap.mappingBytes = bytes;
@@ -294,10 +294,10 @@ namespace Platform
             const size_t size = heap.size.load(std::memory_order_relaxed);
             if (size == 0 || heap.nextChunk.load(std::memory_order_relaxed) >= size)
                 return nullptr;
-            const size_t offset = heap.nextChunk.fetch_add(chunkBytes, std::memory_order_relaxed);
+            const size_t offset = heap.nextChunk.fetch_add(kChunkBytes, std::memory_order_relaxed);
             if (offset >= size)
                 return nullptr;
-            heap.classes[offset >> chunkShift] = static_cast<uint8_t>(sizeClass + 1);
+            heap.classes[offset >> kChunkShift] = static_cast<uint8_t>(sizeClass + 1);
             return reinterpret_cast<char*>(heap.base.load(std::memory_order_relaxed) + offset);
         }
 
@@ -312,7 +312,7 @@ namespace Platform
         inline std::atomic_ref<uint8_t> MarkOf(const State& heap, uintptr_t offset)
         {
             uint8_t* const marks = reinterpret_cast<uint8_t*>(heap.base.load(std::memory_order_relaxed));
-            return std::atomic_ref<uint8_t>(marks[offset >> granuleShift]);
+            return std::atomic_ref<uint8_t>(marks[offset >> kGranuleShift]);
         }
 
         inline void MarkInUse(const State& heap, const void* block)
@@ -338,7 +338,7 @@ namespace Platform
         // out twice.
         inline void CheckFree(const State& heap, const void* block, uintptr_t offset)
         {
-            if ((offset & (granule - 1)) != 0) [[unlikely]]
+            if ((offset & (kGranule - 1)) != 0) [[unlikely]]
                 Misuse("free of a pointer the heap never handed out: ", block);
             const std::atomic_ref<uint8_t> mark = MarkOf(heap, offset);
             const uint8_t was = mark.load(std::memory_order_relaxed);
@@ -380,7 +380,7 @@ namespace Platform
         // Hands every cached block to the other threads.
         void ReturnCache(State& heap, ThreadCache& cache)
         {
-            for (size_t sizeClass = 0; sizeClass < classCount; ++sizeClass)
+            for (size_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass)
             {
                 FreeList& list = cache.lists[sizeClass];
                 if (list.freed.count == 0)
@@ -398,7 +398,7 @@ namespace Platform
             if (cache.state != CACHING)
                 return;
             ReturnCache(heap, cache);
-            for (size_t sizeClass = 0; sizeClass < classCount; ++sizeClass)
+            for (size_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass)
             {
                 FreeList& list = cache.lists[sizeClass];
                 list.freed.Release();
@@ -538,7 +538,7 @@ namespace Platform
             if (!chunk)
                 return nullptr;
             CountCarved(heap, cache, size);
-            char* const end = chunk + chunkBytes - chunkBytes % size;
+            char* const end = chunk + kChunkBytes - kChunkBytes % size;
             if (cache.state == ENDED)
             {
                 // A thread past its end keeps nothing; the rest of the chunk is for others.
@@ -576,14 +576,14 @@ namespace Platform
         }
 
         // How far ahead of its use a freed block is fetched.
-        constexpr size_t prefetchDistance = 8;
+        constexpr size_t kPrefetchDistance = 8;
 
         // A block from the thread's cache or its current chunk, or null: the path taken for
         // nearly every allocation, kept free of calls so that it needs no stack frame.
         template <bool checked>
         inline void* AllocateFast(State& heap, ThreadCache& cache, size_t size)
         {
-            if (size > largestBlock) [[unlikely]]
+            if (size > kLargestBlock) [[unlikely]]
                 return nullptr;
             const size_t sizeClass = ClassOf(size);
             FreeList& list = cache.lists[sizeClass];
@@ -591,8 +591,8 @@ namespace Platform
             if (list.freed.count != 0)
             {
                 void** const top = list.freed.slots + --list.freed.count;
-                if (list.freed.count >= prefetchDistance)
-                    __builtin_prefetch(top[-static_cast<ptrdiff_t>(prefetchDistance)], 1);
+                if (list.freed.count >= kPrefetchDistance)
+                    __builtin_prefetch(top[-static_cast<ptrdiff_t>(kPrefetchDistance)], 1);
                 cache.cachedBytes.Subtract(blockSize);
                 cache.cachedBlocks.Subtract(1);
                 if constexpr (checked)
@@ -615,7 +615,7 @@ namespace Platform
         template <bool checked>
         __attribute__((noinline)) void* AllocateElsewhere(State& heap, ThreadCache& cache, size_t size)
         {
-            if (size <= largestBlock)
+            if (size <= kLargestBlock)
             {
                 if (void* const block = AllocateSlow(heap, cache, ClassOf(size)))
                 {
@@ -646,7 +646,7 @@ namespace Platform
             }
             if constexpr (checked)
                 CheckFree(heap, block, offset);
-            const size_t sizeClass = heap.classes[offset >> chunkShift] - 1u;
+            const size_t sizeClass = heap.classes[offset >> kChunkShift] - 1u;
             const size_t size = SizeOfClass(sizeClass);
             FreeList& list = cache.lists[sizeClass];
             if (cache.cachedBytes.Get() + size > cache.limit || list.freed.count == list.freed.capacity)
@@ -738,7 +738,7 @@ namespace Platform
         uintptr_t offset;
         if (!InRegion(*state, block, offset))
             return 0;
-        const uint8_t sizeClass = state->classes[offset >> chunkShift];
+        const uint8_t sizeClass = state->classes[offset >> kChunkShift];
         return sizeClass == 0 ? 0 : SizeOfClass(sizeClass - 1u);
     }
 
@@ -769,7 +769,7 @@ namespace Platform
             }
             statistics.threads = state->threadCount;
         }
-        for (size_t sizeClass = 0; sizeClass < classCount; ++sizeClass)
+        for (size_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass)
         {
             Shared& pool = state->shared[sizeClass];
             const std::lock_guard<std::mutex> guard(pool.lock);
@@ -799,14 +799,14 @@ namespace Platform
 namespace
 {
     using Platform::programCache;
-    using Platform::programChecked;
+    using Platform::kProgramChecked;
     using Platform::programState;
 
     __attribute__((noinline)) void* AllocateOrThrow(std::size_t size)
     {
         for (;;)
         {
-            if (void* const block = Platform::AllocateBlock<programChecked>(programState, programCache, size))
+            if (void* const block = Platform::AllocateBlock<kProgramChecked>(programState, programCache, size))
                 return block;
             const std::new_handler handler = std::get_new_handler();
             if (!handler)
@@ -829,14 +829,14 @@ namespace
 
     inline void FreeOrIgnore(void* block) noexcept
     {
-        Platform::FreeBlock<programChecked>(programState, programCache, block);
+        Platform::FreeBlock<kProgramChecked>(programState, programCache, block);
     }
 }
 
 void* operator new(std::size_t size)
 {
     ++programCache.allocations;
-    if (void* const block = Platform::AllocateFast<programChecked>(programState, programCache, size)) [[likely]]
+    if (void* const block = Platform::AllocateFast<kProgramChecked>(programState, programCache, size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
 }
@@ -844,7 +844,7 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size)
 {
     ++programCache.allocations;
-    if (void* const block = Platform::AllocateFast<programChecked>(programState, programCache, size)) [[likely]]
+    if (void* const block = Platform::AllocateFast<kProgramChecked>(programState, programCache, size)) [[likely]]
         return block;
     return AllocateOrThrow(size);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/RenderStates.h"
+#include "engine/render/state/RenderStates.h"
 
 #include <cstdint>
 

@@ -1,16 +1,17 @@
 #include "plugins/d3d9/D3D9Renderer.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/render/IPostProcessRenderer.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/texture/ImageCodec.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/RenderToTexture.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/target/RenderToTexture.h"
 #include "engine/render/SharedThisPtrComponent.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/texture/TextureManager.h"
 #include "plugins/d3d9/ComRelease.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
@@ -20,9 +21,9 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
-#include "platform/win32/Clock.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/window/MessageBox.h"
 #include "plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "plugins/d3d9/D3D9RenderStates.h"
 #include "plugins/d3d9/DisplayModeD3D.h"
@@ -223,6 +224,11 @@ namespace D3D9
             return false;
         }
         writeBackMode(mode, native.RefreshRate);
+        // Images larger than the device can hold are refused before they are decoded.
+        D3DCAPS9 deviceCaps{};
+        if (SUCCEEDED(device->GetDeviceCaps(&deviceCaps)))
+            Engine::SetLargestImageSize(static_cast<int32_t>(std::min<DWORD>(deviceCaps.MaxTextureWidth, INT32_MAX)),
+                                        static_cast<int32_t>(std::min<DWORD>(deviceCaps.MaxTextureHeight, INT32_MAX)));
         return true;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/core/Signals.h"
-#include "engine/render/ISprite.h"
+#include "engine/render/sprite/ISprite.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3dx/D3DX9Effect.h"
 #include "plugins/d3d9/D3DSprite.h"

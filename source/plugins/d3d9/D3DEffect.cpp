@@ -1,15 +1,16 @@
 #include "plugins/d3d9/D3DEffect.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/Tiger.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/BaseTexture.h"
-#include "engine/render/ShaderPreprocessor.h"
-#include "platform/win32/MessageBox.h"
+#include "engine/render/texture/BaseTexture.h"
+#include "engine/render/effect/ShaderPreprocessor.h"
+#include "platform/d3dx/EffectBinary.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
 #include <cstring>
@@ -183,7 +184,7 @@ namespace D3D9
         if (!found)
         {
             Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DEffect::CreateFromNode Loading failed! ",
-                        fileName);
+                        fileName, Engine::XML::Location(node));
             return false;
         }
         bool precompiled = false;
@@ -220,7 +221,12 @@ namespace D3D9
         if (haveCached)
         {
             std::shared_ptr<Engine::FileBuffer> buffer;
-            if (cached.GetFileBuffer(buffer) && buffer && createEffect(buffer->GetData(), buffer->GetSize()))
+            // Only the compiled form is taken from the cache: the effect maker takes any text as a
+            // source, and a damaged file would then make an effect with nothing in it, for good.
+            Platform::CompiledEffect checked;
+            if (cached.GetFileBuffer(buffer) && buffer &&
+                Platform::ReadCompiledEffect(buffer->GetData(), buffer->GetSize(), checked) &&
+                createEffect(buffer->GetData(), buffer->GetSize()))
             {
                 created = true;
                 Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, where, L" ", GetName(), L" (cached) is OK");
@@ -233,17 +239,33 @@ namespace D3D9
         if (!compileEffect(source, key, sourceName, &compiled))
             return false;
         if (cacheAllowed(false))
-        {
-            Engine::File out;
-            out.SetBuffer(Engine::FileBuffer(static_cast<const uint8_t*>(compiled->GetBufferPointer()), compiled->GetBufferSize()));
-            // Over the stale file where there was one, else into the first writable file system.
-            out.WriteTo(cacheName, 0, haveCached ? cached.GetFilePtr().GetFileSystem() : nullptr);
-        }
+            writeCache(cacheName, *compiled, haveCached ? cached.GetFilePtr().GetFileSystem() : nullptr, where);
         created = createEffect(compiled->GetBufferPointer(), compiled->GetBufferSize());
         compiled->Release();
         if (created)
             Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, where, L" ", GetName(), L" is OK");
         return created;
+    }
+
+    void D3DEffect::writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled, std::shared_ptr<Engine::IFileSystem> target,
+                               const wchar_t* where) const
+    {
+        Engine::File out;
+        out.SetBuffer(Engine::FileBuffer(static_cast<const uint8_t*>(compiled.GetBufferPointer()), compiled.GetBufferSize()));
+        // Over the stale file where there was one, else into the first writable file system. The
+        // cache only saves time: an effect whose file can not be written is used as compiled.
+        std::wstring why;
+        try
+        {
+            if (out.WriteTo(cacheName, 0, std::move(target)))
+                return;
+        }
+        catch (const Engine::error& failure)
+        {
+            why = L": " + failure.message;
+        }
+        Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, where, L" ", GetName(), L" cache file ", cacheName,
+                    L" not written, the effect goes on as compiled", why);
     }
 
     bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
@@ -307,10 +329,11 @@ namespace D3D9
         return true;
     }
 
+    // Effects are content: one that does not build is refused with its line, and the program
+    // goes on without it rather than stopping at a message box.
     void D3DEffect::fail(const wchar_t* where, const std::wstring& message) const
     {
         Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, where, message);
-        MessageBoxW(nullptr, message.c_str(), L"Error!", MB_ICONERROR);
     }
 
     void D3DEffect::setVector4Impl(const std::wstring& name, const Float4& value)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
-#include "engine/render/Effect.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/Effect.h"
+#include "engine/render/effect/EffectManager.h"
 #include "platform/d3dx/D3DX9Effect.h"
 
 #include <memory>
@@ -11,6 +11,7 @@
 
 namespace Engine
 {
+    class IFileSystem;
     class UnitLog;
 }
 
@@ -64,6 +65,9 @@ namespace D3D9
         bool compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
                            ID3DXBuffer** output);
         bool createEffect(const void* data, size_t size);
+        // Writes the compiled effect to the cache; a write that fails is logged and skipped.
+        void writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled, std::shared_ptr<Engine::IFileSystem> target,
+                        const wchar_t* where) const;
         void fail(const wchar_t* where, const std::wstring& message) const;
         bool cacheAllowed(bool load) const;
 

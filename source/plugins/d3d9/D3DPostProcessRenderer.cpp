@@ -1,8 +1,8 @@
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
 
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/render/Effect.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/Effect.h"
+#include "engine/render/effect/EffectManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3D9Renderer.h"

@@ -1,8 +1,8 @@
 #include "plugins/d3d9/D3DRenderTarget.h"
 
-#include "engine/engine/app/DisplayParams.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/display/DisplayParams.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/ComRelease.h"

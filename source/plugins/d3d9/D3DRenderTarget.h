@@ -2,7 +2,7 @@
 
 #include "engine/engine/core/BaseManagerSharedPtr.h"
 #include "engine/engine/core/Signals.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/target/RenderTarget.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
-#include "engine/render/ISprite.h"
+#include "engine/render/sprite/ISprite.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>

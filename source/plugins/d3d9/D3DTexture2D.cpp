@@ -5,7 +5,7 @@
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3dx/D3DX9Tex.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/d3d9/D3DTexelFormat.h"
 #include "plugins/d3d9/DisplayModeD3D.h"

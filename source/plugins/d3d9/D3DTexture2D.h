@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <functional>

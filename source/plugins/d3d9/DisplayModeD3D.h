@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "platform/d3d9/D3D9Types.h"
 

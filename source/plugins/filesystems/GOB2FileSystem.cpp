@@ -35,53 +35,53 @@ namespace GOBFS
         {
         public:
             HandleReader(Engine::LockedFilePtr& lockedFile, int64_t start, int64_t end)
-                : m_lockedFile(lockedFile), m_handle(lockedFile.Lock()), m_start(start),
-                  m_size(end > start ? uint64_t(end - start) : 0)
+                : lockedFile(lockedFile), handle(lockedFile.Lock()), start(start),
+                  size(end > start ? uint64_t(end - start) : 0)
             {
             }
-            ~HandleReader() override { m_lockedFile.Unlock(m_handle); }
+            ~HandleReader() override { lockedFile.Unlock(handle); }
 
             HandleReader(const HandleReader&) = delete;
             HandleReader& operator=(const HandleReader&) = delete;
 
-            uint64_t GetSize() const override { return m_size; }
+            uint64_t GetSize() const override { return size; }
 
             bool Read(uint64_t offset, void* out, size_t count) override
             {
-                if (!m_handle || offset > m_size || count > m_size - offset)
+                if (!handle || offset > size || count > size - offset)
                     return false;
-                if (fseeko(m_handle, static_cast<off_t>(m_start + int64_t(offset)), SEEK_SET) != 0)
+                if (fseeko(handle, static_cast<off_t>(start + int64_t(offset)), SEEK_SET) != 0)
                     return false;
-                return std::fread(out, 1, count, m_handle) == count;
+                return std::fread(out, 1, count, handle) == count;
             }
 
         private:
-            Engine::LockedFilePtr& m_lockedFile;
-            std::FILE* m_handle;
-            int64_t m_start;
-            uint64_t m_size;
+            Engine::LockedFilePtr& lockedFile;
+            std::FILE* handle;
+            int64_t start;
+            uint64_t size;
         };
     }
 
     GOB2FileSystem::GOB2FileSystem() : IFileSystem(prototypeParams())
     {
-        m_notWritable = true;
+        notWritable = true;
     }
 
     GOB2FileSystem::GOB2FileSystem(const Engine::FileSystemParams& params) : IFileSystem(params)
     {
-        m_notWritable = true;
-        const bool bound = Engine::FileSystems::GetFile(m_archive, params.folderFile, 0, nullptr);
+        notWritable = true;
+        const bool bound = Engine::FileSystems::GetFile(archive, params.folderFile, 0, nullptr);
         mount(params.folderFile, bound);
     }
 
     GOB2FileSystem::GOB2FileSystem(const Engine::FileSystemParams& params, const Engine::FileEntry& archive)
         : IFileSystem(params)
     {
-        m_notWritable = true;
+        notWritable = true;
         // The file system that found the archive binds it: another one that happens to hold a
         // file of the same name must not be mounted in its place.
-        const bool bound = Engine::FileSystems::GetFile(m_archive, archive.path, 0, archive.fileSystem);
+        const bool bound = Engine::FileSystems::GetFile(this->archive, archive.path, 0, archive.fileSystem);
         mount(archive.path, bound);
     }
 
@@ -90,7 +90,7 @@ namespace GOBFS
     void GOB2FileSystem::mount(const std::wstring& archivePath, bool bound)
     {
         if (!bound || !readDirectory(archivePath))
-            m_entries.clear();
+            entries.clear();
         indexNames();
     }
 
@@ -100,15 +100,15 @@ namespace GOBFS
         DirectoryResult result = DirectoryResult::NotAnArchive;
         // An archive that was itself stored compressed in another archive arrives inflated: its
         // directory is in the memory the inflated bytes are in, not in the outer handle.
-        if (const auto& buffer = m_archive.GetBuffer())
+        if (const auto& buffer = archive.GetBuffer())
         {
             BufferReader reader(buffer->GetData(), buffer->GetSize());
-            result = ReadDirectory(reader, m_entries, why);
+            result = ReadDirectory(reader, entries, why);
         }
-        else if (const auto& lockedFile = m_archive.GetLockedFile())
+        else if (const auto& lockedFile = archive.GetLockedFile())
         {
-            HandleReader reader(*lockedFile, m_archive.GetStart(), m_archive.GetEnd());
-            result = ReadDirectory(reader, m_entries, why);
+            HandleReader reader(*lockedFile, archive.GetStart(), archive.GetEnd());
+            result = ReadDirectory(reader, entries, why);
         }
         if (result == DirectoryResult::Damaged && wants(LogLevel::ERR, LogThreshold::L1))
             line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
@@ -119,20 +119,20 @@ namespace GOBFS
 
     void GOB2FileSystem::indexNames()
     {
-        m_wideNames.clear();
-        m_firstByName.clear();
-        m_wideNames.reserve(m_entries.size());
-        m_nextSameName.assign(m_entries.size(), kNoEntry);
+        wideNames.clear();
+        firstByName.clear();
+        wideNames.reserve(entries.size());
+        nextSameName.assign(entries.size(), kNoEntry);
         std::unordered_map<std::wstring, uint32_t> lastByName;
-        for (uint32_t index = 0; index < m_entries.size(); ++index)
+        for (uint32_t index = 0; index < entries.size(); ++index)
         {
-            m_wideNames.push_back(Engine::ToWide(m_entries[index].name, 0));
-            const auto [last, isFirst] = lastByName.try_emplace(m_wideNames.back(), index);
+            wideNames.push_back(Engine::ToWide(entries[index].name, 0));
+            const auto [last, isFirst] = lastByName.try_emplace(wideNames.back(), index);
             if (isFirst)
-                m_firstByName.emplace(m_wideNames.back(), index);
+                firstByName.emplace(wideNames.back(), index);
             else
             {
-                m_nextSameName[last->second] = index;
+                nextSameName[last->second] = index;
                 last->second = index;
             }
         }
@@ -162,12 +162,12 @@ namespace GOBFS
         const Engine::WildcardPattern pattern(NormalizePath(path));
         if (pattern.IsExact())
         {
-            const auto found = m_firstByName.find(pattern.pieces.front());
-            return found == m_firstByName.end() ? -1 : int64_t(found->second);
+            const auto found = firstByName.find(pattern.pieces.front());
+            return found == firstByName.end() ? -1 : int64_t(found->second);
         }
-        for (size_t index = 0; index < m_wideNames.size(); ++index)
+        for (size_t index = 0; index < wideNames.size(); ++index)
         {
-            if (pattern.Match(m_wideNames[index]))
+            if (pattern.Match(wideNames[index]))
                 return int64_t(index);
         }
         return -1;
@@ -179,13 +179,13 @@ namespace GOBFS
         const size_t before = out.size();
         if (matcher.IsExact())
         {
-            const auto found = m_firstByName.find(matcher.pieces.front());
-            for (uint32_t index = found == m_firstByName.end() ? kNoEntry : found->second; index != kNoEntry;
-                 index = m_nextSameName[index])
-                out.emplace_back(m_wideNames[index], GetSelf());
+            const auto found = firstByName.find(matcher.pieces.front());
+            for (uint32_t index = found == firstByName.end() ? kNoEntry : found->second; index != kNoEntry;
+                 index = nextSameName[index])
+                out.emplace_back(wideNames[index], GetSelf());
             return out.size() > before;
         }
-        for (const std::wstring& name : m_wideNames)
+        for (const std::wstring& name : wideNames)
         {
             if (matcher.Match(name))
                 out.emplace_back(name, GetSelf());
@@ -198,11 +198,11 @@ namespace GOBFS
     void GOB2FileSystem::bindEntry(Engine::FilePtr& out, const GOBEntry& entry, const std::wstring& path)
     {
         out.Reset();
-        const auto& archiveBuffer = m_archive.GetBuffer();
+        const auto& archiveBuffer = archive.GetBuffer();
         if (!archiveBuffer)
         {
-            const int64_t start = m_archive.GetStart() + int64_t(entry.offset);
-            out.Set(path, L"", start, start + int64_t(entry.size), true, path, GetSelf(), m_archive.GetLockedFile());
+            const int64_t start = archive.GetStart() + int64_t(entry.offset);
+            out.Set(path, L"", start, start + int64_t(entry.size), true, path, GetSelf(), archive.GetLockedFile());
             return;
         }
         // An archive held in memory has no handle to read an entry from later: the entry takes
@@ -223,7 +223,7 @@ namespace GOBFS
                     << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " not found!";
             return false;
         }
-        const GOBEntry& entry = m_entries[size_t(index)];
+        const GOBEntry& entry = entries[size_t(index)];
         bindEntry(out, entry, requested);
         // Stored bytes of a stream that does not inflate are not the file: handing them out as
         // its contents would pass damage on as data.

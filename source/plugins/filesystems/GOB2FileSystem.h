@@ -39,7 +39,7 @@ namespace GOBFS
         // the mount list finds them.
         std::vector<std::shared_ptr<Engine::IFileSystem>> CreateAll(const Engine::FileSystemParams& params) override;
 
-        const std::vector<GOBEntry>& GetEntries() const { return m_entries; }
+        const std::vector<GOBEntry>& GetEntries() const { return entries; }
 
         // "/" becomes "\", trailing, doubled and leading separators go, a last component without
         // an extension gets a trailing "\" (a folder), and A to Z become lower case.
@@ -53,13 +53,13 @@ namespace GOBFS
         int64_t findFirst(const std::wstring& path) const;
         void bindEntry(Engine::FilePtr& out, const GOBEntry& entry, const std::wstring& path);
 
-        Engine::FilePtr m_archive;
-        std::vector<GOBEntry> m_entries;
+        Engine::FilePtr archive;
+        std::vector<GOBEntry> entries;
         // The names as lookups compare them, widened from the ANSI code page once at mount.
-        std::vector<std::wstring> m_wideNames;
+        std::vector<std::wstring> wideNames;
         // Exact names lead straight to their first entry; patterns test every name in order.
-        std::unordered_map<std::wstring, uint32_t> m_firstByName;
+        std::unordered_map<std::wstring, uint32_t> firstByName;
         // For each entry, the next one of the same name, or UINT32_MAX.
-        std::vector<uint32_t> m_nextSameName;
+        std::vector<uint32_t> nextSameName;
     };
 }

@@ -121,10 +121,10 @@ namespace GOBFS
 
     bool BufferReader::Read(uint64_t offset, void* out, size_t count)
     {
-        if (offset > m_size || count > m_size - offset)
+        if (offset > size || count > size - offset)
             return false;
         if (count != 0)
-            std::memcpy(out, m_data + offset, count);
+            std::memcpy(out, data + offset, count);
         return true;
     }
 

@@ -47,13 +47,13 @@ namespace GOBFS
     class BufferReader : public ArchiveReader
     {
     public:
-        BufferReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-        uint64_t GetSize() const override { return m_size; }
+        BufferReader(const uint8_t* data, size_t size) : data(data), size(size) {}
+        uint64_t GetSize() const override { return size; }
         bool Read(uint64_t offset, void* out, size_t count) override;
 
     private:
-        const uint8_t* m_data;
-        size_t m_size;
+        const uint8_t* data;
+        size_t size;
     };
 
     enum class DirectoryResult

@@ -38,7 +38,7 @@ namespace GOBFS
 
     void GOBWriter::AddEntry(const std::string& name, const std::vector<uint8_t>& data, bool compress)
     {
-        m_entries.push_back({name, data, compress});
+        entries.push_back({name, data, compress});
     }
 
     void GOBWriter::AddEntry(const std::string& name, const std::string& text, bool compress)
@@ -58,9 +58,9 @@ namespace GOBFS
     std::vector<uint8_t> GOBWriter::buildVersion1() const
     {
         std::vector<uint8_t> out = {'G', 'O', 'B', ' '};
-        appendUInt32(out, m_entries.size());
-        uint64_t dataOffset = kHeaderSize + uint64_t(m_entries.size()) * kRecordSize;
-        for (const Entry& entry : m_entries)
+        appendUInt32(out, entries.size());
+        uint64_t dataOffset = kHeaderSize + uint64_t(entries.size()) * kRecordSize;
+        for (const Entry& entry : entries)
         {
             // The name needs its zero byte inside the record.
             if (entry.name.size() >= kRecordNameSize)
@@ -72,7 +72,7 @@ namespace GOBFS
             appendBytes(out, name.data(), name.size());
             dataOffset += entry.data.size();
         }
-        for (const Entry& entry : m_entries)
+        for (const Entry& entry : entries)
             appendBytes(out, entry.data.data(), entry.data.size());
         return fitsOffsets(out) ? out : std::vector<uint8_t>();
     }
@@ -80,9 +80,9 @@ namespace GOBFS
     std::vector<uint8_t> GOBWriter::buildVersion2() const
     {
         std::vector<uint8_t> out = {'2', 'G', 'O', 'B'};
-        appendUInt32(out, m_entries.size());
+        appendUInt32(out, entries.size());
         std::vector<uint8_t> deflated;
-        for (const Entry& entry : m_entries)
+        for (const Entry& entry : entries)
         {
             if (entry.compress && !deflate(entry.data, deflated))
                 return {};

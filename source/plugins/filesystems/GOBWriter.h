@@ -35,6 +35,6 @@ namespace GOBFS
         std::vector<uint8_t> buildVersion1() const;
         std::vector<uint8_t> buildVersion2() const;
 
-        std::vector<Entry> m_entries;
+        std::vector<Entry> entries;
     };
 }

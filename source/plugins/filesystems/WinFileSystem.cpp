@@ -4,7 +4,7 @@
 
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
-#include "platform/win32/FileApi.h"
+#include "platform/win32/system/FileApi.h"
 
 #include <cerrno>
 
@@ -80,12 +80,12 @@ namespace WinFS
     WinFileSystem::WinFileSystem() : WinFileSystem(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, L"", false)) {}
 
     WinFileSystem::WinFileSystem(const Engine::FileSystemParams& params)
-        : Engine::IFileSystem(params), m_root(FolderPart(NormalizePath(params.folderFile)))
+        : Engine::IFileSystem(params), root(FolderPart(NormalizePath(params.folderFile)))
     {
         // An absolute folder stays absolute: normalising alone would make it relative to the
         // working folder.
         if (!params.folderFile.empty() && isSeparator(params.folderFile.front()))
-            m_root.insert(m_root.begin(), L'\\');
+            root.insert(root.begin(), L'\\');
     }
 
     WinFileSystem::~WinFileSystem() = default;
@@ -163,14 +163,14 @@ namespace WinFS
             return true;
         if (wants(LogLevel::ERR, LogThreshold::L1))
             line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                << operation << " " << path << " refused: it leaves " << m_root << "!";
+                << operation << " " << path << " refused: it leaves " << root << "!";
         return false;
     }
 
     bool WinFileSystem::Exists(const std::wstring& path)
     {
         std::wstring relative;
-        return relativePath(path, L"WinFS::WinFileSystem::Exists", relative) && !searchDisk(m_root + relative).empty();
+        return relativePath(path, L"WinFS::WinFileSystem::Exists", relative) && !searchDisk(root + relative).empty();
     }
 
     bool WinFileSystem::FindFiles(const std::wstring& pattern, std::vector<Engine::FileEntry>& out)
@@ -178,7 +178,7 @@ namespace WinFS
         std::wstring relative;
         if (!relativePath(pattern, L"WinFS::WinFileSystem::FindFiles", relative))
             return false;
-        const std::vector<std::wstring> names = searchDisk(m_root + relative);
+        const std::vector<std::wstring> names = searchDisk(root + relative);
         const std::wstring folder = FolderPart(pattern);
         for (const std::wstring& name : names)
             out.emplace_back(NormalizePath(folder + name), GetSelf());
@@ -207,13 +207,13 @@ namespace WinFS
         std::wstring relative;
         if (!relativePath(requested, L"WinFS::WinFileSystem::GetFile", relative))
             return false;
-        const std::wstring full = m_root + relative;
+        const std::wstring full = root + relative;
         const std::vector<std::wstring> names = searchDisk(full);
         if (names.empty())
         {
             if (wants(LogLevel::ERR, LogThreshold::L4))
                 line(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
-                    << "WinFS::WinFileSystem::GetFile" << " " << m_root << requested << " not found!";
+                    << "WinFS::WinFileSystem::GetFile" << " " << root << requested << " not found!";
             return false;
         }
         int64_t size = 0;
@@ -229,7 +229,7 @@ namespace WinFS
         out.Set(names.front(), FolderPart(relative), 0, size, true, relative, GetSelf(), std::move(handle));
         if (wants(LogLevel::DBG, LogThreshold::L4))
             line(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory()))
-                << "WinFS::WinFileSystem::GetFile" << " " << m_root << requested << " succeded!";
+                << "WinFS::WinFileSystem::GetFile" << " " << root << requested << " succeded!";
         return true;
     }
 
@@ -280,10 +280,10 @@ namespace WinFS
             // A name without an extension stands for a folder: there is no file to write.
             if (wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                    << "WinFS::WinFileSystem::SetFile" << " " << m_root << relative << " names a folder!";
+                    << "WinFS::WinFileSystem::SetFile" << " " << root << relative << " names a folder!";
             return false;
         }
-        const std::wstring target = m_root + relative;
+        const std::wstring target = root + relative;
         CreateDirectories(FolderPart(target));
         if (!writeAndReplace(target, *contents))
             return false;
@@ -311,7 +311,7 @@ namespace WinFS
         std::wstring relative;
         if (!relativePath(path, L"WinFS::WinFileSystem::DeleteFile", relative))
             return false;
-        return DeleteFileW((m_root + relative).c_str());
+        return DeleteFileW((root + relative).c_str());
     }
 
     bool WinFileSystem::GetTempFileName(std::wstring& out)
@@ -319,7 +319,7 @@ namespace WinFS
         for (unsigned n = 0;; ++n)
         {
             out = L"tempfile_" + std::to_wstring(n) + L".tmp";
-            if (searchDisk(m_root + out).empty())
+            if (searchDisk(root + out).empty())
                 return true;
         }
     }

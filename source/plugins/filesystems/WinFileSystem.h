@@ -38,7 +38,7 @@ namespace WinFS
         std::vector<std::shared_ptr<Engine::IFileSystem>> CreateAll(const Engine::FileSystemParams& params) override;
 
         // The folder every path is relative to, with a trailing "\"; empty for the working folder.
-        const std::wstring& GetRoot() const { return m_root; }
+        const std::wstring& GetRoot() const { return root; }
 
         // "/" becomes "\", doubled and leading separators go, and a last component without an
         // extension gets a trailing "\" (it names a folder).
@@ -59,6 +59,6 @@ namespace WinFS
         bool writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents) const;
         std::shared_ptr<Engine::LockedFilePtr> openForReading(const std::wstring& full, int64_t& size) const;
 
-        std::wstring m_root;
+        std::wstring root;
     };
 }

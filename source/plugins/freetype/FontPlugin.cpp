@@ -1,18 +1,19 @@
 #include "plugins/freetype/FontPlugin.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/BinPacker.h"
+#include "engine/render/texture/BinPacker.h"
 #include "engine/render/IRenderer.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
-#include "platform/win32/Clock.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
+#include "platform/win32/system/Clock.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cassert>
@@ -37,13 +38,59 @@ namespace Font
             return shown->HasRenderer() ? shown->GetRenderer()->GetTextureManager() : nullptr;
         }
 
-        // FreeType's errors go to the common log only.
-        void logError(const wchar_t* what, uint16_t character, FT_Error code)
+        // The coverage of a glyph bitmap's pixels, 0 to 255. FreeType hands 8-bit grey from
+        // outlines but 1-bit mono from bitmap fonts at their own sizes, and a negative pitch
+        // stores the rows bottom up (the buffer then starts with the last row).
+        class BitmapPixels
         {
-            if (!Engine::Log::IsWanted(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT"))
-                return;
-            Engine::Log line(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT");
-            line.Begin(nullptr) << L"Font::FTFont::createGlyph" << what << static_cast<wchar_t>(character) << L" Error: " << code;
+        public:
+            explicit BitmapPixels(const FT_Bitmap& bitmap) : bitmap(bitmap)
+            {
+                const unsigned pitch = bitmap.pitch < 0 ? 0u - static_cast<unsigned>(bitmap.pitch) : static_cast<unsigned>(bitmap.pitch);
+                const unsigned rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (bitmap.width + 7) / 8 : bitmap.width;
+                readable = bitmap.buffer && pitch >= rowBytes &&
+                           (bitmap.pixel_mode == FT_PIXEL_MODE_MONO || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY);
+                step = pitch;
+                grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+            }
+
+            bool IsReadable() const { return readable; }
+
+            uint8_t At(int32_t x, int32_t y) const
+            {
+                const size_t row = bitmap.pitch < 0 ? bitmap.rows - 1 - static_cast<size_t>(y) : static_cast<size_t>(y);
+                const uint8_t* const bytes = bitmap.buffer + row * step;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                    return (bytes[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                const unsigned value = bytes[x];
+                return grays == 255 ? static_cast<uint8_t>(value) : static_cast<uint8_t>(std::min(255u, value * 255u / grays));
+            }
+
+        private:
+            const FT_Bitmap& bitmap;
+            bool readable = false;
+            size_t step = 0;
+            unsigned grays = 255;
+        };
+
+        // White texels whose alpha is the coverage, written as bytes into one rectangle upload;
+        // the buffer stays with the font for its next glyph.
+        void writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const BitmapPixels& pixels,
+                        std::vector<uint8_t>& texels)
+        {
+            const auto columns = static_cast<size_t>(rect.GetWidth());
+            const auto rows = static_cast<size_t>(rect.GetHeight());
+            texels.resize(columns * rows * 4);
+            uint8_t* out = texels.data();
+            for (size_t y = 0; y < rows; ++y)
+                for (size_t x = 0; x < columns; ++x, out += 4)
+                {
+                    out[0] = 0xFF;
+                    out[1] = 0xFF;
+                    out[2] = 0xFF;
+                    out[3] = pixels.At(static_cast<int32_t>(x), static_cast<int32_t>(y));
+                }
+            texture.SetTexels(rect, texels.data(), columns * 4, 0);
         }
 
         bool insertInto(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
@@ -117,6 +164,23 @@ namespace Font
         node.GetAttributeValue(multiplier, L"MULTIPLIKATOR");
         node.GetAttributeValue(minIntensity, L"MIN_INTENSITY");
         node.GetAttributeValue(createDistanceField, L"CREATE_DISTFIELD");
+        // Each atlas texture is a square of the size; the glyphs render at the multiplier.
+        limitSetting(textureSize, 16, kMaxTextureSize, L"TEXTURE_SIZE");
+        limitSetting(multiplier, 1, kMaxMultiplier, L"MULTIPLIKATOR");
+        limitSetting(distanceFieldSize, 0, kMaxDistanceFieldSize, L"DISTFIELD_SIZE");
+    }
+
+    void FreetypeFontFactory::limitSetting(uint32_t& value, uint32_t least, uint32_t most, const wchar_t* key)
+    {
+        const uint32_t taken = std::clamp(value, least, most);
+        if (taken == value)
+            return;
+        if (Engine::Log::IsWanted(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"FONT"))
+        {
+            Engine::Log line(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"FONT");
+            line.Begin(nullptr) << L"Font::FreetypeFontFactory::Load " << key << L"=\"" << value << L"\" taken as " << taken << L"!";
+        }
+        value = taken;
     }
 
     Engine::IFont* FreetypeFontFactory::CreateFont(const std::wstring& name)
@@ -238,7 +302,7 @@ namespace Font
             FT_Done_Face(face);
         faceData.reset();
         library.reset();
-        retries.clear();
+        givenUp.clear();
         glyphs.clear();
         ownTextures.clear();
     }
@@ -260,8 +324,10 @@ namespace Font
         faceDataSize = resource->GetBuffer() ? resource->GetBuffer()->GetSize() : 0;
         if (faceDataSize > 0)
             faceData = resource->GetBuffer();
-        if (faceData && library &&
-            FT_New_Memory_Face(library.get(), faceData->GetData(), static_cast<FT_Long>(faceDataSize), 0, &face) == 0)
+        const FT_Error error = faceData && library ? FT_New_Memory_Face(library.get(), faceData->GetData(),
+                                                                        static_cast<FT_Long>(faceDataSize), 0, &face)
+                                                   : FT_Err_Invalid_Argument;
+        if (error == 0)
         {
             setCharSize(GetWidth(true), GetHeight(true));
             lineHeight = faceLineHeight();
@@ -269,6 +335,13 @@ namespace Font
         else
         {
             face = nullptr;
+            // A missing file was named when its resource was read; a damaged one is named here.
+            if (faceData && Engine::Log::IsWanted(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT"))
+            {
+                Engine::Log line(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT");
+                line.Begin(nullptr) << L"Font::FTFont::Create " << GetName() << L": font file " << resource->GetFileName()
+                                    << L" is no font FreeType can open (error " << error << L")!";
+            }
         }
         created = true;
     }
@@ -310,6 +383,8 @@ namespace Font
         {
             Engine::ReadWriteLock::ExclusiveScope guard(lock);
             glyphs.clear();
+            givenUp.clear();
+            glyphErrorLogged = false;
             textures = ownTextures;
         }
         ftFactory->ReleaseTextures(textures);
@@ -320,14 +395,30 @@ namespace Font
         const long w = static_cast<long>(width * 64.0f);
         const long h = static_cast<long>(height * 64.0f);
         // Setting a TrueType face's size runs its hinting programs: a size it has already is
-        // left as it is, which FreeType would come to anyway.
-        if (sizeSet && w == sizeWidth && h == sizeHeight)
-            return 0;
+        // left as it is, which FreeType would come to anyway. A size it refused stays refused.
+        if ((sizeSet || sizeRefused) && w == sizeWidth && h == sizeHeight)
+            return sizeRefused ? sizeError : 0;
         const FT_Error error = FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(w), static_cast<FT_F26Dot6>(h), 0, 0);
         sizeSet = error == 0;
+        sizeRefused = error != 0;
+        sizeError = error;
         sizeWidth = w;
         sizeHeight = h;
         return error;
+    }
+
+    void FTFont::logGlyphError(const wchar_t* what, uint16_t character, int code)
+    {
+        lastingFailure = true;
+        if (glyphErrorLogged)
+            return;
+        glyphErrorLogged = true;
+        if (!Engine::Log::IsWanted(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT"))
+            return;
+        Engine::Log line(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT");
+        line.Begin(nullptr) << L"Font::FTFont::createGlyph " << GetName() << L" (" << fontName << L", " << GetHeight(true)
+                            << L" px)" << what << static_cast<uint32_t>(character) << L" Error: " << code
+                            << L"; further glyphs failing at this size are not logged";
     }
 
     void FTFont::ApplyCharSize()
@@ -347,24 +438,23 @@ namespace Font
         for (int attempt = 1;; ++attempt)
         {
             bool failed = false;
-            entry = lookup(character, failed);
+            entry = lookup(character, failed, attempt == kGlyphAttempts);
             // A glyph larger than the atlas or a lasting FreeType error would otherwise hold the
-            // calling step for ever; the character stays in the retry set for a later lookup.
+            // calling step for ever, and every later one: it is given up until the font changes.
             if (!failed || attempt == kGlyphAttempts)
                 return entry;
             Sleep(10);
         }
     }
 
-    std::shared_ptr<Engine::IFontGlyphEntry> FTFont::lookup(uint16_t character, bool& failed)
+    std::shared_ptr<Engine::IFontGlyphEntry> FTFont::lookup(uint16_t character, bool& failed, bool lastAttempt)
     {
         Engine::ReadWriteLock::ExclusiveScope guard(lock);
         const auto cached = glyphs.find(character);
-        if (cached != glyphs.end() && !retries.count(character))
+        if (cached != glyphs.end())
             return cached->second;
 
         auto entry = std::make_shared<Engine::IFontGlyphEntry>();
-        glyphs[character] = entry;
         entry->character = character;
         entry->hasBitmap = false;
         ApplyCharSize();
@@ -373,13 +463,20 @@ namespace Font
         const uint32_t m = std::max<uint32_t>(1, ftFactory->GetMultiplier());
         PointSet inside;
         PointSet outside;
+        lastingFailure = false;
         if (!createGlyph(*entry, m, inside, outside, !distanceField))
         {
-            retries.insert(character);
             failed = true;
+            // Only a place in the atlas is worth another attempt.
+            if (lastAttempt || lastingFailure)
+            {
+                failed = false;
+                givenUp.insert(character);
+                glyphs[character] = entry;
+            }
             return entry;
         }
-        retries.erase(character);
+        glyphs[character] = entry;
         const float mf = static_cast<float>(m);
         entry->advance /= mf;
         entry->lineHeight /= mf;
@@ -410,7 +507,7 @@ namespace Font
         FT_Error error = setCharSize(w, h);
         if (error)
         {
-            logError(L" Error FT_Set_Char_Size: ", entry.character, error);
+            logGlyphError(L" Error FT_Set_Char_Size: ", entry.character, error);
             return false;
         }
         const FT_UInt index = face->charmap ? FT_Get_Char_Index(face, entry.character) : 0;
@@ -423,10 +520,23 @@ namespace Font
         error = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
         if (error)
         {
-            logError(L" Error FT_Load_Glyph: ", entry.character, error);
+            logGlyphError(L" Error FT_Load_Glyph: ", entry.character, error);
             return false;
         }
         FT_GlyphSlot slot = face->glyph;
+        // A damaged font can draw a glyph far larger than its size: rendered, it would take
+        // gigabytes, and no atlas could hold it anyway.
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            const FT_Pos limit = static_cast<FT_Pos>(std::max<uint32_t>(ftFactory->GetTextureSize(), 1u)) * static_cast<FT_Pos>(m) * 64;
+            if (box.xMax - box.xMin > limit || box.yMax - box.yMin > limit)
+            {
+                logGlyphError(L" Error glyph larger than the atlas: ", entry.character, 0);
+                return false;
+            }
+        }
         FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
         entry.advance = static_cast<float>(slot->advance.x) / 64.0f;
         entry.lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
@@ -434,6 +544,22 @@ namespace Font
         // No bitmap after rendering (an outline FreeType could not render) draws like a space.
         if (slot->format != FT_GLYPH_FORMAT_BITMAP || bitmap.width == 0 || bitmap.rows == 0)
         {
+            entry.offsetX = 0.0f;
+            entry.offsetY = h * 0.5f;
+            return true;
+        }
+        // Colour and sub-pixel bitmaps (and any layout not understood) draw like a space.
+        const BitmapPixels pixels(bitmap);
+        if (!pixels.IsReadable())
+        {
+            if (!pixelModeLogged && Engine::Log::IsWanted(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"FONT"))
+            {
+                Engine::Log line(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"FONT");
+                line.Begin(nullptr) << L"Font::FTFont::createGlyph " << GetName() << L" (" << fontName
+                                    << L"): glyphs of pixel mode " << static_cast<int>(bitmap.pixel_mode)
+                                    << L" are not drawn!";
+            }
+            pixelModeLogged = true;
             entry.offsetX = 0.0f;
             entry.offsetY = h * 0.5f;
             return true;
@@ -459,7 +585,7 @@ namespace Font
             const Engine::RECTANGLE<int> rect(static_cast<int>(entry.textureRect.left), static_cast<int>(entry.textureRect.top),
                                               static_cast<int>(entry.textureRect.right), static_cast<int>(entry.textureRect.bottom));
             if (entry.texture)
-                writeGlyph(*entry.texture, rect, bitmap.buffer, bitmap.pitch);
+                writeGlyph(*entry.texture, rect, pixels, glyphTexels);
             return true;
         }
         // Only the distance field reads the point sets.
@@ -467,7 +593,7 @@ namespace Font
         for (int32_t y = 0; y < rows; ++y)
             for (int32_t x = 0; x < bw; ++x)
             {
-                const uint8_t v = bitmap.buffer[y * bitmap.pitch + x];
+                const uint8_t v = pixels.At(x, y);
                 (v >= threshold ? inside : outside).emplace(x, y);
             }
         for (int32_t y = -1; y <= rows; ++y)
@@ -475,28 +601,6 @@ namespace Font
                 if (x < 0 || y < 0 || x >= bw || y >= rows)
                     outside.emplace(x, y);
         return true;
-    }
-
-    void FTFont::writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const uint8_t* coverage, int pitch)
-    {
-        // White texels whose alpha is the coverage, written as bytes into one rectangle upload;
-        // the buffer stays with the font for its next glyph.
-        const auto columns = static_cast<size_t>(rect.GetWidth());
-        const auto rows = static_cast<size_t>(rect.GetHeight());
-        glyphTexels.resize(columns * rows * 4);
-        uint8_t* out = glyphTexels.data();
-        for (size_t y = 0; y < rows; ++y)
-        {
-            const uint8_t* in = coverage + static_cast<ptrdiff_t>(y) * pitch;
-            for (size_t x = 0; x < columns; ++x, out += 4)
-            {
-                out[0] = 0xFF;
-                out[1] = 0xFF;
-                out[2] = 0xFF;
-                out[3] = in[x];
-            }
-        }
-        texture.SetTexels(rect, glyphTexels.data(), columns * 4, 0);
     }
 
     float FTFont::DistanceSample(int32_t x, int32_t y, const PointSet& inside, const PointSet& outside, float range)
@@ -584,6 +688,8 @@ namespace Font
         {
             Engine::ReadWriteLock::ExclusiveScope guard(lock);
             former.swap(glyphs);
+            givenUp.clear();
+            glyphErrorLogged = false;
             ownTextures.clear();
         }
         if (FreetypeFontFactory::RecreateAllGlyphs())
@@ -621,9 +727,9 @@ namespace Font
         return characters;
     }
 
-    bool FTFont::IsRetrying(uint16_t character)
+    bool FTFont::HasGivenUp(uint16_t character)
     {
         Engine::ReadWriteLock::ExclusiveScope guard(lock);
-        return retries.count(character) != 0;
+        return givenUp.count(character) != 0;
     }
 }

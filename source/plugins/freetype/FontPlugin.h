@@ -3,7 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/time/ReadWriteLock.h"
 #include "engine/text/FontManager.h"
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <cstdint>
 #include <map>
@@ -73,9 +73,16 @@ namespace Font
         // After a display-mode change, every glyph a font had is rendered again at once.
         static bool& RecreateAllGlyphs();
 
+        // The settings a file may ask for, at most (one line when it asks for more).
+        static constexpr uint32_t kMaxTextureSize = 4096;
+        static constexpr uint32_t kMaxMultiplier = 8;
+        static constexpr uint32_t kMaxDistanceFieldSize = 32;
+
         SigSlot::signal1<TextureList&, SigSlot::multi_threaded_local> TexturesReleased;
 
     private:
+        static void limitSetting(uint32_t& value, uint32_t least, uint32_t most, const wchar_t* key);
+
         TextureList atlasTextures;
         // Fonts rendering on two workers at once both read and extend the atlas list.
         mutable CRITICAL_SECTION atlasLock;
@@ -107,7 +114,9 @@ namespace Font
         void SetSize(const int32_t& value) override;
         void SetFontName(const std::wstring& name) override;
         // Empty while the font is not created. A character that cannot be placed is tried three
-        // times; then its entry comes back without bitmap and it is tried again on a later lookup.
+        // times; then its entry comes back without bitmap and stays so until the font changes
+        // (name, size or display mode). What FreeType refuses (the size, the glyph) and a glyph
+        // larger than the atlas give such an entry at once.
         std::shared_ptr<Engine::IFontGlyphEntry> GetGlyph(const uint16_t& character) override;
 
         int32_t OnDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
@@ -117,7 +126,8 @@ namespace Font
         bool HasFace() const { return face != nullptr; }
         TextureList GetOwnTextures();
         std::vector<uint16_t> GetCachedCharacters();
-        bool IsRetrying(uint16_t character);
+        // Whether the character failed its attempts and is not tried again until the font changes.
+        bool HasGivenUp(uint16_t character);
 
         // The distance-field value of the rendered pixel (x, y): 0.5 on the outline, towards 1
         // inside and 0 outside, saturating at range rendered pixels.
@@ -130,13 +140,15 @@ namespace Font
         // FT_Set_Char_Size in pixels; FreeType's error code.
         int setCharSize(float width, float height);
         bool createGlyph(Engine::IFontGlyphEntry& entry, uint32_t m, PointSet& inside, PointSet& outside, bool plain);
+        // One line per font and size for all its glyph failures. What FreeType refuses does not
+        // change by asking again: the glyph is given up at once.
+        void logGlyphError(const wchar_t* what, uint16_t character, int code);
         bool AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
                                uint32_t height);
         void writeDistanceField(Engine::IFontGlyphEntry& entry, uint32_t m, const PointSet& inside, const PointSet& outside);
-        // The glyph's coverage bytes (rows pitch apart) into the rectangle of the texture.
-        void writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const uint8_t* coverage, int pitch);
-        // One lookup-or-render under the lock; failed tells that the character went to the retry set.
-        std::shared_ptr<Engine::IFontGlyphEntry> lookup(uint16_t character, bool& failed);
+        // One lookup-or-render under the lock; failed tells that it did not render. On the last
+        // attempt a failed character is given up.
+        std::shared_ptr<Engine::IFontGlyphEntry> lookup(uint16_t character, bool& failed, bool lastAttempt);
         void dropGlyphs();
         void connect();
         float faceLineHeight() const;
@@ -155,7 +167,13 @@ namespace Font
         bool sizeSet = false;
         long sizeWidth = 0;
         long sizeHeight = 0;
-        std::set<uint16_t> retries;
+        // FreeType refused the size last asked: no glyph of it can render.
+        bool sizeRefused = false;
+        int sizeError = 0;
+        bool glyphErrorLogged = false;
+        bool lastingFailure = false;
+        bool pixelModeLogged = false;
+        std::set<uint16_t> givenUp;
         // The texels of the glyph being written, kept for the next one.
         std::vector<uint8_t> glyphTexels;
         Engine::ReadWriteLock lock;

@@ -8,8 +8,8 @@
 
 namespace
 {
-    constexpr uint16_t tagPCM = 1;
-    constexpr uint16_t tagExtensible = 0xFFFE;
+    constexpr uint16_t kTagPCM = 1;
+    constexpr uint16_t kTagExtensible = 0xFFFE;
 
     bool SameId(const uint8_t* bytes, const char* id)
     {
@@ -112,7 +112,7 @@ int CWaves::ParseRiff(LoadedWave* wave, const std::shared_ptr<Engine::FileBuffer
                 return refuse();
             Format format;
             std::memcpy(static_cast<void*>(&format), bytes + position, chunkSize);
-            if (format.formatTag == tagPCM)
+            if (format.formatTag == kTagPCM)
             {
                 wave->formatType = 1;
                 // The plain record's 16 bytes; the rest stays 0.
@@ -124,7 +124,7 @@ int CWaves::ParseRiff(LoadedWave* wave, const std::shared_ptr<Engine::FileBuffer
                 wave->format.blockAlign = format.blockAlign;
                 wave->format.bitsPerSample = format.bitsPerSample;
             }
-            else if (format.formatTag == tagExtensible)
+            else if (format.formatTag == kTagExtensible)
             {
                 wave->formatType = 2;
                 wave->format = format;
@@ -192,6 +192,33 @@ int CWaves::ChooseALFormat(int index, EnumValueFunction enumValue, int* format) 
         return BAD_FORMAT;
     *format = enumValue(name);
     return *format == 0 ? BAD_FORMAT : OK;
+}
+
+void CWaves::DeleteWave(int index)
+{
+    if (index >= 0 && index < maxWaves)
+        slots[index].reset();
+}
+
+const wchar_t* CWaves::ResultName(int result)
+{
+    switch (result)
+    {
+    case OK:
+        return L"OK";
+    case BAD_WAVEFILE:
+        return L"BAD_WAVEFILE";
+    case INVALID_PARAM:
+        return L"INVALID_PARAM";
+    case INVALID_WAVEID:
+        return L"INVALID_WAVEID";
+    case OUT_OF_MEMORY:
+        return L"OUT_OF_MEMORY";
+    case BAD_FORMAT:
+        return L"BAD_FORMAT";
+    default:
+        return L"UNKNOWN";
+    }
 }
 
 const CWaves::LoadedWave* CWaves::GetWave(int index) const

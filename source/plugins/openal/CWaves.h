@@ -75,6 +75,10 @@ public:
 
     // The slot's record, or null for an index out of range or an empty slot.
     const LoadedWave* GetWave(int index) const;
+    // Empties the slot.
+    void DeleteWave(int index);
+    // The result's name ("BAD_WAVEFILE").
+    static const wchar_t* ResultName(int result);
 
 private:
     std::unique_ptr<LoadedWave> slots[maxWaves];

@@ -14,12 +14,17 @@
 
 namespace OpenAL
 {
+    const Engine::UnitLog& SoundLog()
+    {
+        static const Engine::UnitLog* const log = new Engine::UnitLog(L"SOUND", L"Logs\\OALSound.log");
+        return *log;
+    }
+
     namespace
     {
         const Engine::UnitLog& oalLog()
         {
-            static const Engine::UnitLog* const log = new Engine::UnitLog(L"SOUND", L"Logs\\OALSound.log");
-            return *log;
+            return SoundLog();
         }
 
         using Vec3 = std::array<float, 3>;
@@ -91,9 +96,10 @@ namespace OpenAL
         const Engine::File file(params->soundFileDescription);
         if (file.IsAttached())
             document.Load(file);
-        if (const Engine::XML::Node* section = document.GetChild(L"OPENAL_PARAMS", -1, false))
+        if (const Engine::XML::Node* section = document.FindChild(L"OPENAL_PARAMS"))
             return load(*section);
-        oalLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, method, L" OPENAL_PARAMS not found!");
+        oalLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, method, L" OPENAL_PARAMS not found!",
+                       Engine::XML::Location(document));
         return true;
     }
 
@@ -118,7 +124,7 @@ namespace OpenAL
             if (banks.count(name) != 0)
             {
                 oalLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, method, L" OALWavebank ", name,
-                               L" already exists! SKIP loading");
+                               L" already exists! SKIP loading", Engine::XML::Location(*child));
                 continue;
             }
             banks[name] = bank;

@@ -13,11 +13,15 @@
 namespace Engine
 {
     class MyEngine;
+    class UnitLog;
 }
 
 namespace OpenAL
 {
     class OALWavebank;
+
+    // The back end's log: category "SOUND", "Logs\OALSound.log".
+    const Engine::UnitLog& SoundLog();
 
     // The back end's entry among the sound settings; it keeps nothing of its own.
     class OALSoundParams : public Engine::ISoundParams

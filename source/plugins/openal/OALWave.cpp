@@ -34,7 +34,7 @@ namespace OpenAL
         void deleteBuffer(ALuint& buffer)
         {
             bufferBytes -= static_cast<uint64_t>(sizeOf(buffer));
-            deleteBuffer(buffer);
+            alDeleteBuffers(1, &buffer);
         }
     }
 
@@ -254,6 +254,28 @@ namespace OpenAL
             std::memcpy(padded->GetData(), file.GetData(), file.GetSize());
         std::memset(padded->GetData() + file.GetSize(), 0, MAD_BUFFER_GUARD);
         return padded;
+    }
+
+    bool OALStreamWave::HasFrame(const Engine::FileBuffer& padded)
+    {
+        if (padded.GetSize() <= MAD_BUFFER_GUARD)
+            return false;
+        mad_stream scan;
+        mad_header header;
+        mad_stream_init(&scan);
+        mad_header_init(&header);
+        mad_stream_buffer(&scan, padded.GetData(), padded.GetSize());
+        bool found = false;
+        while (!found)
+        {
+            if (mad_header_decode(&header, &scan) == 0)
+                found = true;
+            else if (!MAD_RECOVERABLE(scan.error))
+                break;
+        }
+        mad_header_finish(&header);
+        mad_stream_finish(&scan);
+        return found;
     }
 
     void OALStreamWave::ReleaseDecoder()

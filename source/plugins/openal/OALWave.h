@@ -76,6 +76,8 @@ namespace OpenAL
 
         // The file's bytes followed by the zero bytes the decoder needs after the last frame.
         static std::shared_ptr<Engine::FileBuffer> PadForDecoder(const Engine::FileBuffer& file);
+        // Whether the padded bytes hold at least one MP3 frame header.
+        static bool HasFrame(const Engine::FileBuffer& padded);
 
         // data must be padded for the decoder; the wave keeps its own reference to it. Succeeds
         // even when nothing decodes: the wave then ends on its first update once started.
@@ -85,15 +87,17 @@ namespace OpenAL
 
         void UpdateStates() override;
 
-        // libmad's fixed-point sample (28 fraction bits) as a rounded, clipped 16-bit sample.
+        // libmad's fixed-point sample (28 fraction bits) as a rounded, clipped 16-bit sample. A
+        // damaged frame can synthesise samples at the ends of the 32-bit range, so the rounding
+        // is added in 64 bits before clipping.
         static int16_t ConvertSample(mad_fixed_t sample)
         {
-            sample += mad_fixed_t(1) << (MAD_F_FRACBITS - 16);
-            if (sample >= MAD_F_ONE)
-                sample = MAD_F_ONE - 1;
-            else if (sample < -MAD_F_ONE)
-                sample = -MAD_F_ONE;
-            return static_cast<int16_t>(sample >> (MAD_F_FRACBITS + 1 - 16));
+            int64_t rounded = int64_t(sample) + (int64_t(1) << (MAD_F_FRACBITS - 16));
+            if (rounded >= MAD_F_ONE)
+                rounded = MAD_F_ONE - 1;
+            else if (rounded < -MAD_F_ONE)
+                rounded = -MAD_F_ONE;
+            return static_cast<int16_t>(rounded >> (MAD_F_FRACBITS + 1 - 16));
         }
 
         int32_t GetQueued() const { return queued; }

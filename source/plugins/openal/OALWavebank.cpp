@@ -1,6 +1,7 @@
 #include "plugins/openal/OALWavebank.h"
 
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/openal/OALSound.h"
@@ -57,9 +58,14 @@ namespace OpenAL
         bool autoCreateCues = false;
         node.GetAttributeValue(autoCreateCues, L"AUTO_CREATE_CUES");
         std::shared_ptr<Engine::ISoundCuePrefab> defaultCue;
-        if (const Engine::XML::Node* child = node.GetChild(L"DEFAULT_CUE", -1, false))
+        if (const Engine::XML::Node* child = node.FindChild(L"DEFAULT_CUE"))
             defaultCue = std::make_shared<Engine::ISoundCuePrefab>(*child, *owner);
 
+        static const wchar_t* const method = L"OpenAL::OALWavebank::Load";
+        const auto skip = [this](const std::wstring& fileName, const std::wstring& why) {
+            SoundLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, method, L" ", GetName(), L": ", fileName,
+                             L" skipped: ", why);
+        };
         const auto loadEntries = [&](const wchar_t* element, bool alwaysStream) {
             for (const Engine::XML::Node* entry : node.GetChildren(element, false))
             {
@@ -67,17 +73,43 @@ namespace OpenAL
                 entry->GetAttributeValue(name, L"NAME");
                 Engine::File file(*entry);
                 if (!file.IsAttached())
+                {
+                    skip(file.GetName(), L"not found!");
                     continue;
+                }
                 const std::shared_ptr<Engine::FileBuffer> contents = file.TakeBuffer();
                 if (!contents)
+                {
+                    skip(file.GetName(), L"it could not be read!");
                     continue;
+                }
                 if (alwaysStream || Engine::ToLower(file.GetFileName()).find(L".mp3") != std::wstring::npos)
-                    streamFiles[name] = OALStreamWave::PadForDecoder(*contents);
+                {
+                    std::shared_ptr<Engine::FileBuffer> padded = OALStreamWave::PadForDecoder(*contents);
+                    if (!OALStreamWave::HasFrame(*padded))
+                    {
+                        skip(file.GetName(), L"it holds no MP3 frame!");
+                        continue;
+                    }
+                    streamFiles[name] = std::move(padded);
+                }
                 else
                 {
                     int index = -1;
-                    if (store.LoadFromFile(index, contents) != CWaves::OK)
+                    const int result = store.LoadFromFile(index, contents);
+                    if (result != CWaves::OK)
+                    {
+                        skip(file.GetName(), std::wstring(L"it is no WAV file this sound can read (") +
+                                                 CWaves::ResultName(result) + L")!");
                         continue;
+                    }
+                    int format = 0;
+                    if (store.ChooseALFormat(index, &alGetEnumValue, &format) != CWaves::OK)
+                    {
+                        store.DeleteWave(index);
+                        skip(file.GetName(), L"OpenAL plays no samples of its layout!");
+                        continue;
+                    }
                     wavIndex[name] = index;
                 }
                 waveParams[name].Load(*entry);

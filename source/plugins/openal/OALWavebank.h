@@ -3,7 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundCue.h"
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 #include "plugins/openal/CWaves.h"
 
 #include <map>

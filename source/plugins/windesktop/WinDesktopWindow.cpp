@@ -1,17 +1,17 @@
 #include "plugins/windesktop/WinDesktopWindow.h"
 
 #include "engine/engine/debug/ConsoleWindow.h"
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
 
-#include "platform/win32/Clock.h"
-#include "platform/win32/LastError.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/LastError.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "platform/win32/window/VirtualKeys.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/engine/app/DisplayParams.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/DisplayParams.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/core/Signals.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <cstdint>
 #include <memory>

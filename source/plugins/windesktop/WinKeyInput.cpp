@@ -5,8 +5,8 @@
 
 #include "plugins/windesktop/WinDesktopWindow.h"
 
-#include "platform/win32/Clock.h"
-#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/window/VirtualKeys.h"
 
 #include <algorithm>
 

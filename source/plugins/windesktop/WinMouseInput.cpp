@@ -1,13 +1,13 @@
 #include "plugins/windesktop/WinMouseInput.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinDesktopWindow.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 
 #include <algorithm>
 #include <cmath>

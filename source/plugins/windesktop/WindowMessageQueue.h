@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>

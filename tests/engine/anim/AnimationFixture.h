@@ -1,9 +1,10 @@
 #pragma once
 
-#include "engine/anim/Animation2D.h"
-#include "engine/anim/AnimationManager.h"
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
+#include "animsheets/CellColours.h"
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/anim/sprite/AnimationManager.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "support/FakeRenderer.h"
@@ -26,16 +27,10 @@ inline Engine::XML::Node ParseElement(const std::wstring& text)
     return node;
 }
 
-// The colour of cell k of the sheets the build draws (tools/animsheets), as 0xRRGGBB.
-inline uint32_t CellRGB(int cell)
-{
-    static const uint32_t palette[] = {0xE62828, 0x28C828, 0x2850E6, 0xE6D228, 0xC828D2, 0x28D2D2, 0xFA8C14, 0x969696};
-    return palette[cell % 8];
-}
-
+// The colour of cell k of the sheets the build draws.
 inline Engine::ColorRGBA CellColour(int cell)
 {
-    const uint32_t rgb = CellRGB(cell);
+    const uint32_t rgb = AnimSheets::CellRGB(cell);
     return Engine::ColorRGBA(static_cast<float>(rgb >> 16) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
                              static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
 }

@@ -2,9 +2,9 @@
 
 #include "AnimationFixture.h"
 
-#include "engine/anim/FFD.h"
-#include "engine/render/SharedTexture.h"
-#include "engine/render/Texture2D.h"
+#include "engine/anim/ffd/FFD.h"
+#include "engine/render/texture/SharedTexture.h"
+#include "engine/render/texture/Texture2D.h"
 
 #include <set>
 

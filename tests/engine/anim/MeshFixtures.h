@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/anim/AnimatedMesh.h"
+#include "engine/anim/mesh/AnimatedMesh.h"
 #include "engine/engine/xml/XMLNode.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ namespace MeshFixtures
     // The ANIMATED_MESH element of data/Meshes/Figure.xml.
     inline Engine::XML::Node ExampleMeshElement()
     {
-        std::ifstream file(std::string(PROJECT_DATA) + "/Meshes/Figure.xml");
+        std::ifstream file(std::string(MAHJONGG_DATA_DIR) + "Meshes/Figure.xml");
         std::stringstream bytes;
         bytes << file.rdbuf();
         const std::string text = bytes.str();

@@ -2,14 +2,14 @@
 
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/core/StringHelpers.h"
-#include "engine/anim/AnimatedMeshManager.h"
-#include "engine/anim/AnimationManager.h"
-#include "engine/gui/GUIAnim.h"
-#include "engine/gui/GUIOptionsGoal.h"
-#include "engine/gui/GUISystem.h"
-#include "engine/gui/GUIShape.h"
-#include "engine/gui/GUIWindow.h"
-#include "engine/gui/GUIWindowAnimator.h"
+#include "engine/anim/mesh/AnimatedMeshManager.h"
+#include "engine/anim/sprite/AnimationManager.h"
+#include "engine/gui/elements/GUIAnim.h"
+#include "engine/gui/elements/GUIOptionsGoal.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/elements/GUIShape.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/animators/GUIWindowAnimator.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 #include "support/BuildPaths.h"
@@ -29,7 +29,7 @@ namespace
 {
     XML::Node ReadData(const std::string& file)
     {
-        std::ifstream in(TestSupport::BesideTestExecutable(std::string(PROJECT_DATA) + "/" + file), std::ios::binary);
+        std::ifstream in(TestSupport::BesideTestExecutable(std::string(MAHJONGG_DATA_DIR) + file), std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         XML::Node root;

@@ -1,9 +1,9 @@
 #include "InputFakes.h"
 
-#include "engine/engine/app/Display.h"
-#include "engine/engine/app/DisplayParams.h"
-#include "engine/gui/GUISystem.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/input/Cursor.h"
+#include "engine/input/ICursorReceiver.h"
 #include "engine/input/InputControl.h"
 #include "engine/input/InputControllerManager.h"
 
@@ -19,7 +19,7 @@ using InputFakes::Parse;
 namespace
 {
     // Notes each cursor call it takes and marks the list, as a GUI system that takes events does.
-    class RecordingGUISystem : public GUISystem
+    class RecordingGUISystem : public ICursorReceiver
     {
     public:
         RecordingGUISystem(std::vector<std::wstring>& log, const std::wstring& name) : log(log), name(name) {}
@@ -44,16 +44,14 @@ namespace
         std::wstring name;
     };
 
-    // A cursor whose GUI calls reach two recording GUI systems.
+    // A cursor whose GUI calls reach two recording receivers, the default one first.
     class TestedCursor : public Cursor
     {
     public:
-        explicit TestedCursor(std::vector<std::wstring>& log) : main(log, L"MAIN"), extra(log, L"EXTRA") {}
-
-        GUISystem* DefaultGUISystem() const override { return const_cast<RecordingGUISystem*>(&main); }
-        std::vector<GUISystem*> AllGUISystems() const override
+        explicit TestedCursor(std::vector<std::wstring>& log) : main(log, L"MAIN"), extra(log, L"EXTRA")
         {
-            return {const_cast<RecordingGUISystem*>(&main), const_cast<RecordingGUISystem*>(&extra)};
+            AddReceiver(extra);
+            SetDefaultReceiver(&main);
         }
 
         RecordingGUISystem main;
@@ -344,6 +342,31 @@ TEST_F(CursorTest, GUISendingChoosesTheGUISystemsButTheSignalsAlwaysFire)
         Start(Control(L"CURSOR_ACTION_1"), 90000);
         EXPECT_EQ(log, c.expected) << c.setting;
     }
+}
+
+TEST_F(CursorTest, RemovedReceiversHearNothingAndTheDefaultComesFirst)
+{
+    cursor.Load(Parse(L"<CURSOR AUTO_SEND_GUI=\"ALL\"/>"));
+    const auto startOnce = [this] {
+        log.clear();
+        Start(Control(L"CURSOR_ACTION_1"), 90000);
+        return log;
+    };
+    cursor.RemoveReceiver(cursor.main);
+    EXPECT_EQ(cursor.GetDefaultReceiver(), nullptr);
+    EXPECT_EQ(startOnce(), (std::vector<std::wstring>{L"EXTRA start ACTION1", L"START ACTION1 (gui)"}));
+
+    // A further receiver made the default is called once, first; adding one twice adds it once.
+    cursor.SetDefaultReceiver(&cursor.extra);
+    cursor.AddReceiver(cursor.main);
+    cursor.AddReceiver(cursor.main);
+    cursor.AddReceiver(cursor.extra);
+    EXPECT_EQ(startOnce(),
+              (std::vector<std::wstring>{L"EXTRA start ACTION1", L"MAIN start ACTION1", L"START ACTION1 (gui)"}));
+
+    cursor.RemoveReceiver(cursor.main);
+    cursor.RemoveReceiver(cursor.extra);
+    EXPECT_EQ(startOnce(), (std::vector<std::wstring>{L"START ACTION1"}));
 }
 
 TEST_F(CursorTest, LoadingWhileAnActionIsActiveLeavesNothingDangling)

@@ -4,7 +4,8 @@
 #include "engine/input/InputControl.h"
 #include "engine/input/InputControllerManager.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
+#include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,32 @@ TEST_F(InputControllerManagerTest, TheFirstDefinitionOfANameStays)
     ASSERT_EQ(manager.Get(L"KEY_A")->combos.size(), 1u);
     EXPECT_EQ(manager.Get(L"KEY_A")->combos[0].keys.size(), 1u);
     EXPECT_FALSE(manager.IsCheckOnEvent());
+}
+
+TEST_F(InputControllerManagerTest, NamesThatAreNoKeysButtonsOrAxesAreSkippedWithALineNamingTheFile)
+{
+    const TestSupport::DebugLines lines;
+    manager.Load(Parse(L"<MORE><CONTROL NAME=\"TYPO\"><KOMBO>"
+                       L"<KEYCOMBO>\"|VKC_NOPE|\" \"|VKC_B|\" \"|66|\"</KEYCOMBO>"
+                       L"<KEYCOMBO>\"|VKC_GONE|\"</KEYCOMBO>"
+                       L"<KEYCOMBO INPUT_MODE=\"UP\"/>"
+                       L"<MOUSEBUTTON_KOMBO>\"|THUMB|\"</MOUSEBUTTON_KOMBO>"
+                       L"<MOUSEAXIS_KOMBO>\"|Q|\" \"|PLUS|\" \"|Y|\" \"|MINUS|\"</MOUSEAXIS_KOMBO>"
+                       L"</KOMBO></CONTROL></MORE>"),
+                 L"keys.put");
+    const InputKombo& combo = manager.Get(L"TYPO")->combos.at(0);
+    // The known names stay; an entry whose only name was unknown would hold for any key and goes,
+    // while one that names nothing still means any key.
+    ASSERT_EQ(combo.keys.size(), 2u);
+    EXPECT_EQ(combo.keys[0].keyCodes, (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_B, VirtualKeyCode::VKC_B}));
+    EXPECT_TRUE(combo.keys[1].keyCodes.empty());
+    EXPECT_TRUE(combo.mouseButtons.empty());
+    ASSERT_EQ(combo.mouseAxes.size(), 1u);
+    EXPECT_EQ(combo.mouseAxes[0].axes.size(), 1u);
+    EXPECT_EQ(lines.Count("Engine::InputKombo::Load keys.put: "), 4u) << lines.text;
+    for (const char* line : {"KEYCOMBO names \"VKC_NOPE\", which is unknown: skipped!", "KEYCOMBO names \"VKC_GONE\"",
+                             "MOUSEBUTTON_KOMBO names \"THUMB\"", "MOUSEAXIS_KOMBO names \"Q\""})
+        EXPECT_TRUE(lines.Has(line)) << line << "\n" << lines.text;
 }
 
 TEST_F(InputControllerManagerTest, ControlsFollowEventsAndOnlyActiveOnesAreUpdated)

@@ -83,7 +83,7 @@ namespace
         std::shared_ptr<InputControl> reference;
     };
 
-    const Input nothing{};
+    const Input kNothing{};
 
     std::vector<Case> evaluationCases()
     {
@@ -91,17 +91,17 @@ namespace
         const int B = VirtualKeyCode::VKC_B;
         const int LEFT = MouseButton::LEFT;
         return {
-            {"an empty combo holds", L"<KOMBO/>", nothing, {true, 0, -10000, false}},
+            {"an empty combo holds", L"<KOMBO/>", kNothing, {true, 0, -10000, false}},
             {"references alone hold while inactive", L"<KOMBO><INPUTCONTROLKOMBOS>\"|REF|\"</INPUTCONTROLKOMBOS></KOMBO>",
-             nothing, {true, 0, -10000, false}},
+             kNothing, {true, 0, -10000, false}},
             {"an active reference passes its value", L"<KOMBO><INPUTCONTROLKOMBOS>\"|REF|\"</INPUTCONTROLKOMBOS></KOMBO>",
              {.referenceActive = true, .referenceValue = 0.75f}, {true, 0.75f, 0, false}},
             {"a reference does not make an entry hold",
              L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO><INPUTCONTROLKOMBOS>\"|NOT_THERE|\"</INPUTCONTROLKOMBOS></KOMBO>",
-             nothing, {false, 0, -10000, false}},
+             kNothing, {false, 0, -10000, false}},
             {"an empty key entry holds while any key is down", L"<KOMBO><KEYCOMBO/></KOMBO>", {.keysDown = {B}},
              {true, 1, 1, false}},
-            {"an empty key entry fails with all keys up", L"<KOMBO><KEYCOMBO/></KOMBO>", nothing,
+            {"an empty key entry fails with all keys up", L"<KOMBO><KEYCOMBO/></KOMBO>", kNothing,
              {false, 0, -10000, false}},
             {"only these refuses a further key", L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO>",
              {.keysDown = {A, B}}, {false, 0, -10000, false}},
@@ -184,14 +184,14 @@ TEST_F(InputKomboTest, ReadsNamesPairsAndUndeclaredWords)
                                   L"</KOMBO>");
     ASSERT_EQ(combo.keys.size(), 1u);
     EXPECT_EQ(combo.keys[0].mode, InputMode::DOWN);
-    EXPECT_EQ(combo.keys[0].keyCodes, (std::vector<VirtualKeyCode::Enumeration>{
-                                          VirtualKeyCode::VKC_SPACE, VirtualKeyCode::VKC_ZOOM, VirtualKeyCode::VKC_A}));
-    EXPECT_EQ(combo.mouseButtons[0].buttons,
-              (std::vector<MouseButton::Enumeration>{MouseButton::MIDDLE, MouseButton::LEFT}));
-    ASSERT_EQ(combo.mouseAxes.size(), 2u);
-    // The third value has no partner; "!MINUS" takes a bit away.
+    // Undeclared names are skipped (a line says so) rather than read as the name that sorts last.
+    EXPECT_EQ(combo.keys[0].keyCodes,
+              (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_SPACE, VirtualKeyCode::VKC_A}));
+    EXPECT_EQ(combo.mouseButtons[0].buttons, (std::vector<MouseButton::Enumeration>{MouseButton::MIDDLE}));
+    // The third value has no partner; "!MINUS" takes a bit away. The entry of an unknown axis only
+    // is dropped.
+    ASSERT_EQ(combo.mouseAxes.size(), 1u);
     EXPECT_EQ(combo.mouseAxes[0].axes, (std::vector<AxisSelector>{{AxisName::Y, AxisMode::PLUS}}));
-    EXPECT_EQ(combo.mouseAxes[1].axes, (std::vector<AxisSelector>{{AxisName::X, AxisMode::REVERSE}}));
 }
 
 TEST_F(InputKomboTest, SavingAndLoadingReproducesTheCombo)

@@ -5,7 +5,7 @@
 #include "engine/postprocess/PostProcess.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/IRenderer.h"
-#include "EffectsFixture.h"
+#include "plugins/d3d9/EffectsFixture.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/engine/math/Rectangle.h"
 #include "engine/postprocess/PostProcess.h"
-#include "engine/render/RenderStates.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/Texture2D.h"
 #include "PostProcessFixture.h"
 
 using Engine::Pass;

@@ -1,8 +1,9 @@
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/app/MyEngine.h"
+#include "support/FakeEnvironmentSource.h"
 #include "engine/postprocess/PostProcessIO.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/texture/Texture2D.h"
 #include "PostProcessFixture.h"
 
 #include <sstream>
@@ -163,6 +164,11 @@ TEST_F(PostProcessIOTest, TargetInputsBindTexturesAndClearThemAgain)
 
 TEST_F(PostProcessIOTest, BuiltInVariablesFollowTheEngine)
 {
+    // The engine's own live values come with the application library; a source with the display's
+    // size stands in for them.
+    TestSupport::FakeEnvironmentSource source;
+    source.screen = {static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight)};
+    const TestSupport::ScopedEnvironmentSource scoped(source);
     const auto time = Input(LR"x(<INPUT RESOURCE_NAME="t" FLOAT="-1" SRC_VALUE_NAME="$(ELAPSED_TIME)"/>)x");
     const auto screen = Input(LR"x(<INPUT RESOURCE_NAME="s" VEC2="0 0" SRC_VALUE_NAME="$(SCREEN_SIZE)"/>)x");
     EXPECT_EQ(BindOnce(*time).values, BuiltIn(L"$(ELAPSED_TIME)"));

@@ -1,12 +1,12 @@
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
-#include "engine/gui/GUISystem.h"
-#include "engine/gui/GUIWindow.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "engine/postprocess/PostProcessGuiHooks.h"
 #include "engine/postprocess/PostprocessManager.h"
-#include "engine/render/ISprite.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/RenderToTexture.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/target/RenderToTexture.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"
 #include "plugins/d3d9/D3DTexture2D.h"
@@ -335,6 +335,17 @@ namespace
             pp->SetScreenSize(cml::vector2i(kWidth, kHeight));
             pp->Draw(Engine::UnitQuad(), Engine::UnitQuad(), Engine::ZeroQuad());
             pp->SetTexture(L"g_Texture0", nullptr, true);
+            if (!menu)
+                return;
+            // The menu draws the pattern's left part into its capture, whose blurred result goes
+            // over the whole frame.
+            menu->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
+            pp->SetEffect(L"COPY");
+            pp->SetTexture(L"g_Texture0", pattern, true);
+            pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.6f, 1.0f)), Engine::UnitQuad(), Engine::ZeroQuad());
+            pp->SetTexture(L"g_Texture0", nullptr, true);
+            menu->EmitDrawStep(GUIDrawStep::POST_WINDOW);
+            renderer->GetSprite()->Flush();
         }
 
         // The frame presented, as the window shows it.
@@ -386,6 +397,8 @@ namespace
         }
 
         std::shared_ptr<D3D9::D3DTexture2D> pattern;
+        // The window of the shipped between-GUI hook, once added.
+        std::shared_ptr<GUIWindow> menu;
     };
 }
 
@@ -427,6 +440,29 @@ TEST_F(PatternedFrameTest, AChainHandsTheFrameOnAndShowsWhatCopyingAfterEachStep
         ASSERT_EQ(running, c.names);
         EXPECT_EQ(Differing(reference, Chained()), 0);
         EXPECT_EQ(Differing(reference, Chained()), 0) << "the second frame";
+    }
+}
+
+TEST_F(PatternedFrameTest, ABetweenGuiHookBeforeTheChainShowsWhatItShowedBeforeTheFrameWasHandedOn)
+{
+    // The hook blurs through the shared half-size targets, which a chain with the blur uses too;
+    // the look's own target takes the frame's place frame after frame. The capture keeps what the
+    // hook left in it, so the second frame differs from the first: frames are compared in turn.
+    menu = gui->Add(L"MAIN_MENU");
+    for (const std::vector<std::wstring>& names :
+         {std::vector<std::wstring>{L"GRADE_AND_VIGNETTE"}, std::vector<std::wstring>{L"BLUR", L"GRADE_AND_VIGNETTE"},
+          std::vector<std::wstring>{L"COLOR_GRADE", L"VIGNETTE"}})
+    {
+        SCOPED_TRACE(testing::PrintToString(names));
+        LoadShipped({});
+        ASSERT_EQ(manager->GetBetweenGuiHooks().size(), 1u);
+        const Platform::Image first = OneByOne(names);
+        const Platform::Image second = OneByOne(names);
+        Paint();
+        EXPECT_GT(Differing(second, Presented()), kWidth * kHeight / 2) << "the chain changed the frame";
+        LoadShipped(names);
+        EXPECT_EQ(Differing(first, Chained()), 0);
+        EXPECT_EQ(Differing(second, Chained()), 0) << "the second frame";
     }
 }
 

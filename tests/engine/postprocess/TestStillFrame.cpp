@@ -1,6 +1,6 @@
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/Environment.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/postprocess/StillFrame.h"

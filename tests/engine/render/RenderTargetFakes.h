@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/target/RenderTarget.h"
 #include "engine/render/SharedThisPtrComponent.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "support/FakeRenderer.h"

@@ -3,6 +3,7 @@
 #include "engine/sound/SoundManager.h"
 
 #include "FakeSound.h"
+#include "support/DebugLines.h"
 #include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,33 @@ TEST(SoundManager, OneRealPluginReplacesTheSilentOneAndLeavesNoneWhenUninstalled
     EXPECT_FALSE(manager.InstallSound(second));
     EXPECT_EQ(manager.GetSound(), first.get());
 
-    first->initResult = false;
-    EXPECT_FALSE(manager.Init());
-
     EXPECT_FALSE(manager.UninstallSound(second));
     EXPECT_TRUE(manager.UninstallSound(first));
     EXPECT_EQ(ErrorMessageOf([&] { manager.GetSound(); }), L"No Sound assigned");
     EXPECT_EQ(ErrorMessageOf([&] { manager.Init(); }), L"No Sound Plugin attached!");
+}
+
+TEST(SoundManager, APluginThatDoesNotStartGivesWayToTheSilentOneWithALine)
+{
+    // No sound device (or a broken sound server) is no reason for the game not to start.
+    SoundManager manager;
+    auto failing = std::make_shared<FakeSound>(manager.GetParams());
+    failing->initResult = false;
+    ASSERT_TRUE(manager.InstallSound(failing));
+    const TestSupport::DebugLines lines;
+    EXPECT_TRUE(manager.Init());
+    EXPECT_TRUE(manager.IsInitialised());
+    EXPECT_EQ(manager.GetSound()->GetName(), L"NULLSOUND");
+    EXPECT_EQ(lines.Count("Engine::SoundManager::Init"), 1u) << lines.text;
+    EXPECT_TRUE(lines.Has("did not start -> running without sound (NULLSOUND)!")) << lines.text;
+    EXPECT_TRUE(manager.GetSound()->CreateCue(L"MATCH", 0.0f, nullptr, nullptr).expired());
+
+    // The failed plug-in is no longer installed, and a working one may still take the place.
+    EXPECT_FALSE(manager.UninstallSound(failing));
+    auto working = std::make_shared<FakeSound>(manager.GetParams());
+    EXPECT_TRUE(manager.InstallSound(working));
+    EXPECT_TRUE(manager.Init());
+    EXPECT_EQ(manager.GetSound(), working.get());
 }
 
 TEST(SoundManager, MasterVolumeMovesBothVolumes)

@@ -24,7 +24,7 @@ namespace
     }
 
     // The volume mixer of the worked example: SOUND_VOLUME 0 ... 100 scales the volume 0 ... 1.
-    const std::wstring volumeMixer = LR"(
+    const std::wstring kVolumeMixer = LR"(
         <MIXER NAME="MASTER" MAX_VOLUME="1">
           <VARIABLES VARIABLE="SOUND_VOLUME" CONTROLS="VOLUME" OPERATION="DEFAULT" CALC_LENGTH_BY_POSITION="1">
             <CONTROLPOINT DATA="0" POSITION="0"/>
@@ -68,7 +68,7 @@ namespace
 
 TEST_F(SoundMixerTest, AVolumeMixerFollowsItsGlobalVariableTickByTick)
 {
-    Load(volumeMixer);
+    Load(kVolumeMixer);
     const auto cue = sound.MakeCue(L"MATCH");
     SoundFakes::Wave& wave = cue->CurrentWave();
     EXPECT_FLOAT_EQ(0.5f, wave.volume);

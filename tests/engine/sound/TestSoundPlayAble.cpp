@@ -30,12 +30,12 @@ namespace
         Fire, // the update timer passes the delay
     };
 
-    constexpr int noResult = -1;
+    constexpr int kNoResult = -1;
 
     struct Step
     {
         Action action;
-        int result = noResult; // Play and Stop: the expected answer
+        int result = kNoResult; // Play and Stop: the expected answer
     };
 
     struct State
@@ -64,26 +64,26 @@ namespace
             return wave.Play(0.5f);
         case Action::PauseOn:
             wave.Pause(true);
-            return noResult;
+            return kNoResult;
         case Action::PauseOff:
             wave.Pause(false);
-            return noResult;
+            return kNoResult;
         case Action::Stop:
             return wave.Stop();
         case Action::Fire:
             FireUpdateTimer();
-            return noResult;
+            return kNoResult;
         }
-        return noResult;
+        return kNoResult;
     }
 
-    const State isNew{1, false, false};
-    const State playing{0, false, true};
-    const State pausedState{1, false, true};
+    const State kIsNew{1, false, false};
+    const State kPlaying{0, false, true};
+    const State kPausedState{1, false, true};
 
-    const std::vector<Case> stateTable = {
-        {"PlayStartsOnceAndASecondPlayIsRefused", {{Action::Play, 1}, {Action::Play, 0}}, {"started"}, playing},
-        {"DelayedPlayStartsWhenTheUpdateTimerFires", {{Action::PlayLater, 0}, {Action::Fire}}, {"started"}, playing},
+    const std::vector<Case> kStateTable = {
+        {"PlayStartsOnceAndASecondPlayIsRefused", {{Action::Play, 1}, {Action::Play, 0}}, {"started"}, kPlaying},
+        {"DelayedPlayStartsWhenTheUpdateTimerFires", {{Action::PlayLater, 0}, {Action::Fire}}, {"started"}, kPlaying},
         {"StopCancelsADelayedStartAndCountsAsStopped",
          {{Action::PlayLater, 0}, {Action::Stop, 1}, {Action::Fire}},
          {"stopped"},
@@ -91,18 +91,18 @@ namespace
         {"APlayAtOnceReplacesAPendingDelayedOne",
          {{Action::PlayLater, 0}, {Action::Play, 1}, {Action::Fire}},
          {"started"},
-         playing},
-        {"PausingANewPlayableDoesNothing", {{Action::PauseOn}}, {}, isNew},
-        {"ContinuingANewPlayableStartsIt", {{Action::PauseOff}}, {"started"}, playing},
-        {"PausingTwiceSignalsOnce", {{Action::Play, 1}, {Action::PauseOn}, {Action::PauseOn}}, {"started", "paused"}, pausedState},
+         kPlaying},
+        {"PausingANewPlayableDoesNothing", {{Action::PauseOn}}, {}, kIsNew},
+        {"ContinuingANewPlayableStartsIt", {{Action::PauseOff}}, {"started"}, kPlaying},
+        {"PausingTwiceSignalsOnce", {{Action::Play, 1}, {Action::PauseOn}, {Action::PauseOn}}, {"started", "paused"}, kPausedState},
         {"ContinuingAPausedPlayableResumesIt",
          {{Action::Play, 1}, {Action::PauseOn}, {Action::PauseOff}},
          {"started", "paused", "resumed"},
-         playing},
-        {"ContinuingAPlayingPlayableDoesNothing", {{Action::Play, 1}, {Action::PauseOff}}, {"started"}, playing},
+         kPlaying},
+        {"ContinuingAPlayingPlayableDoesNothing", {{Action::Play, 1}, {Action::PauseOff}}, {"started"}, kPlaying},
         {"StoppingTwiceSignalsOnce", {{Action::Play, 1}, {Action::Stop, 1}, {Action::Stop, 1}}, {"started", "stopped"}, {0, true, false}},
-        {"StoppingANewPlayableChangesNothing", {{Action::Stop, 1}}, {}, isNew},
-        {"AFailedDeviceStartLeavesItNew", {{Action::Play, 0}}, {}, isNew, false},
+        {"StoppingANewPlayableChangesNothing", {{Action::Stop, 1}}, {}, kIsNew},
+        {"AFailedDeviceStartLeavesItNew", {{Action::Play, 0}}, {}, kIsNew, false},
         {"PausingAStoppedPlayableDoesNothing",
          {{Action::Play, 1}, {Action::Stop, 1}, {Action::PauseOn}, {Action::PauseOff}},
          {"started", "stopped"},
@@ -112,7 +112,7 @@ namespace
 
 TEST(SoundPlayAble, StateTable)
 {
-    for (const Case& c : stateTable)
+    for (const Case& c : kStateTable)
     {
         SCOPED_TRACE(c.name);
         Wave wave(L"A");
@@ -121,7 +121,7 @@ TEST(SoundPlayAble, StateTable)
         for (size_t i = 0; i < c.steps.size(); ++i)
         {
             const int result = Perform(wave, c.steps[i].action);
-            if (c.steps[i].result != noResult)
+            if (c.steps[i].result != kNoResult)
             {
                 EXPECT_EQ(c.steps[i].result, result) << "step " << i;
             }

@@ -2,7 +2,7 @@
 
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/FormattedText.h"
-#include "engine/render/SpriteDraw.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/text/TextDrawCache.h"
 #include "support/FakeRenderer.h"
 
@@ -65,7 +65,7 @@ TEST_F(TextDrawCacheTest, WithoutPassesEachLetterIsDrawnOnceInItsColour)
     EXPECT_EQ(b.letterNumber, 1);
     EXPECT_EQ(b.rawIndex, 1);
     EXPECT_EQ(b.character, L'b');
-    EXPECT_EQ(b.wordText, L"ab");
+    EXPECT_EQ(b.WordText(), L"ab");
     EXPECT_EQ(built.GetLetterInfos()[2].wordIndex, 2);
 }
 
@@ -124,7 +124,8 @@ TEST_F(TextDrawCacheTest, TheCursorFollowsThePassesUnlessTheyDrawNothing)
         {
             EXPECT_EQ(withCursor.GetLetterInfos().back().character, L'|');
             EXPECT_EQ(withCursor.GetLetterInfos().back().wordIndex, -1);
-            EXPECT_TRUE(withCursor.GetLetterInfos().back().wordText.empty());
+            EXPECT_TRUE(withCursor.GetLetterInfos().back().WordText().empty());
+            EXPECT_FALSE(withCursor.GetLetterInfos().back().word);
         }
     }
 }
@@ -182,4 +183,42 @@ TEST_F(TextDrawCacheTest, RebuildsOnlyWhenLayoutFontOrStyleChanged)
     const TextDrawCache copy(*cache);
     EXPECT_TRUE(copy.GetDraws().empty());
     EXPECT_EQ(copy.GetFont().lock(), other);
+}
+
+TEST_F(TextDrawCacheTest, ALongWordIsSharedByItsLettersNotCopied)
+{
+    // Texts without blanks (a long address, a language without spaces) are one word.
+    const std::wstring word(20000, L'w');
+    const TextDrawCache& built = Build(word, nullptr, RECTANGLE<float>(0, 0, 300000, 100));
+    ASSERT_EQ(built.GetLetterInfos().size(), word.size());
+    const TextDrawCache::LetterInfo& first = built.GetLetterInfos().front();
+    ASSERT_TRUE(first.word);
+    EXPECT_EQ(first.WordText(), word);
+    EXPECT_EQ(built.GetLetterInfos().back().word, first.word);
+}
+
+TEST_F(TextDrawCacheTest, RingsSamplesPassesAndDrawsAreBounded)
+{
+    using Pass = FontStyle::Pass;
+    const size_t mostPerLetter = (Pass::kMaxRings + 1) * Pass::kMaxSamples;
+    // The largest counts once looped for ever (ring <= rings never ends at 2^32 - 1).
+    EXPECT_EQ(Build(L"a", Style(L"<STYLE RING=\"4294967295\" SAMPLES=\"4294967295\" RADIUS=\"2\"/>")).GetDraws().size(),
+              mostPerLetter);
+    FontStyle made;
+    Pass endless;
+    endless.rings = 0xFFFFFFFFu;
+    endless.samples = 0xFFFFFFFFu;
+    made.AddPass(endless);
+    EXPECT_EQ(Build(L"a", std::make_shared<FontStyle>(made)).GetDraws().size(), mostPerLetter);
+
+    std::wstring passes;
+    for (int i = 0; i < 40; ++i)
+        passes += L"<STYLE/>";
+    EXPECT_EQ(Style(passes)->GetPassCount(), FontStyle::kMaxPasses);
+
+    // Sixteen letters in the largest style would be 278,528 draws.
+    std::wstring widest;
+    for (size_t i = 0; i < FontStyle::kMaxPasses; ++i)
+        widest += L"<STYLE RING=\"16\" SAMPLES=\"64\"/>";
+    EXPECT_EQ(Build(L"abcdefghijklmnop", Style(widest)).GetDraws().size(), FormattedText::kMaxGlyphDraws);
 }

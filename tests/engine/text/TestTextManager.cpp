@@ -6,7 +6,8 @@
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
-#include "platform/win32/Console.h"
+#include "platform/win32/system/Console.h"
+#include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -178,12 +179,71 @@ TEST_F(Texts, ResolveReferencesReplacesMarkersAlsoInsideReplacedTexts)
         EXPECT_EQ(texts.ResolveReferences(entry.in), entry.out) << entry.in;
 }
 
-TEST_F(Texts, AVariableThatUsesItselfSettles)
+TEST_F(Texts, AVariableThatUsesItselfKeepsItsMarkerAsWritten)
 {
     LanguageText& loop = texts.GetText(L"$(LOOP)");
     loop.SetText(L"x$(LOOP)");
-    EXPECT_TRUE(texts.GetString(L"$(LOOP)").starts_with(L"xx"));
+    EXPECT_EQ(texts.GetString(L"$(LOOP)"), L"x$(LOOP)");
     EXPECT_EQ(listener.variables.back(), L"$(LOOP)");
+
+    // Defined in a file, the definition is kept (it used to give way to the empty holder its own
+    // marker registered while it was read), and a text using it shows it once.
+    load(L"<TEXT NAME=\"$(SELF)\">\"|a $(SELF) b|\"</TEXT>"
+         L"<TEXT NAME=\"USER\" LANG=\"GER\">\"|[$(SELF)]|\"</TEXT>");
+    EXPECT_EQ(texts.GetString(L"$(SELF)"), L"a $(SELF) b");
+    EXPECT_EQ(texts.GetString(L"USER"), L"[a $(SELF) b]");
+}
+
+TEST_F(Texts, VariablesThatDoubleEachOtherAreCutAtTheLongestText)
+{
+    // V0 uses V1 twice, V1 uses V2 twice ... 40 levels, each read after the one it uses: 2^41
+    // characters unbounded.
+    std::wstring body = L"<TEXT NAME=\"$(V40)\">\"|xy|\"</TEXT>";
+    for (int i = 39; i >= 0; --i)
+        body += L"<TEXT NAME=\"$(V" + std::to_wstring(i) + L")\">\"|$(V" + std::to_wstring(i + 1) + L")$(V" +
+                std::to_wstring(i + 1) + L")|\"</TEXT>";
+    body += L"<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|[$(V0)]|\"</TEXT>";
+    // Two variables that use each other twice grow on every refresh pass.
+    body += L"<TEXT NAME=\"$(PING)\">\"|p$(PONG)$(PONG)|\"</TEXT><TEXT NAME=\"$(PONG)\">\"|q$(PING)$(PING)|\"</TEXT>";
+    const TestSupport::DebugLines lines;
+    load(body);
+    // One line for each text that had to be cut, the first time.
+    EXPECT_EQ(lines.Count("Engine::LanguageText $(V0) cut to 65536 characters"), 1u) << lines.text;
+    EXPECT_EQ(lines.Count("Engine::LanguageText $(V24) cut to 65536 characters"), 1u);
+    EXPECT_FALSE(lines.Has("Engine::LanguageText $(V25) cut"));
+
+    std::wstring expected;
+    for (int i = 0; i < 32; ++i)
+        expected += L"xy";
+    EXPECT_EQ(texts.GetString(L"$(V35)"), expected);
+    EXPECT_EQ(texts.GetString(L"$(V0)").size(), LanguageText::kMaxLength);
+    const std::wstring& shown = texts.GetString(L"SHOWN");
+    ASSERT_EQ(shown.size(), LanguageText::kMaxLength);
+    EXPECT_EQ(shown.substr(0, 5), L"[xyxy");
+
+    // Changing a variable refreshes every text within the bounds.
+    texts.GetVariable(L"$(PING)").SetText(L"p$(PONG)$(PONG)");
+    texts.GetVariable(L"$(V40)").SetText(L"z");
+    for (const wchar_t* id : {L"$(V0)", L"SHOWN", L"$(PING)", L"$(PONG)"})
+        EXPECT_LE(texts.GetString(id).size(), LanguageText::kMaxLength) << id;
+    EXPECT_EQ(texts.GetString(L"$(V39)"), L"zz");
+}
+
+TEST_F(Texts, ReferencesThatDoubleEachOtherAreCutToo)
+{
+    std::wstring body;
+    for (int i = 0; i < 40; ++i)
+        body += L"<TEXT NAME=\"T" + std::to_wstring(i) + L"\" LANG=\"GER\">\"|#(T" + std::to_wstring(i + 1) + L")#(T" +
+                std::to_wstring(i + 1) + L")|\"</TEXT>";
+    body += L"<TEXT NAME=\"T40\" LANG=\"GER\">\"|ab|\"</TEXT>";
+    load(body);
+    // 2^21 characters: cut.
+    const std::wstring resolved = texts.ResolveReferences(L"#(T20)");
+    EXPECT_LE(resolved.size(), LanguageText::kMaxLength);
+    EXPECT_EQ(resolved.substr(0, 4), L"abab") << std::string(resolved.begin(), resolved.begin() + 60);
+    EXPECT_EQ(texts.ResolveReferences(L"#(T36)"), L"abababababababababababababababab");
+    // Nested deeper than the references may go, the innermost markers stay as written.
+    EXPECT_EQ(texts.ResolveReferences(L"#(T0)").substr(0, 6), L"#(T32)");
 }
 
 TEST_F(Texts, LoadingLogsTheNewTextAndTheFurtherVersion)

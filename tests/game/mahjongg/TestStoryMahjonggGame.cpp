@@ -1,21 +1,27 @@
 #include "game/mahjongg/StoryMahjonggGame.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "engine/postprocess/PostprocessManager.h"
-#include "engine/render/BaseTexture.h"
+#include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/RenderTargetFakes.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
 #include "game/misc/MusicManager.h"
-#include "platform/win32/Clock.h"
+#include "game/misc/profile/ProfilManager.h"
+#include "game/misc/particles/PartikelManager.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/text/LanguageManager.h"
@@ -183,7 +189,7 @@ TEST(StoryMahjonggGame, LoadsTheTextFilesInNameOrder)
 TEST(StoryMahjonggGame, TheShippedTextsNameTheProductAndItsVersionInBothLanguages)
 {
     TestSupport::MountList mounts;
-    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR "/");
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
     TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 1, true);
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     // The settings asked for English before the texts were there.
@@ -271,4 +277,134 @@ TEST(StoryMahjonggGame, RunsTheActivePostProcessesOfPostprocessPpBeforeEachFrame
     }
     holder = saved;
     EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));
+}
+
+TEST(StoryMahjonggGame, KeepsThePlayersProfilesInTheSaveFolder)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    TestSupport::MountList::MountFolder(folder.Root(), 0, false);
+    // The lines about the profile file; the other content files are missing here.
+    std::string errors;
+    Platform::SetDebugOutputObserver([&errors](const std::string& line) {
+        if (line.find(" ERR ") != std::string::npos && line.find("profile.prf") != std::string::npos)
+            errors += line;
+    });
+
+    // The first start writes the file as it ends: the root and the manager's empty variables.
+    {
+        Mahjongg::StoryMahjonggGame game;
+        ASSERT_TRUE(game.GetProfilManager());
+        EXPECT_EQ(game.GetProfilManager()->GetCount(), 0u);
+        EXPECT_EQ(game.GetProfilManager()->GetMaxProfils(), 10u);
+        EXPECT_FALSE(folder.Exists("profile.prf"));
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        game.GetProfilManager()->DeleteProfil(game.GetProfilManager()->Get(L"Anna"));
+    }
+    Engine::XML::Node stored;
+    ASSERT_TRUE(stored.Load(std::wstring(L"profile.prf")));
+    EXPECT_EQ(stored.GetName(), L"PROFILMANAGER");
+    ASSERT_EQ(stored.GetChildCount(std::wstring(), true), 1u);
+    EXPECT_TRUE(stored.GetChild(L"VARIABLES", -1, false)->IsEmpty(true));
+
+    // The second start reads it without a complaint.
+    {
+        Mahjongg::StoryMahjonggGame game;
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+    }
+    EXPECT_EQ(errors, "");
+
+    // A file cut in half is kept aside with one line, and a fresh one is written at the end.
+    const std::string whole = folder.Read("profile.prf");
+    folder.Write("profile.prf", whole.substr(0, whole.size() / 2));
+    {
+        Mahjongg::StoryMahjonggGame game;
+        EXPECT_EQ(game.GetProfilManager()->GetCount(), 0u);
+    }
+    Platform::SetDebugOutputObserver({});
+    EXPECT_EQ(folder.Read("profile.prf.bad"), whole.substr(0, whole.size() / 2));
+    EXPECT_NE(errors.find("profile.prf ends before its root element does: kept as profile.prf.bad"), std::string::npos)
+        << errors;
+    ASSERT_TRUE(stored.Load(std::wstring(L"profile.prf")));
+    EXPECT_EQ(stored.GetChildCount(L"PROFIL", true), 0u);
+}
+
+TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "partikel");
+    folder.Write("partikel/partikel.par", R"(<PARTIKELSYSTEM><PROPERTYS TIME_STEPS="0.02"/><PREFABS>
+        <SPLINE_PREFABS><SPLINE NAME="ARC"/></SPLINE_PREFABS>
+        <PARTIKEL_PREFABS><PARTIKEL NAME="GLOW"/><PARTIKEL NAME="SPARK" PREFAB="GLOW"/></PARTIKEL_PREFABS>
+        </PREFABS></PARTIKELSYSTEM>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+    Mahjongg::StoryMahjonggGame game;
+    const Misc::PartikelManager* particles = game.GetPartikelManager();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_DOUBLE_EQ(particles->GetTimeStep(), 0.02);
+    EXPECT_EQ(particles->GetAll().size(), 2u);
+    EXPECT_EQ(particles->GetSplinePrefabs().size(), 1u);
+}
+
+TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThemInTheLog)
+{
+    TestSupport::MountList mounts;
+    // A player's own second settings file, read after the shipped one.
+    TestSupport::TempFolder own;
+    own.Write("default_propertys.cfg", "<PROPERTYS MIX_SPEED=\"2\" COMBO_END_AT=\"5\"/>");
+    // No particles: their textures go to the renderer's own manager, which outlives the game. The
+    // mount list is searched in ascending priority, so this folder comes before the shipped one.
+    TestSupport::TempFolder noParticles;
+    std::filesystem::create_directories(noParticles.Path() / "partikel");
+    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
+    TestSupport::MountList::MountFolder(own.Root(), 3, true);
+    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
+    {
+        const std::string path = TestSupport::BesideTestExecutable(folder);
+        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
+    }
+    // The shipped content plays music and draws: a sound and a renderer that only keep account.
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const sounds = engine->GetSoundManager();
+    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+    ASSERT_TRUE(sounds->InstallSound(sound));
+    Engine::DisplayBaseParams params;
+    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            Platform::SetDebugOutputObserver({});
+            engine->GetDisplay()->UninstallRenderer(renderer);
+            sounds->UninstallSound(sound);
+        }
+        Engine::MyEngine* engine;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        Engine::SoundManager* sounds;
+        std::shared_ptr<SoundFakes::Sound> sound;
+    } uninstall{engine, renderer, sounds, sound};
+    std::string lines;
+    Platform::SetDebugOutputObserver([&lines](const std::string& line) {
+        if (line.find("MAHJONGG") != std::string::npos)
+            lines += line;
+    });
+    {
+        Mahjongg::StoryMahjonggGame game;
+        const std::shared_ptr<Mahjongg::MahjonggPropertys>& settings = game.GetMahjonggPropertys();
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->comboStartAt, 2u);
+        EXPECT_EQ(settings->comboEndAt, 5u);
+        EXPECT_FLOAT_EQ(settings->mixSpeed, 2.0f);
+        EXPECT_DOUBLE_EQ(settings->points[Mahjongg::PointsType::MIX], -250.0);
+        EXPECT_FLOAT_EQ(settings->maxComboMultiplier, 3.0f);
+        EXPECT_EQ(settings->GetSteinSet()->GetName(), L"CLASSIC");
+        EXPECT_EQ(renderer->TextureManagerCount(), 1u);
+        EXPECT_EQ(Mahjongg::StoryMahjonggGame::DescribeSteinSets(*settings),
+                  L"Tile sets: CLASSIC (42 types), JADE (42 types); active: CLASSIC");
+    }
+    EXPECT_EQ(lines, "") << "no warning about the mahjong content";
+    EXPECT_EQ(renderer->TextureManagerCount(), 0u) << "the game gave the settings' texture manager back";
 }

@@ -31,7 +31,7 @@ namespace
         std::wstring active;
     };
 
-    const wchar_t* const definitions = LR"(<SOUNDS>
+    const wchar_t* const kDefinitions = LR"(<SOUNDS>
         <CUE NAME="SONG" LOOP="-1"><WAVES_TO_PLAY><WAVE WAVE="song"/></WAVES_TO_PLAY></CUE>
         <CUE NAME="OTHER" LOOP="-1"><WAVES_TO_PLAY><WAVE WAVE="other"/></WAVES_TO_PLAY></CUE>
         <GLOBAL_VARIABLE NAME="X" VAR_VALUE="0"/>
@@ -54,7 +54,7 @@ protected:
         sound = std::make_shared<SoundFakes::Sound>(manager->GetParams());
         EXPECT_TRUE(manager->InstallSound(sound));
         previous = sound;
-        sound->LoadDefinitions(definitions);
+        sound->LoadDefinitions(kDefinitions);
     }
 
     std::unique_ptr<MusicManager> Load(const std::wstring& channels)

@@ -1,6 +1,6 @@
 #include "game/misc/Video.h"
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 
 #include <gtest/gtest.h>

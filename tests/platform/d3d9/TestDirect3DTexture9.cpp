@@ -1,7 +1,7 @@
 #include "platform/d3d9/Direct3DTexture9.h"
 
 #include "platform/d3d9/Direct3DDevice9.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/window/Window.h"
 #include "support/D3D9Device.h"
 
 #include <epoxy/gl.h>

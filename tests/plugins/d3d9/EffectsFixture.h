@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "RendererFixture.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -18,7 +18,7 @@ protected:
         RendererFixture::SetUp();
         savedRoot = Engine::EffectManager::GetEffectRootFolder();
         Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-        const std::string data = std::string(PROJECT_DATA) + "/";
+        const std::string data = MAHJONGG_DATA_DIR;
         TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 0, true);
         TestSupport::MountList::MountFolder(save.Root(), 10, false);
         InitDisplay();

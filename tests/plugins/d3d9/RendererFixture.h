@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/d3d9/Direct3DTexture9.h"
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "plugins/windesktop/WinDesktopWindow.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/render/RenderStates.h"
+#include "engine/render/state/RenderStates.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "EffectsFixture.h"

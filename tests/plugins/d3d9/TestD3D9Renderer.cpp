@@ -2,12 +2,15 @@
 
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
-#include "platform/win32/Clock.h"
-#include "platform/win32/MessageBox.h"
+#include "engine/render/texture/ImageCodec.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/window/MessageBox.h"
 
 #include "plugins/d3d9/D3D9RenderStates.h"
 
 #include "support/ErrorMessage.h"
+
+#include <epoxy/gl.h>
 
 #include <chrono>
 #include <string>
@@ -139,6 +142,14 @@ TEST_F(RendererFixture, InitCreatesTheDeviceForTheModeAndFramesReachTheBackBuffe
     EXPECT_EQ(parameters.hDeviceWindow, window->GetWindowHandle());
     EXPECT_EQ(display->GetCurrentMode().width, kWidth);
     EXPECT_EQ(display->GetCurrentMode().format, DisplayFormat::ARGB8_U);
+    // Images are decoded up to the device's largest texture.
+    GLint largest = 0;
+    ASSERT_TRUE(Device()->MakeCurrent());
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int32_t decoded[2] = {};
+    Engine::GetLargestImageSize(decoded);
+    EXPECT_EQ(decoded[0], largest);
+    EXPECT_EQ(decoded[1], largest);
 
     std::wstring vertexTextures;
     EXPECT_TRUE(engine->GetEnvironment()->GetString(L"VERTEX_TEXTURES", vertexTextures));

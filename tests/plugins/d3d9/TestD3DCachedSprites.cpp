@@ -1,7 +1,7 @@
 #include "plugins/d3d9/D3DCachedSprites.h"
 
-#include "engine/render/RenderTarget.h"
-#include "engine/render/RenderToTexture.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/target/RenderToTexture.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "SpriteFixture.h"

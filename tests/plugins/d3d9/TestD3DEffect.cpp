@@ -2,10 +2,10 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/Tiger.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "platform/d3dx/EffectBinary.h"
-#include "platform/win32/Console.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/system/Console.h"
+#include "platform/win32/window/MessageBox.h"
 #include "plugins/d3d9/D3DEffect.h"
 #include "RendererFixture.h"
 #include "support/MountList.h"
@@ -34,14 +34,14 @@ namespace
                                 "@pass P0 vertex=vs fragment=fs\n"
                                 "#endif\n";
 
-    // Lets the effect log's ERR and INFO lines through to the console while it lives and reads
+    // Lets the effect log's ERR, WARN and INFO lines through to the console while it lives and reads
     // back what came since. Blanks are dropped on both sides, since the console wraps long lines.
     class EffectLogLines
     {
     public:
         EffectLogLines()
         {
-            for (const int level : {Engine::LogLevel::ERR, Engine::LogLevel::INFO})
+            for (const int level : {Engine::LogLevel::ERR, Engine::LogLevel::WARN, Engine::LogLevel::INFO})
             {
                 saved.push_back({level, Engine::Log::ReportingLevel(level), Engine::Log::ConsoleLevel(level)});
                 Engine::Log::ReportingLevel(level) = Engine::LogThreshold::L4;
@@ -210,44 +210,95 @@ TEST_F(D3DEffectTest, TheFirstStartCompilesAndWritesTheSecondLoadsTheCache)
     EXPECT_EQ(CacheFiles().size(), 3u);
 }
 
-TEST_F(D3DEffectTest, AGarbageCacheFileIsReportedRecompiledAndOverwritten)
+TEST_F(D3DEffectTest, ACacheFileThatIsNoSoundCompiledEffectIsReportedRecompiledAndOverwritten)
 {
     Start();
     const std::vector<std::string> written = CacheFiles();
     ASSERT_EQ(written.size(), 1u);
-    save.Write("FXCache/" + written[0], "MJFX garbage");
-    const int compiledBefore = Platform::EffectShaderCompilations();
-    auto manager = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN Cache is not OK -> Trying recompile!",
-                                 L"D3D9::D3DEffect::CreateFromNode MAIN is OK"});
+    const auto compiledForm = [](const std::string& text)
+    {
+        Platform::CompiledEffect effect;
+        effect.text = text;
+        const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(effect);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        // Shaders compiled in trying the damaged file itself.
+        int tried;
+    } damaged[] = {
+        {"the format's mark over garbage", "MJFX garbage", 0},
+        // The effect maker takes text as a source: this one would make an effect with nothing in it.
+        {"garbage without the mark", "this is no effect at all\n", 0},
+        {"a sound header over a body that does not build",
+         compiledForm("@glsl fs\nvoid main() { broken }\n@end\n@technique T\n@pass P vertex=fs fragment=fs\n"), 2},
+        {"a sound header over an effect without a technique", compiledForm("@glsl fs\nvoid main() {}\n@end\n"), 0},
+    };
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE(c.what);
+        save.Write("FXCache/" + written[0], c.bytes);
+        const int compiledBefore = Platform::EffectShaderCompilations();
+        auto manager = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN Cache is not OK -> Trying recompile!",
+                                     L"D3D9::D3DEffect::CreateFromNode MAIN is OK"});
+        EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
+        // Cache trouble is no reason to stop the program at a message box.
+        EXPECT_TRUE(boxes.empty());
+        // MAIN is compiled again; INNER then reads the file MAIN wrote over the damaged one.
+        EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, c.tried + 2);
+        const std::string rewritten = save.Read("FXCache/" + written[0]);
+        Platform::CompiledEffect read;
+        EXPECT_TRUE(Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(rewritten.data()), rewritten.size(), read));
+        EXPECT_NE(read.text.find("@technique"), std::string::npos);
+        EXPECT_EQ(CacheFiles(), written);
+    }
+}
+
+TEST_F(D3DEffectTest, ACacheThatCanNotBeWrittenIsLoggedAndTheEffectGoesOn)
+{
+    // A file where the cache folder should be: no cache file can be made below it, root or not.
+    save.Write("FXCache", "in the way");
+    const EffectLogLines lines;
+    auto manager = Start();
     EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].rfind(L"Error!:  MAIN D3DXCreateEffect() failed!", 0), 0u) << boxes[0];
-    // MAIN is compiled again; INNER then reads the file MAIN wrote over the garbage.
-    EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, 2);
-    EXPECT_EQ(boxes.size(), 1u);
-    const std::string rewritten = save.Read("FXCache/" + written[0]);
-    Platform::CompiledEffect read;
-    EXPECT_TRUE(Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(rewritten.data()), rewritten.size(), read));
-    EXPECT_EQ(CacheFiles(), written);
+    EXPECT_TRUE(lines.Saw(L"D3D9::D3DEffect::CreateFromNode MAIN cache file FXCache\\"));
+    EXPECT_TRUE(lines.Saw(L"not written, the effect goes on as compiled: FOPEN_S"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(D3DEffectTest, InDebugModeTheCacheIsNeitherReadNorWritten)
 {
-    engine->ParseCommandLine(L"-DEBUG 1");
+    engine->SetDebugMode(true);
     auto manager = Start();
-    engine->ParseCommandLine(L"-DEBUG 0");
+    engine->SetDebugMode(false);
     EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
     EXPECT_TRUE(CacheFiles().empty());
 }
 
-TEST_F(D3DEffectTest, BrokenSourcesAreShownAndNotRegistered)
+TEST_F(D3DEffectTest, BrokenSourcesAreLoggedAndNotRegistered)
 {
-    content.Write("Effects/main.fx", "@glsl fs\nvoid main() { broken }\n@end\n@technique T\n@pass P vertex=fs fragment=fs\n");
-    auto manager = Start();
-    EXPECT_FALSE(manager->GetEffect(L"MAIN").lock());
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes[0].find(L"CompileEffect() failed!"), std::wstring::npos);
-    EXPECT_TRUE(CacheFiles().empty());
+    const struct
+    {
+        const char* source;
+        const wchar_t* line;
+    } broken[] = {
+        {"@glsl fs\nvoid main() { broken }\n@end\n@technique T\n@pass P vertex=fs fragment=fs\n", L"CompileEffect() failed!"},
+        {"@glsl fs\nvoid main() {}\n@end\n", L"no @technique"},
+    };
+    for (const auto& c : broken)
+    {
+        SCOPED_TRACE(c.source);
+        content.Write("Effects/main.fx", c.source);
+        const EffectLogLines lines;
+        auto manager = Start();
+        EXPECT_FALSE(manager->GetEffect(L"MAIN").lock());
+        EXPECT_TRUE(lines.Saw(c.line));
+        // Effects are content: a broken one is no reason for a message box.
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(CacheFiles().empty());
+    }
 }
 
 TEST_F(D3DEffectTest, SettersOnANeverCreatedEffectDoNothingAndTheRendererHandsOutItsManager)

@@ -1,7 +1,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/EffectManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DPostProcessRenderer.h"

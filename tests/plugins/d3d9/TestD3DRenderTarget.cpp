@@ -1,7 +1,7 @@
 #include "plugins/d3d9/D3DRenderTarget.h"
 
-#include "engine/render/RenderToTexture.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/target/RenderToTexture.h"
+#include "engine/render/texture/Texture2D.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/D3DTexture2D.h"
 #include "support/XMLElement.h"

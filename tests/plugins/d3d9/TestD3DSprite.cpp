@@ -1,5 +1,5 @@
 #include "engine/engine/app/FrameStatistics.h"
-#include "engine/render/SpriteGeometry.h"
+#include "engine/render/sprite/SpriteGeometry.h"
 #include "platform/d3d9/Direct3DVertexBuffer9.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "plugins/d3d9/D3DTexture2D.h"

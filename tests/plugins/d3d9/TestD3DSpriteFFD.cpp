@@ -1,8 +1,8 @@
-#include "engine/anim/FFD.h"
+#include "engine/anim/ffd/FFD.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/Effect.h"
-#include "engine/render/SharedTexture.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/effect/Effect.h"
+#include "engine/render/texture/SharedTexture.h"
+#include "engine/render/texture/Texture2D.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "EffectsFixture.h"
 

@@ -1,8 +1,8 @@
-#include "engine/anim/AnimatedMesh.h"
-#include "engine/anim/AnimatedMeshManager.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureManager.h"
+#include "engine/anim/mesh/AnimatedMesh.h"
+#include "engine/anim/mesh/AnimatedMeshManager.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
 #include "plugins/d3d9/D3DSprite.h"
 #include "RendererFixture.h"
 #include "support/ImageFixtures.h"
@@ -33,7 +33,7 @@ namespace
             RendererFixture::SetUp();
             savedRoot = Engine::EffectManager::GetEffectRootFolder();
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            for (const std::string& folder : {std::string(PROJECT_DATA) + "/", std::string(BUILT_CONTENT) + "/"})
+            for (const std::string& folder : {std::string(MAHJONGG_DATA_DIR), std::string(MAHJONGG_CONTENT_DIR)})
                 TestSupport::MountList::MountFolder(std::wstring(folder.begin(), folder.end()), 0, true);
             TestSupport::MountList::MountFolder(save.Root(), 10, false);
             InitDisplay();

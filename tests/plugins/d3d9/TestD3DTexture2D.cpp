@@ -1,9 +1,10 @@
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/render/texture/ImageCodec.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/D3DTexelFormat.h"
 #include "plugins/d3d9/D3DTexture2D.h"
+#include "support/DebugLines.h"
 #include "support/ImageFixtures.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -23,7 +24,7 @@ namespace
 {
     // The list of file systems is made before the engine singleton, so that it outlives the
     // engine's release at exit, which empties it.
-    const bool fileSystemsFirst = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsFirst = (Engine::FileSystems::Get(), true);
 
     class TextureFixture : public RendererFixture
     {
@@ -353,8 +354,10 @@ TEST_F(TextureFixture, ImageTexturesAreSuspendedWhenIdleAndComeBackDecodedAgain)
 TEST_F(TextureFixture, ATextureTheDeviceCannotReadBackReadsAsTransparent)
 {
     const auto texture = Described({}, 4, 4);
+    texture->SetName(L"unreadable");
     ASSERT_TRUE(texture->Fill(ColorRGBA(1, 0, 0, 1), texture->GetImageRect(), 0));
     ASSERT_FALSE(texture->GetMainTexture()->HasCopy(0)) << "a fill writes without keeping a copy";
+    TestSupport::DebugLines lines;
     Platform::FailTextureReadBacks(-1);
     ColorRGBA texel(1, 1, 1, 1);
     EXPECT_TRUE(texture->GetTexel(texel, 2, 2));
@@ -363,6 +366,9 @@ TEST_F(TextureFixture, ATextureTheDeviceCannotReadBackReadsAsTransparent)
     ASSERT_TRUE(texture->GetTexels(texels, RECTANGLE<int>(0, 0, 4, 4)));
     EXPECT_EQ(texels->GetData()[3], 0);
     Platform::FailTextureReadBacks(0);
+    // One warning for the texture, however often it is read.
+    EXPECT_EQ(lines.Count("refused to read back"), 1u) << lines.text;
+    EXPECT_TRUE(lines.Has("unreadable")) << lines.text;
     // Reads alone wrote nothing: the device still holds the fill.
     ASSERT_TRUE(texture->GetTexel(texel, 2, 2));
     EXPECT_EQ(texel, ColorRGBA(1, 0, 0, 1));

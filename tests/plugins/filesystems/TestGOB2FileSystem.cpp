@@ -5,7 +5,7 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "plugins/filesystems/GOBWriter.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"
@@ -57,24 +57,24 @@ namespace
     class ErrorLines
     {
     public:
-        ErrorLines() : m_saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
+        ErrorLines() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
         {
             Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L1;
-            Platform::SetDebugOutputObserver([this](const std::string& text) { m_seen += text; });
+            Platform::SetDebugOutputObserver([this](const std::string& text) { seen += text; });
         }
         ~ErrorLines()
         {
             Platform::SetDebugOutputObserver({});
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = m_saved;
+            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = saved;
         }
         ErrorLines(const ErrorLines&) = delete;
         ErrorLines& operator=(const ErrorLines&) = delete;
 
-        const std::string& Seen() const { return m_seen; }
+        const std::string& Seen() const { return seen; }
 
     private:
-        int m_saved;
-        std::string m_seen;
+        int saved;
+        std::string seen;
     };
 
     // A temporary folder mounted ahead of the working folder, with the GOB type registered.
@@ -83,19 +83,19 @@ namespace
     protected:
         GOB2FileSystemTest()
         {
-            m_gobRegisteredHere = FileSystems::RegisterType(std::make_shared<GOB2FileSystem>());
-            TestSupport::MountList::MountFolder(m_folder.Root(), 100, true);
+            gobRegisteredHere = FileSystems::RegisterType(std::make_shared<GOB2FileSystem>());
+            TestSupport::MountList::MountFolder(folder.Root(), 100, true);
         }
         ~GOB2FileSystemTest() override
         {
-            if (m_gobRegisteredHere)
+            if (gobRegisteredHere)
                 FileSystems::UnregisterType(FileSystems::GetTypes().at(FileSystemType::GOB));
         }
 
         void WriteArchive(const std::string& name, const std::vector<uint8_t>& bytes)
         {
             ASSERT_FALSE(bytes.empty());
-            m_folder.Write(name, textOf(bytes));
+            folder.Write(name, textOf(bytes));
         }
 
         std::shared_ptr<Engine::IFileSystem> MountOne(const std::wstring& name, int32_t priority = 0)
@@ -110,9 +110,9 @@ namespace
             return static_cast<GOB2FileSystem&>(*fileSystem).GetEntries().size();
         }
 
-        TestSupport::MountList m_mounts;
-        TestSupport::TempFolder m_folder;
-        bool m_gobRegisteredHere = false;
+        TestSupport::MountList mounts;
+        TestSupport::TempFolder folder;
+        bool gobRegisteredHere = false;
     };
 }
 
@@ -264,7 +264,7 @@ TEST_F(GOB2FileSystemTest, WildcardMountsOneFileSystemPerArchiveInPriorityOrder)
     GOBWriter second;
     second.AddEntry("sounds\\click.wav", std::string("RIFF"));
     WriteArchive("BASE2.GOB", second.Build(1));
-    m_folder.Write("base_notes.txt", "not an archive");
+    folder.Write("base_notes.txt", "not an archive");
 
     FileSystems::Mount(FileSystemParams(FileSystemType::GOB, 10, L"base*.gob", false));
     FileSystems::Mount(FileSystemParams(FileSystemType::GOB, 5, L"mahjong_*.gob", false));
@@ -342,8 +342,8 @@ TEST_F(GOB2FileSystemTest, ArchivesFoundInsideArchivesMount)
 
 TEST_F(GOB2FileSystemTest, FilesWithoutGOBMagicMountEmptyWithoutAMessage)
 {
-    m_folder.Write("text.gob", "just some text");
-    m_folder.Write("short.gob", "2G");
+    folder.Write("text.gob", "just some text");
+    folder.Write("short.gob", "2G");
     ErrorLines errors;
     for (const wchar_t* name : {L"text.gob", L"short.gob", L"missing.gob"})
     {

@@ -3,7 +3,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/debug/Log.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,21 +49,21 @@ namespace
     class ErrorLines
     {
     public:
-        ErrorLines() : m_saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
+        ErrorLines() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
         {
             Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
-            Platform::SetDebugOutputObserver([this](const std::string& text) { m_seen += text; });
+            Platform::SetDebugOutputObserver([this](const std::string& text) { seen += text; });
         }
         ~ErrorLines()
         {
             Platform::SetDebugOutputObserver({});
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = m_saved;
+            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = saved;
         }
-        bool Saw(const std::string& text) const { return m_seen.find(text) != std::string::npos; }
+        bool Saw(const std::string& text) const { return seen.find(text) != std::string::npos; }
 
     private:
-        int m_saved;
-        std::string m_seen;
+        int saved;
+        std::string seen;
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/FontManager.h"

@@ -1,7 +1,9 @@
 #include "FreetypeFixture.h"
 
 #include "engine/engine/math/ColorRGBA.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/texture/Texture2D.h"
+#include "support/DebugLines.h"
+#include "support/TempFolder.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -60,6 +62,68 @@ namespace
         EXPECT_TRUE(texture->GetTexel(colour, static_cast<int32_t>(x), static_cast<int32_t>(y)));
         return colour.a;
     }
+
+    // A BDF font of one 8 pixel strike whose letters A and B are the diagonal from the top left:
+    // FreeType hands its glyphs as 1-bit bitmaps.
+    std::string DiagonalBdf()
+    {
+        std::string font = "STARTFONT 2.1\nFONT -test-diagonal-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                           "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 4\nFONT_ASCENT 8\nFONT_DESCENT 0\n"
+                           "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 2\n";
+        for (const char* name : {"A", "B"})
+        {
+            font += std::string("STARTCHAR ") + name + "\nENCODING " + std::to_string(static_cast<int>(name[0])) +
+                    "\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n80\n40\n20\n10\n08\n04\n02\n01\nENDCHAR\n";
+        }
+        return font + "ENDFONT\n";
+    }
+}
+
+class BitmapFontTest : public FreetypeTest
+{
+protected:
+    BitmapFontTest()
+    {
+        folder.Write("diagonal.bdf", DiagonalBdf());
+        TestSupport::MountList::MountFolder(folder.Root(), 300, false);
+        XML::Node file;
+        EXPECT_TRUE(file.Deserialize(LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="Diagonal"><FILE FILE_NAME="diagonal.bdf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)", false, true));
+        fonts->Load(file);
+    }
+
+    TestSupport::TempFolder folder;
+};
+
+TEST_F(BitmapFontTest, AtItsOwnSizeItsOneBitGlyphsAreDrawnPixelForPixel)
+{
+    const auto font = MakeFont(L"BITMAP", L"Diagonal", 8);
+    ASSERT_TRUE(font->HasFace());
+    const auto glyph = font->GetGlyph(L'A');
+    ASSERT_TRUE(glyph && glyph->hasBitmap && glyph->texture);
+    ASSERT_EQ(glyph->width, 8u);
+    ASSERT_EQ(glyph->height, 8u);
+    const RECTANGLE<float>& r = glyph->textureRect;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(AlphaAt(glyph->texture, r.left + x, r.top + y), x == y ? 1.0f : 0.0f) << x << "," << y;
+}
+
+TEST_F(BitmapFontTest, ASizeTheFontDoesNotHaveIsGivenUpWithOneLineUntilTheSizeChanges)
+{
+    const TestSupport::DebugLines lines;
+    const auto font = MakeFont(L"WRONG_SIZE", L"Diagonal", 15);
+    const auto a = font->GetGlyph(L'A');
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->hasBitmap);
+    EXPECT_TRUE(font->HasGivenUp(L'A'));
+    // Asked again (every frame), the character is not rendered again, and B fails silently.
+    EXPECT_EQ(font->GetGlyph(L'A'), a);
+    EXPECT_FALSE(font->GetGlyph(L'B')->hasBitmap);
+    EXPECT_EQ(lines.Count("Font::FTFont::createGlyph WRONG_SIZE"), 1u) << lines.text;
+
+    font->SetHeight(8);
+    EXPECT_FALSE(font->HasGivenUp(L'A'));
+    EXPECT_TRUE(font->GetGlyph(L'A')->hasBitmap);
 }
 
 TEST_F(FreetypeTest, AFontWithoutResourceServesNothingUntilItsResourceExists)
@@ -129,7 +193,7 @@ TEST_F(FreetypeTest, SpacesAndMissingCharactersHaveNoBitmap)
         ASSERT_TRUE(glyph);
         EXPECT_FALSE(glyph->hasBitmap);
         EXPECT_EQ(glyph->advance, 0.0f);
-        EXPECT_FALSE(font->IsRetrying(missing));
+        EXPECT_FALSE(font->HasGivenUp(missing));
     }
 }
 
@@ -163,11 +227,15 @@ TEST_F(FreetypeTest, AFullAtlasOpensANewTextureAndAGlyphLargerThanAnyNeverLoopsF
     const auto glyph = huge->GetGlyph(L'W');
     ASSERT_TRUE(glyph);
     EXPECT_FALSE(glyph->hasBitmap);
-    EXPECT_TRUE(huge->IsRetrying(L'W'));
-    // No texture is made for a region that cannot fit one, and later lookups try again.
+    EXPECT_TRUE(huge->HasGivenUp(L'W'));
+    // No texture is made for a region that cannot fit one, and later lookups do not try again
+    // until the font changes.
     EXPECT_EQ(factory->GetAtlasTextures().size(), before);
-    EXPECT_FALSE(huge->GetGlyph(L'W')->hasBitmap);
+    EXPECT_EQ(huge->GetGlyph(L'W'), glyph);
     EXPECT_TRUE(huge->GetGlyph(L'.')->hasBitmap); // small enough at 200 pixels
+    huge->SetHeight(30);
+    EXPECT_FALSE(huge->HasGivenUp(L'W'));
+    EXPECT_TRUE(huge->GetGlyph(L'W')->hasBitmap);
 }
 
 TEST_F(FreetypeTest, ADisplayModeChangeDropsEveryGlyphAndTextureAndCanRenderThemAgain)
@@ -293,4 +361,23 @@ TEST_F(FreetypeTest, AFontThatOutlivesItsFactoryStillClosesItsFace)
     fonts->RemoveFontFactory(factory);
     factory.reset();
     font.reset();
+}
+
+TEST_F(BitmapFontTest, AMissingOrDamagedFontFileIsNamedInOneLine)
+{
+    folder.Write("damaged.ttf", std::string("\0\1\0\0garbage, no tables", 20));
+    const TestSupport::DebugLines lines;
+    XML::Node file;
+    ASSERT_TRUE(file.Deserialize(LR"(<FONTFILE><RESOURCES>
+        <FONT_RESOURCE NAME="Missing"><FILE FILE_NAME="nowhere.ttf"/></FONT_RESOURCE>
+        <FONT_RESOURCE NAME="Damaged"><FILE FILE_NAME="damaged.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)", false, true));
+    fonts->Load(file);
+    EXPECT_EQ(lines.Count("Missing: font file nowhere.ttf not found!"), 1u) << lines.text;
+
+    const auto damaged = MakeFont(L"DAMAGED", L"Damaged", 12);
+    EXPECT_TRUE(damaged->IsCreated());
+    EXPECT_FALSE(damaged->HasFace());
+    EXPECT_EQ(lines.Count("Font::FTFont::Create DAMAGED: font file damaged.ttf is no font FreeType can open"), 1u) << lines.text;
+    ASSERT_TRUE(damaged->GetGlyph(L'A'));
+    EXPECT_FALSE(damaged->GetGlyph(L'A')->hasBitmap);
 }

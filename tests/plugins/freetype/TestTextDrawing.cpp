@@ -39,7 +39,7 @@ TEST_F(TextDrawingTest, ACaptionWithMarkupShowsItsLettersInTheirColoursInsideIts
     {
         RECTANGLE<float> visible;
         ASSERT_TRUE(RECTANGLE<float>::Intersect(visible, words[index].bounds, rect)) << index;
-        EXPECT_GT(Count(image, visible, [channel](uint32_t rgb) { return Mostly(rgb, channel); }), 5) << index;
+        EXPECT_GT(Count(image, visible, [channel = channel](uint32_t rgb) { return Mostly(rgb, channel); }), 5) << index;
     }
     EXPECT_EQ(Count(image, RECTANGLE<float>(0, 0, static_cast<float>(image.width), static_cast<float>(image.height)), [](uint32_t rgb) { return rgb != kBackground; }),
               Count(image, rect, [](uint32_t rgb) { return rgb != kBackground; }));

@@ -2,8 +2,8 @@
 
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/render/EffectManager.h"
-#include "engine/render/ISprite.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/sprite/ISprite.h"
 #include "engine/text/FontManager.h"
 #include "plugins/d3d9/RendererFixture.h"
 #include "plugins/freetype/FontPlugin.h"

@@ -26,7 +26,7 @@ namespace
         return found == values.end() ? 0 : found->second;
     }
 
-    const std::string someSamples = Samples({1, -2, 3, -4});
+    const std::string kSomeSamples = Samples({1, -2, 3, -4});
 
     struct FileCase
     {
@@ -36,7 +36,7 @@ namespace
         // Checked only for a file that loads.
         int formatResult = CWaves::OK;
         int format = 0x1101;
-        std::string data = someSamples;
+        std::string data = kSomeSamples;
     };
 
     std::string Truncated(const std::string& bytes, size_t size)
@@ -48,7 +48,7 @@ namespace
 TEST(CWaves, FilesLoadOrAreRefusedByTheirLayout)
 {
     const std::string plain = Chunk("fmt ", Format(1, 1, 22050, 16));
-    const std::string data = Chunk("data", someSamples);
+    const std::string data = Chunk("data", kSomeSamples);
     const std::string eighteenByteFormat = Chunk("fmt ", Format(1, 1, 22050, 16) + std::string("\0\0", 2));
     const std::string wideFormat = Chunk("fmt ", Format(0xFFFE, 2, 44100, 16, 3, true) + std::string(4, '\0'));
     const std::string validFile = Riff(plain + data);
@@ -67,13 +67,13 @@ TEST(CWaves, FilesLoadOrAreRefusedByTheirLayout)
         {"IMA ADPCM", Riff(Chunk("fmt ", Format(0x11, 1, 22050, 4)) + data), CWaves::BAD_WAVEFILE},
         {"no data", Riff(plain), CWaves::BAD_WAVEFILE},
         {"data of size 0", Riff(plain + Chunk("data", "")), CWaves::BAD_WAVEFILE},
-        {"data longer than the file", Riff(plain + Chunk("data", someSamples, 1000)), CWaves::BAD_WAVEFILE},
+        {"data longer than the file", Riff(plain + Chunk("data", kSomeSamples, 1000)), CWaves::BAD_WAVEFILE},
         {"not RIFF", Riff(plain + data, "RIFX"), CWaves::BAD_WAVEFILE},
         {"not WAVE", Riff(plain + data, "RIFF", "AVI "), CWaves::BAD_WAVEFILE},
         {"empty file", "", CWaves::BAD_WAVEFILE},
         {"shorter than its header", Truncated(validFile, 11), CWaves::BAD_WAVEFILE},
         {"fmt running past the end", Riff(plain).substr(0, 12 + 8 + 10), CWaves::BAD_WAVEFILE},
-        {"data size near 2^32", Riff(plain + Chunk("data", someSamples, 0xFFFFFFF8u)), CWaves::BAD_WAVEFILE},
+        {"data size near 2^32", Riff(plain + Chunk("data", kSomeSamples, 0xFFFFFFF8u)), CWaves::BAD_WAVEFILE},
         {"a trailing chunk near 2^32 ends the scan", Riff(plain + data + Chunk("LIST", "abcdefgh", 0xFFFFFFFCu)),
          CWaves::OK},
         {"a chunk near 2^32 before the data hides it", Riff(plain + Chunk("LIST", "abcdefgh", 0xFFFFFFFCu) + data),
@@ -115,7 +115,7 @@ TEST(CWaves, AnEighteenByteFormatKeepsOnlyThePlainFields)
     CWaves store;
     int index = -1;
     const std::string format = Format(1, 1, 22050, 16) + std::string("\x16\x00", 2);
-    ASSERT_EQ(store.LoadFromFile(index, Buffer(Riff(Chunk("fmt ", format) + Chunk("data", someSamples)))), 0);
+    ASSERT_EQ(store.LoadFromFile(index, Buffer(Riff(Chunk("fmt ", format) + Chunk("data", kSomeSamples)))), 0);
     const CWaves::LoadedWave* wave = store.GetWave(index);
     EXPECT_EQ(wave->formatType, 1);
     EXPECT_EQ(wave->format.extraSize, 0);
@@ -125,7 +125,7 @@ TEST(CWaves, AnEighteenByteFormatKeepsOnlyThePlainFields)
 TEST(CWaves, TheStoreHoldsAThousandAndTwentyFourFiles)
 {
     CWaves store;
-    const std::string file = Mono16(someSamples);
+    const std::string file = Mono16(kSomeSamples);
     int index = -1;
     for (int i = 0; i < CWaves::maxWaves; ++i)
         ASSERT_EQ(store.LoadFromFile(index, Buffer(file)), CWaves::OK);
@@ -140,7 +140,7 @@ TEST(CWaves, FormatLookupChecksItsArguments)
 {
     CWaves store;
     int index = -1;
-    ASSERT_EQ(store.LoadFromFile(index, Buffer(Mono16(someSamples))), CWaves::OK);
+    ASSERT_EQ(store.LoadFromFile(index, Buffer(Mono16(kSomeSamples))), CWaves::OK);
     int format = 0;
     EXPECT_EQ(store.ChooseALFormat(1, &FakeEnumValue, &format), CWaves::INVALID_WAVEID);
     EXPECT_EQ(store.ChooseALFormat(CWaves::maxWaves, &FakeEnumValue, &format), CWaves::INVALID_WAVEID);

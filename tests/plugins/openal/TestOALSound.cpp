@@ -1,6 +1,7 @@
 #include "OpenALFixture.h"
 
 #include "support/BuildPaths.h"
+#include "support/DebugLines.h"
 #include "WavFile.h"
 
 #include <AL/alc.h>
@@ -135,6 +136,33 @@ TEST_F(OALSoundTest, MP3AnywhereInTheLowerCasedNameStreams)
         EXPECT_EQ(wave != nullptr, c.exists) << c.wave;
         EXPECT_EQ(std::dynamic_pointer_cast<OALStreamWave>(wave) != nullptr, c.streams) << c.wave;
     }
+}
+
+TEST_F(OALSoundTest, FilesThatDoNotPlayAreSkippedWithALineNamingThem)
+{
+    folder.Write("garbage.wav", "no RIFF here, just text");
+    // The data chunk claims far more than the file holds.
+    folder.Write("oversized.wav", WavFile::Riff(WavFile::Chunk("fmt ", WavFile::Format(1, 1, 22050, 16)) +
+                                                WavFile::Chunk("data", "abcd", 0x7FFFFFF0u)));
+    // 24-bit samples, which OpenAL has no format for.
+    folder.Write("deep.wav", WavFile::Riff(WavFile::Chunk("fmt ", WavFile::Format(1, 1, 22050, 24)) +
+                                           WavFile::Chunk("data", std::string(30, '\1'))));
+    folder.Write("garbage.mp3", std::string(3000, '\x55'));
+    const TestSupport::DebugLines lines;
+    ASSERT_TRUE(InitWithDefinitions("<OPENAL_PARAMS>" +
+                                    Bank("B", Wave("garbage", "garbage.wav") + Wave("oversized", "oversized.wav") +
+                                                  Wave("deep", "deep.wav") + Wave("noise", "garbage.mp3") +
+                                                  Wave("missing", "none.wav") + Wave("fine")) +
+                                    "</OPENAL_PARAMS>"));
+    for (const char* line : {"OpenAL::OALWavebank::Load B: garbage.wav skipped: it is no WAV file this sound can read (BAD_WAVEFILE)!",
+                             "OpenAL::OALWavebank::Load B: oversized.wav skipped: it is no WAV file this sound can read (BAD_WAVEFILE)!",
+                             "OpenAL::OALWavebank::Load B: deep.wav skipped: OpenAL plays no samples of its layout!",
+                             "OpenAL::OALWavebank::Load B: garbage.mp3 skipped: it holds no MP3 frame!",
+                             "OpenAL::OALWavebank::Load B: none.wav skipped: not found!"})
+        EXPECT_EQ(lines.Count(line), 1u) << line << "\n" << lines.text;
+    for (const wchar_t* wave : {L"garbage", L"oversized", L"deep", L"noise", L"missing"})
+        EXPECT_FALSE(sound->CreateWave(wave, -1.0f).lock()) << wave;
+    EXPECT_TRUE(sound->CreateWave(L"fine", -1.0f).lock());
 }
 
 TEST_F(OALSoundTest, ACueEntryReplacesTheAutomaticCueOfItsName)

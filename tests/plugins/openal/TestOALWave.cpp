@@ -6,7 +6,12 @@
 #include "WavFile.h"
 #include "engine/engine/io/FilePtr.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace OpenAL;
 
@@ -18,6 +23,55 @@ namespace
     public:
         using OALWave::OALWave;
         using OALWave::stopImpl;
+    };
+
+    // An OpenAL device that plays only as far as a test renders it (a loopback device), current
+    // for as long as it lives: playback advances by exactly the time a test asks for, however busy
+    // the machine is.
+    class RenderedDevice
+    {
+    public:
+        RenderedDevice()
+        {
+            const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+                alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+            device = open ? open(nullptr) : nullptr;
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                         ALC_FREQUENCY, kFrequency, 0};
+            context = device ? alcCreateContext(device, attributes) : nullptr;
+            if (context)
+                alcMakeContextCurrent(context);
+        }
+
+        ~RenderedDevice()
+        {
+            alcMakeContextCurrent(nullptr);
+            if (context)
+                alcDestroyContext(context);
+            if (device)
+                alcCloseDevice(device);
+        }
+
+        RenderedDevice(const RenderedDevice&) = delete;
+        RenderedDevice& operator=(const RenderedDevice&) = delete;
+
+        bool IsCurrent() const { return context != nullptr && alcGetCurrentContext() == context; }
+
+        // Plays on for this many milliseconds.
+        void Play(const int milliseconds)
+        {
+            const ALCsizei frames = kFrequency * milliseconds / 1000;
+            std::vector<ALshort> samples(static_cast<size_t>(frames) * 2);
+            render(device, samples.data(), frames);
+        }
+
+    private:
+        static constexpr ALCint kFrequency = 44100;
+
+        LPALCRENDERSAMPLESSOFT render = nullptr;
+        ALCdevice* device = nullptr;
+        ALCcontext* context = nullptr;
     };
 
     std::shared_ptr<Engine::FileBuffer> Mp3(const std::string& path)
@@ -33,12 +87,13 @@ class OALWaveTest : public OpenALTest
 protected:
     OALWaveTest()
     {
-        EXPECT_TRUE(InitWith(L""));
+        EXPECT_TRUE(device.IsCurrent());
         int index = -1;
         EXPECT_EQ(store.LoadFromFile(index, WavFile::Buffer(WavFile::Mono16(WavFile::Samples({0, 100, 200, 300})))),
                   CWaves::OK);
     }
 
+    RenderedDevice device;
     CWaves store;
 };
 
@@ -117,6 +172,10 @@ TEST_F(OALWaveTest, SamplesAreRoundedClippedAndShifted)
         {MAD_F_ONE * 3, 32767},
         {-MAD_F_ONE, -32768},
         {-MAD_F_ONE * 3, -32768},
+        // The ends of the range, where adding the rounding first would overflow.
+        {INT32_MAX, 32767},
+        {INT32_MAX - 4095, 32767},
+        {INT32_MIN, -32768},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OALStreamWave::ConvertSample(c.in), c.out) << "sample " << c.in;
@@ -152,10 +211,11 @@ TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
     wave.stoppedSignal.connect(&stops, &SignalCount::onSignal);
     ASSERT_TRUE(wave.Play(0.0f));
 
-    const auto start = std::chrono::steady_clock::now();
-    while (!wave.stopped && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+    int played = 0;
+    while (!wave.stopped && played < 3000)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        device.Play(10);
+        played += 10;
         wave.UpdateStates();
     }
     EXPECT_TRUE(wave.stopped);
@@ -163,7 +223,7 @@ TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
     EXPECT_EQ(stops.count, 1);
     EXPECT_EQ(wave.GetQueued(), 0);
     // The tone lasts 0.15 s.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+    EXPECT_GE(played, 150);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
@@ -177,19 +237,19 @@ TEST_F(OALWaveTest, AStreamStarvedByALongStepPlaysOn)
     wave->UpdateStates();
 
     // Longer than both buffers last: the source runs dry and stops.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    device.Play(300);
     ASSERT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_STOPPED);
     wave->UpdateStates();
     EXPECT_EQ(wave->GetQueued(), 2);
     EXPECT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_PLAYING);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.Play(20);
     wave->UpdateStates();
     EXPECT_TRUE(wave->IsPlaying());
     EXPECT_FALSE(wave->stopped);
 
     // Paused on purpose, it stays paused through the same wait.
     wave->Pause(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    device.Play(150);
     wave->UpdateStates();
     EXPECT_EQ(SourceInt(wave, AL_SOURCE_STATE), AL_PAUSED);
     EXPECT_FALSE(wave->stopped);

@@ -14,7 +14,7 @@
 // of this program that writes what it mixes into a file.
 namespace
 {
-    const char* const childFlag = "MAHJONGG_WAVE_WRITER_OUTPUT";
+    const char* const kChildFlag = "MAHJONGG_WAVE_WRITER_OUTPUT";
 
     // The signal's energy at one frequency (Goertzel).
     double EnergyAt(const std::vector<double>& samples, double frequency, double rate)
@@ -33,7 +33,7 @@ namespace
 
 TEST_F(OpenALTest, WaveWriterChildPlaysTheChime)
 {
-    if (!std::getenv(childFlag))
+    if (!std::getenv(kChildFlag))
         GTEST_SKIP() << "played only by the run that WaveWriter.TheChimeReachesTheOutput starts";
     ASSERT_TRUE(InitWithGameSounds());
     const std::weak_ptr<Engine::IWave> wave = sound->CreateWave(L"match_a", 0.0f);
@@ -57,7 +57,7 @@ TEST(WaveWriter, TheChimeReachesTheOutput)
     {
         setenv("ALSOFT_DRIVERS", "wave", 1);
         setenv("ALSOFT_CONF", config.c_str(), 1);
-        setenv(childFlag, output.c_str(), 1);
+        setenv(kChildFlag, output.c_str(), 1);
         const std::string filter = std::string("--gtest_filter=OpenALTest.") + "WaveWriterChildPlaysTheChime";
         execl("/proc/self/exe", "plugins_openal_tests", filter.c_str(), static_cast<char*>(nullptr));
         _exit(121);

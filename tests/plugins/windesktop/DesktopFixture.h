@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/engine/app/Display.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinDesktopWindow.h"
 
-#include "platform/win32/MessageQueue.h"
+#include "platform/win32/window/MessageQueue.h"
 
 #include "support/SdlEvents.h"
 

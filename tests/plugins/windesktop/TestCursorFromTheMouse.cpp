@@ -2,14 +2,14 @@
 
 #include "support/BuildPaths.h"
 
-#include "engine/engine/app/DisplayParams.h"
+#include "engine/render/display/DisplayParams.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
 
 #include "plugins/windesktop/WinMouseInput.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <chrono>
 #include <fstream>
@@ -24,7 +24,7 @@ namespace
     // The game's content file, read as the game reads it.
     Engine::XML::Node ReadDataFile(const char* name)
     {
-        std::ifstream file(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR "/") + name, std::ios::binary);
+        std::ifstream file(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR) + name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         Engine::XML::Node root;
         EXPECT_FALSE(bytes.empty()) << name;

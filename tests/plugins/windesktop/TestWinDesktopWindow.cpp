@@ -3,7 +3,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/xml/XMLNode.h"
 
-#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/window/VirtualKeys.h"
 
 #include "support/ErrorMessage.h"
 
@@ -275,30 +275,4 @@ TEST_F(WinDesktopWindowBeforeInit, TheStyleIsADecimalAttribute)
     loaded.Load(saved);
     EXPECT_EQ(loaded.style, 0x00C00000u);
     EXPECT_EQ(loaded.GetName(), L"WinDesktopParams");
-}
-
-// The engine's main loop runs once per process, and other cases here end it (a closed window stops
-// the engine): this one runs it in a fresh process of its own.
-using WinDesktopWindowDeathTest = WinDesktopWindowTest;
-
-TEST_F(WinDesktopWindowDeathTest, ClosingTheWindowEndsTheMainLoopWithExitCodeZero)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Engine::MyEngine* const loopEngine = engine;
-    WinDesktop::WinDesktopWindow* const closing = window.get();
-    const std::vector<uint32_t>& messages = listener.messages;
-    const Uint32 id = sdlId;
-    EXPECT_EXIT(
-        {
-            for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
-                                &Engine::MyEngine::SetInputPeriod})
-                (loopEngine->*period)(1.0 / 120.0);
-            const bool fresh = loopEngine->GetState() != -1;
-            const bool pushed = TestSupport::PushWindowEvent(id, SDL_WINDOWEVENT_CLOSE, 0, 0);
-            const int32_t code = loopEngine->Start();
-            const bool closed = !IsWindow(closing->GetWindowHandle()) &&
-                                std::count(messages.begin(), messages.end(), WM_DESTROY) == 1;
-            std::_Exit(fresh && pushed && code == 0 && closed ? 0 : 2);
-        },
-        ::testing::ExitedWithCode(0), "");
 }

@@ -4,8 +4,8 @@
 
 #include "plugins/windesktop/WinKeyInput.h"
 
-#include "platform/win32/Clock.h"
-#include "platform/win32/VirtualKeys.h"
+#include "platform/win32/system/Clock.h"
+#include "platform/win32/window/VirtualKeys.h"
 
 #include "support/ErrorMessage.h"
 

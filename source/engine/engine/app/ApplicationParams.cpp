@@ -3,9 +3,9 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/EnvironmentStrings.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/VersionInfo.h"
+#include "platform/win32/system/EnvironmentStrings.h"
+#include "platform/win32/system/Process.h"
+#include "platform/win32/system/VersionInfo.h"
 
 #include <cwchar>
 #include <locale>
@@ -16,7 +16,7 @@ namespace Engine
 {
     namespace
     {
-        const std::wstring logCategory = L"ENGINE";
+        const std::wstring kLogCategory = L"ENGINE";
 
         std::wstring currentDirectory()
         {
@@ -74,9 +74,9 @@ namespace Engine
 
         void logUnexpandedFolder(const wchar_t* variable, const std::wstring& expanded)
         {
-            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, logCategory))
+            if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, kLogCategory))
                 return;
-            Log line(LogLevel::WARN, LogThreshold::L0, logCategory);
+            Log line(LogLevel::WARN, LogThreshold::L0, kLogCategory);
             line.Begin(nullptr) << L"Engine::ApplicationParams::GetSavePath " << variable
                                 << L" names no folder here: " << expanded;
         }
@@ -199,7 +199,7 @@ namespace Engine
             readVersion(text, {&fileVersion});
             fileVersionText = versionText(fileVersion);
         }
-        const XML::Node* descriptionNode = node.GetChild(L"DESCRIPTION", -1, false);
+        const XML::Node* descriptionNode = node.FindChild(L"DESCRIPTION");
         if (descriptionNode && descriptionNode->GetPropertyCount() > 0)
             description = descriptionNode->GetProperty(0)->GetValue();
         readAttribute(node, L"PRODUCT_NAME", productName);

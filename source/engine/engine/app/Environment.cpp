@@ -51,7 +51,7 @@ namespace Engine
             Compute compute;
         };
 
-        const BuiltIn builtIns[] = {
+        const BuiltIn kBuiltIns[] = {
             {L"$(VERSION_MAJOR)", [](const IEnvironmentSource& s) { return ToEnvironmentText(s.GetProductVersion()[0]); }},
             {L"$(VERSION_MINOR)", [](const IEnvironmentSource& s) { return ToEnvironmentText(s.GetProductVersion()[1]); }},
             {L"$(VERSION_BUILD)", [](const IEnvironmentSource& s) { return ToEnvironmentText(s.GetProductVersion()[2]); }},
@@ -78,7 +78,7 @@ namespace Engine
 
         const BuiltIn* findBuiltIn(const std::wstring& name)
         {
-            for (const BuiltIn& builtIn : builtIns)
+            for (const BuiltIn& builtIn : kBuiltIns)
             {
                 if (name == builtIn.name)
                     return &builtIn;

@@ -1,25 +1,12 @@
 #include "engine/engine/app/MyEngine.h"
 
-#include "engine/anim/AnimatedMeshManager.h"
-#include "engine/anim/AnimationManager.h"
 #include "engine/engine/app/ApplicationParams.h"
-#include "engine/engine/debug/ConsoleWindow.h"
-#include "engine/engine/app/Display.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/core/Error.h"
-#include "engine/engine/io/FileSystems.h"
-#include "engine/engine/app/IWindow.h"
+#include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/debug/TypedConsoleCommand.h"
 #include "engine/engine/debug/UnitLog.h"
-#include "engine/gui/GUISystem.h"
-#include "engine/input/Cursor.h"
-#include "engine/input/InputControllerManager.h"
-#include "engine/input/InputManager.h"
-#include "engine/render/IRenderer.h"
-#include "engine/sound/SoundManager.h"
-#include "engine/text/FontManager.h"
-#include "engine/text/LanguageManager.h"
-#include "engine/text/TextManager.h"
+#include "engine/engine/io/FileSystems.h"
 
 #include <string>
 
@@ -59,16 +46,12 @@ namespace Engine
             std::erase(list, released);
         }
 
-        template <typename T>
-        std::weak_ptr<T> createIn(std::vector<std::shared_ptr<T>>& list)
-        {
-            list.push_back(std::make_shared<T>());
-            return list.back();
-        }
-
         const wchar_t* const kNoInputManager = L"No InputManger created!";
         const wchar_t* const kNoDisplay = L"No DisplayClass created!";
         const wchar_t* const kNoSoundManager = L"No Default SoundManager created!";
+
+        // The engine once its construction finished.
+        MyEngine* builtEngine = nullptr;
     }
 
     // Made on first use and never destroyed: the engine still logs while statics are torn down.
@@ -86,6 +69,25 @@ namespace Engine
         return &engine;
     }
 
+    MyEngine::Builder& MyEngine::builder()
+    {
+        static Builder build = nullptr;
+        return build;
+    }
+
+    bool MyEngine::SetBuilder(Builder build)
+    {
+        builder() = build;
+        // The engine was asked for before the application library's turn came: it gets its
+        // managers now.
+        if (builtEngine && build)
+        {
+            const ConstructionScope building(builtEngine);
+            (builtEngine->*build)();
+        }
+        return build != nullptr;
+    }
+
     // The engine answers console commands, but only connects to its own manager once it is up.
     MyEngine::MyEngine()
         : ConsoleCommandReceiver(false)
@@ -96,34 +98,19 @@ namespace Engine
     {
         const ConstructionScope building(this);
         registerConsoleCommands();
-        createManagers();
+        environmentSource = std::make_unique<LiveValues>(*this);
+        environment.reset(new Environment);
+        applicationParams.reset(new ApplicationParams);
         switchTimersToPerformanceCounter();
-        display->GetParams().title = L"$(PRODUCT_NAME)";
-        if (display->HasWindow())
-            display->GetWindow()->SetTitle(display->GetParams().title);
+        if (const Builder build = builder())
+            (this->*build)();
+        builtEngine = this;
     }
 
     MyEngine::~MyEngine()
     {
         Release();
-    }
-
-    void MyEngine::createManagers()
-    {
-        cursor.reset(new Cursor);
-        environment.reset(new Environment);
-        applicationParams.reset(new ApplicationParams);
-        applicationParams->productNameChangedSignal.connect(this, &MyEngine::onProductNameChanged, 0x7FFFFFFF);
-        languageManager.reset(new LanguageManager);
-        textManager.reset(new TextManager);
-        inputManager.reset(new InputManager);
-        inputControllerManager.reset(new InputControllerManager);
-        fontManager.reset(new FontManager);
-        display.reset(new Display);
-        animationManager.reset(new AnimationManager);
-        animatedMeshManager.reset(new AnimatedMesh2D::AnimatedMeshManager);
-        guiSystem.reset(new GUISystem);
-        soundManager.reset(new SoundManager);
+        builtEngine = nullptr;
     }
 
     void MyEngine::switchTimersToPerformanceCounter()
@@ -142,6 +129,7 @@ namespace Engine
         animatedMeshManagers.clear();
         animationManager.reset();
         animationManagers.clear();
+        textureAnimations = nullptr;
         inputControllerManager.reset();
         if (applicationParams)
             applicationParams->SetSaveFileSystem(nullptr);
@@ -156,6 +144,7 @@ namespace Engine
         applicationParams.reset();
         environment.reset();
         cursor.reset();
+        applicationCommands.reset();
         for (TypedConsoleCommand* line : consoleHistory)
             delete line;
         consoleHistory.clear();
@@ -218,16 +207,6 @@ namespace Engine
         return required(display, kNoDisplay);
     }
 
-    IRenderer* MyEngine::GetRenderer() const
-    {
-        return required(display, kNoDisplay)->GetRenderer();
-    }
-
-    TextureManager* MyEngine::GetTextureManager() const
-    {
-        return required(display, kNoDisplay)->GetRenderer()->GetTextureManager();
-    }
-
     GUISystem* MyEngine::GetGUISystem() const
     {
         return required(guiSystem, L"No Default GUISystem created!");
@@ -236,11 +215,6 @@ namespace Engine
     SoundManager* MyEngine::GetSoundManager() const
     {
         return required(soundManager, kNoSoundManager);
-    }
-
-    ISound* MyEngine::GetSound() const
-    {
-        return required(soundManager, kNoSoundManager)->GetSound();
     }
 
     InputControllerManager* MyEngine::GetInputControllerManager() const
@@ -253,44 +227,9 @@ namespace Engine
         return required(cursor, L"No Cursor created!");
     }
 
-    IKeyInput* MyEngine::GetKeyInput() const
-    {
-        return required(inputManager, kNoInputManager)->GetKeyInput();
-    }
-
-    IMouseInput* MyEngine::GetMouseInput() const
-    {
-        return required(inputManager, kNoInputManager)->GetMouseInput();
-    }
-
-    IJoyInput* MyEngine::GetJoyInput() const
-    {
-        return required(inputManager, kNoInputManager)->GetJoyInput();
-    }
-
-    KeyState* MyEngine::GetKeyState() const
-    {
-        return GetKeyInput()->GetState(false);
-    }
-
-    MouseState* MyEngine::GetMouseState() const
-    {
-        return GetMouseInput()->GetState(false);
-    }
-
-    std::weak_ptr<AnimationManager> MyEngine::CreateAnimationManager()
-    {
-        return createIn(animationManagers);
-    }
-
     void MyEngine::ReleaseAnimationManager(std::weak_ptr<AnimationManager> manager)
     {
         releaseFrom(animationManagers, manager);
-    }
-
-    std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> MyEngine::CreateAnimatedMeshManager()
-    {
-        return createIn(animatedMeshManagers);
     }
 
     void MyEngine::ReleaseAnimatedMeshManager(std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
@@ -298,14 +237,49 @@ namespace Engine
         releaseFrom(animatedMeshManagers, manager);
     }
 
-    std::weak_ptr<GUISystem> MyEngine::CreateGUISystem()
+    void MyEngine::Install(std::shared_ptr<Cursor> manager)
     {
-        return createIn(guiSystems);
+        cursor = std::move(manager);
     }
 
-    void MyEngine::ReleaseGUISystem(std::weak_ptr<GUISystem> system)
+    void MyEngine::Install(std::shared_ptr<LanguageManager> manager)
     {
-        releaseFrom(guiSystems, system);
+        languageManager = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<TextManager> manager)
+    {
+        textManager = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<InputManager> manager)
+    {
+        inputManager = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<InputControllerManager> manager)
+    {
+        inputControllerManager = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<FontManager> manager)
+    {
+        fontManager = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<Display> manager)
+    {
+        display = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
+    {
+        animatedMeshManager = std::move(manager);
+    }
+
+    void MyEngine::Install(std::shared_ptr<SoundManager> manager)
+    {
+        soundManager = std::move(manager);
     }
 
     std::weak_ptr<GUISystem> MyEngine::GetGUISystemPtr() const
@@ -356,18 +330,12 @@ namespace Engine
 
     std::array<float, 2> MyEngine::LiveValues::GetCursorPosition() const
     {
-        if (!engine.cursor)
-            return {0.0f, 0.0f};
-        const cml::vector2f& position = engine.cursor->GetPosition();
-        return {position.x(), position.y()};
+        return {0.0f, 0.0f};
     }
 
     std::array<uint32_t, 2> MyEngine::LiveValues::GetScreenSize() const
     {
-        if (!engine.display)
-            return {0, 0};
-        const DisplayMode& mode = engine.display->GetParams().currentMode;
-        return {static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height)};
+        return {0, 0};
     }
 
     double MyEngine::LiveValues::GetElapsedTime() const
@@ -385,23 +353,46 @@ namespace Engine
         return engine.renderTimer.delta;
     }
 
-    int32_t MyEngine::onProductNameChanged(const std::wstring& /*productName*/)
+    int32_t MyEngine::Stop(int32_t code)
     {
-        if (!display)
-            return 0;
-        const std::wstring& title = display->GetParams().title;
-        if (title.starts_with(L"$(PRODUCT_NAME") && display->HasWindow())
-            display->GetWindow()->SetTitle(title);
-        return 0;
+        {
+            const std::lock_guard<std::mutex> hold(stopLock);
+            if (state == -1)
+                return state;
+            exitCode = code;
+            state = -1;
+        }
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Stop", L" Return Value", code);
+        return state;
     }
 
-    int32_t MyEngine::onWindowActive(const bool& active)
+    void MyEngine::LockRender(const bool& exclusive)
     {
-        if (disableFocusChange)
-            return 0;
-        hasFocus = active;
-        focusSignal.emit(hasFocus);
-        GetSound()->SetFocus(hasFocus);
-        return 0;
+        if (!workersRunning)
+            return;
+        if (exclusive)
+            renderLock.LockExclusive();
+        else
+            renderLock.LockShared();
+    }
+
+    void MyEngine::UnlockRender(const bool& exclusive)
+    {
+        if (!workersRunning)
+            return;
+        if (exclusive)
+            renderLock.UnlockExclusive();
+        else
+            renderLock.UnlockShared();
+    }
+
+    void MyEngine::UnlockUpdate(const bool& exclusive)
+    {
+        if (!workersRunning)
+            return;
+        if (exclusive)
+            updateLock.UnlockExclusive();
+        else
+            updateLock.UnlockShared();
     }
 }

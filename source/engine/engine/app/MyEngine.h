@@ -38,6 +38,7 @@ namespace Engine
     class InputManager;
     class IRenderer;
     class ISound;
+    class ITextureAnimations;
     class KeyState;
     class LanguageManager;
     class MouseState;
@@ -56,6 +57,17 @@ namespace Engine
     // The one engine object of the process. It owns the engine-side managers, and every
     // subsystem reaches them through GetInstance and the getters, which throw Engine::error when
     // their manager is missing.
+    //
+    // The class is declared in the ground library, and each of its members is defined in the
+    // lowest library that knows every type the member uses, so that no library calls one above
+    // it: the ground (engine_engine) keeps the instance, the stored managers' getters, the console
+    // history, the locks and Stop; a getter that reaches through a manager (GetRenderer,
+    // GetSound, GetKeyInput...) and Install or Create for a manager that needs its full type live
+    // with that manager's subsystem; building the default managers, Init, the main loop, the
+    // console line editor, the debug keys and the statistics overlay live in the application
+    // library at the top of the engine (engine_app). A program that links the application library
+    // gets every default manager on the first GetInstance; one that links only lower subsystems
+    // (their tests) gets the ground's parts and puts in the managers it has with Install.
     class MyEngine : public ConsoleCommandReceiver
     {
     public:
@@ -131,12 +143,32 @@ namespace Engine
         ISound* GetSound() const;
         InputControllerManager* GetInputControllerManager() const;
         Cursor* GetCursor() const;
+        bool HasCursor() const { return cursor != nullptr; }
         IKeyInput* GetKeyInput() const;
         IMouseInput* GetMouseInput() const;
         IJoyInput* GetJoyInput() const;
         // The game's states of the active key and mouse inputs.
         KeyState* GetKeyState() const;
         MouseState* GetMouseState() const;
+
+        // Puts a default manager in place of the one the engine holds (an empty pointer removes
+        // it). The application library installs all of them; a test of a lower subsystem
+        // installs the few its code reaches through the engine.
+        void Install(std::shared_ptr<Cursor> manager);
+        void Install(std::shared_ptr<LanguageManager> manager);
+        void Install(std::shared_ptr<TextManager> manager);
+        void Install(std::shared_ptr<InputManager> manager);
+        void Install(std::shared_ptr<InputControllerManager> manager);
+        void Install(std::shared_ptr<FontManager> manager);
+        void Install(std::shared_ptr<Display> manager);
+        void Install(std::shared_ptr<AnimationManager> manager);
+        void Install(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager);
+        void Install(std::shared_ptr<GUISystem> manager);
+        void Install(std::shared_ptr<SoundManager> manager);
+
+        // The default animation manager as the textures see it: where a texture flagged for a
+        // default animation gets one when its loader names no animation manager. Null without one.
+        ITextureAnimations* GetTextureAnimations() const { return textureAnimations; }
 
         // Further managers beside the default ones; the engine holds them until they are
         // released through it (or the engine is).
@@ -152,7 +184,7 @@ namespace Engine
 
         // Where the environment's built-in variables read the engine's live values; managers that
         // are gone read as zeros and empty texts.
-        const IEnvironmentSource& GetEnvironmentSource() const { return environmentSource; }
+        const IEnvironmentSource& GetEnvironmentSource() const { return *environmentSource; }
 
         const bool& HasFocus() const { return hasFocus; }
         // Follows the window's activation, unless focus changes are switched off.
@@ -198,8 +230,8 @@ namespace Engine
             uint64_t soundBuffers = 0;
         };
         MemoryUse GetMemoryUse() const;
-        // Two lines of the figures in MiB, for the overlay's level 2 and the log at exit.
-        std::wstring MemoryText() const;
+        // The figures in MiB: two lines for the overlay's level 2, or one for the log at exit.
+        std::wstring MemoryText(bool oneLine = false) const;
         // "Screenshot_" and the local date and time, e.g. "Screenshot_2024.3.7_9.5.3".
         static std::wstring ScreenshotName();
 
@@ -266,6 +298,10 @@ namespace Engine
         SigSlot::signal1<Timer&, SigSlot::multi_threaded_local> renderSignal;
         // The update step, with the update timer; the GUI, menus, particles and game advance.
         SigSlot::signal1<Timer&, SigSlot::multi_threaded_local> updateSignal;
+        // The active language changed, with its short name: the default language manager's
+        // LanguageChanged, for the subsystems below the texts (textures that depend on the
+        // language).
+        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> languageChangedSignal;
         // The developer console's input view opens (true) or closes.
         SigSlot::signal1<const bool&, SigSlot::multi_threaded_local> consoleShownSignal;
         // The line being typed changed.
@@ -286,6 +322,8 @@ namespace Engine
         class WThread;
 
     private:
+        // The values of the ground's own parts; the application's engine adds the cursor's and
+        // the display's (ApplicationValues), which read as zeros without it.
         class LiveValues : public IEnvironmentSource
         {
         public:
@@ -302,9 +340,19 @@ namespace Engine
             double GetDeltaTime() const override;
             double GetRenderDeltaTime() const override;
 
-        private:
+        protected:
             const MyEngine& engine;
         };
+        class ApplicationValues;
+        class ApplicationCommands;
+
+        // The application library's part of the construction, run on the engine being built (or
+        // at once when the engine exists already). The application library sets it while the
+        // program starts; without that library there is none.
+        using Builder = void (MyEngine::*)();
+        static bool SetBuilder(Builder build);
+        static Builder& builder();
+        static const bool applicationBuilder;
 
         MyEngine();
 
@@ -312,7 +360,11 @@ namespace Engine
         // engine: a second log on the same file would truncate what the first had written.
         static const UnitLog& log();
 
+        // The application library's builder: the default managers, the commands and values that
+        // need them.
         void createManagers();
+        int32_t onLanguageChanged(const std::wstring& language);
+        void createApplicationCommands();
         void registerConsoleCommands();
         void connectKeyHandlers();
         void toggleConsole();
@@ -375,6 +427,9 @@ namespace Engine
         bool showConsole = false;
         uint32_t maxConsoleHistory = 0xFFFFFFFF;
         bool consoleOpen = false;
+        // From the press of the toggle key that opened the console until that press's character
+        // arrives or another key goes down.
+        bool dropToggleCharacter = false;
         double renderPeriod = 1.0 / 6000.0;
         double updatePeriod = 1.0 / 6000.0;
         double inputPeriod = 1.0 / 6000.0;
@@ -396,8 +451,15 @@ namespace Engine
         MyEngineInitParams initParams;
         std::atomic<bool> workersRunning{false};
         int32_t statisticsMode = 0;
+        // The overlay's memory lines, asked of the system every kMemoryTextFrames overlays only:
+        // the C library counts its heap by walking it.
+        mutable std::wstring memoryText;
+        mutable uint32_t memoryTextAge = 0;
         bool disableFocusChange = false;
-        LiveValues environmentSource{*this};
+        std::unique_ptr<LiveValues> environmentSource;
+        // The console commands that need the subsystems above the ground (the application's).
+        std::shared_ptr<ConsoleCommandReceiver> applicationCommands;
+        ITextureAnimations* textureAnimations = nullptr;
         // Stop may come from a worker's step while the main loop's pump stops the loop too.
         std::mutex stopLock;
         // The first error that ended a worker; Start throws it on the main thread.

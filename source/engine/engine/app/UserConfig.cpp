@@ -7,10 +7,10 @@ namespace Engine
 {
     namespace
     {
-        const std::wstring logCategory = L"ENGINE";
+        const std::wstring kLogCategory = L"ENGINE";
 
         // The file order of the sections, whatever order the owners are listed in.
-        constexpr ConfigFilePart::Enumeration fileOrder[] = {ConfigFilePart::DISPLAY, ConfigFilePart::INPUT,
+        constexpr ConfigFilePart::Enumeration kFileOrder[] = {ConfigFilePart::DISPLAY, ConfigFilePart::INPUT,
                                                              ConfigFilePart::SOUND, ConfigFilePart::LANGUAGE};
 
         bool wanted(int32_t parts, ConfigFilePart::Enumeration part)
@@ -21,7 +21,7 @@ namespace Engine
         template <typename Visit>
         void inFileOrder(const std::vector<ConfigSection>& sections, Visit visit)
         {
-            for (const ConfigFilePart::Enumeration part : fileOrder)
+            for (const ConfigFilePart::Enumeration part : kFileOrder)
             {
                 for (const ConfigSection& section : sections)
                 {
@@ -33,16 +33,16 @@ namespace Engine
 
         void logNotSaved(const std::wstring& fileName, const wchar_t* reason)
         {
-            if (!Log::IsWanted(LogLevel::ERR, LogThreshold::L0, logCategory))
+            if (!Log::IsWanted(LogLevel::ERR, LogThreshold::L0, kLogCategory))
                 return;
-            Log line(LogLevel::ERR, LogThreshold::L0, logCategory);
+            Log line(LogLevel::ERR, LogThreshold::L0, kLogCategory);
             line.Begin(nullptr) << L"Engine::MyEngine::SaveConfig \"" << fileName << L"\" not saved: " << reason;
         }
     }
 
     std::wstring UserConfig::SectionName(ConfigFilePart::Enumeration part)
     {
-        for (const ConfigFilePart::Enumeration known : fileOrder)
+        for (const ConfigFilePart::Enumeration known : kFileOrder)
         {
             if (known == part)
                 return ConfigFilePart::ToString(part);
@@ -55,7 +55,7 @@ namespace Engine
         inFileOrder(sections, [&](const ConfigSection& section) {
             if (!wanted(parts, section.part) || !section.load)
                 return;
-            if (const XML::Node* child = root.GetChild(SectionName(section.part), -1, false))
+            if (const XML::Node* child = root.FindChild(SectionName(section.part)))
                 section.load(*child);
         });
     }

@@ -2,7 +2,7 @@
 
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <cstdint>
 #include <map>
@@ -22,14 +22,14 @@ namespace Engine
     class BaseManagerSharedPtr : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
-        BaseManagerSharedPtr() { InitializeCriticalSection(&registry_lock); }
+        BaseManagerSharedPtr() { InitializeCriticalSection(&registryLock); }
 
         // A copy holds the same objects and follows their renames too; it gets none of the
         // source's other connections.
         BaseManagerSharedPtr(const BaseManagerSharedPtr& other)
             : SigSlot::has_slots<SigSlot::multi_threaded_local>()
         {
-            InitializeCriticalSection(&registry_lock);
+            InitializeCriticalSection(&registryLock);
             AdoptEntriesOf(other);
         }
 
@@ -45,7 +45,7 @@ namespace Engine
         ~BaseManagerSharedPtr() override
         {
             BaseManagerSharedPtr::Clear();
-            DeleteCriticalSection(&registry_lock);
+            DeleteCriticalSection(&registryLock);
         }
 
         // An empty pointer when nothing is registered under name.
@@ -56,7 +56,7 @@ namespace Engine
 
         virtual std::shared_ptr<T> Get(const std::wstring& name) const
         {
-            Platform::CriticalSectionLock guard(registry_lock);
+            Platform::CriticalSectionLock guard(registryLock);
             const auto found = objects.find(name);
             return found == objects.end() ? nullptr : found->second;
         }
@@ -68,12 +68,12 @@ namespace Engine
             if (!object)
                 return false;
             Name* name = object->template GetComponent<Name>();
-            Platform::CriticalSectionLock guard(registry_lock);
+            Platform::CriticalSectionLock guard(registryLock);
             // Through the virtual table, so that a derived manager's own lookup takes part.
             if (std::as_const(*this).Get(name->name))
                 return false;
             objects.emplace(name->name, object);
-            name->name_changed.connect(this, &BaseManagerSharedPtr::onObjectRenamed, followRenamesPriority);
+            name->name_changed.connect(this, &BaseManagerSharedPtr::onObjectRenamed, kFollowRenamesPriority);
             return true;
         }
 
@@ -81,7 +81,7 @@ namespace Engine
         {
             std::shared_ptr<T> removed;
             {
-                Platform::CriticalSectionLock guard(registry_lock);
+                Platform::CriticalSectionLock guard(registryLock);
                 const auto found = objects.find(name);
                 if (found == objects.end())
                     return false;
@@ -98,7 +98,7 @@ namespace Engine
         {
             if (!object || !object->template HasComponent<Name>())
                 return false;
-            Platform::CriticalSectionLock guard(registry_lock);
+            Platform::CriticalSectionLock guard(registryLock);
             const auto found = objects.find(object->GetName());
             if (found == objects.end() || found->second != object)
                 return false;
@@ -111,7 +111,7 @@ namespace Engine
         {
             std::map<std::wstring, std::shared_ptr<T>> removed;
             {
-                Platform::CriticalSectionLock guard(registry_lock);
+                Platform::CriticalSectionLock guard(registryLock);
                 removed.swap(objects);
                 for (auto& entry : removed)
                     StopFollowing(*entry.second);
@@ -127,7 +127,7 @@ namespace Engine
 
         virtual std::vector<std::shared_ptr<T>> GetAll() const
         {
-            Platform::CriticalSectionLock guard(registry_lock);
+            Platform::CriticalSectionLock guard(registryLock);
             std::vector<std::shared_ptr<T>> all;
             all.reserve(objects.size());
             for (const auto& entry : objects)
@@ -139,7 +139,7 @@ namespace Engine
         // the object's name. Always 0, so that later listeners see the outcome.
         int32_t onObjectRenamed(Object& object, const std::wstring& oldName, std::wstring& newName)
         {
-            Platform::CriticalSectionLock guard(registry_lock);
+            Platform::CriticalSectionLock guard(registryLock);
             const auto oldEntry = objects.find(oldName);
             const bool ours = oldEntry != objects.end() && static_cast<Object*>(oldEntry->second.get()) == &object;
             if (!ours || objects.find(newName) != objects.end())
@@ -154,7 +154,7 @@ namespace Engine
         }
 
     private:
-        static constexpr uint32_t followRenamesPriority = 0x7FFFFFFF;
+        static constexpr uint32_t kFollowRenamesPriority = 0x7FFFFFFF;
 
         void StopFollowing(T& object)
         {
@@ -168,14 +168,14 @@ namespace Engine
             for (const std::shared_ptr<T>& object : other.GetAll())
             {
                 Name* name = object->template GetComponent<Name>();
-                Platform::CriticalSectionLock guard(registry_lock);
+                Platform::CriticalSectionLock guard(registryLock);
                 objects.emplace(name->name, object);
-                name->name_changed.connect(this, &BaseManagerSharedPtr::onObjectRenamed, followRenamesPriority);
+                name->name_changed.connect(this, &BaseManagerSharedPtr::onObjectRenamed, kFollowRenamesPriority);
             }
         }
 
         std::map<std::wstring, std::shared_ptr<T>> objects;
-        mutable CRITICAL_SECTION registry_lock;
+        mutable CRITICAL_SECTION registryLock;
     };
 
     // The same registry as a member of a class that should not expose the slot machinery: the

@@ -1,6 +1,6 @@
 #include "engine/engine/core/Error.h"
 
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 
 namespace Engine
 {

@@ -26,15 +26,15 @@ namespace Engine
             return next_object_id.fetch_add(1, std::memory_order_relaxed);
         }
 
-        const std::wstring nameAttribute = L"NAME";
+        const std::wstring kNameAttribute = L"NAME";
 
         // Renames are frequent; their line is switched on through the console switch of this
         // category, although the line itself carries none.
-        const std::wstring renameCategory = L"NAME";
+        const std::wstring kRenameCategory = L"NAME";
 
         void LogRename(const std::wstring& oldName, const std::wstring& nowName)
         {
-            if (Log::ReportingLevel(LogLevel::DBG) < LogThreshold::L3 || !Log::IsToConsole(renameCategory))
+            if (Log::ReportingLevel(LogLevel::DBG) < LogThreshold::L3 || !Log::IsToConsole(kRenameCategory))
                 return;
             Log(LogLevel::DBG, LogThreshold::L3).Begin(nullptr)
                 << L"Engine::Name::SetName" << L" " << oldName << L" renamed to " << nowName;
@@ -103,7 +103,7 @@ namespace Engine
 
     Object::Object(const XML::Node& node) : Object()
     {
-        if (const XML::Attribute* name = node.GetAttribute(nameAttribute))
+        if (const XML::Attribute* name = node.GetAttribute(kNameAttribute))
             AttachName(name->GetValue());
     }
 
@@ -240,13 +240,13 @@ namespace Engine
     {
         if (!HasComponent<Name>())
             return;
-        node.AddAttribute(XML::Attribute(nameAttribute, GetName()));
+        node.AddAttribute(XML::Attribute(kNameAttribute, GetName()));
     }
 
     void Object::Load(const XML::Node& node)
     {
         std::wstring name;
-        if (!node.GetAttributeValue(name, nameAttribute))
+        if (!node.GetAttributeValue(name, kNameAttribute))
             return;
         if (HasComponent<Name>())
             SetName(name);

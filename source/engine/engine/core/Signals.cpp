@@ -4,7 +4,7 @@ namespace SigSlot
 {
     multi_threaded_local::multi_threaded_local()
     {
-        InitializeCriticalSection(&critical_section);
+        InitializeCriticalSection(&criticalSection);
         initialised = true;
     }
 
@@ -14,20 +14,20 @@ namespace SigSlot
     {
         if (!initialised)
             return;
-        DeleteCriticalSection(&critical_section);
+        DeleteCriticalSection(&criticalSection);
         initialised = false;
     }
 
     void multi_threaded_local::lock() const
     {
         if (initialised)
-            EnterCriticalSection(&critical_section);
+            EnterCriticalSection(&criticalSection);
     }
 
     void multi_threaded_local::unlock() const
     {
         if (initialised)
-            LeaveCriticalSection(&critical_section);
+            LeaveCriticalSection(&criticalSection);
     }
 
     namespace detail

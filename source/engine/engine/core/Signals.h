@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +32,7 @@ namespace SigSlot
         virtual void unlock() const;
 
     private:
-        mutable CRITICAL_SECTION critical_section;
+        mutable CRITICAL_SECTION criticalSection;
         bool initialised = false;
     };
 
@@ -43,13 +43,13 @@ namespace SigSlot
     class lock_scope
     {
     public:
-        explicit lock_scope(const mt_policy* object) : m_object(object) { m_object->mt_policy::lock(); }
-        ~lock_scope() { m_object->mt_policy::unlock(); }
+        explicit lock_scope(const mt_policy* object) : object(object) { this->object->mt_policy::lock(); }
+        ~lock_scope() { object->mt_policy::unlock(); }
         lock_scope(const lock_scope&) = delete;
         lock_scope& operator=(const lock_scope&) = delete;
 
     private:
-        const mt_policy* m_object;
+        const mt_policy* object;
     };
 
     namespace detail
@@ -101,7 +101,7 @@ namespace SigSlot
         void signal_connect(_signal_base<mt_policy>* signal);
         void signal_disconnect(_signal_base<mt_policy>* signal);
 
-        std::set<_signal_base<mt_policy>*> connected_signals;
+        std::set<_signal_base<mt_policy>*> connectedSignals;
     };
 
     // A connection record. It lives in one signal's list; an emission that began before its removal
@@ -308,9 +308,9 @@ namespace SigSlot
         lock_scope<mt_policy> lock(this);
         try
         {
-            for (_signal_base<mt_policy>* signal : source.connected_signals)
+            for (_signal_base<mt_policy>* signal : source.connectedSignals)
             {
-                connected_signals.insert(signal);
+                connectedSignals.insert(signal);
                 signal->duplicate_target(&source, this);
             }
         }
@@ -327,23 +327,23 @@ namespace SigSlot
     {
         Platform::CriticalSectionLock graph(detail::connection_graph_section());
         lock_scope<mt_policy> lock(this);
-        for (_signal_base<mt_policy>* signal : connected_signals)
+        for (_signal_base<mt_policy>* signal : connectedSignals)
             signal->drop_target(this);
-        connected_signals.clear();
+        connectedSignals.clear();
     }
 
     template<class mt_policy>
     void has_slots<mt_policy>::signal_connect(_signal_base<mt_policy>* signal)
     {
         lock_scope<mt_policy> lock(this);
-        connected_signals.insert(signal);
+        connectedSignals.insert(signal);
     }
 
     template<class mt_policy>
     void has_slots<mt_policy>::signal_disconnect(_signal_base<mt_policy>* signal)
     {
         lock_scope<mt_policy> lock(this);
-        connected_signals.erase(signal);
+        connectedSignals.erase(signal);
     }
 
     // ---- signals ----

@@ -1,6 +1,6 @@
 #include "engine/engine/core/StringHelpers.h"
 
-#include "platform/win32/CodePages.h"
+#include "platform/win32/system/CodePages.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,17 +6,17 @@ namespace Engine
 {
     ConsoleCommand::ConsoleCommand(const std::wstring& name, const int& minimumArguments, const std::wstring& usage,
                                    const bool& describeState)
-        : m_name(name)
-        , m_lowerName(LowerConsoleText(name))
-        , m_minimumArguments(minimumArguments)
-        , m_usage(usage)
-        , m_describeState(describeState)
+        : name(name)
+        , lowerName(LowerConsoleText(name))
+        , minimumArguments(minimumArguments)
+        , usage(usage)
+        , describeState(describeState)
     {
     }
 
     bool ConsoleCommand::Matches(const std::wstring& name) const
     {
-        return LowerConsoleText(name) == m_lowerName;
+        return LowerConsoleText(name) == lowerName;
     }
 
     ConsoleCommandReceiver::ConsoleCommandReceiver()
@@ -44,9 +44,9 @@ namespace Engine
 
     void ConsoleCommandReceiver::ConnectConsole(ConsoleCommandManager& manager)
     {
-        if (m_manager == &manager)
+        if (this->manager == &manager)
             return;
-        m_manager = &manager;
+        this->manager = &manager;
         // At the ordinary priority: receivers answer in the order they connected.
         manager.completionRequest.connect(this, &ConsoleCommandReceiver::onComplete);
         manager.executeRequest.connect(this, &ConsoleCommandReceiver::onExecute);

@@ -29,18 +29,18 @@ namespace Engine
         // Names compare without regard to the case of A to Z.
         bool Matches(const std::wstring& name) const;
 
-        const std::wstring& GetName() const { return m_name; }
-        const std::wstring& GetLowerName() const { return m_lowerName; }
-        int GetMinimumArguments() const { return m_minimumArguments; }
-        const std::wstring& GetUsage() const { return m_usage; }
-        bool DescribesState() const { return m_describeState; }
+        const std::wstring& GetName() const { return name; }
+        const std::wstring& GetLowerName() const { return lowerName; }
+        int GetMinimumArguments() const { return minimumArguments; }
+        const std::wstring& GetUsage() const { return usage; }
+        bool DescribesState() const { return describeState; }
 
     private:
-        std::wstring m_name;
-        std::wstring m_lowerName;
-        int m_minimumArguments;
-        std::wstring m_usage;
-        bool m_describeState;
+        std::wstring name;
+        std::wstring lowerName;
+        int minimumArguments;
+        std::wstring usage;
+        bool describeState;
     };
 
     // One row of a receiver's command table.
@@ -104,6 +104,6 @@ namespace Engine
         std::map<std::wstring, std::shared_ptr<ConsoleCommand>> commands;
 
     private:
-        ConsoleCommandManager* m_manager = nullptr;
+        ConsoleCommandManager* manager = nullptr;
     };
 }

@@ -41,7 +41,7 @@ namespace Engine
         }
     }
 
-    ConsoleInput::ConsoleInput() : m_inputBuffer(ConsoleWindow::Get().GetInputBuffer())
+    ConsoleInput::ConsoleInput() : inputBuffer(ConsoleWindow::Get().GetInputBuffer())
     {
     }
 
@@ -62,7 +62,7 @@ namespace Engine
 
     int32_t ConsoleInput::onCommandAdded(TypedConsoleCommand* line, const int&)
     {
-        m_lines.push_back(line);
+        lines.push_back(line);
         Redraw();
         return 0;
     }
@@ -75,7 +75,7 @@ namespace Engine
 
     int32_t ConsoleInput::onCommandRemoved(TypedConsoleCommand* line)
     {
-        m_lines.erase(std::remove(m_lines.begin(), m_lines.end(), line), m_lines.end());
+        lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
         Redraw();
         return 0;
     }
@@ -84,7 +84,7 @@ namespace Engine
     {
         std::vector<ShownLine> shown;
         int rows = 0;
-        for (const TypedConsoleCommand* line : m_lines)
+        for (const TypedConsoleCommand* line : lines)
         {
             ShownLine entry;
             entry.text = line->Format(entry.cursorOffset);
@@ -93,8 +93,8 @@ namespace Engine
         }
 
         // Console coordinates are 16-bit; rows beyond them lie outside any buffer anyway.
-        const int height = std::min(std::max(rows, m_rowsDrawn), int(INT16_MAX));
-        m_rowsDrawn = rows;
+        const int height = std::min(std::max(rows, rowsDrawn), int(INT16_MAX));
+        rowsDrawn = rows;
         if (height == 0)
             return;
         std::vector<CHAR_INFO> cells(static_cast<size_t>(height) * Width, CHAR_INFO{0, 0});
@@ -108,7 +108,7 @@ namespace Engine
                 if (static_cast<int>(index) == entry.cursorOffset)
                 {
                     cell.Attributes |= BACKGROUND_RED;
-                    SetConsoleCursorPosition(m_inputBuffer, COORD{int16_t(column), int16_t(at)});
+                    SetConsoleCursorPosition(inputBuffer, COORD{int16_t(column), int16_t(at)});
                 }
                 if (entry.text[index] == L'\n')
                     return;
@@ -117,6 +117,6 @@ namespace Engine
             });
         }
         SMALL_RECT region{0, 0, int16_t(kLastColumn), int16_t(height)};
-        WriteConsoleOutputW(m_inputBuffer, cells.data(), COORD{int16_t(Width), int16_t(height)}, COORD{0, 0}, &region);
+        WriteConsoleOutputW(inputBuffer, cells.data(), COORD{int16_t(Width), int16_t(height)}, COORD{0, 0}, &region);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
-#include "platform/win32/Console.h"
+#include "platform/win32/system/Console.h"
 
 #include <vector>
 
@@ -34,11 +34,11 @@ namespace Engine
         // Draws every listed line, a blank row after each, and clears what a longer drawing left.
         void Redraw();
 
-        const std::vector<TypedConsoleCommand*>& GetLines() const { return m_lines; }
+        const std::vector<TypedConsoleCommand*>& GetLines() const { return lines; }
 
     private:
-        HANDLE m_inputBuffer;
-        std::vector<TypedConsoleCommand*> m_lines;
-        int m_rowsDrawn = 0;
+        HANDLE inputBuffer;
+        std::vector<TypedConsoleCommand*> lines;
+        int rowsDrawn = 0;
     };
 }

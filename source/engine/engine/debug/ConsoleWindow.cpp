@@ -14,40 +14,40 @@ namespace Engine
         if (AllocConsole())
         {
             // A terminal can not be placed on the screen; hiding is all that is left of placing it.
-            m_logBuffer = GetStdHandle(STD_OUTPUT_HANDLE);
+            logBuffer = GetStdHandle(STD_OUTPUT_HANDLE);
             ShowWindow(GetConsoleWindow(), SW_HIDE);
-            m_visible = false;
+            visible = false;
             ShowInput(false);
         }
         else
         {
-            m_logBuffer = GetStdHandle(STD_OUTPUT_HANDLE);
-            m_visible = true;
+            logBuffer = GetStdHandle(STD_OUTPUT_HANDLE);
+            visible = true;
         }
-        m_inputBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER,
+        inputBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER,
                                                   nullptr);
     }
 
     void ConsoleWindow::SetVisible(const bool& visible)
     {
-        if (visible != m_visible)
+        if (visible != this->visible)
             ShowWindow(GetConsoleWindow(), visible ? SW_SHOW : SW_HIDE);
-        m_visible = visible;
+        this->visible = visible;
     }
 
     void ConsoleWindow::ShowInput(const bool& input)
     {
         if (input)
         {
-            if (!m_visible)
+            if (!visible)
                 ShowWindow(GetConsoleWindow(), SW_SHOW);
             SetConsoleTitleW(L"Inputconsole");
-            SetConsoleActiveScreenBuffer(m_inputBuffer);
+            SetConsoleActiveScreenBuffer(inputBuffer);
             return;
         }
         SetConsoleTitleW(L"Logs");
-        SetConsoleActiveScreenBuffer(m_logBuffer);
-        if (!m_visible)
+        SetConsoleActiveScreenBuffer(logBuffer);
+        if (!visible)
             ShowWindow(GetConsoleWindow(), SW_HIDE);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/Console.h"
+#include "platform/win32/system/Console.h"
 
 namespace Engine
 {
@@ -14,11 +14,11 @@ namespace Engine
         static ConsoleWindow& Get();
 
         void SetVisible(const bool& visible);
-        bool IsVisible() const { return m_visible; }
+        bool IsVisible() const { return visible; }
         void ShowInput(const bool& input);
 
-        HANDLE GetLogBuffer() const { return m_logBuffer; }
-        HANDLE GetInputBuffer() const { return m_inputBuffer; }
+        HANDLE GetLogBuffer() const { return logBuffer; }
+        HANDLE GetInputBuffer() const { return inputBuffer; }
 
         ConsoleWindow(const ConsoleWindow&) = delete;
         ConsoleWindow& operator=(const ConsoleWindow&) = delete;
@@ -26,8 +26,8 @@ namespace Engine
     private:
         ConsoleWindow();
 
-        HANDLE m_logBuffer = nullptr;
-        HANDLE m_inputBuffer = nullptr;
-        bool m_visible = false;
+        HANDLE logBuffer = nullptr;
+        HANDLE inputBuffer = nullptr;
+        bool visible = false;
     };
 }

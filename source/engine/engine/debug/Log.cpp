@@ -3,8 +3,8 @@
 #include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Process.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/system/Process.h"
 
 #include <array>
 #include <atomic>

@@ -45,10 +45,10 @@ namespace Engine
 
     int TypedConsoleCommand::Parse(const std::wstring& text)
     {
-        m_text = text;
-        m_command = text;
-        m_arguments.clear();
-        m_lowerArguments.clear();
+        this->text = text;
+        command = text;
+        arguments.clear();
+        lowerArguments.clear();
         bool first = true;
         size_t position = 0;
         while (position < text.size())
@@ -59,16 +59,16 @@ namespace Engine
             const size_t end = text.find(L' ', start);
             const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
             if (first)
-                m_command = word;
+                command = word;
             else
-                m_arguments.push_back(word);
+                arguments.push_back(word);
             first = false;
             position = end == std::wstring::npos ? text.size() : end;
         }
-        m_lowerText = LowerConsoleText(m_text);
-        m_lowerCommand = LowerConsoleText(m_command);
-        for (const std::wstring& argument : m_arguments)
-            m_lowerArguments.push_back(LowerConsoleText(argument));
+        lowerText = LowerConsoleText(this->text);
+        lowerCommand = LowerConsoleText(command);
+        for (const std::wstring& argument : arguments)
+            lowerArguments.push_back(LowerConsoleText(argument));
         return GetArgumentCount();
     }
 
@@ -76,7 +76,7 @@ namespace Engine
     {
         if (index < 0 || index >= GetArgumentCount())
             return std::wstring();
-        return m_arguments[static_cast<size_t>(index)];
+        return arguments[static_cast<size_t>(index)];
     }
 
     int TypedConsoleCommand::GetIntArgument(const int& index) const
@@ -102,19 +102,19 @@ namespace Engine
     std::wstring TypedConsoleCommand::Format(int& cursorOffset) const
     {
         std::wstring display;
-        if (!m_completion.empty())
-            display += L"-    " + indentFollowingLines(m_completion) + L"\n";
+        if (!completion.empty())
+            display += L"-    " + indentFollowingLines(completion) + L"\n";
         display += L">    ";
-        for (size_t index = 0; index <= m_text.size(); ++index)
+        for (size_t index = 0; index <= text.size(); ++index)
         {
-            if (m_cursor >= 0 && static_cast<size_t>(m_cursor) == index)
+            if (cursor >= 0 && static_cast<size_t>(cursor) == index)
                 cursorOffset = static_cast<int>(display.size());
-            if (index < m_text.size())
-                display += m_text[index];
+            if (index < text.size())
+                display += text[index];
         }
         display += L"\n";
-        if (!m_result.empty())
-            display += L":    " + indentFollowingLines(m_result) + L"\n";
+        if (!result.empty())
+            display += L":    " + indentFollowingLines(result) + L"\n";
         return display;
     }
 }

@@ -28,32 +28,32 @@ namespace Engine
         // position of the cursor in that text when the line has a cursor.
         std::wstring Format(int& cursorOffset) const;
 
-        const std::wstring& GetText() const { return m_text; }
-        const std::wstring& GetLowerText() const { return m_lowerText; }
-        const std::wstring& GetCommand() const { return m_command; }
-        const std::wstring& GetLowerCommand() const { return m_lowerCommand; }
-        const std::vector<std::wstring>& GetArguments() const { return m_arguments; }
-        const std::vector<std::wstring>& GetLowerArguments() const { return m_lowerArguments; }
-        int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
+        const std::wstring& GetText() const { return text; }
+        const std::wstring& GetLowerText() const { return lowerText; }
+        const std::wstring& GetCommand() const { return command; }
+        const std::wstring& GetLowerCommand() const { return lowerCommand; }
+        const std::vector<std::wstring>& GetArguments() const { return arguments; }
+        const std::vector<std::wstring>& GetLowerArguments() const { return lowerArguments; }
+        int GetArgumentCount() const { return static_cast<int>(arguments.size()); }
 
-        const std::wstring& GetResult() const { return m_result; }
-        void SetResult(const std::wstring& result) { m_result = result; }
-        const std::wstring& GetCompletion() const { return m_completion; }
-        void SetCompletion(const std::wstring& completion) { m_completion = completion; }
+        const std::wstring& GetResult() const { return result; }
+        void SetResult(const std::wstring& result) { this->result = result; }
+        const std::wstring& GetCompletion() const { return completion; }
+        void SetCompletion(const std::wstring& completion) { this->completion = completion; }
         // -1 for lines that are no longer edited.
-        int GetCursor() const { return m_cursor; }
-        void SetCursor(const int& cursor) { m_cursor = cursor; }
+        int GetCursor() const { return cursor; }
+        void SetCursor(const int& cursor) { this->cursor = cursor; }
 
     private:
-        std::wstring m_text;
-        std::wstring m_lowerText;
-        std::wstring m_command;
-        std::wstring m_lowerCommand;
-        std::vector<std::wstring> m_arguments;
-        std::vector<std::wstring> m_lowerArguments;
-        std::wstring m_result;
-        std::wstring m_completion;
-        int m_cursor = -1;
+        std::wstring text;
+        std::wstring lowerText;
+        std::wstring command;
+        std::wstring lowerCommand;
+        std::vector<std::wstring> arguments;
+        std::vector<std::wstring> lowerArguments;
+        std::wstring result;
+        std::wstring completion;
+        int cursor = -1;
     };
 
     // Lowers A to Z and keeps every other character: command names compare this way.

@@ -41,12 +41,12 @@ namespace Engine
 
     File::~File()
     {
-        m_file.Reset();
-        m_codePage = 0;
-        m_fileName.clear();
+        file.Reset();
+        codePage = 0;
+        fileName.clear();
     }
 
-    bool File::bind(const std::wstring& path) { return FileSystems::GetFile(m_file, path, 0, nullptr); }
+    bool File::bind(const std::wstring& path) { return FileSystems::GetFile(file, path, 0, nullptr); }
 
     bool File::Open(const std::wstring& path, int mode)
     {
@@ -54,8 +54,8 @@ namespace Engine
         if (!bind(path))
             return false;
         if (mode == 1)
-            m_file.Decompress();
-        m_fileName = path;
+            file.Decompress();
+        fileName = path;
         return true;
     }
 
@@ -64,17 +64,17 @@ namespace Engine
         if (!entry.fileSystem)
             return Open(entry.path, 0);
         Clear();
-        if (!entry.fileSystem->GetFile(m_file, entry.path))
+        if (!entry.fileSystem->GetFile(file, entry.path))
             return false;
-        m_fileName = entry.path;
+        fileName = entry.path;
         return true;
     }
 
     bool File::ReadText(std::wstring& out)
     {
-        if (!m_file.ReadIn(true))
+        if (!file.ReadIn(true))
             return false;
-        return DecodeText(m_file.GetBuffer(), out, m_codePage);
+        return DecodeText(file.GetBuffer(), out, codePage);
     }
 
     std::wstring File::ReadText()
@@ -112,9 +112,9 @@ namespace Engine
     FileBuffer& File::GetBuffer()
     {
         // The error shows itself in the debugger output as it is made.
-        if (!m_file.ReadIn(true))
+        if (!file.ReadIn(true))
             throw error(L" m_fileptr->ReadIn() Error");
-        return *m_file.GetBuffer();
+        return *file.GetBuffer();
     }
 
     std::shared_ptr<FileBuffer> File::TakeBuffer()
@@ -126,17 +126,17 @@ namespace Engine
 
     bool File::GetFileBuffer(std::shared_ptr<FileBuffer>& out)
     {
-        if (!m_file.ReadIn(true))
+        if (!file.ReadIn(true))
             return false;
-        out = m_file.GetBuffer();
-        m_file.DropBuffer();
-        m_file.DropHandle();
+        out = file.GetBuffer();
+        file.DropBuffer();
+        file.DropHandle();
         return true;
     }
 
-    void File::SetBuffer(const FileBuffer& buffer) { m_file.SetBuffer(std::make_shared<FileBuffer>(buffer)); }
+    void File::SetBuffer(const FileBuffer& buffer) { file.SetBuffer(std::make_shared<FileBuffer>(buffer)); }
 
-    void File::SetBuffer(std::shared_ptr<FileBuffer> buffer) { m_file.SetBuffer(std::move(buffer)); }
+    void File::SetBuffer(std::shared_ptr<FileBuffer> buffer) { file.SetBuffer(std::move(buffer)); }
 
     void File::SetText(const std::wstring& text)
     {
@@ -152,33 +152,33 @@ namespace Engine
                 *out++ = static_cast<uint8_t>((unit >> 8) & 0xFF);
             }
         }
-        m_file.SetBuffer(std::move(buffer));
+        file.SetBuffer(std::move(buffer));
     }
 
-    std::wstring File::GetFileName() const { return m_fileName; }
+    std::wstring File::GetFileName() const { return fileName; }
 
     void File::Clear()
     {
-        m_file.Reset();
-        m_codePage = 0;
-        m_fileName.clear();
+        file.Reset();
+        codePage = 0;
+        fileName.clear();
     }
 
     bool File::Close()
     {
-        m_file.DropHandle();
+        file.DropHandle();
         return true;
     }
 
     bool File::Reopen()
     {
-        const std::shared_ptr<IFileSystem> fileSystem = m_file.GetFileSystem();
-        if (!m_file.GetLockedFile() && fileSystem)
+        const std::shared_ptr<IFileSystem> fileSystem = file.GetFileSystem();
+        if (!file.GetLockedFile() && fileSystem)
         {
-            const std::wstring path = m_file.GetPath();
-            fileSystem->GetFile(m_file, path);
+            const std::wstring path = file.GetPath();
+            fileSystem->GetFile(file, path);
         }
-        return m_file.GetLockedFile() != nullptr;
+        return file.GetLockedFile() != nullptr;
     }
 
     void File::Load(const XML::Node& node) { Load(node, std::wstring()); }
@@ -193,20 +193,20 @@ namespace Engine
             const bool useDefaultFolder = !defaultFolder.empty() && FileSystems::FindFiles(path, 0).empty();
             const std::wstring opened = useDefaultFolder ? defaultFolder + L"\\" + path : path;
             if (bind(opened))
-                m_fileName = opened;
+                fileName = opened;
             SetName(path);
         }
         std::wstring compression;
         if (node.GetAttributeValue(compression, L"COMPRESS") &&
             FileCompression::FromString(compression) == FileCompression::COMPRESSED)
-            m_file.Decompress();
+            file.Decompress();
     }
 
     void File::Save(XML::Node& node) const
     {
         Object::Save(node);
-        node.AddAttribute(XML::Attribute(L"FILE_NAME", m_fileName));
-        const FileCompression::Enumeration compression = m_file.GetCompression();
+        node.AddAttribute(XML::Attribute(L"FILE_NAME", fileName));
+        const FileCompression::Enumeration compression = file.GetCompression();
         if (IsAttached() && compression != FileCompression::UNKNOWN)
             node.AddAttribute(XML::Attribute(L"COMPRESS", FileCompression::ToString(compression)));
     }
@@ -215,7 +215,7 @@ namespace Engine
     {
         if (preferred && preferred->IsWritable())
             return preferred;
-        const std::shared_ptr<IFileSystem>& own = m_file.GetFileSystem();
+        const std::shared_ptr<IFileSystem>& own = file.GetFileSystem();
         if (own && own->IsWritable())
             return own;
         return FileSystems::GetWritable();
@@ -224,18 +224,18 @@ namespace Engine
     void File::applyCompression(int compression)
     {
         if (compression == 1)
-            m_file.Compress();
+            file.Compress();
         else if (compression == -1)
-            m_file.Decompress();
+            file.Decompress();
     }
 
     bool File::Write(int compression)
     {
         const std::shared_ptr<IFileSystem> target = writableTarget(nullptr);
-        if (!target || !m_file.ReadIn(false))
+        if (!target || !file.ReadIn(false))
             return false;
         applyCompression(compression);
-        return target->SetFile(m_file);
+        return target->SetFile(file);
     }
 
     bool File::WriteTo(const std::wstring& path, int compression, std::shared_ptr<IFileSystem> target)
@@ -243,10 +243,10 @@ namespace Engine
         if (!IsAttached())
             return false;
         const std::shared_ptr<IFileSystem> writable = writableTarget(target);
-        if (!writable || !m_file.ReadIn(false))
+        if (!writable || !file.ReadIn(false))
             return false;
         applyCompression(compression);
-        FilePtr copy(m_file);
+        FilePtr copy(file);
         copy.Set(path, L"", copy.GetStart(), copy.GetEnd(), false, copy.GetPath(), copy.GetFileSystem(),
                  copy.GetLockedFile());
         return writable->SetFile(copy);

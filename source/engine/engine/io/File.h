@@ -71,21 +71,21 @@ namespace Engine
         void SetText(const std::wstring& text);
 
         // The code page for text without a byte-order mark; 0 is the ANSI code page.
-        uint32_t GetCodePage() const { return m_codePage; }
-        void SetCodePage(uint32_t codePage) { m_codePage = codePage; }
+        uint32_t GetCodePage() const { return codePage; }
+        void SetCodePage(uint32_t codePage) { this->codePage = codePage; }
 
-        FilePtr& GetFilePtr() { return m_file; }
-        const FilePtr& GetFilePtr() const { return m_file; }
+        FilePtr& GetFilePtr() { return file; }
+        const FilePtr& GetFilePtr() const { return file; }
         // A handle, a buffer or a file system: there is something to read.
-        bool IsAttached() const { return m_file.IsAttached(); }
+        bool IsAttached() const { return file.IsAttached(); }
 
     private:
         bool bind(const std::wstring& path);
         void applyCompression(int compression);
         std::shared_ptr<IFileSystem> writableTarget(const std::shared_ptr<IFileSystem>& preferred) const;
 
-        FilePtr m_file;
-        uint32_t m_codePage = 0;
-        std::wstring m_fileName;
+        FilePtr file;
+        uint32_t codePage = 0;
+        std::wstring fileName;
     };
 }

@@ -89,15 +89,15 @@ namespace Engine
     FileBuffer::FileBuffer(const uint8_t* data, const unsigned& size)
     {
         allocate(size);
-        if (m_size != 0)
-            std::memcpy(m_data.get(), data, m_size);
+        if (this->size != 0)
+            std::memcpy(this->data.get(), data, this->size);
     }
 
     FileBuffer::FileBuffer(const FileBuffer& other) : Object(other)
     {
-        allocate(other.m_size);
-        if (m_size != 0)
-            std::memcpy(m_data.get(), other.m_data.get(), m_size);
+        allocate(other.size);
+        if (size != 0)
+            std::memcpy(data.get(), other.data.get(), size);
     }
 
     FileBuffer& FileBuffer::operator=(const FileBuffer& other)
@@ -105,11 +105,11 @@ namespace Engine
         if (this == &other)
             return *this;
         Object::operator=(other);
-        m_data.reset();
-        m_size = 0;
-        allocate(other.m_size);
-        if (m_size != 0)
-            std::memcpy(m_data.get(), other.m_data.get(), m_size);
+        data.reset();
+        size = 0;
+        allocate(other.size);
+        if (size != 0)
+            std::memcpy(data.get(), other.data.get(), size);
         return *this;
     }
 
@@ -119,20 +119,20 @@ namespace Engine
     {
         if (size == 0)
             return;
-        m_data.reset(new (std::nothrow) uint8_t[size]);
-        m_size = m_data ? size : 0;
+        data.reset(new (std::nothrow) uint8_t[size]);
+        this->size = data ? size : 0;
     }
 
     // ---------------------------------------------------------------------------------------
     // LockedFilePtr
 
-    LockedFilePtr::LockedFilePtr(std::FILE* handle) : m_handle(handle) { InitializeCriticalSection(&m_lock); }
+    LockedFilePtr::LockedFilePtr(std::FILE* handle) : handle(handle) { InitializeCriticalSection(&lock); }
 
     LockedFilePtr::~LockedFilePtr()
     {
-        if (m_handle != nullptr)
-            std::fclose(m_handle);
-        DeleteCriticalSection(&m_lock);
+        if (handle != nullptr)
+            std::fclose(handle);
+        DeleteCriticalSection(&lock);
     }
 
     LogOutput* LockedFilePtr::GetLogOutput()
@@ -145,19 +145,19 @@ namespace Engine
 
     std::FILE* LockedFilePtr::Lock()
     {
-        EnterCriticalSection(&m_lock);
+        EnterCriticalSection(&lock);
         if (Log::IsWanted(LogLevel::DBG, LogThreshold::L4, kFileCategory))
             Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput())
                 << "Engine::LockedFilePtr::Lock" << " ID:" << GetObjectId();
-        return m_handle;
+        return handle;
     }
 
     bool LockedFilePtr::Unlock(std::FILE*& handle)
     {
-        if (handle != m_handle)
+        if (handle != this->handle)
             return false;
         handle = nullptr;
-        LeaveCriticalSection(&m_lock);
+        LeaveCriticalSection(&lock);
         if (Log::IsWanted(LogLevel::DBG, LogThreshold::L4, kFileCategory))
             Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput())
                 << "Engine::LockedFilePtr::Unlock" << " ID:" << GetObjectId();
@@ -173,60 +173,60 @@ namespace Engine
                       bool dropBuffer, const std::wstring& path, std::shared_ptr<IFileSystem> fileSystem,
                       std::shared_ptr<LockedFilePtr> lockedFile)
     {
-        m_modified = false;
+        modified = false;
         if (dropBuffer)
-            m_buffer.reset();
-        m_lockedFile = std::move(lockedFile);
-        m_fileSystem = std::move(fileSystem);
-        m_start = start;
-        m_end = end;
-        m_name = name;
-        m_folder = folder;
-        m_path = path;
+            buffer.reset();
+        this->lockedFile = std::move(lockedFile);
+        this->fileSystem = std::move(fileSystem);
+        this->start = start;
+        this->end = end;
+        this->name = name;
+        this->folder = folder;
+        this->path = path;
     }
 
     void FilePtr::Reset()
     {
-        m_lockedFile.reset();
-        m_fileSystem.reset();
-        m_buffer.reset();
-        m_modified = false;
-        m_inflatedTooLarge = false;
-        m_start = 0;
-        m_end = 0;
-        m_name.clear();
-        m_folder.clear();
-        m_path.clear();
+        lockedFile.reset();
+        fileSystem.reset();
+        buffer.reset();
+        modified = false;
+        inflatedTooLarge = false;
+        start = 0;
+        end = 0;
+        name.clear();
+        folder.clear();
+        path.clear();
     }
 
     bool FilePtr::ReadIn(bool decompress)
     {
         bool acquiredHere = false;
-        if (!m_lockedFile && !m_buffer && m_fileSystem)
+        if (!lockedFile && !buffer && fileSystem)
         {
             // GetFile rebinds this very object, so neither argument may refer into it.
-            const std::shared_ptr<IFileSystem> fileSystem = m_fileSystem;
-            const std::wstring path = m_path;
+            const std::shared_ptr<IFileSystem> fileSystem = this->fileSystem;
+            const std::wstring path = this->path;
             acquiredHere = fileSystem->GetFile(*this, path);
         }
-        if (m_lockedFile && !m_buffer)
+        if (lockedFile && !buffer)
             readWindow();
         // Contents that would inflate beyond the limit are refused as a whole: their stored bytes
         // are no more the file than the inflated ones would be.
-        if (decompress && m_buffer && GetCompression() == FileCompression::COMPRESSED && !Decompress() &&
-            m_inflatedTooLarge)
-            m_buffer.reset();
+        if (decompress && buffer && GetCompression() == FileCompression::COMPRESSED && !Decompress() &&
+            inflatedTooLarge)
+            buffer.reset();
         // A file that was detached stays detached: its contents are in memory now.
         if (acquiredHere)
-            m_lockedFile.reset();
-        return m_buffer != nullptr;
+            lockedFile.reset();
+        return buffer != nullptr;
     }
 
     // One positioned read of the whole window. A read that comes up short (the file shrank, a
     // device error) gives no buffer rather than a buffer with bytes that were never read.
     bool FilePtr::readWindow()
     {
-        const int64_t length = m_end - m_start;
+        const int64_t length = end - start;
         if (length < 0 || length > int64_t(UINT32_MAX))
             return false;
         const unsigned size = static_cast<unsigned>(length);
@@ -234,31 +234,31 @@ namespace Engine
         if (buffer->GetSize() != size)
             return false;
 
-        std::FILE* handle = m_lockedFile->Lock();
-        const bool positioned = handle != nullptr && fseeko(handle, m_start, SEEK_SET) == 0;
+        std::FILE* handle = lockedFile->Lock();
+        const bool positioned = handle != nullptr && fseeko(handle, start, SEEK_SET) == 0;
         const size_t read = positioned && size != 0 ? std::fread(buffer->GetData(), 1, size, handle) : 0;
-        m_lockedFile->Unlock(handle);
+        lockedFile->Unlock(handle);
 
         if (!positioned || read != size)
         {
             if (Log::IsWanted(LogLevel::ERR, LogThreshold::L1, kFileCategory))
                 Log(LogLevel::ERR, LogThreshold::L1, kFileCategory).Begin(IFileSystem::GetLogOutput())
-                    << "Engine::FilePtr::ReadIn" << " " << m_path << " read " << read << " of " << size
+                    << "Engine::FilePtr::ReadIn" << " " << path << " read " << read << " of " << size
                     << " bytes!";
             return false;
         }
-        m_buffer = std::move(buffer);
+        this->buffer = std::move(buffer);
         return true;
     }
 
     FileCompression::Enumeration FilePtr::GetCompression() const
     {
-        if (!m_buffer)
+        if (!buffer)
             return FileCompression::UNKNOWN;
-        if (m_buffer->GetSize() <= 2)
+        if (buffer->GetSize() <= 2)
             return FileCompression::UNCOMPRESSED;
-        const uint8_t cmf = m_buffer->GetData()[0];
-        const uint8_t flg = m_buffer->GetData()[1];
+        const uint8_t cmf = buffer->GetData()[0];
+        const uint8_t flg = buffer->GetData()[1];
         // UTF-16 text and JPEG (FF ...) and PNG (89 50 ...) must not pass for zlib streams.
         if ((cmf >> 4) == 15 || ((cmf >> 4) == 8 && (cmf & 0x0F) > 7))
             return FileCompression::UNCOMPRESSED;
@@ -268,18 +268,18 @@ namespace Engine
 
     bool FilePtr::Decompress()
     {
-        m_inflatedTooLarge = false;
+        inflatedTooLarge = false;
         if (!ReadIn(false) || GetCompression() != FileCompression::COMPRESSED)
             return false;
         size_t inflatedSize = 0;
         const Inflated measured =
-            inflateStream(m_buffer->GetData(), m_buffer->GetSize(), kMaxInflatedSize, nullptr, inflatedSize);
+            inflateStream(buffer->GetData(), buffer->GetSize(), kMaxInflatedSize, nullptr, inflatedSize);
         if (measured == Inflated::TooLarge)
         {
-            m_inflatedTooLarge = true;
+            inflatedTooLarge = true;
             if (Log::IsWanted(LogLevel::ERR, LogThreshold::L0, kFileCategory))
                 Log(LogLevel::ERR, LogThreshold::L0, kFileCategory).Begin(IFileSystem::GetLogOutput())
-                    << "Engine::FilePtr::Decompress" << " " << m_path << " refused: it inflates to more than "
+                    << "Engine::FilePtr::Decompress" << " " << path << " refused: it inflates to more than "
                     << kMaxInflatedSize << " bytes!";
             return false;
         }
@@ -289,7 +289,7 @@ namespace Engine
         size_t written = 0;
         if (inflatedSize != 0 &&
             (contents->GetSize() != inflatedSize ||
-             inflateStream(m_buffer->GetData(), m_buffer->GetSize(), inflatedSize, contents->GetData(), written) !=
+             inflateStream(buffer->GetData(), buffer->GetSize(), inflatedSize, contents->GetData(), written) !=
                  Inflated::Whole ||
              written != inflatedSize))
             return false;
@@ -300,10 +300,10 @@ namespace Engine
     {
         if (!ReadIn(false) || GetCompression() != FileCompression::UNCOMPRESSED)
             return false;
-        const uLong sourceSize = m_buffer->GetSize();
+        const uLong sourceSize = buffer->GetSize();
         std::vector<uint8_t> result(compressionBound(sourceSize));
         uLongf length = result.size();
-        if (compress2(result.data(), &length, m_buffer->GetData(), sourceSize, Z_DEFAULT_COMPRESSION) != Z_OK)
+        if (compress2(result.data(), &length, buffer->GetData(), sourceSize, Z_DEFAULT_COMPRESSION) != Z_OK)
             return false;
         return replaceContents(std::make_shared<FileBuffer>(result.data(), static_cast<unsigned>(length)), length);
     }
@@ -313,16 +313,16 @@ namespace Engine
     {
         if (contents->GetSize() != expectedSize)
             return false;
-        m_end = contents->GetSize();
-        m_buffer = std::move(contents);
-        m_modified = true;
-        m_start = 0;
+        end = contents->GetSize();
+        buffer = std::move(contents);
+        modified = true;
+        start = 0;
         return true;
     }
 
     void FilePtr::SetBuffer(std::shared_ptr<FileBuffer> buffer)
     {
-        m_buffer = std::move(buffer);
-        m_modified = true;
+        this->buffer = std::move(buffer);
+        modified = true;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "engine/engine/core/Object.h"
 #include "engine/engine/enums/FoundationEnums.h"
-#include "platform/win32/CriticalSection.h"
+#include "platform/win32/thread/CriticalSection.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,15 +26,15 @@ namespace Engine
         FileBuffer& operator=(const FileBuffer& other);
         ~FileBuffer() override;
 
-        uint8_t* GetData() { return m_data.get(); }
-        const uint8_t* GetData() const { return m_data.get(); }
-        uint32_t GetSize() const { return m_size; }
+        uint8_t* GetData() { return data.get(); }
+        const uint8_t* GetData() const { return data.get(); }
+        uint32_t GetSize() const { return size; }
 
     private:
         void allocate(const unsigned& size);
 
-        std::unique_ptr<uint8_t[]> m_data;
-        uint32_t m_size = 0;
+        std::unique_ptr<uint8_t[]> data;
+        uint32_t size = 0;
     };
 
     // One open file handle, shared by every file read from it (all entries of an archive share
@@ -58,8 +58,8 @@ namespace Engine
         static const std::wstring& GetLogCategory();
 
     private:
-        std::FILE* m_handle;
-        CRITICAL_SECTION m_lock;
+        std::FILE* handle;
+        CRITICAL_SECTION lock;
     };
 
     // One file as a mounted file system sees it: a byte window inside an open handle, the file
@@ -85,40 +85,40 @@ namespace Engine
         // Decompress also refuses, with a log line, contents that inflate beyond a fixed limit
         // far above any content file (InflatedTooLarge tells that apart).
         bool Decompress();
-        bool InflatedTooLarge() const { return m_inflatedTooLarge; }
+        bool InflatedTooLarge() const { return inflatedTooLarge; }
         bool Compress();
 
         // The contents become buffer; the file counts as modified.
         void SetBuffer(std::shared_ptr<FileBuffer> buffer);
-        void DropBuffer() { m_buffer.reset(); }
+        void DropBuffer() { buffer.reset(); }
         // Lets go of the open handle; file system and path stay, so the file can be read again.
-        void DropHandle() { m_lockedFile.reset(); }
+        void DropHandle() { lockedFile.reset(); }
 
-        const std::wstring& GetFileName() const { return m_name; }
-        const std::wstring& GetFolder() const { return m_folder; }
-        int64_t GetStart() const { return m_start; }
-        int64_t GetEnd() const { return m_end; }
-        const std::wstring& GetPath() const { return m_path; }
-        const std::shared_ptr<IFileSystem>& GetFileSystem() const { return m_fileSystem; }
-        const std::shared_ptr<LockedFilePtr>& GetLockedFile() const { return m_lockedFile; }
-        const std::shared_ptr<FileBuffer>& GetBuffer() const { return m_buffer; }
-        bool IsModified() const { return m_modified; }
+        const std::wstring& GetFileName() const { return name; }
+        const std::wstring& GetFolder() const { return folder; }
+        int64_t GetStart() const { return start; }
+        int64_t GetEnd() const { return end; }
+        const std::wstring& GetPath() const { return path; }
+        const std::shared_ptr<IFileSystem>& GetFileSystem() const { return fileSystem; }
+        const std::shared_ptr<LockedFilePtr>& GetLockedFile() const { return lockedFile; }
+        const std::shared_ptr<FileBuffer>& GetBuffer() const { return buffer; }
+        bool IsModified() const { return modified; }
         // A handle, a buffer or a file system: something the contents can come from.
-        bool IsAttached() const { return m_lockedFile || m_buffer || m_fileSystem; }
+        bool IsAttached() const { return lockedFile || buffer || fileSystem; }
 
     private:
         bool readWindow();
         bool replaceContents(std::shared_ptr<FileBuffer> contents, size_t expectedSize);
 
-        std::wstring m_name;
-        std::wstring m_folder;
-        int64_t m_start = 0;
-        int64_t m_end = 0;
-        std::shared_ptr<IFileSystem> m_fileSystem;
-        std::shared_ptr<LockedFilePtr> m_lockedFile;
-        std::shared_ptr<FileBuffer> m_buffer;
-        bool m_modified = false;
-        bool m_inflatedTooLarge = false;
-        std::wstring m_path;
+        std::wstring name;
+        std::wstring folder;
+        int64_t start = 0;
+        int64_t end = 0;
+        std::shared_ptr<IFileSystem> fileSystem;
+        std::shared_ptr<LockedFilePtr> lockedFile;
+        std::shared_ptr<FileBuffer> buffer;
+        bool modified = false;
+        bool inflatedTooLarge = false;
+        std::wstring path;
     };
 }

@@ -66,7 +66,7 @@ namespace Engine
     // IFileSystem
 
     IFileSystem::IFileSystem(const FileSystemParams& params)
-        : Object(FileSystemType::ToString(FileSystemType::Enumeration(params.type))), m_params(params)
+        : Object(FileSystemType::ToString(FileSystemType::Enumeration(params.type))), params(params)
     {
     }
 

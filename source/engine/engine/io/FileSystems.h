@@ -70,10 +70,10 @@ namespace Engine
         // A file name not yet in use.
         virtual bool GetTempFileName(std::wstring& out);
 
-        const FileSystemParams& GetParams() const { return m_params; }
-        bool IsWritable() const { return !m_params.readOnly && !m_notWritable; }
-        bool IsReadOnly() const { return m_params.readOnly; }
-        void SetReadOnly(bool readOnly) { m_params.readOnly = readOnly; }
+        const FileSystemParams& GetParams() const { return params; }
+        bool IsWritable() const { return !params.readOnly && !notWritable; }
+        bool IsReadOnly() const { return params.readOnly; }
+        void SetReadOnly(bool readOnly) { params.readOnly = readOnly; }
 
         // A new file system of this one's kind for params.
         virtual std::shared_ptr<IFileSystem> Create(const FileSystemParams& params) = 0;
@@ -88,9 +88,9 @@ namespace Engine
         static const std::wstring& GetLogCategory();
 
     protected:
-        FileSystemParams m_params;
+        FileSystemParams params;
         // Set by the kinds that can never be written, whatever readOnly says.
-        bool m_notWritable = false;
+        bool notWritable = false;
     };
 
     // The process-wide mount list, in ascending priority, and the registry of file-system types.

@@ -11,7 +11,7 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const ControlPointElement = L"CONTROLPOINT";
+        const wchar_t* const kControlPointElement = L"CONTROLPOINT";
 
         // The first N numbers of a blank-separated list; missing numbers are 0.
         template <typename F, int N>
@@ -68,7 +68,7 @@ namespace Engine
 
         // A key without DATA repeats the data of the key before it.
         Data data{};
-        for (const XML::Node* child : node.GetChildren(ControlPointElement, false))
+        for (const XML::Node* child : node.GetChildren(kControlPointElement, false))
         {
             ControlPoint point;
             if (const XML::Attribute* attribute = child->GetAttribute(L"DATA"))

@@ -20,13 +20,13 @@ namespace cml
         static constexpr int RowCount = Rows;
         static constexpr int ColCount = Cols;
 
-        constexpr matrix() : m_data{} {}
+        constexpr matrix() : elements{} {}
 
         static constexpr matrix Identity()
         {
             matrix m;
             for (int i = 0; i < Rows && i < Cols; ++i)
-                m.m_data[i][i] = T(1);
+                m.elements[i][i] = T(1);
             return m;
         }
 
@@ -42,20 +42,20 @@ namespace cml
             return *this;
         }
 
-        constexpr T& operator()(int row, int col) { return m_data[row][col]; }
-        constexpr const T& operator()(int row, int col) const { return m_data[row][col]; }
-        constexpr T* operator[](int row) { return m_data[row]; }
-        constexpr const T* operator[](int row) const { return m_data[row]; }
+        constexpr T& operator()(int row, int col) { return elements[row][col]; }
+        constexpr const T& operator()(int row, int col) const { return elements[row][col]; }
+        constexpr T* operator[](int row) { return elements[row]; }
+        constexpr const T* operator[](int row) const { return elements[row]; }
 
-        constexpr T* data() { return &m_data[0][0]; }
-        constexpr const T* data() const { return &m_data[0][0]; }
+        constexpr T* data() { return &elements[0][0]; }
+        constexpr const T* data() const { return &elements[0][0]; }
 
         constexpr matrix<T, fixed<Cols, Rows>> transpose() const
         {
             matrix<T, fixed<Cols, Rows>> result;
             for (int r = 0; r < Rows; ++r)
                 for (int c = 0; c < Cols; ++c)
-                    result(c, r) = m_data[r][c];
+                    result(c, r) = elements[r][c];
             return result;
         }
 
@@ -63,13 +63,13 @@ namespace cml
         {
             for (int r = 0; r < Rows; ++r)
                 for (int c = 0; c < Cols; ++c)
-                    if (a.m_data[r][c] != b.m_data[r][c])
+                    if (a.elements[r][c] != b.elements[r][c])
                         return false;
             return true;
         }
 
     private:
-        T m_data[Rows][Cols];
+        T elements[Rows][Cols];
     };
 
     // (A x B)[r][c] = sum over k of A[r][k] * B[k][c]: in A x B x C, A applies first.

@@ -10,12 +10,12 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const ControlPointElement = L"CONTROLPOINT";
-        const wchar_t* const ParamAttribute = L"PARAM";
-        const wchar_t* const ValueAttribute = L"VALUE";
-        const wchar_t* const InterpolAttribute = L"INTERPOL_TYPE";
-        const wchar_t* const CatmullText = L"CATMULL";
-        const wchar_t* const LinearText = L"LINEAR";
+        const wchar_t* const kControlPointElement = L"CONTROLPOINT";
+        const wchar_t* const kParamAttribute = L"PARAM";
+        const wchar_t* const kValueAttribute = L"VALUE";
+        const wchar_t* const kInterpolAttribute = L"INTERPOL_TYPE";
+        const wchar_t* const kCatmullText = L"CATMULL";
+        const wchar_t* const kLinearText = L"LINEAR";
     }
 
     template <typename T>
@@ -41,14 +41,14 @@ namespace Engine
         points.clear();
         before.clear();
         after.clear();
-        for (const XML::Node* child : node.GetChildren(ControlPointElement, false))
+        for (const XML::Node* child : node.GetChildren(kControlPointElement, false))
         {
             ControlPoint point;
-            child->GetAttributeValue(point.position, ParamAttribute);
-            child->GetAttributeValue(point.value, ValueAttribute);
+            child->GetAttributeValue(point.position, kParamAttribute);
+            child->GetAttributeValue(point.value, kValueAttribute);
             std::wstring kind;
-            if (child->GetAttributeValue(kind, InterpolAttribute))
-                point.interpolate = kind == CatmullText ? &Sensitivity::InterpolCatmull : &Sensitivity::InterpolLinear;
+            if (child->GetAttributeValue(kind, kInterpolAttribute))
+                point.interpolate = kind == kCatmullText ? &Sensitivity::InterpolCatmull : &Sensitivity::InterpolLinear;
             points.push_back(point);
         }
         Update();
@@ -60,11 +60,11 @@ namespace Engine
         Object::Save(node);
         for (const ControlPoint& point : points)
         {
-            XML::Node child(ControlPointElement);
-            child.AddAttribute(XML::Attribute(ParamAttribute, point.position));
-            child.AddAttribute(XML::Attribute(ValueAttribute, point.value));
+            XML::Node child(kControlPointElement);
+            child.AddAttribute(XML::Attribute(kParamAttribute, point.position));
+            child.AddAttribute(XML::Attribute(kValueAttribute, point.value));
             const bool catmull = point.interpolate == &Sensitivity::InterpolCatmull;
-            child.AddAttribute(XML::Attribute(InterpolAttribute, catmull ? CatmullText : LinearText));
+            child.AddAttribute(XML::Attribute(kInterpolAttribute, catmull ? kCatmullText : kLinearText));
             node.AddChild(std::move(child));
         }
     }

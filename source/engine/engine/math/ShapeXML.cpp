@@ -22,13 +22,13 @@ namespace Engine
         using Vec2 = cml::vector<T, cml::fixed<2>>;
 
         // Anchor codes: one vertical and one horizontal bit, or the size.
-        constexpr int Top = 1;
-        constexpr int VerticalCentre = 2;
-        constexpr int Bottom = 4;
-        constexpr int Left = 8;
-        constexpr int HorizontalCentre = 16;
-        constexpr int Right = 32;
-        constexpr int Size = 64;
+        constexpr int kTop = 1;
+        constexpr int kVerticalCentre = 2;
+        constexpr int kBottom = 4;
+        constexpr int kLeft = 8;
+        constexpr int kHorizontalCentre = 16;
+        constexpr int kRight = 32;
+        constexpr int kSize = 64;
 
         struct ReferencePoint
         {
@@ -38,16 +38,16 @@ namespace Engine
         };
 
         // In lookup order; the first spelling wins over the second.
-        constexpr ReferencePoint ReferencePoints[] = {
-            {L"LT", L"TL", Left | Top},
-            {L"CT", L"TC", HorizontalCentre | Top},
-            {L"RT", L"TR", Right | Top},
-            {L"LC", L"CL", Left | VerticalCentre},
-            {L"CC", nullptr, HorizontalCentre | VerticalCentre},
-            {L"RC", L"CR", Right | VerticalCentre},
-            {L"LB", L"BL", Left | Bottom},
-            {L"CB", L"BC", HorizontalCentre | Bottom},
-            {L"RB", L"BR", Right | Bottom},
+        constexpr ReferencePoint kReferencePoints[] = {
+            {L"LT", L"TL", kLeft | kTop},
+            {L"CT", L"TC", kHorizontalCentre | kTop},
+            {L"RT", L"TR", kRight | kTop},
+            {L"LC", L"CL", kLeft | kVerticalCentre},
+            {L"CC", nullptr, kHorizontalCentre | kVerticalCentre},
+            {L"RC", L"CR", kRight | kVerticalCentre},
+            {L"LB", L"BL", kLeft | kBottom},
+            {L"CB", L"BC", kHorizontalCentre | kBottom},
+            {L"RB", L"BR", kRight | kBottom},
         };
 
         // Division for the readers: the integer forms truncate toward zero and give 0 for a zero
@@ -164,7 +164,7 @@ namespace Engine
         std::vector<Entry<T>> ReadEntries(const XML::Node& element)
         {
             std::vector<Entry<T>> entries;
-            for (const ReferencePoint& reference : ReferencePoints)
+            for (const ReferencePoint& reference : kReferencePoints)
             {
                 const XML::Attribute* value = element.GetAttribute(reference.name);
                 if (!value && reference.alternative)
@@ -176,7 +176,7 @@ namespace Engine
                     return entries;
             }
             if (const XML::Attribute* size = element.GetAttribute(L"SIZE"))
-                entries.push_back(ReadReference<T>(Size, *size));
+                entries.push_back(ReadReference<T>(kSize, *size));
             return entries;
         }
 
@@ -189,11 +189,11 @@ namespace Engine
         {
             enum Place { Start, Centre, End, Extent };
             const auto place = [](int bits) {
-                if (bits & Size)
+                if (bits & kSize)
                     return Extent;
-                if (bits & (Top | Left))
+                if (bits & (kTop | kLeft))
                     return Start;
-                if (bits & (VerticalCentre | HorizontalCentre))
+                if (bits & (kVerticalCentre | kHorizontalCentre))
                     return Centre;
                 return End;
             };
@@ -222,16 +222,16 @@ namespace Engine
         template <typename T>
         void Combine(RECTANGLE<T>& r, const Entry<T>& e0, const Entry<T>& e1, const Vec2<T>& previousSize)
         {
-            constexpr int Vertical = Top | VerticalCentre | Bottom;
-            constexpr int Horizontal = Left | HorizontalCentre | Right;
+            constexpr int Vertical = kTop | kVerticalCentre | kBottom;
+            constexpr int Horizontal = kLeft | kHorizontalCentre | kRight;
             using W = Wide<T>;
             W px = W();
             W py = W();
             W sx = W();
             W sy = W();
-            CombineAxis<W>(e0.code & (Horizontal | Size), e1.code & (Horizontal | Size), e0.pair[0], e1.pair[0],
+            CombineAxis<W>(e0.code & (Horizontal | kSize), e1.code & (Horizontal | kSize), e0.pair[0], e1.pair[0],
                            previousSize[0], px, sx);
-            CombineAxis<W>(e0.code & (Vertical | Size), e1.code & (Vertical | Size), e0.pair[1], e1.pair[1],
+            CombineAxis<W>(e0.code & (Vertical | kSize), e1.code & (Vertical | kSize), e0.pair[1], e1.pair[1],
                            previousSize[1], py, sy);
             r.left = Narrowed<T>(px);
             r.top = Narrowed<T>(py);
@@ -354,8 +354,8 @@ namespace Engine
         bottom = Divide(bottom, denominators[1]);
 
         // A single anchor keeps the size from before reading; the size alone changes nothing.
-        if (entries.size() == 1 && entries[0].code != Size)
-            entries.push_back({Size, previousSize, true});
+        if (entries.size() == 1 && entries[0].code != kSize)
+            entries.push_back({kSize, previousSize, true});
         if (entries.size() == 2)
             Combine(*this, entries[0], entries[1], previousSize);
 

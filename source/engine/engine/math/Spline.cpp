@@ -23,7 +23,7 @@ namespace Misc
         };
 
         // The texts of the interpolation kinds in files.
-        const Kind Kinds[] = {
+        const Kind kKinds[] = {
             {L"NONE", &Spline<float>::InterpolNone},
             {L"LINEAR", &Spline<float>::InterpolLinear},
             {L"LINEAR+", &Spline<float>::InterpolLinearPlus},
@@ -34,7 +34,7 @@ namespace Misc
         // Exact text; anything else is linear.
         SplineRoutine RoutineOf(const std::wstring& text)
         {
-            for (const Kind& kind : Kinds)
+            for (const Kind& kind : kKinds)
                 if (text == kind.text)
                     return kind.routine;
             return &Spline<float>::InterpolLinear;
@@ -42,7 +42,7 @@ namespace Misc
 
         std::wstring TextOf(SplineRoutine routine)
         {
-            for (const Kind& kind : Kinds)
+            for (const Kind& kind : kKinds)
                 if (routine == kind.routine)
                     return kind.text;
             return L"LINEAR";

@@ -13,9 +13,9 @@ namespace Engine
         using SBoxes = std::array<Word, 4 * 256>;
         using State = std::array<Word, 3>;
 
-        constexpr State initialState = { 0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xF096A5B4C3B2E187ull };
-        constexpr std::size_t blockSize = 64;
-        constexpr std::size_t lengthOffset = 56;
+        constexpr State kInitialState = { 0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xF096A5B4C3B2E187ull };
+        constexpr std::size_t kBlockSize = 64;
+        constexpr std::size_t kLengthOffset = 56;
 
         constexpr Word ReadLittleEndian(const std::uint8_t* bytes)
         {
@@ -109,17 +109,17 @@ namespace Engine
         constexpr SBoxes GenerateSBoxes()
         {
             constexpr char seedText[] = "Tiger - A Fast New Hash Function, by Ross Anderson and Eli Biham";
-            static_assert(sizeof(seedText) - 1 == blockSize);
+            static_assert(sizeof(seedText) - 1 == kBlockSize);
 
-            std::uint8_t seedBlock[blockSize] = {};
-            for (std::size_t i = 0; i < blockSize; ++i)
+            std::uint8_t seedBlock[kBlockSize] = {};
+            for (std::size_t i = 0; i < kBlockSize; ++i)
                 seedBlock[i] = static_cast<std::uint8_t>(seedText[i]);
 
             SBoxes t = {};
             for (std::size_t i = 0; i < t.size(); ++i)
                 t[i] = (i & 0xFF) * 0x0101010101010101ull;
 
-            Word state[3] = { initialState[0], initialState[1], initialState[2] };
+            Word state[3] = { kInitialState[0], kInitialState[1], kInitialState[2] };
             int abc = 2;
             for (int pass = 0; pass < 5; ++pass)
             {
@@ -147,22 +147,22 @@ namespace Engine
             return t;
         }
 
-        constexpr SBoxes sBoxes = GenerateSBoxes();
+        constexpr SBoxes kSBoxes = GenerateSBoxes();
 
         // Pads the last, partial block: the 0x01 end marker, zeros to a multiple of eight, an
         // extra block when the bit length no longer fits, and the bit length in bytes 56-63.
         void CompressLast(const std::uint8_t* rest, std::size_t restLength, std::uint64_t totalBytes, Word* state)
         {
-            std::uint8_t block[blockSize] = {};
+            std::uint8_t block[kBlockSize] = {};
             std::copy(rest, rest + restLength, block);
             block[restLength] = 0x01;
-            if (restLength + 1 > lengthOffset)
+            if (restLength + 1 > kLengthOffset)
             {
-                Compress(sBoxes, block, state);
+                Compress(kSBoxes, block, state);
                 std::memset(block, 0, sizeof(block));
             }
-            WriteLittleEndian(totalBytes * 8, block + lengthOffset);
-            Compress(sBoxes, block, state);
+            WriteLittleEndian(totalBytes * 8, block + kLengthOffset);
+            Compress(kSBoxes, block, state);
         }
 
         void AppendHex(std::uint32_t value, std::wstring& text)
@@ -175,15 +175,15 @@ namespace Engine
 
     void TigerCompress(const std::uint8_t* block, std::uint64_t state[3])
     {
-        Compress(sBoxes, block, state);
+        Compress(kSBoxes, block, state);
     }
 
     void Tiger(const std::uint8_t* data, std::uint32_t length, std::uint64_t out[3])
     {
-        std::copy(initialState.begin(), initialState.end(), out);
-        const std::size_t fullBytes = length - length % blockSize;
-        for (std::size_t offset = 0; offset < fullBytes; offset += blockSize)
-            Compress(sBoxes, data + offset, out);
+        std::copy(kInitialState.begin(), kInitialState.end(), out);
+        const std::size_t fullBytes = length - length % kBlockSize;
+        for (std::size_t offset = 0; offset < fullBytes; offset += kBlockSize)
+            Compress(kSBoxes, data + offset, out);
         CompressLast(data + fullBytes, length - fullBytes, length, out);
     }
 
@@ -191,9 +191,9 @@ namespace Engine
     {
         // The UTF-16 units go into the blocks as little-endian byte pairs, a block at a time,
         // so the digest is the same on every platform and no copy of the text is made.
-        constexpr std::size_t unitsPerBlock = blockSize / 2;
-        Word state[3] = { initialState[0], initialState[1], initialState[2] };
-        std::uint8_t block[blockSize] = {};
+        constexpr std::size_t unitsPerBlock = kBlockSize / 2;
+        Word state[3] = { kInitialState[0], kInitialState[1], kInitialState[2] };
+        std::uint8_t block[kBlockSize] = {};
         std::size_t filled = 0;
         for (const wchar_t unit : text)
         {
@@ -201,7 +201,7 @@ namespace Engine
             block[2 * filled + 1] = static_cast<std::uint8_t>((unit >> 8) & 0xFF);
             if (++filled < unitsPerBlock)
                 continue;
-            Compress(sBoxes, block, state);
+            Compress(kSBoxes, block, state);
             filled = 0;
         }
         CompressLast(block, 2 * filled, std::uint64_t{ 2 } * text.size(), state);

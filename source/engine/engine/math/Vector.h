@@ -27,28 +27,28 @@ namespace cml
         using value_type = T;
         static constexpr int Size = N;
 
-        constexpr vector() : m_data{} {}
+        constexpr vector() : elements{} {}
 
         template <typename... Args>
             requires(sizeof...(Args) == N && (std::is_arithmetic_v<Args> && ...))
-        constexpr vector(Args... components) : m_data{static_cast<T>(components)...}
+        constexpr vector(Args... components) : elements{static_cast<T>(components)...}
         {
         }
 
-        constexpr T& operator[](int i) { return m_data[i]; }
-        constexpr const T& operator[](int i) const { return m_data[i]; }
+        constexpr T& operator[](int i) { return elements[i]; }
+        constexpr const T& operator[](int i) const { return elements[i]; }
 
-        constexpr T& x() { return m_data[0]; }
-        constexpr const T& x() const { return m_data[0]; }
-        constexpr T& y() { return m_data[1]; }
-        constexpr const T& y() const { return m_data[1]; }
-        constexpr T& z() requires(N >= 3) { return m_data[2]; }
-        constexpr const T& z() const requires(N >= 3) { return m_data[2]; }
-        constexpr T& w() requires(N >= 4) { return m_data[3]; }
-        constexpr const T& w() const requires(N >= 4) { return m_data[3]; }
+        constexpr T& x() { return elements[0]; }
+        constexpr const T& x() const { return elements[0]; }
+        constexpr T& y() { return elements[1]; }
+        constexpr const T& y() const { return elements[1]; }
+        constexpr T& z() requires(N >= 3) { return elements[2]; }
+        constexpr const T& z() const requires(N >= 3) { return elements[2]; }
+        constexpr T& w() requires(N >= 4) { return elements[3]; }
+        constexpr const T& w() const requires(N >= 4) { return elements[3]; }
 
-        constexpr T* data() { return m_data; }
-        constexpr const T* data() const { return m_data; }
+        constexpr T* data() { return elements; }
+        constexpr const T* data() const { return elements; }
         static constexpr int size() { return N; }
 
         template <typename... Args>
@@ -68,28 +68,28 @@ namespace cml
         constexpr vector& operator+=(const vector& other)
         {
             for (int i = 0; i < N; ++i)
-                m_data[i] += other.m_data[i];
+                elements[i] += other.elements[i];
             return *this;
         }
 
         constexpr vector& operator-=(const vector& other)
         {
             for (int i = 0; i < N; ++i)
-                m_data[i] -= other.m_data[i];
+                elements[i] -= other.elements[i];
             return *this;
         }
 
         constexpr vector& operator*=(T factor)
         {
             for (int i = 0; i < N; ++i)
-                m_data[i] *= factor;
+                elements[i] *= factor;
             return *this;
         }
 
         constexpr vector& operator/=(T divisor)
         {
             for (int i = 0; i < N; ++i)
-                m_data[i] /= divisor;
+                elements[i] /= divisor;
             return *this;
         }
 
@@ -97,7 +97,7 @@ namespace cml
         {
             T sum = T();
             for (int i = 0; i < N; ++i)
-                sum += m_data[i] * m_data[i];
+                sum += elements[i] * elements[i];
             return sum;
         }
 
@@ -117,13 +117,13 @@ namespace cml
         friend constexpr bool operator==(const vector& a, const vector& b)
         {
             for (int i = 0; i < N; ++i)
-                if (a.m_data[i] != b.m_data[i])
+                if (a.elements[i] != b.elements[i])
                     return false;
             return true;
         }
 
     private:
-        T m_data[N];
+        T elements[N];
     };
 
     template <typename T, int N>

@@ -33,7 +33,7 @@ namespace Engine
         }
 
         // The degrees-to-radians factor the data was authored against; keep it, not std::numbers::pi.
-        constexpr double radiansPerDegree = 3.14159265359 / 180.0;
+        constexpr double kRadiansPerDegree = 3.14159265359 / 180.0;
 
         // One generator for every program: STATIC_RAND at load time and RAND at run time. Machines
         // run on the threads of their owners, so draws are serialised.
@@ -104,13 +104,13 @@ namespace Engine
             return tokens;
         }
 
-        const std::wstring staticRandom = L"STATIC_RAND";
+        const std::wstring kStaticRandom = L"STATIC_RAND";
 
         // "STATIC_RAND" alone: a raw 32-bit value; "STATIC_RAND h": between 0 and h;
         // "STATIC_RAND a b ...": between a and b.
         std::wstring drawStaticRandom(const std::wstring& token)
         {
-            const std::vector<std::wstring> bounds = splitWords(token.substr(staticRandom.size()));
+            const std::vector<std::wstring> bounds = splitWords(token.substr(kStaticRandom.size()));
             StackValue drawn;
             if (bounds.empty())
                 return ToEnvironmentText(drawRaw());
@@ -128,7 +128,7 @@ namespace Engine
             const auto name = names.find(token);
             if (name != names.end())
                 return StackValue::Instruction(Instruction::Enumeration(name->second));
-            if (token.starts_with(staticRandom))
+            if (token.starts_with(kStaticRandom))
                 return StackValue(drawStaticRandom(token));
             return StackValue(token);
         }
@@ -178,8 +178,8 @@ namespace Engine
             case Instruction::ASIN: return {1, [](In a, In, In) { return StackValue(std::asin(a.ToDouble())); }};
             case Instruction::ACOS: return {1, [](In a, In, In) { return StackValue(std::acos(a.ToDouble())); }};
             case Instruction::ATAN: return {1, [](In a, In, In) { return StackValue(std::atan(a.ToDouble())); }};
-            case Instruction::TO_RAD: return {1, [](In a, In, In) { return StackValue(a.ToDouble() * radiansPerDegree); }};
-            case Instruction::TO_DEG: return {1, [](In a, In, In) { return StackValue(a.ToDouble() / radiansPerDegree); }};
+            case Instruction::TO_RAD: return {1, [](In a, In, In) { return StackValue(a.ToDouble() * kRadiansPerDegree); }};
+            case Instruction::TO_DEG: return {1, [](In a, In, In) { return StackValue(a.ToDouble() / kRadiansPerDegree); }};
             case Instruction::NOT: return {1, [](In a, In, In) { return StackValue(!a.ToBool()); }};
             case Instruction::TO_INT: return {1, [](In a, In, In) { return StackValue(a.ToInt()); }};
             case Instruction::INC: return {1, [](In a, In, In) { return StackValue(a.ToDouble() + 1.0); }};
@@ -317,14 +317,14 @@ namespace Engine
 
     StackProgram::StackProgram(const XML::Node& node)
     {
-        if (const XML::Node* commands = node.GetChild(L"COMMANDS", -1, false))
+        if (const XML::Node* commands = node.FindChild(L"COMMANDS"))
         {
             std::wstring text;
             for (const XML::Property& property : commands->GetProperties())
                 text += property.GetValue() + L" ";
             ParseCommands(text);
         }
-        if (const XML::Node* stack = node.GetChild(L"STACK", -1, false))
+        if (const XML::Node* stack = node.FindChild(L"STACK"))
         {
             for (const XML::Property& property : stack->GetProperties())
                 initialStack.emplace_back(property.GetValue());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/SRWLock.h"
+#include "platform/win32/thread/SRWLock.h"
 
 namespace Engine
 {
@@ -34,26 +34,26 @@ namespace Engine
         class SharedScope
         {
         public:
-            explicit SharedScope(ReadWriteLock& lock) : m_lock(lock) { m_lock.LockShared(); }
-            ~SharedScope() { m_lock.UnlockShared(); }
+            explicit SharedScope(ReadWriteLock& lock) : lock(lock) { this->lock.LockShared(); }
+            ~SharedScope() { lock.UnlockShared(); }
             SharedScope(const SharedScope&) = delete;
             SharedScope& operator=(const SharedScope&) = delete;
 
         private:
-            ReadWriteLock& m_lock;
+            ReadWriteLock& lock;
         };
 
         // Holds the lock exclusively for the lifetime of a scope.
         class ExclusiveScope
         {
         public:
-            explicit ExclusiveScope(ReadWriteLock& lock) : m_lock(lock) { m_lock.LockExclusive(); }
-            ~ExclusiveScope() { m_lock.UnlockExclusive(); }
+            explicit ExclusiveScope(ReadWriteLock& lock) : lock(lock) { this->lock.LockExclusive(); }
+            ~ExclusiveScope() { lock.UnlockExclusive(); }
             ExclusiveScope(const ExclusiveScope&) = delete;
             ExclusiveScope& operator=(const ExclusiveScope&) = delete;
 
         private:
-            ReadWriteLock& m_lock;
+            ReadWriteLock& lock;
         };
 
     private:

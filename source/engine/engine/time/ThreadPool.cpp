@@ -1,7 +1,7 @@
 #include "engine/engine/time/ThreadPool.h"
 
-#include "platform/win32/Interlocked.h"
-#include "platform/win32/SystemLibrary.h"
+#include "platform/win32/thread/Interlocked.h"
+#include "platform/win32/system/SystemLibrary.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/Threadpool.h"
+#include "platform/win32/thread/Threadpool.h"
 
 #include <cstdint>
 #include <vector>

@@ -45,7 +45,9 @@ namespace Engine
               attributes(other.attributes),
               properties(other.properties),
               children(other.children),
-              readable(CopyCondition(other.readable))
+              readable(CopyCondition(other.readable)),
+              sourceFile(other.sourceFile),
+              sourceLine(other.sourceLine)
         {
         }
 
@@ -54,7 +56,9 @@ namespace Engine
               attributes(std::move(other.attributes)),
               properties(std::move(other.properties)),
               children(std::move(other.children)),
-              readable(std::move(other.readable))
+              readable(std::move(other.readable)),
+              sourceFile(other.sourceFile),
+              sourceLine(other.sourceLine)
         {
         }
 
@@ -72,6 +76,8 @@ namespace Engine
             properties = std::move(copy.properties);
             attributes = std::move(copy.attributes);
             readable = std::move(copy.readable);
+            sourceFile = copy.sourceFile;
+            sourceLine = copy.sourceLine;
             return *this;
         }
 
@@ -84,12 +90,16 @@ namespace Engine
             auto takenProperties = std::move(other.properties);
             auto takenChildren = std::move(other.children);
             auto takenCondition = std::move(other.readable);
+            const uint32_t takenFile = other.sourceFile;
+            const uint32_t takenLine = other.sourceLine;
             NamedObject::operator=(std::move(other));
             Rename(other, std::wstring());
             attributes = std::move(takenAttributes);
             properties = std::move(takenProperties);
             children = std::move(takenChildren);
             readable = std::move(takenCondition);
+            sourceFile = takenFile;
+            sourceLine = takenLine;
             return *this;
         }
 
@@ -100,6 +110,8 @@ namespace Engine
             attributes.clear();
             properties.clear();
             readable.reset();
+            sourceFile = 0;
+            sourceLine = 0;
         }
 
         Attribute& Node::AddAttribute(const Attribute& attribute)
@@ -214,7 +226,7 @@ namespace Engine
         }
 
         template <typename Self, typename Result>
-        Result* Node::FindChild(Self& self, const std::wstring& name, int index, bool ignoreReadAble)
+        Result* Node::ChildAt(Self& self, const std::wstring& name, int index, bool ignoreReadAble)
         {
             int position = 0;
             int matches = 0;
@@ -237,12 +249,22 @@ namespace Engine
 
         Node* Node::GetChild(const std::wstring& name, int index, const bool& ignoreReadAble)
         {
-            return FindChild<Node, Node>(*this, name, index, ignoreReadAble);
+            return ChildAt<Node, Node>(*this, name, index, ignoreReadAble);
         }
 
         const Node* Node::GetChild(const std::wstring& name, int index, const bool& ignoreReadAble) const
         {
-            return FindChild<const Node, const Node>(*this, name, index, ignoreReadAble);
+            return ChildAt<const Node, const Node>(*this, name, index, ignoreReadAble);
+        }
+
+        Node* Node::FindChild(const std::wstring& name)
+        {
+            return ChildAt<Node, Node>(*this, name, 0, false);
+        }
+
+        const Node* Node::FindChild(const std::wstring& name) const
+        {
+            return ChildAt<const Node, const Node>(*this, name, 0, false);
         }
 
         unsigned Node::GetChildCount(const std::wstring& name, const bool& ignoreReadAble) const

@@ -3,6 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/engine/xml/XMLProperty.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,7 +48,7 @@ namespace Engine
             using NamedObject::Load;
             using NamedObject::Save;
 
-            // Empty name, no content, no condition.
+            // Empty name, no content, no condition, no place in a file.
             void Clear();
 
             // Appends a copy, even when the name is present already.
@@ -85,11 +86,21 @@ namespace Engine
             // the (index + 1)th visible child of that name, the first for a negative index.
             Node* GetChild(const std::wstring& name, int index, const bool& ignoreReadAble);
             const Node* GetChild(const std::wstring& name, int index, const bool& ignoreReadAble) const;
+            // The first visible child of that name, or null.
+            Node* FindChild(const std::wstring& name);
+            const Node* FindChild(const std::wstring& name) const;
             unsigned GetChildCount(const std::wstring& name, const bool& ignoreReadAble) const;
             std::vector<Node*> GetChildren(const std::wstring& name, const bool& ignoreReadAble);
             std::vector<const Node*> GetChildren(const std::wstring& name, const bool& ignoreReadAble) const;
 
             bool IsEmpty(const bool& ignoreName) const;
+
+            // Where the element was read: the name of its file, empty when it was read from a text
+            // alone or built in code, and the line of its start tag, counted from 1, or 0 when it
+            // was built in code. An included document's elements name the included file. Copies
+            // keep the place of what they copy.
+            const std::wstring& GetFileName() const;
+            unsigned GetLine() const { return sourceLine; }
 
             // Null means always readable.
             const std::shared_ptr<ReadAble>& GetReadAble() const { return readable; }
@@ -126,7 +137,7 @@ namespace Engine
             friend class NodeReader;
 
             template <typename Self, typename Result>
-            static Result* FindChild(Self& self, const std::wstring& name, int index, bool ignoreReadAble);
+            static Result* ChildAt(Self& self, const std::wstring& name, int index, bool ignoreReadAble);
 
             template <typename Self, typename Result>
             static std::vector<Result*> CollectChildren(Self& self, const std::wstring& name, bool ignoreReadAble);
@@ -138,7 +149,19 @@ namespace Engine
             std::vector<Property> properties;
             std::vector<Node> children;
             std::shared_ptr<ReadAble> readable;
+            // The file by its number in the reader's list of file names (0: none), and the line.
+            uint32_t sourceFile = 0;
+            uint32_t sourceLine = 0;
         };
+
+        // The end of a log line about something read from node, so that the line names where it
+        // stands: " (file, line n)", leaving out what is not known; empty for a node built in code.
+        std::wstring Location(const Node& node);
+        // The same for a node that may be missing: empty without one.
+        inline std::wstring Location(const Node* node)
+        {
+            return node ? Location(*node) : std::wstring();
+        }
 
         template <typename T>
         bool Node::GetAttributeValue(T& value, const std::wstring& name) const

@@ -5,11 +5,15 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNodeIO.h"
+#include "engine/engine/xml/XMLTextScan.h"
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,17 +23,17 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring includeElement = L"XML_INCLUDE";
-            const std::wstring declaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
+            const std::wstring kIncludeElement(Syntax<wchar_t>::includeElement.View());
+            const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
 
-            constexpr int err = LogLevel::ERR;
-            constexpr int warn = LogLevel::WARN;
-            constexpr int info = LogLevel::INFO;
-            constexpr int l0 = LogThreshold::L0;
-            constexpr int l1 = LogThreshold::L1;
+            constexpr int kErr = LogLevel::ERR;
+            constexpr int kWarn = LogLevel::WARN;
+            constexpr int kInfo = LogLevel::INFO;
+            constexpr int kL0 = LogThreshold::L0;
+            constexpr int kL1 = LogThreshold::L1;
 
             // The encodings a declaration may name, tested in this order, and their code pages.
-            const std::array<std::pair<std::wstring, uint32_t>, 4> declaredEncodings = {{
+            const std::array<std::pair<std::wstring, uint32_t>, 4> kDeclaredEncodings = {{
                 {L"ibm850", 850},
                 {L"iso-8859-1", 28591},
                 {L"utf-8", 65001},
@@ -46,12 +50,59 @@ namespace Engine
                 return {pointer.GetFileSystem().get(), ToLower(pointer.GetPath())};
             }
 
+            // The names of the files documents were read from, numbered from 1 in the order they
+            // were first read, so that each element names its file in four bytes. A program reads
+            // a bounded set of files, and their names stay while it runs; past a limit that no
+            // content comes near, the elements of further files name none.
+            class FileNames
+            {
+            public:
+                uint32_t Number(const std::wstring& name)
+                {
+                    if (name.empty())
+                        return 0;
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (const auto found = numbers.find(name); found != numbers.end())
+                        return found->second;
+                    if (names.size() >= kMaxFileNames)
+                        return 0;
+                    names.push_back(name);
+                    const auto number = static_cast<uint32_t>(names.size());
+                    numbers.emplace(name, number);
+                    return number;
+                }
+
+                // A name, once listed, stays where it is: a deque does not move its elements.
+                const std::wstring& Name(uint32_t number)
+                {
+                    static const std::wstring none;
+                    const std::lock_guard<std::mutex> guard(lock);
+                    return number == 0 || number > names.size() ? none : names[number - 1];
+                }
+
+            private:
+                static constexpr size_t kMaxFileNames = 1 << 16;
+
+                std::mutex lock;
+                std::deque<std::wstring> names;
+                std::unordered_map<std::wstring, uint32_t> numbers;
+            };
+
+            // Never destroyed: elements may be logged about while the program ends.
+            FileNames& ListedFileNames()
+            {
+                static FileNames* const names = new FileNames;
+                return *names;
+            }
+
             // The files being read on this thread, outermost first: an include of one of them
-            // would read it again and again. Their names go into the lines that report errors.
+            // would read it again and again. Their names go into the lines that report errors
+            // and into the elements read from them.
             struct FileBeingRead
             {
                 FileIdentity identity;
                 std::wstring name;
+                uint32_t number;
             };
 
             std::vector<FileBeingRead>& FilesBeingRead()
@@ -65,7 +116,8 @@ namespace Engine
             public:
                 explicit ReadingFile(const File& file)
                 {
-                    FilesBeingRead().push_back({IdentityOf(file), file.GetFileName()});
+                    const std::wstring name = file.GetFileName();
+                    FilesBeingRead().push_back({IdentityOf(file), name, ListedFileNames().Number(name)});
                 }
                 ~ReadingFile() { FilesBeingRead().pop_back(); }
                 ReadingFile(const ReadingFile&) = delete;
@@ -103,7 +155,7 @@ namespace Engine
                 std::wstring encoding;
                 if (!header.Deserialize(text, true, removeUnreadable) || !header.GetAttributeValue(encoding, L"encoding"))
                     return 0;
-                for (const auto& [name, codePage] : declaredEncodings)
+                for (const auto& [name, codePage] : kDeclaredEncodings)
                 {
                     if (encoding == name)
                         return codePage;
@@ -139,43 +191,43 @@ namespace Engine
 
             void LogLoad(int level, const std::wstring& path, const wchar_t* what)
             {
-                if (!NodeLog::Wanted(level, l1))
+                if (!NodeLog::Wanted(level, kL1))
                     return;
-                Log(level, l1, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(level, kL1, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Load" << L" " << path << what;
             }
 
             void LogRefused(const std::wstring& why)
             {
-                if (!NodeLog::Wanted(err, l0))
+                if (!NodeLog::Wanted(kErr, kL0))
                     return;
-                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Read refused" << NodeReader::Location(0) << L": " << why;
             }
 
             void LogIncludeTooDeep(const File& file)
             {
-                if (!NodeLog::Wanted(err, l0))
+                if (!NodeLog::Wanted(kErr, kL0))
                     return;
-                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName() << L" skipped: documents nest deeper than "
                     << ReadLimits::maxNestedDocuments << NodeReader::Location(0) << L"!";
             }
 
             void LogIncludeSkipped(const File& file)
             {
-                if (!NodeLog::Wanted(warn, l0))
+                if (!NodeLog::Wanted(kWarn, kL0))
                     return;
-                Log(warn, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kWarn, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
                     << L" skipped: it leads round in a circle!";
             }
 
             void LogNotSaved(const std::wstring& path, const std::wstring& why)
             {
-                if (!NodeLog::Wanted(err, l0))
+                if (!NodeLog::Wanted(kErr, kL0))
                     return;
-                Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Save" << L" " << path << L" not saved!" << why;
             }
 
@@ -184,20 +236,20 @@ namespace Engine
             {
                 const bool loaded = node.LoadFromFile(file, removeUnreadable);
                 if (loaded)
-                    LogLoad(info, path, L" loaded!");
+                    LogLoad(kInfo, path, L" loaded!");
                 else
-                    LogLoad(err, path, L" not loaded!");
+                    LogLoad(kErr, path, L" not loaded!");
                 return loaded;
             }
         }
 
         bool Node::Load(const FileEntry& entry, bool removeUnreadable)
         {
-            LogLoad(info, L"Try loading " + entry.path, L"");
+            LogLoad(kInfo, L"Try loading " + entry.path, L"");
             File file;
             if (!file.Open(entry))
             {
-                LogLoad(err, entry.path, L" not found!");
+                LogLoad(kErr, entry.path, L" not found!");
                 return false;
             }
             return LoadAndLog(*this, file, entry.path, removeUnreadable);
@@ -211,11 +263,11 @@ namespace Engine
         bool Node::Load(const File& file)
         {
             const std::wstring path = file.GetFileName();
-            LogLoad(info, L"Try loading " + path, L"");
+            LogLoad(kInfo, L"Try loading " + path, L"");
             File copy(file);
             if (!copy.IsAttached())
             {
-                LogLoad(err, path, L" not found!");
+                LogLoad(kErr, path, L" not found!");
                 return false;
             }
             return LoadAndLog(*this, copy, path, true);
@@ -267,7 +319,7 @@ namespace Engine
             size_t kept = 0;
             for (Node& child : children)
             {
-                if (child.GetName() == includeElement)
+                if (child.GetName() == kIncludeElement)
                     includes.push_back(std::move(child));
                 else
                 {
@@ -310,7 +362,7 @@ namespace Engine
                 Node included;
                 if (!included.LoadFromFile(file, removeUnreadable))
                     continue;
-                if (included.GetName() == includeElement)
+                if (included.GetName() == kIncludeElement)
                     includes.push_back(std::move(included));
                 else
                     node.AddChild(std::move(included));
@@ -337,9 +389,34 @@ namespace Engine
             return files.empty() ? std::wstring() : files.back().name;
         }
 
+        uint32_t NodeReader::FileNumberBeingRead()
+        {
+            const auto& files = FilesBeingRead();
+            return files.empty() ? 0 : files.back().number;
+        }
+
+        const std::wstring& NodeReader::FileName(uint32_t number)
+        {
+            return ListedFileNames().Name(number);
+        }
+
+        const std::wstring& Node::GetFileName() const
+        {
+            return NodeReader::FileName(sourceFile);
+        }
+
+        std::wstring Location(const Node& node)
+        {
+            return NodeReader::Location(node.GetFileName(), node.GetLine());
+        }
+
         std::wstring NodeReader::Location(size_t line)
         {
-            const std::wstring file = FileBeingRead();
+            return Location(FileBeingRead(), line);
+        }
+
+        std::wstring NodeReader::Location(const std::wstring& file, size_t line)
+        {
             if (file.empty() && line == 0)
                 return std::wstring();
             std::wstring location = L" (" + file;
@@ -359,7 +436,7 @@ namespace Engine
         bool Node::Save(const std::wstring& path, int compression, bool removeUnreadable,
                         std::shared_ptr<IFileSystem> fileSystem) const
         {
-            std::wstring text = declaration;
+            std::wstring text = kDeclaration;
             Serialize(text, 0, removeUnreadable);
             File file;
             file.Clear();

@@ -98,9 +98,16 @@ namespace Engine
             // The name of the innermost file being read on this thread, empty when a text is
             // read on its own.
             static std::wstring FileBeingRead();
+            // Its number in the list of file names the elements read from it keep (0 for none).
+            static uint32_t FileNumberBeingRead();
+            // The name behind such a number; empty for 0.
+            static const std::wstring& FileName(uint32_t number);
+            // Where an element read stands: the number of its file and the line of its start tag.
+            static void SetPlace(Node& node, uint32_t file, uint32_t line);
             // Where a read error stands, for the end of its log line: " (file, line n)", either
             // part left out when unknown (line 0).
             static std::wstring Location(size_t line);
+            static std::wstring Location(const std::wstring& file, size_t line);
             // Marks the read as over its budget and says why, naming the file being read.
             static void Exceed(const std::wstring& why);
         };

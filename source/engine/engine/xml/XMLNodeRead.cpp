@@ -6,13 +6,14 @@
 #include "engine/engine/xml/XMLTextScan.h"
 #include "engine/engine/xml/XMLToken.h"
 
-#include "platform/win32/CodePages.h"
+#include "platform/win32/system/CodePages.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace Engine
 {
@@ -20,14 +21,14 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring readableElement = L"XML_READABLE";
+            const std::wstring kReadableElement(Syntax<wchar_t>::readableElement.View());
 
-            constexpr int dbg = LogLevel::DBG;
-            constexpr int info = LogLevel::INFO;
-            constexpr int err = LogLevel::ERR;
-            constexpr int l0 = LogThreshold::L0;
-            constexpr int l3 = LogThreshold::L3;
-            constexpr int l4 = LogThreshold::L4;
+            constexpr int kDbg = LogLevel::DBG;
+            constexpr int kInfo = LogLevel::INFO;
+            constexpr int kErr = LogLevel::ERR;
+            constexpr int kL0 = LogThreshold::L0;
+            constexpr int kL3 = LogThreshold::L3;
+            constexpr int kL4 = LogThreshold::L4;
 
             // The log indentation of the element being read, brought to the process-wide
             // indentation only before something may write a line. Raising and lowering that is an
@@ -38,7 +39,7 @@ namespace Engine
             public:
                 // Whether each element's counts are logged is asked once per document: asked for
                 // each of its elements, it would cost more than some of them do.
-                LogDepth() : itemsFoundWanted(NodeLog::Wanted(dbg, l4)) {}
+                LogDepth() : itemsFoundWanted(NodeLog::Wanted(kDbg, kL4)) {}
                 ~LogDepth()
                 {
                     depth = 0;
@@ -295,7 +296,7 @@ namespace Engine
                 if (!logDepth.itemsFoundWanted)
                     return;
                 logDepth.Apply();
-                Log(dbg, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kDbg, kL4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" Items found N,P,A: "
                     << node.GetChildCount(std::wstring(), true) << L" " << node.GetPropertyCount() << L" "
                     << node.GetAttributes().size();
@@ -303,14 +304,14 @@ namespace Engine
 
             void LogNotClosed(const std::wstring& name, size_t line)
             {
-                Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed"
                     << NodeReader::Location(line);
             }
 
             void LogRemoved(const wchar_t* what, const std::wstring& text)
             {
-                Log(info, l4, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kInfo, kL4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Deserialize" << what << text;
             }
 
@@ -364,8 +365,8 @@ namespace Engine
         namespace
         {
             // Where the removal of declarations and comments took text out, so that a place in
-            // what is left can be told by its line in the file. Only read when an error is
-            // logged; while reading, each removal just counts its line breaks.
+            // what is left can be told by its line in the file. While reading, each removal just
+            // counts its line breaks.
             template <typename Char>
             class RemovedLines
             {
@@ -414,6 +415,30 @@ namespace Engine
                     return line;
                 }
 
+                // The breaks of the removed texts as they count for LineOf: those of a removal
+                // count for every place in the text left from the first on that LineOf maps to it
+                // or past it, found through the passes after its own. By that place, ascending.
+                std::vector<std::pair<size_t, size_t>> RemovedBreaks() const
+                {
+                    std::vector<std::pair<size_t, size_t>> removed;
+                    for (size_t pass = 0; pass < passes.size(); ++pass)
+                    {
+                        std::vector<size_t> from;
+                        for (const Removal& removal : passes[pass])
+                            from.push_back(removal.at);
+                        for (size_t later = pass + 1; later < passes.size(); ++later)
+                            MapBack(passes[later], from);
+                        for (size_t i = 0; i < from.size(); ++i)
+                        {
+                            if (passes[pass][i].breaks != 0)
+                                removed.emplace_back(from[i], passes[pass][i].breaks);
+                        }
+                    }
+                    std::stable_sort(removed.begin(), removed.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                    return removed;
+                }
+
             private:
                 struct Removal
                 {
@@ -423,10 +448,38 @@ namespace Engine
                     size_t breaks;
                 };
 
+                // Turns places in the text pass was given, ascending, into the first places in
+                // what it left that LineOf maps to them or past them.
+                static void MapBack(const std::vector<Removal>& pass, std::vector<size_t>& places)
+                {
+                    size_t next = 0;
+                    size_t removed = 0;
+                    size_t lastAt = 0;
+                    for (size_t& place : places)
+                    {
+                        for (; next < pass.size() && place >= pass[next].at + removed; ++next)
+                        {
+                            removed += pass[next].length;
+                            lastAt = pass[next].at;
+                        }
+                        place = std::max(place >= removed ? place - removed : 0, lastAt);
+                    }
+                }
+
                 View passInput;
                 size_t removedInPass = 0;
                 std::vector<std::vector<Removal>> passes;
             };
+
+            // The bits set in bits. Without a popcount instruction (the build targets the x86-64
+            // baseline) std::popcount calls a library routine, which costs more than this.
+            inline unsigned CountBits(uint64_t bits)
+            {
+                bits -= (bits >> 1) & 0x5555555555555555ull;
+                bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+                bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+                return static_cast<unsigned>((bits * 0x0101010101010101ull) >> 56);
+            }
 
             // What the builders of one document share besides its tokens.
             template <typename Char>
@@ -440,14 +493,67 @@ namespace Engine
                     return lines && offset != View::npos ? lines->LineOf(text, offset) : 0;
                 }
 
+                // The same for the start tags of the elements, which are asked for in the order
+                // they stand in: the line feeds are counted on from the element before, 64
+                // characters at a time, so the text is looked through once.
+                uint32_t LineAt(size_t offset)
+                {
+                    if (!lines || offset == View::npos)
+                        return 0;
+                    offset = std::min(offset, text.size());
+                    if (offset < lastOffset)
+                        StartCounting();
+                    lastOffset = offset;
+                    for (; removalsPassed < removals.size() && removals[removalsPassed].first <= offset; ++removalsPassed)
+                        removedBreaks += removals[removalsPassed].second;
+                    while (64 * (block + 1) <= offset)
+                    {
+                        feedsBeforeBlock += CountBits(blockFeeds);
+                        blockFeeds = ScanDetail::LineFeedBits(text, 64 * ++block);
+                    }
+                    const uint64_t before = (uint64_t{1} << (offset - 64 * block)) - 1;
+                    const size_t line = 1 + feedsBeforeBlock + CountBits(blockFeeds & before) + removedBreaks;
+                    return line > UINT32_MAX ? 0 : static_cast<uint32_t>(line);
+                }
+
+                void SetText(View read, const RemovedLines<Char>& removed)
+                {
+                    text = read;
+                    lines = &removed;
+                    removals = removed.RemovedBreaks();
+                    StartCounting();
+                }
+
                 LogDepth logDepth;
                 ReadBudget& budget = NodeReader::Budget();
+                // The file the elements are read from.
+                const uint32_t file = NodeReader::FileNumberBeingRead();
                 // The text the tokens were cut from and what was removed before; without them
                 // (tokens handed in) no line is known.
                 View text;
                 const RemovedLines<Char>* lines = nullptr;
+                // The breaks of the removed texts; how far LineAt has gone through them and
+                // through the text: the block of 64 characters it stands in, the line feeds
+                // before that block, and those in it.
+                std::vector<std::pair<size_t, size_t>> removals;
+                size_t removalsPassed = 0;
+                size_t removedBreaks = 0;
+                size_t lastOffset = 0;
+                size_t block = 0;
+                size_t feedsBeforeBlock = 0;
+                uint64_t blockFeeds = 0;
                 // Where the element stands that went too deep.
                 size_t tooDeepAt = View::npos;
+
+            private:
+                void StartCounting()
+                {
+                    removalsPassed = 0;
+                    removedBreaks = 0;
+                    block = 0;
+                    feedsBeforeBlock = 0;
+                    blockFeeds = ScanDetail::LineFeedBits(text, 0);
+                }
             };
 
             // One element open for as long as it lives, counted through included documents.
@@ -493,6 +599,7 @@ namespace Engine
                     NodeReader::SetNameQuietly(node, DecodedName(decoder, name));
                 const bool selfClosing = kind == Token::EMPTY_TAG;
                 const size_t offset = tokens.Offset(index);
+                NodeReader::SetPlace(node, document.file, document.LineAt(offset));
                 Reserve(index);
                 ++index;
                 const LogDepth::Level indent(logDepth);
@@ -520,9 +627,9 @@ namespace Engine
             }
 
         private:
-            static constexpr AsciiLiteral<Char, 13> readableName{"XML_READABLE"};
-            static constexpr AsciiLiteral<Char, 12> includeName{"XML_INCLUDE"};
-            static constexpr AsciiLiteral<Char, 20> removeReadableName{"XML_REMOVE_READABLE"};
+            static constexpr auto& kReadableName = Syntax<Char>::readableElement;
+            static constexpr auto& kIncludeName = Syntax<Char>::includeElement;
+            static constexpr auto& kRemoveReadableName = Syntax<Char>::removeReadableAttribute;
 
             // Returns whether the element ended before the tokens ran out.
             // offset is where the element's tag stands, for the log.
@@ -544,7 +651,7 @@ namespace Engine
                     if (budget.Stopped()) [[unlikely]]
                         return true;
                 }
-                if (!selfClosing && NodeLog::Wanted(err, l3))
+                if (!selfClosing && NodeLog::Wanted(kErr, kL3))
                 {
                     std::wstring wideName;
                     decoder.Append(wideName, name);
@@ -601,8 +708,8 @@ namespace Engine
                         return;
                     }
                 }
-                sawCondition = sawCondition || name == readableName.View();
-                sawInclude = sawInclude || name == includeName.View();
+                sawCondition = sawCondition || name == kReadableName.View();
+                sawInclude = sawInclude || name == kIncludeName.View();
             }
 
             // name="value": the name loses surrounding blanks, the value one double quote at
@@ -617,7 +724,7 @@ namespace Engine
                     quoted.remove_suffix(1);
 
                 // Only ASCII decodes to ASCII, so the name is known before it is decoded.
-                if (name == removeReadableName.View())
+                if (name == kRemoveReadableName.View())
                 {
                     dropUnreadable = ReadBool(Decoded(decoder, quoted));
                     return;
@@ -640,13 +747,13 @@ namespace Engine
 
             void AttachCondition()
             {
-                const Node* element = node.GetChild(readableElement, 0, true);
+                const Node* element = node.GetChild(kReadableElement, 0, true);
                 if (!element)
                     return;
                 auto condition = std::make_shared<ReadAble>();
                 condition->Load(*element);
                 node.SetReadAble(std::move(condition));
-                node.RemoveChildren(readableElement, true);
+                node.RemoveChildren(kReadableElement, true);
             }
 
             Node& node;
@@ -672,8 +779,8 @@ namespace Engine
                 if (budget.tooDeep)
                 {
                     budget.tooDeep = false;
-                    if (NodeLog::Wanted(err, l0))
-                        Log(err, l0, NodeLog::Category()).Begin(NodeLog::Output())
+                    if (NodeLog::Wanted(kErr, kL0))
+                        Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" Document refused: its elements nest deeper than "
                             << ReadLimits::maxDepth << L" levels" << NodeReader::Location(document.LineOf(document.tooDeepAt))
                             << L"!";
@@ -701,11 +808,11 @@ namespace Engine
                 using View = std::basic_string_view<Char>;
 
                 const NodeReader::ReadScope scope;
-                if (NodeLog::Wanted(dbg, l3))
-                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (NodeLog::Wanted(kDbg, kL3))
+                    Log(kDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Try parsing XML STRING: ";
 
-                const bool logRemovals = NodeLog::Wanted(info, l4);
+                const bool logRemovals = NodeLog::Wanted(kInfo, kL4);
                 RemovedLines<Char> lines;
                 const auto logger = [&](const wchar_t* what) {
                     return [&decoder, &lines, logRemovals, what](View removed) {
@@ -769,21 +876,21 @@ namespace Engine
 
                 TokenSpans<Char> spans;
                 CutIntoTokens(clean, spans);
-                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(err, l3))
-                    Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(kErr, kL3))
+                    Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize"
                         << (clean[spans.unended] == Char('<') ? L" Tag not ended, a double quote may be missing"
                                                              : L" Text property not ended")
                         << NodeReader::Location(lines.LineOf(clean, spans.unended)) << L": the rest is left out!";
                 if (spans.spans.empty())
                 {
-                    if (NodeLog::Wanted(err, l3))
-                        Log(err, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                    if (NodeLog::Wanted(kErr, kL3))
+                        Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" no Tokens found!";
                     return false;
                 }
-                if (NodeLog::Wanted(dbg, l3))
-                    Log(dbg, l3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (NodeLog::Wanted(kDbg, kL3))
+                    Log(kDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Tokens found: " << spans.spans.size();
 
                 node.Clear();
@@ -793,8 +900,7 @@ namespace Engine
                 const Object::IdReservation ids(static_cast<uint32_t>(spans.spans.size()));
                 const SpanTokens<Char> tokens(clean, spans);
                 Document<Char> document;
-                document.text = clean;
-                document.lines = &lines;
+                document.SetText(clean, lines);
                 ElementBuilder<SpanTokens<Char>, Decoder>(node, tokens, decoder, removeUnreadable, document)
                     .Build(index, ok, false);
                 return Finish(node, document, ok);
@@ -822,6 +928,12 @@ namespace Engine
                 node.GetComponent<Name>()->name.assign(name);
             else
                 node.AddComponent(new Name(std::wstring(name), &node));
+        }
+
+        void NodeReader::SetPlace(Node& node, uint32_t file, uint32_t line)
+        {
+            node.sourceFile = file;
+            node.sourceLine = line;
         }
 
         std::vector<Node>& NodeReader::Children(Node& node)
@@ -905,7 +1017,7 @@ namespace Engine
             const size_t found = text.find(close, start);
             const size_t end = found == std::wstring::npos ? text.size() : found + close.size();
             std::wstring declaration = text.substr(start, end - start);
-            if (NodeLog::Wanted(info, l4))
+            if (NodeLog::Wanted(kInfo, kL4))
                 LogRemoved(L" Header removed: ", declaration);
             // "<?xml ... ?>" becomes "<Txml ... />": an element carrying the declaration's
             // attributes.

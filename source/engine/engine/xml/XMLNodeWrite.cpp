@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLReadAble.h"
+#include "engine/engine/xml/XMLTextScan.h"
 #include "engine/engine/xml/XMLToken.h"
 
 #include <algorithm>
@@ -16,7 +17,9 @@ namespace Engine
             // A blank can not stand in an element name: it would end the name.
             std::wstring WrittenName(const std::wstring& name)
             {
-                return name.find(L' ') == std::wstring::npos ? name : ReplaceAll(name, L" ", L"%&");
+                return name.find(L' ') == std::wstring::npos
+                           ? name
+                           : ReplaceAll(name, L" ", std::wstring(Syntax<wchar_t>::escapedBlank.View()));
             }
 
             void WriteAttribute(std::wstring& out, const Attribute& attribute)
@@ -47,7 +50,7 @@ namespace Engine
             std::optional<Node> condition;
             if (readable)
             {
-                condition.emplace(L"XML_READABLE");
+                condition.emplace(std::wstring(Syntax<wchar_t>::readableElement.View()));
                 if (!readable->Save(*condition))
                     condition.reset();
             }

@@ -10,11 +10,11 @@ namespace Engine
     {
         namespace
         {
-            const std::wstring subConditionElement = L"READABLE";
+            const std::wstring kSubConditionElement = L"READABLE";
 
             // Deeper nesting than any real file needs; beyond it "READABLE" elements are ignored
             // so that a hostile file cannot exhaust the stack.
-            constexpr unsigned maxDepth = 64;
+            constexpr unsigned kMaxDepth = 64;
 
             template <typename T>
             void ReadAttribute(const Node& element, const wchar_t* name, T& field, bool& unconditional)
@@ -31,9 +31,9 @@ namespace Engine
 
         void ReadAble::Load(const Node& element, unsigned depth)
         {
-            if (depth < maxDepth)
+            if (depth < kMaxDepth)
             {
-                for (const Node* child : element.GetChildren(subConditionElement, true))
+                for (const Node* child : element.GetChildren(kSubConditionElement, true))
                 {
                     ReadAble sub;
                     sub.Load(*child, depth + 1);
@@ -64,7 +64,7 @@ namespace Engine
             {
                 // An always-true sub-condition is written as an empty element too: dropping it
                 // would change what an OR over the sub-conditions gives when the file is read again.
-                Node subElement(subConditionElement);
+                Node subElement(kSubConditionElement);
                 sub.Save(subElement);
                 element.AddChild(std::move(subElement));
             }

@@ -51,7 +51,12 @@ namespace Engine
             static constexpr AsciiLiteral<Char, 5> commentOpen{"<!--"};
             static constexpr AsciiLiteral<Char, 4> commentClose{"-->"};
             static constexpr AsciiLiteral<Char, 3> propertyClose{"|\""};
+            // Stands for a blank in an element name: written for each blank, read back as one.
             static constexpr AsciiLiteral<Char, 3> escapedBlank{"%&"};
+            // The elements and the attribute the reader acts on, which the writer writes too.
+            static constexpr AsciiLiteral<Char, 13> readableElement{"XML_READABLE"};
+            static constexpr AsciiLiteral<Char, 20> removeReadableAttribute{"XML_REMOVE_READABLE"};
+            static constexpr AsciiLiteral<Char, 12> includeElement{"XML_INCLUDE"};
         };
 
         // A token that points into the text it was cut from, or into the side text where names
@@ -486,6 +491,35 @@ namespace Engine
             template <typename Char>
             using Scan = PlainScan<Char>;
 #endif
+
+            // Which of the up to 64 characters of text from at are line feeds: bit i for the
+            // character at + i. Whole blocks are looked at 16 characters at a time: the reader
+            // looks through the whole of every document it reads.
+            template <typename Char>
+            uint64_t LineFeedBits(std::basic_string_view<Char> text, size_t at)
+            {
+                uint64_t bits = 0;
+#if defined(__SSE2__)
+                if (at + 64 <= text.size())
+                {
+                    const __m128i feed = _mm_set1_epi8('\n');
+                    for (unsigned part = 0; part < 4; ++part)
+                    {
+                        const auto found = static_cast<unsigned>(
+                            _mm_movemask_epi8(_mm_cmpeq_epi8(Narrow16(text.data() + at + 16 * part), feed)));
+                        bits |= uint64_t{found} << (16 * part);
+                    }
+                    return bits;
+                }
+#endif
+                const size_t end = std::min(text.size(), at + 64);
+                for (size_t i = at; i < end; ++i)
+                {
+                    if (text[i] == Char('\n'))
+                        bits |= uint64_t{1} << (i - at);
+                }
+                return bits;
+            }
 
             template <typename Char>
             class TagCutter

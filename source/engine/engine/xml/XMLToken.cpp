@@ -12,7 +12,7 @@ namespace Engine
     {
         namespace
         {
-            const std::array<std::pair<std::wstring_view, wchar_t>, 5> entities = {{
+            const std::array<std::pair<std::wstring_view, wchar_t>, 5> kEntities = {{
                 {L"&amp;", L'&'},
                 {L"&lt;", L'<'},
                 {L"&gt;", L'>'},
@@ -20,7 +20,7 @@ namespace Engine
                 {L"&apos;", L'\''},
             }};
             // The writer leaves the apostrophe alone: values stand between double quotes.
-            const auto written = std::pair(entities.begin(), entities.end() - 1);
+            const auto kWritten = std::pair(kEntities.begin(), kEntities.end() - 1);
         }
 
         std::vector<Token> Tokenize(std::wstring_view text)
@@ -55,8 +55,8 @@ namespace Engine
             {
                 const wchar_t c = text[i];
                 const auto entity =
-                    std::find_if(written.first, written.second, [c](const auto& known) { return known.second == c; });
-                if (entity == written.second)
+                    std::find_if(kWritten.first, kWritten.second, [c](const auto& known) { return known.second == c; });
+                if (entity == kWritten.second)
                     continue;
                 out.append(text.substr(from, i - from));
                 out.append(entity->first);
@@ -72,9 +72,9 @@ namespace Engine
             while (amp != std::wstring_view::npos)
             {
                 const std::wstring_view rest = text.substr(amp);
-                const auto entity = std::find_if(entities.begin(), entities.end(),
+                const auto entity = std::find_if(kEntities.begin(), kEntities.end(),
                                                  [rest](const auto& known) { return rest.starts_with(known.first); });
-                if (entity == entities.end())
+                if (entity == kEntities.end())
                 {
                     amp = text.find(L'&', amp + 1);
                     continue;

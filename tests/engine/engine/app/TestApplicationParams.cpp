@@ -1,9 +1,9 @@
 #include "engine/engine/app/ApplicationParams.h"
 
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/VersionInfo.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/system/Process.h"
+#include "platform/win32/system/VersionInfo.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

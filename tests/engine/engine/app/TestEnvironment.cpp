@@ -5,6 +5,7 @@
 #include "engine/engine/xml/XMLProperty.h"
 #include "engine/engine/xml/XMLReadAble.h"
 
+#include "support/FakeEnvironmentSource.h"
 #include "support/GermanLocale.h"
 
 #include <gtest/gtest.h>
@@ -14,30 +15,7 @@
 
 namespace
 {
-    struct FakeSource final : Engine::IEnvironmentSource
-    {
-        std::array<int, 4> version{2, 5, 17, 301};
-        std::wstring productName = L"Tile Quest \u00e4\u00f6\u00fc\u00df";
-        std::wstring savePath = L"/home/player/.local/share/TileQuest\\";
-        std::wstring workingDirectory = L"/opt/tilequest/run";
-        std::wstring applicationDirectory = L"/opt/tilequest";
-        std::array<float, 2> cursor{400.0f, 300.0f};
-        std::array<uint32_t, 2> screen{800, 600};
-        double elapsed = 12.5;
-        double delta = 1.0 / 60.0;
-        double renderDelta = 1.0 / 120.0;
-
-        std::array<int, 4> GetProductVersion() const override { return version; }
-        std::wstring GetProductName() const override { return productName; }
-        std::wstring GetSavePath() const override { return savePath; }
-        std::wstring GetWorkingDirectory() const override { return workingDirectory; }
-        std::wstring GetApplicationDirectory() const override { return applicationDirectory; }
-        std::array<float, 2> GetCursorPosition() const override { return cursor; }
-        std::array<uint32_t, 2> GetScreenSize() const override { return screen; }
-        double GetElapsedTime() const override { return elapsed; }
-        double GetDeltaTime() const override { return delta; }
-        double GetRenderDeltaTime() const override { return renderDelta; }
-    };
+    using FakeSource = TestSupport::FakeEnvironmentSource;
 
     class EnvironmentTest : public ::testing::Test
     {

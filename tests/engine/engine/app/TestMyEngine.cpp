@@ -4,7 +4,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include "support/TempFolder.h"

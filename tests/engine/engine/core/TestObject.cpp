@@ -3,7 +3,7 @@
 #include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 namespace
 {
-    constexpr int ERR = 0, WARN = 1, INFO = 2, DBG = 3;
-    constexpr int OFF = 0, L0 = 1, L1 = 2, L2 = 3, L4 = 5;
+    constexpr int kErr = 0, kWarn = 1, kInfo = 2, kDbg = 3;
+    constexpr int kOff = 0, kL0 = 1, kL1 = 2, kL2 = 3, kL4 = 5;
 
     // The log writes "Logs/log.log" in the working folder and never makes the folder itself.
     // Test processes run side by side, so each works in a folder of its own, made before the
@@ -43,7 +43,7 @@ namespace
             std::filesystem::remove_all(folder, error);
         }
     };
-    const OwnWorkingFolder g_workingFolder;
+    const OwnWorkingFolder kWorkingFolder;
 
     std::string readFile(const std::string& path)
     {
@@ -69,7 +69,7 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE(g_workingFolder.ready);
+            ASSERT_TRUE(kWorkingFolder.ready);
             reset();
         }
         void TearDown() override
@@ -79,10 +79,10 @@ namespace
         }
         static void reset()
         {
-            for (int level = ERR; level <= DBG; ++level)
+            for (int level = kErr; level <= kDbg; ++level)
             {
-                Engine::Log::ReportingLevel(level) = L0;
-                Engine::Log::ConsoleLevel(level) = L0;
+                Engine::Log::ReportingLevel(level) = kL0;
+                Engine::Log::ConsoleLevel(level) = kL0;
             }
             Engine::Log::ToConsole() = true;
             Engine::Log::ToOutput() = true;
@@ -108,12 +108,12 @@ TEST(LogHead, FieldsStandInTheirColumns)
         std::wstring head;
     };
     const Case cases[] = {
-        {L"GUI", 0x1a2c, INFO, L1, 1, L"GUI       T:1a2c  07:42.015 INF 1  "},
-        {L"ACHIVEMENT", 0x1a2c, WARN, L0, 1, L"ACHIVEMENTT:1a2c  07:42.015 WAR 0  "},
-        {L"", 0x1a2c, DBG, L4, 3, L"          T:1a2c  07:42.015 DBG 4    "},
-        {L"XML", 0x7, 9, L2, 0, L"XML       T:7     07:42.015 ERR 2 "},
+        {L"GUI", 0x1a2c, kInfo, kL1, 1, L"GUI       T:1a2c  07:42.015 INF 1  "},
+        {L"ACHIVEMENT", 0x1a2c, kWarn, kL0, 1, L"ACHIVEMENTT:1a2c  07:42.015 WAR 0  "},
+        {L"", 0x1a2c, kDbg, kL4, 3, L"          T:1a2c  07:42.015 DBG 4    "},
+        {L"XML", 0x7, 9, kL2, 0, L"XML       T:7     07:42.015 ERR 2 "},
         // six hexadecimal digits would touch the time: one blank stays between them
-        {L"XML", 0x3fffff, ERR, L0, 1, L"XML       T:3fffff 07:42.015 ERR 0  "},
+        {L"XML", 0x3fffff, kErr, kL0, 1, L"XML       T:3fffff 07:42.015 ERR 0  "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Engine::Log::StandardHead(c.category, c.thread, L"07:42.015", c.level, c.verbosity, c.indent), c.head);
@@ -134,10 +134,10 @@ TEST(LogHead, TimeIsMinutesSecondsAndMilliseconds)
 
 TEST(LogHead, LevelNamesFallBackToError)
 {
-    EXPECT_EQ(Engine::Log::LevelName(ERR), L"ERR");
-    EXPECT_EQ(Engine::Log::LevelName(WARN), L"WAR");
-    EXPECT_EQ(Engine::Log::LevelName(INFO), L"INF");
-    EXPECT_EQ(Engine::Log::LevelName(DBG), L"DBG");
+    EXPECT_EQ(Engine::Log::LevelName(kErr), L"ERR");
+    EXPECT_EQ(Engine::Log::LevelName(kWarn), L"WAR");
+    EXPECT_EQ(Engine::Log::LevelName(kInfo), L"INF");
+    EXPECT_EQ(Engine::Log::LevelName(kDbg), L"DBG");
     EXPECT_EQ(Engine::Log::LevelName(-1), L"ERR");
     EXPECT_EQ(Engine::Log::LevelName(4), L"ERR");
 }
@@ -147,7 +147,7 @@ TEST_F(LogTest, LineReachesMainAndUnitFileWholeAsUtf8)
     Engine::Output2FILEStream unit(L"Logs\\Umlaute.log");
     ASSERT_TRUE(unit.IsOpen());
     {
-        Engine::Log(INFO, L0, L"TEXTE").Begin(&unit)
+        Engine::Log(kInfo, kL0, L"TEXTE").Begin(&unit)
             << L"Engine::TextManager::Load Gr\u00fc\u00dfe \u00c4rger \xD83D\xDE00" << " narrow" << 42;
     }
     const std::string expected = "Gr\xc3\xbc\xc3\x9f" "e \xc3\x84rger \xf0\x9f\x98\x80 narrow42\r\n";
@@ -161,11 +161,11 @@ TEST_F(LogTest, UnitFileFollowsTheOutputSwitchOfItsCategory)
 {
     Engine::Output2FILEStream unit(L"Logs/Switched.log");
     Engine::Log::SetToOutput(L"SWITCHED", false);
-    Engine::Log(INFO, L0, L"SWITCHED").Begin(&unit) << L"category off";
+    Engine::Log(kInfo, kL0, L"SWITCHED").Begin(&unit) << L"category off";
     Engine::Log::SetToOutput(L"", false);
-    Engine::Log(INFO, L0).Begin(&unit) << L"no category, global off";
+    Engine::Log(kInfo, kL0).Begin(&unit) << L"no category, global off";
     Engine::Log::SetToOutput(L"", true);
-    Engine::Log(INFO, L0).Begin(&unit) << L"no category, global on";
+    Engine::Log(kInfo, kL0).Begin(&unit) << L"no category, global on";
 
     const std::string unitText = readFile("Logs/Switched.log");
     EXPECT_EQ(unitText.find("off"), std::string::npos);
@@ -177,10 +177,10 @@ TEST_F(LogTest, UnitFileFollowsTheOutputSwitchOfItsCategory)
 
 TEST_F(LogTest, ConsoleGetsTheLineInTheColourOfItsLevel)
 {
-    const std::pair<int, uint16_t> colours[] = {{ERR, 4}, {WARN, 6}, {INFO, 2}, {DBG, 5}};
+    const std::pair<int, uint16_t> colours[] = {{kErr, 4}, {kWarn, 6}, {kInfo, 2}, {kDbg, 5}};
     for (const auto& [level, colour] : colours)
     {
-        Engine::Log(level, L0, L"GUI").Begin(nullptr) << L"colour " << level;
+        Engine::Log(level, kL0, L"GUI").Begin(nullptr) << L"colour " << level;
         EXPECT_TRUE(lastConsoleLine().ends_with(L"colour " + std::to_wstring(level))) << lastConsoleLine();
         EXPECT_EQ(lastConsoleColour(), colour);
     }
@@ -188,20 +188,20 @@ TEST_F(LogTest, ConsoleGetsTheLineInTheColourOfItsLevel)
 
 TEST_F(LogTest, ConsoleFollowsItsThresholdAndCategorySwitch)
 {
-    Engine::Log(INFO, L0, L"GUI").Begin(nullptr) << L"before";
-    Engine::Log::ConsoleLevel(INFO) = OFF;
-    Engine::Log(INFO, L0, L"GUI").Begin(nullptr) << L"threshold off";
-    Engine::Log::ConsoleLevel(INFO) = L0;
+    Engine::Log(kInfo, kL0, L"GUI").Begin(nullptr) << L"before";
+    Engine::Log::ConsoleLevel(kInfo) = kOff;
+    Engine::Log(kInfo, kL0, L"GUI").Begin(nullptr) << L"threshold off";
+    Engine::Log::ConsoleLevel(kInfo) = kL0;
     Engine::Log::SetToConsole(L"GUI", false);
-    Engine::Log(INFO, L0, L"GUI").Begin(nullptr) << L"category off";
+    Engine::Log(kInfo, kL0, L"GUI").Begin(nullptr) << L"category off";
     EXPECT_TRUE(lastConsoleLine().ends_with(L"before"));
     EXPECT_NE(readFile("Logs/log.log").find("threshold off"), std::string::npos);
 
     Engine::Log::SetToConsole(L"", false);
-    Engine::Log(INFO, L0).Begin(nullptr) << L"global off";
-    Engine::Log(INFO, L0, L"FONT").Begin(nullptr) << L"no entry, global off";
+    Engine::Log(kInfo, kL0).Begin(nullptr) << L"global off";
+    Engine::Log(kInfo, kL0, L"FONT").Begin(nullptr) << L"no entry, global off";
     Engine::Log::SetToConsole(L"GUI", true);
-    Engine::Log(INFO, L0, L"GUI").Begin(nullptr) << L"entry on";
+    Engine::Log(kInfo, kL0, L"GUI").Begin(nullptr) << L"entry on";
     EXPECT_TRUE(lastConsoleLine().ends_with(L"entry on"));
 }
 
@@ -211,9 +211,9 @@ TEST_F(LogTest, ErrorsAndWarningsAlwaysReachTheDebuggerOutput)
     Platform::SetDebugOutputObserver([&](const std::string& text) { debugger += text; });
     Engine::Log::SetToConsole(L"", false);
     Engine::Log::SetToOutput(L"", false);
-    Engine::Log(ERR, L0).Begin(nullptr) << L"broken";
-    Engine::Log(WARN, L0, L"GUI").Begin(nullptr) << L"odd";
-    Engine::Log(INFO, L0, L"GUI").Begin(nullptr) << L"fine";
+    Engine::Log(kErr, kL0).Begin(nullptr) << L"broken";
+    Engine::Log(kWarn, kL0, L"GUI").Begin(nullptr) << L"odd";
+    Engine::Log(kInfo, kL0, L"GUI").Begin(nullptr) << L"fine";
     EXPECT_NE(debugger.find("ERR 0  broken\n"), std::string::npos);
     EXPECT_NE(debugger.find("WAR 0  odd\n"), std::string::npos);
     EXPECT_EQ(debugger.find("fine"), std::string::npos);
@@ -221,19 +221,19 @@ TEST_F(LogTest, ErrorsAndWarningsAlwaysReachTheDebuggerOutput)
 
 TEST_F(LogTest, GuardFollowsThresholdsAndSwitches)
 {
-    Engine::Log::ReportingLevel(INFO) = L1;
-    EXPECT_TRUE(Engine::Log::IsWanted(INFO, L1, L"GUI"));
-    EXPECT_FALSE(Engine::Log::IsWanted(INFO, L2, L"GUI"));
-    Engine::Log::ReportingLevel(INFO) = L2;
-    EXPECT_TRUE(Engine::Log::IsWanted(INFO, L2, L"GUI"));
-    Engine::Log::ReportingLevel(ERR) = OFF;
-    EXPECT_FALSE(Engine::Log::IsWanted(ERR, L0, L"GUI"));
+    Engine::Log::ReportingLevel(kInfo) = kL1;
+    EXPECT_TRUE(Engine::Log::IsWanted(kInfo, kL1, L"GUI"));
+    EXPECT_FALSE(Engine::Log::IsWanted(kInfo, kL2, L"GUI"));
+    Engine::Log::ReportingLevel(kInfo) = kL2;
+    EXPECT_TRUE(Engine::Log::IsWanted(kInfo, kL2, L"GUI"));
+    Engine::Log::ReportingLevel(kErr) = kOff;
+    EXPECT_FALSE(Engine::Log::IsWanted(kErr, kL0, L"GUI"));
 
     Engine::Log::SetToConsole(L"GUI", false);
-    EXPECT_TRUE(Engine::Log::IsWanted(INFO, L0, L"GUI"));
+    EXPECT_TRUE(Engine::Log::IsWanted(kInfo, kL0, L"GUI"));
     Engine::Log::SetToOutput(L"GUI", false);
-    EXPECT_FALSE(Engine::Log::IsWanted(INFO, L0, L"GUI"));
-    EXPECT_TRUE(Engine::Log::IsWanted(INFO, L0, L"FONT"));
+    EXPECT_FALSE(Engine::Log::IsWanted(kInfo, kL0, L"GUI"));
+    EXPECT_TRUE(Engine::Log::IsWanted(kInfo, kL0, L"FONT"));
 }
 
 TEST_F(LogTest, EmptyCategorySetsTheGlobalSwitch)
@@ -253,16 +253,16 @@ TEST_F(LogTest, IndentationStaysRightWhenAnOperationThrows)
     try
     {
         Engine::LogIndentScope nested;
-        Engine::Log(INFO, L0, L"XML").Begin(nullptr) << L"inner";
+        Engine::Log(kInfo, kL0, L"XML").Begin(nullptr) << L"inner";
         EXPECT_TRUE(lastConsoleLine().ends_with(L"INF 0   inner"));
         throw 1;
     }
     catch (int)
     {
     }
-    Engine::Log(INFO, L0, L"XML").Begin(nullptr) << L"outer";
+    Engine::Log(kInfo, kL0, L"XML").Begin(nullptr) << L"outer";
     EXPECT_TRUE(lastConsoleLine().ends_with(L"INF 0  outer"));
-    Engine::Log(INFO, L0, L"XML").PushIndent().Begin(nullptr).PopIndent() << L"pushed";
+    Engine::Log(kInfo, kL0, L"XML").PushIndent().Begin(nullptr).PopIndent() << L"pushed";
     EXPECT_TRUE(lastConsoleLine().ends_with(L"INF 0   pushed"));
     EXPECT_EQ(Engine::Log::GetIndent(), 1);
 }
@@ -271,7 +271,7 @@ TEST_F(LogTest, MissingFolderLeavesTheFileSilent)
 {
     Engine::Output2FILEStream unit(L"NoSuchFolder\\Unit.log");
     EXPECT_FALSE(unit.IsOpen());
-    Engine::Log(INFO, L0, L"GUI").Begin(&unit) << L"still logged";
+    Engine::Log(kInfo, kL0, L"GUI").Begin(&unit) << L"still logged";
     EXPECT_NE(readFile("Logs/log.log").find("still logged"), std::string::npos);
 }
 
@@ -283,7 +283,7 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&unit, t] {
             for (int i = 0; i < 200; ++i)
-                Engine::Log(INFO, L0).Begin(&unit) << L"thread " << t << L" line " << i << L" end";
+                Engine::Log(kInfo, kL0).Begin(&unit) << L"thread " << t << L" line " << i << L" end";
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -328,10 +328,10 @@ TEST_F(LogTest, CommandLineSetsThresholdsSwitchesAndCategories)
         {L"log_info", L"L4"},
         {L"THREADS", L"3"},
     });
-    EXPECT_EQ(Engine::Log::ReportingLevel(INFO), L2);
-    EXPECT_EQ(Engine::Log::ReportingLevel(ERR), 4);
-    EXPECT_EQ(Engine::Log::ReportingLevel(WARN), L0);
-    EXPECT_EQ(Engine::Log::ConsoleLevel(DBG), OFF);
+    EXPECT_EQ(Engine::Log::ReportingLevel(kInfo), kL2);
+    EXPECT_EQ(Engine::Log::ReportingLevel(kErr), 4);
+    EXPECT_EQ(Engine::Log::ReportingLevel(kWarn), kL0);
+    EXPECT_EQ(Engine::Log::ConsoleLevel(kDbg), kOff);
     EXPECT_TRUE(Engine::Log::ToOutput());
     EXPECT_FALSE(Engine::Log::ToConsole());
     // the DISABLE key sorts first, so a category named in both lists ends on
@@ -360,10 +360,10 @@ TEST_F(LogTest, SettingsDocumentSetsThresholdsSwitchesAndCategories)
 
     EXPECT_FALSE(Engine::Log::ToOutput());
     EXPECT_TRUE(Engine::Log::ToConsole());
-    EXPECT_EQ(Engine::Log::ReportingLevel(INFO), 4);
-    EXPECT_EQ(Engine::Log::ReportingLevel(WARN), OFF);
-    EXPECT_EQ(Engine::Log::ReportingLevel(ERR), L0);
-    EXPECT_EQ(Engine::Log::ConsoleLevel(DBG), L4);
+    EXPECT_EQ(Engine::Log::ReportingLevel(kInfo), 4);
+    EXPECT_EQ(Engine::Log::ReportingLevel(kWarn), kOff);
+    EXPECT_EQ(Engine::Log::ReportingLevel(kErr), kL0);
+    EXPECT_EQ(Engine::Log::ConsoleLevel(kDbg), kL4);
     // the DISABLE lists come last, so a category named in both ends off
     EXPECT_FALSE(Engine::Log::IsToConsole(L"GUI"));
     EXPECT_TRUE(Engine::Log::IsToConsole(L"FONT"));

@@ -6,7 +6,6 @@
 #include "engine/engine/enums/GUISystemEnums.h"
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/enums/RenderingEnums.h"
-#include "engine/engine/enums/SharedNames.h"
 #include "engine/engine/enums/SoundEnums.h"
 #include "engine/engine/enums/TextEnums.h"
 
@@ -157,6 +156,4 @@ TEST(EnumDeclarations, TextsAreKeptCharacterForCharacter)
     EXPECT_EQ(std::strncmp(keys, "VKC_BACK = 0x08, VKC_BACKSPACE = 0x08,", 38), 0);
     EXPECT_NE(std::strstr(keys, "VKC_0 = 0x30,VKC_1,VKC_2"), nullptr);
     EXPECT_NE(std::strstr(keys, "VKC_LWIN = 0x5B ,VKC_WINL = 0x5B ,"), nullptr);
-    EXPECT_EQ(std::wstring(Engine::XMLBlankReplacement), L"%&");
-    static_assert(Engine::NoPoint.x() == -1000.0f && Engine::NoPoint.y() == -1000.0f);
 }

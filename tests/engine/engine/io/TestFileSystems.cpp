@@ -2,7 +2,7 @@
 
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/FileApi.h"
+#include "platform/win32/system/FileApi.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -25,14 +25,14 @@ namespace
     {
     public:
         explicit ListFileSystem(int32_t priority, std::map<std::wstring, std::string> files = {})
-            : IFileSystem(FileSystemParams(FileSystemType::OTHER, priority, L"", true)), m_files(std::move(files))
+            : IFileSystem(FileSystemParams(FileSystemType::OTHER, priority, L"", true)), files(std::move(files))
         {
         }
 
         bool FindFiles(const std::wstring& pattern, std::vector<FileEntry>& out) override
         {
             bool found = false;
-            for (const auto& [path, contents] : m_files)
+            for (const auto& [path, contents] : files)
                 if (Platform::MatchFileName(pattern, path))
                 {
                     out.emplace_back(path, GetSelf());
@@ -41,12 +41,12 @@ namespace
             return found;
         }
 
-        bool Exists(const std::wstring& path) override { return m_files.count(path) != 0; }
+        bool Exists(const std::wstring& path) override { return files.count(path) != 0; }
 
         bool GetFile(FilePtr& out, const std::wstring& path) override
         {
-            const auto found = m_files.find(path);
-            if (found == m_files.end())
+            const auto found = files.find(path);
+            if (found == files.end())
                 return false;
             std::FILE* handle = std::tmpfile();
             std::fwrite(found->second.data(), 1, found->second.size(), handle);
@@ -66,7 +66,7 @@ namespace
         }
 
     private:
-        std::map<std::wstring, std::string> m_files;
+        std::map<std::wstring, std::string> files;
     };
 
     std::shared_ptr<ListFileSystem> add(int32_t priority, std::map<std::wstring, std::string> files)

@@ -1,6 +1,6 @@
 #include "engine/engine/time/ThreadPool.h"
 
-#include "platform/win32/SystemLibrary.h"
+#include "platform/win32/system/SystemLibrary.h"
 #include "support/Rendezvous.h"
 
 #include <array>

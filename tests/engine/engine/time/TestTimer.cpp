@@ -1,6 +1,6 @@
 #include "engine/engine/time/Timer.h"
 
-#include "platform/win32/Clock.h"
+#include "platform/win32/system/Clock.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

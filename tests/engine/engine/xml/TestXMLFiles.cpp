@@ -5,7 +5,7 @@
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "support/DeflatedZeros.h"
 #include "support/XMLShape.h"
 #include "support/MountList.h"
@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 
 using Engine::XML::Attribute;
@@ -74,6 +76,15 @@ namespace
         for (size_t i = 0; i < count; ++i)
             text += piece;
         return text;
+    }
+
+    // Each element as name@file:line, in document order.
+    std::wstring Places(const Node& node)
+    {
+        std::wstring out = node.GetName() + L"@" + node.GetFileName() + L":" + std::to_wstring(node.GetLine());
+        for (const Node* child : node.GetChildren(std::wstring(), true))
+            out += L" " + Places(*child);
+        return out;
     }
 
     class XMLFiles : public ::testing::Test
@@ -254,6 +265,108 @@ TEST_F(XMLFiles, ReadErrorsNameTheFileAndTheLine)
     Node node;
     EXPECT_TRUE(node.Deserialize(L"<A>\n<B>\n</A>", false, true));
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: B not closed (line 2)")) << lines.text;
+}
+
+TEST_F(XMLFiles, ElementsKnowTheFileAndTheLineOfTheirStartTag)
+{
+    // Lines are those of the file: the declaration and the comments taken out before reading
+    // take their line breaks with them. An included document's elements name the included file,
+    // here one in UTF-16 with line ends of two characters.
+    folder.Write("main.xml", "<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A/>\n"
+                             "\t<XML_INCLUDE FILE=\"parts\\inc.xml\"/>\n\t<B X=\"1\"\n\t   Y=\"2\"><C/></B>\n"
+                             "<!-- a\n-->\t<D>\"|a\nb|\"</D><E/>\n</ROOT>\n");
+    folder.Write("parts/inc.xml", Utf16(L"<!-- x -->\r\n\r\n<INC>\r\n\t<F/>\r\n</INC>", true));
+
+    const Node root = Loaded(L"main.xml");
+    EXPECT_EQ(Places(root), L"ROOT@main.xml:4 A@main.xml:5 B@main.xml:7 C@main.xml:8 D@main.xml:10 "
+                            L"E@main.xml:11 INC@parts\\inc.xml:3 F@parts\\inc.xml:4");
+    const Node* b = root.FindChild(L"B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Engine::XML::Location(*b), L" (main.xml, line 7)");
+    EXPECT_EQ(Engine::XML::Location(*root.FindChild(L"INC")->FindChild(L"F")), L" (parts\\inc.xml, line 4)");
+    // A declaration inside a comment goes first, the rest of the comment after it.
+    folder.Write("nested.xml", "<!-- one\n<?xml version=\"1.0\"\n?>\ntwo -->\n<R>\n<S/></R>");
+    EXPECT_EQ(Places(Loaded(L"nested.xml")), L"R@nested.xml:5 S@nested.xml:6");
+    // A copy was read where the original was.
+    const Node copy(*b);
+    EXPECT_EQ(Places(copy), L"B@main.xml:7 C@main.xml:8");
+
+    // A text read on its own has lines but no file; a node made in code has neither.
+    Node text;
+    ASSERT_TRUE(text.Deserialize(L"<A>\n\t<B/>\n</A>", false, true));
+    EXPECT_EQ(Places(text), L"A@:1 B@:2");
+    EXPECT_EQ(Engine::XML::Location(*text.FindChild(L"B")), L" (line 2)");
+    Node made(L"M");
+    made.AddChild(Node(L"N"));
+    EXPECT_EQ(Places(made), L"M@:0 N@:0");
+    EXPECT_EQ(Engine::XML::Location(made), L"");
+    // Reading into a node replaces its place; clearing it forgets it.
+    made = root;
+    EXPECT_EQ(made.GetLine(), 4u);
+    made.Clear();
+    EXPECT_EQ(Places(made), L"@:0");
+}
+
+TEST_F(XMLFiles, ElementLinesHoldAcrossBlocksOfTheText)
+{
+    // Elements between runs of blanks, line ends, comments and declarations of every length,
+    // so that their tags fall everywhere in and across the blocks the reader counts in; each
+    // element's line is counted here in the text as written.
+    std::mt19937 random(7);
+    const auto filler = [&random]() {
+        std::string text;
+        switch (random() % 6)
+        {
+        case 0:
+            text.append(random() % 150, ' ');
+            break;
+        case 1:
+            text.append(random() % 4, '\n');
+            break;
+        case 2:
+            text += "\r\n";
+            break;
+        case 3:
+            text += "<!--" + std::string(random() % 80, '\n') + "-->";
+            break;
+        case 4:
+            text += "<!-- a\n<?xml version=\"1.0\"\n?>" + std::string(random() % 3, '\n') + "b -->";
+            break;
+        default:
+            text += "<?xml version=\"1.0\"" + std::string(random() % 3, '\n') + "?>";
+            break;
+        }
+        return text;
+    };
+    for (int round = 0; round < 40; ++round)
+    {
+        std::string text = filler();
+        std::wstring expected = L"R@:" + std::to_wstring(1 + std::count(text.begin(), text.end(), '\n'));
+        text += "<R>";
+        const int count = static_cast<int>(random() % 20);
+        for (int i = 0; i < count; ++i)
+        {
+            text += filler();
+            expected += L" E" + std::to_wstring(i) + L"@:" + std::to_wstring(1 + std::count(text.begin(), text.end(), '\n'));
+            text += "<E" + std::to_string(i) + "/>";
+        }
+        text += filler() + "</R>";
+
+        Node fromText;
+        ASSERT_TRUE(fromText.Deserialize(std::wstring(text.begin(), text.end()), false, true)) << text;
+        ASSERT_EQ(Places(fromText), expected) << text;
+        const std::string name = "lines" + std::to_string(round);
+        folder.Write(name + "-8.xml", text);
+        folder.Write(name + "-16.xml", Utf16(std::wstring(text.begin(), text.end()), true));
+        for (const std::string& file : {name + "-8.xml", name + "-16.xml"})
+        {
+            std::wstring inFile = expected;
+            const std::wstring wide(file.begin(), file.end());
+            for (size_t at = inFile.find(L"@:"); at != std::wstring::npos; at = inFile.find(L"@:", at + wide.size() + 2))
+                inFile.insert(at + 1, wide);
+            ASSERT_EQ(Places(Loaded(wide)), inFile) << text;
+        }
+    }
 }
 
 TEST_F(XMLFiles, DeepNestingIsRefusedWithTheFileNamed)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Engine::XML::Attribute;
@@ -63,6 +64,7 @@ TEST(XMLNode, HiddenChildrenVanishFromLookupsUnlessIgnored)
     EXPECT_EQ(view.GetChild(L"", 1, false)->GetName(), L"C");
     EXPECT_EQ(view.GetChild(L"", 1, true)->GetName(), L"B");
     EXPECT_EQ(view.GetChild(L"B", 0, false), nullptr);
+    EXPECT_EQ(view.FindChild(L"B"), nullptr);
     EXPECT_EQ(view.GetChildCount(L"", false), 3u);
     EXPECT_EQ(view.GetChildCount(L"", true), 4u);
     EXPECT_EQ(ChildNames(view.GetChildren(L"", false)), (std::vector<std::wstring>{L"A", L"C", L"D"}));
@@ -70,6 +72,7 @@ TEST(XMLNode, HiddenChildrenVanishFromLookupsUnlessIgnored)
     // Visibility is asked anew on every lookup.
     SetVariable(L"SHOW_B", L"1");
     EXPECT_EQ(view.GetChild(L"", 1, false)->GetName(), L"B");
+    EXPECT_EQ(view.FindChild(L"B"), view.GetChild(L"B", 0, true));
     EXPECT_EQ(view.GetChildCount(L"", false), 4u);
 }
 
@@ -104,6 +107,10 @@ TEST(XMLNode, GetChildByNameCountsMatchesFromTheIndex)
         EXPECT_EQ(parent.GetChild(L"X", c.index, false), c.expected) << "index " << c.index;
     EXPECT_EQ(parent.GetChildCount(L"X", false), 3u);
     EXPECT_EQ(parent.GetChild(L"x", 0, false), nullptr) << "names compare case-sensitively";
+    // FindChild is the first of the name, as index -1 or 0 gives.
+    EXPECT_EQ(parent.FindChild(L"X"), all[0]);
+    EXPECT_EQ(std::as_const(parent).FindChild(L"Y"), all[1]);
+    EXPECT_EQ(parent.FindChild(L"Z"), nullptr);
 }
 
 TEST(XMLNode, RemoveChildErasesOnlyItsOwnChildren)

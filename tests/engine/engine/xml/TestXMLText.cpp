@@ -5,7 +5,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/engine/xml/XMLReadAble.h"
 #include "engine/engine/xml/XMLToken.h"
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/system/DebugOutput.h"
 #include "support/XMLShape.h"
 
 #include <gtest/gtest.h>

@@ -118,3 +118,36 @@ TEST(XMLTextScan, BlockSearchFindsWhatTheLibraryFinds)
         }
     }
 }
+
+TEST(XMLTextScan, LineFeedBitsMarkWhatThePlainSearchFinds)
+{
+    // Wide units that hold the byte of a line feed, low or high, are none.
+    std::mt19937 random(12);
+    const std::string alphabet = "\n\n<a \x80";
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string text;
+        const size_t length = random() % 200;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[random() % alphabet.size()]);
+        std::u16string wide;
+        std::wstring wider;
+        for (const char c : text)
+        {
+            wide.push_back(c == '\x80' ? u'\x0A0A' : static_cast<char16_t>(c));
+            wider.push_back(c == '\x80' ? L'\x010A' : static_cast<wchar_t>(c));
+        }
+        for (size_t at = 0; at <= text.size(); ++at)
+        {
+            uint64_t expected = 0;
+            for (size_t i = at; i < text.size() && i < at + 64; ++i)
+            {
+                if (text[i] == '\n')
+                    expected |= uint64_t{1} << (i - at);
+            }
+            ASSERT_EQ(ScanDetail::LineFeedBits<char>(text, at), expected) << text << " at " << at;
+            ASSERT_EQ(ScanDetail::LineFeedBits<char16_t>(wide, at), expected) << text << " at " << at;
+            ASSERT_EQ(ScanDetail::LineFeedBits<wchar_t>(wider, at), expected) << text << " at " << at;
+        }
+    }
+}

@@ -1,0 +1,329 @@
+#include "engine/engine/app/MyEngine.h"
+
+#include "engine/render/display/Display.h"
+#include "engine/engine/app/FrameStatistics.h"
+#include "engine/render/display/IWindow.h"
+#include "engine/app/MyEngineThreads.h"
+#include "engine/engine/debug/UnitLog.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/IRenderer.h"
+
+#include "platform/win32/system/Clock.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Engine
+{
+    namespace
+    {
+        std::function<void(uint32_t)>& sleepFunction()
+        {
+            static std::function<void(uint32_t)> sleep;
+            return sleep;
+        }
+
+        void loopSleep(uint32_t waitMilliseconds)
+        {
+            const uint32_t milliseconds = MyEngine::LoopSleepTime(waitMilliseconds);
+            if (milliseconds == 0)
+                return;
+            if (sleepFunction())
+                sleepFunction()(milliseconds);
+            else
+                Sleep(milliseconds);
+        }
+
+        // A period that is no positive number (a frame rate of 0 or below, or none at all) would
+        // make its step fire on every pass: the engine's own fastest period stands in for it.
+        double effectivePeriod(double period)
+        {
+            constexpr double fastest = 1.0 / 6000.0;
+            return period > 0.0 ? period : fastest;
+        }
+
+        // A step that fired late by more than half its period measures real time; on time, it
+        // advances by exactly one period. Returns the step's delta.
+        float advanceStepTimer(Timer& timer, double period, double overshoot)
+        {
+            if (overshoot > 0.5 * period)
+                timer.Update(true);
+            else
+                timer.Update(period, true);
+            return static_cast<float>(timer.delta);
+        }
+
+        // The next countdown makes up for the overshoot, but never runs shorter than half a period.
+        void restartCountdown(TimerSlot& slot, double period, double overshoot)
+        {
+            const double rest = period - overshoot;
+            slot.Start(rest > 0.5 * period ? rest : 0.5 * period);
+        }
+
+        // Holds a step's lock shared while workers run, released however the step is left.
+        class SharedStepHold
+        {
+        public:
+            SharedStepHold(ReadWriteLock& lock, bool workers) : lock(workers ? &lock : nullptr)
+            {
+                if (this->lock)
+                    this->lock->LockShared();
+            }
+            ~SharedStepHold()
+            {
+                if (lock)
+                    lock->UnlockShared();
+            }
+            SharedStepHold(const SharedStepHold&) = delete;
+            SharedStepHold& operator=(const SharedStepHold&) = delete;
+
+        private:
+            ReadWriteLock* lock;
+        };
+
+        // Paces the main loop's message pump when every step runs as a worker.
+        class MessagePacer : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+        {
+        public:
+            explicit MessagePacer(double period) : period(period) {}
+
+            int32_t onPace(TimerSlot& slot, double overshoot)
+            {
+                restartCountdown(slot, period, overshoot);
+                return 0;
+            }
+
+        private:
+            double period;
+        };
+    }
+
+    void MyEngine::SetSleepFunction(std::function<void(uint32_t milliseconds)> sleep)
+    {
+        sleepFunction() = std::move(sleep);
+    }
+
+    uint32_t MyEngine::LoopSleepTime(uint32_t waitMilliseconds)
+    {
+        const auto milliseconds = static_cast<uint32_t>(static_cast<double>(waitMilliseconds) * 0.8);
+        return std::min<uint32_t>(milliseconds, 100);
+    }
+
+    MyEngine::WThread::WThread(MyEngine* engine, const wchar_t* slotName, Step step, double MyEngine::*period)
+        : engine(engine), timer(L"INTERNAL_TIMER", true), slotName(slotName), step(step), period(period)
+    {
+    }
+
+    void MyEngine::WThread::Run()
+    {
+        // An error must not end the process on a pool thread: the main loop throws it instead.
+        try
+        {
+            const std::shared_ptr<TimerSlot> slot = timer.CreateTimerSlot(slotName);
+            if (!slot)
+                return;
+            slot->fired.connect(this, &WThread::onStep, 0x7FFFFFFF);
+            if (!slot->running)
+                slot->Start(effectivePeriod(engine->*period));
+            while (engine->state == 1)
+            {
+                timer.Update(true);
+                loopSleep(timer.wait_ms);
+            }
+            timer.Remove(slot);
+        }
+        catch (...)
+        {
+            engine->keepWorkerError(std::current_exception());
+        }
+    }
+
+    const int32_t& MyEngine::Start()
+    {
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start");
+        if (state == -1)
+        {
+            log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
+            return exitCode;
+        }
+        GetDisplay()->GetWindow()->Show(true);
+        state = 1;
+
+        const bool workers = workersPossible();
+        Timer mainTimer(L"INTERNAL_TIMER", true);
+        ThreadPool pool;
+        bool anyOnMainThread = false;
+        const auto plan = [&](int32_t bit, std::shared_ptr<WThread>& worker, const wchar_t* slotName,
+                              WThread::Step step, double MyEngine::*period) {
+            if (workers && (threads & bit) != 0)
+            {
+                worker = std::make_shared<WThread>(this, slotName, step, period);
+                pool.jobs.push_back(worker.get());
+                return;
+            }
+            anyOnMainThread = true;
+            const std::shared_ptr<TimerSlot> slot = mainTimer.CreateTimerSlot(slotName);
+            slot->fired.connect(this, step, 0x7FFFFFFF);
+            if (!slot->running)
+                slot->Start(effectivePeriod(this->*period));
+        };
+        plan(MyEngineThreads::RENDER, renderThread, L"TIMER_RENDER", &MyEngine::onRenderStep, &MyEngine::renderPeriod);
+        plan(MyEngineThreads::UPDATE, updateThread, L"TIMER_UPDATE", &MyEngine::onUpdateStep, &MyEngine::updatePeriod);
+        plan(MyEngineThreads::INPUT, inputThread, L"TIMER_INPUT", &MyEngine::onInputStep, &MyEngine::inputPeriod);
+
+        // With every step on a worker the main timer would have no countdown and the loop would
+        // pump messages without ever sleeping: it keeps the pace of the fastest step instead.
+        const double pace =
+            std::min({effectivePeriod(renderPeriod), effectivePeriod(updatePeriod), effectivePeriod(inputPeriod)});
+        MessagePacer pacer(pace);
+        if (!anyOnMainThread)
+        {
+            const std::shared_ptr<TimerSlot> slot = mainTimer.CreateTimerSlot(L"TIMER_MESSAGES");
+            slot->fired.connect(&pacer, &MessagePacer::onPace, 0x7FFFFFFF);
+            slot->Start(pace);
+        }
+
+        workersRunning = !pool.jobs.empty();
+        PTP_WORK work = nullptr;
+        if (workersRunning)
+        {
+            const auto count = static_cast<DWORD>(pool.jobs.size());
+            pool.SetThreadMaximum(count);
+            pool.SetThreadMinimum(count);
+            work = pool.CreateWork();
+            for (DWORD job = 0; job < count; ++job)
+                pool.SubmitWork(work);
+        }
+
+        try
+        {
+            runMainLoop(mainTimer);
+        }
+        catch (...)
+        {
+            // The workers run until the engine stops; without this the pool would wait for them forever.
+            Stop(-1);
+            waitForWorkers(pool, work);
+            throw;
+        }
+        waitForWorkers(pool, work);
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
+        // Where the memory went while the game ran, before anything is let go.
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" ", MemoryText(true));
+        pool.jobs.clear();
+        if (workerError)
+            std::rethrow_exception(std::exchange(workerError, nullptr));
+        return exitCode;
+    }
+
+    bool MyEngine::workersPossible() const
+    {
+        const bool locks = ReadWriteLock::LoadFunctions();
+        const bool pool = ThreadPool::LoadFunctions();
+        bool allowed = true;
+        for (const auto& predicate : workerPredicates)
+            allowed = predicate() && allowed;
+        return locks && pool && allowed;
+    }
+
+    void MyEngine::runMainLoop(Timer& mainTimer)
+    {
+        IWindow* const window = GetDisplay()->GetWindow();
+        while (state == 1)
+        {
+            int32_t code = exitCode;
+            if (!window->ProcessMessages(code))
+                Stop(code);
+            mainTimer.Update(true);
+            loopSleep(mainTimer.wait_ms);
+        }
+    }
+
+    void MyEngine::waitForWorkers(ThreadPool& pool, PTP_WORK work)
+    {
+        if (!work)
+            return;
+        pool.WaitForWorkCallbacks(work, false);
+        pool.CloseWork(work);
+        workersRunning = false;
+    }
+
+    void MyEngine::keepWorkerError(std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(stopLock);
+            if (!workerError)
+                workerError = std::move(failure);
+        }
+        Stop(-1);
+    }
+
+    int32_t MyEngine::onRenderStep(TimerSlot& slot, double overshoot)
+    {
+        const SharedStepHold hold(renderLock, workersRunning);
+        FrameStatistics::ResetRender();
+        const double period = effectivePeriod(renderPeriod);
+        const float delta = advanceStepTimer(renderTimer, period, overshoot);
+        restartCountdown(slot, period, overshoot);
+        GetDisplay()->Update(delta);
+        // A request that comes in while the frame is drawn waits for the next one, which is drawn
+        // without the statistics overlay from the start. The frame of a screenshot is drawn into
+        // the back buffer's own target, so it is there to read after it was presented.
+        const bool screenshot = screenshotRequested;
+        if (screenshot && display->HasRenderer())
+            display->GetRenderer()->GetOriginalRenderTarget();
+        renderSignal.emit(renderTimer);
+        if (screenshot)
+            TakeScreenshot();
+        return 0;
+    }
+
+    int32_t MyEngine::onUpdateStep(TimerSlot& slot, double overshoot)
+    {
+        const SharedStepHold hold(updateLock, workersRunning);
+        FrameStatistics::ResetUpdate();
+        const double period = effectivePeriod(updatePeriod);
+        const uint32_t pausedFlags = updateTimer.paused;
+        // The length of a debug step while paused: -1 one ordinary step, 0 none.
+        double debugLength = 0.0;
+        if (pausedFlags != 0 && debugRun)
+        {
+            debugLength = -1.0;
+            updateTimer.paused = 0;
+        }
+        else if (pausedFlags != 0 && debugStep)
+        {
+            // A single step of length 0 ends the pause: the flags stay cleared.
+            debugStep = false;
+            updateTimer.paused = 0;
+            debugLength = debugStepLength;
+        }
+
+        if (debugLength == 0.0)
+            advanceStepTimer(updateTimer, period, overshoot);
+        else
+        {
+            if (overshoot > 0.5 * period && debugLength < 0.0)
+                updateTimer.Update(true);
+            else
+                updateTimer.Update(debugLength < 0.0 ? period : debugLength, true);
+            updateTimer.paused = pausedFlags;
+        }
+        restartCountdown(slot, period, overshoot);
+        updateSignal.emit(updateTimer);
+        return 0;
+    }
+
+    int32_t MyEngine::onInputStep(TimerSlot& slot, double overshoot)
+    {
+        const double period = effectivePeriod(inputPeriod);
+        const float delta = advanceStepTimer(inputTimer, period, overshoot);
+        restartCountdown(slot, period, overshoot);
+        GetInputManager()->Update(delta);
+        GetInputControllerManager()->Update(delta);
+        GetCursor()->SetTimeDelta(delta);
+        return 0;
+    }
+}

@@ -1,0 +1,485 @@
+#include "engine/gui/elements/GUIAnim.h"
+
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/elements/GUIInheritResolve.h"
+#include "engine/gui/elements/GUIOptionsGoal.h"
+#include "engine/gui/elements/IGUIElementOwner.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Engine
+{
+    namespace
+    {
+        GUIAnim::Waypoints deepCopy(const GUIAnim::Waypoints& source)
+        {
+            GUIAnim::Waypoints out;
+            out.reserve(source.size());
+            for (const auto& waypoint : source)
+            {
+                auto copy = std::make_shared<GUIAnim::WPFromTo>(*waypoint);
+                if (copy->state)
+                {
+                    copy->anim.reset(copy->state->Clone());
+                    copy->state = copy->anim.get();
+                }
+                out.push_back(std::move(copy));
+            }
+            return out;
+        }
+
+        struct AnimSources
+        {
+            static const GUIAnim& Current(const IGUIElementOwner& window) { return window.GetCurrentState(); }
+            static const GUIAnim& InHistory(const IGUIElementOwner& window, const int32_t& offset)
+            {
+                return window.GetAnimInHistory(offset);
+            }
+            static const GUIAnim* Named(const IGUIElementOwner& window, const std::wstring& name)
+            {
+                return window.FindAnimGoal(name);
+            }
+        };
+
+        // Both switches on: the blend of the two parts. One on: the other end's part, held (a blend
+        // of it with itself), which is told it is no real blend.
+        template <typename Part, typename Blend>
+        void blendPart(const bool& fromOn, const bool& toOn, const Part& a, const Part& b, const Blend& blend)
+        {
+            if (fromOn && toOn)
+                blend(a, b, true);
+            else if (toOn)
+                blend(a, a, false);
+            else if (fromOn)
+                blend(b, b, false);
+        }
+    }
+
+    GUIAnim::GUIAnim(const GUIAnim& other)
+        : NamedObject(other), shape(other.shape), options(other.options), aniNormal(other.aniNormal),
+          aniMark(other.aniMark), aniShape(other.aniShape), aniBackground(other.aniBackground),
+          wpToThis(deepCopy(other.wpToThis)), wpFromThis(deepCopy(other.wpFromThis)),
+          interpolateShape(other.interpolateShape), interpolateOptions(other.interpolateOptions),
+          interpolateAniNormal(other.interpolateAniNormal), interpolateAniMark(other.interpolateAniMark),
+          interpolateAniShape(other.interpolateAniShape), interpolateAniBackground(other.interpolateAniBackground)
+    {
+    }
+
+    void GUIAnim::copyParts(const GUIAnim& other)
+    {
+        NamedObject::operator=(other);
+        aniNormal = other.aniNormal;
+        aniMark = other.aniMark;
+        aniShape = other.aniShape;
+        aniBackground = other.aniBackground;
+        options = other.options;
+        shape = other.shape;
+        interpolateShape = other.interpolateShape;
+        interpolateOptions = other.interpolateOptions;
+        interpolateAniNormal = other.interpolateAniNormal;
+        interpolateAniMark = other.interpolateAniMark;
+        interpolateAniShape = other.interpolateAniShape;
+        interpolateAniBackground = other.interpolateAniBackground;
+    }
+
+    GUIAnim& GUIAnim::operator=(const GUIAnim& other)
+    {
+        if (this == &other)
+            return *this;
+        copyParts(other);
+        AssignWPFromTo(&other);
+        return *this;
+    }
+
+    GUIAnim& GUIAnim::operator=(GUIAnim&& other)
+    {
+        if (this == &other)
+            return *this;
+        copyParts(other);
+        wpToThis = std::move(other.wpToThis);
+        wpFromThis = std::move(other.wpFromThis);
+        other.wpToThis.clear();
+        other.wpFromThis.clear();
+        return *this;
+    }
+
+    void GUIAnim::SetShape(const GUIShape& value)
+    {
+        shape = value;
+        shape.changed = true;
+    }
+
+    const GUIShape* GUIAnim::GetShape(const uint8_t&) const { return &shape; }
+    const GUIOptions* GUIAnim::GetOptions(const uint8_t&) const { return &options; }
+    const GUITextures* GUIAnim::GetAniNormal(const uint8_t&) const { return &aniNormal; }
+    const GUITextures* GUIAnim::GetAniMark(const uint8_t&) const { return &aniMark; }
+    const GUITextures* GUIAnim::GetAniShape(const uint8_t&) const { return &aniShape; }
+    const GUITextures* GUIAnim::GetAniBackground(const uint8_t&) const { return &aniBackground; }
+
+    void GUIAnim::AssignWPFromTo(const GUIAnim* other)
+    {
+        if (!other || other == this)
+            return;
+        // Built before replacing, so that a waypoint of this state may be the source.
+        Waypoints to = deepCopy(other->wpToThis);
+        Waypoints from = deepCopy(other->wpFromThis);
+        wpToThis = std::move(to);
+        wpFromThis = std::move(from);
+    }
+
+    GUITextures& GUIAnim::GetTextures(const GUITextureState::Enumeration& state)
+    {
+        return const_cast<GUITextures&>(std::as_const(*this).GetTextures(state));
+    }
+
+    const GUITextures& GUIAnim::GetTextures(const GUITextureState::Enumeration& state) const
+    {
+        switch (state)
+        {
+        case GUITextureState::MARK:
+            return aniMark;
+        case GUITextureState::SHAPE:
+            return aniShape;
+        case GUITextureState::BACKGROUND:
+            return aniBackground;
+        default:
+            return aniNormal;
+        }
+    }
+
+    const GUITextures* GUIAnim::GetAni(const GUITextureState::Enumeration& state, const uint8_t& depth) const
+    {
+        switch (state)
+        {
+        case GUITextureState::MARK:
+            return GetAniMark(depth);
+        case GUITextureState::SHAPE:
+            return GetAniShape(depth);
+        case GUITextureState::BACKGROUND:
+            return GetAniBackground(depth);
+        default:
+            return GetAniNormal(depth);
+        }
+    }
+
+    void GUIAnim::Interpolate(const GUIAnim& from, const float& t, const GUIAnimGoal& to, GUITextTooltipBase* text)
+    {
+        const GUIAnim* a = &from;
+        const GUIAnim* b = &to;
+        float u = t;
+        if (t > 0.0f && t < 1.0f && (!from.wpFromThis.empty() || !to.wpToThis.empty()))
+        {
+            std::vector<WPFromTo> list;
+            list.reserve(from.wpFromThis.size() + to.wpToThis.size() + 2);
+            list.emplace_back(const_cast<GUIAnim*>(&from), 0.0f);
+            for (const auto& waypoint : from.wpFromThis)
+                if (waypoint->otherGoalName.empty() || waypoint->otherGoalName == to.GetName())
+                    list.push_back(*waypoint);
+            for (const auto& waypoint : to.wpToThis)
+                if (waypoint->otherGoalName.empty() || waypoint->otherGoalName == from.GetName())
+                    list.push_back(*waypoint);
+            list.emplace_back(const_cast<GUIAnimGoal*>(&to), 1.0f);
+            for (size_t i = 1; i < list.size(); ++i)
+                if (list[i].pos >= t)
+                {
+                    a = list[i - 1].state;
+                    b = list[i].state;
+                    const float width = list[i].pos - list[i - 1].pos;
+                    // Two entries at one position: the later one is reached.
+                    u = width > 0.0f ? (t - list[i - 1].pos) / width : 1.0f;
+                    break;
+                }
+        }
+
+        static constexpr GUITextureState::Enumeration kSets[] = {GUITextureState::NORMAL, GUITextureState::MARK,
+                                                                 GUITextureState::SHAPE, GUITextureState::BACKGROUND};
+        using SwitchGetter = const bool* (GUIAnim::*)(const uint8_t&) const;
+        static constexpr SwitchGetter kSwitches[] = {&GUIAnim::GetInterpolateAniNormal, &GUIAnim::GetInterpolateAniMark,
+                                                     &GUIAnim::GetInterpolateAniShape,
+                                                     &GUIAnim::GetInterpolateAniBackground};
+        for (size_t i = 0; i < 4; ++i)
+            blendPart(*(a->*kSwitches[i])(0), *(b->*kSwitches[i])(0), *a->GetAni(kSets[i], 0), *b->GetAni(kSets[i], 0),
+                      [this, &u, &i](const GUITextures& x, const GUITextures& y, bool)
+                      { GetTextures(kSets[i]).Blend(x, y, u); });
+        blendPart(*a->GetInterpolateShape(0), *b->GetInterpolateShape(0), *a->GetShape(0), *b->GetShape(0),
+                  [this, &u](const GUIShape& x, const GUIShape& y, bool) { shape.Blend(x, y, u); });
+        blendPart(*a->GetInterpolateOptions(0), *b->GetInterpolateOptions(0), *a->GetOptions(0), *b->GetOptions(0),
+                  [this, &u, text](const GUIOptions& x, const GUIOptions& y, const bool& both)
+                  { options.Blend(x, y, u, both ? text : nullptr); });
+
+        const GUIAnim& nearer = t > 0.5f ? static_cast<const GUIAnim&>(to) : from;
+        AssignWPFromTo(&nearer);
+        SetName(nearer.GetName());
+    }
+
+    GUIAnimGoal::GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner) { Load(node); }
+
+    GUIAnimGoal::GUIAnimGoal(const GUIAnimGoal& other)
+        : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal), useShapeMark(other.useShapeMark),
+          shapeName(other.shapeName), shapeMarkName(other.shapeMarkName), optionsName(other.optionsName),
+          aniNormalName(other.aniNormalName), aniMarkName(other.aniMarkName), aniShapeName(other.aniShapeName),
+          aniBackgroundName(other.aniBackgroundName), owner(other.owner), specs(other.specs)
+    {
+        SetWindow(owner);
+    }
+
+    void GUIAnimGoal::Load(const XML::Node& node)
+    {
+        Object::Load(node);
+        const auto readWaypoints = [this, &node](const wchar_t* key, Waypoints& list, const float& low, const float& high)
+        {
+            for (const XML::Node* element : node.GetChildren(key, false))
+            {
+                auto waypoint = std::make_shared<WPFromTo>(std::make_shared<GUIAnimGoal>(*element, owner), 0.5f);
+                element->GetAttributeValue(waypoint->pos, L"VERH_POS");
+                element->GetAttributeValue(waypoint->otherGoalName, L"OTHER_GOAL_NAME");
+                waypoint->pos = std::max(std::min(waypoint->pos, high), low);
+                list.push_back(std::move(waypoint));
+            }
+        };
+        readWaypoints(L"ANIM_GOAL_TO_THIS", wpToThis, 0.5f, 1.0f);
+        readWaypoints(L"ANIM_GOAL_FROM_THIS", wpFromThis, 0.0f, 0.5f);
+        const auto byPosition = [](const std::shared_ptr<WPFromTo>& x, const std::shared_ptr<WPFromTo>& y)
+        { return x->pos < y->pos; };
+        std::stable_sort(wpToThis.begin(), wpToThis.end(), byPosition);
+        std::stable_sort(wpFromThis.begin(), wpFromThis.end(), byPosition);
+
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
+            for (GUIInheritSpec& spec : specs)
+                spec.Load(*defaults);
+        node.GetAttributeValue(speed, L"SPEED");
+        node.GetAttributeValue(speed, L"SPEED_MULTIPLIER");
+        node.GetAttributeValue(fastFfdOnSetGoal, L"FASTFFD_ON_SETGOAL");
+
+        // A key makes its value the goal's own; its _INHERT element, read right after, may override that.
+        const auto keyed = [this, &node](const wchar_t* key, auto& target, const Value& value)
+        {
+            if (node.GetAttributeValue(target, key))
+                specs[value].mode = GUIInheritMode::ORG;
+            if (const XML::Node* element = node.FindChild(std::wstring(key) + L"_INHERT"))
+                specs[value].Load(*element);
+        };
+        keyed(L"ANI_NORMAL", aniNormalName, ANI_NORMAL);
+        keyed(L"ANI_MARK", aniMarkName, ANI_MARK);
+        keyed(L"ANI_SHAPE", aniShapeName, ANI_SHAPE);
+        keyed(L"ANI_BACKGROUND", aniBackgroundName, ANI_BACKGROUND);
+        keyed(L"SHAPE", shapeName, SHAPE);
+        node.GetAttributeValue(shapeMarkName, L"SHAPE_MARK");
+        node.GetAttributeValue(useShapeMark, L"USE_SHAPE_MARK");
+        keyed(L"OPTIONS", optionsName, OPTIONS);
+
+        keyed(L"INTERPOLATE_ANI_NORMAL", interpolateAniNormal, INTERPOLATE_ANI_NORMAL);
+        keyed(L"INTERPOLATE_ANI_MARK", interpolateAniMark, INTERPOLATE_ANI_MARK);
+        keyed(L"INTERPOLATE_ANI_SHAPE", interpolateAniShape, INTERPOLATE_ANI_SHAPE);
+        keyed(L"INTERPOLATE_ANI_BACKGROUND", interpolateAniBackground, INTERPOLATE_ANI_BACKGROUND);
+        keyed(L"INTERPOLATE_SHAPE", interpolateShape, INTERPOLATE_SHAPE);
+        keyed(L"INTERPOLATE_OPTIONS", interpolateOptions, INTERPOLATE_OPTIONS);
+    }
+
+    // LAST walks back through the history (falling back to the own part), ACTUAL takes the
+    // window's current state, NAME another anim goal; a NAME chain that comes back to a goal on it
+    // is cut like the other goals' chains.
+    template <typename T, typename Get, typename Org>
+    const T* GUIAnimGoal::resolvePart(const Value& value, const uint8_t& depth, const Get& get, const Org& org) const
+    {
+        if (!owner)
+            return org();
+        const GUIInheritSpec& spec = specs[value];
+        switch (spec.mode)
+        {
+        case GUIInheritMode::LAST:
+        {
+            const int32_t index = owner->GetAnimGoalHistoryPosition() - int32_t(depth);
+            if (index < 0 || index >= owner->GetAnimGoalHistoryLength())
+                break;
+            if (depth >= GUIInheritGuard::kDepthLimit)
+            {
+                GUIInheritGuard::ReportEndless(L"LAST", GetName());
+                break;
+            }
+            return get(owner->GetAnimInHistory(-int32_t(depth)), uint8_t(depth + 1));
+        }
+        case GUIInheritMode::ACTUAL:
+            return get(owner->GetCurrentState(), depth);
+        case GUIInheritMode::NAME:
+        {
+            const GUIAnimGoal* named = owner->FindAnimGoal(spec.goalName);
+            if (!named)
+                return get(owner->GetCurrentState(), depth);
+            const GUIInheritGuard::NameHop hop;
+            if (!hop.Allowed())
+            {
+                GUIInheritGuard::ReportEndless(L"NAME", GetName());
+                break;
+            }
+            return get(*named, depth);
+        }
+        default:
+            break;
+        }
+        return org();
+    }
+
+    const GUIShape* GUIAnimGoal::shapeGoal(const std::wstring& name) const
+    {
+        const GUIShape* goal = owner->FindShapeGoal(name);
+        return goal ? goal : &owner->GetCurrentState().shape;
+    }
+
+    const GUIShape* GUIAnimGoal::GetShape(const uint8_t& depth) const
+    {
+        return resolvePart<GUIShape>(
+            SHAPE, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetShape(d); },
+            [this] { return owner ? shapeGoal(shapeName) : &shape; });
+    }
+
+    const GUIShape* GUIAnimGoal::GetShapeMark(const uint8_t& depth) const
+    {
+        return resolvePart<GUIShape>(
+            SHAPE, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetShape(d); },
+            [this] { return owner ? shapeGoal(shapeMarkName) : &shape; });
+    }
+
+    const GUIOptions* GUIAnimGoal::GetOptions(const uint8_t& depth) const
+    {
+        return resolvePart<GUIOptions>(
+            OPTIONS, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetOptions(d); },
+            [this]() -> const GUIOptions*
+            {
+                if (!owner)
+                    return &options;
+                const GUIOptions* goal = owner->FindOptionsGoal(optionsName);
+                return goal ? goal : &owner->GetCurrentState().options;
+            });
+    }
+
+    const GUITextures* GUIAnimGoal::textures(const Value& value, const GUITextureState::Enumeration& state,
+                                             const std::wstring& name, const uint8_t& depth) const
+    {
+        return resolvePart<GUITextures>(
+            value, depth, [state](const GUIAnim& anim, const uint8_t& d) { return anim.GetAni(state, d); },
+            [this, state, &name]() -> const GUITextures*
+            {
+                if (!owner)
+                    return &GetTextures(state);
+                const GUITextures* goal = owner->FindTextureGoal(name);
+                return goal ? goal : &owner->GetTextures(state);
+            });
+    }
+
+    const GUITextures* GUIAnimGoal::GetAniNormal(const uint8_t& depth) const
+    {
+        return textures(ANI_NORMAL, GUITextureState::NORMAL, aniNormalName, depth);
+    }
+    const GUITextures* GUIAnimGoal::GetAniMark(const uint8_t& depth) const
+    {
+        return textures(ANI_MARK, GUITextureState::MARK, aniMarkName, depth);
+    }
+    const GUITextures* GUIAnimGoal::GetAniShape(const uint8_t& depth) const
+    {
+        return textures(ANI_SHAPE, GUITextureState::SHAPE, aniShapeName, depth);
+    }
+    const GUITextures* GUIAnimGoal::GetAniBackground(const uint8_t& depth) const
+    {
+        return textures(ANI_BACKGROUND, GUITextureState::BACKGROUND, aniBackgroundName, depth);
+    }
+
+    const bool* GUIAnimGoal::resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
+                                           const bool* (GUIAnim::*getter)(const uint8_t&) const) const
+    {
+        return &ResolveInheritedBy<AnimSources, GUIAnim>(owner, specs[value], depth, own, GetName(),
+                                                         [getter](const GUIAnim& anim, const uint8_t& d) -> const bool&
+                                                         { return *(anim.*getter)(d); });
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateShape(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_SHAPE, depth, interpolateShape, &GUIAnim::GetInterpolateShape);
+    }
+    void GUIAnimGoal::SetInterpolateShape(const bool& value)
+    {
+        specs[INTERPOLATE_SHAPE].mode = GUIInheritMode::ORG;
+        interpolateShape = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateOptions(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_OPTIONS, depth, interpolateOptions, &GUIAnim::GetInterpolateOptions);
+    }
+    void GUIAnimGoal::SetInterpolateOptions(const bool& value)
+    {
+        specs[INTERPOLATE_OPTIONS].mode = GUIInheritMode::ORG;
+        interpolateOptions = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniNormal(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_NORMAL, depth, interpolateAniNormal, &GUIAnim::GetInterpolateAniNormal);
+    }
+    void GUIAnimGoal::SetInterpolateAniNormal(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_NORMAL].mode = GUIInheritMode::ORG;
+        interpolateAniNormal = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniMark(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_MARK, depth, interpolateAniMark, &GUIAnim::GetInterpolateAniMark);
+    }
+    void GUIAnimGoal::SetInterpolateAniMark(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_MARK].mode = GUIInheritMode::ORG;
+        interpolateAniMark = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniShape(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_SHAPE, depth, interpolateAniShape, &GUIAnim::GetInterpolateAniShape);
+    }
+    void GUIAnimGoal::SetInterpolateAniShape(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_SHAPE].mode = GUIInheritMode::ORG;
+        interpolateAniShape = value;
+    }
+
+    const bool* GUIAnimGoal::GetInterpolateAniBackground(const uint8_t& depth) const
+    {
+        return resolveSwitch(INTERPOLATE_ANI_BACKGROUND, depth, interpolateAniBackground, &GUIAnim::GetInterpolateAniBackground);
+    }
+    void GUIAnimGoal::SetInterpolateAniBackground(const bool& value)
+    {
+        specs[INTERPOLATE_ANI_BACKGROUND].mode = GUIInheritMode::ORG;
+        interpolateAniBackground = value;
+    }
+
+    void GUIAnimGoal::AssignWPFromTo(const GUIAnim* other)
+    {
+        GUIAnim::AssignWPFromTo(other);
+        SetWindow(owner);
+    }
+
+    void GUIAnimGoal::SetWindow(IGUIElementOwner* window)
+    {
+        owner = window;
+        for (const Waypoints* list : {&wpToThis, &wpFromThis})
+            for (const auto& waypoint : *list)
+                if (auto* goal = dynamic_cast<GUIAnimGoal*>(waypoint->anim.get()))
+                    goal->SetWindow(window);
+    }
+
+    GUIAnim GUIAnimGoal::ToAnim() const
+    {
+        GUIAnim out;
+        out.SetName(GetName());
+        for (const GUITextureState::Enumeration state :
+             {GUITextureState::NORMAL, GUITextureState::MARK, GUITextureState::SHAPE, GUITextureState::BACKGROUND})
+        {
+            const GUITextures& source = *GetAni(state, 0);
+            out.GetTextures(state).Blend(source, source, 1.0f);
+        }
+        out.shape = *GetShape(0);
+        out.options = *GetOptions(0);
+        return out;
+    }
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/enums/GUISystemEnums.h"
+#include "engine/gui/elements/GUIInherit.h"
+#include "engine/gui/elements/GUIOptions.h"
+#include "engine/gui/elements/GUIShape.h"
+#include "engine/gui/elements/GUITextures.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class GUIAnimGoal;
+    class GUITextTooltipBase;
+    class IGUIElementOwner;
+
+    // The complete state of a window, which a blend interpolates part by part.
+    class GUIAnim : public NamedObject
+    {
+    public:
+        // A state a blend passes through at a position of its parameter.
+        struct WPFromTo
+        {
+            WPFromTo(std::shared_ptr<GUIAnim> owned, const float& position)
+                : anim(std::move(owned)), state(anim.get()), pos(position)
+            {
+            }
+            WPFromTo(GUIAnim* borrowed, const float& position) : state(borrowed), pos(position) {}
+
+            std::shared_ptr<GUIAnim> anim;
+            GUIAnim* state;
+            float pos;
+            // Empty: applies to every blend; else only to blends whose other end has this name.
+            std::wstring otherGoalName;
+        };
+        using Waypoints = std::vector<std::shared_ptr<WPFromTo>>;
+
+        GUIAnim() = default;
+        // Waypoints are copied deeply, texture sets get private copies of their objects.
+        GUIAnim(const GUIAnim& other);
+        // Texture sets share the source's objects; waypoints are copied deeply.
+        GUIAnim& operator=(const GUIAnim& other);
+        // As assignment, but the waypoint lists are taken over.
+        GUIAnim& operator=(GUIAnim&& other);
+        ~GUIAnim() override = default;
+
+        GUIAnim* Clone() const override { return new GUIAnim(*this); }
+
+        // Copies the values and raises the shape's changed flag.
+        virtual void SetShape(const GUIShape& value);
+
+        // The parts; a goal resolves them through its window, depth counting history steps.
+        virtual const GUIShape* GetShape(const uint8_t& depth) const;
+        virtual const GUIOptions* GetOptions(const uint8_t& depth) const;
+        virtual const GUITextures* GetAniNormal(const uint8_t& depth) const;
+        virtual const GUITextures* GetAniMark(const uint8_t& depth) const;
+        virtual const GUITextures* GetAniShape(const uint8_t& depth) const;
+        virtual const GUITextures* GetAniBackground(const uint8_t& depth) const;
+
+        // The switches that let a part blend smoothly; a goal resolves them through its window too.
+        virtual const bool* GetInterpolateShape(const uint8_t&) const { return &interpolateShape; }
+        virtual void SetInterpolateShape(const bool& value) { interpolateShape = value; }
+        virtual const bool* GetInterpolateOptions(const uint8_t&) const { return &interpolateOptions; }
+        virtual void SetInterpolateOptions(const bool& value) { interpolateOptions = value; }
+        virtual const bool* GetInterpolateAniNormal(const uint8_t&) const { return &interpolateAniNormal; }
+        virtual void SetInterpolateAniNormal(const bool& value) { interpolateAniNormal = value; }
+        virtual const bool* GetInterpolateAniMark(const uint8_t&) const { return &interpolateAniMark; }
+        virtual void SetInterpolateAniMark(const bool& value) { interpolateAniMark = value; }
+        virtual const bool* GetInterpolateAniShape(const uint8_t&) const { return &interpolateAniShape; }
+        virtual void SetInterpolateAniShape(const bool& value) { interpolateAniShape = value; }
+        virtual const bool* GetInterpolateAniBackground(const uint8_t&) const { return &interpolateAniBackground; }
+        virtual void SetInterpolateAniBackground(const bool& value) { interpolateAniBackground = value; }
+
+        // Both waypoint lists become deep copies of other's; nothing for this state or null.
+        virtual void AssignWPFromTo(const GUIAnim* other);
+
+        // This state becomes the blend of from towards to at t, through the waypoints that apply.
+        void Interpolate(const GUIAnim& from, const float& t, const GUIAnimGoal& to, GUITextTooltipBase* text);
+
+        // The picture set of a kind.
+        GUITextures& GetTextures(const GUITextureState::Enumeration& state);
+        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const;
+        // The part getter of a picture kind.
+        const GUITextures* GetAni(const GUITextureState::Enumeration& state, const uint8_t& depth) const;
+
+        GUIShape shape;
+        GUIOptions options;
+        GUITextures aniNormal;
+        GUITextures aniMark;
+        GUITextures aniShape;
+        GUITextures aniBackground;
+        // Ascending by position.
+        Waypoints wpToThis;
+        Waypoints wpFromThis;
+        bool interpolateShape = true;
+        bool interpolateOptions = true;
+        bool interpolateAniNormal = true;
+        bool interpolateAniMark = true;
+        bool interpolateAniShape = true;
+        bool interpolateAniBackground = true;
+
+    protected:
+        void copyParts(const GUIAnim& other);
+    };
+
+    // A named target state of a window read from XML: it names the window's shape, options and
+    // texture goals, each of which may be inherited, and carries the waypoints of blends that
+    // leave or reach it.
+    class GUIAnimGoal : public GUIAnim
+    {
+    public:
+        enum Value
+        {
+            SHAPE, OPTIONS, ANI_NORMAL, ANI_MARK, ANI_SHAPE, ANI_BACKGROUND,
+            INTERPOLATE_SHAPE, INTERPOLATE_OPTIONS, INTERPOLATE_ANI_NORMAL, INTERPOLATE_ANI_MARK,
+            INTERPOLATE_ANI_SHAPE, INTERPOLATE_ANI_BACKGROUND,
+            VALUE_COUNT
+        };
+
+        GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner);
+        GUIAnimGoal(const GUIAnimGoal& other);
+        GUIAnimGoal& operator=(const GUIAnimGoal&) = delete;
+        ~GUIAnimGoal() override = default;
+        GUIAnimGoal* Clone() const override { return new GUIAnimGoal(*this); }
+
+        // Lays the element over what the goal holds.
+        void Load(const XML::Node& node) override;
+
+        const GUIShape* GetShape(const uint8_t& depth) const override;
+        const GUIOptions* GetOptions(const uint8_t& depth) const override;
+        const GUITextures* GetAniNormal(const uint8_t& depth) const override;
+        const GUITextures* GetAniMark(const uint8_t& depth) const override;
+        const GUITextures* GetAniShape(const uint8_t& depth) const override;
+        const GUITextures* GetAniBackground(const uint8_t& depth) const override;
+        const GUIShape* GetShapeMark(const uint8_t& depth) const;
+
+        // The switch setters make the value the goal's own (rule ORG).
+        const bool* GetInterpolateShape(const uint8_t& depth) const override;
+        void SetInterpolateShape(const bool& value) override;
+        const bool* GetInterpolateOptions(const uint8_t& depth) const override;
+        void SetInterpolateOptions(const bool& value) override;
+        const bool* GetInterpolateAniNormal(const uint8_t& depth) const override;
+        void SetInterpolateAniNormal(const bool& value) override;
+        const bool* GetInterpolateAniMark(const uint8_t& depth) const override;
+        void SetInterpolateAniMark(const bool& value) override;
+        const bool* GetInterpolateAniShape(const uint8_t& depth) const override;
+        void SetInterpolateAniShape(const bool& value) override;
+        const bool* GetInterpolateAniBackground(const uint8_t& depth) const override;
+        void SetInterpolateAniBackground(const bool& value) override;
+
+        void AssignWPFromTo(const GUIAnim* other) override;
+        // Binds the goal and every goal among its waypoints, however deep, to the window.
+        void SetWindow(IGUIElementOwner* window);
+        // The goal's parts as a plain state with its name, default switches and no waypoints.
+        GUIAnim ToAnim() const;
+
+        GUIInheritSpec& GetSpec(const Value& value) { return specs[value]; }
+        const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
+        IGUIElementOwner* GetOwner() const { return owner; }
+
+        float speed = 1.0f;
+        bool fastFfdOnSetGoal = false;
+        bool useShapeMark = false;
+        std::wstring shapeName = L"ACTUAL";
+        std::wstring shapeMarkName = L"ACTUAL_MARK";
+        std::wstring optionsName = L"ACTUAL";
+        std::wstring aniNormalName = L"ACTUAL";
+        std::wstring aniMarkName = L"ACTUAL_MARK";
+        std::wstring aniShapeName = L"ACTUAL_SHAPE";
+        std::wstring aniBackgroundName = L"ACTUAL_BACKGROUND";
+
+    private:
+        template <typename T, typename Get, typename Org>
+        const T* resolvePart(const Value& value, const uint8_t& depth, const Get& get, const Org& org) const;
+        const GUITextures* textures(const Value& value, const GUITextureState::Enumeration& state,
+                                    const std::wstring& name, const uint8_t& depth) const;
+        const GUIShape* shapeGoal(const std::wstring& name) const;
+        const bool* resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
+                                  const bool* (GUIAnim::*getter)(const uint8_t&) const) const;
+
+        IGUIElementOwner* owner;
+        std::array<GUIInheritSpec, VALUE_COUNT> specs;
+    };
+}

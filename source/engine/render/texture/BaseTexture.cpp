@@ -1,0 +1,211 @@
+#include "engine/render/texture/BaseTexture.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/UnitLog.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/render/IRenderer.h"
+
+#include <chrono>
+#include <sstream>
+
+namespace Engine
+{
+    namespace
+    {
+        constexpr uint32_t kPriority = 0x7FFFFFFF;
+
+        std::wstring hex(uint32_t value)
+        {
+            std::wostringstream text;
+            text << std::hex << value;
+            return text.str();
+        }
+    }
+
+    const UnitLog& BaseTexture::Log()
+    {
+        static const UnitLog* const log = new UnitLog(L"TEXTURE", L"Logs\\BaseTexture.log");
+        return *log;
+    }
+
+    BaseTexture::BaseTexture(IRenderer* renderer)
+        : renderer(renderer), suspended(TextureSettings::SUSPEND_ON_TEX_CREATE.load()), lastUse(Clock)
+    {
+        InitializeCriticalSection(&lock);
+        Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::BaseTexture", L" ", GetName());
+        connectToRenderer();
+    }
+
+    BaseTexture::BaseTexture(const BaseTexture& other)
+        : NamedObject(other)
+        , SigSlot::has_slots<SigSlot::multi_threaded_local>()
+        , renderer(other.renderer)
+        , suspended(other.suspended)
+        , canSuspend(other.canSuspend)
+        , autoSuspend(other.autoSuspend)
+        , lastUse(other.lastUse)
+        , useDefaultSuspendTime(other.useDefaultSuspendTime)
+        , autoSuspendTime(other.autoSuspendTime)
+        , autoSuspendSlots(other.autoSuspendSlots)
+    {
+        InitializeCriticalSection(&lock);
+        Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::BaseTexture", L" ", GetName());
+        connectToRenderer();
+    }
+
+    BaseTexture::~BaseTexture()
+    {
+        Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::~BaseTexture", L" ", GetObjectId(), L" ", GetName());
+        // The slots' own destructor leaves the renderer's signals, which may be gone already.
+        DeleteCriticalSection(&lock);
+    }
+
+    void BaseTexture::connectToRenderer()
+    {
+        if (!renderer)
+            return;
+        if (IsAutoSuspend())
+            renderer->autoSuspendCheckSignal.connect(this, &BaseTexture::CheckAutoSuspend, kPriority);
+        renderer->suspendSignal.connect(this, &BaseTexture::onSuspendSignal, kPriority);
+    }
+
+    int32_t BaseTexture::onSuspendSignal()
+    {
+        Suspend();
+        return 0;
+    }
+
+    void BaseTexture::Save(XML::Node& node) const
+    {
+        NamedObject::Save(node);
+        if (autoSuspend != 0)
+            node.AddAttribute(XML::Attribute(L"AUTO_SUSPEND", autoSuspend == 1));
+        if (!canSuspend)
+            node.AddAttribute(XML::Attribute(L"CAN_SUSPEND", false));
+        if (!useDefaultSuspendTime)
+            node.AddAttribute(XML::Attribute(L"AUTO_SUSPEND_TIME", autoSuspendTime));
+        if (autoSuspendSlots != 1)
+            node.AddAttribute(XML::Attribute(L"AUTO_SUSPEND_SLOTS", autoSuspendSlots));
+    }
+
+    void BaseTexture::Load(const XML::Node& node)
+    {
+        NamedObject::Load(node);
+        bool flag = false;
+        if (node.GetAttributeValue(flag, L"AUTO_SUSPEND"))
+            SetAutoSuspend(flag);
+        node.GetAttributeValue(suspended, L"SUSPEND_ON_CREATE");
+        if (node.GetAttributeValue(flag, L"CAN_SUSPEND"))
+            SetCanSuspend(flag);
+        if (node.GetAttributeValue(autoSuspendTime, L"AUTO_SUSPEND_TIME"))
+            useDefaultSuspendTime = false;
+        node.GetAttributeValue(autoSuspendSlots, L"AUTO_SUSPEND_SLOTS");
+    }
+
+    void BaseTexture::SetCanSuspend(const bool& value)
+    {
+        if (value == canSuspend)
+            return;
+        canSuspend = value;
+        if (suspended && !value)
+            Resume();
+    }
+
+    void BaseTexture::SetAutoSuspend(const bool& on)
+    {
+        if (renderer)
+            renderer->autoSuspendCheckSignal.disconnect(this);
+        if (on)
+        {
+            lastUse = Clock;
+            if (renderer)
+                renderer->autoSuspendCheckSignal.connect(this, &BaseTexture::CheckAutoSuspend, kPriority);
+        }
+        autoSuspend = on ? 1 : -1;
+    }
+
+    bool BaseTexture::IsAutoSuspend() const
+    {
+        return autoSuspend == 1 || (autoSuspend == 0 && TextureSettings::DEFAULT_AUTO_SUSPEND.load());
+    }
+
+    const uint32_t& BaseTexture::GetAutoSuspendSlots() const
+    {
+        return autoSuspendSlots;
+    }
+
+    void BaseTexture::logSlots(const wchar_t* where) const
+    {
+        Log().Write(LogLevel::INFO, LogThreshold::L2, where, L" ", GetName(), L" AutoSuspendSlot: ", hex(autoSuspendSlots));
+    }
+
+    void BaseTexture::AutoSuspendSlots(const uint32_t& mask)
+    {
+        autoSuspendSlots = mask;
+        logSlots(L"Engine::BaseTexture::AutoSuspendSlots");
+    }
+
+    bool BaseTexture::IsAutoSuspendSlot(const int& slot) const
+    {
+        return (autoSuspendSlots >> (static_cast<unsigned>(slot) % 32u)) & 1u;
+    }
+
+    void BaseTexture::AutoSuspendSlot(const bool& set, const int& slot)
+    {
+        const uint32_t bit = 1u << (static_cast<unsigned>(slot) % 32u);
+        autoSuspendSlots = set ? (autoSuspendSlots | bit) : (autoSuspendSlots & ~bit);
+        logSlots(L"Engine::BaseTexture::AutoSuspendSlot");
+    }
+
+    void BaseTexture::Suspend()
+    {
+        if (!canSuspend || suspended)
+            return;
+        Platform::CriticalSectionLock held(lock);
+        Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Suspend", L" ", GetObjectId(), L" ", GetName());
+        LogIndentScope indent;
+        suspendImpl();
+        suspended = true;
+    }
+
+    void BaseTexture::Resume()
+    {
+        if (!suspended)
+            return;
+        const auto started = std::chrono::steady_clock::now();
+        double seconds = 0.0;
+        {
+            LogIndentScope indent;
+            {
+                Platform::CriticalSectionLock held(lock);
+                suspended = false;
+                resumeImpl();
+                lastUse = Clock;
+                seconds = std::max(0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+                Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Resume", L" ", GetObjectId(), L" ", GetName(), L" ", seconds, L"s");
+            }
+            // The next update step should not count the time spent loading.
+            if (TextureSettings::MODIFY_INTERNAL_TIMER_ON_RESUME.load() && renderer && renderer->GetEngine())
+                renderer->GetEngine()->GetUpdateTimer().counter.correction += seconds;
+        }
+    }
+
+    int32_t BaseTexture::CheckAutoSuspend()
+    {
+        bool idle = false;
+        {
+            Platform::CriticalSectionLock held(lock);
+            if (!canSuspend || suspended || !IsAutoSuspend())
+                return 0;
+            const uint32_t limit = useDefaultSuspendTime ? TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() : autoSuspendTime;
+            // Measured as the time since the last use, so a clock still below the limit or one
+            // that wrapped around does not make a texture that was just used look idle.
+            const uint32_t now = Clock;
+            idle = now - lastUse > limit && (autoSuspendSlots & TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load()) != 0;
+        }
+        if (idle)
+            Suspend();
+        return 0;
+    }
+}

@@ -1,0 +1,429 @@
+#include "game/mahjongg/levels/BaseLevel.h"
+
+#include "engine/render/display/Display.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/io/File.h"
+#include "engine/engine/math/ColorRGBA.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/MahjonggTyp.h"
+#include "game/mahjongg/board/Stein.h"
+#include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace Mahjongg
+{
+    namespace
+    {
+        constexpr float kOverlap = 0.99f;
+        // Beyond this many units from the origin one unit is below a float's precision, and a
+        // layout has no business there.
+        constexpr float kMaxCoordinate = 1.0e6f;
+        // A position that would lie over or under this many earlier ones is refused: no layout
+        // stacks so high, and every such stack makes lists and walks of the neighbour pass
+        // quadratic in its height.
+        constexpr size_t kMaxOverlapping = 64;
+        constexpr uint32_t kBlue = 0xFF0000FFu;
+        constexpr uint32_t kYellow = 0xFFFFFF00u;
+        constexpr uint32_t kBlack = 0xFF000000u;
+
+        // The layer a pose stands on, for the neighbour tests: truncated, and kept within int.
+        int WholeLayer(const float& ebene)
+        {
+            constexpr float kLimit = 1.0e6f;
+            if (!(ebene > -kLimit))
+                return ebene < 0.0f ? -static_cast<int>(kLimit) : 0;
+            return ebene < kLimit ? static_cast<int>(ebene) : static_cast<int>(kLimit);
+        }
+
+        struct Spot
+        {
+            float x;
+            float y;
+            int layer;
+        };
+
+        Spot SpotOf(const PosRotEbene& pose)
+        {
+            return {pose.x, pose.y, WholeLayer(pose.ebene)};
+        }
+
+        // The two ordered pairs (q, s) and (s, q) of one neighbour test: overlapping tiles of a
+        // layer and above lie on each other; tiles of one layer side by side are left and right.
+        void Link(const Spot& q, const Spot& s, Stein* qTile, Stein* sTile, const float& sideLimit, std::vector<Stein*> Stein::*left,
+                  std::vector<Stein*> Stein::*right, std::vector<Stein*> Stein::*onTop)
+        {
+            const float dx = std::fabs(q.x - s.x);
+            const float dy = std::fabs(q.y - s.y);
+            if (dy >= kOverlap)
+                return;
+            if (dx < kOverlap)
+            {
+                if (s.layer >= q.layer)
+                    (qTile->*onTop).push_back(sTile);
+                if (q.layer >= s.layer)
+                    (sTile->*onTop).push_back(qTile);
+                return;
+            }
+            if (dx > sideLimit || q.layer != s.layer)
+                return;
+            if (q.x > s.x)
+            {
+                (qTile->*left).push_back(sTile);
+                (sTile->*right).push_back(qTile);
+            }
+            else
+            {
+                (qTile->*right).push_back(sTile);
+                (sTile->*left).push_back(qTile);
+            }
+        }
+
+        // One rectangle of cells of a MATRIX and the kind it gives them.
+        struct Area
+        {
+            SteinKind::Enumeration kind;
+            int32_t tl[2];
+            int32_t rb[2];
+
+            bool Contains(int32_t x, int32_t y) const { return tl[0] <= x && x <= rb[0] && tl[1] <= y && y <= rb[1]; }
+        };
+
+        // Two numbers of an attribute, a missing second one 0; false, out untouched, without it.
+        template <typename T>
+        bool ReadTwo(const Engine::XML::Node& node, const wchar_t* key, T out[2])
+        {
+            const Engine::XML::Attribute* attribute = node.GetAttribute(key);
+            if (!attribute)
+                return false;
+            const Engine::XML::PropertyList list = attribute->GetValueList(L' ');
+            if constexpr (std::is_same_v<T, float>)
+                list.GetFloat2(out, true);
+            else
+                list.GetInt2(out, true);
+            return true;
+        }
+
+        Engine::IRenderer* RendererOrNull()
+        {
+            try
+            {
+                return Engine::MyEngine::GetInstance()->GetRenderer();
+            }
+            catch (const Engine::error&)
+            {
+                return nullptr;
+            }
+        }
+    }
+
+    BaseLevel::BaseLevel(LevelTypeParams* params, std::shared_ptr<MahjonggPropertys> settings)
+        : levelParams(params), settings(std::move(settings))
+    {
+        levelParams->comboLength = 0;
+    }
+
+    BaseLevel::~BaseLevel() = default;
+
+    std::vector<BoardPlace> BaseLevel::LoadLayout(const Engine::XML::Node& node, std::vector<Stein*>& tiles, bool& hasGoal,
+                                                  const bool& dropOdd)
+    {
+        const std::wstring& file = levelParams->levelFile;
+        std::vector<BoardPlace> places;
+        // The record of each tile made here, in the order of the tiles.
+        std::vector<size_t> placeOfTile;
+        const size_t tilesBefore = tiles.size();
+        bool full = false;
+        const Engine::XML::Node* lastRefused = nullptr;
+        // The records by the unit square their position falls in: what overlaps a position lies
+        // in its square or in one of the eight around it.
+        std::unordered_map<int64_t, std::vector<size_t>> squares;
+        const auto squareOf = [](float x, float y, int64_t dx, int64_t dy) {
+            return ((static_cast<int64_t>(std::floor(x)) + dx) << 32) ^ ((static_cast<int64_t>(std::floor(y)) + dy) & 0xFFFFFFFF);
+        };
+        const auto overlapping = [&](float x, float y) {
+            size_t count = 0;
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy)
+                {
+                    const auto square = squares.find(squareOf(x, y, dx, dy));
+                    if (square == squares.end())
+                        continue;
+                    for (const size_t index : square->second)
+                        count += std::fabs(places[index].pose.x - x) < kOverlap && std::fabs(places[index].pose.y - y) < kOverlap;
+                }
+            return count;
+        };
+        // Once per element: a block of cells would say it for every cell.
+        const auto refuse = [&](const Engine::XML::Node& element, const std::wstring& why) {
+            if (lastRefused != &element)
+                ContentLine(Engine::LogLevel::WARN, file, element, why);
+            lastRefused = &element;
+        };
+
+        const auto kindRules = [this](SteinKind::Enumeration kind) {
+            // A kind outside the table (END, or a number) is an ordinary tile.
+            if (kind < SteinKind::NORMAL || kind > SteinKind::LEER)
+                kind = SteinKind::NORMAL;
+            if (kind == SteinKind::LEER)
+                return kind;
+            if (levelParams->normalStonesOnly)
+                return SteinKind::NORMAL;
+            if (kind == SteinKind::BONUS && settings->ignoreBonus)
+                return SteinKind::NORMAL;
+            return kind;
+        };
+        const auto kindOf = [&kindRules](const Engine::XML::Node& element) {
+            std::wstring text;
+            if (!element.GetAttributeValue(text, L"TYP"))
+                return kindRules(SteinKind::NORMAL);
+            return kindRules(SteinKind::FromString(text));
+        };
+        // One position; the tile, or null for an empty position or one that was refused.
+        const auto create = [&](const Engine::XML::Node& element, float x, float y, int layer,
+                                SteinKind::Enumeration kind) -> Stein* {
+            if (places.size() >= MaxLayoutPositions)
+            {
+                if (!full)
+                    ContentLine(Engine::LogLevel::WARN, file, element,
+                                L"the layout asks for more than " + std::to_wstring(MaxLayoutPositions) +
+                                    L" positions: the rest is left out");
+                full = true;
+                return nullptr;
+            }
+            if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate))
+            {
+                refuse(element, L"a position out of range: skipped");
+                return nullptr;
+            }
+            if (overlapping(x, y) >= kMaxOverlapping)
+            {
+                refuse(element, L"a position under or over " + std::to_wstring(kMaxOverlapping) + L" others: skipped");
+                return nullptr;
+            }
+            auto tile = std::make_unique<Stein>(x, y, layer, kind, static_cast<unsigned>(tiles.size()), &facesHidden, settings);
+            squares[squareOf(x, y, 0, 0)].push_back(places.size());
+            places.emplace_back(tile->GetTargetPose(), settings);
+            ++levelParams->kindCounts[static_cast<size_t>(kind)];
+            if (kind == SteinKind::LEER)
+                return nullptr;
+            tiles.push_back(tile.get());
+            placeOfTile.push_back(places.size() - 1);
+            if (kind == SteinKind::GOAL)
+                hasGoal = true;
+            return tile.release();
+        };
+        const auto readPosition = [](const Engine::XML::Node& element, float position[2], int& layer) {
+            position[0] = position[1] = 0.0f;
+            ReadTwo(element, L"POSITION", position);
+            layer = 0;
+            element.GetAttributeValue(layer, L"EBENE");
+        };
+
+        // Texture matrices: their definitions go into a texture manager of their own, given back
+        // once the texels are read.
+        const std::vector<const Engine::XML::Node*> matrices = node.GetChildren(L"TEXTUR_MATRIX", false);
+        Engine::IRenderer* const renderer = matrices.empty() ? nullptr : RendererOrNull();
+        if (const std::shared_ptr<Engine::TextureManager> textures = renderer ? renderer->CreateTextureManager().lock() : nullptr)
+        {
+            for (const Engine::XML::Node* fileNode : node.GetChildren(L"TEXTURE_FILE", false))
+            {
+                const Engine::File definitionFile(*fileNode);
+                Engine::XML::Node definitions;
+                if (definitions.Load(definitionFile))
+                    textures->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
+            }
+            for (const Engine::XML::Node* element : matrices)
+            {
+                if (full)
+                    break;
+                std::wstring name;
+                element->GetAttributeValue(name, L"TEXTUR");
+                const std::shared_ptr<Engine::Texture2D> texture = textures->GetTexture2D(name).lock();
+                if (!texture)
+                {
+                    ContentLine(Engine::LogLevel::WARN, file, *element, L"no texture named '" + name + L"': skipped");
+                    continue;
+                }
+                float position[2];
+                int layer;
+                readPosition(*element, position, layer);
+                // Every texel of the picture, the columns outer: a picture taller than wide keeps
+                // its lower rows.
+                const int32_t width = texture->GetImageWidth();
+                const int32_t height = texture->GetImageHeight();
+                for (int32_t x = 0; x < width && !full; ++x)
+                    for (int32_t y = 0; y < height && !full; ++y)
+                    {
+                        Engine::ColorRGBA texel;
+                        if (!texture->GetTexel(texel, x, y) || texel.a != 1.0f)
+                            continue;
+                        const uint32_t argb = texel.ToARGB();
+                        SteinKind::Enumeration kind = SteinKind::NORMAL;
+                        if (argb == kBlack)
+                            kind = SteinKind::LEER;
+                        else if (argb == kBlue && !levelParams->normalStonesOnly)
+                            kind = SteinKind::BONUS;
+                        else if (argb == kYellow && !levelParams->normalStonesOnly)
+                            kind = SteinKind::GOAL;
+                        create(*element, position[0] + static_cast<float>(x), position[1] + static_cast<float>(y), layer,
+                               kindRules(kind));
+                    }
+            }
+            renderer->ReleaseTextureManager(textures);
+        }
+
+        for (const Engine::XML::Node* element : node.GetChildren(L"STEIN", false))
+        {
+            if (full)
+                break;
+            float position[2];
+            int layer;
+            readPosition(*element, position, layer);
+            Stein* const tile = create(*element, position[0], position[1], layer, kindOf(*element));
+            if (!tile)
+                continue;
+            std::wstring typeName;
+            if (element->GetAttributeValue(typeName, L"STEIN_NAME"))
+                if (const std::shared_ptr<MahjonggTyp> typ = settings->GetSteinSet()->GetTyp(typeName))
+                    tile->typeName = typ->GetName();
+            uint32_t typeIndex = 0;
+            if (element->GetAttributeValue(typeIndex, L"STEIN"))
+                if (const std::shared_ptr<MahjonggTyp> typ = settings->GetSteinSet()->GetTypAt(typeIndex))
+                    tile->typeName = typ->GetName();
+        }
+
+        for (const Engine::XML::Node* element : node.GetChildren(L"MATRIX", false))
+        {
+            if (full)
+                break;
+            float position[2];
+            int layer;
+            readPosition(*element, position, layer);
+            int32_t count[2] = {1, 1};
+            ReadTwo(*element, L"ANZAHL", count);
+            std::vector<Area> areas{{kindOf(*element), {0, 0}, {count[0], count[1]}}};
+            if (!levelParams->normalStonesOnly)
+                for (const Engine::XML::Node* areaNode : element->GetChildren(L"TYP_AREA", false))
+                {
+                    // Every cell looks through the areas: a block has as many cells as the layout
+                    // has positions at most, and no more areas than that are read.
+                    if (areas.size() > MaxLayoutPositions)
+                    {
+                        ContentLine(Engine::LogLevel::WARN, file, *element, L"too many TYP_AREA elements: the rest is left out");
+                        break;
+                    }
+                    Area area{kindOf(*areaNode), {0, 0}, {count[0], count[1]}};
+                    const bool hasTopLeft = ReadTwo(*areaNode, L"TL", area.tl);
+                    if (!ReadTwo(*areaNode, L"RB", area.rb) && hasTopLeft)
+                        std::copy(area.tl, area.tl + 2, area.rb);
+                    areas.push_back(area);
+                }
+            for (int32_t x = 0; x < count[0] && !full; ++x)
+                for (int32_t y = 0; y < count[1] && !full; ++y)
+                {
+                    const auto area = std::find_if(areas.rbegin(), areas.rend(), [x, y](const Area& a) { return a.Contains(x, y); });
+                    const SteinKind::Enumeration kind = area == areas.rend() ? areas.front().kind : area->kind;
+                    create(*element, position[0] + static_cast<float>(x), position[1] + static_cast<float>(y), layer, kind);
+                }
+        }
+
+        if (dropOdd && tiles.size() % 2 == 1)
+        {
+            Stein* const dropped = tiles.back();
+            uint32_t& counted = levelParams->kindCounts[static_cast<size_t>(dropped->GetKind())];
+            if (counted > 0)
+                --counted;
+            // The dropped tile's own record goes, not whichever record happens to be the last:
+            // an empty position made after it keeps its record.
+            if (tiles.size() > tilesBefore)
+                places.erase(places.begin() + static_cast<std::ptrdiff_t>(placeOfTile.back()));
+            tiles.pop_back();
+            delete dropped;
+        }
+        return places;
+    }
+
+    void BaseLevel::computeNeighbours(std::vector<Stein*>& tiles, const float& sideLimit)
+    {
+        // The poses once per tile rather than once per pair.
+        thread_local std::vector<Spot> now;
+        thread_local std::vector<Spot> atRest;
+        const size_t count = tiles.size();
+        now.resize(count);
+        atRest.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            now[i] = SpotOf(tiles[i]->GetPose());
+            atRest[i] = SpotOf(tiles[i]->GetTargetPose());
+        }
+        // Each unordered pair once: the tests are the same both ways round, and each list still
+        // comes out in tile order.
+        for (size_t i = 0; i < count; ++i)
+        {
+            Stein* const q = tiles[i];
+            if (q->removed)
+                continue;
+            for (size_t j = i + 1; j < count; ++j)
+            {
+                Stein* const s = tiles[j];
+                if (s->removed)
+                    continue;
+                Link(now[i], now[j], q, s, sideLimit, &Stein::left, &Stein::right, &Stein::onTop);
+                Link(atRest[i], atRest[j], q, s, sideLimit, &Stein::leftAtRest, &Stein::rightAtRest, &Stein::onTopAtRest);
+            }
+        }
+        for (Stein* const tile : tiles)
+            tile->ComputeDealKey();
+    }
+
+    void BaseLevel::computePlaceNeighbours(std::vector<BoardPlace>& places, const float& sideLimit)
+    {
+        for (BoardPlace& a : places)
+        {
+            const int aLayer = WholeLayer(a.pose.ebene);
+            for (BoardPlace& b : places)
+            {
+                if (&a == &b)
+                    continue;
+                const int bLayer = WholeLayer(b.pose.ebene);
+                const float dx = std::fabs(a.pose.x - b.pose.x);
+                const float dy = std::fabs(a.pose.y - b.pose.y);
+                const bool overlap = dx < kOverlap && dy < kOverlap;
+                if (overlap && bLayer < aLayer)
+                    a.below.push_back(&b);
+                if (overlap && bLayer >= aLayer)
+                    a.onTop.push_back(&b);
+                else if (dx <= sideLimit && dy < kOverlap && aLayer == bLayer)
+                    (a.pose.x > b.pose.x ? a.left : a.right).push_back(&b);
+            }
+        }
+    }
+
+    unsigned BaseLevel::countPairs(std::vector<Stein*> first, std::vector<Stein*> second)
+    {
+        // Only present tiles that are free at rest can form a pair: the lists are narrowed to
+        // them before the pairs are tried.
+        const auto unavailable = [](const Stein* tile) { return tile->removed || !tile->IsFree(true); };
+        std::erase_if(first, unavailable);
+        std::erase_if(second, unavailable);
+        std::set<std::pair<const Stein*, const Stein*>> pairs;
+        for (const Stein* a : first)
+            for (const Stein* b : second)
+                if (b != a && Stein::IsMatching(a, b))
+                    pairs.emplace(std::min(a, b), std::max(a, b));
+        return static_cast<unsigned>(pairs.size());
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/engine/math/Randomizer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace Misc
+{
+    // The particles' own source of random values: one KISS generator, made on first use and never
+    // seeded, so every program start replays the same particle draws. Nothing outside the
+    // particles draws from it.
+    Engine::MyMath::RandomizerKISS& PartikelRandom();
+
+    // Puts the generator back into its unseeded state, as at program start; a test that compares
+    // two runs of draws starts each run with it.
+    void ResetPartikelRandom();
+
+    // A value in [0, 1], both ends possible.
+    float PartikelUnitDraw();
+
+    // The raw value divided by the largest raw value: also in [0, 1], computed in double so that
+    // the largest raw value gives exactly 1.
+    float PartikelUnitRaw();
+
+    inline float Lerp(const float& a, const float& b, const float& u)
+    {
+        return (1.0f - u) * a + u * b;
+    }
+
+    // A uniform permutation drawn with the C library's rand(), as the particles shuffle their
+    // spawn parameters and names.
+    template <typename T>
+    void ShuffleWithRand(std::vector<T>& items)
+    {
+        for (size_t i = items.size(); i > 1; --i)
+        {
+            const size_t j = static_cast<size_t>(std::rand()) % i;
+            std::swap(items[i - 1], items[j]);
+        }
+    }
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/math/Interpol.h"
+#include "engine/engine/math/Rectangle.h"
+#include "engine/engine/math/Vector.h"
+#include "engine/render/sprite/SpriteDrawParams.h"
+#include "game/misc/particles/RandomValues.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class Animation2D;
+    class FontStyle;
+    class GUIWindow;
+    class Texture2D;
+}
+
+namespace Misc
+{
+    class PartikelForceField;
+    class PartikelManager;
+    class PartikelSounds;
+    class PartikelSpawnObject;
+    class PartikelSpawnParams;
+
+    // At once a particle prefab, read from a particle file, and a live particle, which is a clone
+    // of a prefab. A prefab describes everything by value records; each started clone draws its
+    // own values from them. Any particle with a rate of children per second is also an emitter.
+    //
+    // The settings and the state are open to the manager, the force fields and the spawn recipes
+    // that drive a particle, as the value records they are.
+    class Partikel : public Engine::NamedObject
+    {
+    public:
+        using Spline = Engine::Interpol<2, float>;
+        using ColorCurve = Engine::Interpol<4, float>;
+
+        explicit Partikel(PartikelManager* manager);
+        // A particle of the same manager with every setting and current value of other, and no
+        // active spawn parameters.
+        Partikel(const Partikel& other);
+        Partikel& operator=(const Partikel&) = delete;
+        ~Partikel() override;
+
+        Partikel* Clone() const override { return new Partikel(*this); }
+        using NamedObject::Save;
+        // The prefab reader: NAME, PREFAB, then every key of the particle node in a fixed order;
+        // an absent key keeps the value there is.
+        void Load(const Engine::XML::Node& node) override;
+
+        // Takes over source's settings and current values: its animation and its force field
+        // as clones of their own (the field then belongs to this particle), its spline, spawn
+        // window, spawn object and sounds shared.
+        void CopyFrom(const Partikel& source);
+
+        void SetSplineToFollow(std::shared_ptr<Spline> spline);
+        void SetSpawnWindow(std::shared_ptr<Engine::GUIWindow> window);
+        void SetSpawnObject(std::shared_ptr<PartikelSpawnObject> object);
+
+        // The spawn parameters to emit with now, at the life fraction given, or none: the
+        // parameters act in windows of the life; overlapping windows are taken in random order.
+        std::shared_ptr<PartikelSpawnParams> PickSpawnParams(const float& lifeFraction);
+
+        // Dead, or a lifetime that is used up.
+        bool IsDead() const { return dead || (lifetime > 0.0f && age >= lifetime); }
+        // speed + the current value of the speed change.
+        cml::vector2f GetVelocity() const;
+        // size + the current value of the size change.
+        cml::vector2f GetCurrentSize() const;
+
+        PartikelManager* GetManager() const { return manager; }
+
+        // What every force field reads of every live particle in every step, kept together.
+        cml::vector2f drawPosition;
+        // Forces of this step (force fields, the pull of the spline); cleared after use.
+        cml::vector2f externalForce;
+        cml::vector2f speed;
+        // The force-field kinds (SETTO bits) that act on this particle.
+        uint32_t acceptedForceFields = 0xFFFFFFFFu;
+        bool dead = false;
+        float age = 0.0f;
+        // 0 or less: lives until killed.
+        float lifetime = -1.0f;
+        // 0: forces have no effect.
+        float mass = 1.0f;
+        float restitution = 0.1f;
+
+        // The running animation of a live particle, and the names a start chooses from.
+        std::shared_ptr<Engine::Animation2D> animation;
+        std::vector<std::wstring> animationNames;
+
+        cml::vector2f forceAcceleration;
+        cml::vector2f position;
+        cml::vector2f size;
+        // Relative to the size: (0.5, 0.5) is the middle.
+        cml::vector2f rotationCenter{0.5f, 0.5f};
+        cml::vector2f force;
+        cml::vector2f acceleration;
+        cml::vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
+        float rotation = 0.0f;
+        float rotationSpeed = 0.0f;
+        // Children per second; 0 emits nothing.
+        float particlesPerSecond = 0.0f;
+        // -1 or less: unlimited.
+        float childrenLeft = -1.0f;
+        // Negative: none.
+        float damping = 0.0f;
+        // Negative: the spline sets the position.
+        float splineForce = -1.0f;
+        float movementAngle = 0.0f;
+        // 0 or less: unlimited.
+        float maxSpeed = -1.0f;
+        float maxSpeedSquared = 1.0f;
+
+        RandomChange<RandomVector> forceChange{RandomVector(), 0.0f, 0.0f};
+        RandomChange<RandomVector> accelerationChange{RandomVector(), 0.0f, 0.0f};
+        RandomChange<RandomVector> speedChange{RandomVector(), 0.0f, 0.0f};
+        RandomChange<RandomVector> sizeChange{RandomVector(), 0.0f, 0.0f};
+        RandomChange<RandomVector> positionChange{RandomVector(), 0.0f, 0.0f};
+        RandomChange<RandomRange> rotationChange{RandomRange(), 1.0f, 1.0f};
+        RandomChange<RandomRange> rotationSpeedChange{RandomRange(), 1.0f, 1.0f};
+        RandomChange<RandomColor> colorChange;
+
+        RandomVector forceSource;
+        RandomVector accelerationSource;
+        RandomVector speedSource;
+        RandomVector sizeSource;
+        RandomVector rotationCenterSource;
+        RandomVector positionSource;
+        RandomColor colorSource;
+        RandomRange rotationSource;
+        RandomRange rotationSpeedSource;
+        RandomRange lifetimeSource{-1.0f, -1.0f};
+        RandomRange ppsSource;
+        RandomRange massSource{1.0f, 1.0f};
+        RandomRange restitutionSource{0.1f, 0.1f};
+        RandomRange dampingSource;
+        RandomRange splineForceSource{-1.0f, -1.0f};
+        RandomRange childrenSource{-1.0f, -1.0f};
+        RandomRange maxSpeedSource{-1.0f, -1.0f};
+
+        // Size and colour factors by life fraction.
+        Spline scaleAtLifeTime;
+        ColorCurve colorAtLifeTime;
+        Engine::SpriteDrawParams drawParams;
+
+        bool syncAnimation = false;
+        bool moveDirectionAsRotation = false;
+        bool syncStartSpeedWithPosition = false;
+        // Sets of PartikelChannel flags whose values a start draws with one shared unit value.
+        std::vector<uint32_t> sameRandomMasks;
+        // EBENE: the draw and update order.
+        float layer = 0.0f;
+        std::shared_ptr<PartikelForceField> forceField;
+
+        std::vector<std::wstring> spawnParamNames;
+        std::vector<std::shared_ptr<PartikelSpawnParams>> activeSpawnParams;
+        // -1: none selected.
+        int32_t currentSpawnParam = -1;
+        float emissionTimer = 0.0f;
+        float rateTimer = 0.0f;
+
+        std::shared_ptr<Spline> splineToFollow;
+        std::shared_ptr<Engine::GUIWindow> spawnWindow;
+        std::shared_ptr<PartikelSpawnObject> spawnObject;
+        // By PartikelSoundEvent: ON_INIT, ON_SPAWN, ON_KILL.
+        std::shared_ptr<PartikelSounds> sounds[3];
+        bool muteOnStart = false;
+        bool muteOnSpawn = false;
+        bool muteOnKill = false;
+        bool canSpawn = true;
+
+        float drawRotation = 0.0f;
+        // The windows it is drawn in; empty: every window.
+        std::set<std::wstring> windowNames;
+        // A factor on the child emission rate.
+        float spawnRate = 1.0f;
+
+        // A glyph of a font in place of an animation.
+        bool isCharacter = false;
+        wchar_t character = 0;
+        std::wstring fontName;
+        std::wstring fontStyleName;
+        std::shared_ptr<Engine::Texture2D> glyphTexture;
+        Engine::RECTANGLE<float> glyphRect;
+        std::shared_ptr<Engine::FontStyle> fontStyle;
+        // T_NONE: the manager's setting.
+        Engine::TriState::Enumeration relativeCoords = Engine::TriState::T_NONE;
+
+    private:
+        void LoadLook(const Engine::XML::Node& node);
+        void LoadValueRecords(const Engine::XML::Node& node);
+        void LoadParts(const Engine::XML::Node& node);
+        void LoadFlags(const Engine::XML::Node& node);
+
+        PartikelManager* manager;
+    };
+}

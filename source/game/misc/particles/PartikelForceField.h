@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/math/Polygon.h"
+#include "engine/engine/math/Vector.h"
+#include "game/misc/particles/RandomValues.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine
+{
+    class TimeMeasure;
+}
+
+namespace Misc
+{
+    class Partikel;
+    class PartikelManager;
+
+    // A field that rides on a particle (its owner) and, once per fixed step, pushes, bounces or
+    // kills the other live particles within its reach. The set-to mask says which particles it
+    // touches: those whose accepted force fields share a bit with it.
+    class PartikelForceField : public Engine::NamedObject
+    {
+    public:
+        explicit PartikelForceField(PartikelManager* manager) : manager(manager) {}
+        PartikelForceField(const PartikelForceField& other) = default;
+        PartikelForceField& operator=(const PartikelForceField&) = delete;
+        ~PartikelForceField() override = default;
+
+        PartikelForceField* Clone() const override = 0;
+        using NamedObject::Save;
+        // NAME, PREFAB (a field prefab of the manager: its set-to mask, killer and physics
+        // switch), SETTO, KILLER, USE_PHYSIC.
+        void Load(const Engine::XML::Node& node) override;
+        // Called by the owner: every step, and at its start.
+        virtual void Update(const Engine::TimeMeasure& measure);
+        virtual void Reset();
+        // Fits the field to its owner's current pose, at the start of every Apply.
+        virtual void UpdateShape();
+        // For one target: the squared distance, the direction from the field to the target, the
+        // reach and the force.
+        virtual bool GetForce(const Partikel& target, float& squaredDistance, cml::vector2f& direction, float& reach,
+                              float& force) const = 0;
+
+        // TYPE "POLY" makes a polygon, anything else a circle; the new field reads the node.
+        static std::shared_ptr<PartikelForceField> Create(const Engine::XML::Node& node, PartikelManager* manager);
+
+        // Acts on every accepted live particle within reach but the owner.
+        void Apply(const std::vector<std::shared_ptr<Partikel>>& live);
+
+        uint32_t setTo = 0xFFFFFFFFu;
+        bool killer = false;
+        bool usePhysics = false;
+        // The particle carrying the field; not owned.
+        Partikel* owner = nullptr;
+        PartikelManager* manager;
+
+    protected:
+        // The field prefab that PREFAB names, or none.
+        std::shared_ptr<PartikelForceField> FindPrefab(const Engine::XML::Node& node) const;
+
+    private:
+        // The impulse between the owner and target along the direction, when they approach.
+        void Bounce(Partikel& target, const cml::vector2f& direction, float squaredDistance) const;
+    };
+
+    // A round field: its reach and force wander by their change records, or with use particle
+    // size the reach is where the owner and the target touch.
+    class PartikelForceFieldCircle : public PartikelForceField
+    {
+    public:
+        explicit PartikelForceFieldCircle(PartikelManager* manager) : PartikelForceField(manager) {}
+        PartikelForceFieldCircle(const PartikelForceFieldCircle& other) = default;
+
+        PartikelForceFieldCircle* Clone() const override { return new PartikelForceFieldCircle(*this); }
+        // The base's keys; a circle or polygon PREFAB's circle values; FORCE, DISTANCE,
+        // USE_PARTIKEL_SIZE.
+        void Load(const Engine::XML::Node& node) override;
+        void Update(const Engine::TimeMeasure& measure) override;
+        void Reset() override;
+        bool GetForce(const Partikel& target, float& squaredDistance, cml::vector2f& direction, float& reach,
+                      float& force) const override;
+
+        RandomChange<RandomRange> distanceCurve;
+        RandomChange<RandomRange> forceCurve;
+        float currentDistance = 0.0f;
+        float currentForce = 0.0f;
+        bool useParticleSize = false;
+    };
+
+    // A field shaped by a polygon in the owner's coordinates, scaled to the owner's size and
+    // turned with it. Filled, it holds everything inside it at distance 0.
+    class PartikelForceFieldPolygon : public PartikelForceFieldCircle
+    {
+    public:
+        explicit PartikelForceFieldPolygon(PartikelManager* manager) : PartikelForceFieldCircle(manager) {}
+        PartikelForceFieldPolygon(const PartikelForceFieldPolygon& other) = default;
+
+        PartikelForceFieldPolygon* Clone() const override { return new PartikelForceFieldPolygon(*this); }
+        // The circle's keys; a polygon PREFAB's polygon and filled switch; POLYGON, FILLED.
+        void Load(const Engine::XML::Node& node) override;
+        void UpdateShape() override;
+        bool GetForce(const Partikel& target, float& squaredDistance, cml::vector2f& direction, float& reach,
+                      float& force) const override;
+
+        Engine::POLYGON<float> polygon;
+        Engine::POLYGON<float> workingPolygon;
+        bool filled = false;
+    };
+}

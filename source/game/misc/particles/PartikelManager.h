@@ -1,0 +1,117 @@
+#pragma once
+
+#include "engine/engine/core/BaseManagerSharedPtr.h"
+#include "engine/engine/enums/GUIElementEnums.h"
+#include "engine/engine/math/Interpol.h"
+#include "game/misc/particles/Partikel.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace Engine
+{
+    class GUISystem;
+    class GUIWindow;
+
+    namespace XML
+    {
+        class Node;
+    }
+}
+
+namespace Misc
+{
+    class PartikelForceField;
+    class PartikelSounds;
+    class PartikelSpawnParams;
+    class PartikelToSpawn;
+
+    // One particle system: the prefabs of its particle files (particles in the registry it is,
+    // spawn parameters, force fields, sounds, splines and spawn recipes beside it) and the
+    // settings of how its particles step and draw.
+    class PartikelManager : public Engine::BaseManagerSharedPtr<Partikel>
+    {
+    public:
+        using Spline = Engine::Interpol<2, float>;
+        template <typename T>
+        using PrefabMap = std::map<std::wstring, std::shared_ptr<T>>;
+
+        // Windows are looked up in guiSystem, or in the engine's default GUI system without one.
+        explicit PartikelManager(std::shared_ptr<Engine::GUISystem> guiSystem = nullptr);
+        ~PartikelManager() override;
+        PartikelManager(const PartikelManager&) = delete;
+        PartikelManager& operator=(const PartikelManager&) = delete;
+
+        // One particle file's root: PROPERTYS, every TEXTURE_FILE and ANIMATIONS_FILE, PREFABS.
+        // Several files add up; a later spline, sound, spawn parameter or force field replaces an
+        // earlier one of its name, while the first particle prefab of a name stays.
+        void Load(const Engine::XML::Node& root);
+        // Reads the document at path and loads it, naming the file in the warnings about its
+        // content. False when no document was read; the XML reader has said why.
+        bool LoadFile(const std::wstring& path);
+
+        // The prefab of that name, or none.
+        std::shared_ptr<PartikelSpawnParams> GetSpawnParams(const std::wstring& name) const;
+        std::shared_ptr<PartikelForceField> GetForceField(const std::wstring& name) const;
+        std::shared_ptr<PartikelSounds> GetSound(const std::wstring& name) const;
+        std::shared_ptr<Spline> GetSpline(const std::wstring& name) const;
+        std::shared_ptr<PartikelToSpawn> GetPartikelToSpawn(const std::wstring& name) const;
+
+        const PrefabMap<PartikelSpawnParams>& GetSpawnParamsPrefabs() const { return spawnParamsPrefabs; }
+        const PrefabMap<PartikelForceField>& GetForceFieldPrefabs() const { return forceFieldPrefabs; }
+        const PrefabMap<PartikelSounds>& GetSoundPrefabs() const { return soundPrefabs; }
+        const PrefabMap<Spline>& GetSplinePrefabs() const { return splinePrefabs; }
+        const PrefabMap<PartikelToSpawn>& GetSpawnRecipes() const { return spawnRecipes; }
+
+        // A window to draw in; the first one becomes the main window.
+        void AddWindow(std::shared_ptr<Engine::GUIWindow> window);
+        // The window whose relative coordinates the particles use; also drawn in.
+        void SetMainWindow(std::shared_ptr<Engine::GUIWindow> window);
+        std::shared_ptr<Engine::GUIWindow> GetMainWindow() const { return mainWindow; }
+        const std::set<std::shared_ptr<Engine::GUIWindow>>& GetDrawWindows() const { return drawWindows; }
+
+        // A factor on every particle's emission rate; the card game reads it as an effects switch.
+        float& GetSpawnRate() { return spawnRate; }
+        double GetTimeStep() const { return timeStep; }
+        Engine::GUIDrawStep::Enumeration GetDrawStep() const { return drawStep; }
+        bool UsesRelativeCoords() const { return useRelativeCoords; }
+        bool IsDrawing() const { return draw; }
+
+        // A reference by name to a prefab that is not there: ignored, and reported once per
+        // kind and name.
+        void ReportUnknownName(const wchar_t* method, const Engine::XML::Node& node, const wchar_t* kind,
+                               const std::wstring& name);
+
+        // The smallest fixed step: a frame never asks for more than a thousand steps a second.
+        static constexpr double kMinTimeStep = 0.001;
+
+    private:
+        void LoadProperties(const Engine::XML::Node& properties);
+        void LoadTimeStep(const Engine::XML::Node& properties);
+        void LoadTextureFiles(const Engine::XML::Node& root);
+        void LoadAnimationFiles(const Engine::XML::Node& root);
+        void LoadPrefabs(const Engine::XML::Node& prefabs);
+        std::shared_ptr<Engine::GUIWindow> FindWindow(const std::wstring& path) const;
+
+        PrefabMap<PartikelSpawnParams> spawnParamsPrefabs;
+        PrefabMap<PartikelForceField> forceFieldPrefabs;
+        PrefabMap<PartikelSounds> soundPrefabs;
+        PrefabMap<Spline> splinePrefabs;
+        PrefabMap<PartikelToSpawn> spawnRecipes;
+
+        std::shared_ptr<Engine::GUISystem> guiSystem;
+        std::set<std::shared_ptr<Engine::GUIWindow>> drawWindows;
+        std::shared_ptr<Engine::GUIWindow> mainWindow;
+        double timeStep = 1.0 / 60.0;
+        Engine::GUIDrawStep::Enumeration drawStep = Engine::GUIDrawStep::POST_WINDOW;
+        bool useRelativeCoords = false;
+        bool draw = true;
+        float spawnRate = 1.0f;
+
+        // (kind, name) of the unknown names reported so far.
+        std::set<std::pair<std::wstring, std::wstring>> reportedNames;
+    };
+}

@@ -1,0 +1,389 @@
+#include "platform/win32/system/FileApi.h"
+
+#include "platform/win32/system/DebugOutput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <locale.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+#include <wctype.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    // Case folding for names: the C library's wide upper-casing in a UTF-8 locale, so that
+    // letters beyond ASCII ("Ä", "Ω") fold too. Surrogate halves stay as they are.
+    wchar_t foldUnit(wchar_t unit)
+    {
+        static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return unit;
+        if (utf8Locale != locale_t(nullptr))
+            return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(unit), utf8Locale));
+        return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
+    }
+
+    std::wstring folded(const std::wstring& text)
+    {
+        std::wstring out(text);
+        std::transform(out.begin(), out.end(), out.begin(), foldUnit);
+        return out;
+    }
+
+    bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+    // A name on disk as UTF-16 units; false for a name that is not valid UTF-8, which no request
+    // could spell.
+    bool toUnits(const fs::path& name, std::wstring& out)
+    {
+        try
+        {
+            const std::u16string units = name.u16string();
+            out.assign(units.begin(), units.end());
+            return true;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
+    fs::path fromUnits(const std::wstring& units) { return fs::path(Platform::Utf16UnitsToUtf8(units)); }
+
+    std::vector<std::wstring> components(const std::wstring& path)
+    {
+        std::vector<std::wstring> parts;
+        std::wstring current;
+        for (const wchar_t c : path)
+        {
+            if (!isSeparator(c))
+            {
+                current += c;
+                continue;
+            }
+            if (!current.empty())
+                parts.push_back(current);
+            current.clear();
+        }
+        if (!current.empty())
+            parts.push_back(current);
+        return parts;
+    }
+
+    bool pathExists(const fs::path& path)
+    {
+        std::error_code error;
+        return fs::exists(fs::symlink_status(path, error));
+    }
+
+    bool isFolder(const fs::path& path)
+    {
+        std::error_code error;
+        return fs::is_directory(path, error);
+    }
+
+    // The entry of folder whose name equals name when case is ignored; empty when there is none.
+    fs::path findNoCase(const fs::path& folder, const std::wstring& name)
+    {
+        std::error_code error;
+        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+        if (error)
+            return {};
+        const std::wstring wanted = folded(name);
+        for (; it != fs::directory_iterator(); it.increment(error))
+        {
+            std::wstring units;
+            if (toUnits(it->path().filename(), units) && folded(units) == wanted)
+                return it->path().filename();
+            if (error)
+                break;
+        }
+        return {};
+    }
+
+    struct FoundName
+    {
+        std::wstring name;
+        bool folder;
+    };
+
+    struct Search
+    {
+        std::vector<FoundName> names;
+        size_t next = 0;
+    };
+
+    void fill(const FoundName& found, WIN32_FIND_DATAW& data)
+    {
+        data.dwFileAttributes = found.folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        const size_t count = std::min<size_t>(found.name.size(), MAX_PATH - 1);
+        std::copy_n(found.name.begin(), count, data.cFileName);
+        data.cFileName[count] = L'\0';
+    }
+
+    std::vector<FoundName> matchesIn(const fs::path& folder, const std::wstring& pattern)
+    {
+        std::vector<FoundName> found;
+        // A plain name that exists as spelled needs no scan of the folder.
+        const fs::path exact = folder / fromUnits(pattern);
+        if (pattern.find_first_of(L"*?") == std::wstring::npos && pattern.back() != L'.' && pathExists(exact))
+        {
+            found.push_back({pattern, isFolder(exact)});
+            return found;
+        }
+        std::error_code error;
+        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+        if (error)
+            return found;
+        for (; it != fs::directory_iterator(); it.increment(error))
+        {
+            std::wstring units;
+            if (toUnits(it->path().filename(), units) && Platform::MatchFileName(pattern, units))
+                found.push_back({units, isFolder(it->path())});
+            if (error)
+                break;
+        }
+        std::sort(found.begin(), found.end(), [](const FoundName& a, const FoundName& b) {
+            const std::wstring foldedA = folded(a.name);
+            const std::wstring foldedB = folded(b.name);
+            return foldedA != foldedB ? foldedA < foldedB : a.name < b.name;
+        });
+        return found;
+    }
+
+    // One component against one pattern, both already folded; "?" may match nothing at the end
+    // of the name or before a dot.
+    bool matchFolded(const std::wstring& pattern, const std::wstring& name)
+    {
+        const size_t p = pattern.size();
+        const size_t n = name.size();
+        // reach[j]: the pattern so far matches the first j characters of the name.
+        std::vector<char> reach(n + 1, 0);
+        reach[0] = 1;
+        for (size_t i = 0; i < p; ++i)
+        {
+            std::vector<char> next(n + 1, 0);
+            const wchar_t c = pattern[i];
+            bool seen = false;
+            for (size_t j = 0; j <= n; ++j)
+            {
+                if (c == L'*')
+                {
+                    seen = seen || reach[j];
+                    next[j] = seen;
+                    continue;
+                }
+                if (!reach[j])
+                    continue;
+                if (c == L'?' && (j == n || name[j] == L'.'))
+                    next[j] = 1;
+                if (j < n && (c == L'?' || c == name[j]))
+                    next[j + 1] = 1;
+            }
+            reach.swap(next);
+        }
+        return reach[n] != 0;
+    }
+
+    bool endsWith(const std::wstring& text, const std::wstring& tail)
+    {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    void syncPath(const fs::path& path, int flags)
+    {
+        const int descriptor = ::open(path.c_str(), flags);
+        if (descriptor < 0)
+            return;
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+
+    std::wstring widen(const char* text)
+    {
+        std::wstring out;
+        for (; *text; ++text)
+            out += static_cast<wchar_t>(static_cast<unsigned char>(*text));
+        return out;
+    }
+}
+
+namespace Platform
+{
+    fs::path ResolvePath(const std::wstring& windowsPath)
+    {
+        const fs::path root = (!windowsPath.empty() && isSeparator(windowsPath.front())) ? fs::path("/") : fs::path();
+        const std::vector<std::wstring> parts = components(windowsPath);
+        // Most paths are spelled as they lie on disk: one look at the whole path spares a look
+        // per component (a path that exists has every prefix existing, so the walk below would
+        // build the same path).
+        fs::path exactPath = root;
+        for (const std::wstring& part : parts)
+            if (part != L".")
+                exactPath /= fromUnits(part);
+        if (pathExists(exactPath))
+            return exactPath;
+
+        fs::path current = root;
+        bool resolving = true;
+        for (const std::wstring& part : parts)
+        {
+            if (part == L".")
+                continue;
+            const fs::path exact = current / fromUnits(part);
+            if (!resolving || part == L".." || pathExists(exact))
+            {
+                current = exact;
+                continue;
+            }
+            const fs::path spelled = findNoCase(current, part);
+            if (spelled.empty())
+            {
+                resolving = false;
+                current = exact;
+                continue;
+            }
+            current /= spelled;
+        }
+        return current;
+    }
+
+    bool MatchFileName(const std::wstring& pattern, const std::wstring& name)
+    {
+        const std::wstring p = folded(pattern);
+        const std::wstring n = folded(name);
+        if (matchFolded(p, n))
+            return true;
+        // "name.*" and "*.*" also take names without an extension, "name." only those.
+        if (endsWith(p, L".*"))
+            return matchFolded(p.substr(0, p.size() - 2), n);
+        if (endsWith(p, L".") && n.find(L'.') == std::wstring::npos)
+            return matchFolded(p.substr(0, p.size() - 1), n);
+        return false;
+    }
+
+    bool EqualFileNames(const std::wstring& a, const std::wstring& b) { return folded(a) == folded(b); }
+}
+
+HANDLE FindFirstFileExW(const wchar_t* fileName, FINDEX_INFO_LEVELS, void* findData, FINDEX_SEARCH_OPS, void*, DWORD)
+{
+    if (fileName == nullptr || findData == nullptr)
+        return INVALID_HANDLE_VALUE;
+    const std::wstring path(fileName);
+    const size_t split = path.find_last_of(L"\\/");
+    const std::wstring folderPart = split == std::wstring::npos ? std::wstring() : path.substr(0, split + 1);
+    const std::wstring pattern = split == std::wstring::npos ? path : path.substr(split + 1);
+    if (pattern.empty())
+        return INVALID_HANDLE_VALUE;
+    const fs::path folder = Platform::ResolvePath(folderPart);
+    if (!folder.empty() && !isFolder(folder))
+        return INVALID_HANDLE_VALUE;
+    auto* search = new Search{matchesIn(folder, pattern)};
+    if (search->names.empty())
+    {
+        delete search;
+        return INVALID_HANDLE_VALUE;
+    }
+    fill(search->names[search->next++], *static_cast<WIN32_FIND_DATAW*>(findData));
+    return search;
+}
+
+BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* findData)
+{
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || findData == nullptr)
+        return false;
+    auto* search = static_cast<Search*>(handle);
+    if (search->next >= search->names.size())
+        return false;
+    fill(search->names[search->next++], *findData);
+    return true;
+}
+
+BOOL FindClose(HANDLE handle)
+{
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
+        return false;
+    delete static_cast<Search*>(handle);
+    return true;
+}
+
+BOOL CreateDirectoryW(const wchar_t* path, void*)
+{
+    if (path == nullptr)
+        return false;
+    const fs::path folder = Platform::ResolvePath(path);
+    if (folder.empty() || pathExists(folder))
+        return false;
+    std::error_code error;
+    return fs::create_directory(folder, error);
+}
+
+BOOL DeleteFileW(const wchar_t* path)
+{
+    if (path == nullptr)
+        return false;
+    const fs::path file = Platform::ResolvePath(path);
+    std::error_code error;
+    if (!pathExists(file) || fs::is_directory(fs::symlink_status(file, error)))
+        return false;
+    return fs::remove(file, error);
+}
+
+BOOL MoveFileExW(const wchar_t* existing, const wchar_t* target, DWORD flags)
+{
+    if (existing == nullptr || target == nullptr)
+        return false;
+    const fs::path from = Platform::ResolvePath(existing);
+    const fs::path to = Platform::ResolvePath(target);
+    if (!pathExists(from) || isFolder(from) || isFolder(to))
+        return false;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && pathExists(to))
+        return false;
+    if (flags & MOVEFILE_WRITE_THROUGH)
+        syncPath(from, O_RDONLY);
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error)
+        return false;
+    if (flags & MOVEFILE_WRITE_THROUGH)
+        syncPath(to.has_parent_path() ? to.parent_path() : fs::path("."), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+errno_t _wfopen_s(std::FILE** file, const wchar_t* path, const wchar_t* mode)
+{
+    if (file == nullptr || path == nullptr || mode == nullptr)
+        return EINVAL;
+    *file = nullptr;
+    const fs::path resolved = Platform::ResolvePath(path);
+    if (resolved.empty())
+        return ENOENT;
+    if (isFolder(resolved))
+        return EISDIR;
+    std::string narrowMode;
+    for (const wchar_t* c = mode; *c; ++c)
+        narrowMode += static_cast<char>(*c);
+    errno = 0;
+    *file = std::fopen(resolved.c_str(), narrowMode.c_str());
+    if (*file != nullptr)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+errno_t _wcserror_s(wchar_t* buffer, size_t count, int errnum)
+{
+    if (buffer == nullptr || count == 0)
+        return EINVAL;
+    char message[256] = {};
+    // The GNU form may return a static text instead of filling the buffer.
+    const std::wstring text = widen(strerror_r(errnum, message, sizeof(message)));
+    const size_t length = std::min(text.size(), count - 1);
+    std::copy_n(text.begin(), length, buffer);
+    buffer[length] = L'\0';
+    return 0;
+}

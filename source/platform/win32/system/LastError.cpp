@@ -1,0 +1,16 @@
+#include "platform/win32/system/LastError.h"
+
+namespace
+{
+    thread_local DWORD t_lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    t_lastError = error;
+}

@@ -1,0 +1,312 @@
+#include "engine/render/display/Display.h"
+#include "engine/engine/core/Error.h"
+#include "engine/render/display/IWindow.h"
+#include "engine/engine/app/MyEngine.h"
+
+#include "platform/win32/system/Clock.h"
+#include "support/Verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Engine;
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    // A window whose message queue holds the quit message after a while.
+    class QuittingWindow : public IWindow
+    {
+    public:
+        QuittingWindow(Clock::duration runFor, int exitCode)
+            : IWindow(L"QuittingWindow", nullptr), quitAt(Clock::now() + runFor), exitCode(exitCode)
+        {
+        }
+
+        bool Init() override { return true; }
+        bool UpdateMode() override { return true; }
+        void Show(bool show) override { shown = show; }
+        void SetTitle(const std::wstring&) override {}
+        cml::vector2i GetClientSize() override { return {1024, 768}; }
+        void* GetHandle() override { return nullptr; }
+        bool ProcessMessages(int& code) override
+        {
+            ++pumps;
+            if (Clock::now() < quitAt)
+                return true;
+            code = exitCode;
+            return false;
+        }
+
+        const Clock::time_point quitAt;
+        int exitCode;
+        int pumps = 0;
+        bool shown = false;
+    };
+
+    // Which threads the steps ran on, and how the loops waited.
+    class StepWitness : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        int32_t onRender(Timer&)
+        {
+            record(renderThreads);
+            return 0;
+        }
+
+        int32_t onUpdate(Timer&)
+        {
+            record(updateThreads);
+            return 0;
+        }
+
+        void record(std::vector<std::thread::id>& threads)
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            threads.push_back(std::this_thread::get_id());
+        }
+
+        bool AllOn(const std::vector<std::thread::id>& threads, std::thread::id thread)
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (threads.empty())
+                return false;
+            for (const std::thread::id& id : threads)
+            {
+                if (id != thread)
+                    return false;
+            }
+            return true;
+        }
+
+        bool NoneOn(const std::vector<std::thread::id>& threads, std::thread::id thread)
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (threads.empty())
+                return false;
+            for (const std::thread::id& id : threads)
+            {
+                if (id == thread)
+                    return false;
+            }
+            return true;
+        }
+
+        std::mutex lock;
+        std::vector<std::thread::id> renderThreads;
+        std::vector<std::thread::id> updateThreads;
+    };
+
+    // Runs the main loop of the process's one engine with the given steps as workers.
+    struct LoopRun
+    {
+        explicit LoopRun(int32_t threads, Clock::duration runFor = std::chrono::milliseconds(300))
+        {
+            engine.SetThreads(threads);
+            for (auto period : {&MyEngine::SetRenderPeriod, &MyEngine::SetUpdatePeriod, &MyEngine::SetInputPeriod})
+                (engine.*period)(1.0 / 120.0);
+            window = std::make_shared<QuittingWindow>(runFor, 7);
+            engine.GetDisplay()->InstallWindow(window);
+            engine.renderSignal.connect(&witness, &StepWitness::onRender);
+            engine.updateSignal.connect(&witness, &StepWitness::onUpdate);
+            MyEngine::SetSleepFunction([this](uint32_t milliseconds) {
+                if (std::this_thread::get_id() == mainThread)
+                    ++mainSleeps;
+                Sleep(milliseconds);
+            });
+        }
+
+        MyEngine& engine = *MyEngine::GetInstance();
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::shared_ptr<QuittingWindow> window;
+        StepWitness witness;
+        uint32_t mainSleeps = 0;
+    };
+
+    class Thrower : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        int32_t onUpdate(Timer&) { throw error(L"update failed"); }
+    };
+}
+
+TEST(EngineLoop, SleepIsFourFifthsOfTheWaitInWholeMillisecondsAtMostAHundred)
+{
+    EXPECT_EQ(MyEngine::LoopSleepTime(0), 0u);
+    EXPECT_EQ(MyEngine::LoopSleepTime(1), 0u);
+    EXPECT_EQ(MyEngine::LoopSleepTime(2), 1u);
+    EXPECT_EQ(MyEngine::LoopSleepTime(124), 99u);
+    EXPECT_EQ(MyEngine::LoopSleepTime(125), 100u);
+    EXPECT_EQ(MyEngine::LoopSleepTime(0xFFFFFFFF), 100u);
+}
+
+TEST(EngineLoop, ALateCountdownReadsTheClockAndRestartsWithHalfAPeriod)
+{
+    MyEngine& engine = *MyEngine::GetInstance();
+    const double period = 0.01;
+    engine.SetInputPeriod(period);
+    Platform::SetManualClock(true);
+    engine.GetInputTimer().Update(true);
+    TimerSlot slot(L"TIMER_INPUT");
+
+    Platform::AdvanceManualClock(std::chrono::milliseconds(250));
+    engine.onInputStep(slot, 0.9 * period);
+    EXPECT_NEAR(engine.GetInputTimer().delta, 0.25, 1e-9);
+    EXPECT_TRUE(slot.running);
+    EXPECT_DOUBLE_EQ(slot.target, 0.5 * period);
+    EXPECT_EQ(slot.elapsed, 0.0);
+
+    // On time: exactly one period, and the next countdown makes up for the overshoot.
+    slot.running = false;
+    Platform::AdvanceManualClock(std::chrono::milliseconds(250));
+    engine.onInputStep(slot, 0.1 * period);
+    EXPECT_DOUBLE_EQ(engine.GetInputTimer().delta, period);
+    EXPECT_DOUBLE_EQ(slot.target, 0.9 * period);
+    Platform::SetManualClock(false);
+}
+
+TEST(EngineLoop, SingleStepWhilePausedAdvancesByItsLengthAndStaysPaused)
+{
+    MyEngine& engine = *MyEngine::GetInstance();
+    Timer& timer = engine.GetUpdateTimer();
+    const double period = 0.01;
+    engine.SetUpdatePeriod(period);
+    TimerSlot slot(L"TIMER_UPDATE");
+    const uint32_t pause = 0x40000000;
+
+    // Running: the single step is only armed for the next pause.
+    engine.SetDebugStep(true);
+    engine.onUpdateStep(slot, 0.0);
+    EXPECT_DOUBLE_EQ(timer.delta, period);
+    EXPECT_TRUE(engine.IsDebugStep());
+
+    timer.paused = pause;
+    engine.SetDebugStepLength(0.04);
+    slot.running = false;
+    engine.onUpdateStep(slot, 0.0);
+    EXPECT_DOUBLE_EQ(timer.delta, 0.04);
+    EXPECT_EQ(timer.paused, pause);
+    EXPECT_FALSE(engine.IsDebugStep());
+
+    // Paused without a step: nothing passes.
+    slot.running = false;
+    engine.onUpdateStep(slot, 0.0);
+    EXPECT_EQ(timer.delta, 0.0);
+
+    // Held run: one ordinary step at a time, still paused.
+    engine.SetDebugRun(true);
+    slot.running = false;
+    engine.onUpdateStep(slot, 0.0);
+    EXPECT_DOUBLE_EQ(timer.delta, period);
+    EXPECT_EQ(timer.paused, pause);
+    engine.SetDebugRun(false);
+
+    // A single step of length 0 ends the pause.
+    engine.SetDebugStepLength(0.0);
+    engine.SetDebugStep(true);
+    slot.running = false;
+    engine.onUpdateStep(slot, 0.0);
+    EXPECT_EQ(timer.paused, 0u);
+    EXPECT_DOUBLE_EQ(timer.delta, period);
+}
+
+// The main loop runs once per process: each of these runs it in a child process of its own.
+class EngineLoopDeathTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(EngineLoopDeathTest, WithoutWorkersEveryStepRunsOnTheMainThreadUntilTheQuitMessage)
+{
+    EXPECT_EXIT(
+        {
+            LoopRun run(0);
+            const int32_t code = run.engine.Start();
+            const bool stepsOnMain = run.witness.AllOn(run.witness.renderThreads, run.mainThread) &&
+                                     run.witness.AllOn(run.witness.updateThreads, run.mainThread);
+            const int pumps = run.window->pumps;
+            // Stopped for good: a second Start neither pumps nor runs a step.
+            const bool once = run.engine.Start() == 7 && run.window->pumps == pumps;
+            std::_Exit(TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
+                                             {"the window was shown", run.window->shown},
+                                             {"every step ran on the main thread", stepsOnMain},
+                                             {"a second Start neither pumps nor steps", once},
+                                             {"the engine stopped for good", run.engine.GetState() == -1}})
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EngineLoopDeathTest, WithEveryStepOnAWorkerTheMainLoopStillSleeps)
+{
+    EXPECT_EXIT(
+        {
+            LoopRun run(MyEngineThreads::RENDER | MyEngineThreads::UPDATE | MyEngineThreads::INPUT);
+            const int32_t code = run.engine.Start();
+            const bool stepsOnWorkers = run.witness.NoneOn(run.witness.renderThreads, run.mainThread) &&
+                                        run.witness.NoneOn(run.witness.updateThreads, run.mainThread);
+            // A loop without a countdown of its own never sleeps; one paced by the fastest step
+            // sleeps on most passes. Counting sleeps, not their share of the run, keeps the
+            // verdict the same on a machine too busy to keep the pace.
+            const bool slept = run.mainSleeps >= 5;
+            std::_Exit(TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
+                                             {"no step ran on the main thread", stepsOnWorkers},
+                                             {"the main loop slept at least 5 times", slept},
+                                             {"the workers are gone", !run.engine.AreWorkersRunning()}})
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EngineLoopDeathTest, ThreadsSevenRunsOnlyTheUpdateStepAsAWorker)
+{
+    EXPECT_EXIT(
+        {
+            // 7 is no value of "RENDER = 1, UPDATE = 2, INPUT = 4": the name that sorts last.
+            LoopRun run(MyEngineThreads::FlagsFromString(L"7"));
+            const bool mask = run.engine.GetThreads() == MyEngineThreads::UPDATE &&
+                              MyEngineThreads::FlagsFromString(L"RENDER UPDATE INPUT") == 7;
+            run.engine.Start();
+            const bool split = run.witness.AllOn(run.witness.renderThreads, run.mainThread) &&
+                               run.witness.NoneOn(run.witness.updateThreads, run.mainThread);
+            std::_Exit(TestSupport::AllHold({{"7 reads as UPDATE alone", mask},
+                                             {"render on the main thread, update on a worker", split}})
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EngineLoopDeathTest, AnErrorInAWorkerStepEndsTheLoopAndReachesTheMainThread)
+{
+    EXPECT_EXIT(
+        {
+            LoopRun run(MyEngineThreads::UPDATE, std::chrono::seconds(60));
+            Thrower thrower;
+            run.engine.updateSignal.connect(&thrower, &Thrower::onUpdate);
+            try
+            {
+                run.engine.Start();
+            }
+            catch (const error& failure)
+            {
+                std::_Exit(TestSupport::AllHold({{"the worker's own error arrives", failure.message == L"update failed"},
+                                                 {"the workers are gone", !run.engine.AreWorkersRunning()}})
+                               ? 0
+                               : 2);
+            }
+            TestSupport::AllHold({{"Start throws the worker's error", false}});
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,122 @@
+#include "engine/engine/math/LinearInterpolationUser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    // A value without arithmetic of its own: the listener blends it and notes every signal.
+    struct Point
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    using Segment = Engine::LinearInterpolationUser<Point, float>;
+    using Track = Engine::LinearMultiInterpolationUser<Point, float>;
+
+    struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        std::vector<std::string> heard;
+
+        int32_t onBlend(Segment&, const Point& from, const Point& to, const float& t, Point& value)
+        {
+            value = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+            heard.push_back("blend " + std::to_string(t).substr(0, 4));
+            return 0;
+        }
+        int32_t onTrackBlend(Track&, const Point& from, const Point& to, const float& t, Point& value)
+        {
+            value = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+            return 0;
+        }
+        int32_t onStart(Segment&) { return note("start"); }
+        int32_t onEnd(Segment&) { return note("end"); }
+        int32_t onChanged(Segment&) { return note("changed"); }
+        int32_t onTrackStart(Track&, float overshoot) { return note("track start " + std::to_string(overshoot).substr(0, 4)); }
+        int32_t onTrackEnd(Track&, float overshoot) { return note("track end " + std::to_string(overshoot).substr(0, 5)); }
+
+        int32_t note(const std::string& what)
+        {
+            heard.push_back(what);
+            return 0;
+        }
+    };
+}
+
+TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
+{
+    Segment segment;
+    Listener listener;
+    segment.interpolate.connect(&listener, &Listener::onBlend);
+    segment.reachedStart.connect(&listener, &Listener::onStart);
+    segment.reachedEnd.connect(&listener, &Listener::onEnd);
+    segment.changed.connect(&listener, &Listener::onChanged);
+    segment.from = {0.0f, 0.0f};
+    segment.to = {4.0f, 2.0f};
+
+    EXPECT_EQ(segment.Update(0.5f), 0) << "not running";
+    segment.running = true;
+    segment.speed = 2.0f;
+    EXPECT_EQ(segment.Update(0.25f), Segment::Changed);
+    EXPECT_FLOAT_EQ(segment.GetValue().x, 2.0f);
+    EXPECT_EQ(segment.Step(0.75f), Segment::Changed | Segment::AtEnd);
+    EXPECT_FLOAT_EQ(segment.GetValue().y, 2.0f);
+    EXPECT_EQ(segment.Step(1.0f), 0) << "already at the end";
+    EXPECT_EQ(segment.Step(0.0f), 0);
+    EXPECT_EQ(segment.Step(-3.0f), Segment::Changed | Segment::AtStart);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"blend 0.50", "changed", "blend 1.00", "end", "changed", "blend 0.00",
+                                                        "start", "changed"}));
+
+    // Set announces the ends by the weight as given.
+    listener.heard.clear();
+    segment.exponent = 2.0f;
+    segment.Set({0.0f, 0.0f}, {10.0f, 0.0f}, 0.5f);
+    EXPECT_FLOAT_EQ(segment.GetValue().x, 2.5f);
+    segment.Set({0.0f, 0.0f}, {10.0f, 0.0f}, 1.5f);
+    EXPECT_FLOAT_EQ(segment.t, 1.0f);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"blend 0.25", "changed", "blend 1.00", "end", "changed"}));
+}
+
+TEST(LinearMultiInterpolationUser, WalksItsKeyFramesJumpingOverZeroLengthOnes)
+{
+    Track track;
+    Listener listener;
+    track.interpolate.connect(&listener, &Listener::onTrackBlend);
+    track.reachedStartAt.connect(&listener, &Listener::onTrackStart);
+    track.reachedEndAt.connect(&listener, &Listener::onTrackEnd);
+
+    track.AddKeyFrame({0.0f, 0.0f}, 0.0f, true);
+    track.AddKeyFrame({2.0f, 0.0f}, 1.0f, true);
+    track.AddKeyFrame({5.0f, 5.0f}, 0.0f, true); // a jump
+    track.AddKeyFrame({5.0f, 9.0f}, 2.0f, true);
+    track.AddKeyFrame({-1.0f, -1.0f}, 0.5f, false); // before the first, half a second away
+    ASSERT_EQ(track.keyFrames.size(), 5u);
+    EXPECT_FLOAT_EQ(track.total, 3.5f);
+
+    track.SetTime(0.75f);
+    EXPECT_FLOAT_EQ(track.GetValue().x, 0.5f);
+    EXPECT_EQ(track.Advance(0.0f), Track::Evaluated) << "pending after SetTime";
+    EXPECT_EQ(track.Advance(0.0f), 0);
+    EXPECT_EQ(track.Advance(0.75f), Track::Evaluated);
+    EXPECT_FLOAT_EQ(track.GetValue().x, 5.0f) << "the zero-length segment is jumped";
+    EXPECT_FLOAT_EQ(track.GetValue().y, 5.0f);
+    EXPECT_EQ(track.Advance(1.0f), Track::Evaluated);
+    EXPECT_FLOAT_EQ(track.GetValue().y, 7.0f);
+    EXPECT_EQ(track.Advance(2.0f), Track::Evaluated | Track::AtEnd);
+    EXPECT_FLOAT_EQ(track.GetValue().y, 9.0f);
+    EXPECT_TRUE(track.IsAtEnd());
+    EXPECT_EQ(track.Advance(-5.0f), Track::Evaluated | Track::AtStart);
+    EXPECT_FLOAT_EQ(track.GetValue().x, -1.0f);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"track end -1.00", "track start 1.50"}));
+
+    // Durations adding up to less than nothing give a track without length.
+    track.ClearKeyFrames();
+    track.AddKeyFrame({0.0f, 0.0f}, 0.0f, true);
+    track.AddKeyFrame({1.0f, 0.0f}, -2.0f, true);
+    EXPECT_FLOAT_EQ(track.total, 0.0f);
+    track.SetTime(5.0f);
+    EXPECT_FLOAT_EQ(track.GetValue().x, 1.0f) << "the end of the last segment";
+}
