@@ -9,6 +9,8 @@
 #include "plugins/openal/OALWave.h"
 
 #include <AL/al.h>
+#include "ProgramHeap.h"
+
 #include <benchmark/benchmark.h>
 #include <mad.h>
 

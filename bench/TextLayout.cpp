@@ -16,6 +16,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/freetype/FontPlugin.h"
 
+#include "ProgramHeap.h"
 #include "SmallDisplay.h"
 
 #include <ft2build.h>

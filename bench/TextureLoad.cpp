@@ -13,6 +13,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/ImageFixtures.h"
 
+#include "ProgramHeap.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
