@@ -48,11 +48,14 @@ namespace Platform
         // size and the top pad; freed, it stays as the free top (the trim threshold is far above).
         const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
         mallopt(M_TOP_PAD, static_cast<int>(kHugeRegion));
-        void* const probe = std::malloc(static_cast<size_t>(kMmapThreshold) / 2);
+        const size_t probeSize = static_cast<size_t>(kMmapThreshold) / 2;
+        void* const probe = std::malloc(probeSize);
         const auto grown = reinterpret_cast<uintptr_t>(sbrk(0));
-        // Another allocator, or a heap that could not grow and took the block from elsewhere.
+        // Another allocator, or a heap that could not grow and took the block from elsewhere. The
+        // block starts in what was the free top, below the old end.
         const auto at = reinterpret_cast<uintptr_t>(probe);
-        const bool carved = probe && before != static_cast<uintptr_t>(-1) && at >= before && at < grown;
+        const bool carved = probe && before != static_cast<uintptr_t>(-1) && grown >= before + kHugeRegion / 2 &&
+                            at + probeSize <= grown && at + probeSize > before;
         std::free(probe);
         mallopt(M_TOP_PAD, kDefaultTopPad);
         if (!carved)
