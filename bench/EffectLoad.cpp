@@ -19,6 +19,7 @@
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
+#include "ProgramHeap.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
