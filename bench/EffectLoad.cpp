@@ -19,6 +19,7 @@
 #include "plugins/d3d9/D3DEffect.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
+#include "ProgramHeap.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +78,8 @@ namespace
     {
         const std::vector<std::pair<std::string, std::wstring>> files = {
             {"pp_copy.fx", L""}, {"pp_fill.fx", L""}, {"pp_blur.fx", L"vec2(1.0, 0.0)"},
-            {"pp_blur.fx", L"vec2(0.0, 1.0)"}, {"pp_color_grade.fx", L""}, {"pp_vignette.fx", L""}};
+            {"pp_blur.fx", L"vec2(0.0, 1.0)"}, {"pp_color_grade.fx", L""}, {"pp_vignette.fx", L""},
+            {"pp_grade_vignette.fx", L""}};
         std::vector<std::pair<std::string, std::string>> passes;
         for (const auto& [file, step] : files)
         {

@@ -6,17 +6,25 @@
 //   (c) a bare SDL2 + OpenGL 3.3 core loop in the same process that clears a window of the same
 //       size the same way and swaps, with the swap interval the device uses;
 // and (a) once more with the back buffer kept in the device's own framebuffer and copied to the
-// window at every present, as while a read-back or a back-buffer render target needs it.
-// Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2). Run it under a display
-// (Xvfb is fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off
-// clearing and drawing and the figures only show what the calls cost.
+// window at every present, as while a read-back or a back-buffer render target needs it;
+//   (e) the game's own render step (Mahjongg::StoryMahjonggGame::onRender: the cleared frame, as
+//       long as there are no screens, with the game's "postprocess.pp" active, the overlay off) at
+//       rest, where nothing changed and the frame is kept;
+//   (f) the same step while something moves, so that the frame is drawn every time.
+// Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2), (e)/(c) (aim: at most
+// 2), (f)/(c) and post-processing's share of (f), (f) less (a). Run it under a display (Xvfb is
+// fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off clearing and
+// drawing and the figures only show what the calls cost.
 //   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
 //                               case (a) alone, for a profiler)
+#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
+#include "engine/postprocess/StillFrame.h"
 #include "engine/render/effect/EffectManager.h"
 #include "engine/render/sprite/ISprite.h"
 #include "engine/render/state/RenderStates.h"
 #include "engine/render/texture/TextureInfo.h"
+#include "game/mahjongg/StoryMahjonggGame.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DTexture2D.h"
@@ -134,6 +142,7 @@ namespace
 
         ~Scene()
         {
+            game.reset();
             textures.clear();
             display.reset();
             ::Engine::FileSystems::Remove(data);
@@ -175,6 +184,23 @@ namespace
         bool BackBufferInWindow() const { return renderer->GetDevice()->OwnBuffersInWindow(); }
         void KeepOffscreen(bool keep) { Platform::KeepBackBufferOffscreen(renderer->GetDevice(), keep); }
 
+        // The game, made on this display with the data folder mounted, as the program makes it.
+        Mahjongg::StoryMahjonggGame& Game()
+        {
+            if (!game)
+                game = std::make_unique<Mahjongg::StoryMahjonggGame>();
+            return *game;
+        }
+
+        // The game's render step; moving, whatever would keep the frame is overruled.
+        void GameFrame(bool moving)
+        {
+            Mahjongg::StoryMahjonggGame& shown = Game();
+            if (moving)
+                shown.GetStillFrame()->Invalidate();
+            shown.onRender(::Engine::MyEngine::GetInstance()->GetRenderTimer());
+        }
+
         int SwapInterval() const
         {
             return renderer->GetPresentParameters().PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
@@ -187,6 +213,7 @@ namespace
         std::unique_ptr<Bench::SmallDisplay> display;
         D3D9::D3D9Renderer* renderer = nullptr;
         std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
+        std::unique_ptr<Mahjongg::StoryMahjonggGame> game;
     };
 
     // A window of the same size with its own OpenGL 3.3 core context, cleared and swapped.
@@ -258,7 +285,7 @@ int main(int argc, char** argv)
     constexpr int kRounds = 5;
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     const bool onlyEmpty = argc > 2 && std::string(argv[2]) == "a";
-    std::vector<Figures> empty, sprites, bare, offscreen;
+    std::vector<Figures> empty, sprites, bare, offscreen, rest, moving;
     bool inWindow = false;
     Scene engine;
     if (!engine.Ready())
@@ -283,13 +310,25 @@ int main(int argc, char** argv)
         for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
             engine.Frame(0);
     }
+    // The game's frame goes through the renderer's original render target from its first
+    // post-processing on: its rounds come after the others, beside rounds of the bare loop.
+    std::vector<Figures> bareBeside;
+    for (int round = 0; round < kRounds && !onlyEmpty; ++round)
+    {
+        moving.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
+        bareBeside.push_back(Measure(frames, [&] { loop.Frame(); }));
+        // The first step draws: what the window showed came from the bare loop's window.
+        engine.GameFrame(true);
+        rest.push_back(Measure(frames, [&] { engine.GameFrame(false); }));
+    }
     if (onlyEmpty)
     {
         Print("(a) render step, nothing drawn", Median(empty));
         return 0;
     }
 
-    const Figures a = Median(empty), b = Median(sprites), c = Median(bare), kept = Median(offscreen);
+    const Figures a = Median(empty), b = Median(sprites), c = Median(bare), kept = Median(offscreen), e = Median(rest),
+                  f = Median(moving), c2 = Median(bareBeside);
     const char* driver = SDL_GetCurrentVideoDriver();
     std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case and round, %d rounds, video driver %s, back buffer "
                 "drawn %s\n",
@@ -299,8 +338,14 @@ int main(int argc, char** argv)
     Print("(b) render step, 1,000 sprites", b);
     Print("(c) bare SDL2 + OpenGL loop", c);
     Print("(a) back buffer kept offscreen", kept);
+    Print("(e) game's render step, at rest", e);
+    Print("(f) game's render step, moving", f);
+    Print("(c) bare loop, beside (e) and (f)", c2);
     std::printf("(a)/(c) CPU %.2f  fps %.2f\n", a.cpuMs / c.cpuMs, c.fps / a.fps);
     std::printf("(b)/(c) CPU %.2f  fps %.2f\n", b.cpuMs / c.cpuMs, c.fps / b.fps);
+    std::printf("(e)/(c) CPU %.3f (aim: at most 2)\n", e.cpuMs / c2.cpuMs);
+    std::printf("(f)/(c) CPU %.2f, post-processing ((f) - (a)) %.0f %% of (f)\n", f.cpuMs / c2.cpuMs,
+                std::max(0.0, f.cpuMs - a.cpuMs) * 100.0 / f.cpuMs);
     std::printf("(b) per sprite above (a): %.2f us CPU\n", (b.cpuMs - a.cpuMs) * 1000.0 / kSprites);
     return 0;
 }

@@ -1,24 +1,30 @@
 // Decoding the shipped music loop through the stream wave's buffer path (decode, sample
 // conversion, buffer fill on OpenAL Soft's null device) against bare libmad (decode and synthesis
 // only) over the same bytes. Both report seconds of audio decoded per second of time; the run
-// ends with the ratio of the two (aim: at most 1.3).
+// ends with the ratio of the two and the median ratio of rounds in which the two take turns
+// (aim: at most 1.3).
 #include "engine/engine/io/FilePtr.h"
 #include "engine/sound/SoundManager.h"
 #include "plugins/openal/OALSound.h"
 #include "plugins/openal/OALWave.h"
 
 #include <AL/al.h>
+#include "ProgramHeap.h"
+
 #include <benchmark/benchmark.h>
 #include <mad.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -103,6 +109,50 @@ namespace
         Report(state, "libmad", audio, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
+    // The whole file through the stream wave, as in play: Init fills the two queued buffers, the
+    // rest goes through refills of the spare buffer.
+    bool StreamAll(const Fixture& fixture, ALuint spare)
+    {
+        OpenAL::OALStreamWave wave(nullptr, L"music");
+        if (!wave.Init({}, fixture.data))
+            return false;
+        while (wave.StreamBuffer(spare))
+        {
+        }
+        return true;
+    }
+
+    double Seconds(const std::function<void()>& run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Rounds of one bare decoding and one stream right after it, so that both see the same load
+    // of a shared machine; the median of the rounds' ratios. Zero when the stream cannot run.
+    double InterleavedRatio(int rounds)
+    {
+        Fixture& fixture = TheFixture();
+        if (!fixture.ready)
+            return 0.0;
+        ALuint spare = 0;
+        alGenBuffers(1, &spare);
+        std::vector<double> ratios;
+        bool streamed = true;
+        for (int round = 0; round < rounds && streamed; ++round)
+        {
+            const double bare = Seconds([&] { benchmark::DoNotOptimize(DecodeBare(*fixture.data)); });
+            const double stream = Seconds([&] { streamed = StreamAll(fixture, spare); });
+            ratios.push_back(stream / bare);
+        }
+        alDeleteBuffers(1, &spare);
+        if (!streamed)
+            return 0.0;
+        std::sort(ratios.begin(), ratios.end());
+        return ratios[ratios.size() / 2];
+    }
+
     void StreamWaveBuffers(benchmark::State& state)
     {
         Fixture& fixture = TheFixture();
@@ -118,15 +168,10 @@ namespace
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
         {
-            // Init fills the two queued buffers; the rest goes through refills as in play.
-            OpenAL::OALStreamWave wave(nullptr, L"music");
-            if (!wave.Init({}, fixture.data))
+            if (!StreamAll(fixture, spare))
             {
                 state.SkipWithError("the stream did not initialise");
                 break;
-            }
-            while (wave.StreamBuffer(spare))
-            {
             }
             audio += fileSeconds;
         }
@@ -147,7 +192,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (rates.count("libmad") && rates.count("stream wave") && rates["stream wave"] > 0.0)
-        std::printf("audio seconds per second: libmad %.1f, stream wave %.1f; ratio %.2f (aim: at most 1.3)\n",
-                    rates["libmad"], rates["stream wave"], rates["libmad"] / rates["stream wave"]);
+        std::printf("audio seconds per second: libmad %.1f, stream wave %.1f; ratio %.2f\n", rates["libmad"], rates["stream wave"],
+                    rates["libmad"] / rates["stream wave"]);
+    if (const double ratio = InterleavedRatio(15); ratio > 0.0)
+        std::printf("interleaved rounds (median of 15): ratio %.2f (aim: at most 1.3)\n", ratio);
     return 0;
 }

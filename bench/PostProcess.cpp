@@ -1,10 +1,10 @@
-// One frame of the game's active post-processes ("postprocess.pp": the colour grade, then the
-// vignette, each reading the frame and copying its result back into it) at 1024 x 768 through
+// One frame of the game's active post-processing ("postprocess.pp": the colour grade and the
+// vignette in one pass, whose result takes the frame's place) at 1024 x 768 through
 // Engine::PostprocessManager::Process on the Direct3D 9 stand-in (Mesa llvmpipe headless), beside
-// the same passes written straight in OpenGL: the same GLSL programs, a framebuffer per target,
-// one static quad, the same uniforms, a blit for each copy back, no name lookups and no state
+// the same pass written straight in OpenGL: the same GLSL program, a framebuffer per target, one
+// static quad, the same uniforms, the two targets trading places, no name lookups and no state
 // saves. Both wait for the frame to finish. Reports frames per second and the manager's time
-// against the hand-written passes (ratio_vs_gl, aim: at most 1.3), medians of 40 frames each.
+// against the hand-written pass (ratio_vs_gl, aim: at most 1.3), medians of 40 frames each.
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/postprocess/PostprocessManager.h"
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -51,7 +52,7 @@ namespace
         Scene(const Scene&) = delete;
         Scene& operator=(const Scene&) = delete;
 
-        bool Ready() const { return manager && manager->GetActive().size() == 2; }
+        bool Ready() const { return manager && manager->GetActive().size() == 1; }
 
         void Frame()
         {
@@ -136,19 +137,20 @@ namespace
         }
         scene.Frame();
 
-        // The hand-written passes: the frame, two result targets, one static quad.
+        // The hand-written pass: the frame and the result trading places, one static quad.
         scene.renderer->GetDevice()->MakeCurrent();
         GLint previousFramebuffer = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-        const GLuint grade = PassProgram("pp_color_grade.fx");
-        glUniform1f(glGetUniformLocation(grade, "g_Saturation"), 1.05f);
-        glUniform4f(glGetUniformLocation(grade, "g_Tint"), 1.02f, 1.0f, 0.97f, 1.0f);
-        glUniform4f(glGetUniformLocation(grade, "g_Lift"), 0.0f, 0.0f, 0.0f, 0.0f);
-        const GLuint vignette = PassProgram("pp_vignette.fx");
-        glUniform1f(glGetUniformLocation(vignette, "g_VignetteStrength"), 0.35f);
-        glUniform1f(glGetUniformLocation(vignette, "g_VignetteRadius"), 0.6f);
+        const GLuint look = PassProgram("pp_grade_vignette.fx");
+        glUniform1f(glGetUniformLocation(look, "g_Saturation"), 1.05f);
+        glUniform4f(glGetUniformLocation(look, "g_Tint"), 1.02f, 1.0f, 0.97f, 1.0f);
+        glUniform4f(glGetUniformLocation(look, "g_Lift"), 0.0f, 0.0f, 0.0f, 0.0f);
+        glUniform1f(glGetUniformLocation(look, "g_VignetteStrength"), 0.35f);
+        glUniform1f(glGetUniformLocation(look, "g_VignetteRadius"), 0.6f);
         {
-            const Target frame, graded, vignetted;
+            const Target first, second;
+            const Target* frame = &first;
+            const Target* result = &second;
             // Position, first and second texture coordinates of the unit quad as two triangles.
             const float quad[] = {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1,
                                   1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1};
@@ -171,23 +173,16 @@ namespace
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
             glViewport(0, 0, kWidth, kHeight);
-            const auto pass = [&](GLuint program, const Target& into)
-            {
-                glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
-                glUseProgram(program);
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, frame.texture);
-                glDrawArrays(GL_TRIANGLES, 0, 6);
-                glBindTexture(GL_TEXTURE_2D, 0);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, into.framebuffer);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.framebuffer);
-                glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            };
             const auto handWritten = [&]
             {
                 glBindVertexArray(array);
-                pass(grade, graded);
-                pass(vignette, vignetted);
+                glBindFramebuffer(GL_FRAMEBUFFER, result->framebuffer);
+                glUseProgram(look);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, frame->texture);
+                glDrawArrays(GL_TRIANGLES, 0, 6);
+                glBindTexture(GL_TEXTURE_2D, 0);
+                std::swap(frame, result);
                 glFinish();
             };
             handWritten();
@@ -201,8 +196,7 @@ namespace
             const double direct = Median(directTimes);
             glDeleteVertexArrays(1, &array);
             glDeleteBuffers(1, &buffer);
-            glDeleteProgram(grade);
-            glDeleteProgram(vignette);
+            glDeleteProgram(look);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 
             std::vector<double> frameTimes;
@@ -216,7 +210,7 @@ namespace
             state.counters["frames_per_s"] = 1.0 / perFrame;
             state.counters["gl_frames_per_s"] = 1.0 / direct;
             state.counters["ratio_vs_gl"] = perFrame / direct;
-            // Two passes a frame: the grade and the vignette.
+            // One pass a frame: the grade and the vignette together.
             Engine::FrameStatistics::ResetRender();
             scene.Frame();
             state.counters["draw_calls"] = Engine::FrameStatistics::drawCalls.load();

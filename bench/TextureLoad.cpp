@@ -2,7 +2,8 @@
 // 2048 x 2048) through a texture definition file into device textures on the Direct3D 9 stand-in,
 // beside the image library's bare decoding (load from memory, convert to 32 bits) of the same
 // bytes. Both report bytes per second; the engine's run also reports its time against the bare
-// decoding (ratio_vs_freeimage), which should stay at or below 1.5.
+// decoding run right before each of its iterations (ratio_vs_freeimage, the median of the
+// iterations), which should stay at or below 1.5.
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/texture/TextureManager.h"
@@ -12,10 +13,12 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/ImageFixtures.h"
 
+#include "ProgramHeap.h"
 #include "SmallDisplay.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -118,19 +121,25 @@ namespace
         }
         Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = false;
         const Engine::XML::Node definitions = images.Definitions();
-        const double bare = (DecodeBare() + DecodeBare()) / 2.0;
+        DecodeBare();
 
-        double engineSeconds = 0.0;
+        // Bare decoding right before each load, so that both see the same load of the machine;
+        // the median of the iterations' ratios, as that load comes in bursts.
+        std::vector<double> ratios;
         for (auto _ : state)
         {
+            state.PauseTiming();
+            const double bare = DecodeBare();
+            state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             const std::weak_ptr<Engine::TextureManager> manager = renderer->CreateTextureManager();
             manager.lock()->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
             renderer->ReleaseTextureManager(manager);
-            engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ratios.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / bare);
         }
+        std::sort(ratios.begin(), ratios.end());
         state.SetBytesProcessed(state.iterations() * images.totalBytes);
-        state.counters["ratio_vs_freeimage"] = engineSeconds / static_cast<double>(state.iterations()) / bare;
+        state.counters["ratio_vs_freeimage"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 
         small.Close();
         Engine::FileSystems::Remove(mounted);
@@ -138,6 +147,6 @@ namespace
 }
 
 BENCHMARK(BM_FreeImageDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EngineTextureLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineTextureLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 BENCHMARK_MAIN();

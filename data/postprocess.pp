@@ -1,8 +1,9 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!-- Post-processing of the game. Positions and texture coordinates of every pass are fractions of
      the target (0 to 1). ORG_BACKBUFFER is the frame as drawn; a post-process that changes it
-     draws into a target of its own and copies the result back (COPY_TO_ORG_BACKBUFFER), since a
-     pass cannot read the target it writes. -->
+     draws into a target of its own and its result becomes the frame (COPY_TO_ORG_BACKBUFFER),
+     since a pass cannot read the target it writes. Between active post-processes the next one
+     reads the result where it lies. -->
 <POSTPROCESSING>
   <!-- Shared by every post-process: two half-size targets for blurring, and the frame itself. -->
   <OUTPUTS>
@@ -20,6 +21,13 @@
     <INPUT NAME="SCENE" RESOURCE_NAME="g_Texture0" TYPE="ORG_BACKBUFFER"/>
     <INPUT NAME="TIME" RESOURCE_NAME="g_Time" FLOAT="0" SRC_VALUE_NAME="$(ELAPSED_TIME)"/>
     <INPUT NAME="SCREEN" RESOURCE_NAME="g_Screen" VEC2="1024 768" SRC_VALUE_NAME="$(SCREEN_SIZE)"/>
+    <!-- The look of the game's frame: slightly warmer and a touch more saturated, with darker
+         corners. -->
+    <INPUT NAME="SATURATION" RESOURCE_NAME="g_Saturation" FLOAT="1.05"/>
+    <INPUT NAME="TINT" RESOURCE_NAME="g_Tint" VEC4="1.02 1.0 0.97 1.0"/>
+    <INPUT NAME="LIFT" RESOURCE_NAME="g_Lift" VEC4="0 0 0 0"/>
+    <INPUT NAME="STRENGTH" RESOURCE_NAME="g_VignetteStrength" FLOAT="0.35"/>
+    <INPUT NAME="RADIUS" RESOURCE_NAME="g_VignetteRadius" FLOAT="0.6"/>
   </INPUTS>
 
   <!-- The frame, softened: across into HALF_A, down into HALF_B, then stretched back over the
@@ -45,18 +53,29 @@
     </PASSES>
   </POSTPROCESS>
 
-  <!-- Slightly warmer and a touch more saturated. -->
+  <!-- The frame's look in one pass: the grade, then the vignette. This is what the game runs. -->
+  <POSTPROCESS NAME="GRADE_AND_VIGNETTE" PRIORITY="0" COPY_TO_ORG_BACKBUFFER="1">
+    <USER L="0" T="0" R="1" B="1"/>
+    <OUTPUTS>
+      <OUTPUT NAME="LOOK">
+        <RENDER_TARGET_INFO SIZE_REL="1"/>
+      </OUTPUT>
+    </OUTPUTS>
+    <PASSES>
+      <PASS SHADER="GRADE_AND_VIGNETTE">
+        <INPUTS>"|SCENE|""|SATURATION|""|TINT|""|LIFT|""|STRENGTH|""|RADIUS|"</INPUTS>
+        <OUTPUTS>"|LOOK|""|0|"</OUTPUTS>
+      </PASS>
+    </PASSES>
+  </POSTPROCESS>
+
+  <!-- The same two steps one at a time, for a screen that wants only one of them. -->
   <POSTPROCESS NAME="COLOR_GRADE" PRIORITY="0" COPY_TO_ORG_BACKBUFFER="1">
     <OUTPUTS>
       <OUTPUT NAME="GRADED">
         <RENDER_TARGET_INFO SIZE_REL="1"/>
       </OUTPUT>
     </OUTPUTS>
-    <INPUTS>
-      <INPUT NAME="SATURATION" RESOURCE_NAME="g_Saturation" FLOAT="1.05"/>
-      <INPUT NAME="TINT" RESOURCE_NAME="g_Tint" VEC4="1.02 1.0 0.97 1.0"/>
-      <INPUT NAME="LIFT" RESOURCE_NAME="g_Lift" VEC4="0 0 0 0"/>
-    </INPUTS>
     <PASSES>
       <PASS SHADER="COLOR_GRADE">
         <INPUTS>"|SCENE|""|SATURATION|""|TINT|""|LIFT|"</INPUTS>
@@ -74,10 +93,6 @@
         <RENDER_TARGET_INFO SIZE_REL="1"/>
       </OUTPUT>
     </OUTPUTS>
-    <INPUTS>
-      <INPUT NAME="STRENGTH" RESOURCE_NAME="g_VignetteStrength" FLOAT="0.35"/>
-      <INPUT NAME="RADIUS" RESOURCE_NAME="g_VignetteRadius" FLOAT="0.6"/>
-    </INPUTS>
     <PASSES>
       <PASS SHADER="VIGNETTE">
         <INPUTS>"|SCENE|""|STRENGTH|""|RADIUS|"</INPUTS>
@@ -86,7 +101,7 @@
     </PASSES>
   </POSTPROCESS>
 
-  <ACTIVE>"|COLOR_GRADE|""|VIGNETTE|"</ACTIVE>
+  <ACTIVE>"|GRADE_AND_VIGNETTE|"</ACTIVE>
 
   <!-- The main menu, blurred as a whole: connected once the GUI has that window. -->
   <PROCESS_BETWEEN_GUI GUI_START="MAIN_MENU" GUI_END="MAIN_MENU">

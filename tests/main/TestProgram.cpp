@@ -419,7 +419,9 @@ TEST(Program, WithoutASoundDeviceItRunsSilentAndSaysWhy)
     const std::string text = LogsOf(program.Path());
     for (const char* line : {"OpenAL::OALSound::Init alcOpenDevice Failed!",
                              "Engine::SoundManager::Init OALSound did not start -> running without sound (NULLSOUND)!",
-                             kFrameShown, "Engine::MyEngine::Start MainLoop ended with:0"})
+                             kFrameShown, "Engine::MyEngine::Start MainLoop ended with:0",
+                             // Where the memory went, on one line as the program ends.
+                             "Engine::MyEngine::Start Memory: resident ", " MiB; heap in use ", ", sound buffers 0.0 MiB"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
 }
 

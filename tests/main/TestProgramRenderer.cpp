@@ -1,6 +1,8 @@
 #include "main/PluginRegistrar.h"
 
 #include "engine/render/display/Display.h"
+#include "engine/engine/app/FrameStatistics.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/FontManager.h"
 #include "engine/render/IRenderer.h"
@@ -49,6 +51,49 @@ TEST(ProgramRenderer, TheRegistrarInstallsTheDirect3D9RendererAndTheGameClearsEv
 
     engine->releasePluginsSignal.emit();
     EXPECT_FALSE(display->HasRenderer());
+    Platform::ResetWindowSystem();
+}
+
+TEST(ProgramRenderer, AFrameNothingChangedIsNeitherDrawnNorPresentedAgainAndTheWindowKeepsIt)
+{
+    Platform::ResetWindowSystem();
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::Display* const display = engine->GetDisplay();
+    STATIC_INIT registrar;
+    engine->registerPluginsSignal.emit();
+    auto* const renderer = dynamic_cast<D3D9::D3D9Renderer*>(display->GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
+    mode.fullscreen = false;
+    mode.format = Engine::DisplayFormat::ARGB8_U;
+    mode.SetRenderResolution(320, 240);
+    mode.SetWindowSize(320, 240);
+    ASSERT_TRUE(display->Init());
+
+    {
+        Mahjongg::StoryMahjonggGame game;
+        const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+        const uint64_t presented = Engine::FrameStatistics::presentedFrames;
+        engine->renderSignal.emit(engine->GetRenderTimer());
+        EXPECT_EQ(Engine::FrameStatistics::drawnFrames, drawn + 1);
+        EXPECT_EQ(Engine::FrameStatistics::presentedFrames, presented + 1);
+        const Platform::Image first = Platform::ReadBackBuffer(renderer->GetDevice());
+
+        // At rest: the steps go on, the frame is neither drawn nor presented, the window shows it.
+        for (int step = 0; step < 3; ++step)
+            engine->renderSignal.emit(engine->GetRenderTimer());
+        EXPECT_EQ(Engine::FrameStatistics::drawnFrames, drawn + 1);
+        EXPECT_EQ(Engine::FrameStatistics::presentedFrames, presented + 1);
+        EXPECT_EQ(Platform::ReadBackBuffer(renderer->GetDevice()).rgba, first.rgba);
+
+        // Uncovered, the window gets the frame drawn afresh: the same pixels.
+        ASSERT_TRUE(display->HasWindow());
+        display->GetWindow()->exposedSignal.emit();
+        engine->renderSignal.emit(engine->GetRenderTimer());
+        EXPECT_EQ(Engine::FrameStatistics::drawnFrames, drawn + 2);
+        EXPECT_EQ(Platform::ReadBackBuffer(renderer->GetDevice()).rgba, first.rgba);
+    }
+    engine->releasePluginsSignal.emit();
     Platform::ResetWindowSystem();
 }
 

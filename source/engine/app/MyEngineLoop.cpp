@@ -210,6 +210,8 @@ namespace Engine
         }
         waitForWorkers(pool, work);
         log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
+        // Where the memory went while the game ran, before anything is let go.
+        log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" ", MemoryText(true));
         pool.jobs.clear();
         if (workerError)
             std::rethrow_exception(std::exchange(workerError, nullptr));

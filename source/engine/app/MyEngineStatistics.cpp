@@ -18,6 +18,8 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
+#include "platform/heap/HeapSetup.h"
+#include "platform/win32/system/Process.h"
 
 #include <sstream>
 #include <string>
@@ -30,6 +32,8 @@ namespace Engine
         const ColorRGBA kOverlayColour(0.0f, 1.0f, 1.0f, 1.0f);
         // The corner square the deformation matrix page is shown in.
         constexpr float kMatrixPageSide = 128.0f;
+        // About twice a second at the default rate.
+        constexpr uint32_t kMemoryTextFrames = 60;
 
         // Puts the drawer's setting back however the overlay is left.
         class SpriteParamRestore
@@ -79,7 +83,8 @@ namespace Engine
         else
             text << L"FPS: " << renderTimer.GetFps() << L"\n";
         if (level == 2)
-            text << L"  Draw Calls: " << FrameStatistics::drawCalls << L"  \n"
+            text << L"  Frames drawn: " << FrameStatistics::drawnFrames << L", presented: " << FrameStatistics::presentedFrames << L"  \n"
+                 << L"  Draw Calls: " << FrameStatistics::drawCalls << L"  \n"
                  << L"  Sprites: " << FrameStatistics::sprites << L"  \n"
                  << L"  Quads: " << FrameStatistics::quads << L"  \n";
         if (level >= 1)
@@ -106,6 +111,13 @@ namespace Engine
             text << L"GUISystem: " << caching << L"\n"
                  << L"  Drawn Windows: " << FrameStatistics::drawnWindows << L"  \n"
                  << L"  Updated Windows: " << FrameStatistics::updatedWindows << L"  \n";
+            if (memoryText.empty() || memoryTextAge >= kMemoryTextFrames)
+            {
+                memoryText = MemoryText();
+                memoryTextAge = 0;
+            }
+            ++memoryTextAge;
+            text << memoryText;
         }
         if (level >= 1 && cursor)
             text << L"Cursorpos: " << cursor->GetPosition().x() << L" " << cursor->GetPosition().y() << L"\n";
@@ -117,6 +129,51 @@ namespace Engine
         }
         if (level >= 1)
             text << extra;
+        return text.str();
+    }
+
+    MyEngine::MemoryUse MyEngine::GetMemoryUse() const
+    {
+        MemoryUse use;
+        const Platform::ProcessMemory process = Platform::CurrentProcessMemory();
+        use.resident = process.resident;
+        use.anonymous = process.anonymous;
+        use.smallBlocks = Platform::ProgramHeapStatistics().bytesInUse;
+        use.heapInUse = Platform::CHeapBytesInUse() + use.smallBlocks;
+        if (display && display->HasRenderer())
+        {
+            use.textureCopies = display->GetRenderer()->GetTextureCopyBytes();
+            use.renderTargets = display->GetRenderer()->GetRenderTargetBytes();
+        }
+        if (fontManager)
+            use.atlasPages = fontManager->GetAtlasBytes();
+        try
+        {
+            if (soundManager)
+                use.soundBuffers = soundManager->GetSound()->GetBufferBytes();
+        }
+        catch (const error&)
+        {
+            // No sound back end: no buffers.
+        }
+        return use;
+    }
+
+    std::wstring MyEngine::MemoryText(bool oneLine) const
+    {
+        const MemoryUse use = GetMemoryUse();
+        const auto mib = [](uint64_t bytes) {
+            std::wostringstream text;
+            text.setf(std::ios::fixed);
+            text.precision(1);
+            text << static_cast<double>(bytes) / (1024.0 * 1024.0);
+            return text.str();
+        };
+        std::wostringstream text;
+        text << L"Memory: resident " << mib(use.resident) << L" MiB, anonymous " << mib(use.anonymous) << (oneLine ? L" MiB;" : L" MiB\n ")
+             << L" heap in use " << mib(use.heapInUse) << L" (small blocks " << mib(use.smallBlocks) << L"), texture copies "
+             << mib(use.textureCopies) << L", render targets " << mib(use.renderTargets) << L", atlas pages "
+             << mib(use.atlasPages) << L", sound buffers " << mib(use.soundBuffers) << (oneLine ? L" MiB" : L" MiB  \n");
         return text.str();
     }
 

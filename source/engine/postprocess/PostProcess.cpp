@@ -202,7 +202,7 @@ namespace Engine
 
     void PostProcess::Process(PostProcessContext& context)
     {
-        if (context.quality < minQuality || context.quality > maxQuality)
+        if (!RunsAt(context.quality))
             return;
         ProfilerEventScope event(L"POSTPROCESS " + GetName());
         if (!passes.empty())
@@ -210,10 +210,108 @@ namespace Engine
         if (children.empty())
             return;
         PostProcessContext childContext = context;
+        childContext.handFrameOn = false;
+        childContext.mayExchange = false;
         for (const auto& [name, output] : outputs)
             childContext.sharedOutputs[name] = output;
         for (const auto& child : children)
             child->Process(childContext);
+    }
+
+    bool PostProcess::UsesFrameInPlace(const PostProcessContext& context) const
+    {
+        const auto isFrame = [&](const std::wstring& name) {
+            const std::shared_ptr<PostProcessOutput> output = FindOwnOrShared(outputs, context.sharedOutputs, name);
+            return output && output->kind == PostProcessOutputType::ORG_BACKBUFFER;
+        };
+        const auto readsFrame = [&](const PostProcessInput& input) {
+            return input.kind == PostProcessInputType::RENDER_TARGET && isFrame(input.renderTargetName);
+        };
+        for (const auto& pass : passes)
+        {
+            for (const auto& [name, slot] : pass->outputBindings)
+                if (isFrame(name))
+                    return true;
+            for (const auto& input : pass->ownInputs)
+                if (readsFrame(*input))
+                    return true;
+            for (const std::wstring& name : pass->inputNames)
+                if (const auto input = FindOwnOrShared(inputs, context.sharedInputs, name); input && readsFrame(*input))
+                    return true;
+        }
+        PostProcessContext childContext = context;
+        for (const auto& [name, output] : outputs)
+            childContext.sharedOutputs[name] = output;
+        for (const auto& child : children)
+            if (child->UsesFrameInPlace(childContext))
+                return true;
+        return false;
+    }
+
+    bool PostProcess::RefreshInputs(const PostProcessContext& context)
+    {
+        bool changed = false;
+        for (const auto& pass : passes)
+        {
+            for (const auto& input : pass->ownInputs)
+                changed = input->Refresh() || changed;
+            for (const std::wstring& name : pass->inputNames)
+                if (const auto input = FindOwnOrShared(inputs, context.sharedInputs, name))
+                    changed = input->Refresh() || changed;
+        }
+        for (const auto& child : children)
+            changed = child->RefreshInputs(context) || changed;
+        return changed;
+    }
+
+    bool PostProcess::mayExchange(const PostProcessOutput& output, const Pass& writer) const
+    {
+        const auto own = std::find_if(outputs.begin(), outputs.end(), [&](const auto& entry) { return entry.second.get() == &output; });
+        if (own == outputs.end() || output.kind != PostProcessOutputType::RENDER_TARGET)
+            return false;
+        // Next frame the target must come out as it would have: drawn whole again, read by none.
+        const auto readsIt = [&](const PostProcessInput& input) {
+            return input.kind == PostProcessInputType::RENDER_TARGET && input.renderTargetName == own->first;
+        };
+        for (const auto& pass : passes)
+        {
+            for (const auto& input : pass->ownInputs)
+                if (readsIt(*input))
+                    return false;
+            for (const auto& [name, input] : inputs)
+                if (pass->inputNames.count(name) && readsIt(*input))
+                    return false;
+        }
+        if (writer.clear && writer.clear->clearColor)
+            return true;
+        const QUAD<float>& quad = writer.ownDrawParams ? writer.position : position;
+        return quad == UnitQuad() && !writer.blendState.lock();
+    }
+
+    void PostProcess::deliverResult(const std::shared_ptr<PostProcessOutput>& output, const Pass& writer, PostProcessContext& context)
+    {
+        const std::shared_ptr<RenderTarget> result = output->GetRenderTarget();
+        if (!result)
+            return;
+        // The next post-process of the chain reads it where it lies.
+        if (context.handFrameOn)
+        {
+            context.frame = result;
+            return;
+        }
+        // A run without an original back buffer has nowhere to put it.
+        context.frame.reset();
+        if (!context.originalBackBuffer)
+            return;
+        if (context.mayExchange && mayExchange(*output, writer) && context.originalBackBuffer->IsCompatible(*result))
+        {
+            ProfilerEventScope step(L"EXCHANGE_WITH_BACKBUFFER");
+            context.renderTargetManager->UnBindAll(false);
+            if (context.originalBackBuffer->Exchange(*result))
+                return;
+        }
+        ProfilerEventScope step(L"COPY_TO_BACKBUFFER");
+        context.originalBackBuffer->CopyFrom(*result);
     }
 
     void PostProcess::bindInputs(const Pass& pass, PostProcessContext& context, bool bind)
@@ -261,6 +359,7 @@ namespace Engine
             size = cml::vector2i(mode.width, mode.height);
         }
         std::shared_ptr<PostProcessOutput> lastColourOutput;
+        const Pass* lastWriter = nullptr;
 
         for (const auto& pass : passes)
         {
@@ -280,7 +379,10 @@ namespace Engine
                         continue;
                     output->Bind(slot, context);
                     if (!output->IsDepthStencil())
+                    {
                         lastColourOutput = output;
+                        lastWriter = pass.get();
+                    }
                 }
                 if (lastColourOutput)
                 {
@@ -352,14 +454,8 @@ namespace Engine
             }
         }
 
-        if (lastColourOutput && copyToOrgBackBuffer)
-        {
-            ProfilerEventScope step(L"COPY_TO_BACKBUFFER");
-            // A run without an original back buffer has nowhere to copy to.
-            if (const std::shared_ptr<RenderTarget> result = lastColourOutput->GetRenderTarget();
-                result && context.originalBackBuffer)
-                context.originalBackBuffer->CopyFrom(*result);
-        }
+        if (lastColourOutput && lastWriter && copyToOrgBackBuffer)
+            deliverResult(lastColourOutput, *lastWriter, context);
 
         ProfilerEventScope step(L"RESET_ALL");
         targets->ResetState(savedBindings);

@@ -61,6 +61,12 @@ namespace Engine
 
         void Load(const XML::Node& node, PostProcessInputOutputHolder* parentHolder);
         void Process(PostProcessContext& context);
+        bool RunsAt(uint32_t quality) const { return quality >= minQuality && quality <= maxQuality; }
+        // Whether a pass (its own or a child's) draws into the original back buffer or reads it
+        // by an output's name: then the frame has to be there, not in a chain's target.
+        bool UsesFrameInPlace(const PostProcessContext& context) const;
+        // Refreshes every input a pass of this one or of a child reads; true when one changed.
+        bool RefreshInputs(const PostProcessContext& context);
 
         std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
         std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;
@@ -83,6 +89,11 @@ namespace Engine
     private:
         void runPasses(PostProcessContext& context);
         void bindInputs(const Pass& pass, PostProcessContext& context, bool bind);
+        // The result of the last pass over the frame: handed on, exchanged or copied.
+        void deliverResult(const std::shared_ptr<PostProcessOutput>& output, const Pass& writer, PostProcessContext& context);
+        // Whether the original back buffer may take the place of the output's target: it is one
+        // of this one's own, no pass reads it, and the writer covers all of it without blending.
+        bool mayExchange(const PostProcessOutput& output, const Pass& writer) const;
     };
 
     // The unit square, and a quad whose corners are all (0, 0).

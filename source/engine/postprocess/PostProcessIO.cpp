@@ -13,6 +13,7 @@
 #include "engine/render/texture/TextureManager.h"
 
 #include <sstream>
+#include <tuple>
 
 namespace Engine
 {
@@ -222,6 +223,15 @@ namespace Engine
         }
     }
 
+    bool PostProcessInput::Refresh()
+    {
+        if (kind > PostProcessInputType::VEC4_VALUE || (sourceValueName.empty() && !(program && machine)))
+            return false;
+        const auto before = std::make_tuple(boolValue, intValue, floatValue, doubleValue, vec2, vec3, vec4);
+        UpdateValue();
+        return before != std::make_tuple(boolValue, intValue, floatValue, doubleValue, vec2, vec3, vec4);
+    }
+
     void PostProcessInput::Bind(const PostProcessOutputMap& outputs, PostProcessContext& context)
     {
         UpdateValue();
@@ -268,10 +278,14 @@ namespace Engine
             break;
         }
         case PostProcessInputType::ORG_BACKBUFFER:
-            // A run without an original back buffer has nothing to read.
-            if (context.originalBackBuffer)
-                renderer->SetTexture(resourceName, context.originalBackBuffer->GetTexture().lock(), true);
+        {
+            // The frame, wherever a chain of post-processes left it; a run without an original
+            // back buffer has nothing to read.
+            const std::shared_ptr<RenderTarget>& frame = context.frame ? context.frame : context.originalBackBuffer;
+            if (frame)
+                renderer->SetTexture(resourceName, frame->GetTexture().lock(), true);
             break;
+        }
         default:
             break;
         }

@@ -70,6 +70,17 @@ namespace Engine
         PostProcessOutputMap sharedOutputs;
         PostProcessInputMap sharedInputs;
         RenderTargetManager* renderTargetManager = nullptr;
+
+        // While a chain of post-processes hands the frame on: the target that holds it, which
+        // ORG_BACKBUFFER inputs read instead of the original back buffer. Empty while the frame
+        // is in the original back buffer.
+        std::shared_ptr<RenderTarget> frame;
+        // Set by whoever runs the chain: a post-process that would copy its result over the frame
+        // leaves it where it is and makes it the frame, as the next one reads it from there.
+        bool handFrameOn = false;
+        // A result that goes over the original back buffer may take its place instead of being
+        // copied, where nobody but the frame needs the result's target afterwards.
+        bool mayExchange = false;
     };
 
     // The source of one effect parameter of a pass shader: a constant, a static texture or the
@@ -89,6 +100,9 @@ namespace Engine
         void Load(const XML::Node& node, PostProcessInputHolder* holder);
         // From SRC_VALUE_NAME, then from the program, for the value kinds only.
         void UpdateValue();
+        // UpdateValue for an input that follows something (a source value or a program); true
+        // when that changed its value.
+        bool Refresh();
         // outputs: the running post-process's own.
         void Bind(const PostProcessOutputMap& outputs, PostProcessContext& context);
         // Clears the parameter when it holds a target's texture.

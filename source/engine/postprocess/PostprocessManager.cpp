@@ -5,6 +5,8 @@
 #include "engine/postprocess/PostProcessGuiHooks.h"
 #include "engine/render/IPostProcessRenderer.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/ProfilerEventScope.h"
+#include "engine/render/target/RenderTarget.h"
 
 #include <algorithm>
 
@@ -73,8 +75,44 @@ namespace Engine
         IRenderer* const renderer = MyEngine::GetInstance()->GetRenderer();
         PostProcessContext context =
             MakeContext(params, renderer->GetOriginalRenderTarget(), renderer->GetOriginalDepthStencil());
+        std::vector<PostProcess*> running;
         for (const auto& postProcess : active)
-            postProcess->Process(context);
+            if (postProcess->RunsAt(context.quality))
+                running.push_back(postProcess.get());
+        // The frame goes from one post-process's target to the next one's; only the last result
+        // goes over the original back buffer, taking its place where it can instead of a copy.
+        context.mayExchange = true;
+        for (size_t i = 0; i < running.size(); ++i)
+        {
+            PostProcess& current = *running[i];
+            if (context.frame && current.UsesFrameInPlace(context))
+                bringFrameBack(context);
+            const PostProcess* next = i + 1 < running.size() ? running[i + 1] : nullptr;
+            context.handFrameOn = next && current.children.empty() && !next->UsesFrameInPlace(context);
+            current.Process(context);
+        }
+        if (context.frame)
+            bringFrameBack(context);
+    }
+
+    bool PostprocessManager::InputsChanged(uint32_t quality)
+    {
+        if (!postProcessRenderer->IsReady())
+            return false;
+        const PostProcessContext context = MakeContext(PostProcessParams{{}, quality}, nullptr, nullptr);
+        bool changed = false;
+        for (const auto& postProcess : active)
+            if (postProcess->RunsAt(quality))
+                changed = postProcess->RefreshInputs(context) || changed;
+        return changed;
+    }
+
+    void PostprocessManager::bringFrameBack(PostProcessContext& context)
+    {
+        const ProfilerEventScope step(L"COPY_TO_BACKBUFFER");
+        if (context.originalBackBuffer)
+            context.originalBackBuffer->CopyFrom(*context.frame);
+        context.frame.reset();
     }
 
     void PostprocessManager::ProcessNamed(const std::vector<std::wstring>& names, PostProcessContext& context)

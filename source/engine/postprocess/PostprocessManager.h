@@ -28,6 +28,9 @@ namespace Engine
         void Activate(const std::wstring& name);
         // Runs the active list with the renderer's original targets.
         void Process(const PostProcessParams& params);
+        // Whether an input of the active list (at the given quality) that follows the clock, the
+        // display or a program has another value than when this was last asked.
+        bool InputsChanged(uint32_t quality = 0xFFFFFFFF);
 
         std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
         std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;
@@ -45,6 +48,9 @@ namespace Engine
         std::vector<std::shared_ptr<PostProcessBetweenGuiDraw>> GetBetweenGuiHooks() const { return betweenGuiHooks.GetAll(); }
 
     private:
+        // Copies the frame from the chain's target over the original back buffer.
+        static void bringFrameBack(PostProcessContext& context);
+
         std::vector<std::shared_ptr<PostProcess>> active;
         PostProcessOutputMap sharedOutputs;
         PostProcessInputMap sharedInputs;

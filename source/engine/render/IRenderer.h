@@ -122,6 +122,11 @@ namespace Engine
         int32_t onEngineSuspend();
         int32_t onEngineResume();
 
+        // What the back end holds in memory for textures (copies of texels, and what locks
+        // write through) and for render targets; zero where it does not know.
+        virtual uint64_t GetTextureCopyBytes() const { return 0; }
+        virtual uint64_t GetRenderTargetBytes() const { return 0; }
+
         // Textures run their auto-suspend check; the game emits it periodically.
         SigSlot::signal0<SigSlot::multi_threaded_local> autoSuspendCheckSignal;
         // The back end applied a new mode and reset its device.

@@ -7,6 +7,7 @@
 #include "engine/sound/SoundVariable.h"
 
 #include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ namespace Engine
         virtual void Update(const float& elapsedSeconds) = 0;
         // Opens the device and reads the sound definitions.
         virtual bool Init() = 0;
+        // The bytes the back end holds in its device's buffers; zero where it does not know.
+        virtual uint64_t GetBufferBytes() const { return 0; }
 
         // The plain entry of a wave list; a back end returns its own kind.
         virtual std::shared_ptr<ISoundCueWaveListToPlayEntry> CreateCueWaveListEntry(const XML::Node& node);

@@ -326,4 +326,13 @@ namespace Engine
         static std::shared_ptr<FontStyle> defaultStyle = std::make_shared<FontStyle>();
         return defaultStyle;
     }
+
+    uint64_t FontManager::GetAtlasBytes() const
+    {
+        uint64_t bytes = 0;
+        for (const auto& [name, factory] : factories)
+            if (factory)
+                bytes += factory->GetAtlasBytes();
+        return bytes;
+    }
 }

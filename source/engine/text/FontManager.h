@@ -109,6 +109,8 @@ namespace Engine
         virtual IFont* CreateFont(const std::wstring& name) = 0;
         // A new font read from a FONT element; the caller owns it.
         virtual IFont* CreateFontFromNode(const XML::Node& node) = 0;
+        // The bytes of the texture pages its glyphs are drawn from; zero without such pages.
+        virtual uint64_t GetAtlasBytes() const { return 0; }
     };
 
     // A font file added to the system for as long as the handle lives.
@@ -166,6 +168,8 @@ namespace Engine
         bool SetDefaultFontFactory(const std::wstring& name);
         std::shared_ptr<IFontFactory> GetFontFactory(const std::wstring& name) const;
         const std::shared_ptr<IFontFactory>& GetDefaultFontFactory() const { return defaultFactory; }
+        // The atlas pages of every factory.
+        uint64_t GetAtlasBytes() const;
 
         // Also empties the default font when it is that font.
         void RemoveFont(std::weak_ptr<IFont> font);

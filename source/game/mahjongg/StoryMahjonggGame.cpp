@@ -9,7 +9,9 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/postprocess/PostprocessManager.h"
+#include "engine/postprocess/StillFrame.h"
 #include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
@@ -53,6 +55,7 @@ namespace Mahjongg
             qualityTimer->Start(kQualityPeriod);
         }
         LoadPostProcesses();
+        stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
         LoadParticles();
         LoadMahjonggPropertys();
     }
@@ -193,6 +196,9 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onRender(Engine::Timer& /*timer*/)
     {
+        // A frame nothing changed is not drawn again: the window keeps showing the last one.
+        if (stillFrame && !stillFrame->NeedsDrawing())
+            return 0;
         // Until the screens draw into it, a frame is the cleared back buffer.
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
         Engine::RTClearParams clear;
@@ -233,6 +239,10 @@ namespace Mahjongg
         renderer->ResetBlendState();
         renderer->EndScene();
         renderer->Present();
+        ++Engine::FrameStatistics::drawnFrames;
+        ++Engine::FrameStatistics::presentedFrames;
+        if (stillFrame)
+            stillFrame->Drawn();
         return 0;
     }
 }

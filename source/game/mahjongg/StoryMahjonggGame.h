@@ -9,6 +9,7 @@
 namespace Engine
 {
     class PostprocessManager;
+    class StillFrame;
     class BlendState;
     class Timer;
     class TimerSlot;
@@ -71,6 +72,8 @@ namespace Mahjongg
         const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
+        // Whether the next render step has to draw its frame.
+        Engine::StillFrame* GetStillFrame() const { return stillFrame.get(); }
 
         // Every half second: moves the textures' clock to the tick count and lets the textures
         // check whether they have been idle long enough to suspend.
@@ -87,6 +90,7 @@ namespace Mahjongg
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
+        std::unique_ptr<Engine::StillFrame> stillFrame;
         std::unique_ptr<Misc::PartikelManager> partikelManager;
         std::shared_ptr<MahjonggPropertys> mahjonggPropertys;
         bool postProcessedFrameLogged = false;

@@ -191,7 +191,13 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         return D3DERR_INVALIDCALL;
     if (depth && (sourceWidth != destinationWidth || sourceHeight != destinationHeight))
         return D3DERR_INVALIDCALL;
-    if (!source->GetGLName() || !destination->GetGLName())
+    // A copy over the whole back buffer needs none of its pixels: while the back buffer is drawn
+    // in the window, the copy goes there, and it keeps the back buffer from moving back there no
+    // longer than drawing would.
+    const bool overOwn = colour && destination == ownBackBuffer;
+    if (overOwn && ownInWindow && source->GetGLName())
+        return CopyIntoWindow(*source);
+    if (!source->GetGLName() || (overOwn ? !colourTexture : !destination->GetGLName()))
         return D3DERR_INVALIDCALL;
 
     if (blitFramebuffers[0] == 0)
@@ -200,7 +206,10 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFramebuffers[0]);
     attach(GL_READ_FRAMEBUFFER, attachment, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffers[1]);
-    attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
+    if (overOwn)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
+    else
+        attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
     if (colour)
     {
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -223,6 +232,32 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     attach(GL_READ_FRAMEBUFFER, attachment, nullptr);
     attach(GL_DRAW_FRAMEBUFFER, attachment, nullptr);
     states.ApplyWriteMasks();
+    PrepareTarget();
+    return copied ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)
+{
+    if (blitFramebuffers[0] == 0)
+        glGenFramebuffers(2, blitFramebuffers);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFramebuffers[0]);
+    attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &source);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    // The texture holds the top row first, the window the bottom row.
+    const auto width = static_cast<GLint>(presentParameters.BackBufferWidth);
+    const auto height = static_cast<GLint>(presentParameters.BackBufferHeight);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(source.GetWidth()), static_cast<GLint>(source.GetHeight()), 0, height, width, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const bool copied = glGetError() == GL_NO_ERROR;
+    attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    states.ApplyWriteMasks();
+    targetsChanged = true;
     PrepareTarget();
     return copied ? D3D_OK : D3DERR_INVALIDCALL;
 }

@@ -34,7 +34,8 @@ using SDL_GLContext = void*;
 //   its pixels or textures: a read-back (Platform::ReadBackBuffer), a copy from or to the own
 //   surfaces (StretchRect), binding them together with textures of other targets. A new back
 //   buffer starts there too. It moves into the window at the first present kOffscreenPresents
-//   presents after the last such need (the first present for a new one).
+//   presents after the last such need (the first present for a new one). A StretchRect over the
+//   back buffer is no such need: it goes into the window while the back buffer is there.
 //
 // Orientation: the back buffer and every texture hold their top row first, as Direct3D's do, so
 // nothing above this layer flips rows. The layer's drawing code reaches that at the end of the
@@ -162,6 +163,8 @@ private:
     void ResetStates();
     void ClearTarget(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void CopyToWindow();
+    // StretchRect of a colour surface over the back buffer while it lives in the window.
+    HRESULT CopyIntoWindow(const IDirect3DSurface9& source);
 
     // Moving the back buffer between the window and the textures (DeviceWindow.cpp).
     void QueryWindowFormat();

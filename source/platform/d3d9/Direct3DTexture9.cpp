@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -148,7 +149,61 @@ struct TextureAccess
     {
         texture.Upload(level, 0, 0, texture.levels[level].width, texture.levels[level].height);
     }
+    // The whole level from texels of another texture's copy, rows packed.
+    static void UploadFrom(IDirect3DTexture9& texture, UINT level, const uint8_t* texels)
+    {
+        const IDirect3DTexture9::Level& to = texture.levels[level];
+        texture.UploadFrom(level, 0, 0, to.width, to.height, texels, static_cast<size_t>(to.width) * Platform::BytesPerTexel(texture.format));
+    }
 };
+
+namespace
+{
+    std::atomic<size_t> copyBytes{0};
+    std::atomic<size_t> scratchBytes{0};
+    std::atomic<size_t> targetBytes{0};
+    std::atomic<int> failingReadBacks{0};
+
+    // Transparent black for the levels the device gets before anything was written into them:
+    // pages of the system's zero page, read and never written, so they cost no memory. A larger
+    // need maps a larger range; the former ones stay mapped, as another thread may be reading.
+    const uint8_t* zeroTexels(size_t size)
+    {
+        static std::mutex lock;
+        static const uint8_t* zeros = nullptr;
+        static size_t mapped = 0;
+        std::lock_guard<std::mutex> held(lock);
+        if (size > mapped)
+        {
+            const size_t wanted = std::max(size, mapped * 2);
+            void* range = ::mmap(nullptr, wanted, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (range == MAP_FAILED)
+                return nullptr;
+            zeros = static_cast<const uint8_t*>(range);
+            mapped = wanted;
+        }
+        return zeros;
+    }
+
+    // Reads a level of the bound texture back in the format's own layout, rows packed.
+    bool readLevel(const GLFormat& entry, GLuint name, UINT level, uint8_t* out)
+    {
+        int failing = failingReadBacks.load();
+        while (failing > 0 && !failingReadBacks.compare_exchange_weak(failing, failing - 1))
+        {
+        }
+        if (failing != 0)
+            return false;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), entry.layout, entry.type, out);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+}
 
 namespace Platform
 {
@@ -170,6 +225,26 @@ namespace Platform
         std::lock_guard<std::mutex> held(liveLock);
         if ((liveDefaultPool()[device] += change) == 0)
             liveDefaultPool().erase(device);
+    }
+
+    size_t TextureCopyBytes()
+    {
+        return copyBytes.load();
+    }
+
+    size_t TextureScratchBytes()
+    {
+        return scratchBytes.load();
+    }
+
+    size_t RenderTargetBytes()
+    {
+        return targetBytes.load();
+    }
+
+    void FailTextureReadBacks(int count)
+    {
+        failingReadBacks.store(count);
     }
 }
 
@@ -204,6 +279,65 @@ void IDirect3DTexture9::LevelBytesDeleter::operator()(uint8_t* bytes) const
         delete[] bytes;
 }
 
+namespace
+{
+    // The scratch buffers kept between locks, the largest first. An atlas page or a glyph takes
+    // one at each lock; more than a few are rarely locked at once. Larger ones go back to the
+    // system: they are rare, and memory held for them would be held for good.
+    constexpr size_t kKeptScratchBuffers = 4;
+    constexpr size_t kLargestKeptScratch = size_t{4} << 20;
+    std::mutex scratchLock;
+}
+
+std::vector<IDirect3DTexture9::KeptScratch>& IDirect3DTexture9::ScratchBuffers()
+{
+    static std::vector<KeptScratch> kept;
+    return kept;
+}
+
+IDirect3DTexture9::LevelBytes IDirect3DTexture9::TakeScratch(size_t size, size_t& capacity)
+{
+    {
+        std::lock_guard<std::mutex> held(scratchLock);
+        std::vector<KeptScratch>& kept = ScratchBuffers();
+        // The smallest that fits: large ones stay for large locks.
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->capacity >= size && (best == kept.end() || it->capacity < best->capacity))
+                best = it;
+        if (best != kept.end())
+        {
+            LevelBytes bytes = std::move(best->bytes);
+            capacity = best->capacity;
+            kept.erase(best);
+            return bytes;
+        }
+    }
+    capacity = std::max<size_t>(size, 4096);
+    scratchBytes += capacity;
+    return AllocateLevel(capacity);
+}
+
+void IDirect3DTexture9::GiveScratch(LevelBytes bytes, size_t capacity)
+{
+    if (!bytes)
+        return;
+    if (capacity > kLargestKeptScratch)
+    {
+        scratchBytes -= capacity;
+        return;
+    }
+    std::lock_guard<std::mutex> held(scratchLock);
+    std::vector<KeptScratch>& kept = ScratchBuffers();
+    kept.push_back(KeptScratch{std::move(bytes), capacity});
+    std::sort(kept.begin(), kept.end(), [](const KeptScratch& a, const KeptScratch& b) { return a.capacity > b.capacity; });
+    while (kept.size() > kKeptScratchBuffers)
+    {
+        scratchBytes -= kept.back().capacity;
+        kept.pop_back();
+    }
+}
+
 IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levelCount, DWORD usage,
                                      D3DFORMAT format, D3DPOOL pool)
     : device(device), format(format), pool(pool), usage(usage)
@@ -216,15 +350,33 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT 
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
         level.size = static_cast<size_t>(level.width) * level.height * bytes;
-        level.bytes = AllocateLevel(level.size);
         levels.push_back(std::move(level));
+    }
+    if (AlwaysCopies())
+    {
+        for (Level& level : levels)
+        {
+            level.bytes = AllocateLevel(level.size);
+            copyBytes += level.size;
+        }
     }
     if (pool == D3DPOOL_DEFAULT)
         Platform::CountDefaultPoolResource(device, +1);
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+        for (const Level& level : levels)
+            targetBytes += level.size;
 }
 
 IDirect3DTexture9::~IDirect3DTexture9()
 {
+    for (Level& level : levels)
+    {
+        if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+            targetBytes -= level.size;
+        if (level.bytes)
+            copyBytes -= level.size;
+        GiveScratch(std::move(level.scratch), level.scratchSize);
+    }
     if (glName && device->MakeCurrent())
         glDeleteTextures(1, &glName);
     if (pool == D3DPOOL_DEFAULT)
@@ -235,6 +387,34 @@ IDirect3DTexture9::~IDirect3DTexture9()
 bool IDirect3DTexture9::OnOwnerThread() const
 {
     return device->MakeCurrent();
+}
+
+bool IDirect3DTexture9::AlwaysCopies() const
+{
+    const GLFormat* entry = find(format);
+    return pool == D3DPOOL_SYSTEMMEM || !entry || entry->widen != Widen::None;
+}
+
+bool IDirect3DTexture9::MakeCopy(UINT index)
+{
+    Level& level = levels[index];
+    if (level.bytes)
+        return true;
+    LevelBytes bytes = AllocateLevel(level.size);
+    const GLFormat* entry = find(format);
+    if (level.uploaded && glName)
+    {
+        if (!entry || !readLevel(*entry, glName, index, bytes.get()))
+            return false;
+        level.defined = true;
+    }
+    else
+    {
+        level.defined = false;
+    }
+    level.bytes = std::move(bytes);
+    copyBytes += level.size;
+    return true;
 }
 
 bool IDirect3DTexture9::CreateGLTexture()
@@ -263,19 +443,40 @@ bool IDirect3DTexture9::CreateGLTexture()
 
 void IDirect3DTexture9::Define(Level& level)
 {
-    if (!level.defined)
+    if (!level.defined && level.bytes)
         std::memset(level.bytes.get(), 0, level.size);
     level.defined = true;
+}
+
+namespace
+{
+    // The bytes of a level in the layout its uploads take.
+    size_t zeroBytes(const GLFormat& entry, UINT width, UINT height)
+    {
+        return static_cast<size_t>(width) * height * (entry.widen != Widen::None ? 4 : entry.bytes);
+    }
 }
 
 uint32_t IDirect3DTexture9::GetGLName()
 {
     for (UINT i = 0; glName && i < levels.size(); ++i)
     {
-        if (!levels[i].uploaded)
+        if (levels[i].uploaded)
+            continue;
+        if (levels[i].bytes)
         {
             Define(levels[i]);
             Upload(i, 0, 0, levels[i].width, levels[i].height);
+        }
+        else if (const GLFormat* entry = find(format))
+        {
+            // Nothing written yet and no copy to write from: transparent black.
+            glBindTexture(GL_TEXTURE_2D, glName);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), entry->internalFormat, static_cast<GLsizei>(levels[i].width),
+                         static_cast<GLsizei>(levels[i].height), 0, entry->layout, entry->type, zeroTexels(zeroBytes(*entry, levels[i].width, levels[i].height)));
+            glBindTexture(GL_TEXTURE_2D, 0);
+            levels[i].uploaded = true;
         }
     }
     return glName;
@@ -284,45 +485,84 @@ uint32_t IDirect3DTexture9::GetGLName()
 void IDirect3DTexture9::Upload(UINT index, UINT left, UINT top, UINT right, UINT bottom)
 {
     const GLFormat* entry = find(format);
-    if (!entry || !glName || top >= bottom || left >= right)
-        return;
     Level& level = levels[index];
-    const bool whole = !level.uploaded;
-    if (whole)
+    if (!entry || !level.bytes)
+        return;
+    // The device has nothing of the level yet: the copy goes up whole.
+    if (!level.uploaded)
     {
         left = 0;
         top = 0;
         right = level.width;
         bottom = level.height;
     }
+    const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
+    UploadFrom(index, left, top, right, bottom, level.bytes.get() + top * rowBytes + static_cast<size_t>(left) * entry->bytes, rowBytes);
+}
+
+void IDirect3DTexture9::UploadFrom(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes)
+{
+    const GLFormat* entry = find(format);
+    if (!entry || !glName || top >= bottom || left >= right)
+        return;
     const UINT columns = right - left;
     const UINT rows = bottom - top;
-    const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
-    const uint8_t* texels = level.bytes.get() + top * rowBytes + static_cast<size_t>(left) * entry->bytes;
-    // Only the rectangle goes up: OpenGL steps from row to row of the level's copy by itself.
-    GLint rowLength = columns == level.width ? 0 : static_cast<GLint>(level.width);
     std::vector<uint8_t> converted;
-    GLenum layout = entry->layout;
-    GLenum type = entry->type;
     if (entry->widen != Widen::None)
     {
         converted.resize(static_cast<size_t>(columns) * rows * 4);
         for (UINT y = 0; y < rows; ++y)
             widen(*entry, texels + y * rowBytes, columns, converted.data() + static_cast<size_t>(y) * columns * 4);
         texels = converted.data();
-        rowLength = 0;
+        rowBytes = static_cast<size_t>(columns) * 4;
     }
+    UploadRaw(index, left, top, right, bottom, texels, rowBytes, entry->layout, entry->type, entry->widen != Widen::None ? 4 : entry->bytes);
+}
+
+void IDirect3DTexture9::UploadRaw(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes,
+                                  uint32_t layout, uint32_t type, UINT bytes)
+{
+    const GLFormat* entry = find(format);
+    if (!entry || !glName || top >= bottom || left >= right || bytes == 0)
+        return;
+    Level& level = levels[index];
+    const UINT columns = right - left;
+    const UINT rows = bottom - top;
+    const size_t packed = static_cast<size_t>(columns) * bytes;
+    // Only the rectangle goes up: OpenGL steps from row to row of the source by itself, given
+    // the row length in texels or, for rows padded to a multiple of a few bytes, the padding.
+    GLint rowLength = 0;
+    GLint alignment = 1;
+    if (rowBytes != packed && rowBytes % bytes == 0)
+        rowLength = static_cast<GLint>(rowBytes / bytes);
+    for (const GLint padded : {2, 4, 8})
+        if (rowBytes != packed && rowBytes % bytes != 0 && rowBytes == (packed + padded - 1) / padded * padded)
+            alignment = padded;
+    const bool stepsByItself = rowBytes == packed || rowLength != 0 || alignment != 1;
     glBindTexture(GL_TEXTURE_2D, glName);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!level.uploaded && !(stepsByItself && columns == level.width && rows == level.height))
+    {
+        // Only a part comes: the rest of the level is transparent black until written.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
+                     static_cast<GLsizei>(level.height), 0, entry->layout, entry->type, zeroTexels(zeroBytes(*entry, level.width, level.height)));
+        level.uploaded = true;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    // Row 0 of OpenGL's texture is row 0 of the copy, the top row: nothing is flipped.
-    if (whole)
+    // Row 0 of OpenGL's texture is row 0 of the source, the top row: nothing is flipped.
+    if (!level.uploaded && stepsByItself)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
                      static_cast<GLsizei>(level.height), 0, layout, type, texels);
-    else
+    else if (stepsByItself)
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left), static_cast<GLint>(top),
                         static_cast<GLsizei>(columns), static_cast<GLsizei>(rows), layout, type, texels);
+    else
+        for (UINT y = 0; y < rows; ++y)
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left), static_cast<GLint>(top + y),
+                            static_cast<GLsizei>(columns), 1, layout, type, texels + y * rowBytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     level.uploaded = true;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && index == 0 && levels.size() > 1)
     {
@@ -374,15 +614,29 @@ HRESULT IDirect3DTexture9::LockRect(UINT index, D3DLOCKED_RECT* locked, const RE
         right = rect->right;
         bottom = rect->bottom;
     }
-    // A DISCARD lock of the whole level leaves nothing to keep; any other lock keeps the
-    // texels around it, which are transparent black until written.
-    if ((flags & D3DLOCK_DISCARD) && left == 0 && top == 0 && right == static_cast<LONG>(level.width) &&
-        bottom == static_cast<LONG>(level.height))
-        level.defined = true;
-    Define(level);
+    // Any lock but DISCARD may read what is there: the level keeps a copy from now on.
+    if (!level.bytes && !(flags & D3DLOCK_DISCARD) && !MakeCopy(index))
+        return D3DERR_NOTAVAILABLE;
     const UINT bytes = Platform::BytesPerTexel(format);
-    locked->Pitch = static_cast<int32_t>(level.width * bytes);
-    locked->pBits = level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
+    if (level.bytes)
+    {
+        // A DISCARD lock of the whole level leaves nothing to keep; any other lock keeps the
+        // texels around it, which are transparent black until written.
+        if ((flags & D3DLOCK_DISCARD) && left == 0 && top == 0 && right == static_cast<LONG>(level.width) &&
+            bottom == static_cast<LONG>(level.height))
+            level.defined = true;
+        Define(level);
+        locked->Pitch = static_cast<int32_t>(level.width * bytes);
+        locked->pBits = level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
+    }
+    else
+    {
+        // The texels around the rectangle stay on the device.
+        const size_t rowBytes = static_cast<size_t>(right - left) * bytes;
+        level.scratch = TakeScratch(rowBytes * static_cast<size_t>(bottom - top), level.scratchSize);
+        locked->Pitch = static_cast<int32_t>(rowBytes);
+        locked->pBits = level.scratch.get();
+    }
     level.locked = true;
     level.lockFlags = flags;
     level.lockLeft = static_cast<UINT>(left);
@@ -398,9 +652,68 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT index)
         return D3DERR_INVALIDCALL;
     Level& level = levels[index];
     level.locked = false;
+    if (level.scratch)
+    {
+        if (!(level.lockFlags & D3DLOCK_READONLY))
+            UploadFrom(index, level.lockLeft, level.lockTop, level.lockRight, level.lockBottom, level.scratch.get(),
+                       static_cast<size_t>(level.lockRight - level.lockLeft) * Platform::BytesPerTexel(format));
+        GiveScratch(std::move(level.scratch), level.scratchSize);
+        return D3D_OK;
+    }
     if (!(level.lockFlags & D3DLOCK_READONLY))
         Upload(index, level.lockLeft, level.lockTop, level.lockRight, level.lockBottom);
     return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::LoadFromMemory(UINT index, const RECT* rect, const void* source, D3DFORMAT sourceFormat, UINT pitch)
+{
+    if (!source || index >= levels.size() || !OnOwnerThread() || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+        return D3DERR_INVALIDCALL;
+    Level& level = levels[index];
+    const RECT all{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
+    const RECT area = rect ? *rect : all;
+    if (level.locked || area.left < 0 || area.top < 0 || area.right > all.right || area.bottom > all.bottom ||
+        area.left >= area.right || area.top >= area.bottom)
+        return D3DERR_INVALIDCALL;
+    const bool same = sourceFormat == format;
+    const bool opaqueSource = sourceFormat == D3DFMT_R8G8B8 || sourceFormat == D3DFMT_A8R8G8B8;
+    const bool wideTarget = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    if (!same && !(opaqueSource && wideTarget))
+        return D3DERR_INVALIDCALL;
+    const auto* in = static_cast<const uint8_t*>(source);
+    const UINT columns = static_cast<UINT>(area.right - area.left);
+    const UINT rows = static_cast<UINT>(area.bottom - area.top);
+    const UINT sourceBytes = Platform::BytesPerTexel(sourceFormat);
+    // Straight from the source: no copy to keep in step, and a layout OpenGL takes as it is.
+    const GLFormat* entry = find(format);
+    if (!level.bytes && glName && entry && entry->widen == Widen::None)
+    {
+        const bool threeBytes = sourceFormat == D3DFMT_R8G8B8;
+        UploadRaw(index, static_cast<UINT>(area.left), static_cast<UINT>(area.top), static_cast<UINT>(area.right),
+                  static_cast<UINT>(area.bottom), in, pitch, threeBytes ? GL_BGR : entry->layout, threeBytes ? GL_UNSIGNED_BYTE : entry->type,
+                  sourceBytes);
+        return D3D_OK;
+    }
+    D3DLOCKED_RECT locked{};
+    const HRESULT result = LockRect(index, &locked, &area, 0);
+    if (FAILED(result))
+        return result;
+    auto* out = static_cast<uint8_t*>(locked.pBits);
+    const UINT bytes = Platform::BytesPerTexel(format);
+    for (UINT y = 0; y < rows; ++y, in += pitch, out += locked.Pitch)
+    {
+        if (same)
+        {
+            std::memcpy(out, in, static_cast<size_t>(columns) * bytes);
+            continue;
+        }
+        for (UINT x = 0; x < columns; ++x)
+        {
+            std::memcpy(out + x * 4, in + x * sourceBytes, 3);
+            out[x * 4 + 3] = sourceBytes == 4 ? in[x * 4 + 3] : 0xFF;
+        }
+    }
+    return UnlockRect(index);
 }
 
 HRESULT IDirect3DTexture9::SetPrivateData(const GUID& key, const void* data, DWORD size, DWORD)
@@ -546,6 +859,11 @@ HRESULT IDirect3DDevice9::UpdateTexture(IDirect3DTexture9* source, IDirect3DText
         auto& from = TextureAccess::LevelOf(*source, i);
         auto& to = TextureAccess::LevelOf(*destination, i);
         TextureAccess::Define(*source, from);
+        if (!to.bytes)
+        {
+            TextureAccess::UploadFrom(*destination, i, from.bytes.get());
+            continue;
+        }
         std::memcpy(to.bytes.get(), from.bytes.get(), to.size);
         to.defined = true;
         TextureAccess::Upload(*destination, i);

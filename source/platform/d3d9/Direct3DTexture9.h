@@ -13,13 +13,18 @@ struct RECT;
 
 // Stand-in for a Direct3D 9 texture on OpenGL 3.3.
 //
-// Every level keeps a copy of its texels in the Direct3D format's own byte layout, top row first:
-// LockRect hands out a pointer into that copy, so code that reads and writes texels sees exactly
-// the bytes Direct3D would give it. A lock that is not read-only uploads the locked rectangle to
-// the OpenGL texture at UnlockRect; a DISCARD lock keeps the texels outside the locked rectangle.
-// System-memory textures have the copy only. Render targets and depth-stencil textures cannot be
-// locked; GetRenderTargetData copies them into a system-memory texture and UpdateTexture brings
-// such a texture back.
+// A level's texels live in the OpenGL texture. A level keeps a copy of them in the Direct3D
+// format's own byte layout, top row first, only once someone needs it: LockRect then hands out a
+// pointer into that copy, so code that reads and writes texels sees exactly the bytes Direct3D
+// would give it. The copy is made by the first lock that is not DISCARD, from the device's texels
+// (read back) or, for a level never written, as transparent black; it stays from then on. A
+// DISCARD lock of a level without copy hands out a buffer for the locked rectangle alone (reused
+// from lock to lock), whose rows lie the rectangle's width apart. A lock that is not read-only
+// uploads the locked rectangle to the OpenGL texture at UnlockRect; a DISCARD lock keeps the
+// texels outside the locked rectangle. System-memory textures, and formats OpenGL cannot take as
+// they are, always have the copy (system memory has nothing else). Render targets and
+// depth-stencil textures cannot be locked; GetRenderTargetData copies them into a system-memory
+// texture and UpdateTexture brings such a texture back.
 //
 // The texture holds a reference on its device. Calls from a thread that does not own the device
 // fail with D3DERR_INVALIDCALL.
@@ -42,6 +47,13 @@ public:
     // The OpenGL texture name (0 in system memory), for the layer's drawing code; levels that
     // were never written reach the texture first, as transparent black.
     uint32_t GetGLName();
+    // Whether the level keeps a copy of its texels in memory.
+    bool HasCopy(UINT level) const { return level < levels.size() && levels[level].bytes != nullptr; }
+    // For D3DXLoadSurfaceFromMemory: writes texels of sourceFormat, rows pitch bytes apart, the
+    // top row first, into the rectangle of a level (null: all of it). A8R8G8B8 and R8G8B8 (blue,
+    // green, red bytes) go into A8R8G8B8 and X8R8G8B8 levels, any format into its own; a level
+    // without copy gets them straight from the source's memory. Not for render targets.
+    HRESULT LoadFromMemory(UINT level, const RECT* rect, const void* source, D3DFORMAT sourceFormat, UINT pitch);
 
 private:
     friend class Platform::RefCounted<IDirect3DTexture9>;
@@ -58,16 +70,31 @@ private:
     using LevelBytes = std::unique_ptr<uint8_t[], LevelBytesDeleter>;
     // Uncleared bytes for a level.
     static LevelBytes AllocateLevel(size_t size);
+    // A buffer of at least size bytes for a DISCARD lock of a level without copy (its capacity
+    // into capacity), and back again after the unlock: a few are kept for the next locks.
+    static LevelBytes TakeScratch(size_t size, size_t& capacity);
+    static void GiveScratch(LevelBytes bytes, size_t capacity);
+    struct KeptScratch
+    {
+        LevelBytes bytes;
+        size_t capacity;
+    };
+    // The kept ones, the largest first; under the scratch lock.
+    static std::vector<KeptScratch>& ScratchBuffers();
 
     struct Level
     {
         UINT width = 0;
         UINT height = 0;
-        // Made without clearing: most levels are written whole right away. Until defined, the
-        // level is transparent black, which the first lock that keeps texels writes out.
+        // The copy, null while the level keeps none. Made without clearing: most levels are
+        // written whole right away. Until defined, the level is transparent black, which the
+        // first lock that keeps texels writes out.
         LevelBytes bytes;
         size_t size = 0;
         bool defined = false;
+        // The buffer of a DISCARD lock of a level without copy, while locked.
+        LevelBytes scratch;
+        size_t scratchSize = 0;
         // The OpenGL texture holds the level.
         bool uploaded = false;
         bool locked = false;
@@ -85,7 +112,18 @@ private:
     // Uploads the rectangle [left, right) x [top, bottom) of a level from the copy; the whole
     // level the first time.
     void Upload(UINT level, UINT left, UINT top, UINT right, UINT bottom);
+    // Uploads the rectangle from texels whose rows lie rowBytes apart, texels pointing at its
+    // top left; a level the device has not had yet gets its other texels as transparent black.
+    void UploadFrom(UINT level, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes);
+    // The same from texels in an OpenGL layout and type of bytes per texel of its own.
+    void UploadRaw(UINT level, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes,
+                   uint32_t layout, uint32_t type, UINT bytes);
     void Define(Level& level);
+    // Gives the level a copy, from the device's texels where it has them; false when reading
+    // them back failed (the level then stays without copy).
+    bool MakeCopy(UINT level);
+    // System memory and formats that OpenGL cannot read back as they are keep their copies.
+    bool AlwaysCopies() const;
     bool OnOwnerThread() const;
 
     IDirect3DDevice9* device;
@@ -145,6 +183,16 @@ namespace Platform
 {
     // Bytes per texel of a texture format the layer can make; 0 for any other.
     UINT BytesPerTexel(D3DFORMAT format);
+
+    // What the textures hold in memory besides the device's own storage: the bytes of the
+    // levels' copies, and the bytes of the buffers kept for locks of levels without copy.
+    size_t TextureCopyBytes();
+    size_t TextureScratchBytes();
+    // The bytes of the device's storage of render-target and depth-stencil textures.
+    size_t RenderTargetBytes();
+    // The next count read-backs of texels from the device fail, as a driver's can: tests
+    // provoke it. A negative count fails every one until it is set again.
+    void FailTextureReadBacks(int count);
 
     // The live default-pool resources of a device (which Direct3D loses with the device): its
     // textures in the default pool and its vertex buffers. All must be let go before a reset.

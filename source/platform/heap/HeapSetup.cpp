@@ -1,6 +1,15 @@
 #include "platform/heap/HeapSetup.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator handed out and not freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace Platform
 {
@@ -12,6 +21,15 @@ namespace Platform
         // Blocks up to the C library's largest setting come from its heap, so a whole file's
         // bytes are reused from one load to the next instead of being mapped and unmapped anew.
         constexpr int kMmapThreshold = 32 * 1024 * 1024;
+        // What the heap grows by at once for huge pages: more than the program's libraries take
+        // with malloc while it runs (the driver's textures and targets, the sound library's
+        // buffers). Address space only, until written.
+        constexpr size_t kHugeRegion = size_t(128) << 20;
+        constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+        // The C library's own default for the extra it takes whenever the heap grows.
+        constexpr int kDefaultTopPad = 128 * 1024;
+
+        HugePageRange hugeRange;
     }
 
     void RetainFreedHeap()
@@ -20,6 +38,50 @@ namespace Platform
         // slower. Small blocks are the small-block heap's, which never hands memory back.
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
         mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    }
+
+    HugePageRange BackHeapWithHugePages()
+    {
+        if (hugeRange.end != hugeRange.begin)
+            return hugeRange;
+        // A block below the mmap threshold that does not fit the heap's free top grows it by its
+        // size and the top pad; freed, it stays as the free top (the trim threshold is far above).
+        const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+        mallopt(M_TOP_PAD, static_cast<int>(kHugeRegion));
+        const size_t probeSize = static_cast<size_t>(kMmapThreshold) / 2;
+        void* const probe = std::malloc(probeSize);
+        const auto grown = reinterpret_cast<uintptr_t>(sbrk(0));
+        // Another allocator, or a heap that could not grow and took the block from elsewhere. The
+        // block starts in what was the free top, below the old end.
+        const auto at = reinterpret_cast<uintptr_t>(probe);
+        const bool carved = probe && before != static_cast<uintptr_t>(-1) && grown >= before + kHugeRegion / 2 &&
+                            at + probeSize <= grown && at + probeSize > before;
+        std::free(probe);
+        mallopt(M_TOP_PAD, kDefaultTopPad);
+        if (!carved)
+            return {};
+        const uintptr_t begin = (before + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = grown & ~(kHugePage - 1);
+        if (end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
+            return {};
+        hugeRange = {begin, end};
+        return hugeRange;
+    }
+
+    HugePageRange HeapHugePageRange()
+    {
+        return hugeRange;
+    }
+
+    size_t CHeapBytesInUse()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' allocator serves malloc and keeps its own count.
+        return __sanitizer_get_current_allocated_bytes();
+#else
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+#endif
     }
 
     HeapStatistics ProgramHeapStatistics()

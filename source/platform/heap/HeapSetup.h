@@ -12,8 +12,28 @@ namespace Platform
     // reading itself. Call it first thing in main, before anything allocates much.
     void RetainFreedHeap();
 
+    // The range of the C library's heap whose pages the system backs with huge pages on first
+    // touch; empty where there is none (another allocator, or the system refused).
+    struct HugePageRange
+    {
+        uintptr_t begin = 0;
+        uintptr_t end = 0;
+    };
+    // Grows the C library's heap once by a region of address space whose pages come as huge
+    // pages: large blocks (a decoded image, a texture's storage in the driver, an atlas page)
+    // are carved from it, and the first write to a fresh 4 KB page costs as much as a thousand
+    // writes to a mapped one on a virtual machine, to a huge page a few. Untouched, the region
+    // costs no memory. Call it right after RetainFreedHeap, which keeps blocks of up to 32 MB in
+    // that heap and keeps them after they are freed.
+    HugePageRange BackHeapWithHugePages();
+    HugePageRange HeapHugePageRange();
+
     // What the program's small-block heap holds; all zero where operator new does not use it.
     HeapStatistics ProgramHeapStatistics();
+
+    // The bytes of the C library's heap handed out and not freed (what every library of the
+    // process took with malloc, larger blocks of operator new among them).
+    size_t CHeapBytesInUse();
 
     // How often the calling thread has called operator new; -1 where the program's heap does not
     // serve it (the sanitizers bring their own). Benchmarks read it to show a path allocates nothing.

@@ -395,6 +395,16 @@ namespace D3D9
         return true;
     }
 
+    uint64_t D3D9Renderer::GetTextureCopyBytes() const
+    {
+        return Platform::TextureCopyBytes() + Platform::TextureScratchBytes();
+    }
+
+    uint64_t D3D9Renderer::GetRenderTargetBytes() const
+    {
+        return Platform::RenderTargetBytes();
+    }
+
     // ---- the back buffer as a texture ----
 
     std::shared_ptr<Engine::RenderTarget> D3D9Renderer::GetOriginalRenderTarget()

@@ -63,6 +63,9 @@ namespace D3D9
         // it until it is asked for again. Empty without a device.
         std::shared_ptr<Engine::RenderTarget> GetOriginalRenderTarget() override;
         std::shared_ptr<Engine::RenderTarget> GetOriginalDepthStencil() override;
+        // The Direct3D 9 stand-in's counts, for every device of the process.
+        uint64_t GetTextureCopyBytes() const override;
+        uint64_t GetRenderTargetBytes() const override;
         // Checked against the back-buffer format; false before there is a Direct3D object.
         bool IsVertexTextureFormatSupported(const Engine::DisplayFormat::Enumeration& format) override;
 

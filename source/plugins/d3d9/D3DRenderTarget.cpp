@@ -170,6 +170,17 @@ namespace D3D9
         return copied;
     }
 
+    bool D3DRenderTarget::Exchange(Engine::RenderTarget& other)
+    {
+        auto* theirs = dynamic_cast<D3DRenderTarget*>(&other);
+        if (!theirs || theirs == this || !IsCompatible(other) || IsBound() || other.IsBound() || suspendable != other.IsSuspendable())
+            return false;
+        std::swap(texture, theirs->texture);
+        std::swap(surface, theirs->surface);
+        std::swap(viewport, theirs->viewport);
+        return true;
+    }
+
     bool D3DRenderTarget::Create(const Engine::Texture2DInfo& info, bool canSuspend)
     {
         if (IsBound())

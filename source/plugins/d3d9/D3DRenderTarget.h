@@ -69,6 +69,8 @@ namespace D3D9
         bool IsCompatible(const Engine::RenderTarget& other) const override;
         // Copies the other's top level into this one's; nothing happens when they do not match.
         bool CopyFrom(const Engine::RenderTarget& other) override;
+        // Trades textures and surfaces with another Direct3D target of the same kind.
+        bool Exchange(Engine::RenderTarget& other) override;
 
         bool Create(const Engine::Texture2DInfo& info, bool suspendable) override;
         bool Create(const bool& shaderReadable, const Engine::DisplayFormat::Enumeration& format, const cml::vector2i& size,

@@ -217,15 +217,43 @@ namespace D3D9
         return false;
     }
 
+    bool D3DTexture2D::uploadRowsInPlace(Engine::DecodedImage& image, const Engine::RECTANGLE<int>& all)
+    {
+        const D3DFORMAT format = deviceFormat();
+        const uint8_t* rows = nullptr;
+        size_t pitch = 0;
+        int32_t bytes = 0;
+        if (isDefaultPool() || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) || !image.TexelRowsInPlace(rows, pitch, bytes))
+            return false;
+        IDirect3DSurface9* surface = nullptr;
+        if (FAILED(mainTexture->GetSurfaceLevel(0, &surface)))
+            return false;
+        const RECT area{all.left, all.top, all.right, all.bottom};
+        const HRESULT result = D3DXLoadSurfaceFromMemory(surface, nullptr, &area, rows, bytes == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8,
+                                                         static_cast<UINT>(pitch), nullptr, nullptr, D3DX_FILTER_NONE, 0);
+        surface->Release();
+        return SUCCEEDED(result);
+    }
+
     void D3DTexture2D::uploadImage(Engine::DecodedImage& image)
     {
         if (!image.ok)
             return;
         const Engine::RECTANGLE<int> all(0, 0, std::min(imageWidth, image.width), std::min(imageHeight, image.height));
-        if (all.GetWidth() <= 0 || all.GetHeight() <= 0 || !lockImpl(all, Engine::LockFlags::DISCARD | Engine::LockFlags::WRITE, 0))
+        if (all.GetWidth() <= 0 || all.GetHeight() <= 0)
             return;
-        // Writing texels makes the texture keep them, as every texel write does.
-        SetCanSuspend(false);
+        // Colour keys read the texels right after: such a texture keeps a copy, written now.
+        // Any other goes to the device straight from the decoder's rows and keeps none. Either
+        // way it can be suspended, as it can be decoded again.
+        const bool keyed = colorKey.hasAlpha0Color || colorKey.alphaRandColor;
+        if (!keyed && uploadRowsInPlace(image, all))
+        {
+            image.ReleaseTexels();
+            return;
+        }
+        const int32_t flags = keyed ? Engine::LockFlags::WRITE : Engine::LockFlags::DISCARD | Engine::LockFlags::WRITE;
+        if (!lockImpl(all, flags, 0))
+            return;
         const D3DFORMAT format = deviceFormat();
         auto* bits = static_cast<uint8_t*>(lockedBits.pBits);
         const auto pitch = static_cast<size_t>(lockedBits.Pitch);
@@ -252,7 +280,7 @@ namespace D3D9
         // reuse its memory instead of faulting in fresh pages.
         image.ReleaseTexels();
         const int32_t previousFlags = lockFlags;
-        lockFlags = Engine::LockFlags::DISCARD | Engine::LockFlags::WRITE;
+        lockFlags = flags;
         unlockImpl(0);
         lockFlags = previousFlags;
     }
@@ -326,7 +354,7 @@ namespace D3D9
         }
         IDirect3DTexture9* target = stagingTexture ? stagingTexture : mainTexture;
         const RECT area{rect.left, rect.top, rect.right, rect.bottom};
-        if (FAILED(target->LockRect(level, &lockedBits, &area, toD3DLockFlags(flags))))
+        if (FAILED(lockLevel(target, level, area, toD3DLockFlags(flags))))
         {
             releaseCom(stagingTexture);
             return false;
@@ -353,12 +381,35 @@ namespace D3D9
         return SUCCEEDED(result);
     }
 
+    HRESULT D3DTexture2D::lockLevel(IDirect3DTexture9* target, UINT level, const RECT& area, DWORD flags)
+    {
+        const HRESULT result = target->LockRect(level, &lockedBits, &area, flags);
+        if (result != D3DERR_NOTAVAILABLE)
+            return result;
+        // The device did not give the texels back: they read as transparent, and what is
+        // written under the lock still reaches the device.
+        if (!readBackRefused)
+        {
+            readBackRefused = true;
+            Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::lockImpl", L" the device refused to read back ",
+                        GetName(), L" ", fileName, L": its texels read as transparent");
+        }
+        const HRESULT retried = target->LockRect(level, &lockedBits, &area, flags | D3DLOCK_DISCARD);
+        if (FAILED(retried))
+            return retried;
+        const size_t rowBytes = static_cast<size_t>(area.right - area.left) * Platform::BytesPerTexel(target->GetFormat());
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::memset(static_cast<uint8_t*>(lockedBits.pBits) + static_cast<size_t>(y - area.top) * static_cast<size_t>(lockedBits.Pitch), 0,
+                        rowBytes);
+        return retried;
+    }
+
     bool D3DTexture2D::withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags, const std::function<bool()>& access)
     {
         if (!mainTexture)
             return false;
         const RECT one{x, y, x + 1, y + 1};
-        if (FAILED(mainTexture->LockRect(0, &lockedBits, &one, flags)))
+        if (FAILED(lockLevel(mainTexture, 0, one, flags)))
             return false;
         lockedWidth = lockedHeight = 1;
         lockCount = 1;
@@ -444,6 +495,31 @@ namespace D3D9
         const auto pitch = static_cast<size_t>(lockedBits.Pitch);
         for (int32_t y = 1; y < lockedHeight; ++y)
             std::memcpy(first + static_cast<size_t>(y) * pitch, first, rowBytes);
+        return true;
+    }
+
+    bool D3DTexture2D::setLockedTexelsImpl(const uint8_t* rgba, size_t pitch)
+    {
+        SetCanSuspend(false);
+        if (lockedWidth <= 0 || lockedHeight <= 0 || !lockedBits.pBits)
+            return false;
+        const D3DFORMAT format = deviceFormat();
+        if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+            return Texture2D::setLockedTexelsImpl(rgba, pitch);
+        auto* row = static_cast<uint8_t*>(lockedBits.pBits);
+        for (int32_t y = 0; y < lockedHeight; ++y, rgba += pitch, row += lockedBits.Pitch)
+        {
+            for (int32_t x = 0; x < lockedWidth; ++x)
+            {
+                // Blue, green, red, alpha in memory.
+                const uint8_t* in = rgba + static_cast<size_t>(x) * 4;
+                uint8_t* out = row + static_cast<size_t>(x) * 4;
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
         return true;
     }
 

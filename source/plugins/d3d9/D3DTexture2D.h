@@ -8,6 +8,7 @@
 #include <memory>
 
 class IDirect3DTexture9;
+struct RECT;
 
 namespace D3D9
 {
@@ -54,6 +55,8 @@ namespace D3D9
         bool setLockedTexelImpl(const Engine::ColorRGBA& colour, const int32_t& x, const int32_t& y) override;
         // The colour is converted once and its bytes repeated over the locked rows.
         bool fillLockedImpl(const Engine::ColorRGBA& colour) override;
+        // 32-bit formats take the bytes as they are, in their own order.
+        bool setLockedTexelsImpl(const uint8_t* rgba, size_t pitch) override;
 
     private:
         HRESULT createDeviceTexture(int32_t width, int32_t height, int32_t levels);
@@ -64,7 +67,12 @@ namespace D3D9
         D3DFORMAT deviceFormat() const;
         // Writes the decoded texels (red, green, blue, alpha bytes) into the device texture.
         void uploadImage(Engine::DecodedImage& image);
+        // The decoder's rows straight to the device, where the texture's format takes them.
+        bool uploadRowsInPlace(Engine::DecodedImage& image, const Engine::RECTANGLE<int>& all);
         bool createFromImage(const wchar_t* where, Engine::DecodedImage& image);
+        // LockRect into lockedBits; a level the device refuses to read back is handed out as
+        // transparent black, with one warning for the texture.
+        HRESULT lockLevel(IDirect3DTexture9* target, UINT level, const RECT& area, DWORD flags);
         // Locks the one texel (x, y) of level 0 and runs access on it as texel (0, 0).
         bool withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags, const std::function<bool()>& access);
 
@@ -73,6 +81,7 @@ namespace D3D9
         D3DLOCKED_RECT lockedBits{};
         D3D9Renderer* d3dRenderer;
         bool deviceSignalsConnected = false;
+        bool readBackRefused = false;
     };
 
     // The Direct3D 9 texture manager: makes D3DTexture2D objects and keeps them by name.

@@ -73,6 +73,26 @@ namespace Font
             unsigned grays = 255;
         };
 
+        // White texels whose alpha is the coverage, written as bytes into one rectangle upload;
+        // the buffer stays with the font for its next glyph.
+        void writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const BitmapPixels& pixels,
+                        std::vector<uint8_t>& texels)
+        {
+            const auto columns = static_cast<size_t>(rect.GetWidth());
+            const auto rows = static_cast<size_t>(rect.GetHeight());
+            texels.resize(columns * rows * 4);
+            uint8_t* out = texels.data();
+            for (size_t y = 0; y < rows; ++y)
+                for (size_t x = 0; x < columns; ++x, out += 4)
+                {
+                    out[0] = 0xFF;
+                    out[1] = 0xFF;
+                    out[2] = 0xFF;
+                    out[3] = pixels.At(static_cast<int32_t>(x), static_cast<int32_t>(y));
+                }
+            texture.SetTexels(rect, texels.data(), columns * 4, 0);
+        }
+
         bool insertInto(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
                         uint32_t height)
         {
@@ -217,6 +237,12 @@ namespace Font
     {
         Platform::CriticalSectionLock guard(atlasLock);
         return atlasTextures;
+    }
+
+    uint64_t FreetypeFontFactory::GetAtlasBytes() const
+    {
+        Platform::CriticalSectionLock guard(atlasLock);
+        return static_cast<uint64_t>(atlasTextures.size()) * textureSize * textureSize * 4;
     }
 
     int32_t FreetypeFontFactory::OnDisplayModeChanged(const Engine::DisplayModeFullscreen&)
@@ -558,15 +584,8 @@ namespace Font
         {
             const Engine::RECTANGLE<int> rect(static_cast<int>(entry.textureRect.left), static_cast<int>(entry.textureRect.top),
                                               static_cast<int>(entry.textureRect.right), static_cast<int>(entry.textureRect.bottom));
-            if (!entry.texture || !entry.texture->Lock(rect, Engine::LockFlags::READ_WRITE, 0))
-                return true;
-            for (int32_t y = 0; y < rows; ++y)
-                for (int32_t x = 0; x < bw; ++x)
-                {
-                    const uint8_t v = pixels.At(x, y);
-                    entry.texture->SetLockedTexel(Engine::ColorRGBA(1.0f, 1.0f, 1.0f, static_cast<float>(v) / 255.0f), x, y);
-                }
-            entry.texture->Unlock(0);
+            if (entry.texture)
+                writeGlyph(*entry.texture, rect, pixels, glyphTexels);
             return true;
         }
         // Only the distance field reads the point sets.

@@ -53,6 +53,8 @@ namespace Font
         void ReleaseTextures(TextureList textures);
         // The atlas textures, oldest first.
         TextureList GetAtlasTextures() const;
+        // Every atlas texture is TEXTURE_SIZE squared, four bytes a texel.
+        uint64_t GetAtlasBytes() const override;
 
         int32_t OnDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
         int32_t OnRendererDestroyed();
@@ -172,6 +174,8 @@ namespace Font
         bool lastingFailure = false;
         bool pixelModeLogged = false;
         std::set<uint16_t> givenUp;
+        // The texels of the glyph being written, kept for the next one.
+        std::vector<uint8_t> glyphTexels;
         Engine::ReadWriteLock lock;
     };
 }

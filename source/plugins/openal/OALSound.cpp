@@ -278,4 +278,9 @@ namespace OpenAL
         const auto found = banks.find(name);
         return found == banks.end() ? nullptr : found->second;
     }
+
+    uint64_t OALSound::GetBufferBytes() const
+    {
+        return OALWave::BufferBytes();
+    }
 }

@@ -41,6 +41,7 @@ namespace OpenAL
 
         // Opens the device once and reads the sound definition document.
         bool Init() override;
+        uint64_t GetBufferBytes() const override;
         // An OPENAL_PARAMS element.
         bool load(const Engine::XML::Node& node);
         void Update(const float& elapsedSeconds) override;

@@ -6,10 +6,43 @@
 
 #include <AL/al.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace OpenAL
 {
+    namespace
+    {
+        std::atomic<uint64_t> bufferBytes{0};
+
+        // The bytes OpenAL holds for a buffer, as it reports them.
+        ALint sizeOf(ALuint buffer)
+        {
+            ALint size = 0;
+            alGetBufferi(buffer, AL_SIZE, &size);
+            return size;
+        }
+
+        void fillBuffer(ALuint buffer, ALenum format, const void* data, ALsizei size, ALsizei rate)
+        {
+            const ALint before = sizeOf(buffer);
+            alBufferData(buffer, format, data, size, rate);
+            bufferBytes += static_cast<uint64_t>(sizeOf(buffer));
+            bufferBytes -= static_cast<uint64_t>(before);
+        }
+
+        void deleteBuffer(ALuint& buffer)
+        {
+            bufferBytes -= static_cast<uint64_t>(sizeOf(buffer));
+            alDeleteBuffers(1, &buffer);
+        }
+    }
+
+    uint64_t OALWave::BufferBytes()
+    {
+        return bufferBytes.load();
+    }
+
     float& BufferNSeconds()
     {
         static float seconds = 1.0f;
@@ -33,7 +66,7 @@ namespace OpenAL
         }
         if (buffer != none)
         {
-            alDeleteBuffers(1, &buffer);
+            deleteBuffer(buffer);
             CheckALError(L"OpenAL::OALWave::~OALWave");
         }
     }
@@ -56,8 +89,8 @@ namespace OpenAL
             buffer = none;
         else
         {
-            alBufferData(buffer, format, wave->data.get(), static_cast<ALsizei>(wave->dataSize),
-                         static_cast<ALsizei>(wave->format.samplesPerSec));
+            fillBuffer(buffer, format, wave->data.get(), static_cast<ALsizei>(wave->dataSize),
+                       static_cast<ALsizei>(wave->format.samplesPerSec));
             failed = CheckALError(method) != AL_NO_ERROR;
         }
         if (!failed)
@@ -79,7 +112,7 @@ namespace OpenAL
             }
             if (buffer != none)
             {
-                alDeleteBuffers(1, &buffer);
+                deleteBuffer(buffer);
                 CheckALError(method);
                 buffer = none;
             }
@@ -204,7 +237,7 @@ namespace OpenAL
             {
                 if (name == none)
                     continue;
-                alDeleteBuffers(1, &name);
+                deleteBuffer(name);
                 CheckALError(method);
                 name = none;
             }
@@ -307,7 +340,7 @@ namespace OpenAL
             for (uint32_t& name : buffers)
             {
                 if (name != none)
-                    alDeleteBuffers(1, &name);
+                    deleteBuffer(name);
                 name = none;
             }
             ReleaseDecoder();
@@ -357,8 +390,8 @@ namespace OpenAL
         }
         if (pcm.empty())
             return false;
-        alBufferData(targetBuffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                     static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(rate));
+        fillBuffer(targetBuffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                   static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(rate));
         CheckALError(L"OpenAL::OALStreamWave::StreamBuffer");
         return true;
     }

@@ -29,6 +29,8 @@ namespace OpenAL
     {
     public:
         static constexpr uint32_t none = 0xFFFFFFFFu;
+        // What the process's waves hold in OpenAL buffers, in bytes.
+        static uint64_t BufferBytes();
 
         OALWave(OALWavebank* bank, const std::wstring& name);
         ~OALWave() override;

@@ -302,6 +302,9 @@ namespace WinDesktop
             return;
         switch (message)
         {
+        case WM_PAINT:
+            self->exposedSignal.emit();
+            break;
         case WM_SIZE:
             self->onSize(lParam);
             break;

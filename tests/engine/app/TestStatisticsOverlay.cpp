@@ -6,6 +6,8 @@
 #include "engine/render/texture/ImageCodec.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureInfo.h"
+#include "engine/render/texture/TextureManager.h"
 #include "engine/text/FormattedText.h"
 #include "plugins/freetype/TextDrawingFixture.h"
 #include "support/TempFolder.h"
@@ -210,4 +212,43 @@ TEST_F(StatisticsOverlayTest, TheFrameOfAScreenshotCarriesNoOverlay)
     engine->onRenderStep(slot, 0.0);
     EXPECT_GT(Count(Platform::ReadBackBuffer(Device()), Screen(), Cyan), 100);
     engine->renderSignal.disconnect(&game);
+}
+
+TEST_F(StatisticsOverlayTest, TheThirdLevelShowsWhereTheMemoryGoes)
+{
+    const MyEngine::MemoryUse before = engine->GetMemoryUse();
+    EXPECT_GT(before.resident, 0u);
+    EXPECT_GT(before.anonymous, 0u);
+    EXPECT_LE(before.anonymous, before.resident);
+    EXPECT_GT(before.heapInUse, 0u);
+    // The default font drew its letters from at least one atlas page.
+    engine->DrawStatistics(L"");
+    EXPECT_GE(engine->GetMemoryUse().atlasPages, 256u * 256u * 4u);
+
+    // A render target of 64 x 32 counts with its 8 KB.
+    const std::shared_ptr<Texture2D> target = renderer->GetTextureManager()->CreateTexture2D();
+    ASSERT_NE(target, nullptr);
+    Texture2DInfo info;
+    info.width = 64;
+    info.height = 32;
+    info.bindFlags = BindFlags::RENDER_TARGET | BindFlags::SHADER_RESOURCE;
+    ASSERT_TRUE(target->CreateFromUserEingabe(info).ok);
+    EXPECT_EQ(engine->GetMemoryUse().renderTargets, before.renderTargets + 64u * 32u * 4u);
+
+    // Only the third level lists the figures.
+    const auto shows = [&] { return engine->StatisticsText(L"").find(L"Memory: resident ") != std::wstring::npos; };
+    EXPECT_FALSE(shows());
+    InputFakes::FakeKeyState keys;
+    ProcessedList processed{L"StatisticsOverlay"};
+    keys.down = {VirtualKeyCode::VKC_F1};
+    engine->onKeyDown(keys, VirtualKeyCode::VKC_F1, processed);
+    EXPECT_FALSE(shows());
+    engine->onKeyDown(keys, VirtualKeyCode::VKC_F1, processed);
+    ASSERT_EQ(engine->GetStatisticsMode(), 2);
+    EXPECT_TRUE(shows());
+    const std::wstring text = engine->MemoryText();
+    for (const wchar_t* part : {L"anonymous ", L"heap in use ", L"texture copies ", L"render targets ", L"atlas pages ", L"sound buffers "})
+        EXPECT_NE(text.find(part), std::wstring::npos) << part;
+    engine->onKeyDown(keys, VirtualKeyCode::VKC_F1, processed);
+    EXPECT_EQ(engine->GetStatisticsMode(), 0);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using Engine::GUIDrawStep;
@@ -243,7 +244,7 @@ TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
     ASSERT_TRUE(definitions.Load(std::wstring(L"postprocess.pp")));
     Load(L"<PP/>");
     manager->Load(definitions);
-    EXPECT_EQ(ActiveNames(), (std::vector<std::wstring>{L"COLOR_GRADE", L"VIGNETTE"}));
+    EXPECT_EQ(ActiveNames(), (std::vector<std::wstring>{L"GRADE_AND_VIGNETTE"}));
     ASSERT_EQ(manager->GetBetweenGuiHooks().size(), 1u);
 
     // White on the left half of the frame, black on the right.
@@ -288,6 +289,182 @@ TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
     EXPECT_PRED2(Near, PresentedPixel(kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
     EXPECT_PRED2(Near, PresentedPixel(0, 0), 0xFFA6A6A6u);
     EXPECT_PRED2(Near, PresentedPixel(kWidth - 1, kHeight - 1), 0xFFA6A6A6u);
+}
+
+namespace
+{
+    // The frame of a frame-sized pattern: colours changing across, down and diagonally, so that
+    // every step of a post-process shows in it.
+    class PatternedFrameTest : public PostprocessManagerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            PostprocessManagerTest::SetUp();
+            Engine::Texture2DInfo info;
+            info.width = kWidth;
+            info.height = kHeight;
+            info.requestedFormat = Engine::DisplayFormat::ARGB8_U;
+            pattern = std::make_shared<D3D9::D3DTexture2D>(renderer.get());
+            ASSERT_TRUE(pattern->CreateFromUserEingabe(info).ok);
+            std::vector<uint8_t> texels(static_cast<size_t>(kWidth) * kHeight * 4);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    uint8_t* texel = &texels[static_cast<size_t>((x + y * kWidth) * 4)];
+                    texel[0] = static_cast<uint8_t>(x * 255 / (kWidth - 1));
+                    texel[1] = static_cast<uint8_t>(y * 255 / (kHeight - 1));
+                    texel[2] = static_cast<uint8_t>((x * 7 + y * 13) % 256);
+                    texel[3] = static_cast<uint8_t>(128 + (x + y) % 128);
+                }
+            ASSERT_TRUE(pattern->SetTexels(pattern->GetImageRect(), texels.data(), static_cast<size_t>(kWidth) * 4, 0));
+        }
+
+        void TearDown() override
+        {
+            pattern.reset();
+            PostprocessManagerTest::TearDown();
+        }
+
+        // The pattern over the whole frame, as the scene the post-processes start from.
+        void Paint()
+        {
+            Engine::IPostProcessRenderer* const pp = renderer->GetPostProcessRenderer();
+            renderer->GetOriginalRenderTarget();
+            pp->SetEffect(L"COPY");
+            pp->SetTexture(L"g_Texture0", pattern, true);
+            pp->SetScreenSize(cml::vector2i(kWidth, kHeight));
+            pp->Draw(Engine::UnitQuad(), Engine::UnitQuad(), Engine::ZeroQuad());
+            pp->SetTexture(L"g_Texture0", nullptr, true);
+            if (!menu)
+                return;
+            // The menu draws the pattern's left part into its capture, whose blurred result goes
+            // over the whole frame.
+            menu->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
+            pp->SetEffect(L"COPY");
+            pp->SetTexture(L"g_Texture0", pattern, true);
+            pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.6f, 1.0f)), Engine::UnitQuad(), Engine::ZeroQuad());
+            pp->SetTexture(L"g_Texture0", nullptr, true);
+            menu->EmitDrawStep(GUIDrawStep::POST_WINDOW);
+            renderer->GetSprite()->Flush();
+        }
+
+        // The frame presented, as the window shows it.
+        Platform::Image Presented()
+        {
+            renderer->Present();
+            return Platform::ReadBackBuffer(Device());
+        }
+
+        // The shipped definitions with the given active list.
+        PostprocessManager& LoadShipped(const std::vector<std::wstring>& activeNames)
+        {
+            Engine::XML::Node definitions;
+            EXPECT_TRUE(definitions.Load(std::wstring(L"postprocess.pp")));
+            definitions.RemoveChildren(L"ACTIVE", false);
+            Load(L"<PP/>");
+            manager->Load(definitions);
+            for (const std::wstring& name : activeNames)
+                manager->Activate(name);
+            return *manager;
+        }
+
+        // Each post-process on its own, copying its result over the frame: the frame as every
+        // chain of post-processes gave it before they handed the frame on.
+        Platform::Image OneByOne(const std::vector<std::wstring>& names)
+        {
+            Paint();
+            Engine::PostProcessContext context =
+                manager->MakeContext({}, renderer->GetOriginalRenderTarget(), renderer->GetOriginalDepthStencil());
+            manager->ProcessNamed(names, context);
+            return Presented();
+        }
+
+        Platform::Image Chained()
+        {
+            Paint();
+            manager->Process({});
+            return Presented();
+        }
+
+        static int Differing(const Platform::Image& a, const Platform::Image& b)
+        {
+            if (a.width != b.width || a.height != b.height)
+                return -1;
+            int differing = 0;
+            for (size_t i = 0; i < a.rgba.size(); i += 4)
+                differing += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+            return differing;
+        }
+
+        std::shared_ptr<D3D9::D3DTexture2D> pattern;
+        // The window of the shipped between-GUI hook, once added.
+        std::shared_ptr<GUIWindow> menu;
+    };
+}
+
+TEST_F(PatternedFrameTest, TheGamesOnePassLookGivesTheFrameOfTheGradeAndTheVignetteOneAfterTheOther)
+{
+    LoadShipped({L"GRADE_AND_VIGNETTE"});
+    const Platform::Image steps = OneByOne({L"COLOR_GRADE", L"VIGNETTE"});
+    const Platform::Image merged = Chained();
+    EXPECT_EQ(Differing(steps, merged), 0);
+    // Not the pattern itself: the look changed it.
+    Paint();
+    EXPECT_GT(Differing(Presented(), merged), kWidth * kHeight / 2);
+    // Frame after frame the same, though the look's target took the frame's place.
+    EXPECT_EQ(Differing(Chained(), merged), 0);
+}
+
+TEST_F(PatternedFrameTest, AChainHandsTheFrameOnAndShowsWhatCopyingAfterEachStepShowed)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {"grade, then vignette", {L"COLOR_GRADE", L"VIGNETTE"}},
+        // The blur writes the frame itself: the frame comes back before it and goes on after it.
+        {"grade, blur, vignette", {L"COLOR_GRADE", L"BLUR", L"VIGNETTE"}},
+        {"blur, then the look", {L"BLUR", L"GRADE_AND_VIGNETTE"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LoadShipped({});
+        const Platform::Image reference = OneByOne(c.names);
+        // The active list keeps the priorities: give them in their order.
+        LoadShipped(c.names);
+        std::vector<std::wstring> running;
+        for (const auto& postProcess : manager->GetActive())
+            running.push_back(postProcess->GetName());
+        ASSERT_EQ(running, c.names);
+        EXPECT_EQ(Differing(reference, Chained()), 0);
+        EXPECT_EQ(Differing(reference, Chained()), 0) << "the second frame";
+    }
+}
+
+TEST_F(PatternedFrameTest, ABetweenGuiHookBeforeTheChainShowsWhatItShowedBeforeTheFrameWasHandedOn)
+{
+    // The hook blurs through the shared half-size targets, which a chain with the blur uses too;
+    // the look's own target takes the frame's place frame after frame. The capture keeps what the
+    // hook left in it, so the second frame differs from the first: frames are compared in turn.
+    menu = gui->Add(L"MAIN_MENU");
+    for (const std::vector<std::wstring>& names :
+         {std::vector<std::wstring>{L"GRADE_AND_VIGNETTE"}, std::vector<std::wstring>{L"BLUR", L"GRADE_AND_VIGNETTE"},
+          std::vector<std::wstring>{L"COLOR_GRADE", L"VIGNETTE"}})
+    {
+        SCOPED_TRACE(testing::PrintToString(names));
+        LoadShipped({});
+        ASSERT_EQ(manager->GetBetweenGuiHooks().size(), 1u);
+        const Platform::Image first = OneByOne(names);
+        const Platform::Image second = OneByOne(names);
+        Paint();
+        EXPECT_GT(Differing(second, Presented()), kWidth * kHeight / 2) << "the chain changed the frame";
+        LoadShipped(names);
+        EXPECT_EQ(Differing(first, Chained()), 0);
+        EXPECT_EQ(Differing(second, Chained()), 0) << "the second frame";
+    }
 }
 
 TEST_F(PostprocessManagerTest, TheCaptureTargetsAreExtraTargetsOfTheRunByName)

@@ -167,6 +167,12 @@ TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
     EXPECT_EQ(TexelARGB(texture, 1, 1), kGreen);
     EXPECT_EQ(TexelARGB(texture, 60, 44), kRed);
 
+    // A copy over the back buffer needs none of its pixels: it goes into the window.
+    ASSERT_EQ(device->StretchRect(level, nullptr, backBuffer, nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_TRUE(device->OwnBuffersInWindow());
+    Present(device);
+    ExpectScene(Platform::ReadBackBuffer(device), "copied into the window");
+
     backBuffer->Release();
     level->Release();
     texture->Release();

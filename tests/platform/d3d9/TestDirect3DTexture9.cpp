@@ -280,3 +280,56 @@ TEST_F(Texture, LargeLevelsHoldEveryTexelFromTheFirstRowToTheLast)
     ExpectNear(At(second, 511, 511), {0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f}, 0.002f);
     texture->Release();
 }
+
+TEST_F(Texture, ALevelKeepsNoCopyUntilALockReadsItThenReadsTheDeviceBack)
+{
+    CreateWindowed(64, 48);
+    const size_t copiesBefore = Platform::TextureCopyBytes();
+    IDirect3DTexture9* texture = Make(device, 4, 3, D3DFMT_A8R8G8B8);
+    EXPECT_FALSE(texture->HasCopy(0));
+    EXPECT_EQ(Platform::TextureCopyBytes(), copiesBefore);
+
+    // Two rectangles written with DISCARD: each lock hands out a buffer of its own rectangle,
+    // the same buffer again the second time, and the texels around stay on the device.
+    const RECT left{0, 0, 2, 3};
+    const RECT right{2, 1, 4, 2};
+    Write(texture, std::vector<uint8_t>(2 * 3 * 4, 0x40), &left, D3DLOCK_DISCARD);
+    const size_t scratch = Platform::TextureScratchBytes();
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, &right, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 8) << "rows of the rectangle alone";
+    std::memset(locked.pBits, 0xC0, 8);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(Platform::TextureScratchBytes(), scratch) << "the buffer was reused";
+    EXPECT_FALSE(texture->HasCopy(0));
+    EXPECT_EQ(Platform::TextureCopyBytes(), copiesBefore);
+
+    const Platform::TexelImage drawn = Platform::ReadTexture(texture, 0);
+    ExpectNear(At(drawn, 1, 2), {0x40 / 255.f, 0x40 / 255.f, 0x40 / 255.f, 0x40 / 255.f}, 0.002f);
+    ExpectNear(At(drawn, 3, 1), {0xC0 / 255.f, 0xC0 / 255.f, 0xC0 / 255.f, 0xC0 / 255.f}, 0.002f);
+    // Never written: transparent black.
+    ExpectNear(At(drawn, 3, 0), {0, 0, 0, 0}, 0.002f);
+
+    // A device that refuses the read-back leaves the level without copy and the lock failed.
+    Platform::FailTextureReadBacks(1);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3DERR_NOTAVAILABLE);
+    EXPECT_FALSE(texture->HasCopy(0));
+
+    // A lock that reads gets the device's texels and the level keeps them.
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 16);
+    const auto* bytes = static_cast<const uint8_t*>(locked.pBits);
+    EXPECT_EQ(bytes[(1 + 2 * 4) * 4], 0x40);
+    EXPECT_EQ(bytes[(3 + 1 * 4) * 4 + 3], 0xC0);
+    EXPECT_EQ(bytes[(3 + 0 * 4) * 4 + 3], 0x00);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_TRUE(texture->HasCopy(0));
+    EXPECT_EQ(Platform::TextureCopyBytes(), copiesBefore + 4 * 3 * 4);
+    texture->Release();
+    EXPECT_EQ(Platform::TextureCopyBytes(), copiesBefore);
+
+    // System memory has nothing but its copy.
+    IDirect3DTexture9* staging = Make(device, 2, 2, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
+    EXPECT_TRUE(staging->HasCopy(0));
+    staging->Release();
+}

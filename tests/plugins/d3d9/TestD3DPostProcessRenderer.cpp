@@ -80,7 +80,7 @@ namespace
 
 TEST_F(PostProcessTest, StartsWithEveryPassReadyAndItsCompiledFormCached)
 {
-    for (const wchar_t* name : {L"COPY", L"FILL", L"BLUR_H", L"BLUR_V", L"COLOR_GRADE", L"VIGNETTE"})
+    for (const wchar_t* name : {L"COPY", L"FILL", L"BLUR_H", L"BLUR_V", L"COLOR_GRADE", L"VIGNETTE", L"GRADE_AND_VIGNETTE"})
     {
         SCOPED_TRACE(std::wstring(name));
         const auto found = pp->GetRecords().find(name);
@@ -93,7 +93,7 @@ TEST_F(PostProcessTest, StartsWithEveryPassReadyAndItsCompiledFormCached)
         cached += entry.path().extension() == ".fx9c";
     // The two blurs share their file but not their macros; the sprite drawer's three sub-effects
     // are cached beside them.
-    EXPECT_EQ(cached, 6u + 3u);
+    EXPECT_EQ(cached, 7u + 3u);
 
     // Sizes nobody set are the back buffer's.
     EXPECT_EQ(pp->GetScreenSize(), cml::vector2i(kWidth, kHeight));

@@ -4,6 +4,7 @@
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "plugins/d3d9/D3DTexelFormat.h"
 #include "plugins/d3d9/D3DTexture2D.h"
+#include "support/DebugLines.h"
 #include "support/ImageFixtures.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -260,7 +261,8 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
     auto* handle = static_cast<IDirect3DTexture9*>(texture->GetHandle());
     ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(texture->IsSuspended());
-    EXPECT_FALSE(texture->CanSuspend()) << "its texels were written";
+    EXPECT_TRUE(texture->CanSuspend()) << "it can be decoded again";
+    EXPECT_FALSE(handle->HasCopy(0)) << "the decoder's rows went to the device, nothing kept";
     const Platform::TexelImage drawn = Platform::ReadTexture(handle, 0);
     ASSERT_EQ(drawn.width, 512);
     ASSERT_EQ(drawn.height, 256);
@@ -271,9 +273,12 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
                 wrong += std::lround(drawn.rgba[static_cast<size_t>((x + y * 512) * 4 + c)] * 255.0f) != pattern[static_cast<size_t>((x + y * 300) * 4 + c)];
     EXPECT_EQ(wrong, 0);
 
+    // Reading texels reads them back from the device, and the texture keeps them from then on.
     std::shared_ptr<Engine::FileBuffer> texels;
     ASSERT_TRUE(texture->GetTexels(texels, RECTANGLE<int>(0, 0, 300, 200)));
     EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), texels->GetData()));
+    EXPECT_TRUE(handle->HasCopy(0));
+    EXPECT_TRUE(texture->CanSuspend());
 
     const auto corner = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(manager->GetTexture2D(L"corner").lock());
     const Platform::TexelImage cornerDrawn = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(corner->GetHandle()), 0);
@@ -290,4 +295,81 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
     for (size_t i = 0; i < photoDrawn.rgba.size(); ++i)
         wrong += std::lround(photoDrawn.rgba[i] * 255.0f) != expected.pixels->GetData()[i];
     EXPECT_EQ(wrong, 0) << "the device holds what the decoder gave";
+}
+
+TEST_F(TextureFixture, ImageTexturesAreSuspendedWhenIdleAndComeBackDecodedAgain)
+{
+    TestSupport::TempFolder folder;
+    TestSupport::MountList mounts;
+    const std::vector<uint8_t> pattern = TestSupport::Pattern(40, 30);
+    std::vector<uint8_t> keyed = pattern;
+    for (size_t i = 3; i < keyed.size(); i += 28)
+        keyed[i] = 0; // some texels fully transparent, for the colour key
+    folder.Write("plain.png", TestSupport::EncodeRGBA(40, 30, pattern, FIF_PNG));
+    folder.Write("keyed.png", TestSupport::EncodeRGBA(40, 30, keyed, FIF_PNG));
+    TestSupport::MountList::MountFolder(folder.Root(), 0, true);
+
+    Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = false;
+    Engine::TextureSettings::DEFAULT_AUTO_SUSPEND = true;
+    Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = 1000;
+    Engine::XML::Node definitions(L"TEXTURES");
+    definitions.AddChild(Element(L"TEXTUR2D", {{L"NAME", L"plain"}, {L"FILE_NAME", L"plain.png"}}));
+    definitions.AddChild(Element(L"TEXTUR2D", {{L"NAME", L"keyed"}, {L"FILE_NAME", L"keyed.png"}, {L"ALPHA0COLOR", L"0000FF00"}}));
+    Engine::TextureManager* manager = renderer->GetTextureManager();
+    manager->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
+    const auto plain = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(manager->GetTexture2D(L"plain").lock());
+    const auto key = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(manager->GetTexture2D(L"keyed").lock());
+    ASSERT_TRUE(plain && key);
+
+    // The colour key read and wrote texels: that texture kept its copy from the start, and both
+    // stay free to be suspended.
+    ASSERT_NE(key->GetMainTexture(), nullptr);
+    EXPECT_TRUE(key->GetMainTexture()->HasCopy(0));
+    EXPECT_FALSE(plain->GetMainTexture()->HasCopy(0));
+    EXPECT_TRUE(plain->CanSuspend());
+    EXPECT_TRUE(key->CanSuspend());
+    const Platform::TexelImage keyedBefore = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(key->GetHandle()), 0);
+
+    // Nobody draws them for longer than the suspend time: the check frees both.
+    Engine::BaseTexture::Clock = static_cast<uint32_t>(Engine::BaseTexture::Clock) + 5000;
+    renderer->autoSuspendCheckSignal.emit();
+    EXPECT_TRUE(plain->IsSuspended());
+    EXPECT_TRUE(key->IsSuspended());
+    EXPECT_EQ(plain->GetMainTexture(), nullptr);
+
+    // Drawn again, each is decoded again: the same texels, the key applied once more.
+    const Platform::TexelImage plainAgain = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(plain->GetHandle()), 0);
+    ASSERT_EQ(plainAgain.width, 40);
+    int wrong = 0;
+    for (size_t i = 0; i < pattern.size(); ++i)
+        wrong += std::lround(plainAgain.rgba[i] * 255.0f) != pattern[i];
+    EXPECT_EQ(wrong, 0);
+    const Platform::TexelImage keyedAgain = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(key->GetHandle()), 0);
+    EXPECT_EQ(keyedAgain.rgba, keyedBefore.rgba);
+    ColorRGBA texel;
+    ASSERT_TRUE(key->GetTexel(texel, 0, 0));
+    EXPECT_EQ(texel, ColorRGBA(0, 1, 0, 0)) << "texel (0, 0) was transparent: it carries the key's colour";
+}
+
+TEST_F(TextureFixture, ATextureTheDeviceCannotReadBackReadsAsTransparent)
+{
+    const auto texture = Described({}, 4, 4);
+    texture->SetName(L"unreadable");
+    ASSERT_TRUE(texture->Fill(ColorRGBA(1, 0, 0, 1), texture->GetImageRect(), 0));
+    ASSERT_FALSE(texture->GetMainTexture()->HasCopy(0)) << "a fill writes without keeping a copy";
+    TestSupport::DebugLines lines;
+    Platform::FailTextureReadBacks(-1);
+    ColorRGBA texel(1, 1, 1, 1);
+    EXPECT_TRUE(texture->GetTexel(texel, 2, 2));
+    EXPECT_EQ(texel, ColorRGBA(0, 0, 0, 0));
+    std::shared_ptr<Engine::FileBuffer> texels;
+    ASSERT_TRUE(texture->GetTexels(texels, RECTANGLE<int>(0, 0, 4, 4)));
+    EXPECT_EQ(texels->GetData()[3], 0);
+    Platform::FailTextureReadBacks(0);
+    // One warning for the texture, however often it is read.
+    EXPECT_EQ(lines.Count("refused to read back"), 1u) << lines.text;
+    EXPECT_TRUE(lines.Has("unreadable")) << lines.text;
+    // Reads alone wrote nothing: the device still holds the fill.
+    ASSERT_TRUE(texture->GetTexel(texel, 2, 2));
+    EXPECT_EQ(texel, ColorRGBA(1, 0, 0, 1));
 }

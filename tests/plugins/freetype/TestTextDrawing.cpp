@@ -1,6 +1,15 @@
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
+#include "platform/d3d9/Direct3DTexture9.h"
+#include "plugins/d3d9/D3DTexture2D.h"
 #include "plugins/freetype/TextDrawingFixture.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
 
 using namespace Engine;
 
@@ -70,4 +79,49 @@ TEST_F(TextDrawingTest, AnOutlineStyleDrawsRingsBehindTheLetters)
     EXPECT_GT(Count(after, around, isBlack), 20);
     // The letters themselves are drawn over their rings.
     EXPECT_GT(Count(after, area, isWhite), whiteBefore / 2);
+}
+
+TEST_F(TextDrawingTest, GlyphsReachTheirAtlasPageOnTheDeviceAndThePageKeepsNoCopyInMemory)
+{
+    const auto font = FontManager::GetDefaultFont().lock();
+    ASSERT_TRUE(font);
+    const auto glyph = font->GetGlyph(L'g');
+    ASSERT_TRUE(glyph && glyph->hasBitmap);
+    const auto page = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(glyph->texture);
+    ASSERT_TRUE(page && page->GetMainTexture());
+    EXPECT_FALSE(page->GetMainTexture()->HasCopy(0));
+    const Platform::TexelImage texels = Platform::ReadTexture(page->GetMainTexture(), 0);
+
+    // FreeType alone, at the size the font renders at (the factory's multiplier is 1).
+    const std::string path = TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR) + "Fonts/DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
+    FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(font->GetWidth(true) * 64.0f), static_cast<FT_F26Dot6>(font->GetHeight(true) * 64.0f), 0, 0);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, 'g'), FT_LOAD_DEFAULT);
+    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    ASSERT_EQ(static_cast<float>(bitmap.width), glyph->textureRect.GetWidth());
+    ASSERT_EQ(static_cast<float>(bitmap.rows), glyph->textureRect.GetHeight());
+
+    // White texels carrying the coverage, in a frame of transparent black.
+    const int left = static_cast<int>(glyph->textureRect.left);
+    const int top = static_cast<int>(glyph->textureRect.top);
+    int wrong = 0;
+    for (int y = -1; y <= static_cast<int>(bitmap.rows); ++y)
+        for (int x = -1; x <= static_cast<int>(bitmap.width); ++x)
+        {
+            const bool inside = x >= 0 && y >= 0 && x < static_cast<int>(bitmap.width) && y < static_cast<int>(bitmap.rows);
+            const float* texel = &texels.rgba[static_cast<size_t>(((top + y) * texels.width + left + x) * 4)];
+            const int alpha = inside ? bitmap.buffer[y * bitmap.pitch + x] : 0;
+            const int white = inside ? 255 : 0;
+            wrong += std::lround(texel[3] * 255.0f) != alpha;
+            wrong += std::lround(texel[0] * 255.0f) != white || std::lround(texel[1] * 255.0f) != white || std::lround(texel[2] * 255.0f) != white;
+        }
+    EXPECT_EQ(wrong, 0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }

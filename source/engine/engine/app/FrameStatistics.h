@@ -16,6 +16,10 @@ namespace Engine
         static inline std::atomic<uint32_t> quads{0};
         static inline std::atomic<uint32_t> drawnWindows{0};
         static inline std::atomic<uint32_t> updatedWindows{0};
+        // Since the start: frames drawn and frames presented by the render step. A frame nothing
+        // changed is neither.
+        static inline std::atomic<uint64_t> drawnFrames{0};
+        static inline std::atomic<uint64_t> presentedFrames{0};
 
         // The render step's counters.
         static void ResetRender()

@@ -216,6 +216,22 @@ namespace Engine
         // Draws the statistics text over the frame with the renderer's sprite drawer, in debug
         // mode and unless the frame is to become a screenshot; the game calls it while it draws.
         void DrawStatistics(const std::wstring& extra);
+        // Where the process's memory goes: what the system counts, and the engine's own shares.
+        struct MemoryUse
+        {
+            uint64_t resident = 0;
+            uint64_t anonymous = 0;
+            // The C library's heap and the small blocks of operator new.
+            uint64_t heapInUse = 0;
+            uint64_t smallBlocks = 0;
+            uint64_t textureCopies = 0;
+            uint64_t renderTargets = 0;
+            uint64_t atlasPages = 0;
+            uint64_t soundBuffers = 0;
+        };
+        MemoryUse GetMemoryUse() const;
+        // The figures in MiB: two lines for the overlay's level 2, or one for the log at exit.
+        std::wstring MemoryText(bool oneLine = false) const;
         // "Screenshot_" and the local date and time, e.g. "Screenshot_2024.3.7_9.5.3".
         static std::wstring ScreenshotName();
 
@@ -435,6 +451,10 @@ namespace Engine
         MyEngineInitParams initParams;
         std::atomic<bool> workersRunning{false};
         int32_t statisticsMode = 0;
+        // The overlay's memory lines, asked of the system every kMemoryTextFrames overlays only:
+        // the C library counts its heap by walking it.
+        mutable std::wstring memoryText;
+        mutable uint32_t memoryTextAge = 0;
         bool disableFocusChange = false;
         std::unique_ptr<LiveValues> environmentSource;
         // The console commands that need the subsystems above the ground (the application's).

@@ -89,6 +89,9 @@ namespace Engine
         // One thread at a time runs a step of this interface; a worker that changes windows from
         // another step holds it too. The owning thread may take it again.
         CRITICAL_SECTION& GetStepLock() const { return stepLock; }
+        // Whether what the system shows is as it was when it was last drawn: a cached still
+        // screen, or no windows at all. Windows draw nothing yet, so it always is.
+        bool IsStill() const { return true; }
 
         // The system's own managers when it has them, else the engine's.
         AnimationManager* GetAnimationManager() const;

@@ -38,6 +38,8 @@ namespace Engine
         SigSlot::signal1<const bool&, SigSlot::multi_threaded_local> activeSignal;
         // The client size changed.
         SigSlot::signal1<const cml::vector2i&, SigSlot::multi_threaded_local> sizeSignal;
+        // What the window showed was lost (it was uncovered, for one): the next frame is drawn whole.
+        SigSlot::signal0<SigSlot::multi_threaded_local> exposedSignal;
 
     protected:
         DisplayBaseParams* params;

@@ -207,6 +207,11 @@ namespace Engine
         return true;
     }
 
+    bool RenderTarget::Exchange(RenderTarget&)
+    {
+        return false;
+    }
+
     void RenderTargetManager::UnBindAll(const bool applyNow)
     {
         const ProfilerEventScope event(L"RenderTargetManager::UnBindAll");

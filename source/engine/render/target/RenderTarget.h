@@ -46,6 +46,9 @@ namespace Engine
         virtual bool IsCompatible(const RenderTarget& other) const = 0;
         // Copies the other's surface into this one's when they are compatible.
         virtual bool CopyFrom(const RenderTarget& other) = 0;
+        // Two compatible targets, neither bound, trade their surfaces: each then shows what the
+        // other held, without a copy. False (and nothing changed) where the back end cannot.
+        virtual bool Exchange(RenderTarget& other);
         // A texture description plus DEPTH_STENCIL and SUSPEND_ABLE; runs the matching Create.
         virtual bool loadParams(const XML::Node& node);
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/Object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,14 @@ namespace Engine
         T top = 0;
         T right = 0;
         T bottom = 0;
+        // The widest and the tallest free leaf below (the node itself for a leaf), not
+        // necessarily the same leaf, and the largest shorter side of a free leaf: a request
+        // wider or taller than these, or whose shorter side is longer, fits nowhere below, so the
+        // search passes the subtree by. The last one passes by the thin strips that full pages
+        // are left with, which are wide or tall but never both.
+        T freeWidth = 0;
+        T freeHeight = 0;
+        T freeSide = 0;
     };
 
     // Packs rectangles into one area by splitting free space in two after each placement. Space
@@ -29,12 +38,8 @@ namespace Engine
         using Node = BinPackerNode<T>;
 
         BinPacker(const T& left, const T& top, const T& right, const T& bottom, Object* owner)
-            : IComponent(owner), root(std::make_shared<Node>())
+            : IComponent(owner), root(Leaf(left, top, right, bottom))
         {
-            root->left = left;
-            root->top = top;
-            root->right = right;
-            root->bottom = bottom;
         }
 
         // Copies share the tree, so a page and its clone never hand out the same space twice.
@@ -54,38 +59,66 @@ namespace Engine
         const std::shared_ptr<Node>& Root() const { return root; }
 
     private:
+        static std::shared_ptr<Node> Leaf(T left, T top, T right, T bottom)
+        {
+            auto leaf = std::make_shared<Node>();
+            leaf->left = left;
+            leaf->top = top;
+            leaf->right = right;
+            leaf->bottom = bottom;
+            leaf->freeWidth = right - left;
+            leaf->freeHeight = bottom - top;
+            leaf->freeSide = std::min(leaf->freeWidth, leaf->freeHeight);
+            return leaf;
+        }
+
+        static void TakeFreeFromChildren(Node& node)
+        {
+            node.freeWidth = 0;
+            node.freeHeight = 0;
+            node.freeSide = 0;
+            for (const Node* child : {node.first.get(), node.second.get()})
+            {
+                if (!child)
+                    continue;
+                node.freeWidth = std::max(node.freeWidth, child->freeWidth);
+                node.freeHeight = std::max(node.freeHeight, child->freeHeight);
+                node.freeSide = std::max(node.freeSide, child->freeSide);
+            }
+        }
+
+        // First fit, the first child before the second; the free extents on the way down are
+        // brought up to date on the way back.
         static std::shared_ptr<Node> Place(const std::shared_ptr<Node>& node, T width, T height)
         {
+            if (width > node->freeWidth || height > node->freeHeight || std::min(width, height) > node->freeSide)
+                return nullptr;
             if (node->first || node->second)
             {
-                if (node->first)
-                    if (auto placed = Place(node->first, width, height))
-                        return placed;
-                return node->second ? Place(node->second, width, height) : nullptr;
+                std::shared_ptr<Node> placed = node->first ? Place(node->first, width, height) : nullptr;
+                if (!placed && node->second)
+                    placed = Place(node->second, width, height);
+                if (placed)
+                    TakeFreeFromChildren(*node);
+                return placed;
             }
             const T freeWidth = node->right - node->left;
             const T freeHeight = node->bottom - node->top;
-            if (width > freeWidth || height > freeHeight)
-                return nullptr;
-
-            auto first = std::make_shared<Node>();
-            auto second = std::make_shared<Node>();
             const T dw = freeWidth - width;
             const T dh = freeHeight - height;
             if (dw >= dh)
             {
-                *first = Node{nullptr, nullptr, node->left, node->top + height, node->left + width, node->bottom};
-                *second = Node{nullptr, nullptr, node->left + width, node->top, node->right, node->bottom};
+                node->first = Leaf(node->left, node->top + height, node->left + width, node->bottom);
+                node->second = Leaf(node->left + width, node->top, node->right, node->bottom);
             }
             else
             {
-                *first = Node{nullptr, nullptr, node->left + width, node->top, node->right, node->top + height};
-                *second = Node{nullptr, nullptr, node->left, node->top + height, node->right, node->bottom};
+                node->first = Leaf(node->left + width, node->top, node->right, node->top + height);
+                node->second = Leaf(node->left, node->top + height, node->right, node->bottom);
             }
-            node->first = std::move(first);
-            node->second = std::move(second);
             node->right = node->left + width;
             node->bottom = node->top + height;
+            TakeFreeFromChildren(*node);
             return node;
         }
 

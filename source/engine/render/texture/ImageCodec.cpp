@@ -302,6 +302,29 @@ namespace Engine
         return true;
     }
 
+    bool DecodedImage::TexelRowsInPlace(const uint8_t*& first, size_t& pitch, int32_t& bytesPerTexel)
+    {
+        constexpr bool stored = FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && FI_RGBA_ALPHA == 3;
+        if (!ok || !bitmap || !stored)
+            return false;
+        FIBITMAP* image = bitmap->image.get();
+        const unsigned bpp = FreeImage_GetBPP(image);
+        if (bpp != 24 && bpp != 32)
+            return false;
+        // The library's first row in memory is the image's bottom row, unless it was asked to
+        // flip: turned round, the rows lie top row first. The image is this one's alone.
+        if (!bitmap->flipped)
+        {
+            if (!FreeImage_FlipVertical(image))
+                return false;
+            const_cast<DecodedBitmap&>(*bitmap).flipped = true;
+        }
+        first = FreeImage_GetBits(image);
+        pitch = FreeImage_GetPitch(image);
+        bytesPerTexel = static_cast<int32_t>(bpp / 8);
+        return first != nullptr;
+    }
+
     DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip)
     {
         InitImageLibrary();

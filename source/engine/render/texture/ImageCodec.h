@@ -42,6 +42,12 @@ namespace Engine
         // Writes the top-left columns x rows texels (clipped to the image) in the given order
         // to out, whose rows lie pitch bytes apart. False when nothing was decoded.
         bool CopyTexels(uint8_t* out, size_t pitch, int32_t columns, int32_t rows, TexelOrder order) const;
+        // The texels where they lie, for a caller that takes rows as they are: first points at
+        // the top row (the image library's rows are turned round in place where they lie the
+        // bottom row first), rows lie pitch bytes apart, each texel is bytesPerTexel bytes of
+        // blue, green, red (and alpha with 4). False when the texels are not in the library's
+        // bitmap (or nothing was decoded).
+        bool TexelRowsInPlace(const uint8_t*& first, size_t& pitch, int32_t& bytesPerTexel);
         // Frees the texels (ok stays): their memory is then free for the next large allocation.
         void ReleaseTexels()
         {

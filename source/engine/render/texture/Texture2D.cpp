@@ -432,7 +432,11 @@ namespace Engine
         const bool ok = node ? createFromNodeImpl(*node, image) : createFromFileImpl(image);
         if (ok)
         {
+            // Keys are applied again whenever the image is decoded again: writing them leaves
+            // the texture as free to be suspended as it was.
+            const bool couldSuspend = CanSuspend();
             ApplyColorKeys(colorKey);
+            SetCanSuspend(couldSuspend);
             if (info.bindFlags & BindFlags::RENDER_TARGET)
             {
                 SetCanSuspend(false);
@@ -644,6 +648,28 @@ namespace Engine
             return false;
         FillLocked(colour);
         return Unlock(level);
+    }
+
+    bool Texture2D::SetTexels(const RECTANGLE<int>& rect, const uint8_t* rgba, size_t pitch, const uint16_t& level)
+    {
+        Texture2D* owner = texelOwner();
+        if (!owner || owner->lockCount > 0 || !rgba)
+            return false;
+        if (!Lock(rect, LockFlags::DISCARD, level))
+            return false;
+        owner->setLockedTexelsImpl(rgba, pitch);
+        return Unlock(level);
+    }
+
+    bool Texture2D::setLockedTexelsImpl(const uint8_t* rgba, size_t pitch)
+    {
+        for (int32_t y = 0; y < lockedHeight; ++y, rgba += pitch)
+            for (int32_t x = 0; x < lockedWidth; ++x)
+            {
+                const uint8_t* texel = rgba + static_cast<size_t>(x) * 4;
+                setLockedTexelImpl(ColorRGBA(texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f), x, y);
+            }
+        return true;
     }
 
     bool Texture2D::CopyColorFrom(const RECTANGLE<int>& from, const RECTANGLE<int>& to, const uint16_t& level,

@@ -75,6 +75,9 @@ namespace Engine
         bool SetLockedTexel(const ColorRGBA& colour, const int32_t& x, const int32_t& y);
         bool FillLocked(const ColorRGBA& colour);
         bool Fill(const ColorRGBA& colour, const RECTANGLE<int>& rect, const uint16_t& level);
+        // Writes the rectangle from rows of red, green, blue, alpha bytes that lie pitch bytes
+        // apart; what the rectangle held before is not read.
+        bool SetTexels(const RECTANGLE<int>& rect, const uint8_t* rgba, size_t pitch, const uint16_t& level);
         bool CopyColorFrom(const RECTANGLE<int>& source, const RECTANGLE<int>& destination, const uint16_t& level,
                            std::weak_ptr<Texture2D> from);
 
@@ -120,6 +123,9 @@ namespace Engine
         virtual bool setLockedTexelImpl(const ColorRGBA& colour, const int32_t& x, const int32_t& y) = 0;
         // Every texel of the locked rectangle, texel by texel unless the back end knows a quicker way.
         virtual bool fillLockedImpl(const ColorRGBA& colour);
+        // The locked rectangle from red, green, blue, alpha bytes, texel by texel unless the back
+        // end knows a quicker way.
+        virtual bool setLockedTexelsImpl(const uint8_t* rgba, size_t pitch);
 
         // The texture whose texels this one shows; null when one on the way is not created.
         Texture2D* texelOwner();

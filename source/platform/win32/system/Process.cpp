@@ -4,6 +4,8 @@
 #include "platform/win32/system/FileApi.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -136,5 +138,26 @@ namespace Platform
                 line += argument;
         }
         return unitsToAnsi(Utf8ToUtf16Units(line));
+    }
+}
+
+namespace Platform
+{
+    ProcessMemory CurrentProcessMemory()
+    {
+        // "VmRSS:" and "RssAnon:" of the process's status, in kB.
+        ProcessMemory memory;
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        uint64_t kilobytes = 0;
+        while (status >> key)
+        {
+            if (key == "VmRSS:" && status >> kilobytes)
+                memory.resident = kilobytes * 1024;
+            else if (key == "RssAnon:" && status >> kilobytes)
+                memory.anonymous = kilobytes * 1024;
+            status.ignore(4096, '\n');
+        }
+        return memory;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +33,16 @@ DWORD GetCurrentThreadId();
 
 namespace Platform
 {
+    // The process's memory as the system counts it: the resident bytes, and of those the
+    // anonymous ones (heaps, stacks and other memory of the program's own, no file behind it).
+    // Zero where the system does not tell.
+    struct ProcessMemory
+    {
+        uint64_t resident = 0;
+        uint64_t anonymous = 0;
+    };
+    ProcessMemory CurrentProcessMemory();
+
     // UTF-8 bytes (paths, arguments and environment values on Linux) to UTF-16 units.
     std::wstring Utf8ToUtf16Units(const std::string& bytes);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using Packer = Engine::BinPacker<uint32_t>;
 
 namespace
@@ -45,4 +48,93 @@ TEST(BinPacker, RefusesWhatDoesNotFitAndClonesShareTheTree)
     std::unique_ptr<Packer> copy(packer.Clone(nullptr));
     EXPECT_EQ(Place(*copy, 32, 12), (Placed{0, 4, 32, 16}));
     EXPECT_EQ(Place(packer, 32, 12).left, ~0u) << "the clone's placement is visible to the original";
+}
+
+namespace
+{
+    // The plain first-fit walk over every node, as the packer places without its free extents.
+    struct WalkNode
+    {
+        std::unique_ptr<WalkNode> first, second;
+        uint32_t left, top, right, bottom;
+    };
+
+    WalkNode* Walk(WalkNode& node, uint32_t w, uint32_t h)
+    {
+        if (node.first)
+        {
+            if (WalkNode* placed = Walk(*node.first, w, h))
+                return placed;
+            return Walk(*node.second, w, h);
+        }
+        const uint32_t freeW = node.right - node.left;
+        const uint32_t freeH = node.bottom - node.top;
+        if (w > freeW || h > freeH)
+            return nullptr;
+        if (freeW - w >= freeH - h)
+        {
+            node.first.reset(new WalkNode{nullptr, nullptr, node.left, node.top + h, node.left + w, node.bottom});
+            node.second.reset(new WalkNode{nullptr, nullptr, node.left + w, node.top, node.right, node.bottom});
+        }
+        else
+        {
+            node.first.reset(new WalkNode{nullptr, nullptr, node.left + w, node.top, node.right, node.top + h});
+            node.second.reset(new WalkNode{nullptr, nullptr, node.left, node.top + h, node.right, node.bottom});
+        }
+        node.right = node.left + w;
+        node.bottom = node.top + h;
+        return &node;
+    }
+
+    // The widest and the tallest free leaf of a subtree and the largest shorter side of one,
+    // found by visiting all of it.
+    struct Largest
+    {
+        uint32_t width, height, side;
+    };
+
+    Largest LargestFree(const Packer::Node& node)
+    {
+        if (!node.first)
+            return {node.right - node.left, node.bottom - node.top, std::min(node.right - node.left, node.bottom - node.top)};
+        const Largest a = LargestFree(*node.first);
+        const Largest b = LargestFree(*node.second);
+        return {std::max(a.width, b.width), std::max(a.height, b.height), std::max(a.side, b.side)};
+    }
+}
+
+TEST(BinPacker, SkipsFullSubtreesAndPlacesExactlyAsTheWalkOverEveryNode)
+{
+    // Glyph-like requests (small, mixed, some too large) until the page is full, several seeds.
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        Packer packer(0, 0, 256, 256, nullptr);
+        WalkNode walk{nullptr, nullptr, 0, 0, 256, 256};
+        uint32_t state = seed * 2654435761u;
+        const auto next = [&state](uint32_t range) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % range;
+        };
+        int refused = 0;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const uint32_t w = next(i % 97 == 0 ? 300 : 30);
+            const uint32_t h = next(i % 89 == 0 ? 300 : 30);
+            const WalkNode* expected = Walk(walk, w, h);
+            const Placed got = Place(packer, w, h);
+            if (!expected)
+            {
+                ++refused;
+                EXPECT_EQ(got.left, ~0u) << "request " << i << ": " << w << " x " << h;
+                continue;
+            }
+            ASSERT_EQ(got, (Placed{expected->left, expected->top, expected->right, expected->bottom})) << "request " << i;
+        }
+        EXPECT_GT(refused, 100) << "the page filled up";
+        const Largest largest = LargestFree(*packer.Root());
+        EXPECT_EQ(packer.Root()->freeWidth, largest.width);
+        EXPECT_EQ(packer.Root()->freeHeight, largest.height);
+        EXPECT_EQ(packer.Root()->freeSide, largest.side);
+    }
 }

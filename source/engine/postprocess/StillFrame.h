@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/engine/core/Signals.h"
+
+#include <cstdint>
+
+namespace Engine
+{
+    class DisplayModeFullscreen;
+    class IRenderer;
+    class IWindow;
+    class PostprocessManager;
+
+    // Tells a render step whether its frame has to be drawn again. A frame nothing changed since
+    // the last one drawn and presented need not be: the window keeps showing it. What changes
+    // the picture: the GUI system's windows (it reports a still screen, which it is while it has
+    // none), the statistics overlay and the console, a screenshot asked for, inputs of the active
+    // post-processes that follow the clock or the display, and whatever wipes or resizes what the
+    // window shows (a mode change, a device reset, the window uncovered). Anything else that
+    // draws into the frame calls Invalidate.
+    class StillFrame : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        // postProcessing may be null; the display's window and renderer are followed as they come.
+        explicit StillFrame(PostprocessManager* postProcessing);
+        ~StillFrame() override;
+        StillFrame(const StillFrame&) = delete;
+        StillFrame& operator=(const StillFrame&) = delete;
+
+        // True when the frame has to be drawn (always until one was drawn).
+        bool NeedsDrawing();
+        // The render step drew and presented its frame.
+        void Drawn();
+        // The next frame is drawn whatever else holds.
+        void Invalidate() { invalid = true; }
+
+        int32_t onModeChanged(const DisplayModeFullscreen& mode);
+        int32_t onDeviceReset();
+        int32_t onExposed();
+
+    private:
+        // Connects to the display's window and renderer when they changed since the last look.
+        void follow();
+
+        PostprocessManager* postProcessing;
+        IWindow* window = nullptr;
+        IRenderer* renderer = nullptr;
+        bool invalid = true;
+    };
+}

@@ -1,0 +1,63 @@
+#include "platform/heap/HeapSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+    // The flags the system keeps for the mapping that holds the address ("VmFlags:" of smaps).
+    std::string MappingFlags(uintptr_t address)
+    {
+        std::ifstream smaps("/proc/self/smaps");
+        std::string line;
+        bool inside = false;
+        while (std::getline(smaps, line))
+        {
+            uintptr_t from = 0;
+            uintptr_t to = 0;
+            char dash = 0;
+            std::istringstream head(line);
+            if (head >> std::hex >> from >> dash >> to && dash == '-')
+                inside = address >= from && address < to;
+            else if (inside && line.rfind("VmFlags:", 0) == 0)
+                return line;
+        }
+        return std::string();
+    }
+}
+
+TEST(HeapSetup, LargeBlocksComeFromTheHeapsHugePageRegionAndAreReused)
+{
+    Platform::RetainFreedHeap();
+    const Platform::HugePageRange range = Platform::BackHeapWithHugePages();
+    if (range.begin == range.end)
+        GTEST_SKIP() << "the C library's heap does not serve malloc in this build (sanitizers)";
+    EXPECT_EQ(range.begin % (uintptr_t(2) << 20), 0u);
+    EXPECT_GE(range.end - range.begin, uintptr_t(64) << 20);
+    // Asked again, the heap does not grow again.
+    const Platform::HugePageRange again = Platform::BackHeapWithHugePages();
+    EXPECT_EQ(again.begin, range.begin);
+    EXPECT_EQ(again.end, range.end);
+    EXPECT_EQ(Platform::HeapHugePageRange().begin, range.begin);
+
+    // A decoded image's worth of bytes lands in the region, which the system backs with huge
+    // pages ("hg").
+    const size_t size = size_t(4) << 20;
+    void* const block = std::malloc(size);
+    ASSERT_NE(block, nullptr);
+    const auto at = reinterpret_cast<uintptr_t>(block);
+    // It starts where the heap's free top started, just below the region at most.
+    EXPECT_GE(at + size / 2, range.begin);
+    EXPECT_LE(at + size, range.end);
+    EXPECT_NE(MappingFlags(at + size - 1).find(" hg"), std::string::npos) << MappingFlags(at + size - 1);
+    // Freed, it stays with the heap: the next block of its size takes the same pages.
+    std::free(block);
+    void* const next = std::malloc(size);
+    EXPECT_EQ(next, block);
+    std::free(next);
+}
