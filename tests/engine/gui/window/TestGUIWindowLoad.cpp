@@ -75,13 +75,15 @@ TEST(GUIWindowLoad, NamedEntriesStartFromOverwritePrefabOrThemselves)
         // PREFAB from the GUI system's shared set; an entry without NAME is skipped.
         {L"<OPTION_GOAL NAME=\"S\" PREFAB=\"SHARED\"/><OPTION_GOAL PREFAB=\"SHARED\"/>", L"S", 0.25f, 0.0f, 4},
         // CLEAR empties the list, but OVERWRITE still finds the entry as it was before it.
-        {L"</OPTION_GOALS><OPTION_GOALS CLEAR=\"1\"><OPTION_GOAL NAME=\"X\" OVERWRITE=\"1\"/>", L"X", 0.3f, 5.0f, 1},
+        {L" CLEAR=\"1\"><OPTION_GOAL NAME=\"X\" OVERWRITE=\"1\"/>", L"X", 0.3f, 5.0f, 1},
         // PREFAB naming an entry that the CLEAR removed finds it among those before the list.
-        {L"</OPTION_GOALS><OPTION_GOALS CLEAR=\"1\"><OPTION_GOAL NAME=\"Y\" PREFAB=\"X\"/>", L"Y", 0.3f, 5.0f, 1},
+        {L" CLEAR=\"1\"><OPTION_GOAL NAME=\"Y\" PREFAB=\"X\"/>", L"Y", 0.3f, 5.0f, 1},
     };
     for (const Case& c : cases)
     {
-        window.LoadOptionsGoals(Parse(std::wstring(L"<W><OPTION_GOALS>") + c.list + L"</OPTION_GOALS></W>"));
+        // A list that begins with a blank carries attributes of the list element.
+        const std::wstring open = c.list[0] == L' ' ? L"<W><OPTION_GOALS" : L"<W><OPTION_GOALS>";
+        window.LoadOptionsGoals(Parse(open + c.list + L"</OPTION_GOALS></W>"));
         const GUIOptionsGoal* goal = window.FindOptionsGoal(c.name);
         ASSERT_NE(goal, nullptr) << c.list;
         EXPECT_EQ(goal->GetOwner(), &window);
