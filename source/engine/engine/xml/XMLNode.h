@@ -7,7 +7,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Engine
@@ -158,11 +157,6 @@ namespace Engine
         // The end of a log line about something read from node, so that the line names where it
         // stands: " (file, line n)", leaving out what is not known; empty for a node built in code.
         std::wstring Location(const Node& node);
-
-        // A file as reads tell files apart: its file system and the path that file system knows
-        // it by (in lower case). A file held only in memory has an empty path.
-        using FileIdentity = std::pair<const IFileSystem*, std::wstring>;
-        FileIdentity IdentityOf(const File& file);
         // The same for a node that may be missing: empty without one.
         inline std::wstring Location(const Node* node)
         {

@@ -4,6 +4,7 @@
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLFileIdentity.h"
 #include "engine/engine/xml/XMLNodeIO.h"
 #include "engine/engine/xml/XMLTextScan.h"
 

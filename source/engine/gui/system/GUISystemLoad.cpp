@@ -7,6 +7,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
+#include "engine/engine/xml/XMLFileIdentity.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/animators/GUIWindowAnimator.h"
 #include "engine/gui/elements/GUIAnim.h"
