@@ -45,9 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     using namespace Engine;
     GUISystem system;
-    system.SetAnimatedMeshManager(std::make_shared<AnimatedMesh2D::AnimatedMeshManager>());
-    system.SetAnimationManager(std::make_shared<AnimationManager>());
-    system.LoadPrefabs(root);
+    // The system holds its managers weakly: they live here.
+    const auto meshes = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
+    const auto animations = std::make_shared<AnimationManager>();
+    system.SetAnimatedMeshManager(meshes);
+    system.SetAnimationManager(animations);
+    {
+        // The document's shared sets as the PREFAB section of a GUI file.
+        XML::Node section(L"PREFAB");
+        for (const wchar_t* list : {L"TEXTURE_GOALS", L"SHAPE_GOALS", L"OPTION_GOALS", L"ANIM_GOALS", L"TOOLTIP_PARAMS",
+                                    L"FFD_PARAMS", L"TEXT_PARAMS", L"ANIMATORS"})
+            if (const XML::Node* found = root.FindChild(list))
+                section.AddChild(*found);
+        XML::Node gui(L"GUI");
+        gui.AddChild(section);
+        system.Load(gui);
+    }
 
     GUIWindow window(&system);
     const QUAD<float> screen(RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f));
@@ -84,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     forEach(root, L"ANIM_GOALS", L"ANIM_GOAL", [&](const XML::Node& element) {
         std::wstring name;
         element.GetAttributeValue(name, L"NAME");
-        const GUIAnimGoal* shared = system.FindSharedAnimGoal(name);
+        const std::shared_ptr<GUIAnimGoal> shared = system.GetAnimGoal(name);
         if (!shared)
             return;
         auto goal = std::make_shared<GUIAnimGoal>(*shared);

@@ -38,6 +38,22 @@ namespace
     }
 }
 
+namespace
+{
+    // The shared sets of an element file as the PREFAB section of a GUI file.
+    XML::Node AsGUIFile(const XML::Node& sets)
+    {
+        XML::Node section(L"PREFAB");
+        for (const wchar_t* list : {L"TEXTURE_GOALS", L"SHAPE_GOALS", L"OPTION_GOALS", L"ANIM_GOALS", L"TOOLTIP_PARAMS",
+                                    L"FFD_PARAMS", L"TEXT_PARAMS", L"ANIMATORS"})
+            if (const XML::Node* found = sets.FindChild(list))
+                section.AddChild(*found);
+        XML::Node gui(L"GUI");
+        gui.AddChild(section);
+        return gui;
+    }
+}
+
 TEST(GUIData, ExampleShapeGoalsResolve)
 {
     const XML::Node root = ReadData("GUI/elements.xml");
@@ -125,10 +141,13 @@ TEST(GUIData, ExampleAnimGoalsBlendThroughTheirWaypoints)
 {
     GUISystem system;
     // Meshes need a renderer for their textures; the example figure's goal stays without one here.
-    system.SetAnimatedMeshManager(std::make_shared<AnimatedMesh2D::AnimatedMeshManager>());
-    system.SetAnimationManager(std::make_shared<AnimationManager>());
+    // The system holds its managers weakly: they live here.
+    const auto meshes = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
+    const auto animations = std::make_shared<AnimationManager>();
+    system.SetAnimatedMeshManager(meshes);
+    system.SetAnimationManager(animations);
     const XML::Node root = ReadData("GUI/animgoals.xml");
-    system.LoadPrefabs(root);
+    system.Load(AsGUIFile(root));
 
     GUIWindow window(&system);
     const XML::Node elements = ReadData("GUI/elements.xml");
@@ -148,7 +167,7 @@ TEST(GUIData, ExampleAnimGoalsBlendThroughTheirWaypoints)
 
     for (const wchar_t* name : {L"DIALOG_SHOWN", L"DIALOG_HIDDEN", L"BADGE_DOWN"})
     {
-        const GUIAnimGoal* shared = system.FindSharedAnimGoal(name);
+        const std::shared_ptr<GUIAnimGoal> shared = system.GetAnimGoal(name);
         ASSERT_NE(shared, nullptr) << std::string(name, name + wcslen(name));
         auto goal = std::make_shared<GUIAnimGoal>(*shared);
         goal->SetWindow(&window);

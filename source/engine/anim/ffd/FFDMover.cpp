@@ -415,7 +415,10 @@ namespace Engine
         if (wasMoving && !IsMoving())
             SetGoal(quad, true);
         else if (movedInStep)
+        {
+            moved = true;
             grid->SetDirty();
+        }
     }
 
     void FFD_Spring::SetGoal(const QUAD<float>& goal, const bool& immediate)
@@ -451,6 +454,7 @@ namespace Engine
                 p.x = p.restX;
                 p.y = p.restY;
             }
+        moved = true;
         grid->SetDirty();
     }
 
@@ -571,6 +575,7 @@ namespace Engine
                     p.restY = at[1];
                 }
             }
+        moved = true;
         grid->SetDirty();
     }
 

@@ -37,6 +37,13 @@ namespace Engine
         virtual void PickPoints(const cml::vector2f& position, const float& massMultiplier);
         virtual void ReleasePoints();
         void SetFFD(std::shared_ptr<FFD> value) { grid = std::move(value); }
+        // Whether Update or SetGoal moved the grid since the last call; clears the answer.
+        bool TakeMoved()
+        {
+            const bool was = moved;
+            moved = false;
+            return was;
+        }
         std::shared_ptr<FFD> GetFFD() const { return grid; }
 
     protected:
@@ -44,6 +51,8 @@ namespace Engine
         QUAD<float> restCornerQuad() const;
 
         std::shared_ptr<FFD> grid;
+        // Set whenever the grid's points were moved.
+        bool moved = false;
     };
 
     // A control point as a point mass; an inverse mass of 0 pins it to its rest position.

@@ -4,6 +4,7 @@
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLFileIdentity.h"
 #include "engine/engine/xml/XMLNodeIO.h"
 #include "engine/engine/xml/XMLTextScan.h"
 
@@ -39,16 +40,6 @@ namespace Engine
                 {L"utf-8", 65001},
                 {L"Windows-1252", 1252},
             }};
-
-            // A file as the include check tells files apart: its file system and the path that
-            // file system knows it by. Files held only in memory have no identity.
-            using FileIdentity = std::pair<const IFileSystem*, std::wstring>;
-
-            FileIdentity IdentityOf(const File& file)
-            {
-                const FilePtr& pointer = file.GetFilePtr();
-                return {pointer.GetFileSystem().get(), ToLower(pointer.GetPath())};
-            }
 
             // The names of the files documents were read from, numbered from 1 in the order they
             // were first read, so that each element names its file in four bytes. A program reads
@@ -241,6 +232,12 @@ namespace Engine
                     LogLoad(kErr, path, L" not loaded!");
                 return loaded;
             }
+        }
+
+        FileIdentity IdentityOf(const File& file)
+        {
+            const FilePtr& pointer = file.GetFilePtr();
+            return {pointer.GetFileSystem().get(), ToLower(pointer.GetPath())};
         }
 
         bool Node::Load(const FileEntry& entry, bool removeUnreadable)

@@ -252,7 +252,7 @@ namespace Engine
     {
         std::wstring prefab;
         if (system && node.GetAttributeValue(prefab, L"PREFAB"))
-            if (const GUIWindowAnimator* source = system->FindPrefabAnimator(prefab))
+            if (const std::shared_ptr<GUIWindowAnimator> source = system->GetAnimator(prefab))
             {
                 std::shared_ptr<GUIWindowAnimator> copy(source->Clone());
                 copy->Load(node);

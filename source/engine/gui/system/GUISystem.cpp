@@ -1,5 +1,6 @@
 #include "engine/gui/system/GUISystem.h"
 
+#include "engine/anim/ffd/FFD.h"
 #include "engine/anim/mesh/AnimatedMeshManager.h"
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
@@ -11,12 +12,23 @@
 #include "engine/engine/core/Error.h"
 #include "engine/input/Cursor.h"
 #include "engine/render/display/Display.h"
+#include "engine/render/texture/SharedTexture.h"
 
 #include <algorithm>
 
 namespace Engine
 {
-    GUISystem::GUISystem() = default;
+    GUISystem::GUISystem()
+    {
+        try
+        {
+            MyEngine::GetInstance()->GetDisplay()->modeChangedSignal.connect(this, &GUISystem::onDisplayModeChanged, 0x7FFFFFFF);
+        }
+        catch (const error&)
+        {
+            // Without a display no mode changes.
+        }
+    }
 
     // A system the engine's cursor still calls must leave it before it goes: the engine drops its
     // GUI systems before its cursor.
@@ -25,9 +37,27 @@ namespace Engine
         const MyEngine* const engine = MyEngine::GetInstance();
         if (engine->HasCursor())
             engine->GetCursor()->RemoveReceiver(*this);
+        if (const std::shared_ptr<SharedTexture>& shared = FFD::GetSharedMatrixTexture())
+            shared->rebuiltSignal.disconnect(this);
         // A window that outlives the interface must not call into it.
         for (const std::shared_ptr<GUIWindow>& window : topLevelWindows)
             window->DetachGUISystem(this);
+        for (const auto& map : prefabs.maps)
+            for (const auto& [name, window] : map)
+                window->DetachGUISystem(this);
+        releaseOwnManagers();
+    }
+
+    void GUISystem::SortTopLevelWindows()
+    {
+        {
+            ReadWriteLock::ExclusiveScope hold(windowListLock);
+            std::stable_sort(topLevelWindows.begin(), topLevelWindows.end(),
+                             [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b) {
+                                 return a->GetCurrentState().options.GetEbene(0) < b->GetCurrentState().options.GetEbene(0);
+                             });
+        }
+        topLevelOrderDirty = false;
     }
 
     QUAD<float> GUISystem::GetRenderQuad()
@@ -94,64 +124,6 @@ namespace Engine
                 std::rotate(found, found + 1, topLevelWindows.end());
         }
         topLevelOrderDirty = true;
-    }
-
-    std::shared_ptr<GUIWindow>& GUISystem::GetWindow(std::shared_ptr<GUIWindow>& out, const std::wstring& /*path*/)
-    {
-        // No window has been loaded into this interface.
-        out.reset();
-        return out;
-    }
-
-    void GUISystem::LoadPrefabs(const XML::Node& node)
-    {
-        if (const XML::Node* goals = node.FindChild(L"OPTION_GOALS"))
-            for (const XML::Node* element : goals->GetChildren(L"OPTION_GOAL", false))
-            {
-                auto goal = std::make_shared<GUIOptionsGoal>(*element, nullptr);
-                optionsGoalTemplates[goal->GetName()] = goal;
-            }
-        if (const XML::Node* goals = node.FindChild(L"ANIM_GOALS"))
-            for (const XML::Node* element : goals->GetChildren(L"ANIM_GOAL", false))
-            {
-                auto goal = std::make_shared<GUIAnimGoal>(*element, nullptr);
-                sharedAnimGoals[goal->GetName()] = goal;
-            }
-        if (const XML::Node* animators = node.FindChild(L"ANIMATORS"))
-            for (const XML::Node* element : animators->GetChildren(L"ANIMATOR", false))
-            {
-                std::wstring name;
-                element->GetAttributeValue(name, L"NAME");
-                prefabAnimators[name] = GUIWindowAnimator::CreateFrom(*element, this);
-            }
-    }
-
-    const GUIOptionsGoal* GUISystem::FindOptionsGoalTemplate(const std::wstring& name) const
-    {
-        const auto found = optionsGoalTemplates.find(name);
-        return found == optionsGoalTemplates.end() ? nullptr : found->second.get();
-    }
-
-    const GUIAnimGoal* GUISystem::FindSharedAnimGoal(const std::wstring& name) const
-    {
-        const auto found = sharedAnimGoals.find(name);
-        return found == sharedAnimGoals.end() ? nullptr : found->second.get();
-    }
-
-    const GUIWindowAnimator* GUISystem::FindPrefabAnimator(const std::wstring& name) const
-    {
-        const auto found = prefabAnimators.find(name);
-        return found == prefabAnimators.end() ? nullptr : found->second.get();
-    }
-
-    AnimationManager* GUISystem::GetAnimationManager() const
-    {
-        return animationManager ? animationManager.get() : MyEngine::GetInstance()->GetAnimationManager();
-    }
-
-    AnimatedMesh2D::AnimatedMeshManager* GUISystem::GetAnimatedMeshManager() const
-    {
-        return animatedMeshManager ? animatedMeshManager.get() : MyEngine::GetInstance()->GetAnimatedMeshManager();
     }
 
     std::wstring& GUISystem::GetCachingStatus(std::wstring& out) const

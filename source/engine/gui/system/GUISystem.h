@@ -3,6 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/GUISystemEnums.h"
 #include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/enums/RenderingEnums.h"
 #include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/engine/time/ReadWriteLock.h"
@@ -18,12 +19,23 @@ namespace Engine
 {
     class AnimationManager;
     class Cursor;
+    class DisplayModeFullscreen;
+    class IRenderer;
     class ISprite;
     class GUIAnimGoal;
+    class GUIFFD;
     class GUIOptionsGoal;
+    class GUIShapeGoal;
+    class GUIText;
+    class GUITexturesGoal;
+    class GUIToolTippParam;
     class GUIWindow;
     class GUIWindowAnimator;
+    class IFileSystem;
     class ProcessedList;
+    class TextureManager;
+    class TimeMeasure;
+    struct SearchWindowParams;
 
     namespace XML
     {
@@ -34,6 +46,34 @@ namespace Engine
     {
         class AnimatedMeshManager;
     }
+
+    // The settings of one user interface.
+    struct GUISystemProperty
+    {
+        IRenderer* renderer = nullptr;
+        bool constantFocusCheck = true;
+        float clickTime = 0.5f;
+        bool useClickTimer = true;
+        float blinkTime = 0.0f;
+        bool blink = false;
+        bool setInputWindowOnDblOnly = false;
+        bool sendInputChangeOnChangeOnly = false;
+        GUICachingMode::Enumeration cachingMode = GUICachingMode::OFF;
+        uint32_t cachingAfter = 1000;
+        // Fixed: the shaders of the GUI's sprites, its deformed windows and its stencils; the
+        // fourth has no reader.
+        SpriteShader::Enumeration drawShader = SpriteShader::NORMAL_TEX_1to8;
+        SpriteShader::Enumeration ffdShader = SpriteShader::FFD_TEX_1to8;
+        SpriteShader::Enumeration stencilShader = SpriteShader::NORMAL_TEX_1to8;
+        SpriteShader::Enumeration fourthShader = SpriteShader::FFD_TEX_1to8;
+        // The own managers, owned by the renderer or the engine.
+        std::weak_ptr<TextureManager> textureManager;
+        std::weak_ptr<AnimationManager> animationManager;
+        std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
+        bool textureManagerCreated = false;
+        bool animationManagerCreated = false;
+        bool animatedMeshManagerCreated = false;
+    };
 
     // One user interface: its windows, prefabs and shared settings, and how cursor and input
     // events reach the windows.
@@ -83,6 +123,8 @@ namespace Engine
         // Moves the window to the end of the top-level list; the order is marked for sorting
         // even when the window is not there.
         void BringToFront(GUIWindow* window);
+        // Stable by the layer EBENE; clears the order's dirty flag.
+        void SortTopLevelWindows();
         // Guards the top-level list: shared while windows are walked, exclusive while it changes.
         ReadWriteLock& GetWindowListLock() const { return windowListLock; }
 
@@ -93,24 +135,62 @@ namespace Engine
         // screen, or no windows at all. Windows draw nothing yet, so it always is.
         bool IsStill() const { return true; }
 
-        // The system's own managers when it has them, else the engine's.
+        // The system's own managers while one is set and alive, else the engine's.
+        TextureManager* GetTextureManager() const;
         AnimationManager* GetAnimationManager() const;
         AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
-        void SetAnimationManager(std::shared_ptr<AnimationManager> manager) { animationManager = std::move(manager); }
-        void SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
-        {
-            animatedMeshManager = std::move(manager);
-        }
+        // An own manager this system created goes back first; the given one is held weakly.
+        void SetTextureManager(std::shared_ptr<TextureManager> manager);
+        void SetAnimationManager(std::shared_ptr<AnimationManager> manager);
+        void SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager);
 
-        // Template options goals (without a window) from OPTION_GOALS, shared anim goals
-        // (without a window) from ANIM_GOALS, and named prefab animators
-        // from ANIMATORS, each made anew or cloned from an earlier prefab (PREFAB) and loaded over.
-        void LoadPrefabs(const XML::Node& node);
-        // Null when there is none of that name.
-        const GUIOptionsGoal* FindOptionsGoalTemplate(const std::wstring& name) const;
-        const GUIWindowAnimator* FindPrefabAnimator(const std::wstring& name) const;
-        // A window copies one, binds the copy with SetWindow and loads its own element over it.
-        const GUIAnimGoal* FindSharedAnimGoal(const std::wstring& name) const;
+        // Reads a GUI file's root: settings, texture, animation and mesh files, included GUI
+        // files, the prefab sections and the windows. Each call adds to what is there.
+        void Load(const XML::Node& node);
+
+        // The shared set of that name: the temporary map's, else the persistent one's, else empty.
+        std::shared_ptr<GUITexturesGoal> GetTextureGoal(const std::wstring& name) const;
+        std::shared_ptr<GUIShapeGoal> GetShapeGoal(const std::wstring& name) const;
+        std::shared_ptr<GUIOptionsGoal> GetOptionGoal(const std::wstring& name) const;
+        std::shared_ptr<GUIAnimGoal> GetAnimGoal(const std::wstring& name) const;
+        std::shared_ptr<GUIText> GetTextParam(const std::wstring& name) const;
+        std::shared_ptr<GUIFFD> GetFFDParam(const std::wstring& name) const;
+        std::shared_ptr<GUIToolTippParam> GetToolTipParam(const std::wstring& name) const;
+        std::shared_ptr<GUIWindowAnimator> GetAnimator(const std::wstring& name) const;
+        std::shared_ptr<GUIWindow>& GetPrefab(std::shared_ptr<GUIWindow>& out, const std::wstring& name) const;
+
+        // The window factory: the class TYPE names (a plain window for any other text), adopted
+        // by its own shared pointer and loaded with owner; added nowhere.
+        static std::shared_ptr<GUIWindow> CreateWindow(const XML::Node& node, GUISystem* system, GUIWindow* owner);
+        // GetWindow cast to a window class; empty when the window is of another class.
+        template <typename T>
+        std::shared_ptr<T> GetWindow(const std::wstring& path)
+        {
+            std::shared_ptr<GUIWindow> found;
+            return std::dynamic_pointer_cast<T>(GetWindow(found, path));
+        }
+        // Appends the matching windows to out; returns how many were appended.
+        uint32_t FindWindows(std::vector<std::shared_ptr<GUIWindow>>& out, const SearchWindowParams& params);
+
+        // At most this many windows come into being in one Load, copies of prefabs included:
+        // prefabs that copy each other's subtrees grow exponentially.
+        static constexpr uint32_t kMaxWindowsPerLoad = 100000;
+        // While a Load runs: count windows about to be made, false (with one ERR line naming the
+        // file) once the bound is passed. Always true outside a Load.
+        bool ReserveWindows(const uint32_t& count, const XML::Node& node);
+
+        // Advances the blink clock and every window.
+        void Update(TimeMeasure& time);
+        // Every window invalidated from its whole state.
+        void InvalidateAll();
+        int32_t onDisplayModeChanged(const DisplayModeFullscreen& mode);
+        int32_t onSharedTextureRebuilt();
+
+        // The settings the windows read.
+        const GUISystemProperty& GetProperties() const { return properties; }
+        GUISystemProperty& GetProperties() { return properties; }
+        float GetClickTime() const { return properties.clickTime; }
+        bool GetBlink() const { return properties.blink; }
 
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
@@ -134,11 +214,50 @@ namespace Engine
         std::vector<std::shared_ptr<GUIWindow>> topLevelWindows;
         mutable ReadWriteLock windowListLock;
         mutable CRITICAL_SECTION stepLock;
-        std::shared_ptr<AnimationManager> animationManager;
-        std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> animatedMeshManager;
         ISprite* sprite = nullptr;
-        std::map<std::wstring, std::shared_ptr<GUIOptionsGoal>> optionsGoalTemplates;
-        std::map<std::wstring, std::shared_ptr<GUIWindowAnimator>> prefabAnimators;
-        std::map<std::wstring, std::shared_ptr<GUIAnimGoal>> sharedAnimGoals;
+
+        // A temporary map (cleared by every Load) and a persistent one; lookups try them in
+        // that order.
+        template <typename T>
+        struct Shared
+        {
+            std::map<std::wstring, std::shared_ptr<T>> maps[2];
+
+            std::shared_ptr<T> Get(const std::wstring& name) const
+            {
+                for (const auto& map : maps)
+                    if (const auto found = map.find(name); found != map.end())
+                        return found->second;
+                return nullptr;
+            }
+        };
+
+        void loadProperties(const XML::Node& node);
+        void loadFiles(const XML::Node& node);
+        void loadSection(const XML::Node& section, const size_t& which);
+        void releaseOwnManagers();
+        void connectSharedTexture();
+
+        GUISystemProperty properties;
+        Shared<GUIWindow> prefabs;
+        Shared<GUITexturesGoal> textureGoals;
+        Shared<GUIShapeGoal> shapeGoals;
+        Shared<GUIOptionsGoal> optionGoals;
+        Shared<GUIAnimGoal> animGoals;
+        Shared<GUIText> textParams;
+        Shared<GUIFFD> ffdParams;
+        Shared<GUIToolTippParam> toolTipParams;
+        Shared<GUIWindowAnimator> animators;
+        // Every own manager made by a CREATE_NEW_... key, handed back at destruction.
+        std::vector<std::weak_ptr<TextureManager>> createdTextureManagers;
+        std::vector<std::weak_ptr<AnimationManager>> createdAnimationManagers;
+        std::vector<std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager>> createdMeshManagers;
+        // The files whose GUI_FILE chain is being read, outermost first.
+        std::vector<std::pair<const IFileSystem*, std::wstring>> filesBeingRead;
+        // Windows made by the Load under way: a bound against copies that copy each other.
+        uint32_t windowsLoaded = 0;
+        uint32_t loadDepth = 0;
+        bool windowLimitLogged = false;
+        bool sharedTextureConnected = false;
     };
 }

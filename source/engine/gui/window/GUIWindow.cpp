@@ -166,58 +166,6 @@ namespace Engine
             system->SetRedraw(true);
     }
 
-
-
-
-
-    void GUIWindow::LoadOptionsGoals(const XML::Node& node)
-    {
-        const XML::Node* goals = node.FindChild(L"OPTION_GOALS");
-        if (!goals)
-            return;
-        bool clear = false;
-        if (goals->GetAttributeValue(clear, L"CLEAR") && clear)
-            optionsGoals.clear();
-        for (const XML::Node* element : goals->GetChildren(L"OPTION_GOAL", false))
-        {
-            std::wstring name;
-            std::wstring prefab;
-            bool overwrite = false;
-            element->GetAttributeValue(name, L"NAME");
-            element->GetAttributeValue(overwrite, L"OVERWRITE");
-            const GUIOptionsGoal* source = nullptr;
-            if (system && element->GetAttributeValue(prefab, L"PREFAB"))
-                source = system->FindOptionsGoalTemplate(prefab);
-            if (!source && !overwrite)
-                source = FindOptionsGoal(name);
-            std::shared_ptr<GUIOptionsGoal> goal;
-            if (source)
-            {
-                goal = std::make_shared<GUIOptionsGoal>(*source);
-                goal->SetOwner(this);
-                goal->Load(*element);
-            }
-            else
-                goal = std::make_shared<GUIOptionsGoal>(*element, this);
-            optionsGoals[goal->GetName()] = goal;
-        }
-    }
-
-    void GUIWindow::LoadAnimators(const XML::Node& node)
-    {
-        for (const auto& [list, item] : {std::pair{L"MOVERS", L"MOVER"}, std::pair{L"ANIMATORS", L"ANIMATOR"}})
-        {
-            const XML::Node* element = node.FindChild(list);
-            if (!element)
-                continue;
-            bool clear = false;
-            if (element->GetAttributeValue(clear, L"CLEAR") && clear)
-                animators.clear();
-            for (const XML::Node* child : element->GetChildren(item, false))
-                animators.push_back(GUIWindowAnimator::CreateFrom(*child, system));
-        }
-    }
-
     int GUIWindow::UpdateAnimators(const float& dt)
     {
         if (animators.empty() || current.options.GetAnimatorBlendVerh(0) == 0.0f)

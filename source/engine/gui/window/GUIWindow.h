@@ -261,13 +261,32 @@ namespace Engine
         GUIWindow* GetOwnerWindow() override { return this; }
         const GUIWindow* GetOwnerWindow() const override { return this; }
 
-        // OPTION_GOALS: CLEAR empties the goals first; each OPTION_GOAL starts from the GUI system's
-        // template named by PREFAB, else from the window's goal of its NAME unless OVERWRITE, else
-        // from the defaults, and the element is loaded over it with the window as owner.
-        void LoadOptionsGoals(const XML::Node& node);
+        // ---- loading and update ----
+
+        using NamedObject::Load;
+        // Builds the window from its element over what it has: the template named by PREFAB
+        // (unless prefabApplied; the GUI system's prefab, else owner's subwindow), NAME, the
+        // WINDOW_PARAMS and the WINDOW children, made by the GUI system's factory.
+        virtual void Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner);
+        // The lists of WINDOW_PARAMS: each named entry starts from the window's entry of its name
+        // (OVERWRITE), else from the entry PREFAB names (this list, the window's entries before
+        // the list, the GUI system's shared set), else from its element alone.
+        void LoadTextureGoals(const XML::Node& params);
+        void LoadShapeGoals(const XML::Node& params);
+        void LoadOptionsGoals(const XML::Node& params);
+        void LoadAnimGoals(const XML::Node& params);
+        void LoadToolTipParams(const XML::Node& params);
         // MOVERS and ANIMATORS: CLEAR empties the list first; a child with PREFAB is a loaded-over
-        // clone of the GUI system's prefab animator.
-        void LoadAnimators(const XML::Node& node);
+        // clone of the GUI system's shared animator.
+        void LoadAnimators(const XML::Node& params);
+        // Every frame: requests, blends, animators, textures, FFD, timers and the visible sound,
+        // then the subwindows.
+        virtual void Update(TimeMeasure& time, const bool& parentVisible);
+        // The step of the time measure the option TIME names among time's children, else of
+        // time; unscaledDelta without the measure's speed factor.
+        void GetTimeStep(TimeMeasure& time, double& delta, double& unscaledDelta) const;
+        // The windows in the subtree, the window included.
+        uint32_t CountWindows() const;
 
         // The animators run in list order, so their effects on the quad add up in that order.
         Animators& GetAnimators() { return animators; }
@@ -397,6 +416,9 @@ namespace Engine
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
         void clearChangeFlags();
+        void updateTextureAnimations(const float& dt);
+        // Starts the VISIBLE sound while the window is shown on screen, stops it otherwise.
+        void updateVisibleSound();
         float inputKey() const;
 
         bool extraPassColorSaved = false;
@@ -433,6 +455,8 @@ namespace Engine
         bool visible = true;
         bool blendingPaused = false;
         std::wstring visibleSoundName;
+        // The mark blend factor a shape-mark goal was last shaped for; negative before the first.
+        float shapeMarkBlend = -1.0f;
         std::weak_ptr<ISoundPlayAble> visibleSound;
         std::weak_ptr<ISoundPlayAble> moveSound;
     };

@@ -380,17 +380,17 @@ TEST(GUIWindowAnimatorKinds, KindProgramsSeeThePulsePhaseAndFailedRunsFallBack)
 TEST(GUIWindowAnimator, WindowsTakePrefabsFromTheirSystemAndLoadOverThem)
 {
     GUISystem system;
-    system.LoadPrefabs(Parse(L"<GUI><ANIMATORS>"
-                             L"<ANIMATOR NAME=\"SWAY\" TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-5 5\" ANIMATE_VERTEX=\"T\"/>"
-                             L"<ANIMATOR NAME=\"SWAY_SLOW\" PREFAB=\"SWAY\" TIME=\"4\"/>"
-                             L"</ANIMATORS><OPTION_GOALS><OPTION_GOAL NAME=\"DIM\" ALPHA=\"0.5\">"
-                             L"<DEFAULT_INHERT USE=\"ACTUAL\"/></OPTION_GOAL></OPTION_GOALS></GUI>"));
-    const auto* slow = dynamic_cast<const GUIWindowRotatorLinear*>(system.FindPrefabAnimator(L"SWAY_SLOW"));
+    system.Load(Parse(L"<GUI><PREFAB><ANIMATORS>"
+                      L"<ANIMATOR NAME=\"SWAY\" TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-5 5\" ANIMATE_VERTEX=\"T\"/>"
+                      L"<ANIMATOR NAME=\"SWAY_SLOW\" PREFAB=\"SWAY\" TIME=\"4\"/>"
+                      L"</ANIMATORS><OPTION_GOALS><OPTION_GOAL NAME=\"DIM\" ALPHA=\"0.5\">"
+                      L"<DEFAULT_INHERT USE=\"ACTUAL\"/></OPTION_GOAL></OPTION_GOALS></PREFAB></GUI>"));
+    const auto slow = std::dynamic_pointer_cast<const GUIWindowRotatorLinear>(system.GetAnimator(L"SWAY_SLOW"));
     ASSERT_NE(slow, nullptr);
     EXPECT_EQ(slow->animateVertex, 3);
     EXPECT_FLOAT_EQ(slow->speedRange[0], 0.25f);
-    ASSERT_NE(system.FindOptionsGoalTemplate(L"DIM"), nullptr);
-    EXPECT_EQ(system.FindOptionsGoalTemplate(L"DIM")->GetOwner(), nullptr);
+    ASSERT_NE(system.GetOptionGoal(L"DIM"), nullptr);
+    EXPECT_EQ(system.GetOptionGoal(L"DIM")->GetOwner(), nullptr);
 
     GUIWindow window(&system);
     window.LoadAnimators(Parse(L"<W><MOVERS><MOVER DISTANCE=\"1\"/></MOVERS>"
@@ -412,10 +412,11 @@ TEST(GUIWindowAnimator, WindowsTakePrefabsFromTheirSystemAndLoadOverThem)
     EXPECT_FLOAT_EQ(mine->GetAlpha(0), 0.5f);
     EXPECT_FLOAT_EQ(mine->GetEbene(0), 2.0f);
     EXPECT_FALSE(mine->GetVisible(0)) << "inherited from the window it now belongs to";
-    // A second element of the same name loads over the window's goal, unless it overwrites it.
-    window.LoadOptionsGoals(Parse(L"<W><OPTION_GOALS><OPTION_GOAL NAME=\"MINE\" EBENE=\"3\"/></OPTION_GOALS></W>"));
-    EXPECT_FLOAT_EQ(window.FindOptionsGoal(L"MINE")->GetAlpha(0), 0.5f);
+    // A second element of the same name starts from the window's goal with OVERWRITE, else anew.
     window.LoadOptionsGoals(
         Parse(L"<W><OPTION_GOALS><OPTION_GOAL NAME=\"MINE\" OVERWRITE=\"1\" EBENE=\"3\"/></OPTION_GOALS></W>"));
+    EXPECT_FLOAT_EQ(window.FindOptionsGoal(L"MINE")->GetAlpha(0), 0.5f);
+    EXPECT_FLOAT_EQ(window.FindOptionsGoal(L"MINE")->GetEbene(0), 3.0f);
+    window.LoadOptionsGoals(Parse(L"<W><OPTION_GOALS><OPTION_GOAL NAME=\"MINE\" EBENE=\"3\"/></OPTION_GOALS></W>"));
     EXPECT_FLOAT_EQ(window.FindOptionsGoal(L"MINE")->GetAlpha(0), 1.0f);
 }
