@@ -462,6 +462,11 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         ASSERT_EQ(screen.size(), 4u);
         ASSERT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT"));
         EXPECT_EQ(gui->GetLazyUpdates(), Engine::GUILazyUpdateMode::ONLY_IF_NEEDED);
+        // The example sets come in through the prefabs' includes.
+        EXPECT_TRUE(gui->GetShapeGoal(L"DIALOG_OPEN"));
+        EXPECT_TRUE(gui->GetAnimGoal(L"DIALOG_SHOWN"));
+        EXPECT_TRUE(gui->GetAnimator(L"BREATHE"));
+        EXPECT_TRUE(gui->GetFFDParam(L"jelly"));
 
         Engine::Timer& timer = engine->GetUpdateTimer();
         for (int step = 0; step < 20; ++step)
