@@ -7,6 +7,8 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/engine/app/FrameStatistics.h"
@@ -28,6 +30,8 @@
 #include "game/misc/particles/PartikelManager.h"
 #include "platform/win32/system/Clock.h"
 
+#include <algorithm>
+
 namespace Mahjongg
 {
     // The managers, screens and the texture quality slot join as the subsystems they rest on
@@ -37,6 +41,7 @@ namespace Mahjongg
         LoadTexts();
         LoadFonts();
         LoadInput();
+        LoadStartScreen();
         // Read at once; names are written as elements.
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
@@ -58,6 +63,23 @@ namespace Mahjongg
         stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
         LoadParticles();
         LoadMahjonggPropertys();
+    }
+
+    void StoryMahjonggGame::LoadStartScreen()
+    {
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
+        Engine::XML::Node document;
+        if (document.Load(std::wstring(L"GUI\\start.gui")))
+            gui->Load(document);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : gui->GetTopLevelWindows())
+        {
+            if (std::find(before.begin(), before.end(), window) != before.end())
+                continue;
+            startScreen.push_back(window);
+            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
+            window->BlendToAnimGoal(request);
+        }
     }
 
     void StoryMahjonggGame::LoadParticles()
@@ -168,6 +190,17 @@ namespace Mahjongg
         profilManager.reset();
         if (mahjonggPropertys)
             mahjonggPropertys->ReleaseTextureManager();
+        // The screen goes with the game, and with it the managers its file had the GUI system
+        // create: their pictures must not outlive the renderer that made them.
+        if (!startScreen.empty())
+        {
+            Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+            for (const std::shared_ptr<Engine::GUIWindow>& window : startScreen)
+                gui->RemoveTopLevelWindow(window);
+            startScreen.clear();
+            gui->SetTextureManager(nullptr);
+            gui->SetAnimationManager(nullptr);
+        }
     }
 
     int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)
@@ -191,6 +224,7 @@ namespace Mahjongg
         const float elapsed = timer.GetDeltaF(true);
         Engine::MyEngine::GetInstance()->GetSound()->Update(elapsed);
         musicManager->Update(elapsed);
+        Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
         return 0;
     }
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine
 {
+    class GUIWindow;
     class PostprocessManager;
     class StillFrame;
     class BlendState;
@@ -48,6 +50,11 @@ namespace Mahjongg
         // Every "texte*.lng" in name order into the text manager: the language that the
         // settings or the command line asked for becomes active as its file adds it.
         static void LoadTexts();
+        // The start screen of "GUI\start.gui" in the default GUI system; each of its top-level
+        // windows is sent ANI_ON, as a menu that opens would.
+        void LoadStartScreen();
+        // The top-level windows LoadStartScreen added.
+        const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetStartScreen() const { return startScreen; }
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
         // The particle manager on the default GUI system with the prefabs of
@@ -61,7 +68,7 @@ namespace Mahjongg
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
-        // Advances the sound and the music by the step's time, in the engine's update step.
+        // Advances the sound, the music and the GUI by the step's time, in the engine's update step.
         int32_t onUpdate(Engine::Timer& timer);
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
@@ -87,6 +94,7 @@ namespace Mahjongg
 
     private:
         std::unique_ptr<Misc::MusicManager> musicManager;
+        std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -40,32 +41,44 @@ namespace
 
 namespace
 {
-    // The shared sets of an element file as the PREFAB section of a GUI file.
-    XML::Node AsGUIFile(const XML::Node& sets)
+    // A GUI system that has read example files, with managers of its own (it holds them weakly).
+    struct ExampleSystem
     {
-        XML::Node section(L"PREFAB");
-        for (const wchar_t* list : {L"TEXTURE_GOALS", L"SHAPE_GOALS", L"OPTION_GOALS", L"ANIM_GOALS", L"TOOLTIP_PARAMS",
-                                    L"FFD_PARAMS", L"TEXT_PARAMS", L"ANIMATORS"})
-            if (const XML::Node* found = sets.FindChild(list))
-                section.AddChild(*found);
-        XML::Node gui(L"GUI");
-        gui.AddChild(section);
-        return gui;
-    }
+        explicit ExampleSystem(std::initializer_list<const char*> files)
+        {
+            system.SetAnimatedMeshManager(meshes);
+            system.SetAnimationManager(animations);
+            for (const char* file : files)
+                system.Load(ReadData(file));
+        }
+
+        // A window's own copy of a shared set, as a PREFAB entry makes it.
+        template <typename Goal, typename Map>
+        void Adopt(Map& goals, const std::shared_ptr<Goal>& shared, const std::wstring& name, GUIWindow& window)
+        {
+            ASSERT_NE(shared, nullptr) << std::string(name.begin(), name.end());
+            auto goal = std::make_shared<Goal>(*shared);
+            goal->SetOwner(&window);
+            goals[name] = goal;
+        }
+
+        const std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> meshes = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
+        const std::shared_ptr<AnimationManager> animations = std::make_shared<AnimationManager>();
+        GUISystem system;
+    };
 }
 
 TEST(GUIData, ExampleShapeGoalsResolve)
 {
-    const XML::Node root = ReadData("GUI/elements.xml");
-    const XML::Node* goals = root.GetChild(L"SHAPE_GOALS", -1, false);
-    ASSERT_NE(goals, nullptr);
-    GUIWindow window;
-    for (const XML::Node* element : goals->GetChildren(L"SHAPE_GOAL", false))
-    {
-        auto goal = std::make_shared<GUIShapeGoal>(*element, &window);
-        window.GetShapeGoals()[goal->GetName()] = goal;
-    }
+    ExampleSystem examples({"GUI/elements.xml"});
+    GUIWindow window(&examples.system);
+    for (const wchar_t* name : {L"DIALOG_OPEN", L"DIALOG_CLOSED", L"BADGE", L"BADGE_PRESSED"})
+        examples.Adopt(window.GetShapeGoals(), examples.system.GetShapeGoal(name), name, window);
     ASSERT_EQ(window.GetShapeGoals().size(), 4u);
+    for (const wchar_t* name : {L"QUIT_QUESTION", L"PAIRS_LEFT", L"HELLO_PLAYER"})
+        EXPECT_NE(examples.system.GetTextParam(name), nullptr);
+    ASSERT_NE(examples.system.GetToolTipParam(L"TIME"), nullptr);
+    EXPECT_NE(examples.system.GetToolTipParam(L"QUIT"), nullptr);
 
     // The dialog keeps 4:3 in a screen of another shape.
     QUAD<float> out;
@@ -99,16 +112,12 @@ TEST(GUIData, ExampleTextsFormatInBothLanguages)
 
 TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
 {
-    const XML::Node root = ReadData("GUI/animators.xml");
-    const XML::Node* animators = root.GetChild(L"ANIMATORS", -1, false);
-    ASSERT_NE(animators, nullptr);
+    ExampleSystem examples({"GUI/animators.xml"});
     std::map<std::wstring, std::shared_ptr<GUIWindowAnimator>> prefabs;
-    for (const XML::Node* element : animators->GetChildren(L"ANIMATOR", false))
-    {
-        std::wstring name;
-        element->GetAttributeValue(name, L"NAME");
-        prefabs[name] = GUIWindowAnimator::Create(*element);
-    }
+    for (const wchar_t* name : {L"DRIFT", L"FLOAT", L"SWING", L"WOBBLE", L"BREATHE", L"JELLY", L"GLOW", L"BLINK", L"HINT",
+                                L"MARKED_PULSE", L"SCRIPTED_GLOW"})
+        if (const std::shared_ptr<GUIWindowAnimator> prefab = examples.system.GetAnimator(name))
+            prefabs[name] = std::shared_ptr<GUIWindowAnimator>(prefab->Clone());
     ASSERT_EQ(prefabs.size(), 11u);
     EXPECT_TRUE(std::dynamic_pointer_cast<GUIWindowColorCatmull>(prefabs[L"BLINK"]));
     EXPECT_EQ(prefabs[L"HINT"]->children.size(), 1u);
@@ -118,15 +127,9 @@ TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
     scripted.Update(1.0f);
     EXPECT_FLOAT_EQ(scripted.blend.to, 1.0f);
 
-    GUIWindow window;
-    for (const XML::Node* element : root.GetChild(L"OPTION_GOALS", -1, false)->GetChildren(L"OPTION_GOAL", false))
-    {
-        // The GUI system's templates have no window; a window adopts a copy.
-        const GUIOptionsGoal templateGoal(*element, nullptr);
-        auto goal = std::make_shared<GUIOptionsGoal>(templateGoal);
-        goal->SetOwner(&window);
-        window.GetOptionsGoals()[goal->GetName()] = goal;
-    }
+    GUIWindow window(&examples.system);
+    for (const wchar_t* name : {L"NORMAL", L"MARKED", L"DISABLED", L"HIDDEN"})
+        examples.Adopt(window.GetOptionsGoals(), examples.system.GetOptionGoal(name), name, window);
     ASSERT_EQ(window.GetOptionsGoals().size(), 4u);
     window.GetCurrentState().options.SetEbene(3.0f);
     const GUIOptionsGoal& disabled = *window.GetOptionsGoals()[L"DISABLED"];
@@ -139,28 +142,14 @@ TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
 // The shared anim goals take the example shape goals, options templates and texture goals.
 TEST(GUIData, ExampleAnimGoalsBlendThroughTheirWaypoints)
 {
-    GUISystem system;
     // Meshes need a renderer for their textures; the example figure's goal stays without one here.
-    // The system holds its managers weakly: they live here.
-    const auto meshes = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
-    const auto animations = std::make_shared<AnimationManager>();
-    system.SetAnimatedMeshManager(meshes);
-    system.SetAnimationManager(animations);
-    const XML::Node root = ReadData("GUI/animgoals.xml");
-    system.Load(AsGUIFile(root));
-
+    ExampleSystem examples({"GUI/elements.xml", "GUI/animgoals.xml"});
+    GUISystem& system = examples.system;
     GUIWindow window(&system);
-    const XML::Node elements = ReadData("GUI/elements.xml");
-    for (const XML::Node* element : elements.GetChild(L"SHAPE_GOALS", -1, false)->GetChildren(L"SHAPE_GOAL", false))
-    {
-        auto goal = std::make_shared<GUIShapeGoal>(*element, &window);
-        window.GetShapeGoals()[goal->GetName()] = goal;
-    }
-    for (const XML::Node* element : root.GetChild(L"TEXTURE_GOALS", -1, false)->GetChildren(L"TEXTURE_GOAL", false))
-    {
-        auto goal = std::make_shared<GUITexturesGoal>(*element, &window);
-        window.GetTextureGoals()[goal->GetName()] = goal;
-    }
+    for (const wchar_t* name : {L"DIALOG_OPEN", L"DIALOG_CLOSED", L"BADGE", L"BADGE_PRESSED"})
+        examples.Adopt(window.GetShapeGoals(), system.GetShapeGoal(name), name, window);
+    for (const wchar_t* name : {L"COUNTER", L"FIGURE"})
+        examples.Adopt(window.GetTextureGoals(), system.GetTextureGoal(name), name, window);
     const GUITexturesGoal& figure = *window.GetTextureGoals()[L"FIGURE"];
     EXPECT_EQ(figure.GetSubdivide(0), 4u);
     EXPECT_EQ(window.GetTextureGoals()[L"COUNTER"]->GetDrawQuad(0), GUITest::Rect(0.5f, 0.0f, 1.0f, 1.0f));

@@ -8,6 +8,8 @@
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/render/texture/BaseTexture.h"
 #include "engine/render/IPostProcessRenderer.h"
@@ -358,6 +360,9 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
     TestSupport::TempFolder noParticles;
     std::filesystem::create_directories(noParticles.Path() / "partikel");
     noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+    // Nor the start screen, whose file has the GUI system make a texture manager of its own.
+    std::filesystem::create_directories(noParticles.Path() / "GUI");
+    noParticles.Write("GUI/start.gui", "<GUI/>");
     TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
     TestSupport::MountList::MountFolder(own.Root(), 3, true);
     for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
@@ -407,4 +412,74 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
     }
     EXPECT_EQ(lines, "") << "no warning about the mahjong content";
     EXPECT_EQ(renderer->TextureManagerCount(), 0u) << "the game gave the settings' texture manager back";
+}
+
+TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBack)
+{
+    TestSupport::MountList mounts;
+    // No particles: their textures go to the renderer's own manager, which outlives the game.
+    TestSupport::TempFolder noParticles;
+    std::filesystem::create_directories(noParticles.Path() / "partikel");
+    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
+    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
+    {
+        const std::string path = TestSupport::BesideTestExecutable(folder);
+        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
+    }
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const sounds = engine->GetSoundManager();
+    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+    ASSERT_TRUE(sounds->InstallSound(sound));
+    Engine::DisplayBaseParams params;
+    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            Platform::SetDebugOutputObserver({});
+            engine->GetDisplay()->UninstallRenderer(renderer);
+            sounds->UninstallSound(sound);
+        }
+        Engine::MyEngine* engine;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        Engine::SoundManager* sounds;
+        std::shared_ptr<SoundFakes::Sound> sound;
+    } uninstall{engine, renderer, sounds, sound};
+    std::string complaints;
+    Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
+        // The save folder of the tests is not writable: the profiles' complaint is not the GUI's.
+        const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
+        if (complaint && line.find("profile.prf") == std::string::npos)
+            complaints += line;
+    });
+    Engine::GUISystem* const gui = engine->GetGUISystem();
+    const size_t windowsBefore = gui->GetTopLevelWindows().size();
+    {
+        Mahjongg::StoryMahjonggGame game;
+        const std::vector<std::shared_ptr<Engine::GUIWindow>>& screen = game.GetStartScreen();
+        ASSERT_EQ(screen.size(), 4u);
+        ASSERT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT"));
+        EXPECT_EQ(gui->GetLazyUpdates(), Engine::GUILazyUpdateMode::ONLY_IF_NEEDED);
+        // The example sets come in through the prefabs' includes.
+        EXPECT_TRUE(gui->GetShapeGoal(L"DIALOG_OPEN"));
+        EXPECT_TRUE(gui->GetAnimGoal(L"DIALOG_SHOWN"));
+        EXPECT_TRUE(gui->GetAnimator(L"BREATHE"));
+        EXPECT_TRUE(gui->GetFFDParam(L"jelly"));
+
+        Engine::Timer& timer = engine->GetUpdateTimer();
+        for (int step = 0; step < 20; ++step)
+        {
+            timer.Update(0.1, true);
+            engine->updateSignal.emit(timer);
+        }
+        for (const std::shared_ptr<Engine::GUIWindow>& window : screen)
+            EXPECT_EQ(window->GetCurrentGoalName(), L"ANI_ON");
+        const std::shared_ptr<Engine::GUIWindow> quit = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT");
+        EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_ON") << "the panel hands its goal on";
+    }
+    EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
+    EXPECT_EQ(gui->GetTopLevelWindows().size(), windowsBefore);
+    EXPECT_EQ(renderer->TextureManagerCount(), 0u) << "the GUI system gave its own texture manager back";
 }

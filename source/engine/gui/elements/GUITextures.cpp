@@ -8,6 +8,7 @@
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
 
@@ -252,11 +253,26 @@ namespace Engine
             options[0].Load(*element);
             own(OPTIONS);
         }
+        const auto capped = [&node](uint32_t& level, const wchar_t* key)
+        {
+            if (level <= kMaxSubdivide)
+                return;
+            static const UnitLog* const log = new UnitLog(L"GUI", L"Logs\\GUI.log");
+            std::wstring goal;
+            node.GetAttributeValue(goal, L"NAME");
+            log->Write(LogLevel::WARN, LogThreshold::L0, L"Engine::GUITexturesGoal::Load", L" ", key, L" ", level, L" of goal \"",
+                       goal, L"\" read as ", kMaxSubdivide, XML::Location(node));
+            level = kMaxSubdivide;
+        };
         if (node.GetAttributeValue(subdivide[0], L"SUBDIVIDE"))
+        {
+            capped(subdivide[0], L"SUBDIVIDE");
             own(SUBDIVIDE);
+        }
         uint32_t withoutTesselation = 0;
         if (node.GetAttributeValue(withoutTesselation, L"SUBDIVIDE_WO_TESSELATION"))
         {
+            capped(withoutTesselation, L"SUBDIVIDE_WO_TESSELATION");
             if (!tesselation())
                 subdivide[0] = withoutTesselation;
             own(SUBDIVIDE);

@@ -86,6 +86,9 @@ namespace Engine
     class GUITexturesGoal : public GUITextures
     {
     public:
+        // Each level of subdivision quadruples a quad's triangles: deeper ones are read as this.
+        static constexpr uint32_t kMaxSubdivide = 6;
+
         enum Value
         {
             OPTIONS, ANIMATION, SUBDIVIDE, DRAW_QUAD, ANIMESH, ANIMATED_ANIMESH,

@@ -3,6 +3,7 @@
 #include "engine/anim/ffd/FFD.h"
 #include "engine/anim/ffd/FFDMover.h"
 #include "engine/gui/elements/GUIFFD.h"
+#include "engine/gui/system/GUISystem.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "support/BuildPaths.h"
 
@@ -19,34 +20,34 @@ using Engine::GUIFFD;
 
 namespace
 {
-    // The example records the GUI system reads, by name.
-    Engine::XML::Node ExampleRecord(const std::wstring& name)
+    // The example records as the GUI system reads them, by name. Only their prefab section: the
+    // file's settings would change the deformation limits of every later test.
+    Engine::GUIFFD ExampleRecord(const std::wstring& name)
     {
         std::ifstream file(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR "GUI/FFDRecords.xml"));
         std::stringstream bytes;
         bytes << file.rdbuf();
         const std::string text = bytes.str();
         const Engine::XML::Node document = ParseElement(std::wstring(text.begin(), text.end()));
-        const Engine::XML::Node* params = document.GetName() == L"FFD_PARAMS" ? &document : document.GetChild(L"FFD_PARAMS", -1, false);
-        if (!params)
-            return Engine::XML::Node(L"FFD_PARAM");
-        for (const Engine::XML::Node* record : params->GetChildren(L"FFD_PARAM", false))
+        Engine::XML::Node gui(L"GUI");
+        if (const Engine::XML::Node* prefabs = document.FindChild(L"PREFAB"))
+            gui.AddChild(*prefabs);
+        Engine::GUISystem system;
+        system.Load(gui);
+        const std::shared_ptr<Engine::GUIFFD> record = system.GetFFDParam(name);
+        if (!record)
         {
-            std::wstring recordName;
-            record->GetAttributeValue(recordName, L"NAME");
-            if (recordName == name)
-                return *record;
+            ADD_FAILURE() << "no record";
+            return Engine::GUIFFD();
         }
-        ADD_FAILURE() << "no record";
-        return Engine::XML::Node(L"FFD_PARAM");
+        return *record;
     }
 }
 
 TEST_F(FFDTest, TemplateCopiesAreIndependent)
 {
     ASSERT_TRUE(FFD::CreateSharedMatrixTexture(128, 128));
-    GUIFFD jelly;
-    jelly.Load(ExampleRecord(L"jelly"));
+    GUIFFD jelly(ExampleRecord(L"jelly"));
     ASSERT_TRUE(jelly.IsEnabled());
     const auto templateSpring = std::dynamic_pointer_cast<FFD_Spring>(jelly.GetMover());
     ASSERT_TRUE(templateSpring);
@@ -94,8 +95,7 @@ TEST_F(FFDTest, LoadWithoutMover)
     EXPECT_TRUE(spring->GetSprings().empty());
     EXPECT_FLOAT_EQ(spring->GetMass(2, 2).mass, 1.0f);
 
-    GUIFFD glide;
-    glide.Load(ExampleRecord(L"glide"));
+    GUIFFD glide(ExampleRecord(L"glide"));
     GUIFFD copy(glide);
     const auto oldGrid = copy.GetFFD();
     copy.Load(gridOnly);

@@ -9,6 +9,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/elements/GUITextures.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "platform/win32/system/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,35 @@ TEST(GUITexturesGoal, SubdivideWithoutTesselationAppliesUnlessTesselationIsOn)
         EXPECT_EQ(goal->GetSubdivide(0), c.expected) << (c.tesselation ? "TESSELATION set" : "TESSELATION missing");
     }
     environment.SetVariable(std::wstring(L"TESSELATION"), std::wstring(L"0"));
+}
+
+TEST(GUITexturesGoal, SubdivisionDeeperThanSixIsReadAsSixWithAWarningNamingTheGoal)
+{
+    struct Case
+    {
+        const wchar_t* attributes;
+        uint32_t expected;
+        bool warned;
+    } cases[] = {
+        {L"NAME=\"FINE\" SUBDIVIDE=\"6\"", 6, false},
+        {L"NAME=\"DEEP\" SUBDIVIDE=\"7\"", 6, true},
+        {L"NAME=\"HUGE\" SUBDIVIDE=\"4000000000\"", 6, true},
+        {L"NAME=\"SOFT\" SUBDIVIDE_WO_TESSELATION=\"9\"", 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string warnings;
+        Platform::SetDebugOutputObserver([&warnings](const std::string& line) {
+            if (line.find(" WAR ") != std::string::npos)
+                warnings += line;
+        });
+        const auto goal = Goal(c.attributes, L"", nullptr);
+        Platform::SetDebugOutputObserver({});
+        EXPECT_EQ(goal->GetSubdivide(0), c.expected);
+        const std::wstring name = goal->GetName();
+        EXPECT_EQ(warnings.find(std::string(name.begin(), name.end())) != std::string::npos, c.warned) << warnings;
+        EXPECT_EQ(warnings.find('\n') == warnings.rfind('\n'), true) << "at most one line";
+    }
 }
 
 TEST(GUITexturesGoal, UnknownNamesLeaveLayerEmptyAndOptionsAreRead)

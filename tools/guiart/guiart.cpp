@@ -1,0 +1,292 @@
+// Draws the GUI's images as PNG files:
+//   guiart <folder>
+// One table below holds every image: name, cell size, number of cells (stacked from top to
+// bottom), and the painter of a cell. Sheets are cut into their cells by the texture definitions.
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+    struct Rgba
+    {
+        double r, g, b, a;
+    };
+
+    double Clamp01(double v)
+    {
+        return std::clamp(v, 0.0, 1.0);
+    }
+
+    Rgba Mix(const Rgba& a, const Rgba& b, double t)
+    {
+        return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    }
+
+    // Source over destination, both with straight alpha.
+    Rgba Over(const Rgba& dst, const Rgba& src)
+    {
+        const double a = src.a + dst.a * (1.0 - src.a);
+        if (a <= 0.0)
+            return {0.0, 0.0, 0.0, 0.0};
+        const auto channel = [&](double s, double d) { return (s * src.a + d * dst.a * (1.0 - src.a)) / a; };
+        return {channel(src.r, dst.r), channel(src.g, dst.g), channel(src.b, dst.b), a};
+    }
+
+    // Signed distance in pixels from the edge of a rectangle of w x h with corners of radius r
+    // (negative inside); x and y are pixel centres from the top left.
+    double RoundedRect(double x, double y, double w, double h, double r)
+    {
+        const double qx = std::fabs(x - w / 2.0) - (w / 2.0 - r);
+        const double qy = std::fabs(y - h / 2.0) - (h / 2.0 - r);
+        const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+        return outside + std::min(std::max(qx, qy), 0.0) - r;
+    }
+
+    // Coverage of a distance for a one-pixel anti-aliased edge.
+    double Cover(double distance)
+    {
+        return Clamp01(0.5 - distance);
+    }
+
+    // A plate: a fill with a light border of the given width and a rounded anti-aliased edge.
+    Rgba Plate(double x, double y, double w, double h, double radius, double border, const Rgba& top, const Rgba& bottom, const Rgba& rim)
+    {
+        const double d = RoundedRect(x, y, w, h, radius);
+        Rgba fill = Mix(top, bottom, y / h);
+        // The border lies inside the edge, as wide as asked.
+        if (border > 0.0)
+            fill = Mix(fill, rim, Clamp01(border + 0.5 + d));
+        fill.a *= Cover(d);
+        return fill;
+    }
+
+    using Painter = Rgba (*)(double x, double y, double w, double h, int cell);
+
+    // Colours of the look, in one place.
+    constexpr Rgba kDeepBlue{0.07, 0.11, 0.22, 1.0};
+    constexpr Rgba kSeaBlue{0.16, 0.33, 0.45, 1.0};
+    constexpr Rgba kPanelTop{0.10, 0.14, 0.24, 0.78};
+    constexpr Rgba kPanelBottom{0.05, 0.07, 0.14, 0.82};
+    constexpr Rgba kRim{0.86, 0.90, 0.96, 0.9};
+    constexpr Rgba kGold{0.93, 0.76, 0.32, 1.0};
+    constexpr Rgba kJade{0.22, 0.58, 0.44, 1.0};
+    constexpr Rgba kWhite{1.0, 1.0, 1.0, 1.0};
+
+    Rgba Backdrop(double x, double y, double w, double h, int)
+    {
+        Rgba colour = Mix(kDeepBlue, kSeaBlue, y / h);
+        // A faint diagonal pattern that tiles with the image.
+        const double stripe = 0.5 + 0.5 * std::sin((x + y) * 2.0 * 3.14159265358979 / (w / 8.0));
+        return Mix(colour, kWhite, 0.04 * stripe);
+    }
+
+    Rgba Panel(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, 16.0, 2.0, kPanelTop, kPanelBottom, kRim);
+    }
+
+    // Normal, marked, pressed, disabled.
+    Rgba Button(double x, double y, double w, double h, int cell)
+    {
+        static const Rgba kTops[] = {{0.28, 0.45, 0.62, 1.0}, {0.42, 0.62, 0.80, 1.0}, {0.16, 0.28, 0.42, 1.0}, {0.40, 0.40, 0.42, 0.8}};
+        static const Rgba kBottoms[] = {{0.14, 0.24, 0.38, 1.0}, {0.24, 0.40, 0.58, 1.0}, {0.22, 0.36, 0.52, 1.0}, {0.28, 0.28, 0.30, 0.8}};
+        const Rgba rim = cell == 1 ? kGold : cell == 3 ? Rgba{0.6, 0.6, 0.6, 0.8} : kRim;
+        return Plate(x, y, w, h, h / 3.0, cell == 1 ? 3.0 : 2.0, kTops[cell], kBottoms[cell], rim);
+    }
+
+    Rgba TextField(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, 6.0, 1.5, {0.02, 0.03, 0.06, 0.85}, {0.06, 0.08, 0.12, 0.85}, {0.55, 0.62, 0.72, 1.0});
+    }
+
+    Rgba ToolTip(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, 8.0, 1.5, {0.98, 0.95, 0.82, 0.95}, {0.90, 0.85, 0.70, 0.95}, {0.45, 0.38, 0.22, 1.0});
+    }
+
+    // Unchecked, checked.
+    Rgba CheckBox(double x, double y, double w, double h, int cell)
+    {
+        Rgba box = Plate(x, y, w, h, 5.0, 2.0, {0.06, 0.08, 0.12, 0.9}, {0.10, 0.12, 0.18, 0.9}, kRim);
+        if (cell == 1)
+        {
+            // A tick: two strokes, as distances to their segments.
+            const auto segment = [](double px, double py, double ax, double ay, double bx, double by)
+            {
+                const double vx = bx - ax, vy = by - ay;
+                const double t = Clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy));
+                return std::hypot(px - ax - t * vx, py - ay - t * vy);
+            };
+            const double d = std::min(segment(x, y, w * 0.25, h * 0.5, w * 0.43, h * 0.7), segment(x, y, w * 0.43, h * 0.7, w * 0.75, h * 0.28));
+            box = Over(box, {kGold.r, kGold.g, kGold.b, Cover(d - w * 0.07)});
+        }
+        return box;
+    }
+
+    Rgba SliderRail(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, h / 2.0, 1.0, {0.02, 0.03, 0.05, 0.9}, {0.12, 0.14, 0.18, 0.9}, {0.5, 0.55, 0.62, 1.0});
+    }
+
+    Rgba Disc(double x, double y, double w, double h, const Rgba& inner, const Rgba& outer, double border, const Rgba& rim)
+    {
+        const double r = std::min(w, h) / 2.0;
+        const double d = std::hypot(x - w / 2.0, y - h / 2.0) - r + 0.5;
+        Rgba colour = Mix(inner, outer, Clamp01((d + r) / r));
+        colour = Mix(colour, rim, Clamp01(border + 0.5 + d));
+        colour.a *= Cover(d);
+        return colour;
+    }
+
+    Rgba SliderKnob(double x, double y, double w, double h, int)
+    {
+        return Disc(x, y, w, h, {0.95, 0.95, 0.98, 1.0}, {0.55, 0.62, 0.72, 1.0}, 1.5, {0.25, 0.3, 0.38, 1.0});
+    }
+
+    // A round button with a bar across, and one along for the plus.
+    Rgba Sign(double x, double y, double w, double h, bool plus)
+    {
+        Rgba colour = Disc(x, y, w, h, {0.32, 0.5, 0.68, 1.0}, {0.14, 0.24, 0.38, 1.0}, 1.5, kRim);
+        const double across = std::max(std::fabs(x - w / 2.0) - w * 0.28, std::fabs(y - h / 2.0) - h * 0.07);
+        const double along = std::max(std::fabs(x - w / 2.0) - w * 0.07, std::fabs(y - h / 2.0) - h * 0.28);
+        const double d = plus ? std::min(across, along) : across;
+        return Over(colour, {1.0, 1.0, 1.0, Cover(d) * colour.a});
+    }
+
+    Rgba Minus(double x, double y, double w, double h, int)
+    {
+        return Sign(x, y, w, h, false);
+    }
+
+    Rgba Plus(double x, double y, double w, double h, int)
+    {
+        return Sign(x, y, w, h, true);
+    }
+
+    // A triangle pointing left, or right when mirrored.
+    Rgba Arrow(double x, double y, double w, double h, bool right)
+    {
+        const double u = right ? w - x : x;
+        const double tip = w * 0.2, back = w * 0.8;
+        const double half = h * 0.35 * Clamp01((u - tip) / (back - tip));
+        const double d = std::max({tip - u, u - back, std::fabs(y - h / 2.0) - half});
+        return {kRim.r, kRim.g, kRim.b, Cover(d)};
+    }
+
+    Rgba ArrowLeft(double x, double y, double w, double h, int)
+    {
+        return Arrow(x, y, w, h, false);
+    }
+
+    Rgba ArrowRight(double x, double y, double w, double h, int)
+    {
+        return Arrow(x, y, w, h, true);
+    }
+
+    Rgba ProgressFrame(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, h / 2.0, 2.0, {0.02, 0.03, 0.05, 0.7}, {0.06, 0.08, 0.12, 0.7}, kRim);
+    }
+
+    Rgba ProgressFill(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, h / 2.0, 0.0, {0.55, 0.85, 0.60, 1.0}, kJade, kJade);
+    }
+
+    // Its alpha is its disc; a ring of gold about a jade face.
+    Rgba Emblem(double x, double y, double w, double h, int)
+    {
+        Rgba colour = Disc(x, y, w, h, {0.40, 0.78, 0.60, 1.0}, kJade, w * 0.08, kGold);
+        const double r = std::hypot(x - w / 2.0, y - h / 2.0);
+        const double ring = std::fabs(r - w * 0.25) - w * 0.02;
+        return Over(colour, {kGold.r, kGold.g, kGold.b, Cover(ring) * colour.a});
+    }
+
+    Rgba Stripes(double x, double y, double w, double h, int)
+    {
+        Rgba colour = Plate(x, y, w, h, 10.0, 1.5, {0.2, 0.24, 0.32, 0.85}, {0.12, 0.14, 0.2, 0.85}, kRim);
+        if (static_cast<int>((x + y) / 8.0) % 2 == 0)
+            colour = Mix(colour, {1.0, 1.0, 1.0, colour.a}, 0.08);
+        return colour;
+    }
+
+    struct Image
+    {
+        const char* name;
+        int width;
+        int height;
+        int cells;
+        Painter painter;
+    };
+
+    const Image kImages[] = {
+        {"backdrop.png", 256, 256, 1, Backdrop},
+        {"panel.png", 128, 128, 1, Panel},
+        {"button.png", 192, 48, 4, Button},
+        {"textfield.png", 192, 40, 1, TextField},
+        {"tooltip.png", 128, 64, 1, ToolTip},
+        {"checkbox.png", 32, 32, 2, CheckBox},
+        {"slider_rail.png", 128, 16, 1, SliderRail},
+        {"slider_knob.png", 32, 32, 1, SliderKnob},
+        {"minus.png", 32, 32, 1, Minus},
+        {"plus.png", 32, 32, 1, Plus},
+        {"arrow_left.png", 32, 32, 1, ArrowLeft},
+        {"arrow_right.png", 32, 32, 1, ArrowRight},
+        {"progress_frame.png", 192, 24, 1, ProgressFrame},
+        {"progress_fill.png", 192, 24, 1, ProgressFill},
+        {"emblem.png", 128, 128, 1, Emblem},
+        {"stripes.png", 128, 64, 1, Stripes},
+    };
+
+    BYTE Byte(double v)
+    {
+        return static_cast<BYTE>(std::lround(255.0 * Clamp01(v)));
+    }
+
+    bool Draw(const std::string& folder, const Image& image)
+    {
+        const int height = image.height * image.cells;
+        FIBITMAP* bitmap = FreeImage_Allocate(image.width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        if (!bitmap)
+            return false;
+        for (int y = 0; y < height; ++y)
+        {
+            BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+            const int cell = y / image.height;
+            for (int x = 0; x < image.width; ++x)
+            {
+                const Rgba colour = image.painter(x + 0.5, (y % image.height) + 0.5, image.width, image.height, cell);
+                BYTE* pixel = row + 4 * x;
+                pixel[FI_RGBA_RED] = Byte(colour.r);
+                pixel[FI_RGBA_GREEN] = Byte(colour.g);
+                pixel[FI_RGBA_BLUE] = Byte(colour.b);
+                pixel[FI_RGBA_ALPHA] = Byte(colour.a);
+            }
+        }
+        const std::string path = folder + "/" + image.name;
+        const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT) != 0;
+        FreeImage_Unload(bitmap);
+        if (!saved)
+            std::fprintf(stderr, "guiart: could not write %s\n", path.c_str());
+        return saved;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: guiart <folder>\n");
+        return 2;
+    }
+    FreeImage_Initialise(FALSE);
+    bool ok = true;
+    for (const Image& image : kImages)
+        ok = Draw(argv[1], image) && ok;
+    FreeImage_DeInitialise();
+    return ok ? 0 : 1;
+}
