@@ -56,7 +56,8 @@ namespace
     void BM_AnimationUpdateAndDrawParts(benchmark::State& state)
     {
         const std::vector<std::unique_ptr<Engine::Animation2D>> animations = MakeAnimations();
-        const Engine::Transform2D place(cml::vector2f(100.0f, 50.0f), cml::vector2f(192.0f, 64.0f), 15.0f, cml::vector2f(96.0f, 32.0f));
+        const Engine::Transform2D place(cml::vector2f(100.0f, 50.0f), cml::vector2f(192.0f, 64.0f), 15.0f,
+                                        cml::vector2f(96.0f, 32.0f));
         const Engine::SpriteDrawParams params;
         const Engine::RECTANGLE<float> box(0.0f, 0.0f, 96.0f, 32.0f);
         std::vector<Engine::SpriteDraw> draws;

@@ -33,8 +33,8 @@ namespace
         {
             Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
             const std::string root = MAHJONGG_DATA_DIR;
-            Engine::FileSystems::Add(Engine::FileSystems::Create(
-                Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
+            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
+                Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
             params.levelFile = L"level\\bridge.xml";
             Engine::XML::Node layout;
             layout.Load(params.levelFile);

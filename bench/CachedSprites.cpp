@@ -83,8 +83,8 @@ namespace
             const std::vector<D3D9::D3DSprite::BatchVertex> vertices = FrameVertices(count);
             PlainGL gl(scene);
             gl.Bind();
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertices[0])), vertices.data(),
-                         GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertices[0])),
+                         vertices.data(), GL_STATIC_DRAW);
             plain = SecondsPerFrame([&] {
                 gl.Bind();
                 GLint first = 0;

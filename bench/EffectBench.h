@@ -26,7 +26,9 @@ namespace Bench
     inline const std::string& DataFolder()
     {
         static const std::string folder =
-            (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
+            (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR)
+                .lexically_normal()
+                .string();
         return folder;
     }
 
@@ -84,8 +86,7 @@ namespace Bench
     // layer's attribute locations and made current.
     inline GLuint CompilePassProgram(const std::string& file, const Engine::ShaderPreprocessor::Macros& macros)
     {
-        const auto open = [](const std::wstring& name, std::wstring& text)
-        {
+        const auto open = [](const std::wstring& name, std::wstring& text) {
             text = Wide(ReadEffectFile(std::string(name.begin(), name.end())));
             return true;
         };

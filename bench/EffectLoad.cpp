@@ -76,18 +76,20 @@ namespace
     // The vertex and fragment sources of every pass, resolved as the engine resolves them.
     std::vector<std::pair<std::string, std::string>> PassSources(const std::filesystem::path& effects)
     {
-        const std::vector<std::pair<std::string, std::wstring>> files = {
-            {"pp_copy.fx", L""}, {"pp_fill.fx", L""}, {"pp_blur.fx", L"vec2(1.0, 0.0)"},
-            {"pp_blur.fx", L"vec2(0.0, 1.0)"}, {"pp_color_grade.fx", L""}, {"pp_vignette.fx", L""},
-            {"pp_grade_vignette.fx", L""}};
+        const std::vector<std::pair<std::string, std::wstring>> files = {{"pp_copy.fx", L""},
+                                                                         {"pp_fill.fx", L""},
+                                                                         {"pp_blur.fx", L"vec2(1.0, 0.0)"},
+                                                                         {"pp_blur.fx", L"vec2(0.0, 1.0)"},
+                                                                         {"pp_color_grade.fx", L""},
+                                                                         {"pp_vignette.fx", L""},
+                                                                         {"pp_grade_vignette.fx", L""}};
         std::vector<std::pair<std::string, std::string>> passes;
         for (const auto& [file, step] : files)
         {
             Engine::ShaderPreprocessor::Macros macros = {{L"D3D9", L"1"}, {L"PP_LUMA", L"vec3(0.299, 0.587, 0.114)"}};
             if (!step.empty())
                 macros.emplace_back(L"BLUR_STEP", step);
-            const auto open = [&effects](const std::wstring& name, std::wstring& text)
-            {
+            const auto open = [&effects](const std::wstring& name, std::wstring& text) {
                 text = Wide(ReadFile(effects / std::string(name.begin(), name.end())));
                 return true;
             };
@@ -115,7 +117,8 @@ namespace
         for (const auto& [vertexText, fragmentText] : texts)
         {
             const GLuint program = programs.emplace_back(glCreateProgram());
-            for (const auto& [kind, text] : {std::pair{GL_VERTEX_SHADER, &vertexText}, std::pair{GL_FRAGMENT_SHADER, &fragmentText}})
+            for (const auto& [kind, text] :
+                 {std::pair{GL_VERTEX_SHADER, &vertexText}, std::pair{GL_FRAGMENT_SHADER, &fragmentText}})
             {
                 const GLuint shader = glCreateShader(kind);
                 const char* source = text->c_str();
@@ -179,7 +182,8 @@ namespace
             // Side by side in every iteration, so that both halves see the same load.
             const double gl = CompileDirectly(passes, ++g_run);
             if (!fromCache)
-                std::ofstream(content / "Effects" / kSharedInclude, std::ios::binary) << NumberedInclude(include, ++g_run);
+                std::ofstream(content / "Effects" / kSharedInclude, std::ios::binary)
+                    << NumberedInclude(include, ++g_run);
             auto manager = std::make_unique<D3D9::D3DEffectManager>(renderer.get());
             const double start = ThreadSeconds();
             manager->Load(std::wstring(L"postprocess_dx9.eff"));
@@ -218,7 +222,8 @@ namespace
     {
     public:
         PrivateShaderCache()
-            : folder(std::filesystem::temp_directory_path() / ("mahjongg_effect_bench_mesa_" + std::to_string(::getpid())))
+            : folder(std::filesystem::temp_directory_path() /
+                     ("mahjongg_effect_bench_mesa_" + std::to_string(::getpid())))
         {
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);

@@ -64,8 +64,10 @@ namespace
         double linear = 0.0, catmull = 0.0, plain = 0.0;
         for (auto _ : state)
         {
-            linear += PointsPerSecond([&](const cml::vector2f& uv) { return grid->MapPoint(uv, FFD::InterpolMode::LINEAR); }, count, sink);
-            catmull += PointsPerSecond([&](const cml::vector2f& uv) { return grid->MapPoint(uv, FFD::InterpolMode::CATMULL); }, count, sink);
+            linear += PointsPerSecond(
+                [&](const cml::vector2f& uv) { return grid->MapPoint(uv, FFD::InterpolMode::LINEAR); }, count, sink);
+            catmull += PointsPerSecond(
+                [&](const cml::vector2f& uv) { return grid->MapPoint(uv, FFD::InterpolMode::CATMULL); }, count, sink);
             plain += PointsPerSecond([&](const cml::vector2f& uv) { return quad.GetPoint(uv); }, count, sink);
         }
         benchmark::DoNotOptimize(sink);
@@ -128,8 +130,8 @@ namespace
                 Engine::SpriteVertex v[4];
                 for (int k = 0; k < 4; ++k)
                     v[k] = Engine::SpriteVertex(origin + uv[k] * 24.0f, white, uv[k],
-                                                cml::vector4f(static_cast<float>(part->rect.left), static_cast<float>(part->rect.top),
-                                                              uv[k][0], uv[k][1]));
+                                                cml::vector4f(static_cast<float>(part->rect.left),
+                                                              static_cast<float>(part->rect.top), uv[k][0], uv[k][1]));
                 sprite->DrawTriangle(v[0], v[1], v[2], sprite->GetWhiteTexture(), kSubdivision);
                 sprite->DrawTriangle(v[0], v[2], v[3], sprite->GetWhiteTexture(), kSubdivision);
             }

@@ -96,7 +96,8 @@ namespace
 
     void Print(const char* name, const Figures& figures)
     {
-        std::printf("%-34s %9.1f fps %8.3f ms CPU/frame %8.3f ms wall/frame\n", name, figures.fps, figures.cpuMs, figures.wallMs);
+        std::printf("%-34s %9.1f fps %8.3f ms CPU/frame %8.3f ms wall/frame\n", name, figures.fps, figures.cpuMs,
+                    figures.wallMs);
     }
 
     // The engine with its data and save folders mounted and the display up.
@@ -108,7 +109,8 @@ namespace
             save = std::filesystem::temp_directory_path() / ("mahjongg_frame_bench_" + std::to_string(::getpid()));
             std::filesystem::create_directories(save);
             ::Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            data = ::Engine::FileSystems::Create(::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
+            data = ::Engine::FileSystems::Create(
+                ::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 0, Wide(kData), true));
             saved = ::Engine::FileSystems::Create(
                 ::Engine::FileSystemParams(::Engine::FileSystemType::NATIVE, 10, Wide(save.string() + "/"), false));
             ::Engine::FileSystems::Add(data);
@@ -127,7 +129,8 @@ namespace
                 texture->Lock(texture->GetImageRect(), ::Engine::LockFlags::READ_WRITE, 0);
                 for (int y = 0; y < 32; ++y)
                     for (int x = 0; x < 32; ++x)
-                        texture->SetLockedTexel(::Engine::ColorRGBA(static_cast<float>(t) / 8.0f, static_cast<float>(x) / 32.0f,
+                        texture->SetLockedTexel(::Engine::ColorRGBA(static_cast<float>(t) / 8.0f,
+                                                                    static_cast<float>(x) / 32.0f,
                                                                     static_cast<float>(y) / 32.0f, 0.75f),
                                                 x, y);
                 texture->Unlock(0);
@@ -171,9 +174,10 @@ namespace
                 const ::Engine::SpriteDrawParams params;
                 for (int i = 0; i < sprites; ++i)
                 {
-                    const cml::vector2f at(static_cast<float>((i * 37) % (kWidth - 32)), static_cast<float>((i * 53) % (kHeight - 32)));
-                    sprite->Draw(textures[static_cast<size_t>(i % kTextures)], ::Engine::Transform2D(at, cml::vector2f(32.0f, 32.0f)),
-                                 params);
+                    const cml::vector2f at(static_cast<float>((i * 37) % (kWidth - 32)),
+                                           static_cast<float>((i * 53) % (kHeight - 32)));
+                    sprite->Draw(textures[static_cast<size_t>(i % kTextures)],
+                                 ::Engine::Transform2D(at, cml::vector2f(32.0f, 32.0f)), params);
                 }
                 sprite->Flush();
             }
@@ -330,10 +334,11 @@ int main(int argc, char** argv)
     const Figures a = Median(empty), b = Median(sprites), c = Median(bare), kept = Median(offscreen), e = Median(rest),
                   f = Median(moving), c2 = Median(bareBeside);
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::printf("FrameCost: %d x %d, swap interval %d, %d frames a case and round, %d rounds, video driver %s, back buffer "
-                "drawn %s\n",
-                kWidth, kHeight, engine.SwapInterval(), frames, kRounds, driver ? driver : "?",
-                inWindow ? "in the window" : "offscreen");
+    std::printf(
+        "FrameCost: %d x %d, swap interval %d, %d frames a case and round, %d rounds, video driver %s, back buffer "
+        "drawn %s\n",
+        kWidth, kHeight, engine.SwapInterval(), frames, kRounds, driver ? driver : "?",
+        inWindow ? "in the window" : "offscreen");
     Print("(a) render step, nothing drawn", a);
     Print("(b) render step, 1,000 sprites", b);
     Print("(c) bare SDL2 + OpenGL loop", c);

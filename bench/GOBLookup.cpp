@@ -35,8 +35,8 @@ namespace
             Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
             Engine::FileSystems::RegisterType(std::make_shared<GOBFS::GOB2FileSystem>());
             const std::string root = folder.string() + "/";
-            Engine::FileSystems::Add(Engine::FileSystems::Create(
-                Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 100, std::wstring(root.begin(), root.end()), true)));
+            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
+                Engine::FileSystemType::NATIVE, 100, std::wstring(root.begin(), root.end()), true)));
             gob = Engine::FileSystems::Create(
                 Engine::FileSystemParams(Engine::FileSystemType::GOB, 0, L"lookup.gob", true));
             Engine::FileSystems::Add(gob);

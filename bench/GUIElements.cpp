@@ -77,16 +77,14 @@ namespace
         float t = 0.0f;
         TimeAgainst(
             state, "ratio_vs_copy",
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
                     target.Blend(from, to, NextStep(t), nullptr);
                     benchmark::DoNotOptimize(&target);
                 }
             },
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
                     target = (i & 1) ? from : to;
@@ -106,16 +104,14 @@ namespace
         float t = 0.0f;
         TimeAgainst(
             state, "ratio_vs_copy_construct",
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
                     target.Interpolate(from, NextStep(t), to, nullptr);
                     benchmark::DoNotOptimize(&target);
                 }
             },
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
                     const Engine::GUIAnimGoal copy(to);
@@ -137,16 +133,14 @@ namespace
         Engine::QUAD<float> out;
         TimeAgainst(
             state, "ratio_vs_subquad",
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
                     shape.ComputeQuad(out, parent);
                     benchmark::DoNotOptimize(&out);
                 }
             },
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
                     out = parent.GetSubQuad(relativ);
@@ -180,8 +174,7 @@ namespace
         const Engine::QUAD<float> parent(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f));
         TimeAgainst(
             state, "ratio_vs_interpolation",
-            [&]
-            {
+            [&] {
                 Engine::QUAD<float> quad(Engine::RECTANGLE<float>(100.0f, 100.0f, 200.0f, 150.0f));
                 for (const auto& animator : animators)
                 {
@@ -190,8 +183,7 @@ namespace
                 }
                 benchmark::DoNotOptimize(&quad);
             },
-            [&]
-            {
+            [&] {
                 for (auto& interpolation : plain)
                 {
                     if (interpolation.Update(0.016f) & 4)
@@ -209,8 +201,7 @@ namespace
         plain.SetColor(Engine::ColorRGBA(0.5f, 0.25f, 1.0f, 0.75f));
         window.GetCurrentState().options = plain;
         float t = 0.0f;
-        const auto blendTowards = [&](const Engine::GUIOptions& goal)
-        {
+        const auto blendTowards = [&](const Engine::GUIOptions& goal) {
             for (int i = 0; i < kRounds; ++i)
             {
                 target.Blend(from, goal, NextStep(t), nullptr);

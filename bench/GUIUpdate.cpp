@@ -56,8 +56,7 @@ namespace
 
     void Prepare()
     {
-        static const bool kPrepared = []
-        {
+        static const bool kPrepared = [] {
             for (int level = 0; level < 4; ++level)
             {
                 Log::ReportingLevel(level) = LogThreshold::OFF;
@@ -75,7 +74,8 @@ namespace
             }
             FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
             const std::string root = MAHJONGG_DATA_DIR;
-            FileSystems::Add(FileSystems::Create(FileSystemParams(FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
+            FileSystems::Add(FileSystems::Create(
+                FileSystemParams(FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
             return true;
         }();
         (void)kPrepared;
@@ -85,12 +85,14 @@ namespace
     // so that it still blends after every iteration of the benchmark.
     std::wstring WindowText(int index)
     {
-        std::wstring text = L"<WINDOW NAME=\"W" + std::to_wstring(index) + L"\"><WINDOW_PARAMS>"
-                            L"<SHAPE_GOALS><SHAPE_GOAL NAME=\"A\"><RELATIV L=\"0.1\" T=\"0.1\" R=\"0.5\" B=\"0.5\"/></SHAPE_GOAL>"
-                            L"<SHAPE_GOAL NAME=\"B\"><RELATIV L=\"0.4\" T=\"0.3\" R=\"0.9\" B=\"0.8\"/></SHAPE_GOAL></SHAPE_GOALS>"
-                            L"<OPTION_GOALS><OPTION_GOAL NAME=\"A\" ALPHA=\"1\"/><OPTION_GOAL NAME=\"B\" ALPHA=\"0.5\"/></OPTION_GOALS>"
-                            L"<ANIM_GOALS><ANIM_GOAL NAME=\"A\" SHAPE=\"A\" OPTIONS=\"A\"/>"
-                            L"<ANIM_GOAL NAME=\"B\" SHAPE=\"B\" OPTIONS=\"B\" SPEED=\"0.0001\"/></ANIM_GOALS>";
+        std::wstring text =
+            L"<WINDOW NAME=\"W" + std::to_wstring(index) +
+            L"\"><WINDOW_PARAMS>"
+            L"<SHAPE_GOALS><SHAPE_GOAL NAME=\"A\"><RELATIV L=\"0.1\" T=\"0.1\" R=\"0.5\" B=\"0.5\"/></SHAPE_GOAL>"
+            L"<SHAPE_GOAL NAME=\"B\"><RELATIV L=\"0.4\" T=\"0.3\" R=\"0.9\" B=\"0.8\"/></SHAPE_GOAL></SHAPE_GOALS>"
+            L"<OPTION_GOALS><OPTION_GOAL NAME=\"A\" ALPHA=\"1\"/><OPTION_GOAL NAME=\"B\" ALPHA=\"0.5\"/></OPTION_GOALS>"
+            L"<ANIM_GOALS><ANIM_GOAL NAME=\"A\" SHAPE=\"A\" OPTIONS=\"A\"/>"
+            L"<ANIM_GOAL NAME=\"B\" SHAPE=\"B\" OPTIONS=\"B\" SPEED=\"0.0001\"/></ANIM_GOALS>";
         if (index % 10 == 1)
             text += L"<ANIMATORS><ANIMATOR TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-4 4\" TIME=\"0.8\"/></ANIMATORS>";
         text += L"</WINDOW_PARAMS>";
@@ -144,13 +146,11 @@ namespace
         float progress = 0.0f;
         TimeAgainst(
             state, "ratio_vs_parts", int(windows.size()),
-            [&]
-            {
+            [&] {
                 time.delta = kStep;
                 system.Update(time);
             },
-            [&]
-            {
+            [&] {
                 progress = progress > 0.9f ? 0.0f : progress + 0.001f;
                 for (size_t i = 0; i < states.size(); ++i)
                     if (from[i] && to[i])
@@ -166,20 +166,19 @@ namespace
     void BM_LoadStartScreen(benchmark::State& state)
     {
         Prepare();
-        const wchar_t* const documents[] = {L"GUI\\start.gui", L"GUI\\gui.tex", L"GUI\\prefabs.gui", L"GUI\\elements.xml",
-                                            L"GUI\\animgoals.xml", L"GUI\\animators.xml", L"GUI\\FFDRecords.xml"};
+        const wchar_t* const documents[] = {L"GUI\\start.gui",     L"GUI\\gui.tex",       L"GUI\\prefabs.gui",
+                                            L"GUI\\elements.xml",  L"GUI\\animgoals.xml", L"GUI\\animators.xml",
+                                            L"GUI\\FFDRecords.xml"};
         TimeAgainst(
             state, "ratio_vs_xml", 1,
-            [&]
-            {
+            [&] {
                 XML::Node start;
                 start.Load(std::wstring(L"GUI\\start.gui"));
                 GUISystem system;
                 system.Load(start);
                 benchmark::DoNotOptimize(&system);
             },
-            [&]
-            {
+            [&] {
                 for (const wchar_t* name : documents)
                 {
                     XML::Node document;

@@ -68,8 +68,7 @@ namespace
         Tree()
         {
             // Top-level windows resolve against the display's render size.
-            static const bool kDisplay = []
-            {
+            static const bool kDisplay = [] {
                 try
                 {
                     Engine::MyEngine::GetInstance()->GetDisplay();
@@ -121,22 +120,19 @@ namespace
         std::vector<float> alphas(kWindows);
         const QUAD<float> screen = Rect(0.0f, 0.0f, 1024.0f, 768.0f);
         float step = 0.0f;
-        const auto nextRoot = [&step]
-        {
+        const auto nextRoot = [&step] {
             step = step > 0.1f ? 0.0f : step + 0.01f;
             return Rect(step, 0.0f, 1.0f - step, 1.0f);
         };
         TimeAgainst(
             state, "ratio_vs_direct", kWindows,
-            [&]
-            {
+            [&] {
                 root.GetCurrentState().shape.SetRelativ(nextRoot());
                 root.InvalidateFromState();
                 for (const auto& window : tree.windows)
                     benchmark::DoNotOptimize(&window->UpdateDrawState());
             },
-            [&]
-            {
+            [&] {
                 tree.windows[0]->GetCurrentState().shape.SetRelativ(nextRoot());
                 for (int i = 0; i < kWindows; ++i)
                 {
@@ -171,13 +167,11 @@ namespace
         root.Invalidate(true, true, true, true, false);
         TimeAgainst(
             state, "ratio_vs_leaf", kInvalidations,
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kInvalidations; ++i)
                     root.Invalidate(true, true, true, true, false);
             },
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kInvalidations; ++i)
                     leaf.Invalidate(true, true, true, true, false);
             });

@@ -192,8 +192,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (rates.count("libmad") && rates.count("stream wave") && rates["stream wave"] > 0.0)
-        std::printf("audio seconds per second: libmad %.1f, stream wave %.1f; ratio %.2f\n", rates["libmad"], rates["stream wave"],
-                    rates["libmad"] / rates["stream wave"]);
+        std::printf("audio seconds per second: libmad %.1f, stream wave %.1f; ratio %.2f\n", rates["libmad"],
+                    rates["stream wave"], rates["libmad"] / rates["stream wave"]);
     if (const double ratio = InterleavedRatio(15); ratio > 0.0)
         std::printf("interleaved rounds (median of 15): ratio %.2f (aim: at most 1.3)\n", ratio);
     return 0;

@@ -69,8 +69,9 @@ namespace
         constexpr int kRecords = 10000;
         constexpr float kStep = 1.0f / 60.0f;
         std::vector<Misc::RandomChange<Misc::RandomVector>> records(kRecords);
-        const Engine::XML::Node node = ParseElement(L"<SIZE_CHANGE LENGTH=\"0 2\" ROTATION=\"0 360\" MIN_TIME_FAKTOR=\"0.5\" "
-                                                    L"MAX_TIME_FAKTOR=\"2\"/>");
+        const Engine::XML::Node node =
+            ParseElement(L"<SIZE_CHANGE LENGTH=\"0 2\" ROTATION=\"0 360\" MIN_TIME_FAKTOR=\"0.5\" "
+                         L"MAX_TIME_FAKTOR=\"2\"/>");
         for (auto& record : records)
             record.Load(node);
 
@@ -87,8 +88,7 @@ namespace
         cml::vector2f sum;
         TimeAgainst(
             state, "ratio_vs_catmull", kRecords,
-            [&]
-            {
+            [&] {
                 for (auto& record : records)
                 {
                     record.Advance(kStep);
@@ -96,8 +96,7 @@ namespace
                 }
                 benchmark::DoNotOptimize(sum);
             },
-            [&]
-            {
+            [&] {
                 for (Bare& keys : bare)
                 {
                     keys.t += kStep * keys.timeFactor;
@@ -121,20 +120,19 @@ namespace
         cml::vector2f sum;
         TimeAgainst(
             state, "ratio_vs_indexed_lerp", kValues,
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kValues; ++i)
                     sum += curve.GetValue(5.0f * static_cast<float>(i) / kValues).data;
                 benchmark::DoNotOptimize(sum);
             },
-            [&]
-            {
+            [&] {
                 for (int i = 0; i < kValues; ++i)
                 {
                     const float t = 5.0f * static_cast<float>(i) / kValues;
                     const int k = std::min(static_cast<int>(t), 4);
                     const float s = t - static_cast<float>(k);
-                    sum += cml::vector2f((1.0f - s) * keys[k][0] + s * keys[k + 1][0], (1.0f - s) * keys[k][1] + s * keys[k + 1][1]);
+                    sum += cml::vector2f((1.0f - s) * keys[k][0] + s * keys[k + 1][0],
+                                         (1.0f - s) * keys[k][1] + s * keys[k + 1][1]);
                 }
                 benchmark::DoNotOptimize(sum);
             });
@@ -147,9 +145,10 @@ namespace
         constexpr float kForce = 3.0f;
         auto owner = std::make_shared<Misc::Partikel>(nullptr);
         owner->drawPosition = cml::vector2f(0.5f, 0.5f);
-        owner->forceField = Misc::PartikelForceField::Create(ParseElement(L"<FORCEFIELD><DISTANCE MIN=\"0.2\" MAX=\"0.2\"/>"
-                                                                          L"<FORCE MIN=\"3\" MAX=\"3\"/></FORCEFIELD>"),
-                                                             nullptr);
+        owner->forceField =
+            Misc::PartikelForceField::Create(ParseElement(L"<FORCEFIELD><DISTANCE MIN=\"0.2\" MAX=\"0.2\"/>"
+                                                          L"<FORCE MIN=\"3\" MAX=\"3\"/></FORCEFIELD>"),
+                                             nullptr);
         owner->forceField->owner = owner.get();
         owner->forceField->Reset();
         std::vector<std::shared_ptr<Misc::Partikel>> live{owner};
@@ -167,13 +166,11 @@ namespace
         std::vector<cml::vector2f> pushes(positions.size());
         TimeAgainst(
             state, "ratio_vs_distance_loop", kParticles,
-            [&]
-            {
+            [&] {
                 owner->forceField->Apply(live);
                 benchmark::DoNotOptimize(live.back()->externalForce);
             },
-            [&]
-            {
+            [&] {
                 const cml::vector2f centre = owner->drawPosition;
                 for (size_t i = 0; i < positions.size(); ++i)
                 {
@@ -198,7 +195,8 @@ namespace
             std::ifstream in(std::string(MAHJONGG_DATA_DIR) + "partikel/partikel.par", std::ios::binary);
             std::ostringstream kept;
             for (std::string line; std::getline(in, line);)
-                if (line.find("<TEXTURE_FILE") == std::string::npos && line.find("<ANIMATIONS_FILE") == std::string::npos)
+                if (line.find("<TEXTURE_FILE") == std::string::npos &&
+                    line.find("<ANIMATIONS_FILE") == std::string::npos)
                     kept << line << '\n';
             std::ofstream(folder / "partikel.par", std::ios::binary) << kept.str();
             Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
@@ -223,15 +221,13 @@ namespace
         const auto gui = std::make_shared<Engine::GUISystem>();
         TimeAgainst(
             state, "ratio_vs_xml_load", 1,
-            [&]
-            {
+            [&] {
                 Misc::PartikelManager manager(gui);
                 if (!manager.LoadFile(L"partikel.par") || manager.GetAll().empty())
                     state.SkipWithError("the particle file did not load");
                 benchmark::DoNotOptimize(manager);
             },
-            [&]
-            {
+            [&] {
                 Engine::XML::Node document;
                 if (!document.Load(std::wstring(L"partikel.par")))
                     state.SkipWithError("the particle file did not load");

@@ -173,8 +173,7 @@ namespace
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
             glViewport(0, 0, kWidth, kHeight);
-            const auto handWritten = [&]
-            {
+            const auto handWritten = [&] {
                 glBindVertexArray(array);
                 glBindFramebuffer(GL_FRAMEBUFFER, result->framebuffer);
                 glUseProgram(look);

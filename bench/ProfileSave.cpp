@@ -138,8 +138,8 @@ namespace
                         entries[i]->SetUnlocked(true);
                     statistik.ChangeValue(L"PAIRS_REMOVED", 72, StatistikChangeType::INCREMENT, true, true);
                     statistik.ChangeValue(L"GAMES_WON", 1, StatistikChangeType::INCREMENT, true, true);
-                    statistik.ChangeValue(L"BEST_TIME", 100.0 + static_cast<double>(i) / 7.0, StatistikChangeType::MINIMIZE,
-                                          false, true);
+                    statistik.ChangeValue(L"BEST_TIME", 100.0 + static_cast<double>(i) / 7.0,
+                                          StatistikChangeType::MINIMIZE, false, true);
                     statistik.ChangeValue(L"POINTS", 1234567.0 + static_cast<double>(player * 1000 + i),
                                           StatistikChangeType::INCREMENT, true, true);
                 }

@@ -33,11 +33,10 @@ namespace
         {
             const std::vector<D3D9::D3DSprite::BatchVertex> vertices = FrameVertices(count);
             PlainGL gl(scene);
-            const auto handWritten = [&]
-            {
+            const auto handWritten = [&] {
                 gl.Bind();
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertices[0])), vertices.data(),
-                             GL_STREAM_DRAW);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertices[0])),
+                             vertices.data(), GL_STREAM_DRAW);
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
                 glFinish();
             };
@@ -117,8 +116,8 @@ namespace
             scene.DrawFrame(count);
             scene.Finish();
         }
-        state.counters["sprites_per_s"] =
-            benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["sprites_per_s"] = benchmark::Counter(
+            static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
 }
 

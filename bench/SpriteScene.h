@@ -63,7 +63,8 @@ namespace SpriteBench
                 texture->Lock(texture->GetImageRect(), Engine::LockFlags::READ_WRITE, 0);
                 for (int y = 0; y < 32; ++y)
                     for (int x = 0; x < 32; ++x)
-                        texture->SetLockedTexel(Engine::ColorRGBA(static_cast<float>(t) / 8.0f, static_cast<float>(x) / 32.0f,
+                        texture->SetLockedTexel(Engine::ColorRGBA(static_cast<float>(t) / 8.0f,
+                                                                  static_cast<float>(x) / 32.0f,
                                                                   static_cast<float>(y) / 32.0f, 0.75f),
                                                 x, y);
                 texture->Unlock(0);
@@ -92,8 +93,8 @@ namespace SpriteBench
         {
             const Engine::SpriteDrawParams params;
             for (int i = 0; i < count; ++i)
-                sprite->Draw(textures[static_cast<size_t>(i % kTextures)], Engine::Transform2D(Place(i), cml::vector2f(kSize, kSize)),
-                             params);
+                sprite->Draw(textures[static_cast<size_t>(i % kTextures)],
+                             Engine::Transform2D(Place(i), cml::vector2f(kSize, kSize)), params);
         }
 
         // One frame through the drawer.
@@ -136,7 +137,8 @@ namespace SpriteBench
         for (int i = 0; i < count; ++i)
         {
             const cml::vector2f p = Place(i);
-            const cml::vector2f corner[4] = {p, p + cml::vector2f(kSize, 0), p + cml::vector2f(kSize, kSize), p + cml::vector2f(0, kSize)};
+            const cml::vector2f corner[4] = {p, p + cml::vector2f(kSize, 0), p + cml::vector2f(kSize, kSize),
+                                             p + cml::vector2f(0, kSize)};
             const cml::vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int k : {0, 1, 3, 1, 2, 3})
             {
@@ -148,7 +150,6 @@ namespace SpriteBench
         }
         return vertices;
     }
-
 
     // Plain OpenGL beside the drawer: the NORMAL pass, its own vertex buffer and vertex array over
     // the drawer's vertex layout, a 64 x 64 target, alpha blending, the scene's eight textures.

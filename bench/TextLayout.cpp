@@ -60,7 +60,9 @@ namespace
 
     std::string ContentFolder()
     {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR).lexically_normal().string();
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR)
+            .lexically_normal()
+            .string();
     }
 
     double RenderBare(FT_Library library, const std::vector<uint8_t>& face_bytes)
@@ -115,8 +117,9 @@ namespace
         }
         Engine::FontManager* fonts = Engine::MyEngine::GetInstance()->GetFontManager();
         Engine::XML::Node resources;
-        resources.Deserialize(LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="DejaVu Sans"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)",
-                              false, true);
+        resources.Deserialize(
+            LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="DejaVu Sans"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)",
+            false, true);
         fonts->Load(resources);
 
         const std::vector<uint8_t> bytes = FaceBytes();
@@ -187,17 +190,19 @@ namespace
         auto factory = std::make_shared<Font::FreetypeFontFactory>();
         fonts->AddFontFactory(factory);
         Engine::XML::Node file;
-        file.Deserialize(LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="DejaVu Sans"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES>
+        file.Deserialize(
+            LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="DejaVu Sans"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES>
             <FONTS><FONT NAME="BENCH_12" FONT_NAME="DejaVu Sans" HEIGHT="12" SCALE_WITH_SCREEN="0"/>
                    <FONT NAME="BENCH_18" FONT_NAME="DejaVu Sans" HEIGHT="18" SCALE_WITH_SCREEN="0"/>
                    <FONT NAME="BENCH_28" FONT_NAME="DejaVu Sans" HEIGHT="28" SCALE_WITH_SCREEN="0"/></FONTS>
             <FONTSTYLES><FONTSTYLE NAME="BENCH_OUTLINE"><STYLE SLOT="0" COLOR="0xFF000000" COLORMODE="STYLE_COLOR" SAMPLES="8" RADIUS="1"/><STYLE SLOT="1"/></FONTSTYLE></FONTSTYLES>
             </FONTFILE>)",
-                         false, true);
+            false, true);
         fonts->Load(file);
         // The page in three sizes by markup, a few colours between.
         std::wstring page;
-        const wchar_t* const sizes[] = {L"<T FONT=\"BENCH_12\">", L"<T FONT=\"BENCH_18\" COLOR=\"0xFFFFC000\">", L"<T FONT=\"BENCH_28\">"};
+        const wchar_t* const sizes[] = {L"<T FONT=\"BENCH_12\">", L"<T FONT=\"BENCH_18\" COLOR=\"0xFFFFC000\">",
+                                        L"<T FONT=\"BENCH_28\">"};
         for (size_t i = 0; i < Page().size(); i += 200)
             page += sizes[(i / 200) % 3] + Page().substr(i, 200);
         const std::shared_ptr<Engine::FontStyle> style = fonts->GetFontStyle(L"BENCH_OUTLINE");
@@ -213,7 +218,8 @@ namespace
             benchmark::DoNotOptimize(draws);
         }
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Page().size()));
-        state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["pages_per_second"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["sprite_draws_per_frame"] = static_cast<double>(draws);
         fonts->RemoveFontFactory(factory);
         factory.reset();

@@ -36,9 +36,11 @@ namespace
             folder = std::filesystem::temp_directory_path() / ("mahjongg_texture_bench_" + std::to_string(::getpid()));
             std::filesystem::create_directories(folder);
             for (int i = 0; i < 32; ++i)
-                add("tile_" + std::to_string(i) + ".png", TestSupport::EncodeRGBA(512, 512, TestSupport::Pattern(512, 512), FIF_PNG));
+                add("tile_" + std::to_string(i) + ".png",
+                    TestSupport::EncodeRGBA(512, 512, TestSupport::Pattern(512, 512), FIF_PNG));
             for (int i = 0; i < 4; ++i)
-                add("photo_" + std::to_string(i) + ".jpg", TestSupport::EncodeRGBA(2048, 2048, TestSupport::Pattern(2048, 2048), FIF_JPEG, 24));
+                add("photo_" + std::to_string(i) + ".jpg",
+                    TestSupport::EncodeRGBA(2048, 2048, TestSupport::Pattern(2048, 2048), FIF_JPEG, 24));
         }
 
         ~ImageSet() { std::filesystem::remove_all(folder); }
@@ -82,7 +84,8 @@ namespace
         const auto start = std::chrono::steady_clock::now();
         for (const std::string& bytes : Images().files)
         {
-            FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), static_cast<DWORD>(bytes.size()));
+            FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                                    static_cast<DWORD>(bytes.size()));
             FIBITMAP* image = FreeImage_LoadFromMemory(FreeImage_GetFileTypeFromMemory(memory, 0), memory, 0);
             FIBITMAP* converted = FreeImage_ConvertTo32Bits(image);
             benchmark::DoNotOptimize(FreeImage_GetBits(converted));

@@ -24,8 +24,8 @@ namespace
     void Mount(const std::string& folder, int32_t priority)
     {
         const std::string root = folder;
-        Engine::FileSystems::Add(Engine::FileSystems::Create(
-            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, std::wstring(root.begin(), root.end()), true)));
+        Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
+            Engine::FileSystemType::NATIVE, priority, std::wstring(root.begin(), root.end()), true)));
     }
 
     void BM_LoadSteinSets(benchmark::State& state)

@@ -22,8 +22,8 @@ namespace
 {
     constexpr size_t kTargetBytes = 5 * 1024 * 1024;
 
-    const char* const kStoneTypes[] = {"BAMBOO_1", "BAMBOO_5", "CIRCLE_3", "CHARACTER_9", "WIND_NORTH",
-                                      "DRAGON_RED", "SEASON_2", "FLOWER_4"};
+    const char* const kStoneTypes[] = {"BAMBOO_1",   "BAMBOO_5",   "CIRCLE_3", "CHARACTER_9",
+                                       "WIND_NORTH", "DRAGON_RED", "SEASON_2", "FLOWER_4"};
     const char* const kCategories[] = {"Schildkröte", "Drache", "Pyramide", "Festung", "Brücke"};
 
     // Shaped like the game's content: levels with a few attributes each, a text, a comment, and
@@ -36,16 +36,16 @@ namespace
         for (int level = 0; text.size() < kTargetBytes; ++level)
         {
             const std::string number = std::to_string(level);
-            text += "\t<LEVEL NAME=\"Level " + number + "\" CATEGORY=\"" + kCategories[level % 5] +
-                    "\" TIME_LIMIT=\"" + std::to_string(120 + level % 300) + "\" BACKGROUND=\"Backgrounds\\Tempel_" +
+            text += "\t<LEVEL NAME=\"Level " + number + "\" CATEGORY=\"" + kCategories[level % 5] + "\" TIME_LIMIT=\"" +
+                    std::to_string(120 + level % 300) + "\" BACKGROUND=\"Backgrounds\\Tempel_" +
                     std::to_string(level % 7) + ".png\">\n";
             text += "\t\t<TITLE> \"|Ebene " + number + ": Über die Brücke – schneller als der Drache|\" </TITLE>\n";
             text += "\t\t<!-- layer " + std::to_string(level % 4) + " -->\n";
             for (int stone = 0; stone < 24; ++stone)
             {
-                text += "\t\t<STONE POS=\"" + std::to_string(stone % 12) + " " + std::to_string(stone / 12 + level % 8) +
-                        " " + std::to_string(stone % 3) + "\" TYPE=\"" + kStoneTypes[(stone + level) % 8] +
-                        "\" LAYER=\"" + std::to_string(stone % 3) + "\"/>\n";
+                text += "\t\t<STONE POS=\"" + std::to_string(stone % 12) + " " +
+                        std::to_string(stone / 12 + level % 8) + " " + std::to_string(stone % 3) + "\" TYPE=\"" +
+                        kStoneTypes[(stone + level) % 8] + "\" LAYER=\"" + std::to_string(stone % 3) + "\"/>\n";
             }
             text += "\t\t<GOAL KIND=\"TIME\" VALUE=\"" + std::to_string(60 + level % 120) + "\" STARS=\"3\"/>\n";
             text += "\t</LEVEL>\n";

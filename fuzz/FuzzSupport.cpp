@@ -113,8 +113,8 @@ namespace FuzzSupport
             std::abort();
         path = pattern;
         const std::string root = path.string() + "/";
-        fileSystem = Engine::FileSystems::Create(Engine::FileSystemParams(
-            Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
+        fileSystem = Engine::FileSystems::Create(
+            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
         if (!fileSystem)
             std::abort();
         Engine::FileSystems::Clear();
@@ -140,16 +140,11 @@ namespace FuzzSupport
     }
 
     GlobalSettingsGuard::GlobalSettingsGuard()
-        : toConsole(Engine::Log::ToConsole()),
-          toOutput(Engine::Log::ToOutput()),
-          consoleCategories(Engine::Log::ConsoleCategories()),
-          outputCategories(Engine::Log::OutputCategories()),
-          environment(*Engine::MyEngine::GetInstance()->GetEnvironment()),
-          ffdTimeStep(Engine::FFD::TimeStep),
-          ffdMaxAcceleration(Engine::FFD::MaxAcceleration),
-          ffdMaxVelocity(Engine::FFD::MaxVelocity),
-          ffdDamping(Engine::FFD::Damping),
-          ffdUse(Engine::FFD::UseFFD)
+        : toConsole(Engine::Log::ToConsole()), toOutput(Engine::Log::ToOutput()),
+          consoleCategories(Engine::Log::ConsoleCategories()), outputCategories(Engine::Log::OutputCategories()),
+          environment(*Engine::MyEngine::GetInstance()->GetEnvironment()), ffdTimeStep(Engine::FFD::TimeStep),
+          ffdMaxAcceleration(Engine::FFD::MaxAcceleration), ffdMaxVelocity(Engine::FFD::MaxVelocity),
+          ffdDamping(Engine::FFD::Damping), ffdUse(Engine::FFD::UseFFD)
     {
         for (int level = 0; level < kLevels; ++level)
         {

@@ -46,13 +46,14 @@ namespace MahjonggFuzz
             for (int i = 0; i < 20 * 4; ++i)
                 atlas[i] = 0xFF000000u | static_cast<uint32_t>((i % 20) / 4 * 0x304050 + 0x102030);
             folder.Write("atlas.tga", Tga(20, 4, atlas));
-            folder.Write("fixture.tex", "<TEXTURES><TEXTUR2D NAME=\"shape\" FILE_NAME=\"shape.tga\"/>"
-                                        "<TEXTUR2D NAME=\"atlas\" FILE_NAME=\"atlas.tga\">"
-                                        "<TEX_PART NAME=\"face_a\" L=\"0\" T=\"0\" R=\"4\" B=\"4\"/>"
-                                        "<TEX_PART NAME=\"face_b\" L=\"4\" T=\"0\" R=\"8\" B=\"4\"/>"
-                                        "<TEX_PART NAME=\"face_c\" L=\"8\" T=\"0\" R=\"12\" B=\"4\"/>"
-                                        "<TEX_PART NAME=\"side\" L=\"12\" T=\"0\" R=\"16\" B=\"4\"/>"
-                                        "<TEX_PART NAME=\"shadow\" L=\"16\" T=\"0\" R=\"20\" B=\"4\"/></TEXTUR2D></TEXTURES>");
+            folder.Write("fixture.tex",
+                         "<TEXTURES><TEXTUR2D NAME=\"shape\" FILE_NAME=\"shape.tga\"/>"
+                         "<TEXTUR2D NAME=\"atlas\" FILE_NAME=\"atlas.tga\">"
+                         "<TEX_PART NAME=\"face_a\" L=\"0\" T=\"0\" R=\"4\" B=\"4\"/>"
+                         "<TEX_PART NAME=\"face_b\" L=\"4\" T=\"0\" R=\"8\" B=\"4\"/>"
+                         "<TEX_PART NAME=\"face_c\" L=\"8\" T=\"0\" R=\"12\" B=\"4\"/>"
+                         "<TEX_PART NAME=\"side\" L=\"12\" T=\"0\" R=\"16\" B=\"4\"/>"
+                         "<TEX_PART NAME=\"shadow\" L=\"16\" T=\"0\" R=\"20\" B=\"4\"/></TEXTUR2D></TEXTURES>");
             static Engine::DisplayBaseParams params;
             static const auto renderer = std::make_shared<Fakes::Renderer>(&params, Engine::MyEngine::GetInstance());
             Engine::MyEngine::GetInstance()->GetDisplay()->InstallRenderer(renderer);
@@ -64,9 +65,10 @@ namespace MahjonggFuzz
     // Settings that give their texture manager back to the renderer when they go.
     inline std::shared_ptr<Mahjongg::MahjonggPropertys> MakeSettings()
     {
-        return std::shared_ptr<Mahjongg::MahjonggPropertys>(new Mahjongg::MahjonggPropertys(), [](Mahjongg::MahjonggPropertys* made) {
-            made->ReleaseTextureManager();
-            delete made;
-        });
+        return std::shared_ptr<Mahjongg::MahjonggPropertys>(new Mahjongg::MahjonggPropertys(),
+                                                            [](Mahjongg::MahjonggPropertys* made) {
+                                                                made->ReleaseTextureManager();
+                                                                delete made;
+                                                            });
     }
 }

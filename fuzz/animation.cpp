@@ -74,18 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::shared_ptr<Engine::Animation2D> animation = manager.CloneAnimation2D(name);
         if (!animation)
             continue;
-        FuzzSupport::Check(animation->frames.size() <= Engine::Animation2D::kMaxFrames, "an animation has at most the most frames");
+        FuzzSupport::Check(animation->frames.size() <= Engine::Animation2D::kMaxFrames,
+                           "an animation has at most the most frames");
         FuzzSupport::Check(animation->order.size() <= Engine::Animation2D::kMaxOrderLength,
                            "a play order has at most the most steps");
         for (const uint32_t frame : animation->order)
-            FuzzSupport::Check(frame < animation->frames.size() || animation->frames.empty(), "the play order names frames");
+            FuzzSupport::Check(frame < animation->frames.size() || animation->frames.empty(),
+                               "the play order names frames");
         animation->Pause(false);
         std::vector<Engine::SpriteDraw> draws;
         for (int step = 0; step < 4; ++step)
         {
             animation->onUpdateTimer(timer);
             draws.clear();
-            animation->GetDrawParts(draws, Engine::Transform2D(), Engine::SpriteDrawParams(), Engine::Animation2D::kCurrentStep);
+            animation->GetDrawParts(draws, Engine::Transform2D(), Engine::SpriteDrawParams(),
+                                    Engine::Animation2D::kCurrentStep);
         }
     }
     return 0;

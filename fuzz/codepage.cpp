@@ -36,7 +36,8 @@ namespace
         if (needed <= 0)
             return {};
         std::string bytes(static_cast<size_t>(needed), '\0');
-        Check(WideCharToMultiByte(page, 0, wide.data(), count, bytes.data(), needed, defaultChar, usedDefault) == needed,
+        Check(WideCharToMultiByte(page, 0, wide.data(), count, bytes.data(), needed, defaultChar, usedDefault) ==
+                  needed,
               "UTF-16 to bytes writes the size it asked for");
         return bytes;
     }

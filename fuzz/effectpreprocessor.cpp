@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::wstring source = decoded(pieces[0]);
     const Engine::ShaderPreprocessor::Macros macros = {{L"D3D9", L"1"}, {L"SCALE", L"1.0"}};
-    const auto opener = [](const std::wstring& name, std::wstring& text)
-    {
+    const auto opener = [](const std::wstring& name, std::wstring& text) {
         Engine::File file;
         return Engine::EffectManager::LoadEffectFile(file, name) && file.ReadText(text);
     };

@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Engine::EnumParsing parsing = static_cast<Engine::EnumParsing>(data[0] % 3);
     const std::string declaration(FuzzSupport::Bytes(data + 1, size - 1));
 
-    const Engine::EnumNameValues names =
-        Engine::ParseEnumNameValues(declaration, parsing == Engine::EnumParsing::Aliases,
-                                    parsing == Engine::EnumParsing::ShortNames);
+    const Engine::EnumNameValues names = Engine::ParseEnumNameValues(
+        declaration, parsing == Engine::EnumParsing::Aliases, parsing == Engine::EnumParsing::ShortNames);
     Engine::ParseEnumValueNames(declaration, &names);
 
     const Engine::EnumTables tables(declaration, parsing);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<std::shared_ptr<Engine::FontStyle>> styles = fonts.GetFontStyles().GetAll();
         for (const auto& style : styles)
         {
-            FuzzSupport::Check(style->GetPassCount() <= Engine::FontStyle::kMaxPasses, "a style has at most the most passes");
+            FuzzSupport::Check(style->GetPassCount() <= Engine::FontStyle::kMaxPasses,
+                               "a style has at most the most passes");
             for (const Engine::FontStyle::Pass& pass : style->GetPasses())
                 FuzzSupport::Check(pass.rings <= Engine::FontStyle::Pass::kMaxRings &&
                                        pass.samples <= Engine::FontStyle::Pass::kMaxSamples,

@@ -33,7 +33,8 @@ namespace
         std::shared_ptr<Font::FreetypeFontFactory> factory = std::make_shared<Font::FreetypeFontFactory>();
     };
 
-    Engine::XML::Node element(const std::wstring& name, const std::vector<std::pair<std::wstring, std::wstring>>& attributes)
+    Engine::XML::Node element(const std::wstring& name,
+                              const std::vector<std::pair<std::wstring, std::wstring>>& attributes)
     {
         Engine::XML::Node node(name);
         for (const auto& [key, value] : attributes)
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const wchar_t character : std::wstring(L"Ag0 .|\u00e9\u20ac\u4e2d\xE000"))
         {
             const std::shared_ptr<Engine::IFontGlyphEntry> glyph = font->GetGlyph(static_cast<uint16_t>(character));
-            FuzzSupport::Check(!glyph || !glyph->hasBitmap || glyph->texture, "a glyph with a bitmap lies on a texture");
+            FuzzSupport::Check(!glyph || !glyph->hasBitmap || glyph->texture,
+                               "a glyph with a bitmap lies on a texture");
         }
     }
     fonts.RemoveFont(font);

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
     FuzzSupport::InstallManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::FontManager,
-                                 Engine::Display, Engine::AnimationManager,
-                                 Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
+                                 Engine::Display, Engine::AnimationManager, Engine::AnimatedMesh2D::AnimatedMeshManager,
+                                 Engine::GUISystem>();
     FuzzSupport::GlobalSettingsGuard settings;
     const FuzzSupport::ScratchFolder& folder = FuzzSupport::ScratchFolder::Get();
     std::string_view rest = FuzzSupport::Bytes(data, size);
@@ -54,11 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         system.Load(root);
 
         std::vector<std::shared_ptr<GUIWindow>> windows;
-        const std::function<void(const std::shared_ptr<GUIWindow>&)> collect = [&](const std::shared_ptr<GUIWindow>& window) {
-            windows.push_back(window);
-            for (const std::shared_ptr<GUIWindow>& child : window->GetSubWindows())
-                collect(child);
-        };
+        const std::function<void(const std::shared_ptr<GUIWindow>&)> collect =
+            [&](const std::shared_ptr<GUIWindow>& window) {
+                windows.push_back(window);
+                for (const std::shared_ptr<GUIWindow>& child : window->GetSubWindows())
+                    collect(child);
+            };
         for (const std::shared_ptr<GUIWindow>& window : system.GetTopLevelWindows())
             collect(window);
         // A bounded share of them, so that a large tree is read, not blended for long.
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             system.Update(time);
         }
         std::vector<std::shared_ptr<GUIWindow>> found;
-        system.FindWindows(found, SearchWindowParams(root.FindChild(L"SEARCH_PARAM") ? *root.FindChild(L"SEARCH_PARAM") : root));
+        system.FindWindows(
+            found, SearchWindowParams(root.FindChild(L"SEARCH_PARAM") ? *root.FindChild(L"SEARCH_PARAM") : root));
         std::shared_ptr<GUIWindow> window;
         system.GetWindow(window, L"A|B");
     }

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
     FuzzSupport::InstallManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::FontManager,
-                                 Engine::Display, Engine::AnimationManager,
-                                 Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
+                                 Engine::Display, Engine::AnimationManager, Engine::AnimatedMesh2D::AnimatedMeshManager,
+                                 Engine::GUISystem>();
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

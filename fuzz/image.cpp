@@ -19,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t largest = 64 << (data[0] % 6);
     Engine::SetLargestImageSize(largest, largest);
     const int32_t maximum[2] = {data[1] % 4 == 0 ? 0 : data[1], data[2] % 4 == 0 ? 0 : data[2]};
-    const auto file = [&] {
-        return std::make_shared<Engine::FileBuffer>(data + 3, static_cast<unsigned>(size - 3));
-    };
+    const auto file = [&] { return std::make_shared<Engine::FileBuffer>(data + 3, static_cast<unsigned>(size - 3)); };
 
     Engine::Texture2DInfo info;
     const bool known = Engine::ReadImageInfo(file(), info);

@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
-    FuzzSupport::InstallManagers<Engine::Cursor, Engine::InputManager, Engine::InputControllerManager, Engine::Display>();
+    FuzzSupport::InstallManagers<Engine::Cursor, Engine::InputManager, Engine::InputControllerManager,
+                                 Engine::Display>();
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

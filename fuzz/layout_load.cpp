@@ -19,8 +19,9 @@ namespace
     {
         static const std::shared_ptr<Mahjongg::MahjonggPropertys> settings = [] {
             FuzzSupport::ScratchFolder::Get().Write(
-                "pairs.tset", "<STEINSET NAME=\"PAIRS\"><TYP NAME=\"A\"/><TYP NAME=\"B\"><SAME>\"|C|\"</SAME></TYP>"
-                              "<TYP NAME=\"C\"><SAME>\"|B|\"\"|D|\"</SAME></TYP><TYP NAME=\"D\"><SAME>\"|C|\"</SAME></TYP></STEINSET>");
+                "pairs.tset",
+                "<STEINSET NAME=\"PAIRS\"><TYP NAME=\"A\"/><TYP NAME=\"B\"><SAME>\"|C|\"</SAME></TYP>"
+                "<TYP NAME=\"C\"><SAME>\"|B|\"\"|D|\"</SAME></TYP><TYP NAME=\"D\"><SAME>\"|C|\"</SAME></TYP></STEINSET>");
             auto made = MahjonggFuzz::MakeSettings();
             Engine::XML::Node list;
             list.Deserialize(L"<S><STEINSET_FILE FILE_NAME=\"pairs.tset\"/></S>", false, true);
@@ -56,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MahjonggTest::BoardLevel level(&params, settings);
         std::vector<Mahjongg::BoardPlace> places = level.Load(layout, true);
 
-        FuzzSupport::Check(places.size() <= Mahjongg::BaseLevel::MaxLayoutPositions, "no more positions than the limit");
+        FuzzSupport::Check(places.size() <= Mahjongg::BaseLevel::MaxLayoutPositions,
+                           "no more positions than the limit");
         FuzzSupport::Check(level.tiles.size() % 2 == 0, "an odd tile is dropped");
         FuzzSupport::Check(level.tiles.size() <= places.size(), "every tile has its record");
-        FuzzSupport::Check(std::accumulate(params.kindCounts.begin(), params.kindCounts.end(), size_t{0}) == places.size(),
+        FuzzSupport::Check(std::accumulate(params.kindCounts.begin(), params.kindCounts.end(), size_t{0}) ==
+                               places.size(),
                            "the kinds counted are the records made");
         FuzzSupport::Check(plain || !level.hasGoal, "no goal tile without goals");
 

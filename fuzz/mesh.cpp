@@ -33,7 +33,8 @@ namespace
             const int32_t size[2] = {256, 128};
             const Engine::EncodedImage atlas = Engine::EncodeImage(pixels, size, Engine::ImageFileFormat::PNG, false);
             FuzzSupport::ScratchFolder::Get().Write(
-                "Meshes/mesh_atlas.png", std::string(reinterpret_cast<const char*>(atlas.file->GetData()), atlas.file->GetSize()));
+                "Meshes/mesh_atlas.png",
+                std::string(reinterpret_cast<const char*>(atlas.file->GetData()), atlas.file->GetSize()));
             // The texture file the game's mesh file names.
             FuzzSupport::ScratchFolder::Get().Write(
                 "Meshes/FigureTextures.xml",

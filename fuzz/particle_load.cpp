@@ -32,9 +32,9 @@ namespace
             source->IsConstant();
         }
         p.color = p.colorSource.Draw();
-        for (const Misc::RandomRange* source : {&p.rotationSource, &p.rotationSpeedSource, &p.lifetimeSource, &p.ppsSource,
-                                                &p.massSource, &p.restitutionSource, &p.dampingSource, &p.splineForceSource,
-                                                &p.childrenSource, &p.maxSpeedSource})
+        for (const Misc::RandomRange* source :
+             {&p.rotationSource, &p.rotationSpeedSource, &p.lifetimeSource, &p.ppsSource, &p.massSource,
+              &p.restitutionSource, &p.dampingSource, &p.splineForceSource, &p.childrenSource, &p.maxSpeedSource})
             source->Draw();
         p.lifetime = p.lifetimeSource.Draw();
         p.mass = p.massSource.Draw();

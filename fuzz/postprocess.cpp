@@ -29,7 +29,10 @@ namespace
         ReadyPostProcessRenderer() : IPostProcessRenderer(L"FUZZ") {}
         bool IsReady() override { return true; }
         std::wstring SetEffect(const std::wstring& name) override { return name; }
-        bool Draw(const Engine::QUAD<float>&, const Engine::QUAD<float>&, const Engine::QUAD<float>&) override { return true; }
+        bool Draw(const Engine::QUAD<float>&, const Engine::QUAD<float>&, const Engine::QUAD<float>&) override
+        {
+            return true;
+        }
     };
 
     class PostProcessingRenderer : public Fakes::Renderer
@@ -57,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
     FuzzSupport::InstallManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::FontManager,
-                                 Engine::Display, Engine::AnimationManager,
-                                 Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
+                                 Engine::Display, Engine::AnimationManager, Engine::AnimatedMesh2D::AnimatedMeshManager,
+                                 Engine::GUISystem>();
     static Surroundings surroundings;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))

@@ -21,11 +21,12 @@ namespace
 {
     using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-    const wchar_t* const kLevels = L"<LEVELS ACTIVE_CATECORY=\"TURTLE\">"
-                                   L"<LEVEL NAME=\"EASY\" DEFAULT_UNLOCKED=\"1\"><LEVEL NAME=\"TURTLE\"/><LEVEL NAME=\"DRAGON\"/></LEVEL>"
-                                   L"<LEVEL NAME=\"HARD\"><LEVEL NAME=\"FORTRESS\"/></LEVEL>"
-                                   L"<LEVEL NAME=\"STORY\" IS_ROOT=\"1\" SAVE_NAME=\"CHAPTERS\"><LEVEL NAME=\"C1\"/></LEVEL>"
-                                   L"</LEVELS>";
+    const wchar_t* const kLevels =
+        L"<LEVELS ACTIVE_CATECORY=\"TURTLE\">"
+        L"<LEVEL NAME=\"EASY\" DEFAULT_UNLOCKED=\"1\"><LEVEL NAME=\"TURTLE\"/><LEVEL NAME=\"DRAGON\"/></LEVEL>"
+        L"<LEVEL NAME=\"HARD\"><LEVEL NAME=\"FORTRESS\"/></LEVEL>"
+        L"<LEVEL NAME=\"STORY\" IS_ROOT=\"1\" SAVE_NAME=\"CHAPTERS\"><LEVEL NAME=\"C1\"/></LEVEL>"
+        L"</LEVELS>";
 
     // A writable folder searched before the scratch folder, emptied for every input.
     class SaveFolder
@@ -68,7 +69,7 @@ namespace
             path = pattern;
             const std::string root = path.string() + "/";
             save = Engine::FileSystems::Create(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, -1,
-                                                                       std::wstring(root.begin(), root.end()), false));
+                                                                        std::wstring(root.begin(), root.end()), false));
             if (!save)
                 std::abort();
         }
@@ -86,7 +87,8 @@ namespace
     }
 
     // Reads the file with a tree bound and activates every player; the number of players.
-    size_t ReadAndVisit(const std::shared_ptr<Manager>& manager, const std::shared_ptr<Misc::Category>& tree, bool& read)
+    size_t ReadAndVisit(const std::shared_ptr<Manager>& manager, const std::shared_ptr<Misc::Category>& tree,
+                        bool& read)
     {
         tree->SetProfilManager(manager);
         read = manager->LoadFromDisc(L"profile.prf");

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MahjonggFuzz::Prepare();
     FuzzSupport::ScratchFolder::Get().Write("input.tset", FuzzSupport::Bytes(data, size));
     Engine::XML::Node list;
-    list.Deserialize(L"<STEINSETS MAX_SLICES=\"2 4\"><STEINSET_FILE FILE_NAME=\"input.tset\"/></STEINSETS>", false, true);
+    list.Deserialize(L"<STEINSETS MAX_SLICES=\"2 4\"><STEINSET_FILE FILE_NAME=\"input.tset\"/></STEINSETS>", false,
+                     true);
     const auto settings = MahjonggFuzz::MakeSettings();
     settings->LoadSteinSets(list);
     if (!settings->HasSteinSet())
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t index = 0; index < set->GetTypes().size(); ++index)
     {
         const Mahjongg::SteinSet::TypPtr& type = set->GetTypes()[index];
-        FuzzSupport::Check(set->GetTypAt(index) == type && set->GetTyp(type->GetName()) == type, "a type is found by name and index");
+        FuzzSupport::Check(set->GetTypAt(index) == type && set->GetTyp(type->GetName()) == type,
+                           "a type is found by name and index");
         FuzzSupport::Check(type->IsMatching(type->GetName()), "a type pairs with itself");
         set->GetMatchingTypes(matching, type, true);
         FuzzSupport::Check(matching.size() % 2 == 0 && !matching.empty(), "the deal's pool is even and never empty");

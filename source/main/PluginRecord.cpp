@@ -32,7 +32,10 @@ namespace Plugins
         }
     }
 
-    Uninstall InstallFolderFiles(Engine::MyEngine*) { return registerType(std::make_shared<WinFS::WinFileSystem>()); }
+    Uninstall InstallFolderFiles(Engine::MyEngine*)
+    {
+        return registerType(std::make_shared<WinFS::WinFileSystem>());
+    }
 
     Uninstall InstallArchiveFiles(Engine::MyEngine*)
     {
@@ -43,8 +46,7 @@ namespace Plugins
     {
         auto window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &engine->GetDisplay()->GetParams());
         engine->GetDisplay()->InstallWindow(window);
-        return [engine, window]
-        {
+        return [engine, window] {
             try
             {
                 engine->GetDisplay()->UninstallWindow(window);
@@ -63,8 +65,7 @@ namespace Plugins
         manager->AddKeyInput(keyInput);
         auto mouseInput = std::make_shared<Input::WinMouseInput>(engine, manager->GetParams());
         manager->AddMouseInput(mouseInput);
-        return [engine, keyInput, mouseInput]
-        {
+        return [engine, keyInput, mouseInput] {
             try
             {
                 Engine::InputManager* const manager = engine->GetInputManager();

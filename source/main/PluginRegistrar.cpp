@@ -2,8 +2,7 @@
 
 #include "engine/engine/app/MyEngine.h"
 
-STATIC_INIT::STATIC_INIT()
-    : engine(Engine::MyEngine::GetInstance())
+STATIC_INIT::STATIC_INIT() : engine(Engine::MyEngine::GetInstance())
 {
     engine->registerFileSystemsSignal.connect(this, &STATIC_INIT::onRegisterFileSystems, 0x7FFFFFFF);
     engine->registerPluginsSignal.connect(this, &STATIC_INIT::onRegisterPlugins, 0x7FFFFFFF);

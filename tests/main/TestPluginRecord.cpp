@@ -10,7 +10,10 @@
 
 namespace
 {
-    bool folderTypeRegistered() { return Engine::FileSystems::GetTypes().count(Engine::FileSystemType::NATIVE) != 0; }
+    bool folderTypeRegistered()
+    {
+        return Engine::FileSystems::GetTypes().count(Engine::FileSystemType::NATIVE) != 0;
+    }
 
     // Made before the type registry is first used, so the process end destroys it after the
     // registry's own static would be gone.

@@ -355,7 +355,8 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     program.Write("bomb.xml", TestSupport::DeflatedZeros(96));
     program.Write("part.xml", "<PART/>");
     std::string sounds = "<SOUNDS>";
-    for (const char* spelling : {"sounds.tload", ".\\sounds.tload", ".\\.\\SOUNDS.TLOAD", "./sounds.tload", "sounds.t*"})
+    for (const char* spelling :
+         {"sounds.tload", ".\\sounds.tload", ".\\.\\SOUNDS.TLOAD", "./sounds.tload", "sounds.t*"})
         sounds += std::string("<XML_INCLUDE FILE=\"") + spelling + "\"/>";
     sounds += "<XML_INCLUDE FILE=\"deep.xml\"/><XML_INCLUDE FILE=\"bomb.xml\"/>";
     sounds += "<XML_INCLUDE FILE=\"" + std::string(1 << 20, '\\') + "part.xml\"/></SOUNDS>";
@@ -381,17 +382,18 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
 
     const std::string logs = LogsOf(program.Path());
-    for (const char* line : {
-             kFrameShown,
-             "Engine::XML::Node::load Include .\\sounds.tload skipped: it leads round in a circle!",
-             "Engine::XML::Node::load Include sounds.t* skipped: it leads round in a circle!",
-             "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (deep.xml, line 1)!",
-             "Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!",
-             "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (config.cfg, line 2)!",
-             "Engine::XML::Node::Load config.cfg not loaded!",
-             "Engine::LanguageText $(V0) cut to 65536 characters: its variables make it longer!",
-             "Engine::MyEngine::Start MainLoop ended with:0",
-         })
+    for (
+        const char* line : {
+            kFrameShown,
+            "Engine::XML::Node::load Include .\\sounds.tload skipped: it leads round in a circle!",
+            "Engine::XML::Node::load Include sounds.t* skipped: it leads round in a circle!",
+            "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (deep.xml, line 1)!",
+            "Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!",
+            "Engine::XML::Node::Deserialize Document refused: its elements nest deeper than 1000 levels (config.cfg, line 2)!",
+            "Engine::XML::Node::Load config.cfg not loaded!",
+            "Engine::LanguageText $(V0) cut to 65536 characters: its variables make it longer!",
+            "Engine::MyEngine::Start MainLoop ended with:0",
+        })
         EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
 
     // It went on with its defaults and saved them in place of the damaged configuration.
@@ -417,11 +419,12 @@ TEST(Program, WithoutASoundDeviceItRunsSilentAndSaysWhy)
         return;
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
     const std::string text = LogsOf(program.Path());
-    for (const char* line : {"OpenAL::OALSound::Init alcOpenDevice Failed!",
-                             "Engine::SoundManager::Init OALSound did not start -> running without sound (NULLSOUND)!",
-                             kFrameShown, "Engine::MyEngine::Start MainLoop ended with:0",
-                             // Where the memory went, on one line as the program ends.
-                             "Engine::MyEngine::Start Memory: resident ", " MiB; heap in use ", ", sound buffers 0.0 MiB"})
+    for (const char* line :
+         {"OpenAL::OALSound::Init alcOpenDevice Failed!",
+          "Engine::SoundManager::Init OALSound did not start -> running without sound (NULLSOUND)!", kFrameShown,
+          "Engine::MyEngine::Start MainLoop ended with:0",
+          // Where the memory went, on one line as the program ends.
+          "Engine::MyEngine::Start Memory: resident ", " MiB; heap in use ", ", sound buffers 0.0 MiB"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
 }
 
@@ -444,8 +447,7 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
 
     // Garbage, garbage behind the compiled form's mark, and a sound header over an effect that
     // has no technique (it passes the checksum, and used to make an effect with nothing in it).
-    const auto u32 = [](uint32_t value)
-    {
+    const auto u32 = [](uint32_t value) {
         std::string bytes;
         for (int i = 0; i < 4; ++i)
             bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -457,7 +459,8 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
     uint32_t checksum = 2166136261u;
     for (const char byte : payload)
         checksum = (checksum ^ static_cast<uint8_t>(byte)) * 16777619u;
-    const std::string noTechnique = "MJFX" + u32(1) + u32(static_cast<uint32_t>(payload.size())) + u32(checksum) + payload;
+    const std::string noTechnique =
+        "MJFX" + u32(1) + u32(static_cast<uint32_t>(payload.size())) + u32(checksum) + payload;
     const std::string damaged[] = {"garbage, not an effect at all\n", "MJFX and then garbage", noTechnique};
     for (size_t i = 0; i < files.size(); ++i)
     {
@@ -511,10 +514,11 @@ TEST(Program, ImagesTooLargeForTheDeviceAreRefusedFromTheirHeaderAndTheProgramGo
         return;
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
     const std::string logs = LogsOf(program.Path());
-    for (const char* line : {"Stones\\classic_faces.png refused: an image of 100000 x 100000 is larger than the largest texture",
-                             "Stones\\jade_faces.png refused: an image of 8769 x 9479 ",
-                             "Stones\\classic_parts.png refused: a TARGA image; the game reads PNG and JPEG", kFrameShown,
-                             "Engine::MyEngine::Start MainLoop ended with:0"})
+    for (const char* line :
+         {"Stones\\classic_faces.png refused: an image of 100000 x 100000 is larger than the largest texture",
+          "Stones\\jade_faces.png refused: an image of 8769 x 9479 ",
+          "Stones\\classic_parts.png refused: a TARGA image; the game reads PNG and JPEG", kFrameShown,
+          "Engine::MyEngine::Start MainLoop ended with:0"})
         EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
 }
 
@@ -530,13 +534,13 @@ TEST(Program, WithASaveFolderItCanNotWriteItRunsAndSaysWhy)
     // namespace of the program's own; elsewhere its permissions do.
     // A process that can write there anyway (root without a mount namespace of its own, or a
     // process with the capability to override permissions) has no read-only folder to test.
-    const auto readOnly = [&save]
-    {
+    const auto readOnly = [&save] {
         const bool madeReadOnly =
-            geteuid() != 0 ? chmod(save.c_str(), 0555) == 0
-                           : unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                                 mount(save.c_str(), save.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                                 mount(nullptr, save.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+            geteuid() != 0
+                ? chmod(save.c_str(), 0555) == 0
+                : unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      mount(save.c_str(), save.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                      mount(nullptr, save.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
         const std::filesystem::path probe = save / "probe";
         const int written = open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
         if (written < 0)

@@ -125,7 +125,8 @@ TEST(ProgramRenderer, TheBackEndsAreReleasedInTheirFixedOrder)
         EXPECT_EQ(engine->GetFontManager()->GetDefaultFontFactory()->GetName(), L"FT_FONT_FACTORY");
 
         Platform::SetDebugOutputObserver([&seen](const std::string& line) {
-            for (const char* what : {"RemoveFontFactory", "UninstallRenderer", "RemoveMouseInput", "RemoveKeyInput", "UninstallWindow"})
+            for (const char* what :
+                 {"RemoveFontFactory", "UninstallRenderer", "RemoveMouseInput", "RemoveKeyInput", "UninstallWindow"})
                 if (line.find(what) != std::string::npos)
                     seen.push_back({what, Engine::FileSystems::GetTypes().count(Engine::FileSystemType::GOB) != 0,
                                     Engine::FileSystems::GetTypes().count(Engine::FileSystemType::NATIVE) != 0});

@@ -39,7 +39,10 @@ namespace TestSupport
     class ScopedEnvironmentSource
     {
     public:
-        explicit ScopedEnvironmentSource(const Engine::IEnvironmentSource& source) { Engine::Environment::SetSource(&source); }
+        explicit ScopedEnvironmentSource(const Engine::IEnvironmentSource& source)
+        {
+            Engine::Environment::SetSource(&source);
+        }
         ~ScopedEnvironmentSource() { Engine::Environment::SetSource(nullptr); }
         ScopedEnvironmentSource(const ScopedEnvironmentSource&) = delete;
         ScopedEnvironmentSource& operator=(const ScopedEnvironmentSource&) = delete;

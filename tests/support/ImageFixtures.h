@@ -29,10 +29,12 @@ namespace TestSupport
     };
 
     // rgba: red, green, blue, alpha bytes, the top row first. bpp 24 drops alpha.
-    inline std::string EncodeRGBA(int width, int height, const std::vector<uint8_t>& rgba, FREE_IMAGE_FORMAT type, int bpp = 32, int flags = 0)
+    inline std::string EncodeRGBA(int width, int height, const std::vector<uint8_t>& rgba, FREE_IMAGE_FORMAT type,
+                                  int bpp = 32, int flags = 0)
     {
         FreeImage_Initialise(FALSE);
-        FIBITMAP* bitmap = FreeImage_Allocate(width, height, bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        FIBITMAP* bitmap =
+            FreeImage_Allocate(width, height, bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
         const int step = bpp / 8;
         for (int y = 0; y < height; ++y)
         {
@@ -67,7 +69,8 @@ namespace TestSupport
     }
 
     // An 8-bit image whose pixel (x, y) is palette index (x + y) % 4 of the given RGB palette.
-    inline std::string EncodePalette(int width, int height, const std::vector<uint32_t>& paletteRGB, FREE_IMAGE_FORMAT type)
+    inline std::string EncodePalette(int width, int height, const std::vector<uint32_t>& paletteRGB,
+                                     FREE_IMAGE_FORMAT type)
     {
         FreeImage_Initialise(FALSE);
         FIBITMAP* bitmap = FreeImage_Allocate(width, height, 8);

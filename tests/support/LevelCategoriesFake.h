@@ -77,7 +77,8 @@ namespace Fakes
             return std::make_shared<Misc::Category>(*this, L"LEVEL", true, fileRoot, nullptr);
         }
 
-        std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Engine::XML::Node& node, Misc::Category& owner) override
+        std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Engine::XML::Node& node,
+                                                           Misc::Category& owner) override
         {
             return std::make_shared<LevelEntry>(node, &owner);
         }

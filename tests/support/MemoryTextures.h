@@ -16,7 +16,10 @@ namespace Fakes
     public:
         using Texture2D::Texture2D;
 
-        std::shared_ptr<Engine::BaseTexture> CreateCopy() const override { return std::make_shared<MemoryTexture2D>(*this); }
+        std::shared_ptr<Engine::BaseTexture> CreateCopy() const override
+        {
+            return std::make_shared<MemoryTexture2D>(*this);
+        }
 
         void* GetHandle() override
         {
@@ -73,11 +76,15 @@ namespace Fakes
         {
             const Engine::RECTANGLE<int> inParent = imageRect;
             allocate(pow2 ? textureWidth : imageWidth, pow2 ? textureHeight : imageHeight);
-            SetRects(Engine::RECTANGLE<int>(0, 0, info.width, info.height), Engine::RECTANGLE<int>(0, 0, width, height));
+            SetRects(Engine::RECTANGLE<int>(0, 0, info.width, info.height),
+                     Engine::RECTANGLE<int>(0, 0, width, height));
             created = true;
             return CopyColorFrom(inParent, imageRect, 0, parent);
         }
-        bool createFromNodeImpl(const Engine::XML::Node&, Engine::DecodedImage& image) override { return upload(image); }
+        bool createFromNodeImpl(const Engine::XML::Node&, Engine::DecodedImage& image) override
+        {
+            return upload(image);
+        }
         bool createFromFileImpl(Engine::DecodedImage& image) override { return upload(image); }
         bool createFromUserEingabeImpl() override
         {
@@ -89,7 +96,8 @@ namespace Fakes
         bool lockImpl(const Engine::RECTANGLE<int>& rect, const int32_t&, const uint16_t& level) override
         {
             ++locks;
-            if (texels.empty() || level != 0 || rect.left < 0 || rect.top < 0 || rect.right > width || rect.bottom > height)
+            if (texels.empty() || level != 0 || rect.left < 0 || rect.top < 0 || rect.right > width ||
+                rect.bottom > height)
                 return false;
             return true;
         }
@@ -140,12 +148,14 @@ namespace Fakes
             SetRects(Engine::RECTANGLE<int>(0, 0, info.width, info.height), Engine::RECTANGLE<int>());
             allocate(textureWidth, textureHeight);
             std::vector<uint8_t> bytes(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-            image.CopyTexels(bytes.data(), static_cast<size_t>(image.width) * 4, image.width, image.height, Engine::TexelOrder::RGBA);
+            image.CopyTexels(bytes.data(), static_cast<size_t>(image.width) * 4, image.width, image.height,
+                             Engine::TexelOrder::RGBA);
             for (int y = 0; y < image.height && y < height; ++y)
                 for (int x = 0; x < image.width && x < width; ++x)
                 {
                     const uint8_t* p = bytes.data() + (x + y * image.width) * 4;
-                    texels[static_cast<size_t>(x + y * width)] = Engine::ColorRGBA(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+                    texels[static_cast<size_t>(x + y * width)] =
+                        Engine::ColorRGBA(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
                 }
             created = true;
             return true;
@@ -161,6 +171,9 @@ namespace Fakes
     public:
         using RegistryTextureManager::RegistryTextureManager;
 
-        std::shared_ptr<Engine::Texture2D> newTexture2DImpl() override { return std::make_shared<MemoryTexture2D>(renderer); }
+        std::shared_ptr<Engine::Texture2D> newTexture2DImpl() override
+        {
+            return std::make_shared<MemoryTexture2D>(renderer);
+        }
     };
 }

@@ -37,7 +37,8 @@ namespace TestSupport
         const Engine::FileSystems::List& Saved() const { return saved; }
 
         // Mounts a folder file system on root and returns it.
-        static std::shared_ptr<Engine::IFileSystem> MountFolder(const std::wstring& root, int32_t priority, bool readOnly)
+        static std::shared_ptr<Engine::IFileSystem> MountFolder(const std::wstring& root, int32_t priority,
+                                                                bool readOnly)
         {
             auto fileSystem = Engine::FileSystems::Create(
                 Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, root, readOnly));

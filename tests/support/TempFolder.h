@@ -17,7 +17,7 @@ namespace TestSupport
         {
             static std::atomic<int> counter{0};
             path = std::filesystem::temp_directory_path() /
-                     ("mahjongg_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+                   ("mahjongg_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
             std::filesystem::remove_all(path);
             std::filesystem::create_directories(path);
         }
@@ -25,8 +25,8 @@ namespace TestSupport
         ~TempFolder()
         {
             std::error_code ignored;
-            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                         ignored);
             std::filesystem::remove_all(path, ignored);
         }
 

@@ -10,14 +10,13 @@ class TextureSettingsScope
 {
 public:
     TextureSettingsScope()
-        : suspendOnCreate(Engine::TextureSettings::SUSPEND_ON_TEX_CREATE)
-        , suspendOnLoad(Engine::TextureSettings::SUSPEND_ON_TEX_LOAD)
-        , defaultAutoSuspend(Engine::TextureSettings::DEFAULT_AUTO_SUSPEND)
-        , defaultTime(Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME)
-        , modifyTimer(Engine::TextureSettings::MODIFY_INTERNAL_TIMER_ON_RESUME)
-        , slots(Engine::TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS)
-        , base(Engine::TextureManager::GetBaseLoadParams())
-        , clock(Engine::BaseTexture::Clock)
+        : suspendOnCreate(Engine::TextureSettings::SUSPEND_ON_TEX_CREATE),
+          suspendOnLoad(Engine::TextureSettings::SUSPEND_ON_TEX_LOAD),
+          defaultAutoSuspend(Engine::TextureSettings::DEFAULT_AUTO_SUSPEND),
+          defaultTime(Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME),
+          modifyTimer(Engine::TextureSettings::MODIFY_INTERNAL_TIMER_ON_RESUME),
+          slots(Engine::TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS), base(Engine::TextureManager::GetBaseLoadParams()),
+          clock(Engine::BaseTexture::Clock)
     {
     }
 

@@ -57,13 +57,15 @@ namespace
                         continue;
                     for (int dy = 0; dy < dot; ++dy)
                         for (int dx = 0; dx < dot; ++dx)
-                            Put(bitmap, left + static_cast<int>(i) * 4 * dot + column * dot + dx, top + row * dot + dy, {0, 0, 0});
+                            Put(bitmap, left + static_cast<int>(i) * 4 * dot + column * dot + dx, top + row * dot + dy,
+                                {0, 0, 0});
                 }
     }
 
     bool Sheet(const std::string& path, int columns, int rows, int cellW, int cellH, int dot)
     {
-        FIBITMAP* bitmap = FreeImage_Allocate(columns * cellW, rows * cellH, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        FIBITMAP* bitmap = FreeImage_Allocate(columns * cellW, rows * cellH, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                              FI_RGBA_BLUE_MASK);
         if (!bitmap)
             return false;
         for (int row = 0; row < rows; ++row)

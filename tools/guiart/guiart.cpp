@@ -53,7 +53,8 @@ namespace
     }
 
     // A plate: a fill with a light border of the given width and a rounded anti-aliased edge.
-    Rgba Plate(double x, double y, double w, double h, double radius, double border, const Rgba& top, const Rgba& bottom, const Rgba& rim)
+    Rgba Plate(double x, double y, double w, double h, double radius, double border, const Rgba& top,
+               const Rgba& bottom, const Rgba& rim)
     {
         const double d = RoundedRect(x, y, w, h, radius);
         Rgba fill = Mix(top, bottom, y / h);
@@ -92,8 +93,10 @@ namespace
     // Normal, marked, pressed, disabled.
     Rgba Button(double x, double y, double w, double h, int cell)
     {
-        static const Rgba kTops[] = {{0.28, 0.45, 0.62, 1.0}, {0.42, 0.62, 0.80, 1.0}, {0.16, 0.28, 0.42, 1.0}, {0.40, 0.40, 0.42, 0.8}};
-        static const Rgba kBottoms[] = {{0.14, 0.24, 0.38, 1.0}, {0.24, 0.40, 0.58, 1.0}, {0.22, 0.36, 0.52, 1.0}, {0.28, 0.28, 0.30, 0.8}};
+        static const Rgba kTops[] = {
+            {0.28, 0.45, 0.62, 1.0}, {0.42, 0.62, 0.80, 1.0}, {0.16, 0.28, 0.42, 1.0}, {0.40, 0.40, 0.42, 0.8}};
+        static const Rgba kBottoms[] = {
+            {0.14, 0.24, 0.38, 1.0}, {0.24, 0.40, 0.58, 1.0}, {0.22, 0.36, 0.52, 1.0}, {0.28, 0.28, 0.30, 0.8}};
         const Rgba rim = cell == 1 ? kGold : cell == 3 ? Rgba{0.6, 0.6, 0.6, 0.8} : kRim;
         return Plate(x, y, w, h, h / 3.0, cell == 1 ? 3.0 : 2.0, kTops[cell], kBottoms[cell], rim);
     }
@@ -115,13 +118,13 @@ namespace
         if (cell == 1)
         {
             // A tick: two strokes, as distances to their segments.
-            const auto segment = [](double px, double py, double ax, double ay, double bx, double by)
-            {
+            const auto segment = [](double px, double py, double ax, double ay, double bx, double by) {
                 const double vx = bx - ax, vy = by - ay;
                 const double t = Clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy));
                 return std::hypot(px - ax - t * vx, py - ay - t * vy);
             };
-            const double d = std::min(segment(x, y, w * 0.25, h * 0.5, w * 0.43, h * 0.7), segment(x, y, w * 0.43, h * 0.7, w * 0.75, h * 0.28));
+            const double d = std::min(segment(x, y, w * 0.25, h * 0.5, w * 0.43, h * 0.7),
+                                      segment(x, y, w * 0.43, h * 0.7, w * 0.75, h * 0.28));
             box = Over(box, {kGold.r, kGold.g, kGold.b, Cover(d - w * 0.07)});
         }
         return box;
@@ -129,10 +132,12 @@ namespace
 
     Rgba SliderRail(double x, double y, double w, double h, int)
     {
-        return Plate(x, y, w, h, h / 2.0, 1.0, {0.02, 0.03, 0.05, 0.9}, {0.12, 0.14, 0.18, 0.9}, {0.5, 0.55, 0.62, 1.0});
+        return Plate(x, y, w, h, h / 2.0, 1.0, {0.02, 0.03, 0.05, 0.9}, {0.12, 0.14, 0.18, 0.9},
+                     {0.5, 0.55, 0.62, 1.0});
     }
 
-    Rgba Disc(double x, double y, double w, double h, const Rgba& inner, const Rgba& outer, double border, const Rgba& rim)
+    Rgba Disc(double x, double y, double w, double h, const Rgba& inner, const Rgba& outer, double border,
+              const Rgba& rim)
     {
         const double r = std::min(w, h) / 2.0;
         const double d = std::hypot(x - w / 2.0, y - h / 2.0) - r + 0.5;
@@ -250,7 +255,8 @@ namespace
     bool Draw(const std::string& folder, const Image& image)
     {
         const int height = image.height * image.cells;
-        FIBITMAP* bitmap = FreeImage_Allocate(image.width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        FIBITMAP* bitmap =
+            FreeImage_Allocate(image.width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
         if (!bitmap)
             return false;
         for (int y = 0; y < height; ++y)

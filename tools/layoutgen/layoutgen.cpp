@@ -42,11 +42,13 @@ namespace
         return text.str();
     }
 
-    bool WriteLayout(const std::string& path, const std::string& comment, unsigned kinds, const std::vector<Position>& positions)
+    bool WriteLayout(const std::string& path, const std::string& comment, unsigned kinds,
+                     const std::vector<Position>& positions)
     {
         if (positions.size() != kTiles)
         {
-            std::fprintf(stderr, "layoutgen: %s would hold %zu tiles, not %zu\n", path.c_str(), positions.size(), kTiles);
+            std::fprintf(stderr, "layoutgen: %s would hold %zu tiles, not %zu\n", path.c_str(), positions.size(),
+                         kTiles);
             return false;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -70,7 +72,8 @@ namespace
             {
                 const float angle = t + static_cast<float>(arm) * 2.0f * std::numbers::pi_v<float> / 3.0f;
                 const float radius = 1.2f + 0.95f * t;
-                const Position p{std::round(radius * std::cos(angle) / half) * half, std::round(radius * std::sin(angle) / half) * half, 0};
+                const Position p{std::round(radius * std::cos(angle) / half) * half,
+                                 std::round(radius * std::sin(angle) / half) * half, 0};
                 bool free = true;
                 for (const Position& q : bottom)
                     free = free && !Overlaps(p, q);
@@ -93,7 +96,8 @@ namespace
     {
         std::vector<Position> all;
         const auto shift = [](int row) {
-            return std::round(3.0f * std::sin(static_cast<float>(row) * 2.0f * std::numbers::pi_v<float> / 8.0f)) / 2.0f;
+            return std::round(3.0f * std::sin(static_cast<float>(row) * 2.0f * std::numbers::pi_v<float> / 8.0f)) /
+                   2.0f;
         };
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 12; ++column)
@@ -107,42 +111,35 @@ namespace
     // The mosaic's layers, the top row first: '.' no position, '#' an empty place, 'B' a bonus tile,
     // 'Y' a goal tile, letters a-e ordinary tiles in five colours. The bottom is taller than wide.
     const std::vector<std::string> kMosaicBottom = {
-        "...aabba...",
-        "..aabccbaa.",
-        ".aabcddcbaa",
-        "aabcdeedcba",
-        "abcdeBBedcb",
-        "abcde#edcba",
-        "abcdeBBedcb",
-        "aabcdeedcba",
-        ".aabcddcbaa",
-        "..aabccbaa.",
-        "...aabba...",
-        "....aaa....",
+        "...aabba...", "..aabccbaa.", ".aabcddcbaa", "aabcdeedcba", "abcdeBBedcb", "abcde#edcba",
+        "abcdeBBedcb", "aabcdeedcba", ".aabcddcbaa", "..aabccbaa.", "...aabba...", "....aaa....",
     };
     const std::vector<std::string> kMosaicTop = {
-        "..cdc..",
-        "ccdedcc",
-        "cdeaedc",
-        "deabaed",
-        "cdeaedc",
-        "ccdedcc",
-        "..cdc..",
+        "..cdc..", "ccdedcc", "cdeaedc", "deabaed", "cdeaedc", "ccdedcc", "..cdc..",
     };
 
     uint32_t MosaicColour(char cell)
     {
         switch (cell)
         {
-        case '.': return 0x00000000u;
-        case '#': return 0xFF000000u;
-        case 'B': return 0xFF0000FFu;
-        case 'Y': return 0xFFFFFF00u;
-        case 'a': return 0xFF2E8B57u;
-        case 'b': return 0xFF3CB371u;
-        case 'c': return 0xFFC0392Bu;
-        case 'd': return 0xFFE67E22u;
-        default: return 0xFF8E44ADu;
+        case '.':
+            return 0x00000000u;
+        case '#':
+            return 0xFF000000u;
+        case 'B':
+            return 0xFF0000FFu;
+        case 'Y':
+            return 0xFFFFFF00u;
+        case 'a':
+            return 0xFF2E8B57u;
+        case 'b':
+            return 0xFF3CB371u;
+        case 'c':
+            return 0xFFC0392Bu;
+        case 'd':
+            return 0xFFE67E22u;
+        default:
+            return 0xFF8E44ADu;
         }
     }
 
@@ -159,7 +156,8 @@ namespace
     {
         const int width = static_cast<int>(rows.front().size());
         const int height = static_cast<int>(rows.size());
-        FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        FIBITMAP* bitmap =
+            FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
         if (!bitmap)
             return false;
         for (int y = 0; y < height; ++y)
@@ -188,7 +186,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    bool ok = WriteLayout(folder + "/spiral.xml", "three arms on three layers, each layer half a unit aside", 41, Spiral());
+    bool ok =
+        WriteLayout(folder + "/spiral.xml", "three arms on three layers, each layer half a unit aside", 41, Spiral());
     ok = WriteLayout(folder + "/waves.xml", "rows shifted along a sine, two layers", 33, Waves()) && ok;
     if (MosaicTiles(kMosaicBottom) + MosaicTiles(kMosaicTop) != kTiles)
     {

@@ -39,8 +39,7 @@ namespace
         const double s = std::sin(angle);
         const double u = (c * x + s * y) / scale;
         const double v = (-s * x + c * y) / scale;
-        const auto ray = [](double along, double across)
-        {
+        const auto ray = [](double along, double across) {
             const double length = Clamp01(1.0 - std::fabs(along));
             return length * length * std::exp(-across * across * 180.0);
         };
@@ -88,7 +87,8 @@ namespace
     {
         const int width = image.cellSize * image.cells;
         const int height = image.cellSize;
-        FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        FIBITMAP* bitmap =
+            FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
         if (!bitmap)
             return false;
         for (int y = 0; y < height; ++y)

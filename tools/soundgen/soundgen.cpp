@@ -105,8 +105,7 @@ namespace
         sound.samples.assign(frames, 0);
         std::vector<double> mix(frames, 0.0);
         unsigned state = seed;
-        const auto next = [&state]
-        {
+        const auto next = [&state] {
             state = state * 1664525u + 1013904223u;
             return double(state >> 8) / double(1u << 24);
         };
@@ -148,8 +147,8 @@ namespace
     Sound music(double seconds)
     {
         Sound sound{44100, 2, {}};
-        const double chords[4][3] = {{261.63, 329.63, 392.00}, {220.00, 261.63, 329.63},
-                                     {174.61, 220.00, 261.63}, {196.00, 246.94, 293.66}};
+        const double chords[4][3] = {
+            {261.63, 329.63, 392.00}, {220.00, 261.63, 329.63}, {174.61, 220.00, 261.63}, {196.00, 246.94, 293.66}};
         const unsigned frames = unsigned(seconds * sound.rate);
         const double bar = seconds / 4.0;
         const double note = bar / 6.0;
@@ -160,8 +159,9 @@ namespace
             const double inNote = std::fmod(t, note);
             const int step = int(std::fmod(t, bar) / note) % 3;
             const double tone = std::sin(2.0 * kPi * chords[chord][step] * t) * std::exp(-inNote * 6.0);
-            const double pad = (std::sin(2.0 * kPi * chords[chord][0] * 0.5 * t) +
-                                std::sin(2.0 * kPi * chords[chord][2] * 0.5 * t)) * 0.12;
+            const double pad =
+                (std::sin(2.0 * kPi * chords[chord][0] * 0.5 * t) + std::sin(2.0 * kPi * chords[chord][2] * 0.5 * t)) *
+                0.12;
             // Fades of 10 ms at both ends keep the loop point click-free.
             const double edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
             const double left = (0.35 * tone + pad) * edge;

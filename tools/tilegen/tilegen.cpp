@@ -83,14 +83,16 @@ namespace
     };
 
     const SetStyle kSets[] = {
-        {"CLASSIC", "classic",
-         {Rgb(0xFBF5E4), Rgb(0xE9DCBC), Rgb(0x8A7651), Rgb(0xFFFFFF, 0.8f), Rgb(0x2F8A57), Rgb(0x1E623C), Rgb(0x8FD3A8, 0.55f),
-          Rgb(0xD8C8A0), Rgb(0x1D4F9E), Rgb(0x23804B), Rgb(0xC23126), Rgb(0x1E1E28), Rgb(0xD4A21A), Rgb(0xD0457E),
-          Rgb(0xE07B12), Rgb(0x6A3FA0), Rgb(0x2B8FC7)}},
-        {"JADE", "jade",
-         {Rgb(0xEEF8EF), Rgb(0xCDE6D2), Rgb(0x4F7E5C), Rgb(0xFFFFFF, 0.8f), Rgb(0x8E2432), Rgb(0x5E1420), Rgb(0xE39AA4, 0.5f),
-          Rgb(0xB4D3BB), Rgb(0x1B3F8A), Rgb(0x136338), Rgb(0xB3261E), Rgb(0x17231B), Rgb(0xC9951A), Rgb(0xC23A74),
-          Rgb(0xD46A0C), Rgb(0x5C338F), Rgb(0x1F7DB3)}},
+        {"CLASSIC",
+         "classic",
+         {Rgb(0xFBF5E4), Rgb(0xE9DCBC), Rgb(0x8A7651), Rgb(0xFFFFFF, 0.8f), Rgb(0x2F8A57), Rgb(0x1E623C),
+          Rgb(0x8FD3A8, 0.55f), Rgb(0xD8C8A0), Rgb(0x1D4F9E), Rgb(0x23804B), Rgb(0xC23126), Rgb(0x1E1E28),
+          Rgb(0xD4A21A), Rgb(0xD0457E), Rgb(0xE07B12), Rgb(0x6A3FA0), Rgb(0x2B8FC7)}},
+        {"JADE",
+         "jade",
+         {Rgb(0xEEF8EF), Rgb(0xCDE6D2), Rgb(0x4F7E5C), Rgb(0xFFFFFF, 0.8f), Rgb(0x8E2432), Rgb(0x5E1420),
+          Rgb(0xE39AA4, 0.5f), Rgb(0xB4D3BB), Rgb(0x1B3F8A), Rgb(0x136338), Rgb(0xB3261E), Rgb(0x17231B), Rgb(0xC9951A),
+          Rgb(0xC23A74), Rgb(0xD46A0C), Rgb(0x5C338F), Rgb(0x1F7DB3)}},
     };
 
     // ---- drawing ----
@@ -102,7 +104,10 @@ namespace
     {
     public:
         // Fully transparent.
-        Canvas(int width, int height) : width(width), height(height), texels(static_cast<size_t>(width * height), Colour{0, 0, 0, 0}) {}
+        Canvas(int width, int height)
+            : width(width), height(height), texels(static_cast<size_t>(width * height), Colour{0, 0, 0, 0})
+        {
+        }
 
         int Width() const { return width; }
         int Height() const { return height; }
@@ -127,7 +132,8 @@ namespace
 
         // Fills where the distance is at most 0, within the box, each texel by its share of
         // samples inside; paint gives the colour at a point.
-        void Fill(const Distance& distance, float x0, float y0, float x1, float y1, const std::function<Colour(float, float)>& paint)
+        void Fill(const Distance& distance, float x0, float y0, float x1, float y1,
+                  const std::function<Colour(float, float)>& paint)
         {
             const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
             const int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
@@ -183,10 +189,13 @@ namespace
 
         bool SavePng(const std::string& path) const
         {
-            FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+            FIBITMAP* bitmap =
+                FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
             if (!bitmap)
                 return false;
-            const auto byte = [](float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+            const auto byte = [](float v) {
+                return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            };
             for (int y = 0; y < height; ++y)
             {
                 BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
@@ -275,7 +284,8 @@ namespace
         std::vector<std::pair<float, float>> points;
         for (int i = 0; i < 2 * tips; ++i)
         {
-            const float angle = -std::numbers::pi_v<float> / 2.0f + static_cast<float>(i) * std::numbers::pi_v<float> / tips;
+            const float angle =
+                -std::numbers::pi_v<float> / 2.0f + static_cast<float>(i) * std::numbers::pi_v<float> / tips;
             const float r = i % 2 == 0 ? outer : inner;
             points.emplace_back(cx + r * std::cos(angle), cy + r * std::sin(angle));
         }
@@ -311,8 +321,8 @@ namespace
             if (index == 0)
             {
                 char message[160];
-                std::snprintf(message, sizeof message, "%s has no glyph for U+%04X", heavy ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf",
-                              static_cast<unsigned>(character));
+                std::snprintf(message, sizeof message, "%s has no glyph for U+%04X",
+                              heavy ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", static_cast<unsigned>(character));
                 throw std::runtime_error(message);
             }
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
@@ -324,7 +334,8 @@ namespace
             for (unsigned y = 0; y < bitmap.rows; ++y)
                 for (unsigned x = 0; x < bitmap.width; ++x)
                 {
-                    const float coverage = static_cast<float>(bitmap.buffer[y * static_cast<unsigned>(bitmap.pitch) + x]) / 255.0f;
+                    const float coverage =
+                        static_cast<float>(bitmap.buffer[y * static_cast<unsigned>(bitmap.pitch) + x]) / 255.0f;
                     canvas.Blend(left + static_cast<int>(x), top + static_cast<int>(y), colour, coverage);
                 }
         }
@@ -360,7 +371,8 @@ namespace
     {
         std::string name;
         Suit suit;
-        int rank; // 1 to 9; winds 0 east, 1 south, 2 west, 3 north; dragons 0 red, 1 green, 2 white; flowers and seasons 1 to 4
+        int rank; // 1 to 9; winds 0 east, 1 south, 2 west, 3 north; dragons 0 red, 1 green, 2 white; flowers and
+                  // seasons 1 to 4
     };
 
     // The table: three suits of nine, four winds, three dragons, four flowers and four seasons.
@@ -410,12 +422,16 @@ namespace
             return Mix(top, bottom, std::clamp((0.35f * x / kCellWidth + 0.65f * y / kCellHeight), 0.0f, 1.0f));
         });
         canvas.Fill(Frame(kMargin, kMargin, x1, y1, kCorner, 2.0f), 0, 0, kCellWidth, kCellHeight, p.border);
-        canvas.Fill(Frame(kMargin + 2.5f, kMargin + 2.5f, x1 - 2.5f, y1 - 2.5f, kCorner - 2.5f, 1.5f), 0, 0, kCellWidth, kCellHeight,
-                    [&](float x, float y) { return Colour{1, 1, 1, x + y < 0.9f * (kCellWidth + kCellHeight) / 2.0f ? p.highlight.a : 0.15f}; });
+        canvas.Fill(
+            Frame(kMargin + 2.5f, kMargin + 2.5f, x1 - 2.5f, y1 - 2.5f, kCorner - 2.5f, 1.5f), 0, 0, kCellWidth,
+            kCellHeight, [&](float x, float y) {
+                return Colour{1, 1, 1, x + y < 0.9f * (kCellWidth + kCellHeight) / 2.0f ? p.highlight.a : 0.15f};
+            });
     }
 
     // One dot: an outer disc, a ring of the body's colour and an inner disc.
-    void DrawDot(Canvas& canvas, const Palette& p, float cx, float cy, float r, const Colour& outer, const Colour& inner)
+    void DrawDot(Canvas& canvas, const Palette& p, float cx, float cy, float r, const Colour& outer,
+                 const Colour& inner)
     {
         canvas.Fill(Disc(cx, cy, r), cx - r, cy - r, cx + r, cy + r, outer);
         canvas.Fill(Ring(cx, cy, r * 0.62f, r * 0.16f), cx - r, cy - r, cx + r, cy + r, p.bodyTop);
@@ -433,9 +449,30 @@ namespace
             {{0.27f, 0.27f}, {0.73f, 0.27f}, {0.27f, 0.73f}, {0.73f, 0.73f}},
             {{0.22f, 0.2f}, {0.78f, 0.2f}, {0.5f, 0.5f}, {0.22f, 0.8f}, {0.78f, 0.8f}},
             {{0.28f, 0.17f}, {0.72f, 0.17f}, {0.28f, 0.5f}, {0.72f, 0.5f}, {0.28f, 0.83f}, {0.72f, 0.83f}},
-            {{0.18f, 0.11f}, {0.5f, 0.23f}, {0.82f, 0.35f}, {0.28f, 0.62f}, {0.72f, 0.62f}, {0.28f, 0.88f}, {0.72f, 0.88f}},
-            {{0.28f, 0.11f}, {0.72f, 0.11f}, {0.28f, 0.37f}, {0.72f, 0.37f}, {0.28f, 0.63f}, {0.72f, 0.63f}, {0.28f, 0.89f}, {0.72f, 0.89f}},
-            {{0.17f, 0.17f}, {0.5f, 0.17f}, {0.83f, 0.17f}, {0.17f, 0.5f}, {0.5f, 0.5f}, {0.83f, 0.5f}, {0.17f, 0.83f}, {0.5f, 0.83f}, {0.83f, 0.83f}},
+            {{0.18f, 0.11f},
+             {0.5f, 0.23f},
+             {0.82f, 0.35f},
+             {0.28f, 0.62f},
+             {0.72f, 0.62f},
+             {0.28f, 0.88f},
+             {0.72f, 0.88f}},
+            {{0.28f, 0.11f},
+             {0.72f, 0.11f},
+             {0.28f, 0.37f},
+             {0.72f, 0.37f},
+             {0.28f, 0.63f},
+             {0.72f, 0.63f},
+             {0.28f, 0.89f},
+             {0.72f, 0.89f}},
+            {{0.17f, 0.17f},
+             {0.5f, 0.17f},
+             {0.83f, 0.17f},
+             {0.17f, 0.5f},
+             {0.5f, 0.5f},
+             {0.83f, 0.5f},
+             {0.17f, 0.83f},
+             {0.5f, 0.83f},
+             {0.83f, 0.83f}},
         };
         static const float radii[10] = {0, 25, 15, 12.5f, 14, 12, 11.5f, 10, 10, 10};
         const Colour colours[3] = {p.blue, p.green, p.red};
@@ -445,16 +482,18 @@ namespace
             const float cx = AreaX(spots[i].first);
             const float cy = AreaY(spots[i].second);
             // Rows change colour; the first tile of the suit is one large ornate dot.
-            const Colour outer = colours[(static_cast<size_t>(spots[i].second * 2.99f) + static_cast<size_t>(rank)) % 3];
-            const Colour inner = colours[(static_cast<size_t>(spots[i].second * 2.99f) + static_cast<size_t>(rank) + 2) % 3];
+            const Colour outer =
+                colours[(static_cast<size_t>(spots[i].second * 2.99f) + static_cast<size_t>(rank)) % 3];
+            const Colour inner =
+                colours[(static_cast<size_t>(spots[i].second * 2.99f) + static_cast<size_t>(rank) + 2) % 3];
             if (rank == 1)
             {
                 canvas.Fill(Ring(cx, cy, 31.0f, 2.5f), cx - 34, cy - 34, cx + 34, cy + 34, p.red);
                 for (int petal = 0; petal < 8; ++petal)
                 {
                     const float angle = static_cast<float>(petal) * std::numbers::pi_v<float> / 4.0f;
-                    canvas.Fill(Disc(cx + 31.0f * std::cos(angle), cy + 31.0f * std::sin(angle), 3.2f), cx - 36, cy - 36, cx + 36,
-                                cy + 36, p.green);
+                    canvas.Fill(Disc(cx + 31.0f * std::cos(angle), cy + 31.0f * std::sin(angle), 3.2f), cx - 36,
+                                cy - 36, cx + 36, cy + 36, p.green);
                 }
                 DrawDot(canvas, p, cx, cy, radii[1], p.blue, p.red);
             }
@@ -471,12 +510,14 @@ namespace
         const float half = length / 2.0f;
         const float r = 3.6f;
         const Colour dark = Mix(colour, p.dark, 0.45f);
-        canvas.Fill(Capsule(cx, cy - half + r, cx, cy + half - r, r), cx - 8, cy - half - 2, cx + 8, cy + half + 2, colour);
+        canvas.Fill(Capsule(cx, cy - half + r, cx, cy + half - r, r), cx - 8, cy - half - 2, cx + 8, cy + half + 2,
+                    colour);
         // A light stripe down the stick and the three joints.
-        canvas.Fill(Capsule(cx - 1.2f, cy - half + 4.0f, cx - 1.2f, cy + half - 4.0f, 0.7f), cx - 8, cy - half, cx + 8, cy + half,
-                    Colour{1, 1, 1, 0.45f});
+        canvas.Fill(Capsule(cx - 1.2f, cy - half + 4.0f, cx - 1.2f, cy + half - 4.0f, 0.7f), cx - 8, cy - half, cx + 8,
+                    cy + half, Colour{1, 1, 1, 0.45f});
         for (const float at : {-half + 2.2f, 0.0f, half - 2.2f})
-            canvas.Fill(Capsule(cx - 4.6f, cy + at, cx + 4.6f, cy + at, 1.5f), cx - 8, cy + at - 3, cx + 8, cy + at + 3, dark);
+            canvas.Fill(Capsule(cx - 4.6f, cy + at, cx + 4.6f, cy + at, 1.5f), cx - 8, cy + at - 3, cx + 8, cy + at + 3,
+                        dark);
     }
 
     void DrawBamboo(Canvas& canvas, const Palette& p, int rank)
@@ -493,26 +534,55 @@ namespace
             {{0.5f, 0.26f, 40, false}, {0.5f, 0.74f, 40, false}},
             {{0.5f, 0.26f, 40, false}, {0.28f, 0.74f, 40, false}, {0.72f, 0.74f, 40, false}},
             {{0.3f, 0.26f, 40, false}, {0.7f, 0.26f, 40, false}, {0.3f, 0.74f, 40, true}, {0.7f, 0.74f, 40, true}},
-            {{0.2f, 0.26f, 40, false}, {0.8f, 0.26f, 40, false}, {0.5f, 0.5f, 40, true}, {0.2f, 0.74f, 40, false}, {0.8f, 0.74f, 40, false}},
-            {{0.2f, 0.26f, 40, false}, {0.5f, 0.26f, 40, false}, {0.8f, 0.26f, 40, false},
-             {0.2f, 0.74f, 40, true}, {0.5f, 0.74f, 40, true}, {0.8f, 0.74f, 40, true}},
-            {{0.5f, 0.16f, 26, true}, {0.2f, 0.5f, 27, false}, {0.5f, 0.5f, 27, false}, {0.8f, 0.5f, 27, false},
-             {0.2f, 0.84f, 27, false}, {0.5f, 0.84f, 27, false}, {0.8f, 0.84f, 27, false}},
-            {{0.13f, 0.26f, 40, false}, {0.38f, 0.26f, 40, true}, {0.62f, 0.26f, 40, true}, {0.87f, 0.26f, 40, false},
-             {0.13f, 0.74f, 40, false}, {0.38f, 0.74f, 40, true}, {0.62f, 0.74f, 40, true}, {0.87f, 0.74f, 40, false}},
-            {{0.2f, 0.16f, 27, false}, {0.5f, 0.16f, 27, true}, {0.8f, 0.16f, 27, false},
-             {0.2f, 0.5f, 27, false}, {0.5f, 0.5f, 27, true}, {0.8f, 0.5f, 27, false},
-             {0.2f, 0.84f, 27, false}, {0.5f, 0.84f, 27, true}, {0.8f, 0.84f, 27, false}},
+            {{0.2f, 0.26f, 40, false},
+             {0.8f, 0.26f, 40, false},
+             {0.5f, 0.5f, 40, true},
+             {0.2f, 0.74f, 40, false},
+             {0.8f, 0.74f, 40, false}},
+            {{0.2f, 0.26f, 40, false},
+             {0.5f, 0.26f, 40, false},
+             {0.8f, 0.26f, 40, false},
+             {0.2f, 0.74f, 40, true},
+             {0.5f, 0.74f, 40, true},
+             {0.8f, 0.74f, 40, true}},
+            {{0.5f, 0.16f, 26, true},
+             {0.2f, 0.5f, 27, false},
+             {0.5f, 0.5f, 27, false},
+             {0.8f, 0.5f, 27, false},
+             {0.2f, 0.84f, 27, false},
+             {0.5f, 0.84f, 27, false},
+             {0.8f, 0.84f, 27, false}},
+            {{0.13f, 0.26f, 40, false},
+             {0.38f, 0.26f, 40, true},
+             {0.62f, 0.26f, 40, true},
+             {0.87f, 0.26f, 40, false},
+             {0.13f, 0.74f, 40, false},
+             {0.38f, 0.74f, 40, true},
+             {0.62f, 0.74f, 40, true},
+             {0.87f, 0.74f, 40, false}},
+            {{0.2f, 0.16f, 27, false},
+             {0.5f, 0.16f, 27, true},
+             {0.8f, 0.16f, 27, false},
+             {0.2f, 0.5f, 27, false},
+             {0.5f, 0.5f, 27, true},
+             {0.8f, 0.5f, 27, false},
+             {0.2f, 0.84f, 27, false},
+             {0.5f, 0.84f, 27, true},
+             {0.8f, 0.84f, 27, false}},
         };
         if (rank == 1)
         {
             // A tall shoot with two leaves and a red knot.
             const float cx = AreaX(0.5f);
             DrawStick(canvas, p, cx, AreaY(0.55f), 70, p.green);
-            canvas.Fill(Polygon({{cx + 2, AreaY(0.42f)}, {cx + 26, AreaY(0.2f)}, {cx + 30, AreaY(0.12f)}, {cx + 18, AreaY(0.22f)}}), 0, 0,
-                        kCellWidth, kCellHeight, p.green);
-            canvas.Fill(Polygon({{cx - 2, AreaY(0.6f)}, {cx - 24, AreaY(0.44f)}, {cx - 30, AreaY(0.36f)}, {cx - 16, AreaY(0.46f)}}), 0, 0,
-                        kCellWidth, kCellHeight, p.green);
+            canvas.Fill(
+                Polygon(
+                    {{cx + 2, AreaY(0.42f)}, {cx + 26, AreaY(0.2f)}, {cx + 30, AreaY(0.12f)}, {cx + 18, AreaY(0.22f)}}),
+                0, 0, kCellWidth, kCellHeight, p.green);
+            canvas.Fill(
+                Polygon(
+                    {{cx - 2, AreaY(0.6f)}, {cx - 24, AreaY(0.44f)}, {cx - 30, AreaY(0.36f)}, {cx - 16, AreaY(0.46f)}}),
+                0, 0, kCellWidth, kCellHeight, p.green);
             canvas.Fill(Disc(cx, AreaY(0.12f), 6.0f), 0, 0, kCellWidth, kCellHeight, p.red);
             canvas.Fill(Disc(cx, AreaY(0.12f), 2.4f), 0, 0, kCellWidth, kCellHeight, p.gold);
             return;
@@ -526,7 +596,8 @@ namespace
     {
         canvas.Fill(Disc(cx, cy, r), cx - r, cy - r, cx + r, cy + r, p.blue);
         canvas.Fill(Ring(cx, cy, r * 0.78f, 1.2f), cx - r, cy - r, cx + r, cy + r, p.bodyTop);
-        canvas.Fill(RoundRect(cx - r * 0.3f, cy - r * 0.3f, cx + r * 0.3f, cy + r * 0.3f, 1.0f), cx - r, cy - r, cx + r, cy + r, p.bodyTop);
+        canvas.Fill(RoundRect(cx - r * 0.3f, cy - r * 0.3f, cx + r * 0.3f, cy + r * 0.3f, 1.0f), cx - r, cy - r, cx + r,
+                    cy + r, p.bodyTop);
     }
 
     void DrawNumeral(Canvas& canvas, Fonts& fonts, const Palette& p, int rank)
@@ -555,9 +626,12 @@ namespace
         }
         else if (dragon == 1)
         {
-            canvas.Fill(Polygon({{cx, cy - 38}, {cx + 28, cy}, {cx, cy + 38}, {cx - 28, cy}}), 0, 0, kCellWidth, kCellHeight, p.green);
-            canvas.Fill(Polygon({{cx, cy - 24}, {cx + 17, cy}, {cx, cy + 24}, {cx - 17, cy}}), 0, 0, kCellWidth, kCellHeight, p.bodyTop);
-            canvas.Fill(Polygon({{cx, cy - 14}, {cx + 10, cy}, {cx, cy + 14}, {cx - 10, cy}}), 0, 0, kCellWidth, kCellHeight, p.green);
+            canvas.Fill(Polygon({{cx, cy - 38}, {cx + 28, cy}, {cx, cy + 38}, {cx - 28, cy}}), 0, 0, kCellWidth,
+                        kCellHeight, p.green);
+            canvas.Fill(Polygon({{cx, cy - 24}, {cx + 17, cy}, {cx, cy + 24}, {cx - 17, cy}}), 0, 0, kCellWidth,
+                        kCellHeight, p.bodyTop);
+            canvas.Fill(Polygon({{cx, cy - 14}, {cx + 10, cy}, {cx, cy + 14}, {cx - 10, cy}}), 0, 0, kCellWidth,
+                        kCellHeight, p.green);
         }
         else
         {
@@ -573,7 +647,8 @@ namespace
         const Colour flowerColours[] = {p.red, p.pink, p.violet, p.orange};
         const Colour seasonColours[] = {p.green, p.orange, p.violet, p.ice};
         const size_t i = static_cast<size_t>(number - 1);
-        fonts.Draw(canvas, false, season ? seasons[i] : flowers[i], 62, kCellWidth / 2.0f, 66.0f, season ? seasonColours[i] : flowerColours[i]);
+        fonts.Draw(canvas, false, season ? seasons[i] : flowers[i], 62, kCellWidth / 2.0f, 66.0f,
+                   season ? seasonColours[i] : flowerColours[i]);
         fonts.Draw(canvas, true, static_cast<char32_t>(U'0' + number), 20, 21.0f, 22.0f, season ? p.blue : p.red);
     }
 
@@ -590,17 +665,32 @@ namespace
         DrawBody(canvas, p, p.bodyTop, p.bodyBottom);
         switch (type.suit)
         {
-        case Suit::DOTS: DrawDots(canvas, p, type.rank); break;
-        case Suit::BAMBOO: DrawBamboo(canvas, p, type.rank); break;
-        case Suit::NUMERAL: DrawNumeral(canvas, fonts, p, type.rank); break;
-        case Suit::WIND: DrawWind(canvas, fonts, p, type.rank); break;
-        case Suit::DRAGON: DrawDragon(canvas, p, type.rank); break;
-        case Suit::FLOWER: DrawFlower(canvas, fonts, p, false, type.rank); break;
-        case Suit::SEASON: DrawFlower(canvas, fonts, p, true, type.rank); break;
+        case Suit::DOTS:
+            DrawDots(canvas, p, type.rank);
+            break;
+        case Suit::BAMBOO:
+            DrawBamboo(canvas, p, type.rank);
+            break;
+        case Suit::NUMERAL:
+            DrawNumeral(canvas, fonts, p, type.rank);
+            break;
+        case Suit::WIND:
+            DrawWind(canvas, fonts, p, type.rank);
+            break;
+        case Suit::DRAGON:
+            DrawDragon(canvas, p, type.rank);
+            break;
+        case Suit::FLOWER:
+            DrawFlower(canvas, fonts, p, false, type.rank);
+            break;
+        case Suit::SEASON:
+            DrawFlower(canvas, fonts, p, true, type.rank);
+            break;
         }
         if (kind == BONUS)
         {
-            canvas.Fill(Frame(5, 5, kCellWidth - 5, kCellHeight - 5, kCorner - 3, 4.0f), 0, 0, kCellWidth, kCellHeight, p.gold);
+            canvas.Fill(Frame(5, 5, kCellWidth - 5, kCellHeight - 5, kCorner - 3, 4.0f), 0, 0, kCellWidth, kCellHeight,
+                        p.gold);
             canvas.Fill(Frame(6, 6, kCellWidth - 6, kCellHeight - 6, kCorner - 4, 1.0f), 0, 0, kCellWidth, kCellHeight,
                         Colour{1, 1, 0.8f, 0.7f});
         }
@@ -636,8 +726,8 @@ namespace
     {
         Canvas canvas(kCellWidth, kCellHeight);
         const Colour low = Mix(colour, p.dark, 0.25f);
-        canvas.Fill(RoundRect(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner), 0, 0, kCellWidth, kCellHeight,
-                    [&](float, float y) { return Mix(colour, low, y / kCellHeight); });
+        canvas.Fill(RoundRect(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner), 0, 0, kCellWidth,
+                    kCellHeight, [&](float, float y) { return Mix(colour, low, y / kCellHeight); });
         return canvas;
     }
 
@@ -648,8 +738,8 @@ namespace
         for (int layer = 0; layer < 5; ++layer)
         {
             const float inset = kMargin + static_cast<float>(layer) * 1.6f;
-            canvas.Fill(RoundRect(inset, inset, kCellWidth - inset, kCellHeight - inset, kCorner), 0, 0, kCellWidth, kCellHeight,
-                        Colour{0, 0, 0, 0.11f});
+            canvas.Fill(RoundRect(inset, inset, kCellWidth - inset, kCellHeight - inset, kCorner), 0, 0, kCellWidth,
+                        kCellHeight, Colour{0, 0, 0, 0.11f});
         }
         return canvas;
     }
@@ -657,9 +747,10 @@ namespace
     Canvas DrawOverlay(const Colour& tint, const Colour& edge, float edgeWidth)
     {
         Canvas canvas(kCellWidth, kCellHeight);
-        canvas.Fill(RoundRect(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner), 0, 0, kCellWidth, kCellHeight, tint);
-        canvas.Fill(Frame(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner, edgeWidth), 0, 0, kCellWidth,
-                    kCellHeight, edge);
+        canvas.Fill(RoundRect(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner), 0, 0, kCellWidth,
+                    kCellHeight, tint);
+        canvas.Fill(Frame(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner, edgeWidth), 0, 0,
+                    kCellWidth, kCellHeight, edge);
         return canvas;
     }
 
@@ -670,11 +761,13 @@ namespace
         for (int layer = 0; layer < 8; ++layer)
         {
             const float inset = kMargin + static_cast<float>(layer) * 1.5f;
-            canvas.Fill(Frame(inset, inset, kCellWidth - inset, kCellHeight - inset, std::max(2.0f, kCorner - inset + kMargin), 1.5f), 0, 0,
-                        kCellWidth, kCellHeight, Colour{p.gold.r, p.gold.g, 0.35f, 0.85f - 0.1f * static_cast<float>(layer)});
+            canvas.Fill(Frame(inset, inset, kCellWidth - inset, kCellHeight - inset,
+                              std::max(2.0f, kCorner - inset + kMargin), 1.5f),
+                        0, 0, kCellWidth, kCellHeight,
+                        Colour{p.gold.r, p.gold.g, 0.35f, 0.85f - 0.1f * static_cast<float>(layer)});
         }
-        canvas.Fill(RoundRect(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner), 0, 0, kCellWidth, kCellHeight,
-                    Colour{1, 0.95f, 0.6f, 0.18f});
+        canvas.Fill(RoundRect(kMargin, kMargin, kCellWidth - kMargin, kCellHeight - kMargin, kCorner), 0, 0, kCellWidth,
+                    kCellHeight, Colour{1, 0.95f, 0.6f, 0.18f});
         return canvas;
     }
 
@@ -682,7 +775,8 @@ namespace
     {
         Canvas canvas(kCellWidth, kCellHeight);
         DrawBody(canvas, p, p.bodyTop, p.bodyBottom);
-        canvas.Fill(Frame(14, 14, kCellWidth - 14, kCellHeight - 14, 5, 1.2f), 0, 0, kCellWidth, kCellHeight, Mix(p.bodyBottom, p.border, 0.4f));
+        canvas.Fill(Frame(14, 14, kCellWidth - 14, kCellHeight - 14, 5, 1.2f), 0, 0, kCellWidth, kCellHeight,
+                    Mix(p.bodyBottom, p.border, 0.4f));
         return canvas;
     }
 
@@ -700,8 +794,8 @@ namespace
         const int left = part.column * kPitchX + kGutter;
         const int top = part.row * kPitchY + kGutter;
         std::ostringstream text;
-        text << "    <TEX_PART NAME=\"" << part.name << "\" L=\"" << left << "\" T=\"" << top << "\" R=\"" << left + kCellWidth << "\" B=\""
-             << top + kCellHeight << "\"/>\n";
+        text << "    <TEX_PART NAME=\"" << part.name << "\" L=\"" << left << "\" T=\"" << top << "\" R=\""
+             << left + kCellWidth << "\" B=\"" << top + kCellHeight << "\"/>\n";
         return text.str();
     }
 
@@ -710,7 +804,8 @@ namespace
 
     std::string Lower(std::string text)
     {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
     }
 
@@ -727,14 +822,17 @@ namespace
     std::string TexFile(const SetStyle& set, const std::vector<TileType>& types)
     {
         std::ostringstream text;
-        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             << "<!-- Written by tools/tilegen (tilegen --write-data data/Stones); the pictures are drawn at build time. -->\n"
-             << "<TEXTURES>\n  <TEXTUR2D NAME=\"" << set.prefix << "_faces\" FILE_NAME=\"Stones\\" << set.prefix << "_faces.png\">\n";
+        text
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<!-- Written by tools/tilegen (tilegen --write-data data/Stones); the pictures are drawn at build time. -->\n"
+            << "<TEXTURES>\n  <TEXTUR2D NAME=\"" << set.prefix << "_faces\" FILE_NAME=\"Stones\\" << set.prefix
+            << "_faces.png\">\n";
         int cell = 0;
         for (const TileType& type : types)
             for (int kind = 0; kind < 3; ++kind, ++cell)
                 text << PartElement({FaceName(set, type, kind), cell % kFaceColumns, cell / kFaceColumns});
-        text << "  </TEXTUR2D>\n  <TEXTUR2D NAME=\"" << set.prefix << "_parts\" FILE_NAME=\"Stones\\" << set.prefix << "_parts.png\">\n";
+        text << "  </TEXTUR2D>\n  <TEXTUR2D NAME=\"" << set.prefix << "_parts\" FILE_NAME=\"Stones\\" << set.prefix
+             << "_parts.png\">\n";
         cell = 0;
         for (const char* part : kPartNames)
         {
@@ -749,17 +847,20 @@ namespace
     {
         const std::string p = set.prefix;
         std::ostringstream text;
-        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             << "<!-- Written by tools/tilegen (tilegen --write-data data/Stones). Suits and honours pair with themselves,\n"
-             << "     the flowers and the seasons with every tile of their group. -->\n"
-             << "<STEINSET NAME=\"" << set.name << "\" SIZE=\"" << kTileWidth << " " << kTileHeight << "\" SHIFT_IN_EBENE=\"" << kStepX << " "
-             << kStepY << "\"\n          TEXTUR_SHADOW=\"" << p << "_shadow\" TEXTUR_MARK=\"" << p << "_mark\" TEXTUR_HOVER=\"" << p
-             << "_hover\" TEXTUR_TIP=\"" << p << "_tip\"\n          TEXTUR_NEUTRAL=\"" << p << "_neutral\">\n"
-             << "  <TEXTURE_FILE FILE_NAME=\"Stones\\" << p << ".tex\"/>\n";
+        text
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<!-- Written by tools/tilegen (tilegen --write-data data/Stones). Suits and honours pair with themselves,\n"
+            << "     the flowers and the seasons with every tile of their group. -->\n"
+            << "<STEINSET NAME=\"" << set.name << "\" SIZE=\"" << kTileWidth << " " << kTileHeight
+            << "\" SHIFT_IN_EBENE=\"" << kStepX << " " << kStepY << "\"\n          TEXTUR_SHADOW=\"" << p
+            << "_shadow\" TEXTUR_MARK=\"" << p << "_mark\" TEXTUR_HOVER=\"" << p << "_hover\" TEXTUR_TIP=\"" << p
+            << "_tip\"\n          TEXTUR_NEUTRAL=\"" << p << "_neutral\">\n"
+            << "  <TEXTURE_FILE FILE_NAME=\"Stones\\" << p << ".tex\"/>\n";
         for (const TileType& type : types)
         {
-            text << "  <TYP NAME=\"" << type.name << "\" TEXTUR_NORMAL=\"" << FaceName(set, type, 0) << "\" TEXTUR_BONUS=\""
-                 << FaceName(set, type, 1) << "\" TEXTUR_GOAL=\"" << FaceName(set, type, 2) << "\" TEXTUR_PRECAP_NORMAL=\"" << p << "_cap\"";
+            text << "  <TYP NAME=\"" << type.name << "\" TEXTUR_NORMAL=\"" << FaceName(set, type, 0)
+                 << "\" TEXTUR_BONUS=\"" << FaceName(set, type, 1) << "\" TEXTUR_GOAL=\"" << FaceName(set, type, 2)
+                 << "\" TEXTUR_PRECAP_NORMAL=\"" << p << "_cap\"";
             if (type.suit != Suit::FLOWER && type.suit != Suit::SEASON)
             {
                 text << "/>\n";
@@ -775,8 +876,9 @@ namespace
         // The back layer below, the body above; covered tiles are stacked the other way round by
         // the drawer, so their list holds the same pictures.
         for (const char* list : {"TEXTUREN_0", "TEXTUREN_1", "TEXTUREN_2", "TEXTUREN_REV_0"})
-            text << "  <" << list << "><TIEFENTEXTUR END_AT=\"0.3\" TEXTUR_SLICE=\"" << p << "_side_back\"/><TIEFENTEXTUR END_AT=\"1.0\" TEXTUR_SLICE=\""
-                 << p << "_side_body\"/></" << list << ">\n";
+            text << "  <" << list << "><TIEFENTEXTUR END_AT=\"0.3\" TEXTUR_SLICE=\"" << p
+                 << "_side_back\"/><TIEFENTEXTUR END_AT=\"1.0\" TEXTUR_SLICE=\"" << p << "_side_body\"/></" << list
+                 << ">\n";
         text << "</STEINSET>\n";
         return text.str();
     }
@@ -800,7 +902,8 @@ namespace
         const std::vector<TileType> types = Types();
         bool ok = true;
         for (const SetStyle& set : kSets)
-            for (const auto& [extension, text] : {std::pair{".tex", TexFile(set, types)}, std::pair{".tset", TsetFile(set, types)}})
+            for (const auto& [extension, text] :
+                 {std::pair{".tex", TexFile(set, types)}, std::pair{".tset", TsetFile(set, types)}})
             {
                 const std::string path = folder + "/" + set.prefix + extension;
                 if (write)
@@ -813,7 +916,8 @@ namespace
                 }
                 else if (ReadFile(path) != text)
                 {
-                    std::fprintf(stderr, "tilegen: %s is not what the generator's table gives: run tilegen --write-data %s\n",
+                    std::fprintf(stderr,
+                                 "tilegen: %s is not what the generator's table gives: run tilegen --write-data %s\n",
                                  path.c_str(), folder.c_str());
                     ok = false;
                 }
@@ -854,7 +958,8 @@ namespace
         thumb.DrawHalf(DrawFace(types[34], NORMAL, p, fonts), 4 + 2 * kTileWidth - 12, 2);
 
         const std::string base = out + "/" + set.prefix;
-        return faces.SavePng(base + "_faces.png") && parts.SavePng(base + "_parts.png") && thumb.SavePng(base + "_thumb.png");
+        return faces.SavePng(base + "_faces.png") && parts.SavePng(base + "_parts.png") &&
+               thumb.SavePng(base + "_thumb.png");
     }
 }
 

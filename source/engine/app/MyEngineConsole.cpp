@@ -78,7 +78,6 @@ namespace Engine
         }
     }
 
-
     // The engine's commands on the subsystems above the ground: the configuration's owners, the
     // free-form deformation and the texture settings. The engine lists them among its own and
     // hands them here to run.
@@ -133,7 +132,8 @@ namespace Engine
             }
             else
             {
-                line.SetResult(L"DEFAULT_AUTO_SUSPEND_TIME: " + text(TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load()));
+                line.SetResult(L"DEFAULT_AUTO_SUSPEND_TIME: " +
+                               text(TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load()));
             }
         }
     }
@@ -173,8 +173,8 @@ namespace Engine
             if (consoleCurrent)
             {
                 const int last = static_cast<int>(consoleHistory.size()) - 1;
-                consoleHistoryIndex = std::clamp(consoleHistoryIndex + (key == VirtualKeyCode::VKC_UP ? 1 : -1), 0,
-                                                 std::max(last, 0));
+                consoleHistoryIndex =
+                    std::clamp(consoleHistoryIndex + (key == VirtualKeyCode::VKC_UP ? 1 : -1), 0, std::max(last, 0));
                 const std::wstring browsed =
                     consoleHistoryIndex == 0 ? std::wstring() : consoleHistory[last - consoleHistoryIndex]->GetText();
                 consoleCurrent->Parse(browsed);

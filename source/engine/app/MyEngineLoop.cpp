@@ -145,7 +145,8 @@ namespace Engine
         log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start");
         if (state == -1)
         {
-            log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:", exitCode);
+            log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::MyEngine::Start", L" MainLoop ended with:",
+                        exitCode);
             return exitCode;
         }
         GetDisplay()->GetWindow()->Show(true);

@@ -39,7 +39,10 @@ namespace Engine
         class SpriteParamRestore
         {
         public:
-            SpriteParamRestore(ISprite& sprite, const SpriteParam& plain) : sprite(sprite) { sprite.SetSpriteParam(previous, plain); }
+            SpriteParamRestore(ISprite& sprite, const SpriteParam& plain) : sprite(sprite)
+            {
+                sprite.SetSpriteParam(previous, plain);
+            }
             ~SpriteParamRestore()
             {
                 SpriteParam replaced;
@@ -75,7 +78,8 @@ namespace Engine
         const bool sped = updateTimer.speed != 1.0;
         std::wostringstream text;
         text << L"StatisticMode (F1): " << level << L"\n";
-        text << L"RenderAPI: " << (display && display->HasRenderer() ? display->GetRenderer()->GetName() : L"") << L"\n";
+        text << L"RenderAPI: " << (display && display->HasRenderer() ? display->GetRenderer()->GetName() : L"")
+             << L"\n";
         if (workersRunning)
             text << L"FPS Update: " << updateTimer.GetFps() << L"\n"
                  << L"FPS Input: " << inputTimer.GetFps() << L"\n"
@@ -83,13 +87,15 @@ namespace Engine
         else
             text << L"FPS: " << renderTimer.GetFps() << L"\n";
         if (level == 2)
-            text << L"  Frames drawn: " << FrameStatistics::drawnFrames << L", presented: " << FrameStatistics::presentedFrames << L"  \n"
+            text << L"  Frames drawn: " << FrameStatistics::drawnFrames << L", presented: "
+                 << FrameStatistics::presentedFrames << L"  \n"
                  << L"  Draw Calls: " << FrameStatistics::drawCalls << L"  \n"
                  << L"  Sprites: " << FrameStatistics::sprites << L"  \n"
                  << L"  Quads: " << FrameStatistics::quads << L"  \n";
         if (level >= 1)
         {
-            text << L"WindowAPI: " << (display && display->HasWindow() ? display->GetWindow()->GetName() : L"") << L"\n";
+            text << L"WindowAPI: " << (display && display->HasWindow() ? display->GetWindow()->GetName() : L"")
+                 << L"\n";
             text << L"SoundAPI: " << nameOf([this] { return GetSound(); }) << L"\n";
             text << L"KeyInputAPI: " << nameOf([this] { return GetKeyInput(); }) << L"\n";
             text << L"MouseInputAPI: " << nameOf([this] { return GetMouseInput(); }) << L"\n";
@@ -170,10 +176,11 @@ namespace Engine
             return text.str();
         };
         std::wostringstream text;
-        text << L"Memory: resident " << mib(use.resident) << L" MiB, anonymous " << mib(use.anonymous) << (oneLine ? L" MiB;" : L" MiB\n ")
-             << L" heap in use " << mib(use.heapInUse) << L" (small blocks " << mib(use.smallBlocks) << L"), texture copies "
-             << mib(use.textureCopies) << L", render targets " << mib(use.renderTargets) << L", atlas pages "
-             << mib(use.atlasPages) << L", sound buffers " << mib(use.soundBuffers) << (oneLine ? L" MiB" : L" MiB  \n");
+        text << L"Memory: resident " << mib(use.resident) << L" MiB, anonymous " << mib(use.anonymous)
+             << (oneLine ? L" MiB;" : L" MiB\n ") << L" heap in use " << mib(use.heapInUse) << L" (small blocks "
+             << mib(use.smallBlocks) << L"), texture copies " << mib(use.textureCopies) << L", render targets "
+             << mib(use.renderTargets) << L", atlas pages " << mib(use.atlasPages) << L", sound buffers "
+             << mib(use.soundBuffers) << (oneLine ? L" MiB" : L" MiB  \n");
         return text.str();
     }
 
@@ -189,8 +196,9 @@ namespace Engine
         if (!sprite)
             return;
         const std::wstring text = StatisticsText(extra);
-        const SpriteParamRestore restore(*sprite, SpriteParam(0, SpriteParam::EffectiveShader(SpriteShader::NORMAL_TEX_1to8),
-                                                              ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f)));
+        const SpriteParamRestore restore(*sprite,
+                                         SpriteParam(0, SpriteParam::EffectiveShader(SpriteShader::NORMAL_TEX_1to8),
+                                                     ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f)));
 
         const DisplayModeFullscreen& mode = display->GetCurrentMode();
         const auto width = static_cast<float>(mode.width);

@@ -328,7 +328,8 @@ namespace Engine
         return targets;
     }
 
-    void Cursor::send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list)
+    void Cursor::send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action,
+                      ProcessedList& list)
     {
         for (ICursorReceiver* receiver : guiTargets())
             (receiver->*call)(*this, action, list);

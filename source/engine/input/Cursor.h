@@ -118,7 +118,8 @@ namespace Engine
         using ReceiverCall = void (ICursorReceiver::*)(Cursor&, const CursorAction::Enumeration&, ProcessedList&);
 
         std::vector<ICursorReceiver*> guiTargets() const;
-        void send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action, ProcessedList& list);
+        void send(ReceiverCall call, ActionSignal& signal, const CursorAction::Enumeration& action,
+                  ProcessedList& list);
         void sendMove(ProcessedList& list);
         void moveBy(const InputControl& control, ProcessedList& list);
         void setActive(const CursorAction::Enumeration& action, int32_t binding);

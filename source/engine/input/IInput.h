@@ -47,13 +47,16 @@ namespace Engine
     struct MouseInputSignals
     {
         SigSlot::signal4<MouseState&, AxisName::Enumeration, AxisMode::Enumeration, ProcessedList&,
-                         SigSlot::multi_threaded_local> MouseAxis;
+                         SigSlot::multi_threaded_local>
+            MouseAxis;
         SigSlot::signal2<MouseState&, ProcessedList&, SigSlot::multi_threaded_local> MouseMove;
         SigSlot::signal2<MouseState&, ProcessedList&, SigSlot::multi_threaded_local> MouseMoveStop;
         SigSlot::signal2<MouseState&, ProcessedList&, SigSlot::multi_threaded_local> MouseMoveStart;
-        SigSlot::signal3<MouseState&, MouseButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local> MouseDown;
+        SigSlot::signal3<MouseState&, MouseButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local>
+            MouseDown;
         SigSlot::signal3<MouseState&, MouseButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local> MouseUp;
-        SigSlot::signal3<MouseState&, MouseButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local> MouseDblClick;
+        SigSlot::signal3<MouseState&, MouseButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local>
+            MouseDblClick;
     };
 
     struct KeyInputSignals
@@ -68,15 +71,19 @@ namespace Engine
     struct JoyInputSignals
     {
         SigSlot::signal4<JoyState&, AxisName::Enumeration, AxisMode::Enumeration, ProcessedList&,
-                         SigSlot::multi_threaded_local> JoyAxis;
+                         SigSlot::multi_threaded_local>
+            JoyAxis;
         SigSlot::signal2<JoyState&, ProcessedList&, SigSlot::multi_threaded_local> JoyMove;
         SigSlot::signal2<JoyState&, ProcessedList&, SigSlot::multi_threaded_local> JoyMoveStop;
         SigSlot::signal2<JoyState&, ProcessedList&, SigSlot::multi_threaded_local> JoyMoveStart;
         SigSlot::signal3<JoyState&, JoyButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local> JoyDown;
         SigSlot::signal3<JoyState&, JoyButton::Enumeration, ProcessedList&, SigSlot::multi_threaded_local> JoyUp;
-        SigSlot::signal4<JoyState&, unsigned char, const float&, ProcessedList&, SigSlot::multi_threaded_local> JoyAxisValue1;
-        SigSlot::signal4<JoyState&, unsigned char, const float&, ProcessedList&, SigSlot::multi_threaded_local> JoyAxisValue2;
-        SigSlot::signal4<JoyState&, unsigned char, const float&, ProcessedList&, SigSlot::multi_threaded_local> JoyAxisValue3;
+        SigSlot::signal4<JoyState&, unsigned char, const float&, ProcessedList&, SigSlot::multi_threaded_local>
+            JoyAxisValue1;
+        SigSlot::signal4<JoyState&, unsigned char, const float&, ProcessedList&, SigSlot::multi_threaded_local>
+            JoyAxisValue2;
+        SigSlot::signal4<JoyState&, unsigned char, const float&, ProcessedList&, SigSlot::multi_threaded_local>
+            JoyAxisValue3;
     };
 
     class IMouseInput : public IInput

@@ -18,7 +18,9 @@ namespace Engine
         constexpr float kMaximumStart = -10000.0f;
     }
 
-    InputControlState::InputControlState(InputControl* owner) : owner(owner), processed(kDefaultName) {}
+    InputControlState::InputControlState(InputControl* owner) : owner(owner), processed(kDefaultName)
+    {
+    }
 
     InputControl::InputControl(InputControllerManager* manager)
         : NamedObject(std::wstring(kDefaultName)), state(this), manager(manager)

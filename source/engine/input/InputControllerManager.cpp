@@ -178,8 +178,7 @@ namespace Engine
 
     int32_t InputControllerManager::onMouseMoveStart(MouseState& state, ProcessedList& list)
     {
-        return deviceEvent(mouseElements, list,
-                           [&](ActiveInputElement& e) { return e.onMouseMoveStart(state, list); });
+        return deviceEvent(mouseElements, list, [&](ActiveInputElement& e) { return e.onMouseMoveStart(state, list); });
     }
 
     int32_t InputControllerManager::onMouseDown(MouseState& state, MouseButton::Enumeration button, ProcessedList& list)
@@ -190,7 +189,8 @@ namespace Engine
 
     int32_t InputControllerManager::onMouseUp(MouseState& state, MouseButton::Enumeration button, ProcessedList& list)
     {
-        return deviceEvent(mouseElements, list, [&](ActiveInputElement& e) { return e.onMouseUp(state, button, list); });
+        return deviceEvent(mouseElements, list,
+                           [&](ActiveInputElement& e) { return e.onMouseUp(state, button, list); });
     }
 
     int32_t InputControllerManager::onJoyMove(JoyState& state, ProcessedList& list)

@@ -52,8 +52,9 @@ namespace Engine
             if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, L"INPUT"))
                 return;
             Log line(LogLevel::WARN, LogThreshold::L0, L"INPUT");
-            line.Begin(nullptr) << L"Engine::InputKombo::Load " << (readingFile && !readingFile->empty() ? *readingFile : L"?")
-                                << L": " << node.GetName() << L" names \"" << name << L"\", which is unknown: skipped!";
+            line.Begin(nullptr) << L"Engine::InputKombo::Load "
+                                << (readingFile && !readingFile->empty() ? *readingFile : L"?") << L": "
+                                << node.GetName() << L" names \"" << name << L"\", which is unknown: skipped!";
         }
 
         // A declared name, or a declared value written as a decimal number. Enum::FromString
@@ -224,7 +225,9 @@ namespace Engine
         }
     }
 
-    ButtonKombo::ButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
+    ButtonKombo::ButtonKombo() : sensitivity(InputKombo::DefaultSensitivity())
+    {
+    }
 
     bool ButtonKombo::LoadKeys(const XML::Node& node)
     {
@@ -246,7 +249,9 @@ namespace Engine
         writeButtonEntry<MouseButton>(node, buttons, mode, onlyThese, sensitivity, nullptr);
     }
 
-    JoyButtonKombo::JoyButtonKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
+    JoyButtonKombo::JoyButtonKombo() : sensitivity(InputKombo::DefaultSensitivity())
+    {
+    }
 
     bool JoyButtonKombo::Load(const XML::Node& node)
     {
@@ -259,7 +264,9 @@ namespace Engine
         writeButtonEntry<JoyButton>(node, buttons, mode, onlyThese, sensitivity, &joystick);
     }
 
-    AxisKombo::AxisKombo() : sensitivity(InputKombo::DefaultSensitivity()) {}
+    AxisKombo::AxisKombo() : sensitivity(InputKombo::DefaultSensitivity())
+    {
+    }
 
     bool AxisKombo::Load(const XML::Node& node)
     {
@@ -286,7 +293,9 @@ namespace Engine
         node.AddAttribute(XML::Attribute(kJoystickAttribute, joystick));
     }
 
-    InputKombo::InputKombo() : engine(MyEngine::GetInstance()) {}
+    InputKombo::InputKombo() : engine(MyEngine::GetInstance())
+    {
+    }
 
     const Sensitivity<float>& InputKombo::DefaultSensitivity()
     {
@@ -371,8 +380,7 @@ namespace Engine
 
     bool InputKombo::HasEntries() const
     {
-        return !keys.empty() || !mouseButtons.empty() || !mouseAxes.empty() || !joyButtons.empty() ||
-               !joyAxes.empty();
+        return !keys.empty() || !mouseButtons.empty() || !mouseAxes.empty() || !joyButtons.empty() || !joyAxes.empty();
     }
 
     bool InputKombo::Evaluate(float& value, float& maximum, float& position, wchar_t& typed, int32_t& key,

@@ -99,8 +99,7 @@ namespace Engine
 
         // Whether the combo holds now. The outputs are accumulators the caller starts; entries
         // that hold raise value (by magnitude) and maximum, axes report position and moved.
-        bool Evaluate(float& value, float& maximum, float& position, wchar_t& typed, int32_t& key,
-                      bool& moved) const;
+        bool Evaluate(float& value, float& maximum, float& position, wchar_t& typed, int32_t& key, bool& moved) const;
 
         bool HasEntries() const;
 

@@ -20,7 +20,10 @@ namespace Engine
         {
             std::wstring word;
 
-            std::wstring Method(const wchar_t* verb) const { return L"Engine::InputManager::" + (verb + word) + L"Input"; }
+            std::wstring Method(const wchar_t* verb) const
+            {
+                return L"Engine::InputManager::" + (verb + word) + L"Input";
+            }
             std::wstring Interface() const { return L"I" + word + L"Input"; }
         };
 

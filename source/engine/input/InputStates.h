@@ -57,9 +57,12 @@ namespace Engine
         virtual bool AreAllButtonsUp() const = 0;
         virtual bool IsButtonPressed(MouseButton::Enumeration button) const = 0;
         virtual bool IsAnyButtonPressed() const = 0;
-        virtual bool AreButtonsDown(const std::vector<MouseButton::Enumeration>& buttons, const bool& onlyThese) const = 0;
-        virtual bool AreButtonsPressed(const std::vector<MouseButton::Enumeration>& buttons, const bool& onlyThese) const = 0;
-        virtual bool AreButtonsUp(const std::vector<MouseButton::Enumeration>& buttons, const bool& onlyThese) const = 0;
+        virtual bool AreButtonsDown(const std::vector<MouseButton::Enumeration>& buttons,
+                                    const bool& onlyThese) const = 0;
+        virtual bool AreButtonsPressed(const std::vector<MouseButton::Enumeration>& buttons,
+                                       const bool& onlyThese) const = 0;
+        virtual bool AreButtonsUp(const std::vector<MouseButton::Enumeration>& buttons,
+                                  const bool& onlyThese) const = 0;
         virtual bool GetAxisValue(const std::vector<AxisSelector>& axes, float& smallestSignedMovement,
                                   float& largestSignedMovement, float& smallestMagnitude, float& largestMagnitude,
                                   float& position) const = 0;
@@ -95,7 +98,8 @@ namespace Engine
         virtual bool IsAnyKeyPressed() const = 0;
         virtual uint32_t GetKeyUpTime(VirtualKeyCode::Enumeration key) const = 0;
         virtual bool AreAllKeysUp() const = 0;
-        virtual bool AreKeysPressed(const std::vector<VirtualKeyCode::Enumeration>& keys, const bool& onlyThese) const = 0;
+        virtual bool AreKeysPressed(const std::vector<VirtualKeyCode::Enumeration>& keys,
+                                    const bool& onlyThese) const = 0;
         virtual bool AreKeysDown(const std::vector<VirtualKeyCode::Enumeration>& keys, const bool& onlyThese) const = 0;
         virtual bool AreKeysUp(const std::vector<VirtualKeyCode::Enumeration>& keys, const bool& onlyThese) const = 0;
         virtual uint32_t CountKeysPressed(const std::vector<VirtualKeyCode::Enumeration>& keys) const = 0;
@@ -118,8 +122,10 @@ namespace Engine
         virtual bool AreAllButtonsUp() const = 0;
         virtual bool IsButtonPressed(JoyButton::Enumeration button) const = 0;
         virtual bool IsAnyButtonPressed() const = 0;
-        virtual bool AreButtonsDown(const std::vector<JoyButton::Enumeration>& buttons, const bool& onlyThese) const = 0;
-        virtual bool AreButtonsPressed(const std::vector<JoyButton::Enumeration>& buttons, const bool& onlyThese) const = 0;
+        virtual bool AreButtonsDown(const std::vector<JoyButton::Enumeration>& buttons,
+                                    const bool& onlyThese) const = 0;
+        virtual bool AreButtonsPressed(const std::vector<JoyButton::Enumeration>& buttons,
+                                       const bool& onlyThese) const = 0;
         virtual bool AreButtonsUp(const std::vector<JoyButton::Enumeration>& buttons, const bool& onlyThese) const = 0;
         virtual bool GetAxisValue(const std::vector<AxisSelector>& axes, float& smallestSignedMovement,
                                   float& largestSignedMovement, float& smallestMagnitude,
@@ -144,7 +150,10 @@ namespace Engine
         bool IsButtonPressed(MouseButton::Enumeration) const override { return false; }
         bool IsAnyButtonPressed() const override { return false; }
         bool AreButtonsDown(const std::vector<MouseButton::Enumeration>&, const bool&) const override { return false; }
-        bool AreButtonsPressed(const std::vector<MouseButton::Enumeration>&, const bool&) const override { return false; }
+        bool AreButtonsPressed(const std::vector<MouseButton::Enumeration>&, const bool&) const override
+        {
+            return false;
+        }
         bool AreButtonsUp(const std::vector<MouseButton::Enumeration>&, const bool&) const override { return true; }
         bool GetAxisValue(const std::vector<AxisSelector>&, float&, float&, float&, float&, float&) const override
         {
@@ -162,7 +171,10 @@ namespace Engine
         bool IsAnyKeyPressed() const override { return false; }
         uint32_t GetKeyUpTime(VirtualKeyCode::Enumeration) const override { return 0; }
         bool AreAllKeysUp() const override { return true; }
-        bool AreKeysPressed(const std::vector<VirtualKeyCode::Enumeration>&, const bool&) const override { return false; }
+        bool AreKeysPressed(const std::vector<VirtualKeyCode::Enumeration>&, const bool&) const override
+        {
+            return false;
+        }
         bool AreKeysDown(const std::vector<VirtualKeyCode::Enumeration>&, const bool&) const override { return false; }
         bool AreKeysUp(const std::vector<VirtualKeyCode::Enumeration>&, const bool&) const override { return false; }
         uint32_t CountKeysPressed(const std::vector<VirtualKeyCode::Enumeration>&) const override { return 0; }
@@ -182,7 +194,10 @@ namespace Engine
         bool AreButtonsDown(const std::vector<JoyButton::Enumeration>&, const bool&) const override { return false; }
         bool AreButtonsPressed(const std::vector<JoyButton::Enumeration>&, const bool&) const override { return false; }
         bool AreButtonsUp(const std::vector<JoyButton::Enumeration>&, const bool&) const override { return true; }
-        bool GetAxisValue(const std::vector<AxisSelector>&, float&, float&, float&, float&) const override { return false; }
+        bool GetAxisValue(const std::vector<AxisSelector>&, float&, float&, float&, float&) const override
+        {
+            return false;
+        }
         bool IsAxisMoved(const std::vector<AxisSelector>&) const override { return false; }
     };
 }

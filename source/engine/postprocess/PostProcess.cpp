@@ -16,8 +16,8 @@ namespace Engine
 {
     QUAD<float> UnitQuad()
     {
-        return QUAD<float>(QUAD<float>::point(0.0f, 0.0f), QUAD<float>::point(1.0f, 0.0f), QUAD<float>::point(1.0f, 1.0f),
-                           QUAD<float>::point(0.0f, 1.0f));
+        return QUAD<float>(QUAD<float>::point(0.0f, 0.0f), QUAD<float>::point(1.0f, 0.0f),
+                           QUAD<float>::point(1.0f, 1.0f), QUAD<float>::point(0.0f, 1.0f));
     }
 
     QUAD<float> ZeroQuad()
@@ -34,7 +34,9 @@ namespace Engine
 
     // ---------------------------------------------------------------------------------------------
 
-    Pass::Pass() : position(UnitQuad()), texCoords(UnitQuad()), user(ZeroQuad()) {}
+    Pass::Pass() : position(UnitQuad()), texCoords(UnitQuad()), user(ZeroQuad())
+    {
+    }
 
     Pass::~Pass() = default;
 
@@ -266,7 +268,8 @@ namespace Engine
 
     bool PostProcess::mayExchange(const PostProcessOutput& output, const Pass& writer) const
     {
-        const auto own = std::find_if(outputs.begin(), outputs.end(), [&](const auto& entry) { return entry.second.get() == &output; });
+        const auto own = std::find_if(outputs.begin(), outputs.end(),
+                                      [&](const auto& entry) { return entry.second.get() == &output; });
         if (own == outputs.end() || output.kind != PostProcessOutputType::RENDER_TARGET)
             return false;
         // Next frame the target must come out as it would have: drawn whole again, read by none.
@@ -288,7 +291,8 @@ namespace Engine
         return quad == UnitQuad() && !writer.blendState.lock();
     }
 
-    void PostProcess::deliverResult(const std::shared_ptr<PostProcessOutput>& output, const Pass& writer, PostProcessContext& context)
+    void PostProcess::deliverResult(const std::shared_ptr<PostProcessOutput>& output, const Pass& writer,
+                                    PostProcessContext& context)
     {
         const std::shared_ptr<RenderTarget> result = output->GetRenderTarget();
         if (!result)
@@ -374,7 +378,8 @@ namespace Engine
                 ProfilerEventScope step(L"BINDING_RTS");
                 for (const auto& [name, slot] : pass->outputBindings)
                 {
-                    const std::shared_ptr<PostProcessOutput> output = FindOwnOrShared(outputs, context.sharedOutputs, name);
+                    const std::shared_ptr<PostProcessOutput> output =
+                        FindOwnOrShared(outputs, context.sharedOutputs, name);
                     if (!output)
                         continue;
                     output->Bind(slot, context);

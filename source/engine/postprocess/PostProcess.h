@@ -90,7 +90,8 @@ namespace Engine
         void runPasses(PostProcessContext& context);
         void bindInputs(const Pass& pass, PostProcessContext& context, bool bind);
         // The result of the last pass over the frame: handed on, exchanged or copied.
-        void deliverResult(const std::shared_ptr<PostProcessOutput>& output, const Pass& writer, PostProcessContext& context);
+        void deliverResult(const std::shared_ptr<PostProcessOutput>& output, const Pass& writer,
+                           PostProcessContext& context);
         // Whether the original back buffer may take the place of the output's target: it is one
         // of this one's own, no pass reads it, and the writer covers all of it without blending.
         bool mayExchange(const PostProcessOutput& output, const Pass& writer) const;

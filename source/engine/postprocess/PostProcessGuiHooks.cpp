@@ -85,8 +85,8 @@ namespace Engine
             return 0;
         Flush(source);
         IRenderer* const renderer = MyEngine::GetInstance()->GetRenderer();
-        PostProcessContext context =
-            manager->MakeContext(PostProcessParams{}, renderer->GetOriginalRenderTarget(), renderer->GetOriginalDepthStencil());
+        PostProcessContext context = manager->MakeContext(PostProcessParams{}, renderer->GetOriginalRenderTarget(),
+                                                          renderer->GetOriginalDepthStencil());
         manager->ProcessNamed(postProcessNames, context);
         return 0;
     }
@@ -130,7 +130,8 @@ namespace Engine
         if (RenderTargetManager* targets = engine->GetRenderer()->GetRenderTargetManager())
             renderToTexture = targets->CreateRenderToTexture();
         // Every mode change, full screen or not, may change the size and format of the display.
-        engine->GetDisplay()->modeChangedSignal.connect(this, &PostProcessBetweenGuiDraw::onFullscreenChanged, kHookPriority);
+        engine->GetDisplay()->modeChangedSignal.connect(this, &PostProcessBetweenGuiDraw::onFullscreenChanged,
+                                                        kHookPriority);
     }
 
     PostProcessBetweenGuiDraw::~PostProcessBetweenGuiDraw()
@@ -203,9 +204,11 @@ namespace Engine
         // are targets of the run, so an unused slot can not hide a used one of the same name.
         PostProcessParams params;
         for (unsigned slot = 0; slot < RenderToTexture::SlotCount; ++slot)
-            if (const std::shared_ptr<RenderTarget> target = capture->GetRenderTarget(slot); target && target->IsCreated())
+            if (const std::shared_ptr<RenderTarget> target = capture->GetRenderTarget(slot);
+                target && target->IsCreated())
                 params.extraRenderTargets.emplace(target->GetName(), target);
-        PostProcessContext context = manager->MakeContext(params, capture->GetRenderTarget(0), capture->GetDepthStencil());
+        PostProcessContext context =
+            manager->MakeContext(params, capture->GetRenderTarget(0), capture->GetDepthStencil());
         manager->ProcessNamed(postProcessNames, context);
 
         const std::shared_ptr<Texture2D> texture = capture->GetRenderTargetTexture(0).lock();
@@ -216,8 +219,8 @@ namespace Engine
                                       static_cast<float>(storage.right), static_cast<float>(storage.bottom));
         const DisplayModeFullscreen& mode = MyEngine::GetInstance()->GetDisplay()->GetCurrentMode();
         const Transform2D placement(cml::vector2f(0.0f, 0.0f),
-                                    cml::vector2f(static_cast<float>(mode.width), static_cast<float>(mode.height)), 0.0f,
-                                    cml::vector2f(), SpriteTransformFlags::RELATIV_TO_SIZE);
+                                    cml::vector2f(static_cast<float>(mode.width), static_cast<float>(mode.height)),
+                                    0.0f, cml::vector2f(), SpriteTransformFlags::RELATIV_TO_SIZE);
         SpriteDrawParams drawParams;
         drawParams.color = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
         std::vector<SpriteQuad> quads;

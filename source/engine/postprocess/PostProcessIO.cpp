@@ -55,7 +55,8 @@ namespace Engine
     }
 
     PostProcessContext::PostProcessContext(const PostProcessParams& params, IPostProcessRenderer* postProcessRenderer,
-                                           const PostProcessOutputMap& sharedOutputs, const PostProcessInputMap& sharedInputs,
+                                           const PostProcessOutputMap& sharedOutputs,
+                                           const PostProcessInputMap& sharedInputs,
                                            std::shared_ptr<RenderTarget> originalBackBuffer,
                                            std::shared_ptr<RenderTarget> originalDepthStencil)
         : extraRenderTargets(params.extraRenderTargets), quality(params.quality),
@@ -323,7 +324,9 @@ namespace Engine
 
     // ---------------------------------------------------------------------------------------------
 
-    PostProcessOutput::PostProcessOutput() : engine(MyEngine::GetInstance()) {}
+    PostProcessOutput::PostProcessOutput() : engine(MyEngine::GetInstance())
+    {
+    }
 
     PostProcessOutput::~PostProcessOutput()
     {

@@ -60,7 +60,8 @@ namespace Engine
         // The render-target manager comes from the engine's renderer.
         PostProcessContext(const PostProcessParams& params, IPostProcessRenderer* postProcessRenderer,
                            const PostProcessOutputMap& sharedOutputs, const PostProcessInputMap& sharedInputs,
-                           std::shared_ptr<RenderTarget> originalBackBuffer, std::shared_ptr<RenderTarget> originalDepthStencil);
+                           std::shared_ptr<RenderTarget> originalBackBuffer,
+                           std::shared_ptr<RenderTarget> originalDepthStencil);
 
         RenderTargetMap extraRenderTargets;
         uint32_t quality;

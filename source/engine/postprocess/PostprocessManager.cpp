@@ -64,8 +64,8 @@ namespace Engine
                                                        std::shared_ptr<RenderTarget> originalBackBuffer,
                                                        std::shared_ptr<RenderTarget> originalDepthStencil) const
     {
-        return PostProcessContext(params, postProcessRenderer, sharedOutputs, sharedInputs, std::move(originalBackBuffer),
-                                  std::move(originalDepthStencil));
+        return PostProcessContext(params, postProcessRenderer, sharedOutputs, sharedInputs,
+                                  std::move(originalBackBuffer), std::move(originalDepthStencil));
     }
 
     void PostprocessManager::Process(const PostProcessParams& params)

@@ -36,7 +36,8 @@ namespace Engine
         std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;
 
         // A context with the manager's renderer and shared maps.
-        PostProcessContext MakeContext(const PostProcessParams& params, std::shared_ptr<RenderTarget> originalBackBuffer,
+        PostProcessContext MakeContext(const PostProcessParams& params,
+                                       std::shared_ptr<RenderTarget> originalBackBuffer,
                                        std::shared_ptr<RenderTarget> originalDepthStencil) const;
         // Runs the named post-processes, found in the registry, in the given order.
         void ProcessNamed(const std::vector<std::wstring>& names, PostProcessContext& context);
@@ -45,7 +46,10 @@ namespace Engine
         IPostProcessRenderer* GetPostProcessRenderer() const { return postProcessRenderer; }
         std::shared_ptr<GUISystem> GetGUISystem() const { return gui.lock(); }
         std::vector<std::shared_ptr<PostProcessOnGuiDraw>> GetOnGuiHooks() const { return onGuiHooks.GetAll(); }
-        std::vector<std::shared_ptr<PostProcessBetweenGuiDraw>> GetBetweenGuiHooks() const { return betweenGuiHooks.GetAll(); }
+        std::vector<std::shared_ptr<PostProcessBetweenGuiDraw>> GetBetweenGuiHooks() const
+        {
+            return betweenGuiHooks.GetAll();
+        }
 
     private:
         // Copies the frame from the chain's target over the original back buffer.

@@ -22,9 +22,7 @@ namespace Engine
     }
 
     IRenderer::IRenderer(MyEngine* engine, const std::wstring& name, DisplayBaseParams* params)
-        : NamedObject(name),
-          params(params),
-          postProcessRenderer(std::make_shared<IPostProcessRenderer>(L"EMPTY")),
+        : NamedObject(name), params(params), postProcessRenderer(std::make_shared<IPostProcessRenderer>(L"EMPTY")),
           engine(engine)
     {
         if (!engine)

@@ -50,8 +50,8 @@ namespace NullS
 
         void Update(const float&) override {}
         bool Init() override { return true; }
-        std::weak_ptr<Engine::ISoundCue> CreateCue(const std::wstring& name, const float& delay,
-                                                   const float* position, void* reserved) override;
+        std::weak_ptr<Engine::ISoundCue> CreateCue(const std::wstring& name, const float& delay, const float* position,
+                                                   void* reserved) override;
         std::weak_ptr<Engine::IWave> CreateWave(const std::wstring& name, const float& delay, void* waveReserved,
                                                 void* reserved) override;
         std::vector<std::shared_ptr<Engine::ISoundPlayAble>> GetAllPlayAbles() override { return {}; }

@@ -35,9 +35,13 @@ namespace Engine
         }
     }
 
-    IFont::IFont(IFontFactory* factory) : factory(factory) {}
+    IFont::IFont(IFontFactory* factory) : factory(factory)
+    {
+    }
 
-    IFont::IFont(IFontFactory* factory, const std::wstring& name) : NamedObject(name), factory(factory) {}
+    IFont::IFont(IFontFactory* factory, const std::wstring& name) : NamedObject(name), factory(factory)
+    {
+    }
 
     IFont::~IFont() = default;
 
@@ -69,7 +73,8 @@ namespace Engine
         const float factor = window > 0 ? static_cast<float>(render) / static_cast<float>(window) : 1.0f;
         if (!scaled || !scaleWithScreen)
             return static_cast<float>(value) * factor;
-        const float screen = std::min(static_cast<float>(mode.windowWidth) / 1024.0f, static_cast<float>(mode.windowHeight) / 768.0f);
+        const float screen =
+            std::min(static_cast<float>(mode.windowWidth) / 1024.0f, static_cast<float>(mode.windowHeight) / 768.0f);
         return std::trunc(static_cast<float>(value) * screen) * factor;
     }
 
@@ -259,7 +264,8 @@ namespace Engine
         if (factories.count(name))
             throw error(L"IFontFactory " + name + L" already exists");
         factories[name] = factory;
-        fontLog().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::FontManager::AddFontFactory", L" ", name, L" added!");
+        fontLog().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::FontManager::AddFontFactory", L" ", name,
+                        L" added!");
         if (!defaultFactory)
             SetDefaultFontFactory(name);
         return true;
@@ -276,7 +282,8 @@ namespace Engine
             if (font->GetFactory() == factory.get())
                 RemoveFont(font);
         }
-        fontLog().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::FontManager::RemoveFontFactory", L" ", name, L" removed!");
+        fontLog().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::FontManager::RemoveFontFactory", L" ", name,
+                        L" removed!");
         if (defaultFactory != factory)
             return true;
         defaultFactory.reset();
@@ -295,7 +302,8 @@ namespace Engine
             return false;
         }
         defaultFactory = factory;
-        fontLog().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::FontManager::SetDefaultFontFactory", L" ", name, L" set!");
+        fontLog().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::FontManager::SetDefaultFontFactory", L" ", name,
+                        L" set!");
         return true;
     }
 

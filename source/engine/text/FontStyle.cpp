@@ -39,7 +39,8 @@ namespace Engine
         {
             if (count <= limit)
                 return;
-            warn(std::wstring(L" ") + key + L"=\"" + std::to_wstring(count) + L"\" taken as " + std::to_wstring(limit) + L"!");
+            warn(std::wstring(L" ") + key + L"=\"" + std::to_wstring(count) + L"\" taken as " + std::to_wstring(limit) +
+                 L"!");
             count = limit;
         }
     }
@@ -131,9 +132,10 @@ namespace Engine
 
     bool FontStyle::Pass::operator==(const Pass& other) const
     {
-        return draw == other.draw && colour == other.colour && colourMode == other.colourMode && drawMode == other.drawMode &&
-               drawModeColour == other.drawModeColour && offsetX == other.offsetX && offsetY == other.offsetY &&
-               samples == other.samples && rings == other.rings && radius == other.radius && slot == other.slot;
+        return draw == other.draw && colour == other.colour && colourMode == other.colourMode &&
+               drawMode == other.drawMode && drawModeColour == other.drawModeColour && offsetX == other.offsetX &&
+               offsetY == other.offsetY && samples == other.samples && rings == other.rings && radius == other.radius &&
+               slot == other.slot;
     }
 
     FontStyle::FontStyle() = default;
@@ -184,7 +186,8 @@ namespace Engine
             candidates.push_back(&pass);
         for (const Pass& pass : a.passes)
         {
-            const auto match = std::find_if(candidates.begin(), candidates.end(), [&](const Pass* p) { return p->slot == pass.slot; });
+            const auto match =
+                std::find_if(candidates.begin(), candidates.end(), [&](const Pass* p) { return p->slot == pass.slot; });
             if (match == candidates.end())
             {
                 blended->AddPass(pass);

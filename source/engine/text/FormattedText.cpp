@@ -108,7 +108,8 @@ namespace Engine
         };
     }
 
-    FormattedText::Word FormattedText::Word::MakeWord(const std::wstring& text, int32_t kind, int32_t start, int32_t& letterNumber)
+    FormattedText::Word FormattedText::Word::MakeWord(const std::wstring& text, int32_t kind, int32_t start,
+                                                      int32_t& letterNumber)
     {
         Word word;
         word.text = text;
@@ -401,8 +402,9 @@ namespace Engine
             else
             {
                 Line& current = lines.back();
-                const bool breaks = word.kind == 1 || word.flags != previous->flags ||
-                                    ((flags & TextFlags::WORDBREAK) && current.width > 0.0f && current.width + word.width > maxWidth);
+                const bool breaks =
+                    word.kind == 1 || word.flags != previous->flags ||
+                    ((flags & TextFlags::WORDBREAK) && current.width > 0.0f && current.width + word.width > maxWidth);
                 if (breaks)
                 {
                     if (word.kind != 1)
@@ -452,7 +454,8 @@ namespace Engine
                 }
             }
             // Every line had words when it was made: the empty ones lost them all.
-            lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& line) { return line.words.empty(); }), lines.end());
+            lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& line) { return line.words.empty(); }),
+                        lines.end());
         }
         float total = 0.0f;
         for (const Line& line : lines)
@@ -490,7 +493,8 @@ namespace Engine
             float x = target.left;
             float spaceExtra = 0.0f;
             float lineWidth = line.width;
-            if ((line.flags & TextFlags::HBLOCK) && (line.endKind == 2 || (line.flags & TextFlags::HBLOCK_IGNORE_NEWLINE)))
+            if ((line.flags & TextFlags::HBLOCK) &&
+                (line.endKind == 2 || (line.flags & TextFlags::HBLOCK_IGNORE_NEWLINE)))
             {
                 // A line without spaces has nothing to spread the width over.
                 spaceExtra = line.spaces > 0 ? (W - line.width) / static_cast<float>(line.spaces) : 0.0f;
@@ -519,7 +523,8 @@ namespace Engine
                         cursor.box += RECTANGLE<float>::point(0.0f, line.height - cursor.lineHeight * cursor.scale + y);
                         if (pixelAccurate)
                             snapTop(cursor.box);
-                        float left = letter.rawIndex >= cursor.rawIndex ? letter.box.left - cursorWidth / 2.0f : letter.box.right;
+                        float left = letter.rawIndex >= cursor.rawIndex ? letter.box.left - cursorWidth / 2.0f
+                                                                        : letter.box.right;
                         if (letter.rawIndex < cursor.rawIndex && letter.kind == 2)
                             left += advance + spaceExtra;
                         cursor.box.left = left;
@@ -665,7 +670,9 @@ namespace Engine
 
         const std::vector<FontStyle::Pass>& passes = style.GetPasses();
         if (passes.empty())
-            forEachLetter([&](const Letter& letter, const Word* word) { emit(letter, word, letter.offsetX, letter.offsetY, letter.colour); });
+            forEachLetter([&](const Letter& letter, const Word* word) {
+                emit(letter, word, letter.offsetX, letter.offsetY, letter.colour);
+            });
         for (const FontStyle::Pass& pass : passes)
         {
             if (!pass.draw)
@@ -681,11 +688,14 @@ namespace Engine
                 const uint32_t samples = std::min(pass.samples, FontStyle::Pass::kMaxSamples);
                 for (uint32_t ring = 0; ring < rings + 1 && !full; ++ring)
                 {
-                    const float radius = rings == 0 ? pass.radius : pass.radius * static_cast<float>(ring) / static_cast<float>(rings);
+                    const float radius =
+                        rings == 0 ? pass.radius : pass.radius * static_cast<float>(ring) / static_cast<float>(rings);
                     for (uint32_t sample = 1; sample < samples + 1 && !full; ++sample)
                     {
-                        const float angle = static_cast<float>(sample) / static_cast<float>(samples) * 360.0f * 0.017453292f;
-                        emit(letter, word, baseX + std::sin(angle) * radius, baseY + std::cos(angle) * radius, combined);
+                        const float angle =
+                            static_cast<float>(sample) / static_cast<float>(samples) * 360.0f * 0.017453292f;
+                        emit(letter, word, baseX + std::sin(angle) * radius, baseY + std::cos(angle) * radius,
+                             combined);
                     }
                 }
             });
@@ -700,7 +710,8 @@ namespace Engine
         walkGlyphDraws(kOnce, [&](const SpriteDraw& draw, const Letter&, const Word*) { sprite.drawImpl(draw); });
     }
 
-    bool FormattedText::ClipLetter(RECTANGLE<float>& box, RECTANGLE<float>& textureRect, float scaleX, float scaleY) const
+    bool FormattedText::ClipLetter(RECTANGLE<float>& box, RECTANGLE<float>& textureRect, float scaleX,
+                                   float scaleY) const
     {
         if (!(box.left < target.right && box.right > target.left && box.top < target.bottom && box.bottom > target.top))
             return false;

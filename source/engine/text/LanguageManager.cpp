@@ -78,8 +78,8 @@ namespace Engine
         std::vector<std::shared_ptr<Language>> languages = GetAll();
         if (!forward)
             std::reverse(languages.begin(), languages.end());
-        const auto active = std::find_if(languages.begin(), languages.end(),
-                                         [](const auto& language) { return language->active; });
+        const auto active =
+            std::find_if(languages.begin(), languages.end(), [](const auto& language) { return language->active; });
         if (active == languages.end())
             return false;
         const auto next = std::next(active) == languages.end() ? languages.begin() : std::next(active);

@@ -3,7 +3,6 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
 
-
 namespace Engine
 {
     const std::wstring& TextDrawCache::LetterInfo::WordText() const
@@ -45,7 +44,8 @@ namespace Engine
     bool FormattedText::UpdateDrawCache(TextDrawCache& cache)
     {
         SetFont(cache.font.lock());
-        if (cache.styleMarker == styleMarker && cache.layoutCountSeen == static_cast<int32_t>(layoutCount) && !layoutDirty)
+        if (cache.styleMarker == styleMarker && cache.layoutCountSeen == static_cast<int32_t>(layoutCount) &&
+            !layoutDirty)
             return false;
         cache.draws.clear();
         cache.ownerRecords.clear();

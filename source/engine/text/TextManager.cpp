@@ -398,7 +398,8 @@ namespace Engine
                 // NAME.
                 const std::wstring variableId = std::wstring(L"$(") + id + L")";
                 const std::shared_ptr<LanguageText> variableText = opener[0] == L'$' ? Get(variableId) : nullptr;
-                std::wstring replacement = resolve(variableText ? variableText->GetString() : GetString(id), chain, work);
+                std::wstring replacement =
+                    resolve(variableText ? variableText->GetString() : GetString(id), chain, work);
                 chain.pop_back();
                 // Nothing past the most a text shows is kept, so no use of a use can double it further.
                 const size_t room = LanguageText::kMaxLength - std::min(start, LanguageText::kMaxLength);
@@ -432,8 +433,8 @@ namespace Engine
             {
                 if (work > kMaxRefreshWork)
                 {
-                    textLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::TextManager::RefreshAll", L" stopped at ",
-                                    text->GetName(), L": the variables use each other too much!");
+                    textLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::TextManager::RefreshAll",
+                                    L" stopped at ", text->GetName(), L": the variables use each other too much!");
                     refreshAgain = false;
                     break;
                 }

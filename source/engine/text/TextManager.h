@@ -173,8 +173,8 @@ namespace Engine
         // The text of that name, made as an empty variable holder when missing.
         LanguageText& GetVariable(const std::wstring& name);
         // Replaces "#(id)" and "$(id)" markers by the texts of those plain ids (a "$(id)" marker by
-        // the variable "$(id)" when there is one), also inside the replaced texts. A marker naming an id that is being replaced already stays as it is.
-        // The result is cut at LanguageText::kMaxLength; markers nested deeper than
+        // the variable "$(id)" when there is one), also inside the replaced texts. A marker naming an id that is being
+        // replaced already stays as it is. The result is cut at LanguageText::kMaxLength; markers nested deeper than
         // kMaxReferenceDepth, or met once kMaxResolveWork code units were put in, stay as written.
         std::wstring ResolveReferences(const std::wstring& text);
 
@@ -195,7 +195,8 @@ namespace Engine
         int32_t OnLanguageChanged(const std::wstring& name);
         int32_t OnProductNameChanged(const std::wstring& name);
         int32_t OnSavePathChanged(const APP_SAVE_PATH::Enumeration& kind, const std::wstring& folder);
-        int32_t OnVersionChanged(const int32_t& major, const int32_t& minor, const int32_t& build, const int32_t& revision);
+        int32_t OnVersionChanged(const int32_t& major, const int32_t& minor, const int32_t& build,
+                                 const int32_t& revision);
 
         // Emitted for every change of a registered text.
         SigSlot::signal1<LanguageText&, SigSlot::multi_threaded_local> TextChanged;

@@ -36,7 +36,8 @@ namespace Mahjongg
         }
 
         // The pair key sets both of the named values.
-        void ReadPairs(const Engine::XML::Node& node, const wchar_t* key, cml::vector2f& orth, cml::vector2f& perspective)
+        void ReadPairs(const Engine::XML::Node& node, const wchar_t* key, cml::vector2f& orth,
+                       cml::vector2f& perspective)
         {
             cml::vector2f both;
             if (!ReadPair(node, key, both))
@@ -160,7 +161,8 @@ namespace Mahjongg
             // reads in part (it names the file and line where it stopped) gives what it holds.
             if (!document.Load(file))
             {
-                ContentLine(Engine::LogLevel::ERR, file.GetName(), *fileNode, L"tile set file could not be read: skipped");
+                ContentLine(Engine::LogLevel::ERR, file.GetName(), *fileNode,
+                            L"tile set file could not be read: skipped");
                 continue;
             }
             auto set = std::make_shared<SteinSet>(document, textureManager, file.GetName());

@@ -77,14 +77,16 @@ namespace Mahjongg
             if (std::find(before.begin(), before.end(), window) != before.end())
                 continue;
             startScreen.push_back(window);
-            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
+            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                             false);
             window->BlendToAnimGoal(request);
         }
     }
 
     void StoryMahjonggGame::LoadParticles()
     {
-        partikelManager = std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
+        partikelManager =
+            std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
         partikelManager->LoadFile(L"partikel\\partikel.par");
         Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
             << L"Particles: prefabs " << partikelManager->GetAll().size() << L", splines "
@@ -101,7 +103,8 @@ namespace Mahjongg
         for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
         {
             Engine::XML::Node settings;
-            const std::vector<Engine::FileEntry> found = Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
+            const std::vector<Engine::FileEntry> found =
+                Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
             if (!found.empty())
                 settings.Load(found.front(), true);
             mahjonggPropertys->Load(settings);
@@ -116,7 +119,8 @@ namespace Mahjongg
     {
         std::wstring names;
         for (const auto& [name, set] : settings.GetSteinSets())
-            names += (names.empty() ? L" " : L", ") + name + L" (" + std::to_wstring(set->GetTypes().size()) + L" types)";
+            names +=
+                (names.empty() ? L" " : L", ") + name + L" (" + std::to_wstring(set->GetTypes().size()) + L" types)";
         const std::wstring active = settings.HasSteinSet() ? settings.GetSteinSet()->GetName() : L"none";
         return L"Tile sets:" + (names.empty() ? L" none" : names) + L"; active: " + active;
     }

@@ -185,8 +185,8 @@ namespace Misc
 
         for (const VariableChange& change : variableChanges)
         {
-            const bool applies = change.activeState == 0 || (change.activeState == 1 && active) ||
-                                 (change.activeState == -1 && !active);
+            const bool applies =
+                change.activeState == 0 || (change.activeState == 1 && active) || (change.activeState == -1 && !active);
             const bool fires = change.startMenus.count(newMenu) || change.endMenus.count(oldMenu) ||
                                change.startMenus.count(kAll) || change.endMenus.count(kAll);
             if (!applies || !fires)

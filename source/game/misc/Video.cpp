@@ -5,9 +5,7 @@
 
 namespace Misc
 {
-    Video::Video(const std::wstring& fileName)
-        : engineInstance(Engine::MyEngine::GetInstance()),
-          fileName(fileName)
+    Video::Video(const std::wstring& fileName) : engineInstance(Engine::MyEngine::GetInstance()), fileName(fileName)
     {
         engineInstance->GetDisplay()->startSignal.connect(this, &Video::onDisplayStart, 0x7FFFFFFF);
     }

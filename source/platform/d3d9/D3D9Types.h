@@ -149,7 +149,8 @@ inline bool operator==(const GUID& a, const GUID& b)
 }
 
 // The private-data key whose text graphics debuggers show as an object's name.
-constexpr GUID WKPDID_D3DDebugObjectName = {0x429B8C22, 0x9188, 0x4B0C, {0x87, 0x42, 0xAC, 0xB0, 0xBF, 0x85, 0xC2, 0x00}};
+constexpr GUID WKPDID_D3DDebugObjectName = {
+    0x429B8C22, 0x9188, 0x4B0C, {0x87, 0x42, 0xAC, 0xB0, 0xBF, 0x85, 0xC2, 0x00}};
 
 enum D3DSWAPEFFECT : uint32_t
 {

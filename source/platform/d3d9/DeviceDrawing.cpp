@@ -62,7 +62,8 @@ namespace Platform
 
     const char* AttributeName(int location)
     {
-        static const char* const names[AttributeCount] = {"POSITION", "COLOR", "TEXCOORD0", "TEXCOORD1", "TEXCOORD2", "TEXCOORD3"};
+        static const char* const names[AttributeCount] = {"POSITION",  "COLOR",     "TEXCOORD0",
+                                                          "TEXCOORD1", "TEXCOORD2", "TEXCOORD3"};
         return location >= 0 && location < AttributeCount ? names[location] : nullptr;
     }
 
@@ -134,7 +135,8 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration)
+HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                                  IDirect3DVertexDeclaration9** declaration)
 {
     if (!elements || !declaration)
         return D3DERR_INVALIDCALL;
@@ -192,7 +194,8 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     {
         const GLuint location = static_cast<GLuint>(Platform::AttributeLocation(element.Usage, element.UsageIndex));
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, componentCount(element.Type), GL_FLOAT, GL_FALSE, static_cast<GLsizei>(streamStride),
+        glVertexAttribPointer(location, componentCount(element.Type), GL_FLOAT, GL_FALSE,
+                              static_cast<GLsizei>(streamStride),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(streamOffset + element.Offset)));
     }
     PrepareTarget();

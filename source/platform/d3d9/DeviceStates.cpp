@@ -10,8 +10,8 @@ namespace Platform
 {
     namespace
     {
-        constexpr DWORD kAllChannels = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                       D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
+        constexpr DWORD kAllChannels =
+            D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
 
         // Direct3D 9's value of every state the device knows, as a fresh device holds it.
         constexpr std::pair<D3DRENDERSTATETYPE, DWORD> kDefaults[] = {
@@ -60,15 +60,24 @@ namespace Platform
         {
             switch (value)
             {
-            case D3DSTENCILOP_KEEP: return GL_KEEP;
-            case D3DSTENCILOP_ZERO: return GL_ZERO;
-            case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-            case D3DSTENCILOP_INCRSAT: return GL_INCR;
-            case D3DSTENCILOP_DECRSAT: return GL_DECR;
-            case D3DSTENCILOP_INVERT: return GL_INVERT;
-            case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-            case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-            default: return std::nullopt;
+            case D3DSTENCILOP_KEEP:
+                return GL_KEEP;
+            case D3DSTENCILOP_ZERO:
+                return GL_ZERO;
+            case D3DSTENCILOP_REPLACE:
+                return GL_REPLACE;
+            case D3DSTENCILOP_INCRSAT:
+                return GL_INCR;
+            case D3DSTENCILOP_DECRSAT:
+                return GL_DECR;
+            case D3DSTENCILOP_INVERT:
+                return GL_INVERT;
+            case D3DSTENCILOP_INCR:
+                return GL_INCR_WRAP;
+            case D3DSTENCILOP_DECR:
+                return GL_DECR_WRAP;
+            default:
+                return std::nullopt;
             }
         }
 
@@ -78,24 +87,42 @@ namespace Platform
         {
             switch (value)
             {
-            case D3DBLEND_ZERO: return GL_ZERO;
-            case D3DBLEND_ONE: return GL_ONE;
-            case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-            case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-            case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-            case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-            case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-            case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-            case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-            case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-            case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-            case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-            case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-            case D3DBLEND_SRCCOLOR2: return GL_SRC1_COLOR;
-            case D3DBLEND_INVSRCCOLOR2: return GL_ONE_MINUS_SRC1_COLOR;
-            case 18: return GL_SRC1_ALPHA;
-            case 19: return GL_ONE_MINUS_SRC1_ALPHA;
-            default: return std::nullopt;
+            case D3DBLEND_ZERO:
+                return GL_ZERO;
+            case D3DBLEND_ONE:
+                return GL_ONE;
+            case D3DBLEND_SRCCOLOR:
+                return GL_SRC_COLOR;
+            case D3DBLEND_INVSRCCOLOR:
+                return GL_ONE_MINUS_SRC_COLOR;
+            case D3DBLEND_SRCALPHA:
+                return GL_SRC_ALPHA;
+            case D3DBLEND_INVSRCALPHA:
+                return GL_ONE_MINUS_SRC_ALPHA;
+            case D3DBLEND_DESTALPHA:
+                return GL_DST_ALPHA;
+            case D3DBLEND_INVDESTALPHA:
+                return GL_ONE_MINUS_DST_ALPHA;
+            case D3DBLEND_DESTCOLOR:
+                return GL_DST_COLOR;
+            case D3DBLEND_INVDESTCOLOR:
+                return GL_ONE_MINUS_DST_COLOR;
+            case D3DBLEND_SRCALPHASAT:
+                return GL_SRC_ALPHA_SATURATE;
+            case D3DBLEND_BLENDFACTOR:
+                return GL_CONSTANT_COLOR;
+            case D3DBLEND_INVBLENDFACTOR:
+                return GL_ONE_MINUS_CONSTANT_COLOR;
+            case D3DBLEND_SRCCOLOR2:
+                return GL_SRC1_COLOR;
+            case D3DBLEND_INVSRCCOLOR2:
+                return GL_ONE_MINUS_SRC1_COLOR;
+            case 18:
+                return GL_SRC1_ALPHA;
+            case 19:
+                return GL_ONE_MINUS_SRC1_ALPHA;
+            default:
+                return std::nullopt;
             }
         }
 
@@ -103,12 +130,18 @@ namespace Platform
         {
             switch (value)
             {
-            case D3DBLENDOP_ADD: return GL_FUNC_ADD;
-            case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-            case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-            case D3DBLENDOP_MIN: return GL_MIN;
-            case D3DBLENDOP_MAX: return GL_MAX;
-            default: return std::nullopt;
+            case D3DBLENDOP_ADD:
+                return GL_FUNC_ADD;
+            case D3DBLENDOP_SUBTRACT:
+                return GL_FUNC_SUBTRACT;
+            case D3DBLENDOP_REVSUBTRACT:
+                return GL_FUNC_REVERSE_SUBTRACT;
+            case D3DBLENDOP_MIN:
+                return GL_MIN;
+            case D3DBLENDOP_MAX:
+                return GL_MAX;
+            default:
+                return std::nullopt;
             }
         }
 
@@ -296,7 +329,8 @@ namespace Platform
         // Without separate alpha blending the colour factors and operation blend alpha too.
         const bool separate = values[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
         const BlendPair colour = blendPair(values[D3DRS_SRCBLEND], values[D3DRS_DESTBLEND]);
-        const BlendPair alpha = separate ? blendPair(values[D3DRS_SRCBLENDALPHA], values[D3DRS_DESTBLENDALPHA]) : colour;
+        const BlendPair alpha =
+            separate ? blendPair(values[D3DRS_SRCBLENDALPHA], values[D3DRS_DESTBLENDALPHA]) : colour;
         if (colour.source && colour.destination && alpha.source && alpha.destination)
             glBlendFuncSeparate(*colour.source, *colour.destination, *alpha.source, *alpha.destination);
 
@@ -310,9 +344,15 @@ namespace Platform
     {
         switch (values[D3DRS_FILLMODE])
         {
-        case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); return;
-        case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); return;
-        case D3DFILL_SOLID: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); return;
+        case D3DFILL_POINT:
+            glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+            return;
+        case D3DFILL_WIREFRAME:
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            return;
+        case D3DFILL_SOLID:
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            return;
         }
     }
 

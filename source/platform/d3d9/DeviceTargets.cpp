@@ -61,7 +61,8 @@ void IDirect3DDevice9::SetFullViewport(const IDirect3DSurface9& target)
     viewport = D3DVIEWPORT9{0, 0, target.GetWidth(), target.GetHeight(), 0.0f, 1.0f};
 }
 
-HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
+HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                                        IDirect3DSurface9** surface)
 {
     if (swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
         return D3DERR_INVALIDCALL;
@@ -84,7 +85,8 @@ HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surfac
 {
     if (index >= kSlotCount || (index == 0 && !surface) || (surface && !surface->IsColourTarget()))
         return D3DERR_INVALIDCALL;
-    if (surface && surface->GetOwnerDevice() != this && (!surface->GetTexture() || surface->GetTexture()->device != this))
+    if (surface && surface->GetOwnerDevice() != this &&
+        (!surface->GetTexture() || surface->GetTexture()->device != this))
         return D3DERR_INVALIDCALL;
     hold(boundTargets[index], surface);
     if (surface)
@@ -117,7 +119,8 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* wanted)
     const uint64_t right = static_cast<uint64_t>(wanted->X) + wanted->Width;
     const uint64_t bottom = static_cast<uint64_t>(wanted->Y) + wanted->Height;
     if (wanted->Width == 0 || wanted->Height == 0 || right > boundTargets[0]->GetWidth() ||
-        bottom > boundTargets[0]->GetHeight() || wanted->MinZ < 0.0f || wanted->MaxZ > 1.0f || wanted->MinZ > wanted->MaxZ)
+        bottom > boundTargets[0]->GetHeight() || wanted->MinZ < 0.0f || wanted->MaxZ > 1.0f ||
+        wanted->MinZ > wanted->MaxZ)
         return D3DERR_INVALIDCALL;
     viewport = *wanted;
     return D3D_OK;
@@ -140,8 +143,7 @@ void IDirect3DDevice9::PrepareTarget()
     if (targetsChanged && !drawingToWindow)
     {
         // The own buffers by their names: binding them is no need for their textures.
-        const auto nameOf = [this](const IDirect3DSurface9* surface) -> GLuint
-        {
+        const auto nameOf = [this](const IDirect3DSurface9* surface) -> GLuint {
             if (!surface)
                 return 0;
             if (surface == ownBackBuffer)
@@ -150,8 +152,7 @@ void IDirect3DDevice9::PrepareTarget()
                 return depthStencilTexture;
             return surface->GetGLName();
         };
-        const auto attachSurface = [&](GLenum attachment, const IDirect3DSurface9* surface)
-        {
+        const auto attachSurface = [&](GLenum attachment, const IDirect3DSurface9* surface) {
             const GLuint name = nameOf(surface);
             const GLint level = surface && name ? static_cast<GLint>(surface->GetLevel()) : 0;
             glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, name, level);
@@ -166,12 +167,13 @@ void IDirect3DDevice9::PrepareTarget()
         glDrawBuffers(kSlotCount, drawBuffers);
         targetsChanged = false;
     }
-    glViewport(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height), static_cast<GLsizei>(viewport.Width),
-               static_cast<GLsizei>(viewport.Height));
+    glViewport(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
+               static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
     // The scissor box is the whole target: the engine sets no scissor rectangle of its own.
     const IDirect3DSurface9* first = boundTargets[0];
-    glScissor(0, 0, static_cast<GLsizei>(first ? first->GetWidth() : 0), static_cast<GLsizei>(first ? first->GetHeight() : 0));
+    glScissor(0, 0, static_cast<GLsizei>(first ? first->GetWidth() : 0),
+              static_cast<GLsizei>(first ? first->GetHeight() : 0));
     states.ApplyScissor();
 }
 
@@ -252,8 +254,8 @@ HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)
     // The texture holds the top row first, the window the bottom row.
     const auto width = static_cast<GLint>(presentParameters.BackBufferWidth);
     const auto height = static_cast<GLint>(presentParameters.BackBufferHeight);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(source.GetWidth()), static_cast<GLint>(source.GetHeight()), 0, height, width, 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(source.GetWidth()), static_cast<GLint>(source.GetHeight()), 0, height,
+                      width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     const bool copied = glGetError() == GL_NO_ERROR;
     attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
     states.ApplyWriteMasks();

@@ -74,7 +74,8 @@ void IDirect3DDevice9::CopyOwnBuffers(bool toWindow)
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     // The textures hold the top row first, the window the bottom row.
-    const GLbitfield buffers = GL_COLOR_BUFFER_BIT | (depthStencilTexture ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0);
+    const GLbitfield buffers =
+        GL_COLOR_BUFFER_BIT | (depthStencilTexture ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0);
     glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, buffers, GL_NEAREST);
     states.ApplyWriteMasks();
     states.ApplyScissor();

@@ -26,9 +26,9 @@ namespace
         UINT width;
         UINT height;
     } kUsualResolutions[] = {
-        {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 768},
-        {1280, 800},  {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1440, 900},
-        {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
+        {640, 480},  {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 768},
+        {1280, 800}, {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1440, 900},
+        {1600, 900}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
     };
 
     std::optional<D3DFORMAT> displayFormatOf(Uint32 sdlFormat)
@@ -100,9 +100,10 @@ namespace
 
         std::sort(modes.begin(), modes.end(),
                   [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) { return orderKey(a) < orderKey(b); });
-        modes.erase(std::unique(modes.begin(), modes.end(),
-                                [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) { return orderKey(a) == orderKey(b); }),
-                    modes.end());
+        modes.erase(
+            std::unique(modes.begin(), modes.end(),
+                        [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) { return orderKey(a) == orderKey(b); }),
+            modes.end());
         return modes;
     }
 }
@@ -193,7 +194,8 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
         return D3DERR_INVALIDCALL;
     if (const HRESULT forced = g_createDeviceResult; FAILED(forced))
         return forced;
-    const HWND deviceWindow = presentationParameters->hDeviceWindow ? presentationParameters->hDeviceWindow : focusWindow;
+    const HWND deviceWindow =
+        presentationParameters->hDeviceWindow ? presentationParameters->hDeviceWindow : focusWindow;
     SDL_Window* const window = Platform::RetainSdlWindow(deviceWindow);
     if (!window)
         return D3DERR_INVALIDCALL;

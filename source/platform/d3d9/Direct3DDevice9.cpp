@@ -147,8 +147,8 @@ bool IDirect3DDevice9::CreateBackBuffer()
     {
         glGenTextures(1, &depthStencilTexture);
         glBindTexture(GL_TEXTURE_2D, depthStencilTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
-                     GL_UNSIGNED_INT_24_8, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthStencilTexture, 0);
@@ -298,8 +298,7 @@ HRESULT IDirect3DDevice9::EndScene()
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                                DWORD stencil)
+HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     if (count != 0 || rects || !MakeCurrent())
         return D3DERR_INVALIDCALL;
@@ -308,8 +307,8 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     PrepareTarget();
     // A clear reaches the viewport only.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height), static_cast<GLsizei>(viewport.Width),
-              static_cast<GLsizei>(viewport.Height));
+    glScissor(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
+              static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     ClearTarget(flags, color, z, stencil);
     PrepareTarget();
     return D3D_OK;

@@ -153,7 +153,8 @@ struct TextureAccess
     static void UploadFrom(IDirect3DTexture9& texture, UINT level, const uint8_t* texels)
     {
         const IDirect3DTexture9::Level& to = texture.levels[level];
-        texture.UploadFrom(level, 0, 0, to.width, to.height, texels, static_cast<size_t>(to.width) * Platform::BytesPerTexel(texture.format));
+        texture.UploadFrom(level, 0, 0, to.width, to.height, texels,
+                           static_cast<size_t>(to.width) * Platform::BytesPerTexel(texture.format));
     }
 };
 
@@ -330,7 +331,8 @@ void IDirect3DTexture9::GiveScratch(LevelBytes bytes, size_t capacity)
     std::lock_guard<std::mutex> held(scratchLock);
     std::vector<KeptScratch>& kept = ScratchBuffers();
     kept.push_back(KeptScratch{std::move(bytes), capacity});
-    std::sort(kept.begin(), kept.end(), [](const KeptScratch& a, const KeptScratch& b) { return a.capacity > b.capacity; });
+    std::sort(kept.begin(), kept.end(),
+              [](const KeptScratch& a, const KeptScratch& b) { return a.capacity > b.capacity; });
     while (kept.size() > kKeptScratchBuffers)
     {
         scratchBytes -= kept.back().capacity;
@@ -473,8 +475,9 @@ uint32_t IDirect3DTexture9::GetGLName()
             // Nothing written yet and no copy to write from: transparent black.
             glBindTexture(GL_TEXTURE_2D, glName);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), entry->internalFormat, static_cast<GLsizei>(levels[i].width),
-                         static_cast<GLsizei>(levels[i].height), 0, entry->layout, entry->type, zeroTexels(zeroBytes(*entry, levels[i].width, levels[i].height)));
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), entry->internalFormat,
+                         static_cast<GLsizei>(levels[i].width), static_cast<GLsizei>(levels[i].height), 0,
+                         entry->layout, entry->type, zeroTexels(zeroBytes(*entry, levels[i].width, levels[i].height)));
             glBindTexture(GL_TEXTURE_2D, 0);
             levels[i].uploaded = true;
         }
@@ -497,10 +500,12 @@ void IDirect3DTexture9::Upload(UINT index, UINT left, UINT top, UINT right, UINT
         bottom = level.height;
     }
     const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
-    UploadFrom(index, left, top, right, bottom, level.bytes.get() + top * rowBytes + static_cast<size_t>(left) * entry->bytes, rowBytes);
+    UploadFrom(index, left, top, right, bottom,
+               level.bytes.get() + top * rowBytes + static_cast<size_t>(left) * entry->bytes, rowBytes);
 }
 
-void IDirect3DTexture9::UploadFrom(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes)
+void IDirect3DTexture9::UploadFrom(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels,
+                                   size_t rowBytes)
 {
     const GLFormat* entry = find(format);
     if (!entry || !glName || top >= bottom || left >= right)
@@ -516,11 +521,12 @@ void IDirect3DTexture9::UploadFrom(UINT index, UINT left, UINT top, UINT right, 
         texels = converted.data();
         rowBytes = static_cast<size_t>(columns) * 4;
     }
-    UploadRaw(index, left, top, right, bottom, texels, rowBytes, entry->layout, entry->type, entry->widen != Widen::None ? 4 : entry->bytes);
+    UploadRaw(index, left, top, right, bottom, texels, rowBytes, entry->layout, entry->type,
+              entry->widen != Widen::None ? 4 : entry->bytes);
 }
 
-void IDirect3DTexture9::UploadRaw(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes,
-                                  uint32_t layout, uint32_t type, UINT bytes)
+void IDirect3DTexture9::UploadRaw(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels,
+                                  size_t rowBytes, uint32_t layout, uint32_t type, UINT bytes)
 {
     const GLFormat* entry = find(format);
     if (!entry || !glName || top >= bottom || left >= right || bytes == 0)
@@ -545,7 +551,8 @@ void IDirect3DTexture9::UploadRaw(UINT index, UINT left, UINT top, UINT right, U
         // Only a part comes: the rest of the level is transparent black until written.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), entry->internalFormat, static_cast<GLsizei>(level.width),
-                     static_cast<GLsizei>(level.height), 0, entry->layout, entry->type, zeroTexels(zeroBytes(*entry, level.width, level.height)));
+                     static_cast<GLsizei>(level.height), 0, entry->layout, entry->type,
+                     zeroTexels(zeroBytes(*entry, level.width, level.height)));
         level.uploaded = true;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
@@ -559,8 +566,9 @@ void IDirect3DTexture9::UploadRaw(UINT index, UINT left, UINT top, UINT right, U
                         static_cast<GLsizei>(columns), static_cast<GLsizei>(rows), layout, type, texels);
     else
         for (UINT y = 0; y < rows; ++y)
-            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left), static_cast<GLint>(top + y),
-                            static_cast<GLsizei>(columns), 1, layout, type, texels + y * rowBytes);
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(left),
+                            static_cast<GLint>(top + y), static_cast<GLsizei>(columns), 1, layout, type,
+                            texels + y * rowBytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     level.uploaded = true;
@@ -577,7 +585,8 @@ HRESULT IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* description
 {
     if (!description || level >= levels.size())
         return D3DERR_INVALIDCALL;
-    *description = D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, pool, 0, 0, levels[level].width, levels[level].height};
+    *description =
+        D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, pool, 0, 0, levels[level].width, levels[level].height};
     return D3D_OK;
 }
 
@@ -606,8 +615,8 @@ HRESULT IDirect3DTexture9::LockRect(UINT index, D3DLOCKED_RECT* locked, const RE
     LONG bottom = static_cast<LONG>(level.height);
     if (rect)
     {
-        if (rect->left < 0 || rect->top < 0 || rect->right > right || rect->bottom > bottom || rect->left >= rect->right ||
-            rect->top >= rect->bottom)
+        if (rect->left < 0 || rect->top < 0 || rect->right > right || rect->bottom > bottom ||
+            rect->left >= rect->right || rect->top >= rect->bottom)
             return D3DERR_INVALIDCALL;
         left = rect->left;
         top = rect->top;
@@ -627,7 +636,8 @@ HRESULT IDirect3DTexture9::LockRect(UINT index, D3DLOCKED_RECT* locked, const RE
             level.defined = true;
         Define(level);
         locked->Pitch = static_cast<int32_t>(level.width * bytes);
-        locked->pBits = level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
+        locked->pBits =
+            level.bytes.get() + static_cast<size_t>(top) * level.width * bytes + static_cast<size_t>(left) * bytes;
     }
     else
     {
@@ -665,9 +675,11 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT index)
     return D3D_OK;
 }
 
-HRESULT IDirect3DTexture9::LoadFromMemory(UINT index, const RECT* rect, const void* source, D3DFORMAT sourceFormat, UINT pitch)
+HRESULT IDirect3DTexture9::LoadFromMemory(UINT index, const RECT* rect, const void* source, D3DFORMAT sourceFormat,
+                                          UINT pitch)
 {
-    if (!source || index >= levels.size() || !OnOwnerThread() || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+    if (!source || index >= levels.size() || !OnOwnerThread() ||
+        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
     Level& level = levels[index];
     const RECT all{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
@@ -690,8 +702,8 @@ HRESULT IDirect3DTexture9::LoadFromMemory(UINT index, const RECT* rect, const vo
     {
         const bool threeBytes = sourceFormat == D3DFMT_R8G8B8;
         UploadRaw(index, static_cast<UINT>(area.left), static_cast<UINT>(area.top), static_cast<UINT>(area.right),
-                  static_cast<UINT>(area.bottom), in, pitch, threeBytes ? GL_BGR : entry->layout, threeBytes ? GL_UNSIGNED_BYTE : entry->type,
-                  sourceBytes);
+                  static_cast<UINT>(area.bottom), in, pitch, threeBytes ? GL_BGR : entry->layout,
+                  threeBytes ? GL_UNSIGNED_BYTE : entry->type, sourceBytes);
         return D3D_OK;
     }
     D3DLOCKED_RECT locked{};
@@ -754,7 +766,13 @@ HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* description) const
     const D3DPRESENT_PARAMETERS& parameters = ownerDevice->GetPresentParameters();
     const D3DFORMAT format = deviceDepthStencil ? parameters.AutoDepthStencilFormat : parameters.BackBufferFormat;
     const DWORD usage = deviceDepthStencil ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET;
-    *description = D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, D3DPOOL_DEFAULT, 0, 0, parameters.BackBufferWidth,
+    *description = D3DSURFACE_DESC{format,
+                                   D3DRTYPE_SURFACE,
+                                   usage,
+                                   D3DPOOL_DEFAULT,
+                                   0,
+                                   0,
+                                   parameters.BackBufferWidth,
                                    parameters.BackBufferHeight};
     return D3D_OK;
 }
@@ -814,8 +832,8 @@ HRESULT IDirect3DSurface9::GetPrivateData(const GUID& key, void* data, DWORD* si
     return readDebugName(debugName, key, data, size);
 }
 
-HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                        IDirect3DTexture9** texture, void* sharedHandle)
+HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                        D3DPOOL pool, IDirect3DTexture9** texture, void* sharedHandle)
 {
     if (!texture || sharedHandle || width == 0 || height == 0 || !find(format) || !MakeCurrent())
         return D3DERR_INVALIDCALL;
@@ -843,8 +861,8 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
 
 HRESULT IDirect3DDevice9::UpdateTexture(IDirect3DTexture9* source, IDirect3DTexture9* destination)
 {
-    if (!source || !destination || source->GetPool() != D3DPOOL_SYSTEMMEM || destination->GetPool() != D3DPOOL_DEFAULT ||
-        source->GetFormat() != destination->GetFormat() || !MakeCurrent())
+    if (!source || !destination || source->GetPool() != D3DPOOL_SYSTEMMEM ||
+        destination->GetPool() != D3DPOOL_DEFAULT || source->GetFormat() != destination->GetFormat() || !MakeCurrent())
         return D3DERR_INVALIDCALL;
     const UINT count = std::min(source->GetLevelCount(), destination->GetLevelCount());
     for (UINT i = 0; i < count; ++i)
@@ -880,8 +898,8 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
     if (!from || !to)
         return D3DERR_INVALIDCALL;
     const GLFormat* entry = find(from->GetFormat());
-    if (!(from->GetUsage() & D3DUSAGE_RENDERTARGET) || to->GetPool() != D3DPOOL_SYSTEMMEM || from->GetFormat() != to->GetFormat() ||
-        !entry || entry->widen != Widen::None)
+    if (!(from->GetUsage() & D3DUSAGE_RENDERTARGET) || to->GetPool() != D3DPOOL_SYSTEMMEM ||
+        from->GetFormat() != to->GetFormat() || !entry || entry->widen != Widen::None)
         return D3DERR_INVALIDCALL;
     const auto& source = TextureAccess::LevelOf(*from, renderTarget->GetLevel());
     auto& target = TextureAccess::LevelOf(*to, destination->GetLevel());
@@ -895,8 +913,8 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->GetGLName(),
                            static_cast<GLint>(renderTarget->GetLevel()));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, static_cast<GLsizei>(source.width), static_cast<GLsizei>(source.height), entry->layout, entry->type,
-                 target.bytes.get());
+    glReadPixels(0, 0, static_cast<GLsizei>(source.width), static_cast<GLsizei>(source.height), entry->layout,
+                 entry->type, target.bytes.get());
     target.defined = true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &framebuffer);

@@ -105,7 +105,8 @@ private:
         UINT lockBottom = 0;
     };
 
-    IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levelCount, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    IDirect3DTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT levelCount, DWORD usage, D3DFORMAT format,
+                      D3DPOOL pool);
     ~IDirect3DTexture9();
 
     bool CreateGLTexture();

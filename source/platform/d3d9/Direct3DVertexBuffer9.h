@@ -46,7 +46,10 @@ struct D3DVERTEXELEMENT9
     uint8_t UsageIndex;
 };
 
-#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+#define D3DDECL_END()                                                                                                  \
+    {                                                                                                                  \
+        0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0                                                                           \
+    }
 
 // A vertex buffer on an OpenGL buffer object. Lock maps the range for writing: DISCARD orphans
 // the storage (the draws still in flight keep the old one), NOOVERWRITE writes without waiting

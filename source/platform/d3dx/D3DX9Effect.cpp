@@ -152,7 +152,8 @@ struct EffectBuilder
                 if (!built.program && binary)
                     built.program = FromBinary(*binary);
                 if (!built.program)
-                    built.program = FromText(effect.source.glsl.at(pass.vertex), effect.source.glsl.at(pass.fragment), what, errors);
+                    built.program = FromText(effect.source.glsl.at(pass.vertex), effect.source.glsl.at(pass.fragment),
+                                             what, errors);
                 if (!built.program)
                 {
                     ok = false;
@@ -303,8 +304,9 @@ HRESULT ID3DXEffect::GetInt(D3DXHANDLE handle, int32_t* value)
     const auto found = values.find(handle);
     if (found == values.end())
         return D3DERR_INVALIDCALL;
-    *value = found->second.isInteger ? found->second.integer
-                                     : static_cast<int32_t>(found->second.floats.empty() ? 0.0f : found->second.floats[0]);
+    *value = found->second.isInteger
+                 ? found->second.integer
+                 : static_cast<int32_t>(found->second.floats.empty() ? 0.0f : found->second.floats[0]);
     return D3D_OK;
 }
 
@@ -638,8 +640,7 @@ HRESULT ID3DXEffectCompiler::CompileEffect(DWORD, ID3DXBuffer** effect, ID3DXBuf
         return D3DERR_INVALIDCALL;
     *effect = nullptr;
     std::string faults;
-    const auto open = [&](const std::string& name, std::string& out)
-    {
+    const auto open = [&](const std::string& name, std::string& out) {
         const void* data = nullptr;
         UINT bytes = 0;
         if (!include || include->Open(D3DXINC_LOCAL, name.c_str(), nullptr, &data, &bytes) != D3D_OK || !data)
@@ -664,8 +665,9 @@ HRESULT ID3DXEffectCompiler::CompileEffect(DWORD, ID3DXBuffer** effect, ID3DXBuf
         for (const Platform::EffectTechnique& technique : source.techniques)
             for (const Platform::EffectPass& pass : technique.passes)
             {
-                const GLuint program = EffectBuilder::FromText(source.glsl.at(pass.vertex), source.glsl.at(pass.fragment),
-                                                               technique.name + "/" + pass.name, faults);
+                const GLuint program =
+                    EffectBuilder::FromText(source.glsl.at(pass.vertex), source.glsl.at(pass.fragment),
+                                            technique.name + "/" + pass.name, faults);
                 ok = ok && program != 0;
                 ID3DXEffect::ProgramBinary binary;
                 GLint size = 0;

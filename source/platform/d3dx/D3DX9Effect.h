@@ -216,9 +216,9 @@ namespace Platform
     using EffectIncludeOpener = std::function<bool(const std::string& name, std::string& text)>;
     // Resolves #include through open, the conditionals, #define and #undef, and replaces the
     // macros (later pairs over earlier ones).
-    using EffectPreprocessor = std::function<std::string(
-        const std::string& text, const std::vector<std::pair<std::string, std::string>>& macros,
-        const EffectIncludeOpener& open)>;
+    using EffectPreprocessor = std::function<std::string(const std::string& text,
+                                                         const std::vector<std::pair<std::string, std::string>>& macros,
+                                                         const EffectIncludeOpener& open)>;
 
     // The effect compiler's preprocessor; the renderer back end installs the engine's. Without
     // one the compiler takes the text as it stands.
@@ -235,5 +235,5 @@ namespace Platform
 // driver's renderer and version match, else their text is compiled. Source text is
 // taken as it is: includes and macros belong to the compiler. Compile and link errors, with the
 // driver's info log, go to errors.
-HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length, const D3DXMACRO* defines, void* include,
-                         DWORD flags, void* pool, ID3DXEffect** effect, ID3DXBuffer** errors);
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length, const D3DXMACRO* defines,
+                         void* include, DWORD flags, void* pool, ID3DXEffect** effect, ID3DXBuffer** errors);

@@ -12,10 +12,11 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 }
 
 HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette, const RECT* destRect,
-                                  const void* srcMemory, D3DFORMAT srcFormat, UINT srcPitch, const PALETTEENTRY* srcPalette,
-                                  const RECT* srcRect, DWORD filter, D3DCOLOR colorKey)
+                                  const void* srcMemory, D3DFORMAT srcFormat, UINT srcPitch,
+                                  const PALETTEENTRY* srcPalette, const RECT* srcRect, DWORD filter, D3DCOLOR colorKey)
 {
-    if (!destSurface || !destSurface->GetTexture() || destPalette || srcPalette || srcRect || filter != D3DX_FILTER_NONE || colorKey != 0)
+    if (!destSurface || !destSurface->GetTexture() || destPalette || srcPalette || srcRect ||
+        filter != D3DX_FILTER_NONE || colorKey != 0)
         return D3DERR_INVALIDCALL;
     return destSurface->GetTexture()->LoadFromMemory(destSurface->GetLevel(), destRect, srcMemory, srcFormat, srcPitch);
 }

@@ -23,5 +23,5 @@ constexpr DWORD D3DX_FILTER_NONE = 1;
 // sources go into A8R8G8B8 and X8R8G8B8 levels, any format into its own; a level that keeps no
 // copy of its texels takes them straight from the source's memory.
 HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette, const RECT* destRect,
-                                  const void* srcMemory, D3DFORMAT srcFormat, UINT srcPitch, const PALETTEENTRY* srcPalette,
-                                  const RECT* srcRect, DWORD filter, D3DCOLOR colorKey);
+                                  const void* srcMemory, D3DFORMAT srcFormat, UINT srcPitch,
+                                  const PALETTEENTRY* srcPalette, const RECT* srcRect, DWORD filter, D3DCOLOR colorKey);

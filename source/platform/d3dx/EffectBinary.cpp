@@ -34,8 +34,8 @@ namespace Platform
 
         uint32_t U32(const uint8_t* at)
         {
-            return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-                   static_cast<uint32_t>(at[3]) << 24;
+            return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                   static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
         }
 
         // Reads fields off a range, refusing to run past its end.

@@ -13,7 +13,8 @@ namespace Platform
     {
         std::string Upper(std::string text)
         {
-            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
             return text;
         }
 
@@ -43,12 +44,21 @@ namespace Platform
         bool StateValue(const std::string& text, uint32_t& value)
         {
             static const std::map<std::string, uint32_t> names = {
-                {"FALSE", 0}, {"TRUE", 1}, {"ZERO", D3DBLEND_ZERO}, {"ONE", D3DBLEND_ONE},
-                {"SRCCOLOR", D3DBLEND_SRCCOLOR}, {"INVSRCCOLOR", D3DBLEND_INVSRCCOLOR},
-                {"SRCALPHA", D3DBLEND_SRCALPHA}, {"INVSRCALPHA", D3DBLEND_INVSRCALPHA},
-                {"DESTALPHA", D3DBLEND_DESTALPHA}, {"INVDESTALPHA", D3DBLEND_INVDESTALPHA},
-                {"DESTCOLOR", D3DBLEND_DESTCOLOR}, {"INVDESTCOLOR", D3DBLEND_INVDESTCOLOR},
-                {"NONE", D3DCULL_NONE}, {"CW", D3DCULL_CW}, {"CCW", D3DCULL_CCW},
+                {"FALSE", 0},
+                {"TRUE", 1},
+                {"ZERO", D3DBLEND_ZERO},
+                {"ONE", D3DBLEND_ONE},
+                {"SRCCOLOR", D3DBLEND_SRCCOLOR},
+                {"INVSRCCOLOR", D3DBLEND_INVSRCCOLOR},
+                {"SRCALPHA", D3DBLEND_SRCALPHA},
+                {"INVSRCALPHA", D3DBLEND_INVSRCALPHA},
+                {"DESTALPHA", D3DBLEND_DESTALPHA},
+                {"INVDESTALPHA", D3DBLEND_INVDESTALPHA},
+                {"DESTCOLOR", D3DBLEND_DESTCOLOR},
+                {"INVDESTCOLOR", D3DBLEND_INVDESTCOLOR},
+                {"NONE", D3DCULL_NONE},
+                {"CW", D3DCULL_CW},
+                {"CCW", D3DCULL_CCW},
             };
             const auto found = names.find(Upper(text));
             if (found != names.end())
@@ -114,7 +124,9 @@ namespace Platform
     {
         out = EffectSource{};
         std::ostringstream faults;
-        const auto fault = [&](size_t line, const std::string& what) { faults << "line " << line << ": " << what << "\n"; };
+        const auto fault = [&](size_t line, const std::string& what) {
+            faults << "line " << line << ": " << what << "\n";
+        };
 
         std::istringstream in(text);
         std::string line;
@@ -128,7 +140,8 @@ namespace Platform
                 line.pop_back();
             const size_t first = line.find_first_not_of(" \t");
             const bool directive = first != std::string::npos && line[first] == '@';
-            const std::vector<std::string> words = directive ? Words(line.substr(first + 1)) : std::vector<std::string>{};
+            const std::vector<std::string> words =
+                directive ? Words(line.substr(first + 1)) : std::vector<std::string>{};
             const std::string keyword = words.empty() ? std::string() : Upper(words[0]);
             if (glsl)
             {
@@ -152,7 +165,8 @@ namespace Platform
                 // match the effect text.
                 *glsl = "#version 330 core\n"
                         "vec4 DeviceClip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }\n"
-                        "#line " + std::to_string(number + 1) + "\n";
+                        "#line " +
+                        std::to_string(number + 1) + "\n";
                 glslStart = number;
             }
             else if (keyword == "SAMPLER" && words.size() >= 2)
@@ -167,7 +181,9 @@ namespace Platform
                     if (key == "FILTER" && (v == "POINT" || v == "LINEAR"))
                         sampler.filter = v == "POINT" ? SamplerFilter::Point : SamplerFilter::Linear;
                     else if (key == "ADDRESS" && (v == "CLAMP" || v == "WRAP" || v == "MIRROR"))
-                        sampler.address = v == "CLAMP" ? SamplerAddress::Clamp : v == "WRAP" ? SamplerAddress::Wrap : SamplerAddress::Mirror;
+                        sampler.address = v == "CLAMP"  ? SamplerAddress::Clamp
+                                          : v == "WRAP" ? SamplerAddress::Wrap
+                                                        : SamplerAddress::Mirror;
                     else
                         fault(number, "unknown sampler option " + key + "=" + value);
                 }
@@ -190,10 +206,12 @@ namespace Platform
                 std::map<std::string, std::string> options;
                 if (out.techniques.empty())
                     fault(number, "pass outside a technique");
-                else if (!Options(words, 2, options) || !options.count("VERTEX") || !options.count("FRAGMENT") || options.size() != 2)
+                else if (!Options(words, 2, options) || !options.count("VERTEX") || !options.count("FRAGMENT") ||
+                         options.size() != 2)
                     fault(number, "a pass names vertex= and fragment=");
                 else
-                    out.techniques.back().passes.push_back(EffectPass{words[1], options["VERTEX"], options["FRAGMENT"], {}});
+                    out.techniques.back().passes.push_back(
+                        EffectPass{words[1], options["VERTEX"], options["FRAGMENT"], {}});
             }
             else if (keyword == "STATE" && words.size() == 3)
             {
@@ -220,7 +238,8 @@ namespace Platform
             for (const EffectPass& pass : technique.passes)
                 for (const std::string* name : {&pass.vertex, &pass.fragment})
                     if (!out.glsl.count(*name))
-                        faults << "technique " << technique.name << " pass " << pass.name << ": no GLSL block " << *name << "\n";
+                        faults << "technique " << technique.name << " pass " << pass.name << ": no GLSL block " << *name
+                               << "\n";
         errors = faults.str();
         return errors.empty();
     }

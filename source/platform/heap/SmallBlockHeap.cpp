@@ -35,10 +35,19 @@ namespace Platform
         // after start-up, and the C library's heap serves as well.
         constexpr size_t kSmallestReservation = size_t(64) << 20;
 
-        constexpr size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
-        constexpr size_t SizeOfClass(size_t sizeClass) { return (sizeClass + 1) * kGranule; }
+        constexpr size_t ClassOf(size_t size)
+        {
+            return size == 0 ? 0 : (size - 1) / kGranule;
+        }
+        constexpr size_t SizeOfClass(size_t sizeClass)
+        {
+            return (sizeClass + 1) * kGranule;
+        }
 
-        void*& NextOf(void* block) { return *static_cast<void**>(block); }
+        void*& NextOf(void* block)
+        {
+            return *static_cast<void**>(block);
+        }
 
         // What a checked heap knows of the block starting at a granule.
         enum Mark : uint8_t
@@ -79,10 +88,10 @@ namespace Platform
                 size_t wanted = capacity == 0 ? 512 : capacity;
                 while (wanted < count + more)
                     wanted *= 2;
-                void* grown =
-                    capacity == 0
-                        ? mmap(nullptr, wanted * sizeof(void*), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                        : mremap(slots, capacity * sizeof(void*), wanted * sizeof(void*), MREMAP_MAYMOVE);
+                void* grown = capacity == 0
+                                  ? mmap(nullptr, wanted * sizeof(void*), PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                  : mremap(slots, capacity * sizeof(void*), wanted * sizeof(void*), MREMAP_MAYMOVE);
                 if (grown == MAP_FAILED)
                     return false;
                 slots = static_cast<void**>(grown);
@@ -328,7 +337,8 @@ namespace Platform
             const int length = std::snprintf(text, sizeof text, "SmallBlockHeap: %s%p\n", what, block);
             if (length > 0)
             {
-                const ssize_t written = ::write(STDERR_FILENO, text, std::min(static_cast<size_t>(length), sizeof text - 1));
+                const ssize_t written =
+                    ::write(STDERR_FILENO, text, std::min(static_cast<size_t>(length), sizeof text - 1));
                 (void)written;
             }
             std::abort();
@@ -787,9 +797,9 @@ namespace Platform
         if (state->base.load(std::memory_order_acquire) != 0)
         {
             statistics.reservedBytes = state->mappingBytes;
-            statistics.chunkBytes =
-                std::min(state->nextChunk.load(std::memory_order_relaxed), state->size.load(std::memory_order_relaxed)) -
-                state->tableBytes;
+            statistics.chunkBytes = std::min(state->nextChunk.load(std::memory_order_relaxed),
+                                             state->size.load(std::memory_order_relaxed)) -
+                                    state->tableBytes;
         }
         return statistics;
     }

@@ -93,7 +93,8 @@ namespace D3D9
         }
 
         // Whole surfaces, unfiltered; the result does not matter to anyone.
-        void copySurfaceInto(IDirect3DDevice9& device, IDirect3DSurface9* source, const std::weak_ptr<Engine::Texture2D>& texture)
+        void copySurfaceInto(IDirect3DDevice9& device, IDirect3DSurface9* source,
+                             const std::weak_ptr<Engine::Texture2D>& texture)
         {
             IDirect3DSurface9* level = topLevelOf(texture);
             if (!level)
@@ -213,8 +214,7 @@ namespace D3D9
         presentParameters.hDeviceWindow = window;
 
         const HRESULT result = direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                                      behaviour | D3DCREATE_MULTITHREADED, &presentParameters,
-                                                      &device);
+                                                      behaviour | D3DCREATE_MULTITHREADED, &presentParameters, &device);
         if (FAILED(result) || !device)
         {
             device = nullptr;
@@ -336,8 +336,7 @@ namespace D3D9
     {
         if (!engine)
             return true;
-        return engine->GetDisplay()->CanUseResolution(
-            cml::vector2i(static_cast<int>(width), static_cast<int>(height)));
+        return engine->GetDisplay()->CanUseResolution(cml::vector2i(static_cast<int>(width), static_cast<int>(height)));
     }
 
     bool D3D9Renderer::IsVertexTextureFormatSupported(const Engine::DisplayFormat::Enumeration& format)
@@ -442,7 +441,8 @@ namespace D3D9
         const Engine::DisplayFormat::Enumeration depthFormat =
             presentParameters.EnableAutoDepthStencil ? ToDisplayFormat(presentParameters.AutoDepthStencilFormat)
                                                      : Engine::DisplayFormat::UNKNOWN;
-        const cml::vector2i size(static_cast<int>(presentParameters.BackBufferWidth), static_cast<int>(presentParameters.BackBufferHeight));
+        const cml::vector2i size(static_cast<int>(presentParameters.BackBufferWidth),
+                                 static_cast<int>(presentParameters.BackBufferHeight));
         if (!orgBackBufferTarget->Create(true, ToDisplayFormat(presentParameters.BackBufferFormat), size, depthFormat))
             return;
 

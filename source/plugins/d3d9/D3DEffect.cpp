@@ -36,7 +36,8 @@ namespace D3D9
         };
         thread_local Preprocessed t_preprocessed;
 
-        bool SameMacros(const std::vector<std::pair<std::string, std::string>>& macros, const std::vector<std::string>& known)
+        bool SameMacros(const std::vector<std::pair<std::string, std::string>>& macros,
+                        const std::vector<std::string>& known)
         {
             if (known.size() != 2 * macros.size())
                 return false;
@@ -49,7 +50,8 @@ namespace D3D9
         // The engine's preprocessor behind the effect compiler, on the compiler's 8-bit text. The
         // effect has just preprocessed that very text with those macros: that result is taken as
         // it is, rather than reading the includes and scanning everything a second time.
-        std::string PreprocessForCompiler(const std::string& text, const std::vector<std::pair<std::string, std::string>>& macros,
+        std::string PreprocessForCompiler(const std::string& text,
+                                          const std::vector<std::pair<std::string, std::string>>& macros,
                                           const Platform::EffectIncludeOpener& open)
         {
             const Preprocessed& known = t_preprocessed;
@@ -58,17 +60,16 @@ namespace D3D9
             Engine::ShaderPreprocessor::Macros wide;
             for (const auto& [name, value] : macros)
                 wide.emplace_back(Engine::ToWide(name, 0), Engine::ToWide(value, 0));
-            const auto opener = [&](const std::wstring& name, std::wstring& out)
-            {
+            const auto opener = [&](const std::wstring& name, std::wstring& out) {
                 std::string bytes;
                 if (!open(Narrow(name), bytes))
                     return false;
                 out = Engine::ToWide(bytes, 0);
                 return true;
             };
-            const auto note = [](const std::wstring& line)
-            {
-                D3DEffect::Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"D3D9::D3DEffect::compileEffect ", line);
+            const auto note = [](const std::wstring& line) {
+                D3DEffect::Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
+                                       L"D3D9::D3DEffect::compileEffect ", line);
             };
             return Narrow(Engine::ShaderPreprocessor::Run(Engine::ToWide(text, 0), wide, opener, note));
         }
@@ -135,7 +136,8 @@ namespace D3D9
     std::wstring D3DEffect::CacheFileName(const std::wstring& keyText) const
     {
         const Engine::DisplayBaseParams* params = renderer ? renderer->GetDisplayParams() : nullptr;
-        return (params ? params->effectCacheFolder : std::wstring(L"FXCache\\")) + Engine::TigerHash(keyText) + L".fx9c";
+        return (params ? params->effectCacheFolder : std::wstring(L"FXCache\\")) + Engine::TigerHash(keyText) +
+               L".fx9c";
     }
 
     bool D3DEffect::cacheAllowed(bool load) const
@@ -154,8 +156,8 @@ namespace D3D9
             const std::string bytes = Narrow(text);
             created = createEffect(bytes.data(), bytes.size());
             if (created)
-                Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"D3D9::D3DEffect::CreateFromString ", GetName(),
-                            L" (cached) is OK");
+                Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"D3D9::D3DEffect::CreateFromString ",
+                            GetName(), L" (cached) is OK");
             return created;
         }
         return createFromSource(text, Preprocess(text), L"", L"D3D9::D3DEffect::CreateFromString");
@@ -177,14 +179,14 @@ namespace D3D9
             found = Engine::EffectManager::LoadEffectFile(file, fileName);
         else
         {
-            Log().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L0, L"D3D9::D3DEffect::CreateFromNode No File to load ",
-                        GetName());
+            Log().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L0,
+                        L"D3D9::D3DEffect::CreateFromNode No File to load ", GetName());
             return true;
         }
         if (!found)
         {
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DEffect::CreateFromNode Loading failed! ",
-                        fileName, Engine::XML::Location(node));
+            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                        L"D3D9::D3DEffect::CreateFromNode Loading failed! ", fileName, Engine::XML::Location(node));
             return false;
         }
         bool precompiled = false;
@@ -195,15 +197,15 @@ namespace D3D9
             if (file.GetFileBuffer(buffer) && buffer)
                 created = createEffect(buffer->GetData(), buffer->GetSize());
             if (created)
-                Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"D3D9::D3DEffect::CreateFromNode ", GetName(),
-                            L" (cached) is OK");
+                Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"D3D9::D3DEffect::CreateFromNode ",
+                            GetName(), L" (cached) is OK");
             return created;
         }
         std::wstring text;
         if (!file.ReadText(text))
         {
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DEffect::CreateFromNode GetFileData() failed! ",
-                        fileName);
+            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                        L"D3D9::D3DEffect::CreateFromNode GetFileData() failed! ", fileName);
             return false;
         }
         // The key covers the text with its includes spliced in, so that a changed include does
@@ -211,8 +213,8 @@ namespace D3D9
         return createFromSource(text, Preprocess(text), fileName, L"D3D9::D3DEffect::CreateFromNode");
     }
 
-    bool D3DEffect::createFromSource(const std::wstring& source, const std::wstring& key, const std::wstring& sourceName,
-                                     const wchar_t* where)
+    bool D3DEffect::createFromSource(const std::wstring& source, const std::wstring& key,
+                                     const std::wstring& sourceName, const wchar_t* where)
     {
         const std::wstring cacheName = CacheFileName(key + buildMacros());
         Engine::File cached;
@@ -229,7 +231,8 @@ namespace D3D9
                 createEffect(buffer->GetData(), buffer->GetSize()))
             {
                 created = true;
-                Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, where, L" ", GetName(), L" (cached) is OK");
+                Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, where, L" ", GetName(),
+                            L" (cached) is OK");
                 return true;
             }
             Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, where, L" ", GetName(),
@@ -247,11 +250,12 @@ namespace D3D9
         return created;
     }
 
-    void D3DEffect::writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled, std::shared_ptr<Engine::IFileSystem> target,
-                               const wchar_t* where) const
+    void D3DEffect::writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled,
+                               std::shared_ptr<Engine::IFileSystem> target, const wchar_t* where) const
     {
         Engine::File out;
-        out.SetBuffer(Engine::FileBuffer(static_cast<const uint8_t*>(compiled.GetBufferPointer()), compiled.GetBufferSize()));
+        out.SetBuffer(
+            Engine::FileBuffer(static_cast<const uint8_t*>(compiled.GetBufferPointer()), compiled.GetBufferSize()));
         // Over the stale file where there was one, else into the first writable file system. The
         // cache only saves time: an effect whose file can not be written is used as compiled.
         std::wstring why;
@@ -264,12 +268,12 @@ namespace D3D9
         {
             why = L": " + failure.message;
         }
-        Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, where, L" ", GetName(), L" cache file ", cacheName,
-                    L" not written, the effect goes on as compiled", why);
+        Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, where, L" ", GetName(), L" cache file ",
+                    cacheName, L" not written, the effect goes on as compiled", why);
     }
 
-    bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& preprocessed, const std::wstring& sourceName,
-                                  ID3DXBuffer** output)
+    bool D3DEffect::compileEffect(const std::wstring& text, const std::wstring& preprocessed,
+                                  const std::wstring& sourceName, ID3DXBuffer** output)
     {
         static const bool installed = (Platform::SetEffectPreprocessor(PreprocessForCompiler), true);
         (void)installed;
@@ -285,7 +289,8 @@ namespace D3D9
         if (D3DXCreateEffectCompiler(bytes.c_str(), static_cast<UINT>(bytes.size()), macroArray.data(), &include,
                                      D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, &compiler, &errors) != D3D_OK)
         {
-            fail(L"D3D9::D3DEffect::compileEffect ", sourceName + L"\nD3DXCreateEffectCompiler() failed!\n" + BufferText(errors));
+            fail(L"D3D9::D3DEffect::compileEffect ",
+                 sourceName + L"\nD3DXCreateEffectCompiler() failed!\n" + BufferText(errors));
             if (errors)
                 errors->Release();
             return false;
@@ -310,9 +315,10 @@ namespace D3D9
     {
         IDirect3DDevice9* device = renderer ? renderer->GetDevice() : nullptr;
         ID3DXBuffer* errors = nullptr;
-        const HRESULT result = device ? D3DXCreateEffect(device, data, static_cast<UINT>(size), nullptr, nullptr,
-                                                         D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, nullptr, &deviceEffect, &errors)
-                                      : D3DERR_INVALIDCALL;
+        const HRESULT result =
+            device ? D3DXCreateEffect(device, data, static_cast<UINT>(size), nullptr, nullptr,
+                                      D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, nullptr, &deviceEffect, &errors)
+                   : D3DERR_INVALIDCALL;
         const std::wstring messages = BufferText(errors);
         if (errors)
             errors->Release();
@@ -416,8 +422,7 @@ namespace D3D9
         return 0;
     }
 
-    D3DEffectManager::D3DEffectManager(D3D9Renderer* renderer)
-        : EffectManager(renderer), d3dRenderer(renderer)
+    D3DEffectManager::D3DEffectManager(D3D9Renderer* renderer) : EffectManager(renderer), d3dRenderer(renderer)
     {
         AddDefaultMacro(defaultMacros, L"D3D9", L"1");
     }

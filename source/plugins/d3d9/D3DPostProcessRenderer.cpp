@@ -74,7 +74,8 @@ namespace D3D9
         manager->Load(std::wstring(L"postprocess_dx9.eff"));
         // Sizes nobody has set yet are the back buffer's, never 0 (whose reciprocals are infinite).
         const D3DPRESENT_PARAMETERS& present = renderer->GetPresentParameters();
-        const cml::vector2i backBuffer(static_cast<int>(present.BackBufferWidth), static_cast<int>(present.BackBufferHeight));
+        const cml::vector2i backBuffer(static_cast<int>(present.BackBufferWidth),
+                                       static_cast<int>(present.BackBufferHeight));
         if (screenSize[0] == 0 || screenSize[1] == 0)
             screenSize = backBuffer;
         if (lastScreenSize[0] == 0 || lastScreenSize[1] == 0)

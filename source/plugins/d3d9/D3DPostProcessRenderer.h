@@ -22,7 +22,8 @@ namespace D3D9
 
     // Screen-space passes through the sub-effects of "POSTEFFECTS" in "postprocess_dx9.eff":
     // each quad is two triangles appended to a ring of 384 vertices in a dynamic vertex buffer.
-    class D3DPostProcessRenderer : public Engine::IPostProcessRenderer, public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    class D3DPostProcessRenderer : public Engine::IPostProcessRenderer,
+                                   public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         static constexpr UINT kVertexSize = 24;
@@ -59,7 +60,8 @@ namespace D3D9
         bool SetMatrix3x3(const std::wstring& name, const cml::matrix33f& value) override;
         bool SetFloat(const std::wstring& name, const float& value) override;
         bool SetInt(const std::wstring& name, const int32_t& value) override;
-        bool SetTexture(const std::wstring& name, std::shared_ptr<Engine::BaseTexture> texture, const bool& applyNow) override;
+        bool SetTexture(const std::wstring& name, std::shared_ptr<Engine::BaseTexture> texture,
+                        const bool& applyNow) override;
 
         int32_t OnLostDevice();
         int32_t OnResetDevice();

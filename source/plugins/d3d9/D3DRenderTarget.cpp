@@ -36,7 +36,9 @@ namespace D3D9
 
     // ---- D3DRenderTargetManagerState ----
 
-    D3DRenderTargetManagerState::D3DRenderTargetManagerState() : RenderTargetManagerState(kSlotCount) {}
+    D3DRenderTargetManagerState::D3DRenderTargetManagerState() : RenderTargetManagerState(kSlotCount)
+    {
+    }
 
     D3DRenderTargetManagerState::D3DRenderTargetManagerState(const D3DRenderTargetManagerState& other)
         : RenderTargetManagerState(other), capturedSurfaces(other.capturedSurfaces),
@@ -153,8 +155,8 @@ namespace D3D9
         const auto theirs = other.GetTexture().lock();
         if (!mine || !theirs)
             return false;
-        return mine->GetInfo2D().format == theirs->GetInfo2D().format && mine->GetImageWidth() == theirs->GetImageWidth() &&
-               mine->GetImageHeight() == theirs->GetImageHeight();
+        return mine->GetInfo2D().format == theirs->GetInfo2D().format &&
+               mine->GetImageWidth() == theirs->GetImageWidth() && mine->GetImageHeight() == theirs->GetImageHeight();
     }
 
     bool D3DRenderTarget::CopyFrom(const Engine::RenderTarget& other)
@@ -164,7 +166,8 @@ namespace D3D9
         IDirect3DDevice9* device = d3dRenderer->GetDevice();
         IDirect3DSurface9* from = topLevelOf(other);
         IDirect3DSurface9* to = topLevelOf(*this);
-        const bool copied = device && from && to && SUCCEEDED(device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE));
+        const bool copied =
+            device && from && to && SUCCEEDED(device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE));
         releaseCom(from);
         releaseCom(to);
         return copied;
@@ -173,7 +176,8 @@ namespace D3D9
     bool D3DRenderTarget::Exchange(Engine::RenderTarget& other)
     {
         auto* theirs = dynamic_cast<D3DRenderTarget*>(&other);
-        if (!theirs || theirs == this || !IsCompatible(other) || IsBound() || other.IsBound() || suspendable != other.IsSuspendable())
+        if (!theirs || theirs == this || !IsCompatible(other) || IsBound() || other.IsBound() ||
+            suspendable != other.IsSuspendable())
             return false;
         std::swap(texture, theirs->texture);
         std::swap(surface, theirs->surface);
@@ -199,11 +203,13 @@ namespace D3D9
         description.width = size[0];
         description.height = size[1];
         description.requestedFormat = format;
-        description.bindFlags = Engine::BindFlags::RENDER_TARGET | (shaderReadable ? static_cast<uint32_t>(Engine::BindFlags::SHADER_RESOURCE) : 0u);
+        description.bindFlags = Engine::BindFlags::RENDER_TARGET |
+                                (shaderReadable ? static_cast<uint32_t>(Engine::BindFlags::SHADER_RESOURCE) : 0u);
         return createFrom(description, false, canSuspend);
     }
 
-    bool D3DRenderTarget::Create(const Engine::DisplayFormat::Enumeration& format, const cml::vector2i& size, const bool& canSuspend)
+    bool D3DRenderTarget::Create(const Engine::DisplayFormat::Enumeration& format, const cml::vector2i& size,
+                                 const bool& canSuspend)
     {
         if (IsBound() && format != Engine::DisplayFormat::UNKNOWN)
             return false;
@@ -250,8 +256,12 @@ namespace D3D9
             format = display->depthStencilFormat;
         description.usage = Engine::TextureUsage::GPU_READ_WRITE;
         description.cpuAccess = Engine::CpuAccess::CPU_READ;
-        viewport = D3DVIEWPORT9{0, 0, static_cast<DWORD>(std::max(description.width, 0)),
-                                static_cast<DWORD>(std::max(description.height, 0)), 0.0f, 1.0f};
+        viewport = D3DVIEWPORT9{0,
+                                0,
+                                static_cast<DWORD>(std::max(description.width, 0)),
+                                static_cast<DWORD>(std::max(description.height, 0)),
+                                0.0f,
+                                1.0f};
         // A depth-stencil target of no format has no surface.
         if (asDepthStencil && format == Engine::DisplayFormat::UNKNOWN)
             return false;
@@ -281,7 +291,8 @@ namespace D3D9
         depthStencil = asDepthStencil;
         created = true;
         suspendable = false;
-        viewport = D3DVIEWPORT9{0, 0, static_cast<DWORD>(shown->GetImageWidth()), static_cast<DWORD>(shown->GetImageHeight()), 0.0f, 1.0f};
+        viewport = D3DVIEWPORT9{
+            0, 0, static_cast<DWORD>(shown->GetImageWidth()), static_cast<DWORD>(shown->GetImageHeight()), 0.0f, 1.0f};
         return true;
     }
 
@@ -347,7 +358,8 @@ namespace D3D9
 
     // ---- D3DRenderTargetManager ----
 
-    D3DRenderTargetManager::D3DRenderTargetManager(D3D9Renderer* renderer) : RenderTargetManager(renderer), d3dRenderer(renderer)
+    D3DRenderTargetManager::D3DRenderTargetManager(D3D9Renderer* renderer)
+        : RenderTargetManager(renderer), d3dRenderer(renderer)
     {
         state = std::make_shared<D3DRenderTargetManagerState>();
         if (!renderer)

@@ -73,9 +73,10 @@ namespace D3D9
         bool Exchange(Engine::RenderTarget& other) override;
 
         bool Create(const Engine::Texture2DInfo& info, bool suspendable) override;
-        bool Create(const bool& shaderReadable, const Engine::DisplayFormat::Enumeration& format, const cml::vector2i& size,
+        bool Create(const bool& shaderReadable, const Engine::DisplayFormat::Enumeration& format,
+                    const cml::vector2i& size, const bool& suspendable) override;
+        bool Create(const Engine::DisplayFormat::Enumeration& format, const cml::vector2i& size,
                     const bool& suspendable) override;
-        bool Create(const Engine::DisplayFormat::Enumeration& format, const cml::vector2i& size, const bool& suspendable) override;
         bool CreateDepthStencil(const Engine::Texture2DInfo& info, bool suspendable) override;
         // Wraps an existing texture without a surface of its own: binding it leaves its slot
         // empty (the device keeps what it has in slot 0).
@@ -106,7 +107,8 @@ namespace D3D9
 
     // Turns the binding state into device calls and keeps targets by name. With nothing bound
     // the device gets back the targets and viewport it had when the first target was bound.
-    class D3DRenderTargetManager : public Engine::RenderTargetManager, public Engine::BaseManagerSharedPtr<Engine::RenderTarget>
+    class D3DRenderTargetManager : public Engine::RenderTargetManager,
+                                   public Engine::BaseManagerSharedPtr<Engine::RenderTarget>
     {
     public:
         explicit D3DRenderTargetManager(D3D9Renderer* renderer);

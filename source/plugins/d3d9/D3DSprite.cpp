@@ -40,7 +40,10 @@ namespace D3D9
         const std::wstring kSlotNames[kMaxTextures] = {L"g_Textur0", L"g_Textur1", L"g_Textur2", L"g_Textur3",
                                                        L"g_Textur4", L"g_Textur5", L"g_Textur6", L"g_Textur7"};
 
-        float Inverse(int32_t size) { return size > 0 ? 1.0f / static_cast<float>(size) : 0.0f; }
+        float Inverse(int32_t size)
+        {
+            return size > 0 ? 1.0f / static_cast<float>(size) : 0.0f;
+        }
     }
 
     // A run of consecutive queued triangles drawn with one call per pass.
@@ -132,8 +135,9 @@ namespace D3D9
         }
         writePosition = 0;
         lockMode = D3DLOCK_NOOVERWRITE;
-        if (!vertexBuffer && device->CreateVertexBuffer(kRingVertices * kVertexSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                                        D3DPOOL_DEFAULT, &vertexBuffer, nullptr) != D3D_OK)
+        if (!vertexBuffer &&
+            device->CreateVertexBuffer(kRingVertices * kVertexSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                       D3DPOOL_DEFAULT, &vertexBuffer, nullptr) != D3D_OK)
             vertexBuffer = nullptr;
         ReadRenderTargetDesc();
         return 0;
@@ -286,10 +290,9 @@ namespace D3D9
         const float w = draw.source.right - draw.source.left;
         const float h = draw.source.bottom - draw.source.top;
         // Top-left, top-right, bottom-right, bottom-left.
-        const cml::vector2f corners[4] = {Engine::TransformPoint(m, cml::vector2f(0.0f, 0.0f)),
-                                          Engine::TransformPoint(m, cml::vector2f(w, 0.0f)),
-                                          Engine::TransformPoint(m, cml::vector2f(w, h)),
-                                          Engine::TransformPoint(m, cml::vector2f(0.0f, h))};
+        const cml::vector2f corners[4] = {
+            Engine::TransformPoint(m, cml::vector2f(0.0f, 0.0f)), Engine::TransformPoint(m, cml::vector2f(w, 0.0f)),
+            Engine::TransformPoint(m, cml::vector2f(w, h)), Engine::TransformPoint(m, cml::vector2f(0.0f, h))};
         if (effectiveParam.IsCullSprites() && culled(corners, 4, false))
         {
             marker(L"OUTSIDE_RENDERTARGET");
@@ -470,7 +473,8 @@ namespace D3D9
         if (std::shared_ptr<Engine::Effect> wanted = SelectSubEffect(effectiveParam.shader).lock())
             currentEffect = std::move(wanted);
         const std::shared_ptr<Engine::Effect> deforming = subEffects[Engine::SpriteShader::FFD_TEX_1to8].lock();
-        if (!currentEffect || currentEffect != deforming || deforming == subEffects[Engine::SpriteShader::NORMAL_TEX_1to8].lock())
+        if (!currentEffect || currentEffect != deforming ||
+            deforming == subEffects[Engine::SpriteShader::NORMAL_TEX_1to8].lock())
             return;
         const std::shared_ptr<Engine::SharedTexture>& matrix = Engine::FFD::GetSharedMatrixTexture();
         const std::shared_ptr<Engine::Texture2D> page = matrix ? matrix->GetTexture().lock() : nullptr;
@@ -478,7 +482,7 @@ namespace D3D9
             return;
         currentEffect->SetTexture(L"g_TexturMatrix", page);
         currentEffect->SetVector2(L"g_TexturMatrixSize", {static_cast<float>(page->GetTextureWidth()),
-                                                         static_cast<float>(page->GetTextureHeight())});
+                                                          static_cast<float>(page->GetTextureHeight())});
     }
 
     bool D3DSprite::Flush()
@@ -504,8 +508,9 @@ namespace D3D9
         device->SetVertexDeclaration(declaration);
 
         if (effectiveParam.IsSortTexture())
-            std::sort(queue.begin(), queue.end(),
-                      [](const QueuedTriangle& a, const QueuedTriangle& b) { return a.texture.get() > b.texture.get(); });
+            std::sort(queue.begin(), queue.end(), [](const QueuedTriangle& a, const QueuedTriangle& b) {
+                return a.texture.get() > b.texture.get();
+            });
 
         const D3DXHANDLE technique = effect->GetTechniqueByName("Render2D_DX9");
         effect->SetTechnique(technique);

@@ -70,8 +70,8 @@ namespace D3D9
 
         // Two triangles; false when culled. An empty texture draws the checkerboard.
         bool drawImpl(const Engine::SpriteDraw& draw) override;
-        bool drawTriangleImpl(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b, const Engine::SpriteVertex& c,
-                              std::shared_ptr<Engine::Texture2D> texture) override;
+        bool drawTriangleImpl(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b,
+                              const Engine::SpriteVertex& c, std::shared_ptr<Engine::Texture2D> texture) override;
         // Chooses the sub-effect of the effective shader kind.
         void applySpriteParamImpl() override;
         // Device objects and the sprite effect; true also without the effect. Once only.

@@ -90,7 +90,8 @@ namespace D3D9
         if (magnitude < std::ldexp(1.0f, -14))
             return static_cast<uint16_t>(sign | static_cast<uint16_t>(std::lrint(magnitude * std::ldexp(1.0f, 24))));
         int exponent = 0;
-        const float fraction = std::frexp(magnitude, &exponent); // magnitude = fraction * 2^exponent, fraction in [0.5, 1)
+        const float fraction =
+            std::frexp(magnitude, &exponent); // magnitude = fraction * 2^exponent, fraction in [0.5, 1)
         auto mantissa = static_cast<uint32_t>(std::lrint((fraction * 2.0f - 1.0f) * 1024.0f));
         auto biased = static_cast<uint32_t>(exponent - 1 + 15);
         if (mantissa == 1024)
@@ -153,15 +154,16 @@ namespace D3D9
             return true;
         }
         case D3DFMT_A16B16G16R16:
-            c = Engine::ColorRGBA(load(t, 2) / 65535.0f, load(t + 2, 2) / 65535.0f, load(t + 4, 2) / 65535.0f, load(t + 6, 2) / 65535.0f);
+            c = Engine::ColorRGBA(load(t, 2) / 65535.0f, load(t + 2, 2) / 65535.0f, load(t + 4, 2) / 65535.0f,
+                                  load(t + 6, 2) / 65535.0f);
             return true;
         case D3DFMT_A8L8:
             c = Engine::ColorRGBA(t[0] / 255.0f, t[0] / 255.0f, t[0] / 255.0f, t[1] / 255.0f);
             return true;
         case D3DFMT_V16U16:
             // Two signed 16-bit numbers, as they were written.
-            c = Engine::ColorRGBA(static_cast<int16_t>(load(t, 2)) / 65535.0f + 0.5f, static_cast<int16_t>(load(t + 2, 2)) / 65535.0f + 0.5f,
-                                  0.0f, 1.0f);
+            c = Engine::ColorRGBA(static_cast<int16_t>(load(t, 2)) / 65535.0f + 0.5f,
+                                  static_cast<int16_t>(load(t + 2, 2)) / 65535.0f + 0.5f, 0.0f, 1.0f);
             return true;
         case D3DFMT_L16:
         {
@@ -214,7 +216,8 @@ namespace D3D9
             return true;
         case D3DFMT_A4R4G4B4:
         case D3DFMT_X4R4G4B4:
-            store(t, 2, truncated(c.a, 15) << 12 | truncated(c.r, 15) << 8 | truncated(c.g, 15) << 4 | truncated(c.b, 15));
+            store(t, 2,
+                  truncated(c.a, 15) << 12 | truncated(c.r, 15) << 8 | truncated(c.g, 15) << 4 | truncated(c.b, 15));
             return true;
         case D3DFMT_A8:
             t[0] = static_cast<uint8_t>(truncated(c.a, 255));

@@ -52,9 +52,13 @@ namespace D3D9
         }
     }
 
-    D3DTexture2D::D3DTexture2D(D3D9Renderer* renderer) : Texture2D(renderer), d3dRenderer(renderer) {}
+    D3DTexture2D::D3DTexture2D(D3D9Renderer* renderer) : Texture2D(renderer), d3dRenderer(renderer)
+    {
+    }
 
-    D3DTexture2D::D3DTexture2D(const D3DTexture2D& other) : Texture2D(other), d3dRenderer(other.d3dRenderer) {}
+    D3DTexture2D::D3DTexture2D(const D3DTexture2D& other) : Texture2D(other), d3dRenderer(other.d3dRenderer)
+    {
+    }
 
     D3DTexture2D::~D3DTexture2D()
     {
@@ -110,8 +114,9 @@ namespace D3D9
         D3DFORMAT format = ToD3DFormat(info.format);
         if (format == D3DFMT_UNKNOWN)
             format = D3DFMT_A8R8G8B8;
-        const HRESULT result = D3DXCreateTexture(device, static_cast<UINT>(width), static_cast<UINT>(height),
-                                                 static_cast<UINT>(std::max(levels, 0)), GetUsage(), format, GetPool(), &mainTexture);
+        const HRESULT result =
+            D3DXCreateTexture(device, static_cast<UINT>(width), static_cast<UINT>(height),
+                              static_cast<UINT>(std::max(levels, 0)), GetUsage(), format, GetPool(), &mainTexture);
         if (SUCCEEDED(result) && info.format == Engine::DisplayFormat::UNKNOWN)
             info.format = ToDisplayFormat(mainTexture->GetFormat());
         return result;
@@ -134,7 +139,8 @@ namespace D3D9
                 continue;
             std::string levelName = name;
             levelName.append("|L").append(std::to_string(i)).push_back('|');
-            surface->SetPrivateData(WKPDID_D3DDebugObjectName, levelName.data(), static_cast<DWORD>(levelName.size()), 0);
+            surface->SetPrivateData(WKPDID_D3DDebugObjectName, levelName.data(), static_cast<DWORD>(levelName.size()),
+                                    0);
             surface->Release();
         }
     }
@@ -195,12 +201,14 @@ namespace D3D9
     {
         const int32_t width = pow2 ? textureWidth : imageWidth;
         const int32_t height = pow2 ? textureHeight : imageHeight;
-        const HRESULT result = createDeviceTexture(width, height, (info.resourceFlags & Engine::ResourceFlags::GENERATE_MIPS) ? 0 : 1);
+        const HRESULT result =
+            createDeviceTexture(width, height, (info.resourceFlags & Engine::ResourceFlags::GENERATE_MIPS) ? 0 : 1);
         if (FAILED(result))
         {
             releaseCom(mainTexture);
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::createPartFromTextureImpl",
-                        L" D3DXCreateTexture() failed! ", result, L" TEXPART: ", GetName());
+            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                        L"D3D9::D3DTexture2D::createPartFromTextureImpl", L" D3DXCreateTexture() failed! ", result,
+                        L" TEXPART: ", GetName());
             return false;
         }
         const Engine::RECTANGLE<int> inParent = imageRect;
@@ -223,14 +231,16 @@ namespace D3D9
         const uint8_t* rows = nullptr;
         size_t pitch = 0;
         int32_t bytes = 0;
-        if (isDefaultPool() || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) || !image.TexelRowsInPlace(rows, pitch, bytes))
+        if (isDefaultPool() || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) ||
+            !image.TexelRowsInPlace(rows, pitch, bytes))
             return false;
         IDirect3DSurface9* surface = nullptr;
         if (FAILED(mainTexture->GetSurfaceLevel(0, &surface)))
             return false;
         const RECT area{all.left, all.top, all.right, all.bottom};
-        const HRESULT result = D3DXLoadSurfaceFromMemory(surface, nullptr, &area, rows, bytes == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8,
-                                                         static_cast<UINT>(pitch), nullptr, nullptr, D3DX_FILTER_NONE, 0);
+        const HRESULT result =
+            D3DXLoadSurfaceFromMemory(surface, nullptr, &area, rows, bytes == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8,
+                                      static_cast<UINT>(pitch), nullptr, nullptr, D3DX_FILTER_NONE, 0);
         surface->Release();
         return SUCCEEDED(result);
     }
@@ -273,7 +283,8 @@ namespace D3D9
             {
                 uint8_t* row = bits + static_cast<size_t>(y) * pitch;
                 for (int32_t x = 0; x < all.GetWidth(); ++x, in += 4, row += bytes)
-                    WriteTexel(format, row, Engine::ColorRGBA(in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f, in[3] / 255.0f));
+                    WriteTexel(format, row,
+                               Engine::ColorRGBA(in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f, in[3] / 255.0f));
             }
         }
         // The decoder's copy goes before the upload, so the driver's storage for the texture can
@@ -293,8 +304,8 @@ namespace D3D9
         const HRESULT result = createDeviceTexture(textureWidth, textureHeight, info.mipLevels);
         if (FAILED(result))
         {
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, where, L" CreateTexture2D() failed! HR:", result, L" Texture: ",
-                        fileName, L" ", GetName());
+            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, where, L" CreateTexture2D() failed! HR:",
+                        result, L" Texture: ", fileName, L" ", GetName());
             return false;
         }
         afterCreation();
@@ -313,8 +324,9 @@ namespace D3D9
         const HRESULT result = createDeviceTexture(textureWidth, textureHeight, info.mipLevels);
         if (FAILED(result))
         {
-            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::createFromUserEingabeImpl",
-                        L" couldn't create Texture: ", GetName(), L"HR: ", result);
+            Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                        L"D3D9::D3DTexture2D::createFromUserEingabeImpl", L" couldn't create Texture: ", GetName(),
+                        L"HR: ", result);
             return false;
         }
         afterCreation();
@@ -338,13 +350,14 @@ namespace D3D9
             D3DSURFACE_DESC description{};
             mainTexture->GetLevelDesc(0, &description);
             releaseCom(stagingTexture);
-            if (SUCCEEDED(D3DXCreateTexture(device, description.Width, description.Height, mainTexture->GetLevelCount(), 0,
-                                            description.Format, D3DPOOL_SYSTEMMEM, &stagingTexture)) &&
+            if (SUCCEEDED(D3DXCreateTexture(device, description.Width, description.Height, mainTexture->GetLevelCount(),
+                                            0, description.Format, D3DPOOL_SYSTEMMEM, &stagingTexture)) &&
                 (info.bindFlags & Engine::BindFlags::RENDER_TARGET))
             {
                 IDirect3DSurface9* from = nullptr;
                 IDirect3DSurface9* to = nullptr;
-                const bool copied = SUCCEEDED(mainTexture->GetSurfaceLevel(0, &from)) && SUCCEEDED(stagingTexture->GetSurfaceLevel(0, &to)) &&
+                const bool copied = SUCCEEDED(mainTexture->GetSurfaceLevel(0, &from)) &&
+                                    SUCCEEDED(stagingTexture->GetSurfaceLevel(0, &to)) &&
                                     SUCCEEDED(device->GetRenderTargetData(from, to));
                 releaseCom(from);
                 releaseCom(to);
@@ -391,20 +404,24 @@ namespace D3D9
         if (!readBackRefused)
         {
             readBackRefused = true;
-            Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::lockImpl", L" the device refused to read back ",
-                        GetName(), L" ", fileName, L": its texels read as transparent");
+            Log().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"D3D9::D3DTexture2D::lockImpl",
+                        L" the device refused to read back ", GetName(), L" ", fileName,
+                        L": its texels read as transparent");
         }
         const HRESULT retried = target->LockRect(level, &lockedBits, &area, flags | D3DLOCK_DISCARD);
         if (FAILED(retried))
             return retried;
-        const size_t rowBytes = static_cast<size_t>(area.right - area.left) * Platform::BytesPerTexel(target->GetFormat());
+        const size_t rowBytes =
+            static_cast<size_t>(area.right - area.left) * Platform::BytesPerTexel(target->GetFormat());
         for (LONG y = area.top; y < area.bottom; ++y)
-            std::memset(static_cast<uint8_t*>(lockedBits.pBits) + static_cast<size_t>(y - area.top) * static_cast<size_t>(lockedBits.Pitch), 0,
-                        rowBytes);
+            std::memset(static_cast<uint8_t*>(lockedBits.pBits) +
+                            static_cast<size_t>(y - area.top) * static_cast<size_t>(lockedBits.Pitch),
+                        0, rowBytes);
         return retried;
     }
 
-    bool D3DTexture2D::withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags, const std::function<bool()>& access)
+    bool D3DTexture2D::withSingleTexel(const int32_t& x, const int32_t& y, DWORD flags,
+                                       const std::function<bool()>& access)
     {
         if (!mainTexture)
             return false;
@@ -434,7 +451,8 @@ namespace D3D9
         if (x < 0 || y < 0 || x >= lockedWidth || y >= lockedHeight || !lockedBits.pBits)
             return false;
         const D3DFORMAT format = deviceFormat();
-        const auto* texel = static_cast<const uint8_t*>(lockedBits.pBits) + static_cast<size_t>(y) * static_cast<size_t>(lockedBits.Pitch) +
+        const auto* texel = static_cast<const uint8_t*>(lockedBits.pBits) +
+                            static_cast<size_t>(y) * static_cast<size_t>(lockedBits.Pitch) +
                             static_cast<size_t>(x) * Platform::BytesPerTexel(format);
         return ReadTexel(format, texel, colour);
     }
@@ -445,7 +463,8 @@ namespace D3D9
         if (x < 0 || y < 0 || x >= lockedWidth || y >= lockedHeight || !lockedBits.pBits)
             return false;
         const D3DFORMAT format = deviceFormat();
-        auto* texel = static_cast<uint8_t*>(lockedBits.pBits) + static_cast<size_t>(y) * static_cast<size_t>(lockedBits.Pitch) +
+        auto* texel = static_cast<uint8_t*>(lockedBits.pBits) +
+                      static_cast<size_t>(y) * static_cast<size_t>(lockedBits.Pitch) +
                       static_cast<size_t>(x) * Platform::BytesPerTexel(format);
         return WriteTexel(format, texel, colour);
     }
@@ -523,7 +542,10 @@ namespace D3D9
         return true;
     }
 
-    D3DTextureManager::D3DTextureManager(D3D9Renderer* renderer) : RegistryTextureManager(renderer), d3dRenderer(renderer) {}
+    D3DTextureManager::D3DTextureManager(D3D9Renderer* renderer)
+        : RegistryTextureManager(renderer), d3dRenderer(renderer)
+    {
+    }
 
     std::shared_ptr<Engine::Texture2D> D3DTextureManager::newTexture2DImpl()
     {

@@ -31,13 +31,20 @@ namespace D3D9
         };
 
         constexpr std::pair<D3DFORMAT, DisplayFormat::Enumeration> kDisplayFormats[] = {
-            {D3DFMT_A32B32G32R32F, DisplayFormat::ARGB32_D}, {D3DFMT_A8R8G8B8, DisplayFormat::ARGB8_U},
-            {D3DFMT_X8R8G8B8, DisplayFormat::XRGB8_U},       {D3DFMT_R5G6B5, DisplayFormat::R5G6B5_U},
-            {D3DFMT_X1R5G5B5, DisplayFormat::X1RGB5_U},      {D3DFMT_R16F, DisplayFormat::R16_F},
-            {D3DFMT_R32F, DisplayFormat::R32_D},             {D3DFMT_G16R16F, DisplayFormat::RG16_F},
-            {D3DFMT_D24S8, DisplayFormat::D24S8_U},          {D3DFMT_A4R4G4B4, DisplayFormat::ARGB4_U},
-            {D3DFMT_A8R3G3B2, DisplayFormat::A8RG3B2_U},     {D3DFMT_A8L8, DisplayFormat::AL8_U},
-            {D3DFMT_A8, DisplayFormat::A8_U},                {D3DFMT_UNKNOWN, DisplayFormat::UNKNOWN},
+            {D3DFMT_A32B32G32R32F, DisplayFormat::ARGB32_D},
+            {D3DFMT_A8R8G8B8, DisplayFormat::ARGB8_U},
+            {D3DFMT_X8R8G8B8, DisplayFormat::XRGB8_U},
+            {D3DFMT_R5G6B5, DisplayFormat::R5G6B5_U},
+            {D3DFMT_X1R5G5B5, DisplayFormat::X1RGB5_U},
+            {D3DFMT_R16F, DisplayFormat::R16_F},
+            {D3DFMT_R32F, DisplayFormat::R32_D},
+            {D3DFMT_G16R16F, DisplayFormat::RG16_F},
+            {D3DFMT_D24S8, DisplayFormat::D24S8_U},
+            {D3DFMT_A4R4G4B4, DisplayFormat::ARGB4_U},
+            {D3DFMT_A8R3G3B2, DisplayFormat::A8RG3B2_U},
+            {D3DFMT_A8L8, DisplayFormat::AL8_U},
+            {D3DFMT_A8, DisplayFormat::A8_U},
+            {D3DFMT_UNKNOWN, DisplayFormat::UNKNOWN},
         };
 
         const DisplayFormat::Enumeration* findDisplayFormat(D3DFORMAT format)

@@ -22,7 +22,10 @@ namespace GOBFS
             return Log::IsWanted(level, verbosity, Engine::IFileSystem::GetLogCategory());
         }
 
-        Log& line(Log&& record) { return record.Begin(Engine::IFileSystem::GetLogOutput()); }
+        Log& line(Log&& record)
+        {
+            return record.Begin(Engine::IFileSystem::GetLogOutput());
+        }
 
         Engine::FileSystemParams prototypeParams()
         {
@@ -112,8 +115,8 @@ namespace GOBFS
         }
         if (result == DirectoryResult::Damaged && wants(LogLevel::ERR, LogThreshold::L1))
             line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                << "GOBFS::GOB2FileSystem::GOB2FileSystem" << " " << archivePath << " damaged: " << why
-                << ", no entries mounted!";
+                << "GOBFS::GOB2FileSystem::GOB2FileSystem"
+                << " " << archivePath << " damaged: " << why << ", no entries mounted!";
         return result == DirectoryResult::Read;
     }
 
@@ -193,7 +196,10 @@ namespace GOBFS
         return out.size() > before;
     }
 
-    bool GOB2FileSystem::Exists(const std::wstring& path) { return findFirst(path) >= 0; }
+    bool GOB2FileSystem::Exists(const std::wstring& path)
+    {
+        return findFirst(path) >= 0;
+    }
 
     void GOB2FileSystem::bindEntry(Engine::FilePtr& out, const GOBEntry& entry, const std::wstring& path)
     {
@@ -219,8 +225,8 @@ namespace GOBFS
         if (index < 0)
         {
             if (wants(LogLevel::ERR, LogThreshold::L4))
-                line(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
-                    << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " not found!";
+                line(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory())) << "GOBFS::GOB2FileSystem::GetFile"
+                                                                             << " " << requested << " not found!";
             return false;
         }
         const GOBEntry& entry = entries[size_t(index)];
@@ -234,12 +240,13 @@ namespace GOBFS
             out.Reset();
             if (!tooLarge && wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                    << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " does not inflate!";
+                    << "GOBFS::GOB2FileSystem::GetFile"
+                    << " " << requested << " does not inflate!";
             return false;
         }
         if (wants(LogLevel::DBG, LogThreshold::L4))
-            line(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory()))
-                << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " succeded!";
+            line(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory())) << "GOBFS::GOB2FileSystem::GetFile"
+                                                                         << " " << requested << " succeded!";
         return true;
     }
 
@@ -253,7 +260,8 @@ namespace GOBFS
         std::vector<std::shared_ptr<Engine::IFileSystem>> created;
         for (const Engine::FileEntry& archive : Engine::FileSystems::FindFiles(params.folderFile, 0))
         {
-            const Engine::FileSystemParams one(Engine::FileSystemType::GOB, params.priority, archive.path, params.readOnly);
+            const Engine::FileSystemParams one(Engine::FileSystemType::GOB, params.priority, archive.path,
+                                               params.readOnly);
             created.push_back(std::make_shared<GOB2FileSystem>(one, archive));
         }
         return created;

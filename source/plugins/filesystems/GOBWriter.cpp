@@ -27,13 +27,17 @@ namespace GOBFS
         {
             uLongf length = compressBound(static_cast<uLong>(data.size()));
             out.resize(length);
-            if (compress2(out.data(), &length, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+            if (compress2(out.data(), &length, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) !=
+                Z_OK)
                 return false;
             out.resize(length);
             return true;
         }
 
-        bool fitsOffsets(const std::vector<uint8_t>& archive) { return archive.size() <= UINT32_MAX; }
+        bool fitsOffsets(const std::vector<uint8_t>& archive)
+        {
+            return archive.size() <= UINT32_MAX;
+        }
     }
 
     void GOBWriter::AddEntry(const std::string& name, const std::vector<uint8_t>& data, bool compress)

@@ -16,14 +16,18 @@ namespace WinFS
 {
     namespace
     {
-        bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+        bool isSeparator(wchar_t c)
+        {
+            return c == L'\\' || c == L'/';
+        }
 
         // Every name the operating system's search reports for pattern.
         std::vector<std::wstring> searchDisk(const std::wstring& pattern)
         {
             std::vector<std::wstring> names;
             WIN32_FIND_DATAW data;
-            HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+            HANDLE search =
+                FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
             if (search == INVALID_HANDLE_VALUE)
                 return names;
             do
@@ -46,7 +50,10 @@ namespace WinFS
             return Log::IsWanted(level, verbosity, Engine::IFileSystem::GetLogCategory());
         }
 
-        Log& line(Log&& record) { return record.Begin(Engine::IFileSystem::GetLogOutput()); }
+        Log& line(Log&& record)
+        {
+            return record.Begin(Engine::IFileSystem::GetLogOutput());
+        }
 
         // The position of the last "." and of the separator the path helpers split at.
         struct Marks
@@ -77,7 +84,10 @@ namespace WinFS
         }
     }
 
-    WinFileSystem::WinFileSystem() : WinFileSystem(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, L"", false)) {}
+    WinFileSystem::WinFileSystem()
+        : WinFileSystem(Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, L"", false))
+    {
+    }
 
     WinFileSystem::WinFileSystem(const Engine::FileSystemParams& params)
         : Engine::IFileSystem(params), root(FolderPart(NormalizePath(params.folderFile)))
@@ -213,7 +223,8 @@ namespace WinFS
         {
             if (wants(LogLevel::ERR, LogThreshold::L4))
                 line(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
-                    << "WinFS::WinFileSystem::GetFile" << " " << root << requested << " not found!";
+                    << "WinFS::WinFileSystem::GetFile"
+                    << " " << root << requested << " not found!";
             return false;
         }
         int64_t size = 0;
@@ -221,15 +232,15 @@ namespace WinFS
         if (!handle)
         {
             if (wants(LogLevel::ERR, LogThreshold::L1))
-                line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                    << "WinFS::WinFileSystem::GetFile" << " FOPEN_S " << full << " Failed!";
+                line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory())) << "WinFS::WinFileSystem::GetFile"
+                                                                             << " FOPEN_S " << full << " Failed!";
             return false;
         }
         // The stored path is relative to the root, so reading the file again finds it here.
         out.Set(names.front(), FolderPart(relative), 0, size, true, relative, GetSelf(), std::move(handle));
         if (wants(LogLevel::DBG, LogThreshold::L4))
-            line(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory()))
-                << "WinFS::WinFileSystem::GetFile" << " " << root << requested << " succeded!";
+            line(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory())) << "WinFS::WinFileSystem::GetFile"
+                                                                         << " " << root << requested << " succeded!";
         return true;
     }
 
@@ -247,19 +258,21 @@ namespace WinFS
             const std::wstring message = errorText(failure);
             if (wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                    << "WinFS::WinFileSystem::SetFile" << " FOPEN_S " << target << " Failed! " << message;
+                    << "WinFS::WinFileSystem::SetFile"
+                    << " FOPEN_S " << target << " Failed! " << message;
             throw Engine::error(L"FOPEN_S " + target + L" Failed! " + message);
         }
         errno = 0;
         const int writeFailure = writeAll(file, contents) ? 0 : (errno != 0 ? errno : EIO);
-        const bool replaced = writeFailure == 0 &&
-                              MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        const bool replaced = writeFailure == 0 && MoveFileExW(temporary.c_str(), target.c_str(),
+                                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (replaced)
             return true;
         DeleteFileW(temporary.c_str());
         if (wants(LogLevel::ERR, LogThreshold::L1))
             line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                << "WinFS::WinFileSystem::SetFile" << " " << target << " not saved! "
+                << "WinFS::WinFileSystem::SetFile"
+                << " " << target << " not saved! "
                 << (writeFailure != 0 ? errorText(writeFailure) : std::wstring(L"It could not replace the old file."));
         return false;
     }
@@ -280,7 +293,8 @@ namespace WinFS
             // A name without an extension stands for a folder: there is no file to write.
             if (wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                    << "WinFS::WinFileSystem::SetFile" << " " << root << relative << " names a folder!";
+                    << "WinFS::WinFileSystem::SetFile"
+                    << " " << root << relative << " names a folder!";
             return false;
         }
         const std::wstring target = root + relative;
@@ -297,7 +311,8 @@ namespace WinFS
             const std::wstring message = errorText(errno);
             if (wants(LogLevel::ERR, LogThreshold::L1))
                 line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
-                    << "WinFS::WinFileSystem::SetFile" << " FOPEN_S " << target << " Failed!" << message;
+                    << "WinFS::WinFileSystem::SetFile"
+                    << " FOPEN_S " << target << " Failed!" << message;
             throw Engine::error(L"FOPEN_S " + target + L" Failed! " + message);
         }
         file.Set(FileNamePart(target), FolderPart(relative), 0, size, false, relative, GetSelf(), std::move(handle));

@@ -46,8 +46,10 @@ namespace Font
         public:
             explicit BitmapPixels(const FT_Bitmap& bitmap) : bitmap(bitmap)
             {
-                const unsigned pitch = bitmap.pitch < 0 ? 0u - static_cast<unsigned>(bitmap.pitch) : static_cast<unsigned>(bitmap.pitch);
-                const unsigned rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (bitmap.width + 7) / 8 : bitmap.width;
+                const unsigned pitch =
+                    bitmap.pitch < 0 ? 0u - static_cast<unsigned>(bitmap.pitch) : static_cast<unsigned>(bitmap.pitch);
+                const unsigned rowBytes =
+                    bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (bitmap.width + 7) / 8 : bitmap.width;
                 readable = bitmap.buffer && pitch >= rowBytes &&
                            (bitmap.pixel_mode == FT_PIXEL_MODE_MONO || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY);
                 step = pitch;
@@ -63,7 +65,8 @@ namespace Font
                 if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
                     return (bytes[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
                 const unsigned value = bytes[x];
-                return grays == 255 ? static_cast<uint8_t>(value) : static_cast<uint8_t>(std::min(255u, value * 255u / grays));
+                return grays == 255 ? static_cast<uint8_t>(value)
+                                    : static_cast<uint8_t>(std::min(255u, value * 255u / grays));
             }
 
         private:
@@ -93,8 +96,8 @@ namespace Font
             texture.SetTexels(rect, texels.data(), columns * 4, 0);
         }
 
-        bool insertInto(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
-                        uint32_t height)
+        bool insertInto(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region,
+                        uint32_t width, uint32_t height)
         {
             if (!texture || !texture->HasComponent<Packer>())
                 return false;
@@ -178,7 +181,8 @@ namespace Font
         if (Engine::Log::IsWanted(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"FONT"))
         {
             Engine::Log line(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"FONT");
-            line.Begin(nullptr) << L"Font::FreetypeFontFactory::Load " << key << L"=\"" << value << L"\" taken as " << taken << L"!";
+            line.Begin(nullptr) << L"Font::FreetypeFontFactory::Load " << key << L"=\"" << value << L"\" taken as "
+                                << taken << L"!";
         }
         value = taken;
     }
@@ -285,7 +289,8 @@ namespace Font
         connect();
     }
 
-    FTFont::FTFont(const std::wstring& name, FreetypeFontFactory* factory) : Engine::IFont(factory, name), ftFactory(factory)
+    FTFont::FTFont(const std::wstring& name, FreetypeFontFactory* factory)
+        : Engine::IFont(factory, name), ftFactory(factory)
     {
         connect();
     }
@@ -339,8 +344,9 @@ namespace Font
             if (faceData && Engine::Log::IsWanted(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT"))
             {
                 Engine::Log line(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT");
-                line.Begin(nullptr) << L"Font::FTFont::Create " << GetName() << L": font file " << resource->GetFileName()
-                                    << L" is no font FreeType can open (error " << error << L")!";
+                line.Begin(nullptr) << L"Font::FTFont::Create " << GetName() << L": font file "
+                                    << resource->GetFileName() << L" is no font FreeType can open (error " << error
+                                    << L")!";
             }
         }
         created = true;
@@ -416,9 +422,9 @@ namespace Font
         if (!Engine::Log::IsWanted(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT"))
             return;
         Engine::Log line(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"FONT");
-        line.Begin(nullptr) << L"Font::FTFont::createGlyph " << GetName() << L" (" << fontName << L", " << GetHeight(true)
-                            << L" px)" << what << static_cast<uint32_t>(character) << L" Error: " << code
-                            << L"; further glyphs failing at this size are not logged";
+        line.Begin(nullptr) << L"Font::FTFont::createGlyph " << GetName() << L" (" << fontName << L", "
+                            << GetHeight(true) << L" px)" << what << static_cast<uint32_t>(character) << L" Error: "
+                            << code << L"; further glyphs failing at this size are not logged";
     }
 
     void FTFont::ApplyCharSize()
@@ -496,7 +502,8 @@ namespace Font
         return entry;
     }
 
-    bool FTFont::createGlyph(Engine::IFontGlyphEntry& entry, uint32_t m, PointSet& inside, PointSet& outside, bool plain)
+    bool FTFont::createGlyph(Engine::IFontGlyphEntry& entry, uint32_t m, PointSet& inside, PointSet& outside,
+                             bool plain)
     {
         // A font whose file did not open has no glyphs: an entry without bitmap, not a failure to
         // try again.
@@ -530,7 +537,8 @@ namespace Font
         {
             FT_BBox box;
             FT_Outline_Get_CBox(&slot->outline, &box);
-            const FT_Pos limit = static_cast<FT_Pos>(std::max<uint32_t>(ftFactory->GetTextureSize(), 1u)) * static_cast<FT_Pos>(m) * 64;
+            const FT_Pos limit =
+                static_cast<FT_Pos>(std::max<uint32_t>(ftFactory->GetTextureSize(), 1u)) * static_cast<FT_Pos>(m) * 64;
             if (box.xMax - box.xMin > limit || box.yMax - box.yMin > limit)
             {
                 logGlyphError(L" Error glyph larger than the atlas: ", entry.character, 0);
@@ -569,8 +577,9 @@ namespace Font
             Engine::RECTANGLE<uint32_t> region;
             if (!AllocateGlyphRect(entry.texture, region, bitmap.width + 2, bitmap.rows + 2))
                 return false;
-            entry.textureRect = Engine::RECTANGLE<float>(static_cast<float>(region.left + 1), static_cast<float>(region.top + 1),
-                                                         static_cast<float>(region.right - 1), static_cast<float>(region.bottom - 1));
+            entry.textureRect =
+                Engine::RECTANGLE<float>(static_cast<float>(region.left + 1), static_cast<float>(region.top + 1),
+                                         static_cast<float>(region.right - 1), static_cast<float>(region.bottom - 1));
         }
         entry.width = bitmap.width;
         entry.height = bitmap.rows;
@@ -582,8 +591,9 @@ namespace Font
         const int32_t rows = static_cast<int32_t>(bitmap.rows);
         if (plain)
         {
-            const Engine::RECTANGLE<int> rect(static_cast<int>(entry.textureRect.left), static_cast<int>(entry.textureRect.top),
-                                              static_cast<int>(entry.textureRect.right), static_cast<int>(entry.textureRect.bottom));
+            const Engine::RECTANGLE<int> rect(
+                static_cast<int>(entry.textureRect.left), static_cast<int>(entry.textureRect.top),
+                static_cast<int>(entry.textureRect.right), static_cast<int>(entry.textureRect.bottom));
             if (entry.texture)
                 writeGlyph(*entry.texture, rect, pixels, glyphTexels);
             return true;
@@ -614,15 +624,17 @@ namespace Font
         return d < range ? 0.5f - d / (2.0f * range) : 0.0f;
     }
 
-    void FTFont::writeDistanceField(Engine::IFontGlyphEntry& entry, uint32_t m, const PointSet& inside, const PointSet& outside)
+    void FTFont::writeDistanceField(Engine::IFontGlyphEntry& entry, uint32_t m, const PointSet& inside,
+                                    const PointSet& outside)
     {
         const uint32_t d = ftFactory->GetDistanceFieldSize();
         const int32_t range = static_cast<int32_t>(d * m);
         Engine::RECTANGLE<uint32_t> region;
         if (!AllocateGlyphRect(entry.texture, region, entry.width + 2 * d + 2, entry.height + 2 * d + 2))
             return;
-        entry.textureRect = Engine::RECTANGLE<float>(static_cast<float>(region.left + 1), static_cast<float>(region.top + 1),
-                                                     static_cast<float>(region.right - 1), static_cast<float>(region.bottom - 1));
+        entry.textureRect =
+            Engine::RECTANGLE<float>(static_cast<float>(region.left + 1), static_cast<float>(region.top + 1),
+                                     static_cast<float>(region.right - 1), static_cast<float>(region.bottom - 1));
         entry.offsetX -= static_cast<float>(d);
         entry.offsetY -= static_cast<float>(d);
         const Engine::RECTANGLE<int> rect(static_cast<int>(region.left + 1), static_cast<int>(region.top + 1),
@@ -639,14 +651,15 @@ namespace Font
                 float sum = 0.0f;
                 for (int32_t sy = 0; sy < mi; ++sy)
                     for (int32_t sx = 0; sx < mi; ++sx)
-                        sum += DistanceSample(i * mi - range + sx, j * mi - range + sy, inside, outside, static_cast<float>(range));
+                        sum += DistanceSample(i * mi - range + sx, j * mi - range + sy, inside, outside,
+                                              static_cast<float>(range));
                 entry.texture->SetLockedTexel(Engine::ColorRGBA(1.0f, 1.0f, 1.0f, sum / samples), i, j);
             }
         entry.texture->Unlock(0);
     }
 
-    bool FTFont::AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
-                                   uint32_t height)
+    bool FTFont::AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region,
+                                   uint32_t width, uint32_t height)
     {
         // The packers are shared with every font on the same textures: one placement at a time.
         // The factory's list lock is recursive, so making a new texture under it is fine.

@@ -143,9 +143,10 @@ namespace Font
         // One line per font and size for all its glyph failures. What FreeType refuses does not
         // change by asking again: the glyph is given up at once.
         void logGlyphError(const wchar_t* what, uint16_t character, int code);
-        bool AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region, uint32_t width,
-                               uint32_t height);
-        void writeDistanceField(Engine::IFontGlyphEntry& entry, uint32_t m, const PointSet& inside, const PointSet& outside);
+        bool AllocateGlyphRect(std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region,
+                               uint32_t width, uint32_t height);
+        void writeDistanceField(Engine::IFontGlyphEntry& entry, uint32_t m, const PointSet& inside,
+                                const PointSet& outside);
         // One lookup-or-render under the lock; failed tells that it did not render. On the last
         // attempt a failed character is given up.
         std::shared_ptr<Engine::IFontGlyphEntry> lookup(uint16_t character, bool& failed, bool lastAttempt);

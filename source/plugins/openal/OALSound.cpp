@@ -86,8 +86,7 @@ namespace OpenAL
         }
         if (!alcMakeContextCurrent(context))
         {
-            oalLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, method,
-                           L" alcMakeContextCurrent Failed!");
+            oalLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, method, L" alcMakeContextCurrent Failed!");
             return false;
         }
         oalLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, method, L" OALSound Initialized!");

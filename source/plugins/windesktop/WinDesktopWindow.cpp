@@ -53,7 +53,9 @@ namespace WinDesktop
         }
     }
 
-    WinDesktopParams::WinDesktopParams() : IWindowParams(L"WinDesktopParams") {}
+    WinDesktopParams::WinDesktopParams() : IWindowParams(L"WinDesktopParams")
+    {
+    }
 
     void WinDesktopParams::Load(const Engine::XML::Node& node)
     {
@@ -69,8 +71,7 @@ namespace WinDesktop
 
     const Engine::UnitLog& WinDesktopWindow::log()
     {
-        static const Engine::UnitLog* const unitLog =
-            new Engine::UnitLog(L"DISPLAY", L"Logs\\WinDesktopWindow.log");
+        static const Engine::UnitLog* const unitLog = new Engine::UnitLog(L"DISPLAY", L"Logs\\WinDesktopWindow.log");
         return *unitLog;
     }
 

@@ -79,8 +79,7 @@ namespace WinDesktop
 
         // Every message the procedure receives, in the order received: window, number, wParam,
         // lParam.
-        SigSlot::signal4<const HWND&, const uint32_t&, const uint32_t&, const int32_t&,
-                         SigSlot::multi_threaded_local>
+        SigSlot::signal4<const HWND&, const uint32_t&, const uint32_t&, const int32_t&, SigSlot::multi_threaded_local>
             messageSignal;
 
     private:

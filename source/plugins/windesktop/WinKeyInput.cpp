@@ -36,7 +36,9 @@ namespace Input
         }
     }
 
-    WinKeyState::WinKeyState() : KeyState() {}
+    WinKeyState::WinKeyState() : KeyState()
+    {
+    }
 
     bool WinKeyState::IsDown(int32_t key) const
     {

@@ -103,7 +103,9 @@ namespace Input
         }
     }
 
-    WinMouseState::WinMouseState() : MouseState() {}
+    WinMouseState::WinMouseState() : MouseState()
+    {
+    }
 
     size_t WinMouseState::countDown() const
     {

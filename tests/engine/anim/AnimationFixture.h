@@ -59,10 +59,7 @@ protected:
         ASSERT_TRUE(Engine()->GetDisplay()->InstallRenderer(renderer));
     }
 
-    void TearDown() override
-    {
-        Engine()->GetDisplay()->UninstallRenderer(renderer);
-    }
+    void TearDown() override { Engine()->GetDisplay()->UninstallRenderer(renderer); }
 
     static Engine::MyEngine* Engine() { return Engine::MyEngine::GetInstance(); }
 

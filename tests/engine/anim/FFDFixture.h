@@ -56,7 +56,7 @@ protected:
         Engine::ColorRGBA colour;
         const auto part = grid.GetMatrixPart();
         EXPECT_TRUE(part->texture.lock()->GetTexel(colour, static_cast<int>(part->rect.left) + x,
-                                                    static_cast<int>(part->rect.top) + y));
+                                                   static_cast<int>(part->rect.top) + y));
         return colour;
     }
 
@@ -73,7 +73,7 @@ inline std::wstring GridXML(const std::wstring& points, const std::wstring& mode
         text += L" CONTROL_PTS=\"" + points + L"\"";
     if (!mode.empty())
         text += L" INTERPOL_MODE=\"" + mode + L"\"";
-    text += L"><INIT_QUAD L=\"" + std::to_wstring(l) + L"\" T=\"" + std::to_wstring(t) + L"\" R=\"" + std::to_wstring(r) +
-            L"\" B=\"" + std::to_wstring(b) + L"\"/></FFD>";
+    text += L"><INIT_QUAD L=\"" + std::to_wstring(l) + L"\" T=\"" + std::to_wstring(t) + L"\" R=\"" +
+            std::to_wstring(r) + L"\" B=\"" + std::to_wstring(b) + L"\"/></FFD>";
     return text;
 }

@@ -62,12 +62,13 @@ namespace MeshFixtures
     {
         if (std::abs(point[0] - x) <= 1e-3f && std::abs(point[1] - y) <= 1e-3f)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "(" << point[0] << ", " << point[1] << ") is not (" << x << ", " << y << ")";
+        return ::testing::AssertionFailure()
+               << "(" << point[0] << ", " << point[1] << ") is not (" << x << ", " << y << ")";
     }
 
     // The mesh's instance of that name, or null.
-    inline std::shared_ptr<Engine::AnimatedMesh2D::AnimationInstance> Instance(const Engine::AnimatedMesh2D::AnimatedMesh& mesh,
-                                                                             const std::wstring& name)
+    inline std::shared_ptr<Engine::AnimatedMesh2D::AnimationInstance> Instance(
+        const Engine::AnimatedMesh2D::AnimatedMesh& mesh, const std::wstring& name)
     {
         for (const auto& instance : mesh.GetInstances())
             if (instance->GetName() == name)

@@ -132,7 +132,9 @@ TEST_F(Console, KeysEditTheLineAtTheCursor)
         VirtualKeyCode::Enumeration key;
         bool control;
     };
-    const auto key = [](VirtualKeyCode::Enumeration code, bool control = false) { return Step{nullptr, code, control}; };
+    const auto key = [](VirtualKeyCode::Enumeration code, bool control = false) {
+        return Step{nullptr, code, control};
+    };
     const auto typed = [](const wchar_t* text) { return Step{text, VirtualKeyCode::VKC_NULLPTR, false}; };
     const struct
     {
@@ -142,25 +144,41 @@ TEST_F(Console, KeysEditTheLineAtTheCursor)
         int cursor;
     } cases[] = {
         {"backspace", {typed(L"abc def"), key(VirtualKeyCode::VKC_BACK)}, L"abc de", 6},
-        {"backspace at the start", {typed(L"ab"), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT),
-                                    key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_BACK)}, L"ab", 0},
-        {"ctrl+backspace takes the word and its blank", {typed(L"abc  def"), key(VirtualKeyCode::VKC_BACK, true)},
-         L"abc", 3},
-        {"delete", {typed(L"abc"), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT),
-                    key(VirtualKeyCode::VKC_DELETE)}, L"ac", 1},
+        {"backspace at the start",
+         {typed(L"ab"), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT),
+          key(VirtualKeyCode::VKC_BACK)},
+         L"ab",
+         0},
+        {"ctrl+backspace takes the word and its blank",
+         {typed(L"abc  def"), key(VirtualKeyCode::VKC_BACK, true)},
+         L"abc",
+         3},
+        {"delete",
+         {typed(L"abc"), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_DELETE)},
+         L"ac",
+         1},
         {"delete at the end", {typed(L"abc"), key(VirtualKeyCode::VKC_DELETE)}, L"abc", 3},
         {"ctrl+delete takes the word and its blank",
-         {typed(L"ab cd ef"), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT),
-          key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_DELETE, true)},
-         L"ab ef", 3},
+         {typed(L"ab cd ef"), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT),
+          key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT), key(VirtualKeyCode::VKC_LEFT),
+          key(VirtualKeyCode::VKC_DELETE, true)},
+         L"ab ef",
+         3},
         {"ctrl+left stops at blanks", {typed(L"abc def ghi"), key(VirtualKeyCode::VKC_LEFT, true)}, L"abc def ghi", 7},
-        {"ctrl+left twice", {typed(L"abc def ghi"), key(VirtualKeyCode::VKC_LEFT, true),
-                             key(VirtualKeyCode::VKC_LEFT, true)}, L"abc def ghi", 3},
-        {"ctrl+right to the next word", {typed(L"abc def"), key(VirtualKeyCode::VKC_LEFT, true),
-                                         key(VirtualKeyCode::VKC_LEFT, true), key(VirtualKeyCode::VKC_RIGHT, true)},
-         L"abc def", 4},
-        {"typing at the cursor", {typed(L"ac"), key(VirtualKeyCode::VKC_LEFT), typed(L"b"),
-                                  key(VirtualKeyCode::VKC_RIGHT), key(VirtualKeyCode::VKC_RIGHT)}, L"abc", 3},
+        {"ctrl+left twice",
+         {typed(L"abc def ghi"), key(VirtualKeyCode::VKC_LEFT, true), key(VirtualKeyCode::VKC_LEFT, true)},
+         L"abc def ghi",
+         3},
+        {"ctrl+right to the next word",
+         {typed(L"abc def"), key(VirtualKeyCode::VKC_LEFT, true), key(VirtualKeyCode::VKC_LEFT, true),
+          key(VirtualKeyCode::VKC_RIGHT, true)},
+         L"abc def",
+         4},
+        {"typing at the cursor",
+         {typed(L"ac"), key(VirtualKeyCode::VKC_LEFT), typed(L"b"), key(VirtualKeyCode::VKC_RIGHT),
+          key(VirtualKeyCode::VKC_RIGHT)},
+         L"abc",
+         3},
     };
     for (const auto& entry : cases)
     {

@@ -51,8 +51,9 @@ namespace
             for (int pixel = 0; pixel < 8; ++pixel)
             {
                 const uint8_t* rgba = &texels[static_cast<size_t>(pixel) * 4];
-                frame->SetLockedTexel(Engine::ColorRGBA(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f),
-                                        pixel % 4, pixel / 4);
+                frame->SetLockedTexel(
+                    Engine::ColorRGBA(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f),
+                    pixel % 4, pixel / 4);
             }
             frame->Unlock(0);
             backBuffer->SetTexture(frame);

@@ -114,11 +114,11 @@ namespace
         const bool ready = rig.display.Init();
         const bool ended = rig.RunUntil([&] { return recovered.load(); });
         const bool appliedOnce = rig.renderer->appliedModes.size() == 1;
-        return TestSupport::AllHold({{"the display is ready", ready},
-                                     {"the loop ended as it should", ended},
-                                     {"the mode was applied once", appliedOnce},
-                                     {"the mode applied is 1024 wide",
-                                      appliedOnce && rig.renderer->appliedModes.front().width == 1024}});
+        return TestSupport::AllHold(
+            {{"the display is ready", ready},
+             {"the loop ended as it should", ended},
+             {"the mode was applied once", appliedOnce},
+             {"the mode applied is 1024 wide", appliedOnce && rig.renderer->appliedModes.front().width == 1024}});
     }
 }
 
@@ -151,4 +151,3 @@ TEST_F(DisplayDeathTest, ALostDeviceIsRecoveredInsideARenderWorker)
         },
         ::testing::ExitedWithCode(0), "");
 }
-

@@ -133,17 +133,18 @@ namespace
     {
         StartUpFolder()
         {
-            program.Write("Init.ini",
-                          "<INIT_FILE>"
-                          "<INIT CONFIG_FILE_PARTS=\"SOUND INPUT\" COMMAND_LINE_OVERRIDE=\"-MAX_FPS 30\" "
-                          "COMMAND_LINE_EX=\" -LANGUAGE ENG\" EFFECT_ROOT_FOLDER=\"Shaders\\\">"
-                          "<COMMAND_LINE_OVERRIDE>\"|-THREADS UPDATE |\" \"|-MAX_FPS 60|\" \"|-TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME 250|\" \"|-EFFECT_ROOT_FOLDER Fx|\"</COMMAND_LINE_OVERRIDE>"
-                          "</INIT>"
-                          "<ENVIRONMENT><VARIABLE KEY=\"FROM_INIT\" VALUE=\"1\"/></ENVIRONMENT>"
-                          "<TEXTURE_PARAMS SUSPEND_ON_TEX_CREATE=\"1\" DEFAULT_AUTO_SUSPEND_TIME=\"1234\"/>"
-                          "<DEFAULT_CONFIG><SOUND MUSIC_VOLUME=\"10\"/><DISPLAY>"
-                          "<ACTUAL_MODE RESOLUTION=\"640 480\"/></DISPLAY></DEFAULT_CONFIG>"
-                          "</INIT_FILE>");
+            program.Write(
+                "Init.ini",
+                "<INIT_FILE>"
+                "<INIT CONFIG_FILE_PARTS=\"SOUND INPUT\" COMMAND_LINE_OVERRIDE=\"-MAX_FPS 30\" "
+                "COMMAND_LINE_EX=\" -LANGUAGE ENG\" EFFECT_ROOT_FOLDER=\"Shaders\\\">"
+                "<COMMAND_LINE_OVERRIDE>\"|-THREADS UPDATE |\" \"|-MAX_FPS 60|\" \"|-TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME 250|\" \"|-EFFECT_ROOT_FOLDER Fx|\"</COMMAND_LINE_OVERRIDE>"
+                "</INIT>"
+                "<ENVIRONMENT><VARIABLE KEY=\"FROM_INIT\" VALUE=\"1\"/></ENVIRONMENT>"
+                "<TEXTURE_PARAMS SUSPEND_ON_TEX_CREATE=\"1\" DEFAULT_AUTO_SUSPEND_TIME=\"1234\"/>"
+                "<DEFAULT_CONFIG><SOUND MUSIC_VOLUME=\"10\"/><DISPLAY>"
+                "<ACTUAL_MODE RESOLUTION=\"640 480\"/></DISPLAY></DEFAULT_CONFIG>"
+                "</INIT_FILE>");
             program.Write("app_params_game.app", "<APP_PARAMS PRODUCT_NAME=\"Tiles\" SAVE_DIRECTORY=\"TilesSave\"/>");
             program.Write("auto_environment_game.env", "<ENV><VARIABLE KEY=\"FROM_ENV_FILE\" VALUE=\"1\"/></ENV>");
             program.Write("config.cfg", "<CONFIG><DISPLAY><ACTUAL_MODE RESOLUTION=\"1 1\"/></DISPLAY>"
@@ -217,13 +218,12 @@ namespace
         // The defaults of every section, then only the asked-for sections of the user's file.
         const Engine::SoundBaseParams& sound = *engine.GetSoundManager()->GetParams();
         const bool config = sound.musicVolume == 10.0f && sound.soundVolume == 20.0f &&
-                            engine.GetInputManager()->GetParams()->dblClickTime == 321u &&
-                            defaultDisplayKept(engine) &&
+                            engine.GetInputManager()->GetParams()->dblClickTime == 321u && defaultDisplayKept(engine) &&
                             engine.GetLanguageManager()->GetPendingLanguageName() != L"XXX";
         const auto& list = FileSystems::Get();
         const bool saveFirst = !list.empty() && list.front() == engine.GetApplicationParams()->GetSaveFileSystem();
-        const bool devices = engine.IsInitialised() && registrar.window->shown &&
-                             engine.GetInputManager()->IsInitialised();
+        const bool devices =
+            engine.IsInitialised() && registrar.window->shown && engine.GetInputManager()->IsInitialised();
         const bool once = !engine.Init(folder.Params()) && registrar.steps.size() == 6;
         return ok && progress && files && commandLine && textures && config && saveFirst && devices && once &&
                        keysConnected(engine)
@@ -240,8 +240,8 @@ namespace
         engine.GetDisplay()->startSignal.connect(&canceller, &Canceller::onStart);
         const bool ok = engine.Init(folder.Params());
         const bool progress = registrar.steps == std::vector<int>{0, 1, 2, 3, 4, 6};
-        const bool nothingStarted = !engine.IsInitialised() && !engine.GetInputManager()->IsInitialised() &&
-                                    !registrar.window->shown;
+        const bool nothingStarted =
+            !engine.IsInitialised() && !engine.GetInputManager()->IsInitialised() && !registrar.window->shown;
         engine.Release();
         return !ok && progress && nothingStarted && registrar.released ? 0 : 2;
     }
@@ -250,9 +250,8 @@ namespace
     {
         StartUpFolder folder;
         std::wstring shown;
-        Platform::SetMessageBoxObserver([&](const std::wstring& text, const std::wstring& caption, UINT) {
-            shown = caption + L": " + text;
-        });
+        Platform::SetMessageBoxObserver(
+            [&](const std::wstring& text, const std::wstring& caption, UINT) { shown = caption + L": " + text; });
         MyEngine& engine = *MyEngine::GetInstance();
         Registrar registrar(engine);
         registrar.windowError = L"no window today";

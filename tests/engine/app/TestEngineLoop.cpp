@@ -300,10 +300,11 @@ TEST_F(EngineLoopDeathTest, AnErrorInAWorkerStepEndsTheLoopAndReachesTheMainThre
             }
             catch (const error& failure)
             {
-                std::_Exit(TestSupport::AllHold({{"the worker's own error arrives", failure.message == L"update failed"},
-                                                 {"the workers are gone", !run.engine.AreWorkersRunning()}})
-                               ? 0
-                               : 2);
+                std::_Exit(
+                    TestSupport::AllHold({{"the worker's own error arrives", failure.message == L"update failed"},
+                                          {"the workers are gone", !run.engine.AreWorkersRunning()}})
+                        ? 0
+                        : 2);
             }
             TestSupport::AllHold({{"Start throws the worker's error", false}});
             std::_Exit(3);

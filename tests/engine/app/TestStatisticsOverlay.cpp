@@ -112,7 +112,8 @@ TEST_F(StatisticsOverlayTest, ItDrawsWithAPlainSettingAndRestoresTheOneItFound)
 {
     // A setting that would tint every letter black.
     SpriteParam unused;
-    const SpriteParam tinting(SpriteFlags::FORCE_USE_EXTRA_COLOR, SpriteShader::NORMAL_TEX_1, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
+    const SpriteParam tinting(SpriteFlags::FORCE_USE_EXTRA_COLOR, SpriteShader::NORMAL_TEX_1,
+                              ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
     sprite->SetSpriteParam(unused, tinting);
 
     engine->DrawStatistics(L"");
@@ -132,7 +133,8 @@ TEST_F(StatisticsOverlayTest, ItKeepsToTheHalfOfTheScreenTheCursorIsNotOn)
         float cursorX;
         bool onRight;
     };
-    for (const Case& c : {Case{10.0f, true}, Case{0.5f * Width() - 1.0f, true}, Case{0.5f * Width(), false}, Case{Width() - 10.0f, false}})
+    for (const Case& c : {Case{10.0f, true}, Case{0.5f * Width() - 1.0f, true}, Case{0.5f * Width(), false},
+                          Case{Width() - 10.0f, false}})
     {
         ASSERT_EQ(Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0), D3D_OK);
         engine->GetCursor()->SetPosition(cml::vector2f(c.cursorX, 300.0f));
@@ -187,7 +189,8 @@ TEST_F(StatisticsOverlayTest, TheFrameOfAScreenshotCarriesNoOverlay)
     keys.down = {VirtualKeyCode::VKC_CONTROL, VirtualKeyCode::VKC_F7};
     engine->onKeyDown(keys, VirtualKeyCode::VKC_F7, processed);
     ASSERT_TRUE(engine->IsScreenshotRequested());
-    const std::string name = std::string(engine->GetScreenshotName().begin(), engine->GetScreenshotName().end()) + ".PNG";
+    const std::string name =
+        std::string(engine->GetScreenshotName().begin(), engine->GetScreenshotName().end()) + ".PNG";
 
     engine->onRenderStep(slot, 0.0);
     EXPECT_FALSE(engine->IsScreenshotRequested());
@@ -197,14 +200,16 @@ TEST_F(StatisticsOverlayTest, TheFrameOfAScreenshotCarriesNoOverlay)
 
     ASSERT_TRUE(folder.Exists(name));
     const std::string bytes = folder.Read(name);
-    auto file = std::make_shared<FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    auto file = std::make_shared<FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             static_cast<unsigned>(bytes.size()));
     const int32_t noLimit[2] = {0, 0};
     const DecodedImage image = DecodeImage(file, noLimit, 0, false);
     ASSERT_TRUE(image.ok);
     ASSERT_EQ(image.width, presented.width);
     ASSERT_EQ(image.height, presented.height);
     std::vector<uint8_t> decoded(presented.rgba.size());
-    ASSERT_TRUE(image.CopyTexels(decoded.data(), static_cast<size_t>(image.width) * 4, image.width, image.height, TexelOrder::RGBA));
+    ASSERT_TRUE(image.CopyTexels(decoded.data(), static_cast<size_t>(image.width) * 4, image.width, image.height,
+                                 TexelOrder::RGBA));
     EXPECT_EQ(decoded, presented.rgba);
 
     // The next frame has the overlay again.
@@ -247,7 +252,8 @@ TEST_F(StatisticsOverlayTest, TheThirdLevelShowsWhereTheMemoryGoes)
     ASSERT_EQ(engine->GetStatisticsMode(), 2);
     EXPECT_TRUE(shows());
     const std::wstring text = engine->MemoryText();
-    for (const wchar_t* part : {L"anonymous ", L"heap in use ", L"texture copies ", L"render targets ", L"atlas pages ", L"sound buffers "})
+    for (const wchar_t* part :
+         {L"anonymous ", L"heap in use ", L"texture copies ", L"render targets ", L"atlas pages ", L"sound buffers "})
         EXPECT_NE(text.find(part), std::wstring::npos) << part;
     engine->onKeyDown(keys, VirtualKeyCode::VKC_F1, processed);
     EXPECT_EQ(engine->GetStatisticsMode(), 0);

@@ -50,8 +50,8 @@ TEST_F(WinDesktopWindowDeathTest, ClosingTheWindowEndsTheMainLoopWithExitCodeZer
             const bool fresh = loopEngine->GetState() != -1;
             const bool pushed = TestSupport::PushWindowEvent(id, SDL_WINDOWEVENT_CLOSE, 0, 0);
             const int32_t code = loopEngine->Start();
-            const bool closed = !IsWindow(closing->GetWindowHandle()) &&
-                                std::count(messages.begin(), messages.end(), WM_DESTROY) == 1;
+            const bool closed =
+                !IsWindow(closing->GetWindowHandle()) && std::count(messages.begin(), messages.end(), WM_DESTROY) == 1;
             std::_Exit(fresh && pushed && code == 0 && closed ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");

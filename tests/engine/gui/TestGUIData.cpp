@@ -62,7 +62,8 @@ namespace
             goals[name] = goal;
         }
 
-        const std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> meshes = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
+        const std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> meshes =
+            std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
         const std::shared_ptr<AnimationManager> animations = std::make_shared<AnimationManager>();
         GUISystem system;
     };
@@ -114,8 +115,8 @@ TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
 {
     ExampleSystem examples({"GUI/animators.xml"});
     std::map<std::wstring, std::shared_ptr<GUIWindowAnimator>> prefabs;
-    for (const wchar_t* name : {L"DRIFT", L"FLOAT", L"SWING", L"WOBBLE", L"BREATHE", L"JELLY", L"GLOW", L"BLINK", L"HINT",
-                                L"MARKED_PULSE", L"SCRIPTED_GLOW"})
+    for (const wchar_t* name : {L"DRIFT", L"FLOAT", L"SWING", L"WOBBLE", L"BREATHE", L"JELLY", L"GLOW", L"BLINK",
+                                L"HINT", L"MARKED_PULSE", L"SCRIPTED_GLOW"})
         if (const std::shared_ptr<GUIWindowAnimator> prefab = examples.system.GetAnimator(name))
             prefabs[name] = std::shared_ptr<GUIWindowAnimator>(prefab->Clone());
     ASSERT_EQ(prefabs.size(), 11u);
@@ -135,7 +136,8 @@ TEST(GUIData, PrefabAnimatorsAndButtonLooksLoad)
     const GUIOptionsGoal& disabled = *window.GetOptionsGoals()[L"DISABLED"];
     EXPECT_FALSE(disabled.GetEnabled(0));
     EXPECT_EQ(disabled.GetEbene(0), 3.0f) << "from NORMAL, which takes it from the current options";
-    EXPECT_EQ(window.GetOptionsGoals()[L"HIDDEN"]->GetInputFlags(0), GUIInputFlags::IGNORE_THIS | GUIInputFlags::IGNORE_SUBS);
+    EXPECT_EQ(window.GetOptionsGoals()[L"HIDDEN"]->GetInputFlags(0),
+              GUIInputFlags::IGNORE_THIS | GUIInputFlags::IGNORE_SUBS);
     EXPECT_EQ(window.GetOptionsGoals()[L"MARKED"]->GetSound(GUISoundEvent::VISIBLE, 0), L"ButtonMark");
 }
 

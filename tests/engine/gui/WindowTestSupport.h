@@ -87,10 +87,12 @@ namespace GUITest
         std::function<void(Engine::GUIWindow&)> onChange;
     };
 
-    inline void ExpectQuadNear(const Engine::QUAD<float>& actual, const Engine::QUAD<float>& expected, float tolerance = 1e-3f)
+    inline void ExpectQuadNear(const Engine::QUAD<float>& actual, const Engine::QUAD<float>& expected,
+                               float tolerance = 1e-3f)
     {
         EXPECT_TRUE(actual.IsEqual(expected, tolerance))
-            << "P0 " << actual.P0[0] << "," << actual.P0[1] << " P2 " << actual.P2[0] << "," << actual.P2[1] << " expected P0 "
-            << expected.P0[0] << "," << expected.P0[1] << " P2 " << expected.P2[0] << "," << expected.P2[1];
+            << "P0 " << actual.P0[0] << "," << actual.P0[1] << " P2 " << actual.P2[0] << "," << actual.P2[1]
+            << " expected P0 " << expected.P0[0] << "," << expected.P0[1] << " P2 " << expected.P2[0] << ","
+            << expected.P2[1];
     }
 }

@@ -24,8 +24,14 @@ namespace
     public:
         RecordingGUISystem(std::vector<std::wstring>& log, const std::wstring& name) : log(log), name(name) {}
 
-        void CursorStartDBL(Cursor&, const CursorAction::Enumeration& a, ProcessedList& l) override { note(L"dbl", a, l); }
-        void CursorStart(Cursor&, const CursorAction::Enumeration& a, ProcessedList& l) override { note(L"start", a, l); }
+        void CursorStartDBL(Cursor&, const CursorAction::Enumeration& a, ProcessedList& l) override
+        {
+            note(L"dbl", a, l);
+        }
+        void CursorStart(Cursor&, const CursorAction::Enumeration& a, ProcessedList& l) override
+        {
+            note(L"start", a, l);
+        }
         void CursorHold(Cursor&, const CursorAction::Enumeration& a, ProcessedList& l) override { note(L"hold", a, l); }
         void CursorStop(Cursor&, const CursorAction::Enumeration& a, ProcessedList& l) override { note(L"stop", a, l); }
         void CursorMove(Cursor&, const cml::vector2f&, ProcessedList& list) override
@@ -164,8 +170,8 @@ TEST_F(CursorTest, DoubleStartsFollowTheBindingsSettings)
     };
     const std::wstring action = L"<INPUT_ACTION INPUT_CONTROL=\"CLICK\" ACTION=\"ACTION2\"";
     const Case cases[] = {
-        {L" DBL_START_TICKS=\"250\"/>", {L"START ACTION2", L"DBL ACTION2", L"START ACTION2", L"START ACTION2",
-                                          L"DBL ACTION2", L"START ACTION2"}},
+        {L" DBL_START_TICKS=\"250\"/>",
+         {L"START ACTION2", L"DBL ACTION2", L"START ACTION2", L"START ACTION2", L"DBL ACTION2", L"START ACTION2"}},
         {L" SEND_DBL_NORMAL_STARTS=\"0\"/>", {L"START ACTION2", L"DBL ACTION2", L"START ACTION2", L"DBL ACTION2"}},
         {L" DBL_START_TICKS=\"0\"/>", {L"START ACTION2", L"START ACTION2", L"START ACTION2", L"START ACTION2"}},
         {L" SEND_DBL_STARTS=\"0\"/>", {L"START ACTION2", L"START ACTION2", L"START ACTION2", L"START ACTION2"}},
@@ -315,9 +321,9 @@ TEST_F(CursorTest, StopsAreHandledOnceAndUpdatesFromZeroStart)
     ProcessedList list(L"TEST");
     cursor.onControlStop(click, list);
     cursor.onControlStop(click, list);
-    EXPECT_EQ(Signals(), (std::vector<std::wstring>{L"START ACTION1 (gui)", L"START ACTION1 (gui)",
-                                                    L"START ACTION1 (gui)", L"HOLD ACTION1 (gui)",
-                                                    L"STOP ACTION1 (gui)"}));
+    EXPECT_EQ(Signals(),
+              (std::vector<std::wstring>{L"START ACTION1 (gui)", L"START ACTION1 (gui)", L"START ACTION1 (gui)",
+                                         L"HOLD ACTION1 (gui)", L"STOP ACTION1 (gui)"}));
 }
 
 TEST_F(CursorTest, GUISendingChoosesTheGUISystemsButTheSignalsAlwaysFire)

@@ -25,12 +25,18 @@ namespace
     public:
         Recorder(std::vector<std::wstring>& log, const std::wstring& name) : log(log) { SetName(name); }
 
-        bool onControlStart(InputControl& control, ProcessedList&) override { return note(L"start " + control.GetName()); }
+        bool onControlStart(InputControl& control, ProcessedList&) override
+        {
+            return note(L"start " + control.GetName());
+        }
         bool onControlUpdate(InputControl& control, ProcessedList&) override
         {
             return note(L"update " + control.GetName());
         }
-        bool onControlStop(InputControl& control, ProcessedList&) override { return note(L"stop " + control.GetName()); }
+        bool onControlStop(InputControl& control, ProcessedList&) override
+        {
+            return note(L"stop " + control.GetName());
+        }
         bool onKeyDown(KeyState&, VirtualKeyCode::Enumeration, ProcessedList&) override { return note(L"keydown"); }
 
         bool note(const std::wstring& what)
@@ -52,12 +58,13 @@ namespace
         void SetUp() override
         {
             EngineInputs::SetUp();
-            manager.Load(Parse(L"<CONTROLS>"
-                               L"<CONTROL NAME=\"KEY_A\"><KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO></CONTROL>"
-                               L"<CONTROL NAME=\"AXIS\"><KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS_MINUS|\"</MOUSEAXIS_KOMBO>"
-                               L"</KOMBO></CONTROL>"
-                               L"<CONTROL NAME=\"NOTHING\"/>"
-                               L"</CONTROLS>"));
+            manager.Load(
+                Parse(L"<CONTROLS>"
+                      L"<CONTROL NAME=\"KEY_A\"><KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO></CONTROL>"
+                      L"<CONTROL NAME=\"AXIS\"><KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS_MINUS|\"</MOUSEAXIS_KOMBO>"
+                      L"</KOMBO></CONTROL>"
+                      L"<CONTROL NAME=\"NOTHING\"/>"
+                      L"</CONTROLS>"));
             manager.AddControlElement(&watcher);
         }
 
@@ -115,7 +122,8 @@ TEST_F(InputControllerManagerTest, NamesThatAreNoKeysButtonsOrAxesAreSkippedWith
     // The known names stay; an entry whose only name was unknown would hold for any key and goes,
     // while one that names nothing still means any key.
     ASSERT_EQ(combo.keys.size(), 2u);
-    EXPECT_EQ(combo.keys[0].keyCodes, (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_B, VirtualKeyCode::VKC_B}));
+    EXPECT_EQ(combo.keys[0].keyCodes,
+              (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_B, VirtualKeyCode::VKC_B}));
     EXPECT_TRUE(combo.keys[1].keyCodes.empty());
     EXPECT_TRUE(combo.mouseButtons.empty());
     ASSERT_EQ(combo.mouseAxes.size(), 1u);
@@ -228,7 +236,8 @@ TEST_F(InputControllerManagerTest, ElementsAreAskedByPriorityAndRemovalsDuringRo
     alsoFive.SetPriority(5);
     plain.SetPriority(1);
     manager.RemoveControlElement(&watcher);
-    for (ActiveInputElement* element : std::vector<ActiveInputElement*>{&unset, &five, &zero, &removed, &plain, &alsoFive})
+    for (ActiveInputElement* element :
+         std::vector<ActiveInputElement*>{&unset, &five, &zero, &removed, &plain, &alsoFive})
         manager.AddControlElement(element);
     manager.AddControlElement(&five);
     manager.AddControlElement(nullptr);

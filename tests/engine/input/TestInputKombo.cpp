@@ -92,59 +92,88 @@ namespace
         const int LEFT = MouseButton::LEFT;
         return {
             {"an empty combo holds", L"<KOMBO/>", kNothing, {true, 0, -10000, false}},
-            {"references alone hold while inactive", L"<KOMBO><INPUTCONTROLKOMBOS>\"|REF|\"</INPUTCONTROLKOMBOS></KOMBO>",
-             kNothing, {true, 0, -10000, false}},
-            {"an active reference passes its value", L"<KOMBO><INPUTCONTROLKOMBOS>\"|REF|\"</INPUTCONTROLKOMBOS></KOMBO>",
-             {.referenceActive = true, .referenceValue = 0.75f}, {true, 0.75f, 0, false}},
+            {"references alone hold while inactive",
+             L"<KOMBO><INPUTCONTROLKOMBOS>\"|REF|\"</INPUTCONTROLKOMBOS></KOMBO>",
+             kNothing,
+             {true, 0, -10000, false}},
+            {"an active reference passes its value",
+             L"<KOMBO><INPUTCONTROLKOMBOS>\"|REF|\"</INPUTCONTROLKOMBOS></KOMBO>",
+             {.referenceActive = true, .referenceValue = 0.75f},
+             {true, 0.75f, 0, false}},
             {"a reference does not make an entry hold",
              L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO><INPUTCONTROLKOMBOS>\"|NOT_THERE|\"</INPUTCONTROLKOMBOS></KOMBO>",
-             kNothing, {false, 0, -10000, false}},
-            {"an empty key entry holds while any key is down", L"<KOMBO><KEYCOMBO/></KOMBO>", {.keysDown = {B}},
-             {true, 1, 1, false}},
-            {"an empty key entry fails with all keys up", L"<KOMBO><KEYCOMBO/></KOMBO>", kNothing,
+             kNothing,
              {false, 0, -10000, false}},
-            {"only these refuses a further key", L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO>",
-             {.keysDown = {A, B}}, {false, 0, -10000, false}},
-            {"without only these a further key is fine", L"<KOMBO><KEYCOMBO ONLY_THESE=\"0\">\"|A|\"</KEYCOMBO></KOMBO>",
-             {.keysDown = {A, B}}, {true, 1, 1, false}},
-            {"the virtual keyboard hides key entries", L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO>",
-             {.keysDown = {A}, .virtualKeyboard = true}, {false, 0, -10000, false}},
+            {"an empty key entry holds while any key is down",
+             L"<KOMBO><KEYCOMBO/></KOMBO>",
+             {.keysDown = {B}},
+             {true, 1, 1, false}},
+            {"an empty key entry fails with all keys up",
+             L"<KOMBO><KEYCOMBO/></KOMBO>",
+             kNothing,
+             {false, 0, -10000, false}},
+            {"only these refuses a further key",
+             L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO>",
+             {.keysDown = {A, B}},
+             {false, 0, -10000, false}},
+            {"without only these a further key is fine",
+             L"<KOMBO><KEYCOMBO ONLY_THESE=\"0\">\"|A|\"</KEYCOMBO></KOMBO>",
+             {.keysDown = {A, B}},
+             {true, 1, 1, false}},
+            {"the virtual keyboard hides key entries",
+             L"<KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO>",
+             {.keysDown = {A}, .virtualKeyboard = true},
+             {false, 0, -10000, false}},
             {"unless the combo ignores it",
              L"<KOMBO IGNORE_VIRTUALKEYBOARD=\"1\"><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO>",
-             {.keysDown = {A}, .virtualKeyboard = true}, {true, 1, 1, false}},
-            {"a typed button entry needs a press", L"<KOMBO><MOUSEBUTTON_KOMBO INPUT_MODE=\"TYPED\">\"|LEFT|\"</MOUSEBUTTON_KOMBO></KOMBO>",
-             {.buttonsDown = {LEFT}}, {false, 0, -10000, false}},
-            {"and holds on one", L"<KOMBO><MOUSEBUTTON_KOMBO INPUT_MODE=\"TYPED\">\"|LEFT|\"</MOUSEBUTTON_KOMBO></KOMBO>",
-             {.buttonsDown = {LEFT}, .buttonsPressed = {LEFT}}, {true, 1, 1, false}},
+             {.keysDown = {A}, .virtualKeyboard = true},
+             {true, 1, 1, false}},
+            {"a typed button entry needs a press",
+             L"<KOMBO><MOUSEBUTTON_KOMBO INPUT_MODE=\"TYPED\">\"|LEFT|\"</MOUSEBUTTON_KOMBO></KOMBO>",
+             {.buttonsDown = {LEFT}},
+             {false, 0, -10000, false}},
+            {"and holds on one",
+             L"<KOMBO><MOUSEBUTTON_KOMBO INPUT_MODE=\"TYPED\">\"|LEFT|\"</MOUSEBUTTON_KOMBO></KOMBO>",
+             {.buttonsDown = {LEFT}, .buttonsPressed = {LEFT}},
+             {true, 1, 1, false}},
             {"the larger magnitude wins",
              L"<KOMBO><KEYCOMBO>\"|A|\"<SENSITIVITY><CONTROLPOINT PARAM=\"0\" VALUE=\"0\"/>"
              L"<CONTROLPOINT PARAM=\"2\" VALUE=\"5\"/></SENSITIVITY></KEYCOMBO>"
              L"<MOUSEBUTTON_KOMBO>\"|LEFT|\"</MOUSEBUTTON_KOMBO></KOMBO>",
-             {.keysDown = {A}, .buttonsDown = {LEFT}}, {true, 2.5f, 2.5f, false}},
+             {.keysDown = {A}, .buttonsDown = {LEFT}},
+             {true, 2.5f, 2.5f, false}},
             {"on equal magnitude the later entry wins",
              L"<KOMBO><KEYCOMBO>\"|A|\"</KEYCOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS_MINUS|\"</MOUSEAXIS_KOMBO></KOMBO>",
-             {.keysDown = {A}, .sumX = -1}, {true, -1, 1, true}},
+             {.keysDown = {A}, .sumX = -1},
+             {true, -1, 1, true}},
             {"an axis reports signed value and magnitude",
-             L"<KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS_MINUS|\"</MOUSEAXIS_KOMBO></KOMBO>", {.sumX = -30, .x = 200},
+             L"<KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS_MINUS|\"</MOUSEAXIS_KOMBO></KOMBO>",
+             {.sumX = -30, .x = 200},
              {true, -30, 30, true}},
             {"a PLUS axis ignores a negative movement",
-             L"<KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS|\"</MOUSEAXIS_KOMBO></KOMBO>", {.sumX = -30},
+             L"<KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS|\"</MOUSEAXIS_KOMBO></KOMBO>",
+             {.sumX = -30},
              {false, 0, -10000, false}},
-            {"an axis without pairs never holds", L"<KOMBO><MOUSEAXIS_KOMBO>\"|X|\"</MOUSEAXIS_KOMBO></KOMBO>",
-             {.sumX = 5}, {false, 0, -10000, false}},
+            {"an axis without pairs never holds",
+             L"<KOMBO><MOUSEAXIS_KOMBO>\"|X|\"</MOUSEAXIS_KOMBO></KOMBO>",
+             {.sumX = 5},
+             {false, 0, -10000, false}},
             {"a holding combo needs one of its sub-combos",
              L"<KOMBO><SUB_KOMBO><KEYCOMBO>\"|B|\"</KEYCOMBO></SUB_KOMBO><SUB_KOMBO><MOUSEBUTTON_KOMBO/></SUB_KOMBO>"
              L"<KEYCOMBO ONLY_THESE=\"0\">\"|A|\"</KEYCOMBO></KOMBO>",
-             {.keysDown = {A}}, {false, 1, 1, false}},
+             {.keysDown = {A}},
+             {false, 1, 1, false}},
             {"every sub-combo is evaluated",
              L"<KOMBO><SUB_KOMBO><KEYCOMBO ONLY_THESE=\"0\">\"|A|\"</KEYCOMBO></SUB_KOMBO>"
              L"<SUB_KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS|\"</MOUSEAXIS_KOMBO></SUB_KOMBO>"
              L"<KEYCOMBO ONLY_THESE=\"0\">\"|A|\"</KEYCOMBO></KOMBO>",
-             {.keysDown = {A}, .sumX = 4}, {true, 4, 4, true}},
+             {.keysDown = {A}, .sumX = 4},
+             {true, 4, 4, true}},
             {"a failing combo leaves its sub-combos alone",
              L"<KOMBO><SUB_KOMBO><MOUSEAXIS_KOMBO>\"|X|\" \"|PLUS|\"</MOUSEAXIS_KOMBO></SUB_KOMBO>"
              L"<KEYCOMBO>\"|B|\"</KEYCOMBO></KOMBO>",
-             {.sumX = 4}, {false, 0, -10000, false}},
+             {.sumX = 4},
+             {false, 0, -10000, false}},
         };
     }
 }
@@ -176,12 +205,13 @@ TEST_F(InputKomboTest, EvaluatesEntriesReferencesAndSubCombos)
 
 TEST_F(InputKomboTest, ReadsNamesPairsAndUndeclaredWords)
 {
-    const InputKombo combo = Read(L"<KOMBO>"
-                                  L"<KEYCOMBO INPUT_MODE=\"SOMETIMES\">\"|SPACE|\" \"|NO_SUCH_KEY|\" \"|65|\"</KEYCOMBO>"
-                                  L"<MOUSEBUTTON_KOMBO>\"|MIDDLE|\" \"|NO_BUTTON|\"</MOUSEBUTTON_KOMBO>"
-                                  L"<MOUSEAXIS_KOMBO>\"|Y|\" \"|PLUS_MINUS !MINUS|\" \"|X|\"</MOUSEAXIS_KOMBO>"
-                                  L"<MOUSEAXIS_KOMBO>\"|NO_AXIS|\" \"|SIDEWAYS|\"</MOUSEAXIS_KOMBO>"
-                                  L"</KOMBO>");
+    const InputKombo combo =
+        Read(L"<KOMBO>"
+             L"<KEYCOMBO INPUT_MODE=\"SOMETIMES\">\"|SPACE|\" \"|NO_SUCH_KEY|\" \"|65|\"</KEYCOMBO>"
+             L"<MOUSEBUTTON_KOMBO>\"|MIDDLE|\" \"|NO_BUTTON|\"</MOUSEBUTTON_KOMBO>"
+             L"<MOUSEAXIS_KOMBO>\"|Y|\" \"|PLUS_MINUS !MINUS|\" \"|X|\"</MOUSEAXIS_KOMBO>"
+             L"<MOUSEAXIS_KOMBO>\"|NO_AXIS|\" \"|SIDEWAYS|\"</MOUSEAXIS_KOMBO>"
+             L"</KOMBO>");
     ASSERT_EQ(combo.keys.size(), 1u);
     EXPECT_EQ(combo.keys[0].mode, InputMode::DOWN);
     // Undeclared names are skipped (a line says so) rather than read as the name that sorts last.
@@ -235,14 +265,15 @@ TEST_F(InputKomboTest, SavingAndLoadingReproducesTheCombo)
     EXPECT_EQ(reloaded.mouseButtons[0].mode, InputMode::UP);
     EXPECT_FLOAT_EQ(reloaded.mouseButtons[0].sensitivity.Evaluate(1.0f).value, 3.0f);
     EXPECT_EQ(reloaded.mouseButtons[0].sensitivity.points[1].interpolate, &Sensitivity<float>::InterpolCatmull);
-    EXPECT_EQ(reloaded.mouseAxes[0].axes, (std::vector<AxisSelector>{{AxisName::X, AxisMode::PLUS_MINUS_R},
-                                                                      {AxisName::WHEEL, AxisMode::MINUS}}));
+    EXPECT_EQ(reloaded.mouseAxes[0].axes,
+              (std::vector<AxisSelector>{{AxisName::X, AxisMode::PLUS_MINUS_R}, {AxisName::WHEEL, AxisMode::MINUS}}));
     EXPECT_EQ(reloaded.joyButtons[0].joystick, L"PAD");
     EXPECT_EQ(reloaded.joyButtons[0].buttons, (std::vector<JoyButton::Enumeration>{JoyButton::XBOX_START}));
     EXPECT_EQ(reloaded.joyAxes[0].joystick, L"PAD");
     EXPECT_EQ(reloaded.joyAxes[0].axes, (std::vector<AxisSelector>{{AxisName::XBOX_RT, AxisMode::PLUS}}));
     ASSERT_EQ(reloaded.subKombos.size(), 1u);
-    EXPECT_EQ(reloaded.subKombos[0].keys[0].keyCodes, (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_F1}));
+    EXPECT_EQ(reloaded.subKombos[0].keys[0].keyCodes,
+              (std::vector<VirtualKeyCode::Enumeration>{VirtualKeyCode::VKC_F1}));
     ASSERT_EQ(reloaded.controls.size(), 1u);
     EXPECT_EQ(reloaded.controls[0], reference);
 }

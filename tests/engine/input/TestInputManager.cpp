@@ -77,8 +77,9 @@ TEST(InputManager, FirstRealPluginReplacesTheNullOneAndBecomesTheConfiguredOne)
 
     EXPECT_TRUE(manager.AddMouseInput(second));
     EXPECT_EQ(manager.GetMouseInput(), first.get());
-    EXPECT_EQ(ErrorMessageOf([&] { manager.AddMouseInput(std::make_shared<FakeMouse>(L"First", manager.GetParams())); }),
-              L"IMouseInput First already exists");
+    EXPECT_EQ(
+        ErrorMessageOf([&] { manager.AddMouseInput(std::make_shared<FakeMouse>(L"First", manager.GetParams())); }),
+        L"IMouseInput First already exists");
     EXPECT_FALSE(manager.AddMouseInput(nullptr));
 
     // Every registered plug-in is ticked, the inactive and the null one included.

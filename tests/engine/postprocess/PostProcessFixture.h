@@ -46,7 +46,8 @@ public:
         effectName = name;
         return previous;
     }
-    bool Draw(const Engine::QUAD<float>& position, const Engine::QUAD<float>& texCoord, const Engine::QUAD<float>&) override
+    bool Draw(const Engine::QUAD<float>& position, const Engine::QUAD<float>& texCoord,
+              const Engine::QUAD<float>&) override
     {
         calls.push_back({L"Draw", effectName, {}, nullptr});
         draws.push_back({effectName, renderer->GetBlendState(), screenSize, lastScreenSize, position, texCoord});
@@ -57,9 +58,18 @@ public:
         calls.push_back({L"Clear", effectName, {}, nullptr});
         return true;
     }
-    bool SetVector4(const std::wstring& name, const cml::vector4f& v) override { return record(L"SetVector4", name, {v[0], v[1], v[2], v[3]}); }
-    bool SetVector3(const std::wstring& name, const cml::vector3f& v) override { return record(L"SetVector3", name, {v[0], v[1], v[2]}); }
-    bool SetVector2(const std::wstring& name, const cml::vector2f& v) override { return record(L"SetVector2", name, {v[0], v[1]}); }
+    bool SetVector4(const std::wstring& name, const cml::vector4f& v) override
+    {
+        return record(L"SetVector4", name, {v[0], v[1], v[2], v[3]});
+    }
+    bool SetVector3(const std::wstring& name, const cml::vector3f& v) override
+    {
+        return record(L"SetVector3", name, {v[0], v[1], v[2]});
+    }
+    bool SetVector2(const std::wstring& name, const cml::vector2f& v) override
+    {
+        return record(L"SetVector2", name, {v[0], v[1]});
+    }
     bool SetMatrix4x4(const std::wstring& name, const Matrix44& m) override
     {
         return record(L"SetMatrix4x4", name, std::vector<float>(m.data(), m.data() + 16));

@@ -46,13 +46,15 @@ TEST_F(PostProcessTest, PassesReadTheirBindingsAndDrawParameters)
     EXPECT_EQ(LoadPass(LR"x(<PASS><OUTPUTS>"|A|""|0|""|B|""|1|"</OUTPUTS></PASS>)x")->outputBindings,
               (Bindings{{L"A", 0}, {L"B", 1}}));
     EXPECT_EQ(LoadPass(LR"x(<PASS><OUTPUTS>"|A|""|0|""|B|"</OUTPUTS></PASS>)x")->outputBindings, (Bindings{{L"A", 0}}));
-    EXPECT_EQ(LoadPass(LR"x(<PASS><OUTPUTS>"|A|""|2|"<OUTPUT SLOT="3"/><OUTPUT NAME="C"/><OUTPUT NAME="A" SLOT="1"/></OUTPUTS></PASS>)x")
-                  ->outputBindings,
-              (Bindings{{L"A", 2}, {L"C", 0}, {L"A", 1}}));
+    EXPECT_EQ(
+        LoadPass(
+            LR"x(<PASS><OUTPUTS>"|A|""|2|"<OUTPUT SLOT="3"/><OUTPUT NAME="C"/><OUTPUT NAME="A" SLOT="1"/></OUTPUTS></PASS>)x")
+            ->outputBindings,
+        (Bindings{{L"A", 2}, {L"C", 0}, {L"A", 1}}));
 
     const QUAD<float> rect(RECTANGLE<float>(0.25f, 0.5f, 0.75f, 1.0f));
-    const auto positioned =
-        LoadPass(LR"x(<PASS SHADER="COPY"><DRAW_PARAMS><POSITION L="0.25" T="0.5" R="0.75" B="1"/></DRAW_PARAMS></PASS>)x");
+    const auto positioned = LoadPass(
+        LR"x(<PASS SHADER="COPY"><DRAW_PARAMS><POSITION L="0.25" T="0.5" R="0.75" B="1"/></DRAW_PARAMS></PASS>)x");
     EXPECT_EQ(positioned->shader, L"COPY");
     EXPECT_TRUE(positioned->ownDrawParams);
     EXPECT_EQ(positioned->position, rect);
@@ -94,7 +96,8 @@ TEST_F(PostProcessTest, QualityRangeIsOrderedAndGatesTheWholeTree)
         </POSTPROCESS>)x");
     EXPECT_EQ(postProcess->minQuality, 2u);
     EXPECT_EQ(postProcess->maxQuality, 5u);
-    for (const auto& [quality, draws] : std::vector<std::pair<uint32_t, size_t>>{{1, 0}, {2, 2}, {5, 2}, {6, 0}, {0xFFFFFFFF, 0}})
+    for (const auto& [quality, draws] :
+         std::vector<std::pair<uint32_t, size_t>>{{1, 0}, {2, 2}, {5, 2}, {6, 0}, {0xFFFFFFFF, 0}})
     {
         SCOPED_TRACE(quality);
         recording->draws.clear();
@@ -130,9 +133,10 @@ TEST_F(PostProcessTest, OnePassEmitsItsEventsInOrder)
     RecordEvents();
     Run(*postProcess);
     std::vector<std::wstring> expected{L"+POSTPROCESS ONE", L"+S"};
-    for (const wchar_t* step : {L"UNBIND_ALL_RTS", L"BINDING_RTS", L"APPLY_RT_CHANGES", L"BINDING_INPUTS", L"SET_BLENDSTATE",
-                                L"SET_DEPTHSTENCILSTATE", L"SET_RASTERIZERSTATE", L"CLEAR_AND_DRAW", L"RESET_BLENDSTATE",
-                                L"RESET_DEPTHSTENCILSTATE", L"RESET_RASTERIZERSTATE", L"UNBINDING_INPUTS"})
+    for (const wchar_t* step :
+         {L"UNBIND_ALL_RTS", L"BINDING_RTS", L"APPLY_RT_CHANGES", L"BINDING_INPUTS", L"SET_BLENDSTATE",
+          L"SET_DEPTHSTENCILSTATE", L"SET_RASTERIZERSTATE", L"CLEAR_AND_DRAW", L"RESET_BLENDSTATE",
+          L"RESET_DEPTHSTENCILSTATE", L"RESET_RASTERIZERSTATE", L"UNBINDING_INPUTS"})
     {
         expected.push_back(std::wstring(L"+") + step);
         expected.push_back(L"-");

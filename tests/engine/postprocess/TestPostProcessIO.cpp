@@ -18,14 +18,16 @@ namespace
     class PostProcessIOTest : public PostProcessFixture
     {
     protected:
-        std::shared_ptr<PostProcessInput> Input(const std::wstring& text, Engine::PostProcessInputHolder* holder = nullptr)
+        std::shared_ptr<PostProcessInput> Input(const std::wstring& text,
+                                                Engine::PostProcessInputHolder* holder = nullptr)
         {
             auto input = std::make_shared<PostProcessInput>();
             input->Load(Parse(text), holder);
             return input;
         }
 
-        std::shared_ptr<PostProcessOutput> Output(const std::wstring& text, Engine::PostProcessOutputHolder* holder = nullptr)
+        std::shared_ptr<PostProcessOutput> Output(const std::wstring& text,
+                                                  Engine::PostProcessOutputHolder* holder = nullptr)
         {
             auto output = std::make_shared<PostProcessOutput>();
             output->Load(Parse(text), holder);
@@ -95,20 +97,31 @@ TEST_F(PostProcessIOTest, InputElementsGiveTheirKindValueAndRendererCall)
         {LR"x(<INPUT RESOURCE_NAME="p" DOUBLE="0.1"/>)x", PostProcessInputType::DOUBLE_VALUE, L"SetFloat", {0.1f}},
         {LR"x(<INPUT RESOURCE_NAME="p" VEC2="3"/>)x", PostProcessInputType::VEC2_VALUE, L"SetVector2", {3, 0}},
         {LR"x(<INPUT RESOURCE_NAME="p" VEC3="1 2"/>)x", PostProcessInputType::VEC3_VALUE, L"SetVector3", {1, 2, 0}},
-        {LR"x(<INPUT RESOURCE_NAME="p" COLOR_RGBA="80FF0000"/>)x", PostProcessInputType::VEC4_VALUE, L"SetVector4",
+        {LR"x(<INPUT RESOURCE_NAME="p" COLOR_RGBA="80FF0000"/>)x",
+         PostProcessInputType::VEC4_VALUE,
+         L"SetVector4",
          {1, 0, 0, 128.0f / 255.0f}},
         // Rows (1, 4, 7), (2, 5, 8), (3, 6, 9): the list fills column by column.
-        {LR"x(<INPUT RESOURCE_NAME="p" MAT3x3="1 2 3 4 5 6 7 8 9"/>)x", PostProcessInputType::MATRIX3x3_VALUE,
-         L"SetMatrix3x3", {1, 4, 7, 2, 5, 8, 3, 6, 9}},
+        {LR"x(<INPUT RESOURCE_NAME="p" MAT3x3="1 2 3 4 5 6 7 8 9"/>)x",
+         PostProcessInputType::MATRIX3x3_VALUE,
+         L"SetMatrix3x3",
+         {1, 4, 7, 2, 5, 8, 3, 6, 9}},
         // Entries not given keep the identity.
-        {LR"x(<INPUT RESOURCE_NAME="p" MAT4x4="2 3"/>)x", PostProcessInputType::MATRIX4x4_VALUE, L"SetMatrix4x4",
+        {LR"x(<INPUT RESOURCE_NAME="p" MAT4x4="2 3"/>)x",
+         PostProcessInputType::MATRIX4x4_VALUE,
+         L"SetMatrix4x4",
          {2, 0, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         // A misspelt TYPE reads as 0; a number names its value.
-        {LR"x(<INPUT RESOURCE_NAME="p" INT="4" TYPE="FLAOT_VALUE"/>)x", PostProcessInputType::BOOL_VALUE, L"SetInt", {0}},
+        {LR"x(<INPUT RESOURCE_NAME="p" INT="4" TYPE="FLAOT_VALUE"/>)x",
+         PostProcessInputType::BOOL_VALUE,
+         L"SetInt",
+         {0}},
         {LR"x(<INPUT RESOURCE_NAME="p" FLOAT="2" TYPE="2"/>)x", PostProcessInputType::FLOAT_VALUE, L"SetFloat", {2}},
         // The program's result wins over the variable.
         {LR"x(<INPUT RESOURCE_NAME="p" FLOAT="1" SRC_VALUE_NAME="$(SCREEN_SIZE)"><PROGRAM><COMMANDS>"|2 3 MULTIPLY RETURN|"</COMMANDS></PROGRAM></INPUT>)x",
-         PostProcessInputType::FLOAT_VALUE, L"SetFloat", {6}},
+         PostProcessInputType::FLOAT_VALUE,
+         L"SetFloat",
+         {6}},
     };
     for (const Case& c : cases)
     {
@@ -183,7 +196,8 @@ TEST_F(PostProcessIOTest, BuiltInVariablesFollowTheEngine)
 TEST_F(PostProcessIOTest, PrefabsCopyInputsDeeplyAndOutputsWithoutTheirTarget)
 {
     MapHolder holder;
-    holder.inputs[L"BASE"] = Input(LR"x(<INPUT NAME="BASE" RESOURCE_NAME="c" FLOAT="0"><PROGRAM><COMMANDS>"|1 INC RETURN|"</COMMANDS></PROGRAM></INPUT>)x");
+    holder.inputs[L"BASE"] = Input(
+        LR"x(<INPUT NAME="BASE" RESOURCE_NAME="c" FLOAT="0"><PROGRAM><COMMANDS>"|1 INC RETURN|"</COMMANDS></PROGRAM></INPUT>)x");
     const auto copy = Input(LR"x(<INPUT NAME="COPY" PREFAB="BASE" RESOURCE_NAME="d"/>)x", &holder);
     EXPECT_EQ(copy->GetName(), L"COPY");
     EXPECT_EQ(copy->resourceName, L"d");
@@ -217,7 +231,8 @@ TEST_F(PostProcessIOTest, OwnTargetsFollowTheDisplayResolution)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.sizeRel);
-        const auto fresh = Output(std::wstring(LR"x(<OUTPUT><RENDER_TARGET_INFO SIZE_REL=")x") + c.sizeRel + LR"x("/></OUTPUT>)x");
+        const auto fresh =
+            Output(std::wstring(LR"x(<OUTPUT><RENDER_TARGET_INFO SIZE_REL=")x") + c.sizeRel + LR"x("/></OUTPUT>)x");
         SetResolution(c.displayWidth, c.displayHeight);
         for (const auto& each : {fresh, output})
         {

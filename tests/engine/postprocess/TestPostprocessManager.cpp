@@ -38,7 +38,8 @@ namespace
         {
             // The windows cover the display, so what they place on their quad stays where it is.
             auto window = std::make_shared<GUIWindow>(this);
-            window->GetCurrentState().shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)));
+            window->GetCurrentState().shape.SetRelativ(
+                Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)));
             window->InvalidateFromState();
             window->UpdateDrawState();
             return windows[path] = window;
@@ -256,7 +257,8 @@ TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
         pp->SetEffect(L"FILL");
         pp->SetVector4(L"g_Colour", cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
         pp->SetScreenSize(cml::vector2i(kWidth, kHeight));
-        pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.5f, 1.0f)), Engine::UnitQuad(), Engine::ZeroQuad());
+        pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.5f, 1.0f)), Engine::UnitQuad(),
+                 Engine::ZeroQuad());
     };
     Engine::PostProcessContext context =
         manager->MakeContext({}, renderer->GetOriginalRenderTarget(), renderer->GetOriginalDepthStencil());
@@ -270,8 +272,8 @@ TEST_F(PostprocessManagerTest, ShippedBlurAndVignetteOnATestPattern)
     ASSERT_EQ(blurred.width, kWidth / 2);
     ASSERT_EQ(blurred.height, kHeight / 2);
     const auto red = [&](int x, int y) { return blurred.rgba[static_cast<size_t>((x + y * blurred.width) * 4)]; };
-    for (const auto& [x, expected] : std::vector<std::pair<int, float>>{{0, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 0.8125f},
-                                                                        {40, 0.1875f}, {41, 0.0f}, {79, 0.0f}})
+    for (const auto& [x, expected] : std::vector<std::pair<int, float>>{
+             {0, 1.0f}, {37, 1.0f}, {38, 1.0f}, {39, 0.8125f}, {40, 0.1875f}, {41, 0.0f}, {79, 0.0f}})
     {
         SCOPED_TRACE(x);
         EXPECT_NEAR(red(x, 0), expected, 2.0f / 255.0f);
@@ -343,7 +345,8 @@ namespace
             menu->EmitDrawStep(GUIDrawStep::PRE_WINDOW);
             pp->SetEffect(L"COPY");
             pp->SetTexture(L"g_Texture0", pattern, true);
-            pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.6f, 1.0f)), Engine::UnitQuad(), Engine::ZeroQuad());
+            pp->Draw(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.6f, 1.0f)), Engine::UnitQuad(),
+                     Engine::ZeroQuad());
             pp->SetTexture(L"g_Texture0", nullptr, true);
             menu->EmitDrawStep(GUIDrawStep::POST_WINDOW);
             renderer->GetSprite()->Flush();
@@ -524,7 +527,8 @@ TEST_F(PostprocessManagerTest, CapturesDrawWithTheirOwnDefaultSpriteParametersAn
 {
     const auto start = gui->Add(L"FIRST");
     const auto end = gui->Add(L"LAST");
-    Load(LR"x(<PP><PROCESS_BETWEEN_GUI GUI_START="FIRST" GUI_END="LAST" ON_DRAW_STEP_START="PRE_TEXTS" ON_DRAW_STEP_END="POST_SUBWINDOWS">
+    Load(
+        LR"x(<PP><PROCESS_BETWEEN_GUI GUI_START="FIRST" GUI_END="LAST" ON_DRAW_STEP_START="PRE_TEXTS" ON_DRAW_STEP_END="POST_SUBWINDOWS">
         <DEFAULT_SPRITE_PARAMS EXTRA_COLOR="FF00FF00"/></PROCESS_BETWEEN_GUI></PP>)x");
     Engine::ISprite& sprite = *renderer->GetSprite();
     const Engine::SpriteParam before = sprite.GetDefaultSpriteParam();
@@ -552,7 +556,8 @@ namespace
     class BaseOnlyRenderer : public D3D9::D3D9Renderer
     {
     public:
-        BaseOnlyRenderer(Engine::MyEngine* engine, Engine::DisplayBaseParams* params) : D3D9::D3D9Renderer(engine, params)
+        BaseOnlyRenderer(Engine::MyEngine* engine, Engine::DisplayBaseParams* params)
+            : D3D9::D3D9Renderer(engine, params)
         {
             postProcessRenderer = std::make_shared<Engine::IPostProcessRenderer>(L"BASE");
         }

@@ -20,11 +20,13 @@ namespace Fakes
         bool CopyFrom(const Engine::RenderTarget& other) override { return IsCompatible(other); }
 
         bool Create(const Engine::Texture2DInfo&, bool canSuspend) override { return makeColour(canSuspend); }
-        bool Create(const bool&, const Engine::DisplayFormat::Enumeration&, const cml::vector2i&, const bool& canSuspend) override
+        bool Create(const bool&, const Engine::DisplayFormat::Enumeration&, const cml::vector2i&,
+                    const bool& canSuspend) override
         {
             return makeColour(canSuspend);
         }
-        bool Create(const Engine::DisplayFormat::Enumeration& format, const cml::vector2i&, const bool& canSuspend) override
+        bool Create(const Engine::DisplayFormat::Enumeration& format, const cml::vector2i&,
+                    const bool& canSuspend) override
         {
             return makeDepthStencil(format, canSuspend);
         }

@@ -25,7 +25,10 @@ inline Engine::MyEngine* TestEngine()
 class TextureTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<Fakes::MemoryTexture2D> MakeTexture() { return std::make_shared<Fakes::MemoryTexture2D>(&renderer); }
+    std::shared_ptr<Fakes::MemoryTexture2D> MakeTexture()
+    {
+        return std::make_shared<Fakes::MemoryTexture2D>(&renderer);
+    }
 
     // A created 4 x 4 texture of transparent black.
     std::shared_ptr<Fakes::MemoryTexture2D> MakeCreated(int32_t width = 4, int32_t height = 4)

@@ -112,8 +112,10 @@ TEST_F(SoundCueTest, AnEndlessCueDrawsTheMostPassesAndReplaysThem)
 
 TEST_F(SoundCueTest, PicksFollowTheUnseededGenerator)
 {
-    Load(PrefabXML(L"ANY", L"LOOP=\"8\"", {L"ABC"}) + PrefabXML(L"NEW", L"LOOP=\"8\" NEW_WAVE_EVERY_LOOP=\"1\"", {L"ABC"}) +
-         PrefabXML(L"PAIR", L"LOOP=\"40\" NEW_WAVE_EVERY_LOOP=\"1\"", {L"AB"}) + PrefabXML(L"FREE", L"LOOP=\"40\"", {L"AB"}));
+    Load(PrefabXML(L"ANY", L"LOOP=\"8\"", {L"ABC"}) +
+         PrefabXML(L"NEW", L"LOOP=\"8\" NEW_WAVE_EVERY_LOOP=\"1\"", {L"ABC"}) +
+         PrefabXML(L"PAIR", L"LOOP=\"40\" NEW_WAVE_EVERY_LOOP=\"1\"", {L"AB"}) +
+         PrefabXML(L"FREE", L"LOOP=\"40\"", {L"AB"}));
 
     // Every run of the program starts from the same generator state, so these are fixed.
     ISoundCueWaveListToPlay::GetRandomizer() = MyMath::RandomizerKISS();
@@ -214,9 +216,10 @@ TEST_F(SoundCueTest, ACueStartsAfterItsDelayFromTheUpdateTimer)
 
 TEST_F(SoundCueTest, WithoutMixersEveryWavePlaysAtThePrefabsLevel)
 {
-    Load(PrefabXML(L"LEVEL",
-                   L"LOOP=\"2\" VOLUME_OFFSET=\"0.5\" VOLUME_MULTIPLIER=\"2\" PITCH_OFFSET=\"0.25\" PITCH_MULTIPLIER=\"4\"",
-                   {L"A"}));
+    Load(PrefabXML(
+        L"LEVEL",
+        L"LOOP=\"2\" VOLUME_OFFSET=\"0.5\" VOLUME_MULTIPLIER=\"2\" PITCH_OFFSET=\"0.25\" PITCH_MULTIPLIER=\"4\"",
+        {L"A"}));
     const auto cue = sound.MakeCue(L"LEVEL");
     cue->CurrentWave().Stop();
     ASSERT_EQ(2u, cue->waves.size());

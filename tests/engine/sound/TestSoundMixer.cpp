@@ -208,8 +208,8 @@ TEST_F(SoundMixerTest, ControlOperations)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::wstring(c.controls) + L" " + c.operation + L" " + std::to_wstring(c.data));
-        const ISoundMixer mixer(Parse(std::wstring(L"<MIXER NAME=\"M\"><VARIABLES VARIABLE=\"X\" CONTROLS=\"") + c.controls +
-                                      L"\" OPERATION=\"" + c.operation + L"\"><CONTROLPOINT DATA=\"" +
+        const ISoundMixer mixer(Parse(std::wstring(L"<MIXER NAME=\"M\"><VARIABLES VARIABLE=\"X\" CONTROLS=\"") +
+                                      c.controls + L"\" OPERATION=\"" + c.operation + L"\"><CONTROLPOINT DATA=\"" +
                                       std::to_wstring(c.data) + L"\"/></VARIABLES></MIXER>"),
                                 &sound);
         float volume = c.volume;
@@ -292,8 +292,8 @@ TEST_F(SoundMixerTest, RepeatedDefinitions)
         <GLOBAL_VARIABLE NAME="G" VAR_VALUE="1"/>
         <GLOBAL_VARIABLE NAME="G" VAR_VALUE="2"/>
         <GLOBAL_VARIABLE NAME="EMPTY"/>)");
-    EXPECT_EQ(2.0f, sound.GetMixer(L"M")->maxVolume);     // the last mixer wins
-    EXPECT_FLOAT_EQ(1.0f, Global(L"G")->GetValue());      // the first variable wins
+    EXPECT_EQ(2.0f, sound.GetMixer(L"M")->maxVolume); // the last mixer wins
+    EXPECT_FLOAT_EQ(1.0f, Global(L"G")->GetValue());  // the first variable wins
     EXPECT_FLOAT_EQ(0.0f, Global(L"EMPTY")->GetValue());
     EXPECT_FALSE(sound.GetMixer(L"MISSING"));
     EXPECT_TRUE(sound.GetGlobalVariable(L"MISSING").expired());
@@ -326,7 +326,8 @@ TEST(SoundPlugin, APlayableIsACueFirstAndAWaveOtherwise)
 {
     SoundBaseParams params;
     SoundFakes::Sound sound(&params);
-    sound.LoadDefinitions(LR"(<SOUNDS><CUE NAME="MATCH"><WAVES_TO_PLAY><WAVE WAVE="x"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
+    sound.LoadDefinitions(
+        LR"(<SOUNDS><CUE NAME="MATCH"><WAVES_TO_PLAY><WAVE WAVE="x"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
     EXPECT_EQ(CUE, sound.CreatePlayAble(L"MATCH", -1.0f).lock()->GetPlayableType());
     const auto wave = sound.CreatePlayAble(L"click", 0.0f).lock();
     ASSERT_TRUE(wave);

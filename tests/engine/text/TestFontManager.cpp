@@ -150,7 +150,8 @@ TEST_F(FontManagerTest, WithoutDefaultFactoryFontsWithoutAValidTypeAreSkipped)
     auto kept = AddFactory(L"KEPT");
     manager.RemoveFontFactory(only);
     EXPECT_FALSE(manager.GetDefaultFontFactory());
-    EXPECT_FALSE(manager.Load(Read(LR"(<FONTFILE><FONTS><FONT NAME="A"/><FONT NAME="B" TYPE="ONLY"/><FONT NAME="C" TYPE="KEPT"/></FONTS></FONTFILE>)")));
+    EXPECT_FALSE(manager.Load(Read(
+        LR"(<FONTFILE><FONTS><FONT NAME="A"/><FONT NAME="B" TYPE="ONLY"/><FONT NAME="C" TYPE="KEPT"/></FONTS></FONTFILE>)")));
     EXPECT_FALSE(manager.Get(L"A"));
     EXPECT_FALSE(manager.Get(L"B"));
     EXPECT_TRUE(manager.Get(L"C"));
@@ -197,7 +198,7 @@ TEST_F(FontManagerTest, HeightScalesWithTheWindowInWholePixels)
         float height, width;
     };
     const Case cases[] = {
-        {1920, 1080, 1920, 1080, true, 21.0f, 14.0f},  // 15 x 1.40625 = 21.09
+        {1920, 1080, 1920, 1080, true, 21.0f, 14.0f}, // 15 x 1.40625 = 21.09
         {1920, 1080, 1920, 1080, false, 15.0f, 10.0f},
         {1024, 768, 1024, 768, true, 15.0f, 10.0f},
         {1024, 768, 512, 384, true, 14.0f, 10.0f}, // 7 window pixels, two render pixels each

@@ -127,7 +127,8 @@ TEST(FontStyle, BlendInterpolatesSharedSlotsAndKeepsTheRest)
 
 TEST(FontStyle, EqualityIgnoresNamesAndAssignmentCopiesEverything)
 {
-    const FontStyle a = ReadStyle(LR"(<FONTSTYLE NAME="A"><NAME_ALIASES>"|X|"</NAME_ALIASES><STYLE RADIUS="2"/></FONTSTYLE>)");
+    const FontStyle a =
+        ReadStyle(LR"(<FONTSTYLE NAME="A"><NAME_ALIASES>"|X|"</NAME_ALIASES><STYLE RADIUS="2"/></FONTSTYLE>)");
     FontStyle other = ReadStyle(LR"(<FONTSTYLE NAME="B"><STYLE RADIUS="2"/></FONTSTYLE>)");
     EXPECT_TRUE(a == other);
     other.AddPass(FontStyle::Pass());

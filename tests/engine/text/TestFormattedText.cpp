@@ -120,10 +120,11 @@ TEST_F(FormattedTextTest, PlainTextWordIndexesAndSourceLines)
 
 TEST_F(FormattedTextTest, TagsHoldUntilTheNextOneAndCanBeIgnored)
 {
-    const auto text = Make(L"<T COLOR=\"0xFFFF0000\">a b<T COLOR=\"B255R0\">c"
-                           L"<T IGNORE_TAGS=\"1\"><T COLOR=\"0xFF00FF00\" SIZE=\"3\">d<T IGNORE_TAGS=\"0\" COLOR=\"G255B0\">e"
-                           L"<T FONT=\"BOLD_TEST\" DRAW=\"0\" OFFSET=\"3\"> f<T FONT=\"NO_SUCH_FONT\">g",
-                           Box(300, 100), 0);
+    const auto text =
+        Make(L"<T COLOR=\"0xFFFF0000\">a b<T COLOR=\"B255R0\">c"
+             L"<T IGNORE_TAGS=\"1\"><T COLOR=\"0xFF00FF00\" SIZE=\"3\">d<T IGNORE_TAGS=\"0\" COLOR=\"G255B0\">e"
+             L"<T FONT=\"BOLD_TEST\" DRAW=\"0\" OFFSET=\"3\"> f<T FONT=\"NO_SUCH_FONT\">g",
+             Box(300, 100), 0);
     EXPECT_EQ(text->GetPlainText(), L"a bcde fg");
     const auto& w = text->GetWords();
     // A tag ends the word before it: a, blank, b, c, d, e, blank, f, g.
@@ -202,11 +203,11 @@ TEST_F(FormattedTextTest, TheCursorStandsBeforeItsCharacter)
         float left, top;
     };
     const Case cases[] = {
-        {L"ab", 0, 0, 0.0f, 2.0f},           // centred on a's left edge (1 - 2/2)
-        {L"ab", 1, 0, 9.0f, 2.0f},           // a's right edge
-        {L"ab", 2, 0, 19.0f, 2.0f},          // b's right edge
-        {L"ab ", 3, 0, 25.0f, 2.0f},         // after a blank: its advance
-        {L"ab", 7, 0, 0.0f, 22.0f},          // far behind the text: below the last line
+        {L"ab", 0, 0, 0.0f, 2.0f},   // centred on a's left edge (1 - 2/2)
+        {L"ab", 1, 0, 9.0f, 2.0f},   // a's right edge
+        {L"ab", 2, 0, 19.0f, 2.0f},  // b's right edge
+        {L"ab ", 3, 0, 25.0f, 2.0f}, // after a blank: its advance
+        {L"ab", 7, 0, 0.0f, 22.0f},  // far behind the text: below the last line
         {L"", 0, TextFlags::CENTER, 49.0f, 42.0f},
         {L"aa bb ", 6, TextFlags::RIGHT | TextFlags::TRIM_SPACE, 100.0f, 2.0f},
     };

@@ -17,17 +17,16 @@ namespace
         void SetUp() override
         {
             XML::Node root;
-            ASSERT_TRUE(root.Deserialize(
-                L"<TEXTE>"
-                L"<TEXT NAME=\"SCORE\" LANG=\"GER\">\"|{} von {} Paaren|\"</TEXT>"
-                L"<TEXT NAME=\"TIME\" LANG=\"GER\">\"|{:.2f} s|\"</TEXT>"
-                L"<TEXT NAME=\"PRECISE\" LANG=\"GER\">\"|{}|\"</TEXT>"
-                L"<TEXT NAME=\"NAMES\" LANG=\"GER\">\"|{1} und {0}|\"</TEXT>"
-                L"<TEXT NAME=\"BROKEN\" LANG=\"GER\">\"|{} und {} und {}|\"</TEXT>"
-                L"<TEXT NAME=\"BAD_SPEC\" LANG=\"GER\">\"|{:q}|\"</TEXT>"
-                L"<TEXT NAME=\"ONLY_ENG\" LANG=\"ENG\">\"|{} apples|\"</TEXT>"
-                L"</TEXTE>",
-                false, true));
+            ASSERT_TRUE(root.Deserialize(L"<TEXTE>"
+                                         L"<TEXT NAME=\"SCORE\" LANG=\"GER\">\"|{} von {} Paaren|\"</TEXT>"
+                                         L"<TEXT NAME=\"TIME\" LANG=\"GER\">\"|{:.2f} s|\"</TEXT>"
+                                         L"<TEXT NAME=\"PRECISE\" LANG=\"GER\">\"|{}|\"</TEXT>"
+                                         L"<TEXT NAME=\"NAMES\" LANG=\"GER\">\"|{1} und {0}|\"</TEXT>"
+                                         L"<TEXT NAME=\"BROKEN\" LANG=\"GER\">\"|{} und {} und {}|\"</TEXT>"
+                                         L"<TEXT NAME=\"BAD_SPEC\" LANG=\"GER\">\"|{:q}|\"</TEXT>"
+                                         L"<TEXT NAME=\"ONLY_ENG\" LANG=\"ENG\">\"|{} apples|\"</TEXT>"
+                                         L"</TEXTE>",
+                                         false, true));
             texts.Load(root);
         }
 

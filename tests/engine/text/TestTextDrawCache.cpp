@@ -40,7 +40,8 @@ namespace
 
         Engine::DisplayBaseParams params;
         Fakes::Renderer renderer{&params};
-        std::shared_ptr<GlyphFont> font = std::make_shared<GlyphFont>(L"CACHE_TEST", std::make_shared<Fakes::MemoryTexture2D>(&renderer));
+        std::shared_ptr<GlyphFont> font =
+            std::make_shared<GlyphFont>(L"CACHE_TEST", std::make_shared<Fakes::MemoryTexture2D>(&renderer));
         std::unique_ptr<FormattedText> text;
         std::optional<TextDrawCache> cache;
     };
@@ -99,9 +100,9 @@ TEST_F(TextDrawCacheTest, PassesDrawRingsOfSamplesInSlotOrder)
     EXPECT_NEAR(Build(L"a", Style(L"<STYLE SAMPLES=\"8\" RADIUS=\"2\"/>")).GetDraws()[7].position[1], 7.0f, 1e-5f);
 
     // The pass of the lower slot comes first, whatever the file's order.
-    const TextDrawCache& ordered =
-        Build(L"ab", Style(L"<STYLE SLOT=\"1\" COLOR=\"0xFF00FF00\" COLORMODE=\"STYLE_COLOR\"/>"
-                           L"<STYLE SLOT=\"0\" COLOR=\"0xFF0000FF\" COLORMODE=\"STYLE_COLOR\" SAMPLES=\"2\" RADIUS=\"1\"/>"));
+    const TextDrawCache& ordered = Build(
+        L"ab", Style(L"<STYLE SLOT=\"1\" COLOR=\"0xFF00FF00\" COLORMODE=\"STYLE_COLOR\"/>"
+                     L"<STYLE SLOT=\"0\" COLOR=\"0xFF0000FF\" COLORMODE=\"STYLE_COLOR\" SAMPLES=\"2\" RADIUS=\"1\"/>"));
     ASSERT_EQ(ordered.GetDraws().size(), 6u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(ordered.GetDraws()[i].color, ColorRGBA(0, 0, 1, 1)) << i;
@@ -111,7 +112,8 @@ TEST_F(TextDrawCacheTest, PassesDrawRingsOfSamplesInSlotOrder)
 
 TEST_F(TextDrawCacheTest, TheCursorFollowsThePassesUnlessTheyDrawNothing)
 {
-    for (const auto& [passes, expected] : {std::pair{L"<STYLE SAMPLES=\"2\"/>", 4u}, std::pair{L"<STYLE DRAW=\"0\"/>", 0u}})
+    for (const auto& [passes, expected] :
+         {std::pair{L"<STYLE SAMPLES=\"2\"/>", 4u}, std::pair{L"<STYLE DRAW=\"0\"/>", 0u}})
     {
         text = std::make_unique<FormattedText>(L"a", RECTANGLE<float>(0, 0, 100, 100), 0);
         text->SetCursor(true, 1, 0);

@@ -92,8 +92,7 @@ TEST_F(Texts, VersionVariablesFollowTheVersionSignal)
 {
     load(L"<TEXT NAME=\"TITLE\" LANG=\"GER\">\"|Spiel $(VERSION_MAJOR).$(VERSION_MINOR)|\"</TEXT>");
     const ApplicationParams::Version& version = application.GetProductVersion();
-    EXPECT_EQ(texts.GetString(L"TITLE"),
-              L"Spiel " + std::to_wstring(version[0]) + L"." + std::to_wstring(version[1]));
+    EXPECT_EQ(texts.GetString(L"TITLE"), L"Spiel " + std::to_wstring(version[0]) + L"." + std::to_wstring(version[1]));
 
     application.versionChangedSignal.emit(7, 31, 2, 1);
     EXPECT_EQ(texts.GetString(L"TITLE"), L"Spiel 7.31");
@@ -137,9 +136,9 @@ TEST_F(Texts, UnknownIdsGiveTheErrorTextOrANewEmptyVariable)
 
 TEST_F(Texts, ABuiltInVariableIsDefinedForEveryName)
 {
-    for (const wchar_t* name : {L"$(VERSION_MAJOR)", L"$(VERSION_MINOR)", L"$(VERSION_BUILD)", L"$(VERSION_REVISION)",
-                                L"$(PRODUCT_NAME)", L"$(PRODUCT_NAME_UPPER)", L"$(APPSAVE_PATH)",
-                                L"$(WORKING_DIRECTORY)", L"$(APP_DIRECTORY)"})
+    for (const wchar_t* name :
+         {L"$(VERSION_MAJOR)", L"$(VERSION_MINOR)", L"$(VERSION_BUILD)", L"$(VERSION_REVISION)", L"$(PRODUCT_NAME)",
+          L"$(PRODUCT_NAME_UPPER)", L"$(APPSAVE_PATH)", L"$(WORKING_DIRECTORY)", L"$(APP_DIRECTORY)"})
         EXPECT_TRUE(texts.Get(name)) << name;
     EXPECT_EQ(texts.GetString(L"$(WORKING_DIRECTORY)"), application.GetWorkingDirectory());
     EXPECT_EQ(texts.GetString(L"$(APP_DIRECTORY)"), application.GetApplicationDirectory());

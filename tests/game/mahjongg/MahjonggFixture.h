@@ -106,7 +106,10 @@ namespace MahjonggTest
         }
 
         void Write(const std::string& name, const std::string& bytes) { folder.Write(name, bytes); }
-        void Write(const std::string& name, const std::wstring& text) { folder.Write(name, std::string(text.begin(), text.end())); }
+        void Write(const std::string& name, const std::wstring& text)
+        {
+            folder.Write(name, std::string(text.begin(), text.end()));
+        }
 
         // Settings whose texture manager is given back before the renderer goes.
         std::shared_ptr<Mahjongg::MahjonggPropertys> MakeSettings()
@@ -130,8 +133,9 @@ namespace MahjonggTest
             {
                 const int left = static_cast<int>(cell % 8) * 4;
                 const int top = static_cast<int>(cell / 8) * 4;
-                tex += L"<TEX_PART NAME=\"" + std::wstring(kCells[cell]) + L"\" L=\"" + std::to_wstring(left) + L"\" T=\"" +
-                       std::to_wstring(top) + L"\" R=\"" + std::to_wstring(left + 4) + L"\" B=\"" + std::to_wstring(top + 4) + L"\"/>";
+                tex += L"<TEX_PART NAME=\"" + std::wstring(kCells[cell]) + L"\" L=\"" + std::to_wstring(left) +
+                       L"\" T=\"" + std::to_wstring(top) + L"\" R=\"" + std::to_wstring(left + 4) + L"\" B=\"" +
+                       std::to_wstring(top + 4) + L"\"/>";
             }
             Write("cap.png", Png(4, 4, [](int, int) { return CellColour(20); }));
             Write("neutral.png", Png(4, 4, [](int, int) { return CellColour(21); }));
@@ -141,9 +145,9 @@ namespace MahjonggTest
 
         static uint32_t CellColour(int cell) { return 0xFF000000u | static_cast<uint32_t>(cell * 0x1F3B57 + 0x102030); }
 
-        static constexpr std::array<const wchar_t*, 12> kCells = {L"face_a",    L"bonus_a",   L"goal_a", L"face_b",
-                                                                  L"face_c",    L"side_back", L"side_body", L"side_low",
-                                                                  L"shadow",    L"mark",      L"hover",     L"tip"};
+        static constexpr std::array<const wchar_t*, 12> kCells = {L"face_a", L"bonus_a",   L"goal_a",    L"face_b",
+                                                                  L"face_c", L"side_back", L"side_body", L"side_low",
+                                                                  L"shadow", L"mark",      L"hover",     L"tip"};
 
         TestSupport::MountList mounts;
         TestSupport::TempFolder folder;

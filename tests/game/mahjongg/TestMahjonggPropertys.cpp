@@ -40,7 +40,8 @@ namespace
 TEST(MahjonggPropertys, ReadsTheKeysOfASettingsNode)
 {
     const std::vector<SettingsCase> cases = {
-        {L"", [](const MahjonggPropertys& s) {
+        {L"",
+         [](const MahjonggPropertys& s) {
              EXPECT_TRUE(s.usePerspective);
              EXPECT_EQ(s.notMoveableColor, Engine::ColorRGBA(0.75f, 0.75f, 0.75f, 1.0f));
              EXPECT_FLOAT_EQ(s.maxMixTime, 4.0f);
@@ -51,35 +52,42 @@ TEST(MahjonggPropertys, ReadsTheKeysOfASettingsNode)
              EXPECT_EQ(s.comboEndAt, 0u);
              EXPECT_EQ(s.points, (std::array<double, 10>{10, 50, 100, 1000, 500, 0, 0.1, -50, -250, -25}));
          }},
-        {L"COMBO_START_AT=\"5\"", [](const MahjonggPropertys& s) {
+        {L"COMBO_START_AT=\"5\"",
+         [](const MahjonggPropertys& s) {
              EXPECT_EQ(s.comboStartAt, 5u);
              EXPECT_EQ(s.comboEndAt, 5u) << "the end follows a start given alone";
          }},
-        {L"COMBO_END_AT=\"8\" COMBO_START_AT=\"2\"", [](const MahjonggPropertys& s) {
+        {L"COMBO_END_AT=\"8\" COMBO_START_AT=\"2\"",
+         [](const MahjonggPropertys& s) {
              EXPECT_EQ(s.comboStartAt, 2u);
              EXPECT_EQ(s.comboEndAt, 8u);
          }},
-        {L"MAX_SCALE_GES=\"2\" MAX_SCALE_GES_DEFAULT=\"1.5\"", [](const MahjonggPropertys& s) {
+        {L"MAX_SCALE_GES=\"2\" MAX_SCALE_GES_DEFAULT=\"1.5\"",
+         [](const MahjonggPropertys& s) {
              EXPECT_FLOAT_EQ(s.maxScaleGes, 2.0f);
              EXPECT_FLOAT_EQ(s.maxScaleGesDefault, 1.5f);
          }},
         {L"MAX_SCALE_GES=\"2\"", [](const MahjonggPropertys& s) { EXPECT_FLOAT_EQ(s.maxScaleGesDefault, 2.0f); }},
-        {L"EXTRA_SCALE_REL=\"0.1 0.2\" EXTRA_SCALE_REL_3D=\"0.3 0.3\"", [](const MahjonggPropertys& s) {
+        {L"EXTRA_SCALE_REL=\"0.1 0.2\" EXTRA_SCALE_REL_3D=\"0.3 0.3\"",
+         [](const MahjonggPropertys& s) {
              ExpectPair(s.extraScaleRelOrth, 0.1f, 0.2f);
              ExpectPair(s.extraScaleRel3D, 0.3f, 0.3f);
          }},
-        {L"EXTRA_SCALE_ABS_ORTH=\"0.5\" EXTRA_SCALE_MIN_ABS=\"0.1 0.2\" EXTRA_SCALE_REL_ORTH=\"\"", [](const MahjonggPropertys& s) {
+        {L"EXTRA_SCALE_ABS_ORTH=\"0.5\" EXTRA_SCALE_MIN_ABS=\"0.1 0.2\" EXTRA_SCALE_REL_ORTH=\"\"",
+         [](const MahjonggPropertys& s) {
              ExpectPair(s.extraScaleAbsOrth, 0.5f, 0.5f);
              ExpectPair(s.extraScaleAbs3D, 0.0f, 0.0f);
              ExpectPair(s.extraScaleMinAbsOrth, 0.1f, 0.2f);
              ExpectPair(s.extraScaleMinAbs3D, 0.1f, 0.2f);
              ExpectPair(s.extraScaleRelOrth, 0.0f, 0.0f);
          }},
-        {L"MIX_MODE=\"GOAL_NORMAL_SEPARATE\" FORCE_AUTO_MIX=\"T_FALSE\"", [](const MahjonggPropertys& s) {
+        {L"MIX_MODE=\"GOAL_NORMAL_SEPARATE\" FORCE_AUTO_MIX=\"T_FALSE\"",
+         [](const MahjonggPropertys& s) {
              EXPECT_EQ(s.mixMode, Mahjongg::MixMode::GOAL_NORMAL_SEPARATE);
              EXPECT_EQ(s.forceAutoMix, Engine::TriState::T_FALSE);
          }},
-        {L"MIX_MODE=\"1\" FORCE_AUTO_MIX=\"1\"", [](const MahjonggPropertys& s) {
+        {L"MIX_MODE=\"1\" FORCE_AUTO_MIX=\"1\"",
+         [](const MahjonggPropertys& s) {
              EXPECT_EQ(s.mixMode, Mahjongg::MixMode::ONLY_NORMAL);
              EXPECT_EQ(s.forceAutoMix, Engine::TriState::T_TRUE);
          }},
@@ -104,7 +112,8 @@ TEST(MahjonggPropertys, ReadsTheKeysOfASettingsNode)
 TEST(MahjonggPropertys, ASecondNodeChangesOnlyTheKeysItGives)
 {
     MahjonggPropertys settings;
-    settings.Load(Parse(L"<PROPERTYS MIX_SPEED=\"2\" START_MOVE_SPEED=\"0.5\" COMBO_START_AT=\"3\" COMBO_END_AT=\"7\"/>"));
+    settings.Load(
+        Parse(L"<PROPERTYS MIX_SPEED=\"2\" START_MOVE_SPEED=\"0.5\" COMBO_START_AT=\"3\" COMBO_END_AT=\"7\"/>"));
     settings.Load(Parse(L"<DEFAULTS MIX_SPEED=\"3\"/>"));
     EXPECT_FLOAT_EQ(settings.mixSpeed, 3.0f);
     EXPECT_FLOAT_EQ(settings.startMoveSpeed, 0.5f);
@@ -122,7 +131,8 @@ TEST(MahjonggPropertys, ASecondNodeChangesOnlyTheKeysItGives)
 TEST(MahjonggPropertys, QualityDependentNumbersFollowTheQualityAndPerspectiveChoosesTheShift)
 {
     MahjonggPropertys settings;
-    settings.LoadSteinSets(Parse(L"<STEINSETS MAX_SLICES=\"4 12\" MIN_SLICES=\"2\" MAX_SHIFT=\"6 14\" SCALEMULTEBENE=\"0.05\"/>"));
+    settings.LoadSteinSets(
+        Parse(L"<STEINSETS MAX_SLICES=\"4 12\" MIN_SLICES=\"2\" MAX_SHIFT=\"6 14\" SCALEMULTEBENE=\"0.05\"/>"));
     EXPECT_EQ(settings.maxSlices.current, 12u) << "the value at quality 1 until the quality changes";
     EXPECT_EQ(settings.minSlices.low, 2u);
     EXPECT_EQ(settings.minSlices.high, 2u);
@@ -178,9 +188,10 @@ namespace
             Write("broken.tset", std::string("no element in here"));
         }
 
-        const std::wstring list = L"<STEINSETS MAX_SLICES=\"4 12\"><STEINSET_FILE FILE_NAME=\"b.tset\"/>"
-                                  L"<STEINSET_FILE FILE_NAME=\"a.tset\"/><STEINSET_FILE FILE_NAME=\"again_a.tset\"/>"
-                                  L"<STEINSET_FILE FILE_NAME=\"missing.tset\"/><STEINSET_FILE FILE_NAME=\"broken.tset\"/></STEINSETS>";
+        const std::wstring list =
+            L"<STEINSETS MAX_SLICES=\"4 12\"><STEINSET_FILE FILE_NAME=\"b.tset\"/>"
+            L"<STEINSET_FILE FILE_NAME=\"a.tset\"/><STEINSET_FILE FILE_NAME=\"again_a.tset\"/>"
+            L"<STEINSET_FILE FILE_NAME=\"missing.tset\"/><STEINSET_FILE FILE_NAME=\"broken.tset\"/></STEINSETS>";
     };
 }
 

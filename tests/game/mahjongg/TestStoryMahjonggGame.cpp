@@ -76,7 +76,8 @@ TEST(StoryMahjonggGame, PlaysTheMusicOfMusicMscAndAdvancesSoundAndMusicInTheUpda
     Engine::SoundManager* const manager = engine->GetSoundManager();
     auto sound = std::make_shared<TimedSound>(manager->GetParams());
     ASSERT_TRUE(manager->InstallSound(sound));
-    sound->LoadDefinitions(LR"(<SOUNDS><CUE NAME="SONG" LOOP="-1"><WAVES_TO_PLAY><WAVE WAVE="song"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
+    sound->LoadDefinitions(
+        LR"(<SOUNDS><CUE NAME="SONG" LOOP="-1"><WAVES_TO_PLAY><WAVE WAVE="song"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
 
     {
         Mahjongg::StoryMahjonggGame game;
@@ -129,7 +130,9 @@ TEST(StoryMahjonggGame, LoadsEveryFontFileInNameOrder)
     TestSupport::TempFolder folder;
     folder.Write("font_more.fnt", R"(<FONTFILE DEFAULT_FONTSYTLE="LATER"><FONTSTYLES><FONTSTYLE NAME="GAME_STYLE"/>)"
                                   R"(<FONTSTYLE NAME="LATER"><STYLE SLOT="3"/></FONTSTYLE></FONTSTYLES></FONTFILE>)");
-    folder.Write("font.fnt", R"(<FONTFILE><FONTSTYLES><FONTSTYLE NAME="GAME_STYLE"><STYLE/><STYLE/></FONTSTYLE></FONTSTYLES></FONTFILE>)");
+    folder.Write(
+        "font.fnt",
+        R"(<FONTFILE><FONTSTYLES><FONTSTYLE NAME="GAME_STYLE"><STYLE/><STYLE/></FONTSTYLE></FONTSTYLES></FONTFILE>)");
     folder.Write("fonts.txt", R"(<FONTFILE><FONTSTYLES><FONTSTYLE NAME="NOT_A_FONT_FILE"/></FONTSTYLES></FONTFILE>)");
     TestSupport::MountList::MountFolder(folder.Root(), 1, true);
 
@@ -275,7 +278,8 @@ TEST(StoryMahjonggGame, RunsTheActivePostProcessesOfPostprocessPpBeforeEachFrame
         EXPECT_EQ(game.GetPostprocessManager()->GetActive().size(), 2u);
         engine->renderSignal.emit(engine->GetUpdateTimer());
         // The post-process that needs a lower quality than the game asks for stays out.
-        EXPECT_EQ(log.events, (std::vector<std::wstring>{L"+POSTPROCESS", L"+POSTPROCESS LOOK", L"-", L"-", L"present"}));
+        EXPECT_EQ(log.events,
+                  (std::vector<std::wstring>{L"+POSTPROCESS", L"+POSTPROCESS LOOK", L"-", L"-", L"present"}));
     }
     holder = saved;
     EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));

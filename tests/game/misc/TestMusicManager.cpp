@@ -182,8 +182,8 @@ TEST_F(MusicTest, ListedTransitionsRestartTheCuesOfAnActiveChannel)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::wstring(c.transition) + c.lists + c.from + L" -> " + c.to);
-        auto music = Load(std::wstring(LR"(<CHANNEL CUE="SONG"><CUES A="OTHER"/>)") + c.transition + c.lists +
-                          L"</CHANNEL>");
+        auto music =
+            Load(std::wstring(LR"(<CHANNEL CUE="SONG"><CUES A="OTHER"/>)") + c.transition + c.lists + L"</CHANNEL>");
         const MusicChannel& channel = *music->GetChannels().at(0);
         music->OnMenuChange(c.from, L"");
         const auto song = CueOf(channel, 0);

@@ -16,9 +16,10 @@ namespace TestSupport
         FlatTriangles()
         {
             program = glCreateProgram();
-            attach(GL_VERTEX_SHADER, "#version 330 core\n"
-                                     "layout(location = 0) in vec3 position;\n"
-                                     "void main() { gl_Position = vec4(position.x, -position.y, 2.0 * position.z - 1.0, 1.0); }\n");
+            attach(GL_VERTEX_SHADER,
+                   "#version 330 core\n"
+                   "layout(location = 0) in vec3 position;\n"
+                   "void main() { gl_Position = vec4(position.x, -position.y, 2.0 * position.z - 1.0, 1.0); }\n");
             attach(GL_FRAGMENT_SHADER, "#version 330 core\n"
                                        "uniform vec4 colour;\n"
                                        "out vec4 result;\n"

@@ -21,7 +21,8 @@ namespace
     {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(device->CreateTexture(width, height, 1, depthStencil ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET,
-                                        depthStencil ? D3DFMT_D24S8 : D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+                                        depthStencil ? D3DFMT_D24S8 : D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                        nullptr),
                   D3D_OK);
         return texture;
     }
@@ -44,7 +45,8 @@ namespace
 
     bool SameViewport(const D3DVIEWPORT9& a, const D3DVIEWPORT9& b)
     {
-        return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.MinZ == b.MinZ && a.MaxZ == b.MaxZ;
+        return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.MinZ == b.MinZ &&
+               a.MaxZ == b.MaxZ;
     }
 }
 
@@ -101,7 +103,8 @@ TEST_F(Targets, ClearsAndViewportsFollowTheBoundTargetsWhilePresentShowsTheBackB
     D3DVIEWPORT9 viewport{};
     ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
     ASSERT_EQ(device->GetViewport(&viewport), D3D_OK);
-    EXPECT_TRUE(SameViewport(viewport, D3DVIEWPORT9{0, 0, 16, 8, 0.0f, 1.0f})) << "a new target takes the full viewport";
+    EXPECT_TRUE(SameViewport(viewport, D3DVIEWPORT9{0, 0, 16, 8, 0.0f, 1.0f}))
+        << "a new target takes the full viewport";
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
     const D3DVIEWPORT9 right{8, 4, 8, 4, 0.0f, 1.0f};
     ASSERT_EQ(device->SetViewport(&right), D3D_OK);

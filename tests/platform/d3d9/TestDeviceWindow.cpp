@@ -35,7 +35,8 @@ namespace
     // the right half of the top rows, hidden behind it on the left.
     void DrawScene(IDirect3DDevice9* device, TestSupport::FlatTriangles& triangles)
     {
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBlack, 0.5f, 0), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBlack, 0.5f, 0),
+                  D3D_OK);
         D3DVIEWPORT9 quarter{kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2, 0.0f, 1.0f};
         ASSERT_EQ(device->SetViewport(&quarter), D3D_OK);
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
@@ -45,8 +46,10 @@ namespace
         triangles.Draw(TestSupport::kTopLeftCounterClockwise, {0, 0, 1, 1});
         triangles.Draw(TestSupport::kTopLeftClockwise, {0, 1, 0, 1});
         // Right half of the top quarter at depth 0.25 (in front), left half at 0.75 (behind).
-        triangles.Draw({0, 1, 0.25f, 1, 1, 0.25f, 0, 0.5f, 0.25f, 1, 1, 0.25f, 1, 0.5f, 0.25f, 0, 0.5f, 0.25f}, {0, 0, 1, 1});
-        triangles.Draw({-1, 1, 0.75f, 0, 1, 0.75f, -1, 0.5f, 0.75f, 0, 1, 0.75f, 0, 0.5f, 0.75f, -1, 0.5f, 0.75f}, {0, 0, 1, 1});
+        triangles.Draw({0, 1, 0.25f, 1, 1, 0.25f, 0, 0.5f, 0.25f, 1, 1, 0.25f, 1, 0.5f, 0.25f, 0, 0.5f, 0.25f},
+                       {0, 0, 1, 1});
+        triangles.Draw({-1, 1, 0.75f, 0, 1, 0.75f, -1, 0.5f, 0.75f, 0, 1, 0.75f, 0, 0.5f, 0.75f, -1, 0.5f, 0.75f},
+                       {0, 0, 1, 1});
     }
 
     void ExpectScene(const Platform::Image& image, const char* where)
@@ -138,7 +141,8 @@ TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
     Present(device);
     TestSupport::FlatTriangles triangles;
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture, nullptr),
               D3D_OK);
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
@@ -185,10 +189,11 @@ TEST_F(BackBufferPlace, OnlyBindingTheOwnBuffersBesideTexturesTakesThemOutOfTheW
     TestSupport::FlatTriangles triangles;
     IDirect3DTexture9* colourTexture = nullptr;
     IDirect3DTexture9* depthTexture = nullptr;
-    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &colourTexture,
-                                    nullptr),
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &colourTexture, nullptr),
               D3D_OK);
-    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depthTexture, nullptr),
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT,
+                                    &depthTexture, nullptr),
               D3D_OK);
     IDirect3DSurface9* colour = nullptr;
     IDirect3DSurface9* depth = nullptr;
@@ -206,12 +211,12 @@ TEST_F(BackBufferPlace, OnlyBindingTheOwnBuffersBesideTexturesTakesThemOutOfTheW
         IDirect3DSurface9* depthStencil;
         bool staysInWindow;
     } cases[] = {
-        {colour, nullptr, depth, true},          // render to texture
-        {colour, nullptr, nullptr, true},        // without depth
-        {colour, nullptr, ownDepth, false},      // a texture with the device's depth-stencil
-        {backBuffer, colour, ownDepth, false},   // the back buffer beside a texture
-        {backBuffer, nullptr, depth, false},     // the back buffer with another depth-stencil
-        {backBuffer, nullptr, ownDepth, true},   // the device's own set
+        {colour, nullptr, depth, true},        // render to texture
+        {colour, nullptr, nullptr, true},      // without depth
+        {colour, nullptr, ownDepth, false},    // a texture with the device's depth-stencil
+        {backBuffer, colour, ownDepth, false}, // the back buffer beside a texture
+        {backBuffer, nullptr, depth, false},   // the back buffer with another depth-stencil
+        {backBuffer, nullptr, ownDepth, true}, // the device's own set
     };
     for (const auto& binding : cases)
     {

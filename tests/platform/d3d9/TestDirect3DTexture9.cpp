@@ -17,15 +17,16 @@ namespace
     using Texture = TestSupport::DeviceFixture;
     using Texel = std::array<float, 4>;
 
-    IDirect3DTexture9* Make(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool = D3DPOOL_MANAGED,
-                            DWORD usage = 0, UINT levels = 1)
+    IDirect3DTexture9* Make(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                            D3DPOOL pool = D3DPOOL_MANAGED, DWORD usage = 0, UINT levels = 1)
     {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(device->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr), D3D_OK);
         return texture;
     }
 
-    void Write(IDirect3DTexture9* texture, const std::vector<uint8_t>& bytes, const RECT* rect = nullptr, DWORD flags = 0)
+    void Write(IDirect3DTexture9* texture, const std::vector<uint8_t>& bytes, const RECT* rect = nullptr,
+               DWORD flags = 0)
     {
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(texture->LockRect(0, &locked, rect, flags), D3D_OK);
@@ -36,7 +37,8 @@ namespace
         const size_t rowBytes = bytes.size() / height;
         ASSERT_EQ(rowBytes, width * Platform::BytesPerTexel(description.Format));
         for (UINT y = 0; y < height; ++y)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * static_cast<size_t>(locked.Pitch), bytes.data() + y * rowBytes, rowBytes);
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * static_cast<size_t>(locked.Pitch),
+                        bytes.data() + y * rowBytes, rowBytes);
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     }
 
@@ -74,17 +76,29 @@ TEST_F(Texture, EveryFormatSamplesAsDirect3DReadsIt)
         std::vector<uint8_t> texel; // one texel in the format's own bytes
         Texel expected;
     } cases[] = {
-        {"A8R8G8B8 is B, G, R, A", D3DFMT_A8R8G8B8, {0x10, 0x20, 0x30, 0x40}, {0x30 / 255.f, 0x20 / 255.f, 0x10 / 255.f, 0x40 / 255.f}},
-        {"X8R8G8B8 ignores its fourth byte", D3DFMT_X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, {0x30 / 255.f, 0x20 / 255.f, 0x10 / 255.f, 1}},
+        {"A8R8G8B8 is B, G, R, A",
+         D3DFMT_A8R8G8B8,
+         {0x10, 0x20, 0x30, 0x40},
+         {0x30 / 255.f, 0x20 / 255.f, 0x10 / 255.f, 0x40 / 255.f}},
+        {"X8R8G8B8 ignores its fourth byte",
+         D3DFMT_X8R8G8B8,
+         {0x10, 0x20, 0x30, 0x00},
+         {0x30 / 255.f, 0x20 / 255.f, 0x10 / 255.f, 1}},
         {"R8G8B8 is widened", D3DFMT_R8G8B8, {0x10, 0x20, 0x30}, {0x30 / 255.f, 0x20 / 255.f, 0x10 / 255.f, 1}},
         {"A8 is alpha alone", D3DFMT_A8, {0x80}, {0, 0, 0, 0x80 / 255.f}},
-        {"A8L8 is luminance and alpha", D3DFMT_A8L8, {0x40, 0xC0}, {0x40 / 255.f, 0x40 / 255.f, 0x40 / 255.f, 0xC0 / 255.f}},
+        {"A8L8 is luminance and alpha",
+         D3DFMT_A8L8,
+         {0x40, 0xC0},
+         {0x40 / 255.f, 0x40 / 255.f, 0x40 / 255.f, 0xC0 / 255.f}},
         {"L16 is grey", D3DFMT_L16, {0x00, 0x80}, {0x8000 / 65535.f, 0x8000 / 65535.f, 0x8000 / 65535.f, 1}},
         {"R5G6B5", D3DFMT_R5G6B5, {0x1F, 0xF8}, {1, 0, 1, 1}},
         {"A4R4G4B4", D3DFMT_A4R4G4B4, {0x21, 0x43}, {3 / 15.f, 2 / 15.f, 1 / 15.f, 4 / 15.f}},
         {"X1R5G5B5", D3DFMT_X1R5G5B5, {0x00, 0x7C}, {1, 0, 0, 1}},
         {"A8R3G3B2 is widened", D3DFMT_A8R3G3B2, {0xE3, 0x80}, {1, 0, 1, 0x80 / 255.f}},
-        {"A16B16G16R16", D3DFMT_A16B16G16R16, {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF}, {1, 0, 0x8000 / 65535.f, 1}},
+        {"A16B16G16R16",
+         D3DFMT_A16B16G16R16,
+         {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF},
+         {1, 0, 0x8000 / 65535.f, 1}},
         {"G16R16", D3DFMT_G16R16, {0x00, 0x00, 0xFF, 0xFF}, {0, 1, 0, 1}},
         {"R16F", D3DFMT_R16F, Half({0x3800}), {0.5f, 0, 0, 1}},
         {"A16B16G16R16F", D3DFMT_A16B16G16R16F, Half({0x3C00, 0x3800, 0x3400, 0xC000}), {1, 0.5f, 0.25f, -2}},
@@ -175,7 +189,8 @@ TEST_F(Texture, ALockInsideTheLevelReachesTheDeviceInItsPlace)
             {
                 SCOPED_TRACE(testing::Message() << x << "," << y);
                 const bool locked = x >= 1 && x < 4 && y >= 1 && y < 3;
-                ExpectNear(At(image, x, y), locked ? Texel{1, 0, 0, 1} : Texel{0, 0, (x + y * 5) * 12 / 255.f, 1}, 0.002f);
+                ExpectNear(At(image, x, y), locked ? Texel{1, 0, 0, 1} : Texel{0, 0, (x + y * 5) * 12 / 255.f, 1},
+                           0.002f);
             }
         texture->Release();
     }
@@ -226,9 +241,13 @@ TEST_F(Texture, CreationChecksItsArgumentsAndOnlyTheOwningThreadMayCall)
 {
     CreateWindowed(64, 48);
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL);
 
     texture = Make(device, 300, 200, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DUSAGE_AUTOGENMIPMAP, 0);
     EXPECT_EQ(texture->GetLevelCount(), 9u) << "the whole chain, sizes as given";
@@ -239,7 +258,8 @@ TEST_F(Texture, CreationChecksItsArgumentsAndOnlyTheOwningThreadMayCall)
     EXPECT_EQ(description.Width, 150u);
     EXPECT_EQ(description.Height, 100u);
     Write(texture, std::vector<uint8_t>(300 * 200 * 4, 0x80));
-    ExpectNear(At(Platform::ReadTexture(texture, 1), 10, 10), {0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f}, 0.01f);
+    ExpectNear(At(Platform::ReadTexture(texture, 1), 10, 10), {0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f},
+               0.01f);
 
     const char name[] = "tiles|tiles.png";
     ASSERT_EQ(texture->SetPrivateData(WKPDID_D3DDebugObjectName, name, sizeof(name) - 1, 0), D3D_OK);

@@ -117,14 +117,16 @@ void main() { colour = g_Colour; }
         IDirect3DTexture9* MakeTexture(uint32_t seed)
         {
             IDirect3DTexture9* texture = nullptr;
-            EXPECT_EQ(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+            EXPECT_EQ(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+                      D3D_OK);
             D3DLOCKED_RECT locked{};
             EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
             for (UINT y = 0; y < kSize; ++y)
                 for (UINT x = 0; x < kSize; ++x)
                 {
                     const uint32_t argb = Texel(x, y, seed);
-                    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * static_cast<UINT>(locked.Pitch) + x * 4, &argb, 4);
+                    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * static_cast<UINT>(locked.Pitch) + x * 4,
+                                &argb, 4);
                 }
             texture->UnlockRect(0);
             made.push_back(texture);
@@ -321,7 +323,8 @@ namespace
             return D3D_OK;
         }
 
-        std::string text = "@glsl solid\nuniform vec4 g_Colour;\nout vec4 colour;\nvoid main() { colour = g_Colour; }\n@end\n";
+        std::string text =
+            "@glsl solid\nuniform vec4 g_Colour;\nout vec4 colour;\nvoid main() { colour = g_Colour; }\n@end\n";
         std::vector<std::string> asked;
         int closed = 0;
     };
@@ -391,9 +394,9 @@ TEST_F(EffectDrawTest, CompileErrorsCarryTheDriversLog)
                              "@glsl f\nout vec4 c; void main() { c = vec4(1.0); }\n@end\n"
                              "@technique T\n@pass P vertex=v fragment=f\n";
     ID3DXEffectCompiler* compiler = nullptr;
-    ASSERT_EQ(D3DXCreateEffectCompiler(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &compiler,
-                                       nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        D3DXCreateEffectCompiler(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &compiler, nullptr),
+        D3D_OK);
     ID3DXBuffer* output = nullptr;
     ID3DXBuffer* errors = nullptr;
     EXPECT_NE(compiler->CompileEffect(0, &output, &errors), D3D_OK);

@@ -46,8 +46,8 @@ TEST(SmallBlockHeap, BlocksHaveTheirClassSizeAndLargeOnesComeFromTheSystemHeap)
         size_t size;
         size_t blockSize;
     };
-    const Case cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {120, 128}, {176, 176}, {511, 512}, {512, 512},
-                          {513, 0}, {4096, 0}};
+    const Case cases[] = {{0, 16},    {1, 16},    {16, 16},   {17, 32}, {120, 128},
+                          {176, 176}, {511, 512}, {512, 512}, {513, 0}, {4096, 0}};
     std::vector<void*> blocks;
     for (const Case& c : cases)
     {
@@ -265,8 +265,8 @@ TEST(SmallBlockHeap, WithoutItsAddressSpaceEveryBlockComesFromTheSystemHeap)
          [](size_t bytes) -> void* {
              if (bytes > (size_t(64) << 20))
                  return nullptr;
-             void* const space = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+             void* const space =
+                 mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
              return space == MAP_FAILED ? nullptr : space;
          },
          size_t(64) << 20},
@@ -284,7 +284,8 @@ TEST(SmallBlockHeap, WithoutItsAddressSpaceEveryBlockComesFromTheSystemHeap)
             void* const block = heap.Allocate(size);
             ASSERT_NE(block, nullptr) << c.name << ' ' << size;
             EXPECT_TRUE(Aligned(block)) << c.name << ' ' << size;
-            EXPECT_EQ(heap.Owns(block), c.reserved != 0 && size <= SmallBlockHeap::largestBlock) << c.name << ' ' << size;
+            EXPECT_EQ(heap.Owns(block), c.reserved != 0 && size <= SmallBlockHeap::largestBlock)
+                << c.name << ' ' << size;
             std::memset(block, 0x5A, size);
             blocks.push_back(block);
         }

@@ -42,7 +42,8 @@ namespace SpriteTesting
             EffectsFixture::TearDown();
         }
 
-        std::shared_ptr<D3D9::D3DTexture2D> Texture(int width, int height, const std::function<ColorRGBA(int, int)>& texel)
+        std::shared_ptr<D3D9::D3DTexture2D> Texture(int width, int height,
+                                                    const std::function<ColorRGBA(int, int)>& texel)
         {
             Engine::Texture2DInfo info(TestSupport::Element(L"FILE_INFO"));
             info.width = width;
@@ -85,7 +86,8 @@ namespace SpriteTesting
             renderer->SetBlendState(blend);
         }
 
-        void Set(uint32_t flags, int shader = SpriteShader::NORMAL_TEX_1to8, const ColorRGBA& extra = ColorRGBA(1, 1, 1, 1))
+        void Set(uint32_t flags, int shader = SpriteShader::NORMAL_TEX_1to8,
+                 const ColorRGBA& extra = ColorRGBA(1, 1, 1, 1))
         {
             SpriteParam previous;
             sprite->SetSpriteParam(previous, SpriteParam(flags, static_cast<SpriteShader::Enumeration>(shader), extra));

@@ -45,11 +45,13 @@ TEST_F(RendererFixture, ADepthStencilStateSetsBothFacesAndRecordsItsReference)
 
     EXPECT_EQ(state->lastStencilRef, 5);
     const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> expected = {
-        {D3DRS_ZWRITEENABLE, 0},         {D3DRS_ZFUNC, 5},           {D3DRS_STENCILENABLE, 1},
-        {D3DRS_STENCILMASK, 0x0F},       {D3DRS_STENCILWRITEMASK, 0xF0}, {D3DRS_STENCILREF, 5},
-        {D3DRS_STENCILFAIL, 2},          {D3DRS_STENCILZFAIL, 3},    {D3DRS_STENCILPASS, 4},
-        {D3DRS_STENCILFUNC, 3},          {D3DRS_CCW_STENCILFAIL, 6}, {D3DRS_CCW_STENCILZFAIL, 7},
-        {D3DRS_CCW_STENCILPASS, 8},      {D3DRS_CCW_STENCILFUNC, 8},
+        {D3DRS_ZWRITEENABLE, 0},        {D3DRS_ZFUNC, 5},
+        {D3DRS_STENCILENABLE, 1},       {D3DRS_STENCILMASK, 0x0F},
+        {D3DRS_STENCILWRITEMASK, 0xF0}, {D3DRS_STENCILREF, 5},
+        {D3DRS_STENCILFAIL, 2},         {D3DRS_STENCILZFAIL, 3},
+        {D3DRS_STENCILPASS, 4},         {D3DRS_STENCILFUNC, 3},
+        {D3DRS_CCW_STENCILFAIL, 6},     {D3DRS_CCW_STENCILZFAIL, 7},
+        {D3DRS_CCW_STENCILPASS, 8},     {D3DRS_CCW_STENCILFUNC, 8},
     };
     for (const auto& [renderState, value] : expected)
         EXPECT_EQ(State(renderState), value) << "render state " << renderState;
@@ -75,8 +77,8 @@ TEST_F(RendererFixture, ABlendStateAppliesItsFirstTargetOnly)
     state->Apply();
 
     const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> expected = {
-        {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, 5},       {D3DRS_DESTBLEND, 6},
-        {D3DRS_BLENDOP, 3},          {D3DRS_SRCBLENDALPHA, 2},  {D3DRS_DESTBLENDALPHA, 19},
+        {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, 5},         {D3DRS_DESTBLEND, 6},
+        {D3DRS_BLENDOP, 3},          {D3DRS_SRCBLENDALPHA, 2},    {D3DRS_DESTBLENDALPHA, 19},
         {D3DRS_BLENDOPALPHA, 5},     {D3DRS_COLORWRITEENABLE, 9}, {D3DRS_SEPARATEALPHABLENDENABLE, 1},
     };
     for (const auto& [renderState, value] : expected)

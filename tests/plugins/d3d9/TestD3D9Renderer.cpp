@@ -71,7 +71,8 @@ TEST_F(RendererFixture, BeforeInitTheRendererListsModesButHasNoDeviceAndRefusesM
     EXPECT_EQ(Engine::GraphicsDebugProfiler::GetInstance().profiler != nullptr, true);
     const int objectsBefore = Platform::LiveDirect3DObjects();
 
-    EXPECT_EQ(describe(renderer->GetDisplayModes({}, {})), (std::vector<std::wstring>{L"640x480 XRGB8_U", L"800x600 XRGB8_U"}));
+    EXPECT_EQ(describe(renderer->GetDisplayModes({}, {})),
+              (std::vector<std::wstring>{L"640x480 XRGB8_U", L"800x600 XRGB8_U"}));
     EXPECT_EQ(renderer->GetDirect3D(), nullptr);
     EXPECT_EQ(Platform::LiveDirect3DObjects(), objectsBefore);
 

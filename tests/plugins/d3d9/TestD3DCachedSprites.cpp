@@ -257,7 +257,8 @@ TEST_F(CachedSpritesTest, AListSurvivesADeviceResetAndDrawsTheSamePixels)
 TEST_F(CachedSpritesTest, SpritesDrawnIntoARenderTextureUseItsSizeAndDrawBackIntoTheBackBuffer)
 {
     const auto r2t = renderer->GetRenderTargetManager()->CreateRenderToTexture().lock();
-    ASSERT_TRUE(r2t->Create(true, Engine::DisplayFormat::ARGB8_U, cml::vector2i(256, 128), Engine::DisplayFormat::UNKNOWN));
+    ASSERT_TRUE(
+        r2t->Create(true, Engine::DisplayFormat::ARGB8_U, cml::vector2i(256, 128), Engine::DisplayFormat::UNKNOWN));
     ASSERT_TRUE(r2t->Begin());
     EXPECT_EQ(sprite->GetRenderTargetDesc().Width, 256u);
     EXPECT_EQ(sprite->GetRenderTargetDesc().Height, 128u);

@@ -68,7 +68,8 @@ namespace
 
         bool Saw(std::wstring text) const
         {
-            const Platform::ConsoleBufferView view = Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
+            const Platform::ConsoleBufferView view =
+                Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
             std::wstring all;
             for (int row = 0; row <= view.cursor.Y && row < view.height; ++row)
                 all += view.RowText(row);
@@ -215,8 +216,7 @@ TEST_F(D3DEffectTest, ACacheFileThatIsNoSoundCompiledEffectIsReportedRecompiledA
     Start();
     const std::vector<std::string> written = CacheFiles();
     ASSERT_EQ(written.size(), 1u);
-    const auto compiledForm = [](const std::string& text)
-    {
+    const auto compiledForm = [](const std::string& text) {
         Platform::CompiledEffect effect;
         effect.text = text;
         const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(effect);
@@ -250,7 +250,8 @@ TEST_F(D3DEffectTest, ACacheFileThatIsNoSoundCompiledEffectIsReportedRecompiledA
         EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, c.tried + 2);
         const std::string rewritten = save.Read("FXCache/" + written[0]);
         Platform::CompiledEffect read;
-        EXPECT_TRUE(Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(rewritten.data()), rewritten.size(), read));
+        EXPECT_TRUE(
+            Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(rewritten.data()), rewritten.size(), read));
         EXPECT_NE(read.text.find("@technique"), std::string::npos);
         EXPECT_EQ(CacheFiles(), written);
     }
@@ -284,7 +285,8 @@ TEST_F(D3DEffectTest, BrokenSourcesAreLoggedAndNotRegistered)
         const char* source;
         const wchar_t* line;
     } broken[] = {
-        {"@glsl fs\nvoid main() { broken }\n@end\n@technique T\n@pass P vertex=fs fragment=fs\n", L"CompileEffect() failed!"},
+        {"@glsl fs\nvoid main() { broken }\n@end\n@technique T\n@pass P vertex=fs fragment=fs\n",
+         L"CompileEffect() failed!"},
         {"@glsl fs\nvoid main() {}\n@end\n", L"no @technique"},
     };
     for (const auto& c : broken)
@@ -308,5 +310,6 @@ TEST_F(D3DEffectTest, SettersOnANeverCreatedEffectDoNothingAndTheRendererHandsOu
     effect.SetTexture(L"g_Texture0", nullptr, true);
     effect.OnLostDevice();
     EXPECT_EQ(effect.GetHandle(), nullptr);
-    EXPECT_EQ(renderer->GetEffectManager()->GetDefaultMacros().front(), (std::pair<std::wstring, std::wstring>{L"D3D9", L"1"}));
+    EXPECT_EQ(renderer->GetEffectManager()->GetDefaultMacros().front(),
+              (std::pair<std::wstring, std::wstring>{L"D3D9", L"1"}));
 }

@@ -37,12 +37,12 @@ namespace
             EffectsFixture::TearDown();
         }
 
-        static QUAD<float> Rect(float l, float t, float r, float b) { return QUAD<float>(RECTANGLE<float>(l, t, r, b)); }
-
-        bool DrawFull()
+        static QUAD<float> Rect(float l, float t, float r, float b)
         {
-            return pp->Draw(Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1));
+            return QUAD<float>(RECTANGLE<float>(l, t, r, b));
         }
+
+        bool DrawFull() { return pp->Draw(Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1)); }
 
         // A screen-sized texture whose every texel differs from its neighbours.
         std::shared_ptr<D3D9::D3DTexture2D> Pattern()
@@ -80,7 +80,8 @@ namespace
 
 TEST_F(PostProcessTest, StartsWithEveryPassReadyAndItsCompiledFormCached)
 {
-    for (const wchar_t* name : {L"COPY", L"FILL", L"BLUR_H", L"BLUR_V", L"COLOR_GRADE", L"VIGNETTE", L"GRADE_AND_VIGNETTE"})
+    for (const wchar_t* name :
+         {L"COPY", L"FILL", L"BLUR_H", L"BLUR_V", L"COLOR_GRADE", L"VIGNETTE", L"GRADE_AND_VIGNETTE"})
     {
         SCOPED_TRACE(std::wstring(name));
         const auto found = pp->GetRecords().find(name);
@@ -178,7 +179,8 @@ TEST_F(PostProcessTest, APassWithoutTheTechniqueNeverDraws)
 {
     auto record = std::make_shared<D3D9::D3DPostProcessRenderer::PPData>();
     record->effect = pp->GetRecords().at(L"COPY")->effect;
-    const_cast<std::map<std::wstring, std::shared_ptr<D3D9::D3DPostProcessRenderer::PPData>>&>(pp->GetRecords())[L"BARE"] = record;
+    const_cast<std::map<std::wstring, std::shared_ptr<D3D9::D3DPostProcessRenderer::PPData>>&>(
+        pp->GetRecords())[L"BARE"] = record;
     pp->SetEffect(L"BARE");
     EXPECT_FALSE(DrawFull());
 }

@@ -104,7 +104,8 @@ namespace
 
     bool operator==(const D3DVIEWPORT9& a, const D3DVIEWPORT9& b)
     {
-        return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.MinZ == b.MinZ && a.MaxZ == b.MaxZ;
+        return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.MinZ == b.MinZ &&
+               a.MaxZ == b.MaxZ;
     }
 }
 
@@ -270,7 +271,8 @@ TEST_F(TargetFixture, OnceAskedForTheOriginalRenderTargetEveryFramePassesThrough
 TEST_F(TargetFixture, DescriptionsMakeColourAndDepthStencilTargetsThatSuspendAndResume)
 {
     auto colour = std::static_pointer_cast<D3D9::D3DRenderTarget>(manager->CreateRenderTarget().lock());
-    colour->Load(TestSupport::Element(L"RT", {{L"NAME", L"GLOW"}, {L"WIDTH", L"32"}, {L"HEIGHT", L"8"}, {L"SUSPEND_ABLE", L"1"}}));
+    colour->Load(TestSupport::Element(
+        L"RT", {{L"NAME", L"GLOW"}, {L"WIDTH", L"32"}, {L"HEIGHT", L"8"}, {L"SUSPEND_ABLE", L"1"}}));
     ASSERT_TRUE(colour->IsCreated());
     EXPECT_EQ(colour->GetName(), L"GLOW");
     EXPECT_FALSE(colour->IsDepthStencil());

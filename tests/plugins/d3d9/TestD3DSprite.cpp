@@ -78,8 +78,8 @@ TEST_F(SpriteTest, PointsShowTheDotAndLinesCoverTheirWidth)
 {
     AlphaBlending();
     sprite->DrawPoint(SpriteVertex(vector2f(30, 30), ColorRGBA(1, 1, 1, 1)), 10.0f);
-    sprite->DrawLine(SpriteVertex(vector2f(60, 20), ColorRGBA(1, 1, 1, 1)), SpriteVertex(vector2f(70, 20), ColorRGBA(1, 1, 1, 1)),
-                     2.0f);
+    sprite->DrawLine(SpriteVertex(vector2f(60, 20), ColorRGBA(1, 1, 1, 1)),
+                     SpriteVertex(vector2f(70, 20), ColorRGBA(1, 1, 1, 1)), 2.0f);
     const Platform::Image image = Frame();
     // A disc of diameter 10: its middle and the middle of each side, not its corners.
     for (const auto& [x, y] : {std::pair{30, 30}, {25, 30}, {34, 30}, {30, 25}, {30, 34}})
@@ -95,8 +95,8 @@ TEST_F(SpriteTest, PointsShowTheDotAndLinesCoverTheirWidth)
 
 TEST_F(SpriteTest, ATwoColouredLineBlendsAlongItsLength)
 {
-    sprite->DrawLine(SpriteVertex(vector2f(20, 60), ColorRGBA(1, 0, 0, 1)), SpriteVertex(vector2f(120, 60), ColorRGBA(0, 0, 1, 1)),
-                     4.0f);
+    sprite->DrawLine(SpriteVertex(vector2f(20, 60), ColorRGBA(1, 0, 0, 1)),
+                     SpriteVertex(vector2f(120, 60), ColorRGBA(0, 0, 1, 1)), 4.0f);
     const Platform::Image image = Frame();
     const auto red = [&](int x) { return static_cast<int>(At(image, x, 60) >> 16); };
     const auto blue = [&](int x) { return static_cast<int>(At(image, x, 60) & 0xFF); };
@@ -125,8 +125,10 @@ TEST_F(SpriteTest, FlagsReachTheShader)
     const Case cases[] = {
         {"texel times colour, blended", 0, white, white, 0x008000},
         {"no alpha channel", SpriteFlags::FORCE_NO_ALPHA_CHANNEL, white, white, 0x00FF00},
-        {"colour only keeps the texel's alpha", SpriteFlags::FORCE_DRAW_COLOR_ONLY, ColorRGBA(1, 0, 0, 1), white, 0x800000},
-        {"extra colour multiplies", SpriteFlags::FORCE_USE_EXTRA_COLOR, white, ColorRGBA(0.5f, 0.5f, 0.5f, 1), 0x004000},
+        {"colour only keeps the texel's alpha", SpriteFlags::FORCE_DRAW_COLOR_ONLY, ColorRGBA(1, 0, 0, 1), white,
+         0x800000},
+        {"extra colour multiplies", SpriteFlags::FORCE_USE_EXTRA_COLOR, white, ColorRGBA(0.5f, 0.5f, 0.5f, 1),
+         0x004000},
         {"extra colour off", 0, white, ColorRGBA(0.5f, 0.5f, 0.5f, 1), 0x008000},
     };
     auto texture = Solid(ColorRGBA(0, 1, 0, 0.5f));
@@ -145,7 +147,8 @@ TEST_F(SpriteTest, FlagsReachTheShader)
     {
         const uint32_t got = At(image, static_cast<int>(x) + 5, 5);
         for (int shift : {0, 8, 16})
-            EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(c.expected >> shift & 0xFF), 2) << c.name;
+            EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(c.expected >> shift & 0xFF), 2)
+                << c.name;
         x += 20;
     }
 }
@@ -183,10 +186,12 @@ TEST_F(SpriteTest, PartsOfOneTextureShareASlotAndShowTheirOwnTexels)
     for (const auto& [left, right] : {std::pair{L"0", L"16"}, {L"16", L"32"}})
     {
         auto part = std::make_shared<D3D9::D3DTexture2D>(renderer.get());
-        ASSERT_TRUE(part->CreatePartFromTexture(
-                            TestSupport::Element(L"TEX_PART", {{L"NAME", left}, {L"L", left}, {L"T", L"0"}, {L"R", right}, {L"B", L"16"}}),
-                            parent)
-                        .ok);
+        ASSERT_TRUE(
+            part->CreatePartFromTexture(
+                    TestSupport::Element(L"TEX_PART",
+                                         {{L"NAME", left}, {L"L", left}, {L"T", L"0"}, {L"R", right}, {L"B", L"16"}}),
+                    parent)
+                .ok);
         parts.push_back(part);
     }
     ASSERT_EQ(parts[0]->GetHandle(), parts[1]->GetHandle());
@@ -235,7 +240,8 @@ TEST_F(SpriteTest, CullingKeepsWhatTouchesTheTarget)
     auto texture = Solid(ColorRGBA(1, 1, 1, 1));
     const ColorRGBA white(1, 1, 1, 1);
     const auto triangle = [&](vector2f a, vector2f b, vector2f c) {
-        return sprite->drawTriangleImpl(SpriteVertex(a, white), SpriteVertex(b, white), SpriteVertex(c, white), texture);
+        return sprite->drawTriangleImpl(SpriteVertex(a, white), SpriteVertex(b, white), SpriteVertex(c, white),
+                                        texture);
     };
     const float w = static_cast<float>(kWidth);
     EXPECT_TRUE(triangle({w, 50}, {w + 40, 50}, {w + 40, 80})) << "a corner on the right edge";
@@ -260,7 +266,8 @@ TEST_F(SpriteTest, AnEmptyTextureDrawsTheCheckerboard)
 {
     const RECTANGLE<float> source(0, 0, 32, 32);
     ASSERT_TRUE(sprite->drawImpl(Engine::SpriteDraw(vector2f(0, 0), vector2f(1, 1), &source, 0.0f, vector2f(),
-                                                    ColorRGBA(1, 1, 1, 1), cml::vector4f(), cml::vector4f(), vector2f(), nullptr)));
+                                                    ColorRGBA(1, 1, 1, 1), cml::vector4f(), cml::vector4f(), vector2f(),
+                                                    nullptr)));
     const Platform::Image image = Frame();
     EXPECT_EQ(At(image, 0, 0), 0xFFFFFFu);
     EXPECT_EQ(At(image, 8, 0), 0x000000u);
@@ -365,8 +372,10 @@ TEST_F(SpriteTest, SortingByTextureJoinsBatchesAndTrianglesKeepTheirFirstSecondU
     sprite->Flush();
     EXPECT_EQ(FrameStatistics::drawCalls.load(), 2u);
 
-    SpriteVertex first(vector2f(0, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(1, 1, 1, 1), cml::vector4f(7, 7, 7, 7));
-    SpriteVertex other(vector2f(4, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(2, 2, 2, 2), cml::vector4f(9, 9, 9, 9));
+    SpriteVertex first(vector2f(0, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(1, 1, 1, 1),
+                       cml::vector4f(7, 7, 7, 7));
+    SpriteVertex other(vector2f(4, 0), ColorRGBA(1, 1, 1, 1), vector2f(), cml::vector4f(2, 2, 2, 2),
+                       cml::vector4f(9, 9, 9, 9));
     ASSERT_TRUE(sprite->drawTriangleImpl(first, other, other, a));
     const D3D9::D3DSprite::QueuedTriangle& queued = sprite->GetQueue().back();
     for (const auto& corner : queued.corners)

@@ -37,7 +37,8 @@ namespace
             ASSERT_NE(sprite, nullptr);
             ASSERT_TRUE(FFD::CreateSharedMatrixTexture(128, 128));
             Engine::XML::Node node;
-            ASSERT_TRUE(node.Deserialize(L"<FFD CONTROL_PTS=\"4\"><INIT_QUAD L=\"20\" T=\"10\" R=\"140\" B=\"100\"/></FFD>", false, true));
+            ASSERT_TRUE(node.Deserialize(
+                L"<FFD CONTROL_PTS=\"4\"><INIT_QUAD L=\"20\" T=\"10\" R=\"140\" B=\"100\"/></FFD>", false, true));
             grid = std::make_unique<FFD>(node);
             Move(1, 1, 8.0f, -6.0f);
             Move(2, 1, 5.0f, 5.0f);
@@ -76,7 +77,8 @@ namespace
                 for (int x = 0; x < width; ++x)
                 {
                     ColorRGBA texel;
-                    ASSERT_TRUE(page->GetTexel(texel, static_cast<int>(part->rect.left) + x, static_cast<int>(part->rect.top) + y));
+                    ASSERT_TRUE(page->GetTexel(texel, static_cast<int>(part->rect.left) + x,
+                                               static_cast<int>(part->rect.top) + y));
                     texels[static_cast<size_t>(x + y * width)] = vector2f(texel.r, texel.g);
                 }
         }
@@ -106,7 +108,10 @@ namespace
             return result;
         }
 
-        static vector2f Undeformed(const vector2f& uv) { return vector2f(kLeft + kWidth * uv[0], kTop + kHeight * uv[1]); }
+        static vector2f Undeformed(const vector2f& uv)
+        {
+            return vector2f(kLeft + kWidth * uv[0], kTop + kHeight * uv[1]);
+        }
 
         // The corners of the marker around (u, v): top-left, top-right, bottom-right, bottom-left.
         static std::array<vector2f, 4> MarkerCorners(const vector2f& uv)
@@ -121,21 +126,23 @@ namespace
         {
             EXPECT_EQ(Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
             Engine::SpriteParam previous;
-            sprite->SetSpriteParam(previous, Engine::SpriteParam(0, static_cast<Engine::SpriteShader::Enumeration>(shader),
-                                                                 ColorRGBA(1, 1, 1, 1)));
+            sprite->SetSpriteParam(
+                previous,
+                Engine::SpriteParam(0, static_cast<Engine::SpriteShader::Enumeration>(shader), ColorRGBA(1, 1, 1, 1)));
             const auto part = grid->GetMatrixPart();
             const ColorRGBA white(1, 1, 1, 1);
             SpriteVertex v[4];
             const auto corners = MarkerCorners(uv);
             for (int k = 0; k < 4; ++k)
                 v[k] = SpriteVertex(Undeformed(corners[k]), white, vector2f(0.5f, 0.5f),
-                                    cml::vector4f(static_cast<float>(part->rect.left), static_cast<float>(part->rect.top),
-                                                  corners[k][0], corners[k][1]));
+                                    cml::vector4f(static_cast<float>(part->rect.left),
+                                                  static_cast<float>(part->rect.top), corners[k][0], corners[k][1]));
             sprite->DrawTriangle(v[0], v[1], v[2], sprite->GetWhiteTexture(), 0);
             sprite->DrawTriangle(v[0], v[2], v[3], sprite->GetWhiteTexture(), 0);
             EXPECT_TRUE(sprite->Flush());
             const Platform::Image image = Platform::ReadBackBuffer(Device());
-            return Centre(image.width, image.height, [&image](int x, int y) { return (image.PixelARGB(x, y) & 0xFFu) > 127u; });
+            return Centre(image.width, image.height,
+                          [&image](int x, int y) { return (image.PixelARGB(x, y) & 0xFFu) > 127u; });
         }
 
         // The centre of the pixels whose centres the triangles (p0, p1, p2) and (p0, p2, p3) cover.
@@ -237,7 +244,9 @@ TEST_F(DeformedSpriteTest, VerticesFollowTheGrid)
     }
     // The deformation shows: the bent middle is more than a pixel away from the undeformed one.
     const vector2f middle = DrawMarker(vector2f(0.5f, 0.5f), Engine::SpriteShader::FFD_TEX_1to8);
-    EXPECT_GT(std::abs(middle[0] - Undeformed(vector2f(0.5f, 0.5f))[0]) + std::abs(middle[1] - Undeformed(vector2f(0.5f, 0.5f))[1]), 1.5f);
+    EXPECT_GT(std::abs(middle[0] - Undeformed(vector2f(0.5f, 0.5f))[0]) +
+                  std::abs(middle[1] - Undeformed(vector2f(0.5f, 0.5f))[1]),
+              1.5f);
 }
 
 TEST_F(DeformedSpriteTest, WithoutDeformationTheSameDrawIsUndeformed)

@@ -64,7 +64,8 @@ namespace
         {
             EXPECT_TRUE(sprite->Flush());
             Platform::Image image = Platform::ReadBackBuffer(Device());
-            std::ofstream(keepAs, std::ios::binary) << TestSupport::EncodeRGBA(image.width, image.height, image.rgba, FIF_PNG);
+            std::ofstream(keepAs, std::ios::binary)
+                << TestSupport::EncodeRGBA(image.width, image.height, image.rgba, FIF_PNG);
             return image;
         }
 
@@ -80,7 +81,8 @@ namespace
 
     cml::vector2f Centre(const SpriteTriangle& triangle)
     {
-        return (triangle.vertices[0].position + triangle.vertices[1].position + triangle.vertices[2].position) * (1.0f / 3.0f);
+        return (triangle.vertices[0].position + triangle.vertices[1].position + triangle.vertices[2].position) *
+               (1.0f / 3.0f);
     }
 
     bool IsFigureBlue(uint32_t argb)
@@ -102,8 +104,8 @@ TEST_F(SpriteMeshTest, SwingingUpperBodyShowsWhereThePosePutsIt)
     params.drawTypeX = SpriteDrawType::USE_STRETCHFAKTOR;
     params.drawTypeY = SpriteDrawType::USE_STRETCHFAKTOR;
     std::vector<SpriteTriangle> triangles;
-    mesh->Draw(triangles, RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)), params, true,
-               false, true);
+    mesh->Draw(triangles, RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)), params,
+               true, false, true);
     ASSERT_EQ(triangles.size(), 18u);
     ASSERT_TRUE(triangles.back().texture) << "the atlas part \"figure\" was found";
     ASSERT_TRUE(sprite->DrawTriangles(triangles));
@@ -114,7 +116,8 @@ TEST_F(SpriteMeshTest, SwingingUpperBodyShowsWhereThePosePutsIt)
     EXPECT_GT(head[0], kWidth * 0.7f);
     const uint32_t headPixel = image.PixelARGB(static_cast<int>(head[0]), static_cast<int>(head[1]));
     EXPECT_TRUE(IsFigureBlue(headPixel)) << std::hex << headPixel;
-    const uint32_t mirrored = image.PixelARGB(static_cast<int>(kWidth - head[0]), static_cast<int>(head[1])) & 0xFFFFFFu;
+    const uint32_t mirrored =
+        image.PixelARGB(static_cast<int>(kWidth - head[0]), static_cast<int>(head[1])) & 0xFFFFFFu;
     EXPECT_EQ(mirrored, kBackground) << "nothing where the head would be had it swung the other way";
 
     // The feet stay on the root bone, red, under the centre of the frame.

@@ -41,7 +41,8 @@ namespace
             RendererFixture::TearDown();
         }
 
-        std::shared_ptr<D3D9::D3DTexture2D> Described(const TestSupport::Attributes& description, int32_t width = 4, int32_t height = 4)
+        std::shared_ptr<D3D9::D3DTexture2D> Described(const TestSupport::Attributes& description, int32_t width = 4,
+                                                      int32_t height = 4)
         {
             Engine::Texture2DInfo info(Element(L"FILE_INFO", description));
             info.width = width;
@@ -58,7 +59,8 @@ namespace
 
     std::shared_ptr<Engine::FileBuffer> Buffer(const std::string& bytes)
     {
-        return std::make_shared<Engine::FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+        return std::make_shared<Engine::FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    static_cast<unsigned>(bytes.size()));
     }
 }
 
@@ -76,7 +78,10 @@ TEST_F(TextureFixture, DescriptionChoosesPoolAndUsage)
         {"no usage at all", {{L"USAGE", L"!GPU_READ !CPU_WRITE"}}, D3DPOOL_MANAGED, 0},
         {"read by the CPU only", {{L"USAGE", L"!GPU_READ !CPU_WRITE CPU_READ"}}, D3DPOOL_SYSTEMMEM, 0},
         {"dynamic only", {{L"USAGE", L"!GPU_READ !CPU_WRITE DYNAMIC"}}, D3DPOOL_MANAGED, 0},
-        {"generated mip levels", {{L"RESOURCE_FLAGS", L"GENERATE_MIPS"}, {L"MIPLEVELS", L"0"}}, D3DPOOL_MANAGED, D3DUSAGE_AUTOGENMIPMAP},
+        {"generated mip levels",
+         {{L"RESOURCE_FLAGS", L"GENERATE_MIPS"}, {L"MIPLEVELS", L"0"}},
+         D3DPOOL_MANAGED,
+         D3DUSAGE_AUTOGENMIPMAP},
     };
     for (const Case& c : cases)
     {
@@ -85,7 +90,8 @@ TEST_F(TextureFixture, DescriptionChoosesPoolAndUsage)
         ASSERT_NE(texture->GetMainTexture(), nullptr);
         EXPECT_EQ(texture->GetMainTexture()->GetPool(), c.pool);
         EXPECT_EQ(texture->GetMainTexture()->GetUsage(), c.usage);
-        EXPECT_EQ(texture->GetInfo2D().format, Engine::DisplayFormat::ARGB8_U) << "an unknown format is 32 bits with alpha";
+        EXPECT_EQ(texture->GetInfo2D().format, Engine::DisplayFormat::ARGB8_U)
+            << "an unknown format is 32 bits with alpha";
     }
 }
 
@@ -115,7 +121,8 @@ TEST_F(TextureFixture, DefaultPoolTexturesFollowTheDeviceThroughAReset)
     EXPECT_EQ(managed->GetMainTexture(), managedBefore) << "managed textures survive a reset untouched";
 
     ColorRGBA texel;
-    ASSERT_TRUE(target->Fill(ColorRGBA(1, 0, 0, 1), RECTANGLE<int>(0, 0, 2, 2), 0)) << "render targets lock through system memory";
+    ASSERT_TRUE(target->Fill(ColorRGBA(1, 0, 0, 1), RECTANGLE<int>(0, 0, 2, 2), 0))
+        << "render targets lock through system memory";
     ASSERT_TRUE(target->Lock(RECTANGLE<int>(0, 0, 4, 4), LockFlags::READ, 0));
     ASSERT_TRUE(target->GetLockedTexel(texel, 1, 1));
     EXPECT_EQ(texel, ColorRGBA(1, 0, 0, 1));
@@ -160,7 +167,12 @@ TEST_F(TextureFixture, FillWritesItsRectangleInOneColourAndTheDeviceSamplesIt)
         ColorRGBA innerSampled;
     } cases[] = {
         {"four bytes a texel", {}, {0, 0, 1, 1}, {1, 0, 0, 0.6f}, {0, 0, 1, 1}, {1, 0, 0, 153 / 255.f}},
-        {"one byte a texel", {{L"FORMAT", L"A8_U"}}, {0, 0, 0, 0.2f}, {0, 0, 0, 1}, {0, 0, 0, 51 / 255.f}, {0, 0, 0, 1}},
+        {"one byte a texel",
+         {{L"FORMAT", L"A8_U"}},
+         {0, 0, 0, 0.2f},
+         {0, 0, 0, 1},
+         {0, 0, 0, 51 / 255.f},
+         {0, 0, 0, 1}},
     };
     for (const Case& c : cases)
     {
@@ -177,7 +189,8 @@ TEST_F(TextureFixture, FillWritesItsRectangleInOneColourAndTheDeviceSamplesIt)
                 const float* texel = &drawn.rgba[static_cast<size_t>((x + y * drawn.width) * 4)];
                 const float expectedChannels[4] = {expected.r, expected.g, expected.b, expected.a};
                 for (int channel = 0; channel < 4; ++channel)
-                    EXPECT_NEAR(texel[channel], expectedChannels[channel], 1e-3f) << x << "," << y << " channel " << channel;
+                    EXPECT_NEAR(texel[channel], expectedChannels[channel], 1e-3f)
+                        << x << "," << y << " channel " << channel;
             }
     }
 }
@@ -192,7 +205,11 @@ TEST(D3DTexelFormat, TexelsRoundTripInEveryFormat)
         ColorRGBA expected;
         float tolerance;
     } cases[] = {
-        {"A8R8G8B8 rounds", D3DFMT_A8R8G8B8, {0.2f, 0.4f, 0.6f, 0.8f}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 204 / 255.f}, 0},
+        {"A8R8G8B8 rounds",
+         D3DFMT_A8R8G8B8,
+         {0.2f, 0.4f, 0.6f, 0.8f},
+         {51 / 255.f, 102 / 255.f, 153 / 255.f, 204 / 255.f},
+         0},
         {"X8R8G8B8 reads alpha 1", D3DFMT_X8R8G8B8, {1, 0, 0, 0.3f}, {1, 0, 0, 1}, 0},
         {"R8G8B8", D3DFMT_R8G8B8, {1, 0.5f, 0, 0.3f}, {1, 127 / 255.f, 0, 1}, 0},
         {"R5G6B5 truncates", D3DFMT_R5G6B5, {1, 0.5f, 0.99f, 1}, {1, 31 / 63.f, 30 / 31.f, 1}, 0},
@@ -245,8 +262,11 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
 
     Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = true;
     Engine::XML::Node definitions(L"TEXTURES");
-    Engine::XML::Node& tiles = definitions.AddChild(Element(L"TEXTUR2D", {{L"NAME", L"tiles"}, {L"FILE_NAME", L"tiles.png"}, {L"POW2", L"1"}}));
-    tiles.AddChild(Element(L"TEX_PART", {{L"NAME", L"corner"}, {L"CUT", L"1"}, {L"L", L"290"}, {L"T", L"190"}, {L"R", L"300"}, {L"B", L"200"}}));
+    Engine::XML::Node& tiles = definitions.AddChild(
+        Element(L"TEXTUR2D", {{L"NAME", L"tiles"}, {L"FILE_NAME", L"tiles.png"}, {L"POW2", L"1"}}));
+    tiles.AddChild(Element(
+        L"TEX_PART",
+        {{L"NAME", L"corner"}, {L"CUT", L"1"}, {L"L", L"290"}, {L"T", L"190"}, {L"R", L"300"}, {L"B", L"200"}}));
     definitions.AddChild(Element(L"TEXTUR2D", {{L"NAME", L"photo"}, {L"FILE_NAME", L"photo.jpg"}}));
     Engine::TextureManager* manager = renderer->GetTextureManager();
     manager->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
@@ -270,7 +290,8 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             for (int c = 0; c < 4; ++c)
-                wrong += std::lround(drawn.rgba[static_cast<size_t>((x + y * 512) * 4 + c)] * 255.0f) != pattern[static_cast<size_t>((x + y * 300) * 4 + c)];
+                wrong += std::lround(drawn.rgba[static_cast<size_t>((x + y * 512) * 4 + c)] * 255.0f) !=
+                         pattern[static_cast<size_t>((x + y * 300) * 4 + c)];
     EXPECT_EQ(wrong, 0);
 
     // Reading texels reads them back from the device, and the texture keeps them from then on.
@@ -281,7 +302,8 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
     EXPECT_TRUE(texture->CanSuspend());
 
     const auto corner = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(manager->GetTexture2D(L"corner").lock());
-    const Platform::TexelImage cornerDrawn = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(corner->GetHandle()), 0);
+    const Platform::TexelImage cornerDrawn =
+        Platform::ReadTexture(static_cast<IDirect3DTexture9*>(corner->GetHandle()), 0);
     ASSERT_EQ(cornerDrawn.width, 10);
     EXPECT_EQ(std::lround(cornerDrawn.rgba[0] * 255.0f), pattern[(290 + 190 * 300) * 4]);
 
@@ -289,7 +311,8 @@ TEST_F(TextureFixture, LoadedImagesReachTheDeviceExactly)
     const int32_t keep[2] = {0, 0};
     const Engine::DecodedImage expected = Engine::DecodeImage(jpegBytes, keep, Engine::TextureFilter::NONE, false);
     const auto photo = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(manager->GetTexture2D(L"photo").lock());
-    const Platform::TexelImage photoDrawn = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(photo->GetHandle()), 0);
+    const Platform::TexelImage photoDrawn =
+        Platform::ReadTexture(static_cast<IDirect3DTexture9*>(photo->GetHandle()), 0);
     ASSERT_EQ(photoDrawn.width, 64);
     wrong = 0;
     for (size_t i = 0; i < photoDrawn.rgba.size(); ++i)
@@ -314,7 +337,8 @@ TEST_F(TextureFixture, ImageTexturesAreSuspendedWhenIdleAndComeBackDecodedAgain)
     Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = 1000;
     Engine::XML::Node definitions(L"TEXTURES");
     definitions.AddChild(Element(L"TEXTUR2D", {{L"NAME", L"plain"}, {L"FILE_NAME", L"plain.png"}}));
-    definitions.AddChild(Element(L"TEXTUR2D", {{L"NAME", L"keyed"}, {L"FILE_NAME", L"keyed.png"}, {L"ALPHA0COLOR", L"0000FF00"}}));
+    definitions.AddChild(
+        Element(L"TEXTUR2D", {{L"NAME", L"keyed"}, {L"FILE_NAME", L"keyed.png"}, {L"ALPHA0COLOR", L"0000FF00"}}));
     Engine::TextureManager* manager = renderer->GetTextureManager();
     manager->Load(definitions, nullptr, Engine::TextureManager::GetBaseLoadParams());
     const auto plain = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(manager->GetTexture2D(L"plain").lock());
@@ -328,7 +352,8 @@ TEST_F(TextureFixture, ImageTexturesAreSuspendedWhenIdleAndComeBackDecodedAgain)
     EXPECT_FALSE(plain->GetMainTexture()->HasCopy(0));
     EXPECT_TRUE(plain->CanSuspend());
     EXPECT_TRUE(key->CanSuspend());
-    const Platform::TexelImage keyedBefore = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(key->GetHandle()), 0);
+    const Platform::TexelImage keyedBefore =
+        Platform::ReadTexture(static_cast<IDirect3DTexture9*>(key->GetHandle()), 0);
 
     // Nobody draws them for longer than the suspend time: the check frees both.
     Engine::BaseTexture::Clock = static_cast<uint32_t>(Engine::BaseTexture::Clock) + 5000;
@@ -338,7 +363,8 @@ TEST_F(TextureFixture, ImageTexturesAreSuspendedWhenIdleAndComeBackDecodedAgain)
     EXPECT_EQ(plain->GetMainTexture(), nullptr);
 
     // Drawn again, each is decoded again: the same texels, the key applied once more.
-    const Platform::TexelImage plainAgain = Platform::ReadTexture(static_cast<IDirect3DTexture9*>(plain->GetHandle()), 0);
+    const Platform::TexelImage plainAgain =
+        Platform::ReadTexture(static_cast<IDirect3DTexture9*>(plain->GetHandle()), 0);
     ASSERT_EQ(plainAgain.width, 40);
     int wrong = 0;
     for (size_t i = 0; i < pattern.size(); ++i)

@@ -55,7 +55,9 @@ TEST(FormatTable, ValuesOutsideTheTableRaise)
 
     EXPECT_EQ(D3D9::ToD3DFormats({DisplayFormat::XRGB8_U, DisplayFormat::BGRA8_U, DisplayFormat::R5G6B5_U}),
               (std::vector<D3DFORMAT>{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5}));
-    EXPECT_EQ(ErrorMessageOf([] { D3D9::ToD3DFormats({DisplayFormat::XRGB8_U, DisplayFormat::DEFAULT}); }),
+    EXPECT_EQ(ErrorMessageOf([] {
+                  D3D9::ToD3DFormats({DisplayFormat::XRGB8_U, DisplayFormat::DEFAULT});
+              }),
               L"Incompatible DisplayFormat::Enumeration!");
 }
 
@@ -70,7 +72,8 @@ TEST(DisplayModeD3D, KeepsItsNativeRecordThroughClonesAndConversion)
 
     const std::unique_ptr<Engine::DisplayMode> clone(mode.Clone());
     const std::unique_ptr<DisplayModeD3D> cloneD3D(mode.CloneD3D());
-    for (const Engine::DisplayMode* copy : {static_cast<const Engine::DisplayMode*>(clone.get()), static_cast<const Engine::DisplayMode*>(cloneD3D.get())})
+    for (const Engine::DisplayMode* copy : {static_cast<const Engine::DisplayMode*>(clone.get()),
+                                            static_cast<const Engine::DisplayMode*>(cloneD3D.get())})
     {
         const D3DDISPLAYMODE back = D3D9::ToD3DDisplayMode(*copy);
         EXPECT_EQ(back.Width, 1280u);
@@ -78,7 +81,9 @@ TEST(DisplayModeD3D, KeepsItsNativeRecordThroughClonesAndConversion)
         EXPECT_EQ(back.Format, D3DFMT_X8R8G8B8);
     }
 
-    EXPECT_EQ(ErrorMessageOf([] { DisplayModeD3D(D3DDISPLAYMODE{640, 480, 60, D3DFMT_A1R5G5B5}); }),
+    EXPECT_EQ(ErrorMessageOf([] {
+                  DisplayModeD3D(D3DDISPLAYMODE{640, 480, 60, D3DFMT_A1R5G5B5});
+              }),
               L"Incompatible D3DFORMAT!");
 }
 

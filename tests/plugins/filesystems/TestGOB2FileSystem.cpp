@@ -35,7 +35,10 @@ namespace
         return std::string(reinterpret_cast<const char*>(buffer->GetData()), buffer->GetSize());
     }
 
-    std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+    std::string textOf(const std::vector<uint8_t>& bytes)
+    {
+        return std::string(bytes.begin(), bytes.end());
+    }
 
     std::vector<std::wstring> pathsOf(const std::vector<FileEntry>& entries)
     {
@@ -360,11 +363,11 @@ TEST_F(GOB2FileSystemTest, DamagedArchivesMountNothingAndLogWhy)
 {
     const std::vector<uint8_t> good = twoEntries().Build(2);
     std::vector<std::vector<uint8_t>> damaged(3, good);
-    GOBBytes::Put(damaged[0], 4, 0x7FFFFFFF);             // count
-    GOBBytes::Put(damaged[1], 8 + 4, 0xFFFFFF00);          // first data offset
-    damaged[2].resize(good.size() - 10);               // the last entry cut short
+    GOBBytes::Put(damaged[0], 4, 0x7FFFFFFF);     // count
+    GOBBytes::Put(damaged[1], 8 + 4, 0xFFFFFF00); // first data offset
+    damaged[2].resize(good.size() - 10);          // the last entry cut short
     std::vector<uint8_t> version1 = twoEntries().Build(1);
-    GOBBytes::Put(version1, 8 + 268, 0xFFFFFFF0);          // second offset
+    GOBBytes::Put(version1, 8 + 268, 0xFFFFFFF0); // second offset
     damaged.push_back(version1);
 
     for (size_t i = 0; i < damaged.size(); ++i)
@@ -428,8 +431,9 @@ TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
     FilePtr file;
     EXPECT_FALSE(gob->GetFile(file, L"bomb.xml"));
     EXPECT_FALSE(file.GetBuffer());
-    EXPECT_NE(errors.Seen().find("Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!"),
-              std::string::npos)
+    EXPECT_NE(
+        errors.Seen().find("Engine::FilePtr::Decompress bomb.xml refused: it inflates to more than 67108864 bytes!"),
+        std::string::npos)
         << errors.Seen();
     EXPECT_EQ(errors.Seen().find("does not inflate"), std::string::npos) << errors.Seen();
     ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
@@ -441,10 +445,10 @@ TEST_F(GOB2FileSystemTest, AnEntryIncludingItselfUnderAnySpellingIsSkipped)
     // Wildcards and letter case name the entry actually opened: the circle is seen through them.
     GOBWriter writer;
     writer.AddEntry("levels\\loop.xml", std::string("<LOOP><XML_INCLUDE FILE=\"levels\\loop.xml\"/>"
-                                                     "<XML_INCLUDE FILE=\"LEVELS\\LOOP.XML\"/>"
-                                                     "<XML_INCLUDE FILE=\"levels//loop.xml\"/>"
-                                                     "<XML_INCLUDE FILE=\"\\\\levels\\lo*.xml\"/>"
-                                                     "<XML_INCLUDE FILE=\"levels\\*p.xml\"/><END/></LOOP>"));
+                                                    "<XML_INCLUDE FILE=\"LEVELS\\LOOP.XML\"/>"
+                                                    "<XML_INCLUDE FILE=\"levels//loop.xml\"/>"
+                                                    "<XML_INCLUDE FILE=\"\\\\levels\\lo*.xml\"/>"
+                                                    "<XML_INCLUDE FILE=\"levels\\*p.xml\"/><END/></LOOP>"));
     WriteArchive("loop.gob", writer.Build(2));
     MountOne(L"loop.gob");
 

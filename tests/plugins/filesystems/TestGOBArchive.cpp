@@ -108,7 +108,8 @@ TEST(GOBArchive, FilesWithoutTheMagicAreNoArchives)
     {
         SCOPED_TRACE(text);
         std::vector<GOBEntry> entries;
-        EXPECT_EQ(readDirectory(std::vector<uint8_t>(text.begin(), text.end()), entries), DirectoryResult::NotAnArchive);
+        EXPECT_EQ(readDirectory(std::vector<uint8_t>(text.begin(), text.end()), entries),
+                  DirectoryResult::NotAnArchive);
     }
 }
 
@@ -163,9 +164,11 @@ TEST(GOBArchive, DamagedDirectoriesAreRefusedWhole)
         {"data offset past the end", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader + 4, 0xFFFFFF00); }},
         {"size past the end", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader + 8, 0x7FFFFFFF); }},
         {"last entry truncated", 2, [](auto& a) { a.pop_back(); }},
-        {"name after its data", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader, GOBBytes::Get(a, kFirstHeader + 4) + 1); }},
+        {"name after its data", 2,
+         [](auto& a) { GOBBytes::Put(a, kFirstHeader, GOBBytes::Get(a, kFirstHeader + 4) + 1); }},
         {"name inside its header", 2, [](auto& a) { GOBBytes::Put(a, kFirstHeader, kFirstHeader + 4); }},
-        {"chain pointing back", 2, [](auto& a) {
+        {"chain pointing back", 2,
+         [](auto& a) {
              const size_t second = secondHeader(a);
              GOBBytes::Put(a, second, kFirstHeader);
              GOBBytes::Put(a, second + 4, kFirstHeader);
@@ -189,8 +192,8 @@ TEST(GOBArchive, DamagedDirectoriesAreRefusedWhole)
 
 TEST(GOBArchive, NamesThatLeaveTheMountedFolderDamageTheArchive)
 {
-    const std::vector<std::string> escaping = {"..\\outside.txt", "a\\..\\..\\b.txt", "a/../b.txt", "..",
-                                               "\\root.txt", "/root.txt", "C:\\Windows\\x.dll", "c:x.txt"};
+    const std::vector<std::string> escaping = {"..\\outside.txt", "a\\..\\..\\b.txt", "a/../b.txt",         "..",
+                                               "\\root.txt",      "/root.txt",        "C:\\Windows\\x.dll", "c:x.txt"};
     for (const std::string& name : escaping)
     {
         SCOPED_TRACE(name);

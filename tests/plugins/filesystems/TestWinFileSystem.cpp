@@ -101,11 +101,8 @@ TEST(WinFileSystem, PathHelpers)
         std::wstring path, folder, name;
     };
     const Parts parts[] = {
-        {L"a\\b\\c.txt", L"a\\b\\", L"c.txt"},
-        {L"c.txt", L"", L"c.txt"},
-        {L"a\\b\\", L"a\\b\\", L""},
-        {L"a/b/c.txt", L"a/b/", L"c.txt"},
-        {L"a.b\\c", L"a.b\\c", L""},
+        {L"a\\b\\c.txt", L"a\\b\\", L"c.txt"}, {L"c.txt", L"", L"c.txt"},   {L"a\\b\\", L"a\\b\\", L""},
+        {L"a/b/c.txt", L"a/b/", L"c.txt"},     {L"a.b\\c", L"a.b\\c", L""},
     };
     for (const Parts& p : parts)
     {
@@ -157,12 +154,14 @@ TEST(WinFileSystem, FindFilesGivesPathsRelativeToTheRoot)
     EXPECT_TRUE(fileSystem->FindFiles(L"sub\\*.xml", found));
     EXPECT_TRUE(fileSystem->FindFiles(L"SUB/*.XML", found));
     EXPECT_EQ(pathsOf(found), (std::vector<std::wstring>{L"sub\\A.xml", L"sub\\b.xml", L"SUB\\A.xml", L"SUB\\b.xml"}));
-    EXPECT_TRUE(std::all_of(found.begin(), found.end(), [&](const FileEntry& e) { return e.fileSystem == fileSystem; }));
+    EXPECT_TRUE(
+        std::all_of(found.begin(), found.end(), [&](const FileEntry& e) { return e.fileSystem == fileSystem; }));
 
     // Folders are found too, and come back marked as folders.
     found.clear();
     EXPECT_TRUE(fileSystem->FindFiles(L"sub\\*.*", found));
-    EXPECT_EQ(pathsOf(found), (std::vector<std::wstring>{L"sub\\A.xml", L"sub\\b.xml", L"sub\\c.txt", L"sub\\Inner\\"}));
+    EXPECT_EQ(pathsOf(found),
+              (std::vector<std::wstring>{L"sub\\A.xml", L"sub\\b.xml", L"sub\\c.txt", L"sub\\Inner\\"}));
 
     found.clear();
     EXPECT_FALSE(fileSystem->FindFiles(L"sub\\*.png", found));

@@ -45,14 +45,18 @@ protected:
     // A created font of the face, registered under name.
     std::shared_ptr<Font::FTFont> MakeFont(const std::wstring& name, const std::wstring& face, uint32_t height)
     {
-        auto node = TestSupport::Element(L"FONT", {{L"NAME", name}, {L"FONT_NAME", face}, {L"HEIGHT", std::to_wstring(height)}});
+        auto node = TestSupport::Element(L"FONT",
+                                         {{L"NAME", name}, {L"FONT_NAME", face}, {L"HEIGHT", std::to_wstring(height)}});
         std::shared_ptr<Font::FTFont> font(static_cast<Font::FTFont*>(factory->CreateFontFromNode(node)));
         fonts->Add(font);
         font->Create();
         return font;
     }
 
-    void Settings(const TestSupport::Attributes& attributes) { factory->Load(TestSupport::Element(L"FONT_FACTORY", attributes)); }
+    void Settings(const TestSupport::Attributes& attributes)
+    {
+        factory->Load(TestSupport::Element(L"FONT_FACTORY", attributes));
+    }
 
     size_t TexturesAlive() const { return renderer->GetTextureManager()->GetCreatedCount(); }
 

@@ -87,7 +87,9 @@ protected:
         folder.Write("diagonal.bdf", DiagonalBdf());
         TestSupport::MountList::MountFolder(folder.Root(), 300, false);
         XML::Node file;
-        EXPECT_TRUE(file.Deserialize(LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="Diagonal"><FILE FILE_NAME="diagonal.bdf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)", false, true));
+        EXPECT_TRUE(file.Deserialize(
+            LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="Diagonal"><FILE FILE_NAME="diagonal.bdf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)",
+            false, true));
         fonts->Load(file);
     }
 
@@ -133,7 +135,9 @@ TEST_F(FreetypeTest, AFontWithoutResourceServesNothingUntilItsResourceExists)
     EXPECT_FALSE(font->GetGlyph(L'A'));
 
     XML::Node file;
-    ASSERT_TRUE(file.Deserialize(LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="Later Face"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)", false, true));
+    ASSERT_TRUE(file.Deserialize(
+        LR"(<FONTFILE><RESOURCES><FONT_RESOURCE NAME="Later Face"><FILE FILE_NAME="Fonts\DejaVuSans.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)",
+        false, true));
     fonts->Load(file);
     font->Create();
     ASSERT_TRUE(font->IsCreated());
@@ -162,13 +166,15 @@ TEST_F(FreetypeTest, GlyphsAreRenderedAtTheMultiplierAndReduced)
         EXPECT_EQ(glyph->texelScaleY, 1.0f / static_cast<float>(m));
         EXPECT_FLOAT_EQ(glyph->advance, bare.advance / static_cast<float>(m));
         EXPECT_FLOAT_EQ(glyph->offsetX, static_cast<float>(bare.left) / static_cast<float>(m));
-        EXPECT_FLOAT_EQ(glyph->offsetY, (20.0f * static_cast<float>(m) - static_cast<float>(bare.top)) / static_cast<float>(m));
+        EXPECT_FLOAT_EQ(glyph->offsetY,
+                        (20.0f * static_cast<float>(m) - static_cast<float>(bare.top)) / static_cast<float>(m));
 
         // The texels hold the coverage; the frame keeps the cleared value.
         const RECTANGLE<float>& r = glyph->textureRect;
         for (int32_t y = 0; y < bare.rows; y += 3)
             for (int32_t x = 0; x < bare.width; x += 2)
-                EXPECT_NEAR(AlphaAt(glyph->texture, r.left + x, r.top + y), bare.coverage[y * bare.width + x] / 255.0f, 1e-6f);
+                EXPECT_NEAR(AlphaAt(glyph->texture, r.left + x, r.top + y), bare.coverage[y * bare.width + x] / 255.0f,
+                            1e-6f);
         EXPECT_EQ(AlphaAt(glyph->texture, r.left - 1, r.top - 1), 0.0f);
         EXPECT_EQ(AlphaAt(glyph->texture, r.right, r.bottom), 0.0f);
         fonts->RemoveFont(font);
@@ -314,8 +320,7 @@ TEST(DistanceField, SaturatesAtTheRangeOnBothSides)
         {-1, 5, 0.375f}, // outside, next to the inside
         {5, 6, 1.0f},    // inside, five pixels from the outside
         {-4, 5, 0.0f},   // outside, four pixels from the inside
-        {-3, 5, 0.125f},
-        {2, 5, 0.75f},
+        {-3, 5, 0.125f}, {2, 5, 0.75f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Font::FTFont::DistanceSample(c.x, c.y, inside, outside, 4.0f), c.value) << c.x << "," << c.y;
@@ -370,14 +375,16 @@ TEST_F(BitmapFontTest, AMissingOrDamagedFontFileIsNamedInOneLine)
     XML::Node file;
     ASSERT_TRUE(file.Deserialize(LR"(<FONTFILE><RESOURCES>
         <FONT_RESOURCE NAME="Missing"><FILE FILE_NAME="nowhere.ttf"/></FONT_RESOURCE>
-        <FONT_RESOURCE NAME="Damaged"><FILE FILE_NAME="damaged.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)", false, true));
+        <FONT_RESOURCE NAME="Damaged"><FILE FILE_NAME="damaged.ttf"/></FONT_RESOURCE></RESOURCES></FONTFILE>)",
+                                 false, true));
     fonts->Load(file);
     EXPECT_EQ(lines.Count("Missing: font file nowhere.ttf not found!"), 1u) << lines.text;
 
     const auto damaged = MakeFont(L"DAMAGED", L"Damaged", 12);
     EXPECT_TRUE(damaged->IsCreated());
     EXPECT_FALSE(damaged->HasFace());
-    EXPECT_EQ(lines.Count("Font::FTFont::Create DAMAGED: font file damaged.ttf is no font FreeType can open"), 1u) << lines.text;
+    EXPECT_EQ(lines.Count("Font::FTFont::Create DAMAGED: font file damaged.ttf is no font FreeType can open"), 1u)
+        << lines.text;
     ASSERT_TRUE(damaged->GetGlyph(L'A'));
     EXPECT_FALSE(damaged->GetGlyph(L'A')->hasBitmap);
 }

@@ -39,9 +39,11 @@ TEST_F(TextDrawingTest, ACaptionWithMarkupShowsItsLettersInTheirColoursInsideIts
     {
         RECTANGLE<float> visible;
         ASSERT_TRUE(RECTANGLE<float>::Intersect(visible, words[index].bounds, rect)) << index;
-        EXPECT_GT(Count(image, visible, [channel = channel](uint32_t rgb) { return Mostly(rgb, channel); }), 5) << index;
+        EXPECT_GT(Count(image, visible, [channel = channel](uint32_t rgb) { return Mostly(rgb, channel); }), 5)
+            << index;
     }
-    EXPECT_EQ(Count(image, RECTANGLE<float>(0, 0, static_cast<float>(image.width), static_cast<float>(image.height)), [](uint32_t rgb) { return rgb != kBackground; }),
+    EXPECT_EQ(Count(image, RECTANGLE<float>(0, 0, static_cast<float>(image.width), static_cast<float>(image.height)),
+                    [](uint32_t rgb) { return rgb != kBackground; }),
               Count(image, rect, [](uint32_t rgb) { return rgb != kBackground; }));
     EXPECT_GT(Count(image, rect, [](uint32_t rgb) { return rgb != kBackground; }), 50);
 }
@@ -100,7 +102,8 @@ TEST_F(TextDrawingTest, GlyphsReachTheirAtlasPageOnTheDeviceAndThePageKeepsNoCop
     FT_Face face = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
-    FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(font->GetWidth(true) * 64.0f), static_cast<FT_F26Dot6>(font->GetHeight(true) * 64.0f), 0, 0);
+    FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(font->GetWidth(true) * 64.0f),
+                     static_cast<FT_F26Dot6>(font->GetHeight(true) * 64.0f), 0, 0);
     FT_Load_Glyph(face, FT_Get_Char_Index(face, 'g'), FT_LOAD_DEFAULT);
     FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
     const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -114,12 +117,14 @@ TEST_F(TextDrawingTest, GlyphsReachTheirAtlasPageOnTheDeviceAndThePageKeepsNoCop
     for (int y = -1; y <= static_cast<int>(bitmap.rows); ++y)
         for (int x = -1; x <= static_cast<int>(bitmap.width); ++x)
         {
-            const bool inside = x >= 0 && y >= 0 && x < static_cast<int>(bitmap.width) && y < static_cast<int>(bitmap.rows);
+            const bool inside =
+                x >= 0 && y >= 0 && x < static_cast<int>(bitmap.width) && y < static_cast<int>(bitmap.rows);
             const float* texel = &texels.rgba[static_cast<size_t>(((top + y) * texels.width + left + x) * 4)];
             const int alpha = inside ? bitmap.buffer[y * bitmap.pitch + x] : 0;
             const int white = inside ? 255 : 0;
             wrong += std::lround(texel[3] * 255.0f) != alpha;
-            wrong += std::lround(texel[0] * 255.0f) != white || std::lround(texel[1] * 255.0f) != white || std::lround(texel[2] * 255.0f) != white;
+            wrong += std::lround(texel[0] * 255.0f) != white || std::lround(texel[1] * 255.0f) != white ||
+                     std::lround(texel[2] * 255.0f) != white;
         }
     EXPECT_EQ(wrong, 0);
     FT_Done_Face(face);

@@ -58,18 +58,22 @@ protected:
     }
 
     // The pixels of the rectangle that pass the test.
-    static int Count(const Platform::Image& image, const Engine::RECTANGLE<float>& area, const std::function<bool(uint32_t)>& test)
+    static int Count(const Platform::Image& image, const Engine::RECTANGLE<float>& area,
+                     const std::function<bool(uint32_t)>& test)
     {
         int count = 0;
-        for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(image.height, static_cast<int>(area.bottom)); ++y)
-            for (int x = std::max(0, static_cast<int>(area.left)); x < std::min(image.width, static_cast<int>(area.right)); ++x)
+        for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(image.height, static_cast<int>(area.bottom));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(area.left));
+                 x < std::min(image.width, static_cast<int>(area.right)); ++x)
                 count += test(image.PixelARGB(x, y) & 0xFFFFFFu) ? 1 : 0;
         return count;
     }
 
     static bool Mostly(uint32_t rgb, int channel)
     {
-        const int c[3] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
+        const int c[3] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                          static_cast<int>(rgb & 0xFF)};
         return c[channel] > 160 && c[(channel + 1) % 3] < 100 && c[(channel + 2) % 3] < 100;
     }
 

@@ -37,7 +37,8 @@ protected:
     {
         TestSupport::MountList::MountFolder(folder.Root(), 300, false);
         TestSupport::MountList::MountFolder(WidePath(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-        TestSupport::MountList::MountFolder(WidePath(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
+        TestSupport::MountList::MountFolder(WidePath(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100,
+                                            true);
         OpenAL::BufferNSeconds() = 1.0f;
     }
 

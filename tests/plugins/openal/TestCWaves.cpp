@@ -16,9 +16,9 @@ namespace
     int FakeEnumValue(const char* name)
     {
         static const std::map<std::string, int> values = {
-            {"AL_FORMAT_MONO_IMA4", 0x1300A}, {"AL_FORMAT_MONO8", 0x1100},      {"AL_FORMAT_MONO16", 0x1101},
-            {"AL_FORMAT_STEREO_IMA4", 0x1300B}, {"AL_FORMAT_STEREO8", 0x1102},  {"AL_FORMAT_STEREO16", 0x1103},
-            {"AL_FORMAT_QUAD16", 0x1205},       {"AL_FORMAT_REAR16", 0x1208},   {"AL_FORMAT_51CHN16", 0x120B},
+            {"AL_FORMAT_MONO_IMA4", 0x1300A},   {"AL_FORMAT_MONO8", 0x1100},   {"AL_FORMAT_MONO16", 0x1101},
+            {"AL_FORMAT_STEREO_IMA4", 0x1300B}, {"AL_FORMAT_STEREO8", 0x1102}, {"AL_FORMAT_STEREO16", 0x1103},
+            {"AL_FORMAT_QUAD16", 0x1205},       {"AL_FORMAT_REAR16", 0x1208},  {"AL_FORMAT_51CHN16", 0x120B},
             {"AL_FORMAT_61CHN16", 0x120E},      {"AL_FORMAT_71CHN16", 0x1211}};
         if (name == missingName)
             return 0;
@@ -81,8 +81,8 @@ TEST(CWaves, FilesLoadOrAreRefusedByTheirLayout)
         {"extensible stereo mask 0x30 at 8 bits", Riff(Chunk("fmt ", Format(0xFFFE, 2, 22050, 8, 0x30, true)) + data),
          CWaves::OK, CWaves::BAD_FORMAT, 0},
         {"plain 6 channels", Riff(Chunk("fmt ", Format(1, 6, 22050, 16)) + data), CWaves::OK, CWaves::BAD_FORMAT, 0},
-        {"extensible 5.1", Riff(Chunk("fmt ", Format(0xFFFE, 6, 22050, 16, 0x3F, true)) + data), CWaves::OK,
-         CWaves::OK, 0x120B},
+        {"extensible 5.1", Riff(Chunk("fmt ", Format(0xFFFE, 6, 22050, 16, 0x3F, true)) + data), CWaves::OK, CWaves::OK,
+         0x120B},
         {"extensible rear pair", Riff(Chunk("fmt ", Format(0xFFFE, 2, 22050, 16, 0x30, true)) + data), CWaves::OK,
          CWaves::OK, 0x1208},
     };

@@ -115,12 +115,12 @@ TEST_F(OALSoundTest, MP3AnywhereInTheLowerCasedNameStreams)
     folder.Write("Upper.MP3", mp3);
     folder.Write("blip.mp3.bak", mp3);
     folder.Write("forced.bin", mp3);
-    ASSERT_TRUE(InitWithDefinitions(
-        "<OPENAL_PARAMS>" +
-        Bank("B", Wave("upper", "Upper.MP3") + Wave("bak", "blip.mp3.bak") + Wave("plain", "short.wav") +
-                      "<STREAM_WAVE_ENTRY NAME=\"forced\" FILE_NAME=\"forced.bin\"/>" + Wave("missing", "none.wav") +
-                      Wave("refused", "forced.bin")) +
-        "</OPENAL_PARAMS>"));
+    ASSERT_TRUE(InitWithDefinitions("<OPENAL_PARAMS>" +
+                                    Bank("B", Wave("upper", "Upper.MP3") + Wave("bak", "blip.mp3.bak") +
+                                                  Wave("plain", "short.wav") +
+                                                  "<STREAM_WAVE_ENTRY NAME=\"forced\" FILE_NAME=\"forced.bin\"/>" +
+                                                  Wave("missing", "none.wav") + Wave("refused", "forced.bin")) +
+                                    "</OPENAL_PARAMS>"));
 
     struct Case
     {
@@ -128,8 +128,8 @@ TEST_F(OALSoundTest, MP3AnywhereInTheLowerCasedNameStreams)
         bool exists;
         bool streams;
     };
-    const Case cases[] = {{L"upper", true, true},   {L"bak", true, true},      {L"forced", true, true},
-                          {L"plain", true, false},  {L"missing", false, false}, {L"refused", false, false}};
+    const Case cases[] = {{L"upper", true, true},  {L"bak", true, true},       {L"forced", true, true},
+                          {L"plain", true, false}, {L"missing", false, false}, {L"refused", false, false}};
     for (const Case& c : cases)
     {
         const auto wave = sound->CreateWave(c.wave, -1.0f).lock();
@@ -154,11 +154,12 @@ TEST_F(OALSoundTest, FilesThatDoNotPlayAreSkippedWithALineNamingThem)
                                                   Wave("deep", "deep.wav") + Wave("noise", "garbage.mp3") +
                                                   Wave("missing", "none.wav") + Wave("fine")) +
                                     "</OPENAL_PARAMS>"));
-    for (const char* line : {"OpenAL::OALWavebank::Load B: garbage.wav skipped: it is no WAV file this sound can read (BAD_WAVEFILE)!",
-                             "OpenAL::OALWavebank::Load B: oversized.wav skipped: it is no WAV file this sound can read (BAD_WAVEFILE)!",
-                             "OpenAL::OALWavebank::Load B: deep.wav skipped: OpenAL plays no samples of its layout!",
-                             "OpenAL::OALWavebank::Load B: garbage.mp3 skipped: it holds no MP3 frame!",
-                             "OpenAL::OALWavebank::Load B: none.wav skipped: not found!"})
+    for (const char* line :
+         {"OpenAL::OALWavebank::Load B: garbage.wav skipped: it is no WAV file this sound can read (BAD_WAVEFILE)!",
+          "OpenAL::OALWavebank::Load B: oversized.wav skipped: it is no WAV file this sound can read (BAD_WAVEFILE)!",
+          "OpenAL::OALWavebank::Load B: deep.wav skipped: OpenAL plays no samples of its layout!",
+          "OpenAL::OALWavebank::Load B: garbage.mp3 skipped: it holds no MP3 frame!",
+          "OpenAL::OALWavebank::Load B: none.wav skipped: not found!"})
         EXPECT_EQ(lines.Count(line), 1u) << line << "\n" << lines.text;
     for (const wchar_t* wave : {L"garbage", L"oversized", L"deep", L"noise", L"missing"})
         EXPECT_FALSE(sound->CreateWave(wave, -1.0f).lock()) << wave;
@@ -198,7 +199,8 @@ TEST_F(OALSoundTest, AWaveListEntryWithoutABankFinishesAtOnce)
 
 TEST_F(OALSoundTest, UnstartedPlayablesStayInTheirBank)
 {
-    ASSERT_TRUE(InitWithDefinitions("<OPENAL_PARAMS>" + Bank("B", Wave("w") + Cue("C", "w", "B")) + "</OPENAL_PARAMS>"));
+    ASSERT_TRUE(
+        InitWithDefinitions("<OPENAL_PARAMS>" + Bank("B", Wave("w") + Cue("C", "w", "B")) + "</OPENAL_PARAMS>"));
     const std::weak_ptr<Engine::IWave> wave = sound->CreateWave(L"w", -1.0f);
     const std::weak_ptr<Engine::ISoundCue> cue = sound->CreateCue(L"C", -1.0f);
     for (int i = 0; i < 3; ++i)
@@ -270,10 +272,8 @@ TEST_F(OALSoundTest, GainsFollowTheVolumesAndTheFocusThroughTheMixers)
         float musicGain;
     };
     const Case cases[] = {
-        {50.0f, 50.0f, true, 100.0f, 0.5f, 0.5f},
-        {100.0f, 20.0f, true, 100.0f, 1.0f, 0.2f},
-        {100.0f, 20.0f, true, 50.0f, 1.0f, 0.1f},
-        {80.0f, 80.0f, false, 100.0f, 0.0f, 0.0f},
+        {50.0f, 50.0f, true, 100.0f, 0.5f, 0.5f}, {100.0f, 20.0f, true, 100.0f, 1.0f, 0.2f},
+        {100.0f, 20.0f, true, 50.0f, 1.0f, 0.1f}, {80.0f, 80.0f, false, 100.0f, 0.0f, 0.0f},
         {80.0f, 80.0f, true, 100.0f, 0.8f, 0.8f},
     };
     for (const Case& c : cases)

@@ -33,12 +33,17 @@ namespace
     public:
         RenderedDevice()
         {
-            const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-                alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            const auto open =
+                reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
             render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
             device = open ? open(nullptr) : nullptr;
-            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                         ALC_FREQUENCY, kFrequency, 0};
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         ALC_STEREO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_SHORT_SOFT,
+                                         ALC_FREQUENCY,
+                                         kFrequency,
+                                         0};
             context = device ? alcCreateContext(device, attributes) : nullptr;
             if (context)
                 alcMakeContextCurrent(context);
@@ -77,8 +82,8 @@ namespace
     std::shared_ptr<Engine::FileBuffer> Mp3(const std::string& path)
     {
         const std::string bytes = OpenALTest::ReadFile(path);
-        return OALStreamWave::PadForDecoder(Engine::FileBuffer(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                               static_cast<unsigned>(bytes.size())));
+        return OALStreamWave::PadForDecoder(
+            Engine::FileBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size())));
     }
 }
 
@@ -130,8 +135,9 @@ TEST_F(OALWaveTest, AWaveOfAMissingSlotOrUnknownFormatDoesNotInitialise)
     EXPECT_EQ(missing.GetSource(), OALWave::none);
 
     int index = -1;
-    ASSERT_EQ(store.LoadFromFile(index, WavFile::Buffer(WavFile::Riff(WavFile::Chunk("fmt ", WavFile::Format(1, 6, 22050, 16)) +
-                                                                      WavFile::Chunk("data", "abcd")))),
+    ASSERT_EQ(store.LoadFromFile(
+                  index, WavFile::Buffer(WavFile::Riff(WavFile::Chunk("fmt ", WavFile::Format(1, 6, 22050, 16)) +
+                                                       WavFile::Chunk("data", "abcd")))),
               CWaves::OK);
     OALWave sixChannels(nullptr, L"six");
     EXPECT_FALSE(sixChannels.Init(index, store, {}));
@@ -258,8 +264,8 @@ TEST_F(OALWaveTest, AStreamStarvedByALongStepPlaysOn)
 TEST_F(OALWaveTest, AnMp3WithoutFramesEndsOnItsFirstUpdate)
 {
     OALStreamWave wave(nullptr, L"noise");
-    ASSERT_TRUE(wave.Init({}, OALStreamWave::PadForDecoder(Engine::FileBuffer(
-                                  reinterpret_cast<const uint8_t*>("not an mp3 at all"), 17))));
+    ASSERT_TRUE(wave.Init({}, OALStreamWave::PadForDecoder(
+                                  Engine::FileBuffer(reinterpret_cast<const uint8_t*>("not an mp3 at all"), 17))));
     EXPECT_EQ(wave.GetQueued(), 0);
     wave.Play(0.0f);
     wave.UpdateStates();

@@ -7,6 +7,6 @@
 
 namespace
 {
-    const bool kManagers =
-        TestSupport::InstallEngineManagers<Engine::Cursor, Engine::InputManager, Engine::InputControllerManager, Engine::Display>();
+    const bool kManagers = TestSupport::InstallEngineManagers<Engine::Cursor, Engine::InputManager,
+                                                              Engine::InputControllerManager, Engine::Display>();
 }

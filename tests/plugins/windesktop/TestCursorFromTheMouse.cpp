@@ -103,12 +103,18 @@ namespace
         }
 
     public:
-        int32_t onDbl(Engine::Cursor&, const CursorAction::Enumeration& a, Engine::ProcessedList&) { return note(L"dbl", a); }
+        int32_t onDbl(Engine::Cursor&, const CursorAction::Enumeration& a, Engine::ProcessedList&)
+        {
+            return note(L"dbl", a);
+        }
         int32_t onStart(Engine::Cursor&, const CursorAction::Enumeration& a, Engine::ProcessedList&)
         {
             return note(L"start", a);
         }
-        int32_t onStop(Engine::Cursor&, const CursorAction::Enumeration& a, Engine::ProcessedList&) { return note(L"stop", a); }
+        int32_t onStop(Engine::Cursor&, const CursorAction::Enumeration& a, Engine::ProcessedList&)
+        {
+            return note(L"stop", a);
+        }
 
     protected:
         int32_t note(const std::wstring& what, CursorAction::Enumeration action)

@@ -111,8 +111,7 @@ TEST_F(WinKeyInputTest, AutoRepeatHoldsWithoutPressingAgain)
     EXPECT_FALSE(State().IsKeyPressed(VirtualKeyCode::VKC_X));
     EXPECT_TRUE(State().IsDown('X'));
     Up('X');
-    EXPECT_EQ(game.events,
-              (std::vector<std::wstring>{L"down 88", L"hold 88", L"hold 88", L"hold 88", L"up 88"}));
+    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"down 88", L"hold 88", L"hold 88", L"hold 88", L"up 88"}));
     EXPECT_EQ(game.labels, (std::vector<std::wstring>{L"KEYDOWN", L"KEYHOLD", L"KEYHOLD", L"KEYHOLD", L"KEYUP"}));
     // The hold after the press still knows who took the press.
     EXPECT_EQ(game.holdsSeenProcessed, (std::vector<uint32_t>{1, 0, 0}));
@@ -164,9 +163,8 @@ TEST_F(WinKeyInputTest, OnlyTextCharactersAreTyped)
         bool typed;
     };
     const Case cases[] = {
-        {13, VK_RETURN, false}, {8, VK_BACK, false},     {9, VK_TAB, false},   {32, VK_SPACE, true},
-        {1, 'A', false},        {0x00E4, 'Q', true},     {'a', 'A', true},     {0xD83D, 0, true},
-        {27, VK_ESCAPE, false}, {'!', '1', true},
+        {13, VK_RETURN, false}, {8, VK_BACK, false}, {9, VK_TAB, false}, {32, VK_SPACE, true},   {1, 'A', false},
+        {0x00E4, 'Q', true},    {'a', 'A', true},    {0xD83D, 0, true},  {27, VK_ESCAPE, false}, {'!', '1', true},
     };
     for (const Case& c : cases)
     {
@@ -185,8 +183,8 @@ TEST_F(WinKeyInputTest, TypedTextFromSdlArrivesAsUtf16Units)
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
     ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, " \xf0\x9f\x80\x84"));
     Pump();
-    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"down 32", L"hold 32", L"typed 32", L"typed 55356",
-                                                     L"typed 56324"}));
+    EXPECT_EQ(game.events,
+              (std::vector<std::wstring>{L"down 32", L"hold 32", L"typed 32", L"typed 55356", L"typed 56324"}));
 }
 
 TEST_F(WinKeyInputTest, DownAndUpTimesCountFromTheLastChange)

@@ -94,8 +94,8 @@ TEST_F(WinMouseInputTest, AMoveStartsMovesAlongEachAxisAndRepeatsNothing)
 {
     SetFactors(1.0f, 1.0f);
     Move(10, 20);
-    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"start", L"axis 0 1", L"axis 0 3", L"axis 1 1", L"axis 1 3",
-                                                     L"move"}));
+    EXPECT_EQ(game.events,
+              (std::vector<std::wstring>{L"start", L"axis 0 1", L"axis 0 3", L"axis 1 1", L"axis 1 3", L"move"}));
     EXPECT_EQ(State().x, 10);
     EXPECT_EQ(State().y, 20);
     EXPECT_FLOAT_EQ(State().relativeX, 10.0f / 640.0f);

@@ -154,7 +154,8 @@ namespace Engine
                     y = x;
                 // A single point along an axis has no cell to map through.
                 if (x < kMinPoints || y < kMinPoints)
-                    logLine(LogLevel::WARN, L"Engine::FFD::Load", L" CONTROL_PTS \"" + text + L"\" below 2, read as 2" + XML::Location(node));
+                    logLine(LogLevel::WARN, L"Engine::FFD::Load",
+                            L" CONTROL_PTS \"" + text + L"\" below 2, read as 2" + XML::Location(node));
                 if (x > kMaxPoints || y > kMaxPoints)
                     logLine(LogLevel::WARN, L"Engine::FFD::Load",
                             L" CONTROL_PTS \"" + text + L"\" above " + std::to_wstring(kMaxPoints) + L", read as " +
@@ -394,8 +395,9 @@ namespace Engine
             return texture != nullptr;
         if (!texture)
         {
-            texture = std::make_shared<SharedTexture>(renderer->GetTextureManager(), SharedTexture::Size{kFirstPage, kFirstPage},
-                                                      format, 0, true, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f));
+            texture = std::make_shared<SharedTexture>(renderer->GetTextureManager(),
+                                                      SharedTexture::Size{kFirstPage, kFirstPage}, format, 0, true,
+                                                      ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f));
             keeper().Watch(renderer);
         }
         else if (texture->GetFormat() != format)

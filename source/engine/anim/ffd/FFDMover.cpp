@@ -79,14 +79,19 @@ namespace Engine
         {
             switch (bit)
             {
-            case FFDMoveMode::POINT: return 0;
-            case FFDMoveMode::NEXT_X: return 1;
-            case FFDMoveMode::NEXT_Y: return 2;
-            default: return 3;
+            case FFDMoveMode::POINT:
+                return 0;
+            case FFDMoveMode::NEXT_X:
+                return 1;
+            case FFDMoveMode::NEXT_Y:
+                return 2;
+            default:
+                return 3;
             }
         }
 
-        constexpr int kTypeBits[] = {FFDMoveMode::POINT, FFDMoveMode::NEXT_X, FFDMoveMode::NEXT_Y, FFDMoveMode::DIAGONAL};
+        constexpr int kTypeBits[] = {FFDMoveMode::POINT, FFDMoveMode::NEXT_X, FFDMoveMode::NEXT_Y,
+                                     FFDMoveMode::DIAGONAL};
     }
 
     // ---- the base and the factory ----
@@ -109,9 +114,13 @@ namespace Engine
         Object::Load(node);
     }
 
-    void FFD_Mover::PickPoints(const cml::vector2f& /*position*/, const float& /*massMultiplier*/) {}
+    void FFD_Mover::PickPoints(const cml::vector2f& /*position*/, const float& /*massMultiplier*/)
+    {
+    }
 
-    void FFD_Mover::ReleasePoints() {}
+    void FFD_Mover::ReleasePoints()
+    {
+    }
 
     QUAD<float> FFD_Mover::restCornerQuad() const
     {
@@ -171,8 +180,8 @@ namespace Engine
 
     void FFD_PointSpring::ApplyForce()
     {
-        const cml::vector2f delta = currentOf(*massA->controlPoint) -
-                                    (massB ? currentOf(*massB->controlPoint) : restOf(*massA->controlPoint));
+        const cml::vector2f delta =
+            currentOf(*massA->controlPoint) - (massB ? currentOf(*massB->controlPoint) : restOf(*massA->controlPoint));
         float l = length(delta);
         cml::vector2f n(0.0f, 0.0f);
         if (l > 0.0001f)
@@ -190,7 +199,9 @@ namespace Engine
 
     // ---- the spring mover ----
 
-    FFD_Spring::FFD_Spring(std::shared_ptr<FFD> grid) : FFD_Mover(std::move(grid)) {}
+    FFD_Spring::FFD_Spring(std::shared_ptr<FFD> grid) : FFD_Mover(std::move(grid))
+    {
+    }
 
     FFD_Spring::FFD_Spring(std::shared_ptr<FFD> grid, const float& corner, const float& edge, const float& inner)
         : FFD_Mover(std::move(grid)), massMin{corner, edge, inner}, massMax{corner, edge, inner}
@@ -199,12 +210,13 @@ namespace Engine
     }
 
     FFD_Spring::FFD_Spring(const FFD_Spring& source, std::shared_ptr<FFD> grid)
-        : FFD_Mover(std::move(grid)), quad(source.quad), massMin{source.massMin[0], source.massMin[1], source.massMin[2]},
+        : FFD_Mover(std::move(grid)),
+          quad(source.quad), massMin{source.massMin[0], source.massMin[1], source.massMin[2]},
           massMax{source.massMax[0], source.massMax[1], source.massMax[2]}, massMultiply(source.massMultiply),
-          maxNearestPoints(source.maxNearestPoints), maxSearchRadius(source.maxSearchRadius), useFalloff(source.useFalloff),
-          falloffDists{source.falloffDists[0], source.falloffDists[1]}, minMass(source.minMass),
-          maxAcceleration(source.maxAcceleration), maxVelocity(source.maxVelocity), userDamping(source.userDamping),
-          timeStep(source.timeStep)
+          maxNearestPoints(source.maxNearestPoints), maxSearchRadius(source.maxSearchRadius),
+          useFalloff(source.useFalloff), falloffDists{source.falloffDists[0], source.falloffDists[1]},
+          minMass(source.minMass), maxAcceleration(source.maxAcceleration), maxVelocity(source.maxVelocity),
+          userDamping(source.userDamping), timeStep(source.timeStep)
     {
         BuildMasses();
         SetSpringTypes(source.springTypes);
@@ -378,7 +390,8 @@ namespace Engine
         if (!(h > 0.0))
         {
             if (!stepReported)
-                warn(LogThreshold::L0, L"Engine::FFD_Spring::Update", L" time step ", h, L" s: the springs stand still");
+                warn(LogThreshold::L0, L"Engine::FFD_Spring::Update", L" time step ", h,
+                     L" s: the springs stand still");
             stepReported = true;
             return;
         }
@@ -407,7 +420,8 @@ namespace Engine
                     mass.IntegrateForce(h, maxAcceleration, maxVelocity, userDamping);
                     const FFD::ControlPoint& p = *mass.controlPoint;
                     if (p.x > kBounds || p.x < -kBounds || p.y > kBounds || p.y < -kBounds)
-                        warn(LogThreshold::L0, L"Engine::FFD_Spring::Update", L" FFD Spring seems to be out of Bounds! ", energy);
+                        warn(LogThreshold::L0, L"Engine::FFD_Spring::Update",
+                             L" FFD Spring seems to be out of Bounds! ", energy);
                 }
             movedInStep = movedInStep || IsMoving();
             timeAccu -= h;
@@ -459,8 +473,8 @@ namespace Engine
     }
 
     std::vector<std::pair<FFD_PointMass*, float>> FFD_Spring::FindNearestMasses(const cml::vector2f& position,
-                                                                               const float& radius, float& nearest,
-                                                                               float& farthest)
+                                                                                const float& radius, float& nearest,
+                                                                                float& farthest)
     {
         std::vector<std::pair<FFD_PointMass*, float>> found;
         nearest = std::numeric_limits<float>::max();
@@ -484,7 +498,8 @@ namespace Engine
         float smallest = 0.0f;
         float largest = 0.0f;
         picked = FindNearestMasses(position, maxSearchRadius, smallest, largest);
-        std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::stable_sort(picked.begin(), picked.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
         const float near = falloffDists[0] >= 0.0f ? falloffDists[0] : smallest;
         const float far = falloffDists[1] >= 0.0f ? falloffDists[1] : largest;
         for (size_t k = 0; k < picked.size(); ++k)

@@ -67,7 +67,8 @@ namespace Engine
 
         void SetMass(const float& value);
         // Semi-implicit Euler: the velocity first, then the position with the new velocity.
-        void IntegrateForce(const double& dt, const float& maxAcceleration, const float& maxVelocity, const float& damping);
+        void IntegrateForce(const double& dt, const float& maxAcceleration, const float& maxVelocity,
+                            const float& damping);
     };
 
     // Ties massA to massB, or without massB to massA's own rest position. Springs only pull.
@@ -121,8 +122,9 @@ namespace Engine
         void SetSpringTypes(const int& mask);
         void SetSpringParams(const float& stiffness, const float& damping, const int& mask);
         // The masses closer than radius to position, in mass order, with their distances.
-        std::vector<std::pair<FFD_PointMass*, float>> FindNearestMasses(const cml::vector2f& position, const float& radius,
-                                                                       float& nearest, float& farthest);
+        std::vector<std::pair<FFD_PointMass*, float>> FindNearestMasses(const cml::vector2f& position,
+                                                                        const float& radius, float& nearest,
+                                                                        float& farthest);
 
         const std::vector<FFD_PointSpring>& GetSprings() const { return springs; }
         FFD_PointMass& GetMass(const int& i, const int& j) { return masses[i][j]; }
@@ -170,7 +172,8 @@ namespace Engine
     class FFD_LinearMover : public FFD_Mover
     {
     public:
-        FFD_LinearMover(const float& speed, const bool& speedByDistance, const float& timeStep, std::shared_ptr<FFD> grid);
+        FFD_LinearMover(const float& speed, const bool& speedByDistance, const float& timeStep,
+                        std::shared_ptr<FFD> grid);
         FFD_LinearMover(const FFD_LinearMover& source, std::shared_ptr<FFD> grid);
         FFD_LinearMover(const FFD_LinearMover&) = delete;
         FFD_LinearMover& operator=(const FFD_LinearMover&) = delete;

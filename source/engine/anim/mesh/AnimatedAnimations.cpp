@@ -14,7 +14,8 @@ namespace Engine::AnimatedMesh2D
 
         // Every instance whose name is one of names, each once, in the mesh's order. Shared
         // pointers, so that an effect that removes instances leaves the list valid.
-        std::vector<std::shared_ptr<AnimationInstance>> Match(const AnimatedMesh& mesh, const std::set<std::wstring>& names)
+        std::vector<std::shared_ptr<AnimationInstance>> Match(const AnimatedMesh& mesh,
+                                                              const std::set<std::wstring>& names)
         {
             std::vector<std::shared_ptr<AnimationInstance>> matched;
             if (names.empty())
@@ -113,7 +114,8 @@ namespace Engine::AnimatedMesh2D
 
     void AnimatedAnimations::Condition::Save(XML::Node& node) const
     {
-        node.AddAttribute(XML::Attribute(L"CONDITION", ConditionType::FlagsToString(ConditionType::Enumeration(flags))));
+        node.AddAttribute(
+            XML::Attribute(L"CONDITION", ConditionType::FlagsToString(ConditionType::Enumeration(flags))));
         WriteValue(node, L"AND_INSTANCE", andInstance);
         WriteValue(node, L"AND_INSTANCE_CONDITIONS", andInstanceConditions);
         WriteValue(node, L"TIME_PARAM", timeParam);

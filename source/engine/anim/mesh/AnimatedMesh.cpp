@@ -40,7 +40,8 @@ namespace Engine::AnimatedMesh2D
         }
 
         template <typename Part>
-        std::shared_ptr<Part> Lookup(const std::unordered_map<uint32_t, std::shared_ptr<Part>>& index, const uint32_t& id)
+        std::shared_ptr<Part> Lookup(const std::unordered_map<uint32_t, std::shared_ptr<Part>>& index,
+                                     const uint32_t& id)
         {
             const auto found = index.find(id);
             return found == index.end() ? nullptr : found->second;
@@ -50,8 +51,9 @@ namespace Engine::AnimatedMesh2D
         std::vector<std::shared_ptr<Part>> ById(const std::set<std::shared_ptr<Part>>& parts)
         {
             std::vector<std::shared_ptr<Part>> ordered(parts.begin(), parts.end());
-            std::stable_sort(ordered.begin(), ordered.end(),
-                             [](const std::shared_ptr<Part>& a, const std::shared_ptr<Part>& b) { return a->id < b->id; });
+            std::stable_sort(
+                ordered.begin(), ordered.end(),
+                [](const std::shared_ptr<Part>& a, const std::shared_ptr<Part>& b) { return a->id < b->id; });
             return ordered;
         }
 
@@ -85,7 +87,9 @@ namespace Engine::AnimatedMesh2D
         }
     }
 
-    AnimatedMesh::AnimatedMesh(AnimatedMeshManager* manager) : manager(manager) {}
+    AnimatedMesh::AnimatedMesh(AnimatedMeshManager* manager) : manager(manager)
+    {
+    }
 
     AnimatedMesh::AnimatedMesh(const AnimatedMesh& other)
         : NamedObject(other), has_slots(), manager(other.manager), bindBounds(other.bindBounds),
@@ -173,10 +177,13 @@ namespace Engine::AnimatedMesh2D
     void AnimatedMesh::Save(XML::Node& node) const
     {
         Object::Save(node);
-        WriteSection(node, L"VERTICES", L"VERTEX", ById(vertices), [](const Vertex& part, XML::Node& element) { part.Save(element); });
+        WriteSection(node, L"VERTICES", L"VERTEX", ById(vertices),
+                     [](const Vertex& part, XML::Node& element) { part.Save(element); });
         WriteSection(node, L"FACES", L"FACE", faces, [](const Face& part, XML::Node& element) { part.Save(element); });
-        WriteSection(node, L"TEXTURES", L"TEXTUR", ById(textures), [](const Texture& part, XML::Node& element) { part.Save(element); });
-        WriteSection(node, L"BONES", L"BONE", ById(bones), [](const Bone& part, XML::Node& element) { part.Save(element); });
+        WriteSection(node, L"TEXTURES", L"TEXTUR", ById(textures),
+                     [](const Texture& part, XML::Node& element) { part.Save(element); });
+        WriteSection(node, L"BONES", L"BONE", ById(bones),
+                     [](const Bone& part, XML::Node& element) { part.Save(element); });
         std::vector<const Animation*> ordered;
         for (const auto& [name, animation] : animations)
             ordered.push_back(animation.get());
@@ -210,10 +217,10 @@ namespace Engine::AnimatedMesh2D
                 path.insert(bone);
                 if (bone->parent && path.count(bone->parent.get()))
                 {
-                    meshLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::AnimatedMesh2D::AnimatedMesh::Load", L" ",
-                                    GetName(), L": PARENT_BONE ", static_cast<unsigned long>(bone->parent->id),
-                                    L" of BONE ", static_cast<unsigned long>(bone->id), L" closes a cycle, the bone becomes a root!",
-                                    XML::Location(source));
+                    meshLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::AnimatedMesh2D::AnimatedMesh::Load",
+                                    L" ", GetName(), L": PARENT_BONE ", static_cast<unsigned long>(bone->parent->id),
+                                    L" of BONE ", static_cast<unsigned long>(bone->id),
+                                    L" closes a cycle, the bone becomes a root!", XML::Location(source));
                     bone->parent.reset();
                     break;
                 }

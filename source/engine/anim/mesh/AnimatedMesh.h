@@ -33,7 +33,8 @@ namespace Engine
 
             cml::vector2f Map(const cml::vector2f& uv) const
             {
-                return cml::vector2f(rect.left + uv[0] * (rect.right - rect.left), rect.top + uv[1] * (rect.bottom - rect.top));
+                return cml::vector2f(rect.left + uv[0] * (rect.right - rect.left),
+                                     rect.top + uv[1] * (rect.bottom - rect.top));
             }
         };
 
@@ -94,8 +95,8 @@ namespace Engine
                            const bool& allVertices, const bool& useBindBounds);
             // FitToRect, then one triangle per complete face in the parameters' COLORKEY.
             std::vector<SpriteTriangle>& Draw(std::vector<SpriteTriangle>& out, const RECTANGLE<float>& destination,
-                                              const SpriteDrawParams& params, const bool& animate, const bool& allVertices,
-                                              const bool& useBindBounds);
+                                              const SpriteDrawParams& params, const bool& animate,
+                                              const bool& allVertices, const bool& useBindBounds);
             // Refills out from the current vertex positions: one triangle per complete face.
             void BuildTriangles(std::vector<SpriteTriangle>& out, const ColorRGBA& color) const;
             // Where a face's UVs land: its texture's own texels inside its storage texture.
@@ -109,7 +110,8 @@ namespace Engine
             void cutParentCycles(const XML::Node* source);
             void updateAutoConnection(const std::shared_ptr<AnimationInstance>& instance, const bool& connect);
             void computeBoneWorld(Bone& bone);
-            void skinVertex(const std::shared_ptr<Vertex>& vertex, const MyMath::Matrix33& meshMatrix, const bool& bindPose) const;
+            void skinVertex(const std::shared_ptr<Vertex>& vertex, const MyMath::Matrix33& meshMatrix,
+                            const bool& bindPose) const;
 
             std::set<std::shared_ptr<Vertex>> vertices;
             std::vector<std::shared_ptr<Face>> faces;

@@ -23,11 +23,12 @@ namespace Engine::AnimatedMesh2D
             return cml::vector2f(a[0] * (1.0f - f) + b[0] * f, a[1] * (1.0f - f) + b[1] * f);
         }
 
-        Matrix33 Build(const cml::vector2f& scaleCentre, const cml::vector2f& scale, const cml::vector2f& rotationCentre,
-                       const float& degrees, const cml::vector2f& position)
+        Matrix33 Build(const cml::vector2f& scaleCentre, const cml::vector2f& scale,
+                       const cml::vector2f& rotationCentre, const float& degrees, const cml::vector2f& position)
         {
             Matrix33 m;
-            return MyMath::BuildTransform(m, &scaleCentre, &scale, &rotationCentre, MyMath::DegToRad(degrees), &position);
+            return MyMath::BuildTransform(m, &scaleCentre, &scale, &rotationCentre, MyMath::DegToRad(degrees),
+                                          &position);
         }
 
         // The inverse of an affine matrix; false when it has none that is finite.
@@ -150,8 +151,9 @@ namespace Engine::AnimatedMesh2D
             keys.push_back(std::move(key));
         }
         std::stable_sort(keys.begin(), keys.end(),
-                         [](const std::shared_ptr<AnimatedBoneKey>& a, const std::shared_ptr<AnimatedBoneKey>& b)
-                         { return a->time < b->time; });
+                         [](const std::shared_ptr<AnimatedBoneKey>& a, const std::shared_ptr<AnimatedBoneKey>& b) {
+                             return a->time < b->time;
+                         });
     }
 
     void AnimatedBone::Save(XML::Node& node) const
@@ -233,16 +235,14 @@ namespace Engine::AnimatedMesh2D
         ordered.reserve(bones.size());
         for (const auto& [bone, track] : bones)
             ordered.push_back(track.get());
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const AnimatedBone* a, const AnimatedBone* b)
-                         {
-                             // A track without a bone first: NoneID would sort it last otherwise.
-                             const bool aBound = a->bone != nullptr;
-                             const bool bBound = b->bone != nullptr;
-                             if (aBound != bBound)
-                                 return !aBound;
-                             return a->GetBoneId() < b->GetBoneId();
-                         });
+        std::stable_sort(ordered.begin(), ordered.end(), [](const AnimatedBone* a, const AnimatedBone* b) {
+            // A track without a bone first: NoneID would sort it last otherwise.
+            const bool aBound = a->bone != nullptr;
+            const bool bBound = b->bone != nullptr;
+            if (aBound != bBound)
+                return !aBound;
+            return a->GetBoneId() < b->GetBoneId();
+        });
         for (const AnimatedBone* track : ordered)
         {
             XML::Node element(L"ANIMATED_BONE");

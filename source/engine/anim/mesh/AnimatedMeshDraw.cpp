@@ -65,9 +65,11 @@ namespace Engine::AnimatedMesh2D
         if (vertices.empty())
             return;
         if (bind)
-            bindBounds = BoundsOf(vertices, [](const Vertex& vertex) -> const cml::vector2f& { return vertex.position; });
+            bindBounds =
+                BoundsOf(vertices, [](const Vertex& vertex) -> const cml::vector2f& { return vertex.position; });
         if (current)
-            currentBounds = BoundsOf(vertices, [](const Vertex& vertex) -> const cml::vector2f& { return vertex.current; });
+            currentBounds =
+                BoundsOf(vertices, [](const Vertex& vertex) -> const cml::vector2f& { return vertex.current; });
     }
 
     Transform AnimatedMesh::GetFitTransform(const RECTANGLE<float>& bounds, const RECTANGLE<float>& destination,
@@ -119,24 +121,27 @@ namespace Engine::AnimatedMesh2D
         return fit;
     }
 
-    void AnimatedMesh::FitToRect(const RECTANGLE<float>& destination, const SpriteDrawParams& params, const bool& animate,
-                                 const bool& allVertices, const bool& useBindBounds)
+    void AnimatedMesh::FitToRect(const RECTANGLE<float>& destination, const SpriteDrawParams& params,
+                                 const bool& animate, const bool& allVertices, const bool& useBindBounds)
     {
         if (useBindBounds)
         {
-            ComputePose(GetFitTransform(bindBounds, destination, params.drawTypeX, params.drawTypeY), animate, allVertices);
+            ComputePose(GetFitTransform(bindBounds, destination, params.drawTypeX, params.drawTypeY), animate,
+                        allVertices);
             return;
         }
         // The current positions carry the previous fit; the bounds to fit by are those of this
         // pose in mesh coordinates, so the mesh is posed untransformed first.
         ComputePose(Transform(), animate, allVertices);
         UpdateBounds(false, true);
-        ComputePose(GetFitTransform(currentBounds, destination, params.drawTypeX, params.drawTypeY), animate, allVertices);
+        ComputePose(GetFitTransform(currentBounds, destination, params.drawTypeX, params.drawTypeY), animate,
+                    allVertices);
     }
 
-    std::vector<SpriteTriangle>& AnimatedMesh::Draw(std::vector<SpriteTriangle>& out, const RECTANGLE<float>& destination,
-                                                    const SpriteDrawParams& params, const bool& animate,
-                                                    const bool& allVertices, const bool& useBindBounds)
+    std::vector<SpriteTriangle>& AnimatedMesh::Draw(std::vector<SpriteTriangle>& out,
+                                                    const RECTANGLE<float>& destination, const SpriteDrawParams& params,
+                                                    const bool& animate, const bool& allVertices,
+                                                    const bool& useBindBounds)
     {
         FitToRect(destination, params, animate, allVertices, useBindBounds);
         BuildTriangles(out, params.color);
@@ -154,8 +159,8 @@ namespace Engine::AnimatedMesh2D
             const FaceTextureRect mapped = GetTextureRect(*face);
             SpriteTriangle triangle;
             for (int corner = 0; corner < 3; ++corner)
-                triangle.vertices[corner].Set(face->vertices[corner]->current, mapped.Map(face->uv[corner]), color, true,
-                                              none, none, mapped.texture);
+                triangle.vertices[corner].Set(face->vertices[corner]->current, mapped.Map(face->uv[corner]), color,
+                                              true, none, none, mapped.texture);
             triangle.texture = mapped.texture;
             out.push_back(std::move(triangle));
         }

@@ -173,6 +173,6 @@ namespace Engine::AnimatedMesh2D
         if (!track)
             return;
         m = m * track->GetTransform(GetEffectiveState(), bone->position, (playType & PlayType::WITH_CARRY_OVER) != 0,
-                                     animation->useIdentity);
+                                    animation->useIdentity);
     }
 }

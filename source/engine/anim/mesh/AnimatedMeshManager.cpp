@@ -36,7 +36,8 @@ namespace Engine
         void AnimatedMeshManager::Load(const XML::Node& description)
         {
             bool createTextureManager = false;
-            if (description.GetAttributeValue(createTextureManager, L"CREATE_NEW_TEXTURE_MANAGER") && createTextureManager)
+            if (description.GetAttributeValue(createTextureManager, L"CREATE_NEW_TEXTURE_MANAGER") &&
+                createTextureManager)
                 CreateTextureManager();
             // Textures first: the meshes of the same description look theirs up while loading.
             loadTextureFiles(description, L"TEXTURE_FILE");

@@ -40,7 +40,9 @@ namespace Engine::AnimatedMesh2D
 
     std::atomic<uint32_t> AnimPartBaseClass::nextID{0};
 
-    AnimPartBaseClass::AnimPartBaseClass() : id(nextID.fetch_add(1)) {}
+    AnimPartBaseClass::AnimPartBaseClass() : id(nextID.fetch_add(1))
+    {
+    }
 
     AnimPartBaseClass::~AnimPartBaseClass() = default;
 
@@ -87,8 +89,8 @@ namespace Engine::AnimatedMesh2D
     }
 
     Face::Face()
-        : uv{cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f), cml::vector2f(0.0f, 1.0f)},
-          vertexIds{NoneID, NoneID, NoneID}
+        : uv{cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f), cml::vector2f(0.0f, 1.0f)}, vertexIds{NoneID, NoneID,
+                                                                                                         NoneID}
     {
     }
 

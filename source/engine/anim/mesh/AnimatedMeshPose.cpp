@@ -48,7 +48,8 @@ namespace Engine::AnimatedMesh2D
         if (instance)
         {
             if (connect)
-                instance->signalPlayStateChanged.connect(this, &AnimatedMesh::OnInstancePlayStateChanged, kLastPriority);
+                instance->signalPlayStateChanged.connect(this, &AnimatedMesh::OnInstancePlayStateChanged,
+                                                         kLastPriority);
             else
                 instance->signalPlayStateChanged.disconnect(this);
         }
@@ -56,8 +57,9 @@ namespace Engine::AnimatedMesh2D
         auto& updateSignal = MyEngine::GetInstance()->updateSignal;
         // Exactly one connection while anything plays, none otherwise.
         updateSignal.disconnect(this);
-        const bool anyPlaying = std::any_of(instances.begin(), instances.end(),
-                                            [](const std::shared_ptr<AnimationInstance>& each) { return each->playing; });
+        const bool anyPlaying =
+            std::any_of(instances.begin(), instances.end(),
+                        [](const std::shared_ptr<AnimationInstance>& each) { return each->playing; });
         if (anyPlaying)
             updateSignal.connect(this, &AnimatedMesh::OnUpdate, kLastPriority);
     }
@@ -146,7 +148,8 @@ namespace Engine::AnimatedMesh2D
         bone.worldMatrix = bone.localMatrix * bone.parent->worldMatrix;
     }
 
-    void AnimatedMesh::skinVertex(const std::shared_ptr<Vertex>& vertex, const Matrix33& meshMatrix, const bool& bindPose) const
+    void AnimatedMesh::skinVertex(const std::shared_ptr<Vertex>& vertex, const Matrix33& meshMatrix,
+                                  const bool& bindPose) const
     {
         if (!vertex->dirty)
             return;

@@ -63,27 +63,18 @@ namespace Engine
         if (!texture)
             return;
         const RECTANGLE<int>& image = texture->GetImageRect();
-        const RECTANGLE<float> rect(static_cast<float>(image.left), static_cast<float>(image.top), static_cast<float>(image.right),
-                                    static_cast<float>(image.bottom));
+        const RECTANGLE<float> rect(static_cast<float>(image.left), static_cast<float>(image.top),
+                                    static_cast<float>(image.right), static_cast<float>(image.bottom));
         frames.emplace_back(rect, cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), texture);
         order.push_back(0);
     }
 
     Animation2D::Animation2D(const Animation2D& other)
-        : NamedObject(other)
-        , SigSlot::has_slots<SigSlot::multi_threaded_local>()
-        , textureManager(other.textureManager)
-        , frames(other.frames)
-        , order(other.order)
-        , position(other.position)
-        , speed(other.speed)
-        , playing(other.playing)
-        , playType(other.playType)
-        , definition(other.definition)
-        , reloadOnClone(other.reloadOnClone)
-        , owner(other.owner)
-        , autoUpdateOnPlay(other.autoUpdateOnPlay)
-        , textureManagerRelease(other.textureManagerRelease)
+        : NamedObject(other), SigSlot::has_slots<SigSlot::multi_threaded_local>(), textureManager(other.textureManager),
+          frames(other.frames), order(other.order), position(other.position), speed(other.speed),
+          playing(other.playing), playType(other.playType), definition(other.definition),
+          reloadOnClone(other.reloadOnClone), owner(other.owner), autoUpdateOnPlay(other.autoUpdateOnPlay),
+          textureManagerRelease(other.textureManagerRelease)
     {
         Pause(!playing);
     }

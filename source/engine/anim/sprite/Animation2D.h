@@ -129,7 +129,8 @@ namespace Engine
         // The visible parts of the frame for a request rectangle in box pixels drawn at the
         // request's scale; a part that only touches the request is left out, and so is every
         // part of a frame whose box has no area.
-        static std::vector<PartClip> ClipFrameRect(const Frame& frame, const RECTANGLE<float>& request, const cml::vector2f& requestScale);
+        static std::vector<PartClip> ClipFrameRect(const Frame& frame, const RECTANGLE<float>& request,
+                                                   const cml::vector2f& requestScale);
 
         // The sprite draws of the visible parts for requests whose source rectangles are given in
         // the frame's box pixels: each takes its part's texture and texels, moves right or down
@@ -145,7 +146,8 @@ namespace Engine
         void DrawInRect(std::vector<SpriteQuad>& out, const Transform2D& transform, const SpriteDrawParams& params,
                         const uint32_t& step) const;
         // Hands every draw of GetDrawParts to the sprite drawer's back end.
-        void Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params, const uint32_t& step) const;
+        void Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params,
+                  const uint32_t& step) const;
 
         static constexpr uint32_t kCurrentStep = 4294967295u;
         // What one definition may make: frames for a sheet of 64 x 64 cells, and steps of play

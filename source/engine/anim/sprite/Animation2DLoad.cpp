@@ -173,7 +173,8 @@ namespace Engine
         }
     }
 
-    std::vector<uint32_t> BuildAnimationOrder(const XML::Node& orderNode, const std::vector<uint32_t>& source, bool* cut)
+    std::vector<uint32_t> BuildAnimationOrder(const XML::Node& orderNode, const std::vector<uint32_t>& source,
+                                              bool* cut)
     {
         std::vector<uint32_t> result;
         bool whole = true;
@@ -210,7 +211,8 @@ namespace Engine
             if (frames.size() >= kMaxFrames)
             {
                 Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(),
-                            L" has more than ", kMaxFrames, L" frames: the rest is left out!", where(*frameNode, GetName()));
+                            L" has more than ", kMaxFrames, L" frames: the rest is left out!",
+                            where(*frameNode, GetName()));
                 break;
             }
             order.push_back(static_cast<uint32_t>(frames.size()));
@@ -306,9 +308,9 @@ namespace Engine
         const size_t room = frames.size() < kMaxFrames ? kMaxFrames - frames.size() : 0;
         if (static_cast<size_t>(count) > room)
         {
-            Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(), L" ANZ_FRAMES ",
-                        count, L" cut to ", room, L": an animation has at most ", kMaxFrames, L" frames!",
-                        where(*params, GetName()));
+            Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(),
+                        L" ANZ_FRAMES ", count, L" cut to ", room, L": an animation has at most ", kMaxFrames,
+                        L" frames!", where(*params, GetName()));
             // The cells keep their places on the sheet; only the ones past the limit are left out.
             if (room == 0)
                 return;
@@ -316,8 +318,8 @@ namespace Engine
         const int32_t cells = static_cast<int32_t>(std::min(static_cast<size_t>(count), room));
         if (columns < 1)
         {
-            Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(), L" SPALTEN ",
-                        columns, L" read as 1", XML::Location(*params));
+            Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Animation2D::Load", L" Animation: ", GetName(),
+                        L" SPALTEN ", columns, L" read as 1", XML::Location(*params));
             columns = 1;
         }
 
@@ -330,9 +332,10 @@ namespace Engine
         }
         else
         {
-            const int32_t rows = count % columns == 0
-                ? count / columns
-                : static_cast<int32_t>(static_cast<float>(count) / static_cast<float>(columns)) + 1;
+            const int32_t rows =
+                count % columns == 0
+                    ? count / columns
+                    : static_cast<int32_t>(static_cast<float>(count) / static_cast<float>(columns)) + 1;
             right = left + (right - left) / static_cast<float>(columns);
             bottom = top + (bottom - top) / static_cast<float>(rows);
             // The image rectangle is in texels already.

@@ -73,7 +73,8 @@ namespace Engine
         }
     }
 
-    Animation2D::FramePart::FramePart(const XML::Node& node, AnimationManager* owner, const std::weak_ptr<Texture2D>& defaultTexture,
+    Animation2D::FramePart::FramePart(const XML::Node& node, AnimationManager* owner,
+                                      const std::weak_ptr<Texture2D>& defaultTexture,
                                       const std::weak_ptr<TextureManager>& ownTextures)
         : texture(defaultTexture)
     {
@@ -109,13 +110,15 @@ namespace Engine
         }
     }
 
-    Animation2D::FramePart::FramePart(const RECTANGLE<float>& rect, const cml::vector2f& topLeft, const cml::vector2f& bottomRight,
-                                      std::weak_ptr<Texture2D> texture)
-        : texture(std::move(texture)), rect(rect), topLeft(topLeft), bottomRight(bottomRight), scale(scaleOf(this->texture))
+    Animation2D::FramePart::FramePart(const RECTANGLE<float>& rect, const cml::vector2f& topLeft,
+                                      const cml::vector2f& bottomRight, std::weak_ptr<Texture2D> texture)
+        : texture(std::move(texture)), rect(rect), topLeft(topLeft), bottomRight(bottomRight),
+          scale(scaleOf(this->texture))
     {
     }
 
-    Animation2D::Frame::Frame(const XML::Node& node, AnimationManager* owner, const std::weak_ptr<TextureManager>& ownTextures)
+    Animation2D::Frame::Frame(const XML::Node& node, AnimationManager* owner,
+                              const std::weak_ptr<TextureManager>& ownTextures)
     {
         uint32_t size[2];
         readNumbers(node, L"FRAME_SIZE", size);
@@ -129,8 +132,8 @@ namespace Engine
             parts.emplace_back(*partNode, owner, defaultTexture, ownTextures);
     }
 
-    Animation2D::Frame::Frame(const RECTANGLE<float>& rect, const cml::vector2f& topLeft, const cml::vector2f& bottomRight,
-                              std::weak_ptr<Texture2D> texture)
+    Animation2D::Frame::Frame(const RECTANGLE<float>& rect, const cml::vector2f& topLeft,
+                              const cml::vector2f& bottomRight, std::weak_ptr<Texture2D> texture)
     {
         const cml::vector2f scale = scaleOf(texture);
         parts.emplace_back(rect, topLeft, bottomRight, std::move(texture));
@@ -142,8 +145,8 @@ namespace Engine
     {
         // Calls visit with the clip of every part that shows in the request, in part order.
         template <typename Visit>
-        void forEachVisiblePart(const Animation2D::Frame& frame, const RECTANGLE<float>& request, const cml::vector2f& requestScale,
-                                Visit&& visit)
+        void forEachVisiblePart(const Animation2D::Frame& frame, const RECTANGLE<float>& request,
+                                const cml::vector2f& requestScale, Visit&& visit)
         {
             const float w = static_cast<float>(frame.width);
             const float h = static_cast<float>(frame.height);
@@ -160,7 +163,8 @@ namespace Engine
                 const float partRight = (part.bottomRight[0] + w) / w;
                 const float partTop = part.topLeft[1] / h;
                 const float partBottom = (part.bottomRight[1] + h) / h;
-                if (!(partLeft < requestRight && partTop < requestBottom && requestLeft < partRight && requestTop < partBottom))
+                if (!(partLeft < requestRight && partTop < requestBottom && requestLeft < partRight &&
+                      requestTop < partBottom))
                     continue;
 
                 Animation2D::PartClip clip;
@@ -171,15 +175,19 @@ namespace Engine
                 if (requestLeft > partLeft)
                     clip.source.left = part.rect.left + (requestLeft - partLeft) / (partRight - partLeft) * texelWidth;
                 else
-                    clip.move[0] = (partLeft - requestLeft) / (requestRight - requestLeft) * (request.right - request.left) * requestScale[0];
+                    clip.move[0] = (partLeft - requestLeft) / (requestRight - requestLeft) *
+                                   (request.right - request.left) * requestScale[0];
                 if (partRight > requestRight)
-                    clip.source.right = part.rect.right - (partRight - requestRight) / (partRight - partLeft) * texelWidth;
+                    clip.source.right =
+                        part.rect.right - (partRight - requestRight) / (partRight - partLeft) * texelWidth;
                 if (requestTop > partTop)
                     clip.source.top = part.rect.top + (requestTop - partTop) / (partBottom - partTop) * texelHeight;
                 else
-                    clip.move[1] = (partTop - requestTop) / (requestBottom - requestTop) * (request.bottom - request.top) * requestScale[1];
+                    clip.move[1] = (partTop - requestTop) / (requestBottom - requestTop) *
+                                   (request.bottom - request.top) * requestScale[1];
                 if (partBottom > requestBottom)
-                    clip.source.bottom = part.rect.bottom - (partBottom - requestBottom) / (partBottom - partTop) * texelHeight;
+                    clip.source.bottom =
+                        part.rect.bottom - (partBottom - requestBottom) / (partBottom - partTop) * texelHeight;
                 clip.scale = requestScale;
                 if (part.scale[0] != 1.0f)
                     clip.scale[0] /= part.scale[0];
@@ -189,7 +197,8 @@ namespace Engine
             }
         }
 
-        void appendClipped(std::vector<SpriteDraw>& out, const Animation2D::Frame& frame, const std::vector<SpriteDraw>& requests)
+        void appendClipped(std::vector<SpriteDraw>& out, const Animation2D::Frame& frame,
+                           const std::vector<SpriteDraw>& requests)
         {
             for (const SpriteDraw& request : requests)
                 forEachVisiblePart(frame, request.source, request.scale, [&](const Animation2D::PartClip& clip) {
@@ -218,8 +227,8 @@ namespace Engine
         return out;
     }
 
-    void Animation2D::GetDrawParts(std::vector<SpriteDraw>& out, const Transform2D& transform, const SpriteDrawParams& params,
-                                   const uint32_t& step) const
+    void Animation2D::GetDrawParts(std::vector<SpriteDraw>& out, const Transform2D& transform,
+                                   const SpriteDrawParams& params, const uint32_t& step) const
     {
         out.clear();
         const Frame* frame = GetFrameAt(step == kCurrentStep ? position : WrapPosition(static_cast<float>(step)));
@@ -230,14 +239,15 @@ namespace Engine
         // Kept per thread: drawing runs every frame for every animation shown.
         thread_local std::vector<SpriteDraw> requests;
         requests.clear();
-        BuildSpriteQuads(requests, transform, params, box, frame->parts.empty() ? nullptr : frame->parts[0].texture.lock());
+        BuildSpriteQuads(requests, transform, params, box,
+                         frame->parts.empty() ? nullptr : frame->parts[0].texture.lock());
         appendClipped(out, *frame, requests);
         // The requests hold the first part's texture; it is not kept alive here.
         requests.clear();
     }
 
-    void Animation2D::DrawInRect(std::vector<SpriteQuad>& out, const Transform2D& transform, const SpriteDrawParams& params,
-                                 const uint32_t& step) const
+    void Animation2D::DrawInRect(std::vector<SpriteQuad>& out, const Transform2D& transform,
+                                 const SpriteDrawParams& params, const uint32_t& step) const
     {
         std::vector<SpriteDraw> draws;
         GetDrawParts(draws, transform, params, step);
@@ -245,7 +255,8 @@ namespace Engine
             out.push_back(draw.GetQuad());
     }
 
-    void Animation2D::Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params, const uint32_t& step) const
+    void Animation2D::Draw(ISprite& sprite, const Transform2D& transform, const SpriteDrawParams& params,
+                           const uint32_t& step) const
     {
         std::vector<SpriteDraw> draws;
         GetDrawParts(draws, transform, params, step);

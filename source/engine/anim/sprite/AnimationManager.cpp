@@ -76,7 +76,8 @@ namespace Engine
         catch (const Engine::error&)
         {
             // Loading goes on without textures, as it does for a file that can not be read.
-            Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::AnimationManager::Load", L" no renderer for the textures!");
+            Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::AnimationManager::Load",
+                        L" no renderer for the textures!");
             return;
         }
         if (manager)
@@ -112,7 +113,8 @@ namespace Engine
     bool AnimationManager::AddDefaultAnimationFromTexture(const std::wstring& name, std::shared_ptr<Texture2D> texture)
     {
         const bool added = Add(std::make_shared<Animation2D>(name, std::move(texture), this));
-        Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::AnimationManager::AddDefaultAnimationFromTexture", L" ", name);
+        Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::AnimationManager::AddDefaultAnimationFromTexture", L" ",
+                    name);
         return added;
     }
 
@@ -120,7 +122,8 @@ namespace Engine
     {
         std::shared_ptr<Animation2D> found = Get(name);
         if (!found)
-            Log().Write(LogLevel::ERR, LogThreshold::L2, L"Engine::AnimationManager::GetAnimation2D", L" ", name, L" not found!");
+            Log().Write(LogLevel::ERR, LogThreshold::L2, L"Engine::AnimationManager::GetAnimation2D", L" ", name,
+                        L" not found!");
         return found;
     }
 
@@ -129,13 +132,16 @@ namespace Engine
         const std::shared_ptr<Animation2D> found = Get(name);
         if (!found)
             return nullptr;
-        Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::AnimationManager::CloneAnimation2D", L" ", found->GetName());
+        Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::AnimationManager::CloneAnimation2D", L" ",
+                    found->GetName());
         return std::shared_ptr<Animation2D>(found->Clone());
     }
 
-    std::shared_ptr<Animation2D> AnimationManager::CreateAnimationFromTexture(const std::wstring& name, std::shared_ptr<Texture2D> texture)
+    std::shared_ptr<Animation2D> AnimationManager::CreateAnimationFromTexture(const std::wstring& name,
+                                                                              std::shared_ptr<Texture2D> texture)
     {
-        Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::AnimationManager::CreateAnimationFromTexture", L" ", name);
+        Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::AnimationManager::CreateAnimationFromTexture", L" ",
+                    name);
         return std::make_shared<Animation2D>(name, std::move(texture), this);
     }
 
@@ -145,7 +151,8 @@ namespace Engine
             Add(MyEngine::GetInstance()->GetAnimationManager(), 0);
     }
 
-    std::shared_ptr<Animation2D> AnimationManagerList::CloneAnimation2DFromList(std::shared_ptr<Animation2D>& out, const std::wstring& name) const
+    std::shared_ptr<Animation2D> AnimationManagerList::CloneAnimation2DFromList(std::shared_ptr<Animation2D>& out,
+                                                                                const std::wstring& name) const
     {
         out.reset();
         for (const Entry& entry : managers)

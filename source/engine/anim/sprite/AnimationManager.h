@@ -39,7 +39,8 @@ namespace Engine
         // silent, when there is none.
         std::shared_ptr<Animation2D> CloneAnimation2D(const std::wstring& name);
         // A one-frame animation of the whole texture, not registered.
-        std::shared_ptr<Animation2D> CreateAnimationFromTexture(const std::wstring& name, std::shared_ptr<Texture2D> texture);
+        std::shared_ptr<Animation2D> CreateAnimationFromTexture(const std::wstring& name,
+                                                                std::shared_ptr<Texture2D> texture);
 
         // With create, a texture manager is made through the engine's renderer when there is
         // none (Engine::error without a renderer).
@@ -66,6 +67,7 @@ namespace Engine
         explicit AnimationManagerList(const bool& addDefault);
 
         // A clone from the first manager that has the name; empty when none has it.
-        std::shared_ptr<Animation2D> CloneAnimation2DFromList(std::shared_ptr<Animation2D>& out, const std::wstring& name) const;
+        std::shared_ptr<Animation2D> CloneAnimation2DFromList(std::shared_ptr<Animation2D>& out,
+                                                              const std::wstring& name) const;
     };
 }

@@ -77,13 +77,12 @@ namespace Engine
             if (!Log::IsWanted(LogLevel::WARN, LogThreshold::L0, kLogCategory))
                 return;
             Log line(LogLevel::WARN, LogThreshold::L0, kLogCategory);
-            line.Begin(nullptr) << L"Engine::ApplicationParams::GetSavePath " << variable
-                                << L" names no folder here: " << expanded;
+            line.Begin(nullptr) << L"Engine::ApplicationParams::GetSavePath " << variable << L" names no folder here: "
+                                << expanded;
         }
     }
 
-    ApplicationParams::ApplicationParams()
-        : Object(L"APP_PARAMS")
+    ApplicationParams::ApplicationParams() : Object(L"APP_PARAMS")
     {
         workingDirectory = currentDirectory();
         executablePath = Platform::ModuleFileName();
@@ -139,7 +138,7 @@ namespace Engine
             return;
         const auto* translations = static_cast<const Translation*>(value);
         const wchar_t* const names[] = {L"ProductName", L"FileDescription", L"LegalCopyright", L"Homepage",
-                                        L"UpdatePage", L"InternalName", L"SavePath"};
+                                        L"UpdatePage",  L"InternalName",    L"SavePath"};
         for (size_t t = 0; t < length / sizeof(Translation); ++t)
         {
             for (const wchar_t* name : names)

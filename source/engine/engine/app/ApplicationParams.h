@@ -62,8 +62,10 @@ namespace Engine
         void SetSaveFileSystem(std::shared_ptr<IFileSystem> fileSystem) { saveFileSystem = std::move(fileSystem); }
 
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> productNameChangedSignal;
-        SigSlot::signal2<const APP_SAVE_PATH::Enumeration&, const std::wstring&, SigSlot::multi_threaded_local> savePathChangedSignal;
-        SigSlot::signal4<const int32_t&, const int32_t&, const int32_t&, const int32_t&, SigSlot::multi_threaded_local> versionChangedSignal;
+        SigSlot::signal2<const APP_SAVE_PATH::Enumeration&, const std::wstring&, SigSlot::multi_threaded_local>
+            savePathChangedSignal;
+        SigSlot::signal4<const int32_t&, const int32_t&, const int32_t&, const int32_t&, SigSlot::multi_threaded_local>
+            versionChangedSignal;
 
     private:
         void readVersionBlock();

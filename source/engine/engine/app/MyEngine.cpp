@@ -90,11 +90,8 @@ namespace Engine
 
     // The engine answers console commands, but only connects to its own manager once it is up.
     MyEngine::MyEngine()
-        : ConsoleCommandReceiver(false)
-        , console(&ConsoleWindow::Get())
-        , renderTimer(L"TIMER_RENDER", false)
-        , updateTimer(L"TIMER_UPDATE", false)
-        , inputTimer(L"TIMER_INPUT", false)
+        : ConsoleCommandReceiver(false), console(&ConsoleWindow::Get()), renderTimer(L"TIMER_RENDER", false),
+          updateTimer(L"TIMER_UPDATE", false), inputTimer(L"TIMER_INPUT", false)
     {
         const ConstructionScope building(this);
         registerConsoleCommands();

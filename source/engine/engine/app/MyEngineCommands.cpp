@@ -28,8 +28,8 @@ namespace Engine
             {L"E_SetMaxFPS", 0, L"E_SetMaxFPS fps; setzt Max Render/Update/Input Fps", true},
             {L"E_DebugMode", 0, L"E_DebugMode [0,1]; aktiviert/deaktiviert Debugmode", true},
             {L"E_DebugStep", 0, L"E_DebugStep [0-]; User Timer Step Length", true},
-            {L"LOG_ReportingLevel", 0,
-             L"LOG_ReportingLevel [0-3],[0-3]; Loglevel setzen (0-3, Err,War,Inf,Dbg)(0-3)", true},
+            {L"LOG_ReportingLevel", 0, L"LOG_ReportingLevel [0-3],[0-3]; Loglevel setzen (0-3, Err,War,Inf,Dbg)(0-3)",
+             true},
             {L"LOG_TO_CONSOLE", 0, L"LOG_TO_CONSOLE [0,1]; Logconsolenausgabe aktivieren/deaktivieren", true},
             {L"LOG_TO_OUTPUT", 0, L"LOG_TO_OUTPUT [0,1]; Logtextfileausgabe aktivieren/deaktivieren", true},
             {L"LOG_TO_CONSOLE_CAT", 1,
@@ -148,8 +148,8 @@ namespace Engine
             std::vector<std::optional<double>> periods;
             for (int index = 0; index < std::min(arguments, 3); ++index)
                 periods.push_back(FramePeriodOf(line.GetArgument(index)));
-            const bool valid =
-                !periods.empty() && std::all_of(periods.begin(), periods.end(), [](const auto& p) { return p.has_value(); });
+            const bool valid = !periods.empty() &&
+                               std::all_of(periods.begin(), periods.end(), [](const auto& p) { return p.has_value(); });
             if (valid)
             {
                 renderPeriod = updatePeriod = inputPeriod = *periods[0];

@@ -10,17 +10,10 @@ namespace Engine
                                            int32_t configFileParts, const std::wstring& initFile,
                                            const std::wstring& soundParamsFile, int32_t appSavePath,
                                            const std::wstring& effectRootFolder)
-        : saveFileSystemType(saveFileSystemType)
-        , fileSystems(fileSystems)
-        , plugins(Split(plugins, L'|'))
-        , fallbackPlugins(Split(fallbackPlugins, L'|'))
-        , commandLine(commandLine)
-        , configFile(configFile)
-        , configFileParts(configFileParts)
-        , initFile(initFile)
-        , soundParamsFile(soundParamsFile)
-        , appSavePath(appSavePath)
-        , effectRootFolder(effectRootFolder)
+        : saveFileSystemType(saveFileSystemType), fileSystems(fileSystems), plugins(Split(plugins, L'|')),
+          fallbackPlugins(Split(fallbackPlugins, L'|')), commandLine(commandLine), configFile(configFile),
+          configFileParts(configFileParts), initFile(initFile), soundParamsFile(soundParamsFile),
+          appSavePath(appSavePath), effectRootFolder(effectRootFolder)
     {
     }
 }

@@ -11,7 +11,7 @@ namespace Engine
 
         // The file order of the sections, whatever order the owners are listed in.
         constexpr ConfigFilePart::Enumeration kFileOrder[] = {ConfigFilePart::DISPLAY, ConfigFilePart::INPUT,
-                                                             ConfigFilePart::SOUND, ConfigFilePart::LANGUAGE};
+                                                              ConfigFilePart::SOUND, ConfigFilePart::LANGUAGE};
 
         bool wanted(int32_t parts, ConfigFilePart::Enumeration part)
         {

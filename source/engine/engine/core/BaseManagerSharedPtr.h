@@ -26,8 +26,7 @@ namespace Engine
 
         // A copy holds the same objects and follows their renames too; it gets none of the
         // source's other connections.
-        BaseManagerSharedPtr(const BaseManagerSharedPtr& other)
-            : SigSlot::has_slots<SigSlot::multi_threaded_local>()
+        BaseManagerSharedPtr(const BaseManagerSharedPtr& other) : SigSlot::has_slots<SigSlot::multi_threaded_local>()
         {
             InitializeCriticalSection(&registryLock);
             AdoptEntriesOf(other);
@@ -49,10 +48,7 @@ namespace Engine
         }
 
         // An empty pointer when nothing is registered under name.
-        virtual std::shared_ptr<T> Get(const std::wstring& name)
-        {
-            return std::as_const(*this).Get(name);
-        }
+        virtual std::shared_ptr<T> Get(const std::wstring& name) { return std::as_const(*this).Get(name); }
 
         virtual std::shared_ptr<T> Get(const std::wstring& name) const
         {
@@ -120,10 +116,7 @@ namespace Engine
         }
 
         // All objects in ascending name order, compared code unit by code unit.
-        virtual std::vector<std::shared_ptr<T>> GetAll()
-        {
-            return std::as_const(*this).GetAll();
-        }
+        virtual std::vector<std::shared_ptr<T>> GetAll() { return std::as_const(*this).GetAll(); }
 
         virtual std::vector<std::shared_ptr<T>> GetAll() const
         {

@@ -128,7 +128,8 @@ namespace Engine
         // address, which does not change.
         void MoveTo(LazySignal& other)
         {
-            delete other.signal.exchange(signal.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
+            delete other.signal.exchange(signal.exchange(nullptr, std::memory_order_acq_rel),
+                                         std::memory_order_acq_rel);
         }
 
         std::atomic<Signal*> signal{nullptr};
@@ -281,16 +282,10 @@ namespace Engine
     class TagComponentShared : public IComponent
     {
     public:
-        TagComponentShared(Object* owner, std::shared_ptr<T> tagged)
-            : IComponent(owner), tagged(std::move(tagged))
-        {
-        }
+        TagComponentShared(Object* owner, std::shared_ptr<T> tagged) : IComponent(owner), tagged(std::move(tagged)) {}
 
         // The clone shares the same T; no copy of T is made.
-        TagComponentShared* Clone(Object* newOwner) const override
-        {
-            return new TagComponentShared(newOwner, tagged);
-        }
+        TagComponentShared* Clone(Object* newOwner) const override { return new TagComponentShared(newOwner, tagged); }
 
         std::shared_ptr<T> tagged;
     };

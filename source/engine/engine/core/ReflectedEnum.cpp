@@ -30,7 +30,10 @@ namespace Engine
             }
         }
 
-        bool isNumberSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+        bool isNumberSpace(wchar_t c)
+        {
+            return c == L' ' || (c >= L'\t' && c <= L'\r');
+        }
 
         // Leading space and an optional sign, as the C library's number readers skip them.
         size_t skipSpaceAndSign(const std::wstring& text, bool& negative)
@@ -66,11 +69,17 @@ namespace Engine
             return number;
         }
 
-        uint32_t bitsOf(int32_t value) { return static_cast<uint32_t>(value); }
+        uint32_t bitsOf(int32_t value)
+        {
+            return static_cast<uint32_t>(value);
+        }
 
         // The value after an entry's, in the 32 bits the values live in: an entry at the top of
         // the range is followed by the bottom of it, as hexadecimal values wrap already.
-        int32_t nextCounter(int32_t value) { return static_cast<int32_t>(bitsOf(value) + 1u); }
+        int32_t nextCounter(int32_t value)
+        {
+            return static_cast<int32_t>(bitsOf(value) + 1u);
+        }
     }
 
     bool ParseEnumEntry(std::wstring& entry, int32_t& value, const EnumNameValues* knownNames)
@@ -144,8 +153,9 @@ namespace Engine
     }
 
     EnumTables::EnumTables(const std::string& declaration, EnumParsing parsing)
-        : nameValues(ParseEnumNameValues(declaration, parsing == EnumParsing::Aliases, parsing == EnumParsing::ShortNames))
-        , valueNames(ParseEnumValueNames(declaration, parsing == EnumParsing::Aliases ? &nameValues : nullptr))
+        : nameValues(
+              ParseEnumNameValues(declaration, parsing == EnumParsing::Aliases, parsing == EnumParsing::ShortNames)),
+          valueNames(ParseEnumValueNames(declaration, parsing == EnumParsing::Aliases ? &nameValues : nullptr))
     {
     }
 

@@ -81,8 +81,14 @@ namespace Engine
         static Enumeration FromString(const std::wstring& text) { return Enumeration(Tables().FromString(text)); }
         static std::wstring ToString(const Enumeration& value) { return Tables().ToString(value); }
 
-        static Enumeration FlagsFromList(const std::vector<std::wstring>& words) { return Enumeration(Tables().FlagsFromList(words)); }
-        static Enumeration FlagsFromString(const std::wstring& text) { return Enumeration(Tables().FlagsFromString(text)); }
+        static Enumeration FlagsFromList(const std::vector<std::wstring>& words)
+        {
+            return Enumeration(Tables().FlagsFromList(words));
+        }
+        static Enumeration FlagsFromString(const std::wstring& text)
+        {
+            return Enumeration(Tables().FlagsFromString(text));
+        }
         static std::wstring FlagsToString(const Enumeration& flags) { return Tables().FlagsToString(flags); }
         static std::vector<std::wstring> FlagsToList(const Enumeration& flags) { return Tables().FlagsToList(flags); }
     };
@@ -93,15 +99,15 @@ namespace Engine
 // of Plain, ShortNames, Aliases.
 //   ENGINE_REFLECTED_ENUM(FileCompression, Plain, UNCOMPRESSED,COMPRESSED,UNKNOWN);
 // gives FileCompression::Enumeration, FileCompression::COMPRESSED, FileCompression::FromString...
-#define ENGINE_REFLECTED_ENUM(Name, Parsing, ...)                                                   \
-    struct Name##_Declaration                                                                        \
-    {                                                                                                \
-        enum Enumeration : int32_t                                                                   \
-        {                                                                                            \
-            __VA_ARGS__                                                                              \
-        };                                                                                           \
-        static constexpr const char* DeclarationText = #__VA_ARGS__;                                 \
-    };                                                                                               \
-    struct Name : ::Engine::ReflectedEnum<Name##_Declaration, ::Engine::EnumParsing::Parsing>        \
-    {                                                                                                \
+#define ENGINE_REFLECTED_ENUM(Name, Parsing, ...)                                                                      \
+    struct Name##_Declaration                                                                                          \
+    {                                                                                                                  \
+        enum Enumeration : int32_t                                                                                     \
+        {                                                                                                              \
+            __VA_ARGS__                                                                                                \
+        };                                                                                                             \
+        static constexpr const char* DeclarationText = #__VA_ARGS__;                                                   \
+    };                                                                                                                 \
+    struct Name : ::Engine::ReflectedEnum<Name##_Declaration, ::Engine::EnumParsing::Parsing>                          \
+    {                                                                                                                  \
     }

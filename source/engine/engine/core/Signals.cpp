@@ -8,7 +8,9 @@ namespace SigSlot
         initialised = true;
     }
 
-    multi_threaded_local::multi_threaded_local(const multi_threaded_local&) : multi_threaded_local() {}
+    multi_threaded_local::multi_threaded_local(const multi_threaded_local&) : multi_threaded_local()
+    {
+    }
 
     multi_threaded_local::~multi_threaded_local()
     {
@@ -36,8 +38,7 @@ namespace SigSlot
         {
             // Never freed: signals and owners with static storage may be torn down at exit
             // after a static lock would already be gone.
-            static CRITICAL_SECTION* const section = []
-            {
+            static CRITICAL_SECTION* const section = [] {
                 auto* created = new CRITICAL_SECTION;
                 InitializeCriticalSection(created);
                 return created;

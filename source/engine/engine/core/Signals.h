@@ -39,7 +39,7 @@ namespace SigSlot
     // Holds a signal's or an owner's lock for one scope, exceptions included. The policy's own
     // lock is called directly: the object may be a slot owner of another thread that is still
     // being built or torn down, and a class deriving from has_slots may have a lock() of its own.
-    template<class mt_policy>
+    template <class mt_policy>
     class lock_scope
     {
     public:
@@ -60,13 +60,13 @@ namespace SigSlot
         CRITICAL_SECTION& connection_graph_section();
     }
 
-    template<class mt_policy = multi_threaded_local>
+    template <class mt_policy = multi_threaded_local>
     class has_slots;
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     class _signal_base_n;
 
-    template<class mt_policy = multi_threaded_local>
+    template <class mt_policy = multi_threaded_local>
     class _signal_base : public mt_policy
     {
     public:
@@ -82,7 +82,7 @@ namespace SigSlot
     // Base of every slot owner: it remembers the signals connected to it and leaves them all when
     // it dies. A derived copy constructor chooses between the copying base constructor (the copy
     // listens wherever the source does) and the default one (the copy listens nowhere).
-    template<class mt_policy>
+    template <class mt_policy>
     class has_slots : public mt_policy
     {
     public:
@@ -95,7 +95,7 @@ namespace SigSlot
         void disconnect_all();
 
     private:
-        template<class, class...>
+        template <class, class...>
         friend class _signal_base_n;
 
         void signal_connect(_signal_base<mt_policy>* signal);
@@ -121,7 +121,7 @@ namespace SigSlot
         std::atomic<bool> connected{true};
     };
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     class _connection_base_n : public _connection_base
     {
     public:
@@ -133,7 +133,7 @@ namespace SigSlot
         virtual std::unique_ptr<_connection_base_n> duplicate(has_slots<mt_policy>* new_owner) const = 0;
     };
 
-    template<class T, class mt_policy, class... Args>
+    template <class T, class mt_policy, class... Args>
     class _connection_n final : public _connection_base_n<mt_policy, Args...>
     {
     public:
@@ -153,7 +153,8 @@ namespace SigSlot
             return std::make_unique<_connection_n>(this->get_priority(), target, owner, member);
         }
 
-        std::unique_ptr<_connection_base_n<mt_policy, Args...>> duplicate(has_slots<mt_policy>* new_owner) const override
+        std::unique_ptr<_connection_base_n<mt_policy, Args...>> duplicate(
+            has_slots<mt_policy>* new_owner) const override
         {
             return std::make_unique<_connection_n>(this->get_priority(), as_target(new_owner), new_owner, member);
         }
@@ -175,14 +176,14 @@ namespace SigSlot
 
     struct connection_priority_less
     {
-        template<class record_handle>
+        template <class record_handle>
         bool operator()(const record_handle& a, const record_handle& b) const
         {
             return a->get_priority() < b->get_priority();
         }
     };
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     class _signal_base_n : public _signal_base<mt_policy>
     {
     public:
@@ -197,7 +198,7 @@ namespace SigSlot
 
         // The slot may be declared by a base of the target's class; it is then called through
         // that base, as declared.
-        template<class T, class U>
+        template <class T, class U>
         void connect(T* target, int32_t (U::*member)(Args...), const uint32_t& priority = 0x7FFFFFFF);
 
         void emit(Args... args) const;
@@ -217,90 +218,106 @@ namespace SigSlot
         connections_list connections;
     };
 
-    template<class mt_policy = multi_threaded_local>
-    class signal0 : public _signal_base_n<mt_policy> {};
+    template <class mt_policy = multi_threaded_local>
+    class signal0 : public _signal_base_n<mt_policy>
+    {
+    };
 
-    template<class A1, class mt_policy = multi_threaded_local>
-    class signal1 : public _signal_base_n<mt_policy, A1> {};
+    template <class A1, class mt_policy = multi_threaded_local>
+    class signal1 : public _signal_base_n<mt_policy, A1>
+    {
+    };
 
-    template<class A1, class A2, class mt_policy = multi_threaded_local>
-    class signal2 : public _signal_base_n<mt_policy, A1, A2> {};
+    template <class A1, class A2, class mt_policy = multi_threaded_local>
+    class signal2 : public _signal_base_n<mt_policy, A1, A2>
+    {
+    };
 
-    template<class A1, class A2, class A3, class mt_policy = multi_threaded_local>
-    class signal3 : public _signal_base_n<mt_policy, A1, A2, A3> {};
+    template <class A1, class A2, class A3, class mt_policy = multi_threaded_local>
+    class signal3 : public _signal_base_n<mt_policy, A1, A2, A3>
+    {
+    };
 
-    template<class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
-    class signal4 : public _signal_base_n<mt_policy, A1, A2, A3, A4> {};
+    template <class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
+    class signal4 : public _signal_base_n<mt_policy, A1, A2, A3, A4>
+    {
+    };
 
-    template<class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
-    class signal5 : public _signal_base_n<mt_policy, A1, A2, A3, A4, A5> {};
+    template <class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
+    class signal5 : public _signal_base_n<mt_policy, A1, A2, A3, A4, A5>
+    {
+    };
 
-    template<class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = multi_threaded_local>
-    class signal6 : public _signal_base_n<mt_policy, A1, A2, A3, A4, A5, A6> {};
+    template <class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = multi_threaded_local>
+    class signal6 : public _signal_base_n<mt_policy, A1, A2, A3, A4, A5, A6>
+    {
+    };
 
-    template<class A1, class A2, class A3, class A4, class A5, class A6, class A7,
-             class mt_policy = multi_threaded_local>
-    class signal7 : public _signal_base_n<mt_policy, A1, A2, A3, A4, A5, A6, A7> {};
+    template <class A1, class A2, class A3, class A4, class A5, class A6, class A7,
+              class mt_policy = multi_threaded_local>
+    class signal7 : public _signal_base_n<mt_policy, A1, A2, A3, A4, A5, A6, A7>
+    {
+    };
 
     // The fixed-arity names of the machinery, the policy always last.
-    template<class mt_policy = multi_threaded_local>
+    template <class mt_policy = multi_threaded_local>
     using _signal_base0 = _signal_base_n<mt_policy>;
-    template<class A1, class mt_policy = multi_threaded_local>
+    template <class A1, class mt_policy = multi_threaded_local>
     using _signal_base1 = _signal_base_n<mt_policy, A1>;
-    template<class A1, class A2, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class mt_policy = multi_threaded_local>
     using _signal_base2 = _signal_base_n<mt_policy, A1, A2>;
-    template<class A1, class A2, class A3, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class mt_policy = multi_threaded_local>
     using _signal_base3 = _signal_base_n<mt_policy, A1, A2, A3>;
-    template<class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
     using _signal_base4 = _signal_base_n<mt_policy, A1, A2, A3, A4>;
-    template<class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
     using _signal_base5 = _signal_base_n<mt_policy, A1, A2, A3, A4, A5>;
-    template<class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = multi_threaded_local>
     using _signal_base6 = _signal_base_n<mt_policy, A1, A2, A3, A4, A5, A6>;
-    template<class A1, class A2, class A3, class A4, class A5, class A6, class A7,
-             class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class A5, class A6, class A7,
+              class mt_policy = multi_threaded_local>
     using _signal_base7 = _signal_base_n<mt_policy, A1, A2, A3, A4, A5, A6, A7>;
 
-    template<class mt_policy = multi_threaded_local>
+    template <class mt_policy = multi_threaded_local>
     using _connection_base0 = _connection_base_n<mt_policy>;
-    template<class A1, class mt_policy = multi_threaded_local>
+    template <class A1, class mt_policy = multi_threaded_local>
     using _connection_base1 = _connection_base_n<mt_policy, A1>;
-    template<class A1, class A2, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class mt_policy = multi_threaded_local>
     using _connection_base2 = _connection_base_n<mt_policy, A1, A2>;
-    template<class A1, class A2, class A3, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class mt_policy = multi_threaded_local>
     using _connection_base3 = _connection_base_n<mt_policy, A1, A2, A3>;
-    template<class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
     using _connection_base4 = _connection_base_n<mt_policy, A1, A2, A3, A4>;
-    template<class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
     using _connection_base5 = _connection_base_n<mt_policy, A1, A2, A3, A4, A5>;
-    template<class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = multi_threaded_local>
     using _connection_base6 = _connection_base_n<mt_policy, A1, A2, A3, A4, A5, A6>;
-    template<class A1, class A2, class A3, class A4, class A5, class A6, class A7,
-             class mt_policy = multi_threaded_local>
+    template <class A1, class A2, class A3, class A4, class A5, class A6, class A7,
+              class mt_policy = multi_threaded_local>
     using _connection_base7 = _connection_base_n<mt_policy, A1, A2, A3, A4, A5, A6, A7>;
 
-    template<class T, class mt_policy = multi_threaded_local>
+    template <class T, class mt_policy = multi_threaded_local>
     using _connection0 = _connection_n<T, mt_policy>;
-    template<class T, class A1, class mt_policy = multi_threaded_local>
+    template <class T, class A1, class mt_policy = multi_threaded_local>
     using _connection1 = _connection_n<T, mt_policy, A1>;
-    template<class T, class A1, class A2, class mt_policy = multi_threaded_local>
+    template <class T, class A1, class A2, class mt_policy = multi_threaded_local>
     using _connection2 = _connection_n<T, mt_policy, A1, A2>;
-    template<class T, class A1, class A2, class A3, class mt_policy = multi_threaded_local>
+    template <class T, class A1, class A2, class A3, class mt_policy = multi_threaded_local>
     using _connection3 = _connection_n<T, mt_policy, A1, A2, A3>;
-    template<class T, class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
+    template <class T, class A1, class A2, class A3, class A4, class mt_policy = multi_threaded_local>
     using _connection4 = _connection_n<T, mt_policy, A1, A2, A3, A4>;
-    template<class T, class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
+    template <class T, class A1, class A2, class A3, class A4, class A5, class mt_policy = multi_threaded_local>
     using _connection5 = _connection_n<T, mt_policy, A1, A2, A3, A4, A5>;
-    template<class T, class A1, class A2, class A3, class A4, class A5, class A6,
-             class mt_policy = multi_threaded_local>
+    template <class T, class A1, class A2, class A3, class A4, class A5, class A6,
+              class mt_policy = multi_threaded_local>
     using _connection6 = _connection_n<T, mt_policy, A1, A2, A3, A4, A5, A6>;
-    template<class T, class A1, class A2, class A3, class A4, class A5, class A6, class A7,
-             class mt_policy = multi_threaded_local>
+    template <class T, class A1, class A2, class A3, class A4, class A5, class A6, class A7,
+              class mt_policy = multi_threaded_local>
     using _connection7 = _connection_n<T, mt_policy, A1, A2, A3, A4, A5, A6, A7>;
 
     // ---- has_slots ----
 
-    template<class mt_policy>
+    template <class mt_policy>
     has_slots<mt_policy>::has_slots(const has_slots& source) : mt_policy(source)
     {
         // The source is not locked: the graph lock already keeps every signal and owner still.
@@ -322,7 +339,7 @@ namespace SigSlot
         }
     }
 
-    template<class mt_policy>
+    template <class mt_policy>
     void has_slots<mt_policy>::disconnect_all()
     {
         Platform::CriticalSectionLock graph(detail::connection_graph_section());
@@ -332,14 +349,14 @@ namespace SigSlot
         connectedSignals.clear();
     }
 
-    template<class mt_policy>
+    template <class mt_policy>
     void has_slots<mt_policy>::signal_connect(_signal_base<mt_policy>* signal)
     {
         lock_scope<mt_policy> lock(this);
         connectedSignals.insert(signal);
     }
 
-    template<class mt_policy>
+    template <class mt_policy>
     void has_slots<mt_policy>::signal_disconnect(_signal_base<mt_policy>* signal)
     {
         lock_scope<mt_policy> lock(this);
@@ -348,7 +365,7 @@ namespace SigSlot
 
     // ---- signals ----
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     _signal_base_n<mt_policy, Args...>::_signal_base_n(const _signal_base_n& source) : _signal_base<mt_policy>(source)
     {
         // The source is not locked: the graph lock already keeps every signal and owner still.
@@ -372,8 +389,8 @@ namespace SigSlot
         }
     }
 
-    template<class mt_policy, class... Args>
-    template<class T, class U>
+    template <class mt_policy, class... Args>
+    template <class T, class U>
     void _signal_base_n<mt_policy, Args...>::connect(T* target, int32_t (U::*member)(Args...), const uint32_t& priority)
     {
         static_assert(std::is_base_of_v<has_slots<mt_policy>, T>, "a slot's owner must derive from has_slots");
@@ -388,7 +405,7 @@ namespace SigSlot
         insert(std::make_shared<_connection_n<slot_class, mt_policy, Args...>>(priority, slot_target, owner, member));
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::emit(Args... args) const
     {
         // Slots run on a copy of the list and without any lock held, so they may connect,
@@ -403,7 +420,7 @@ namespace SigSlot
         }
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::disconnect(has_slots<mt_policy>* owner)
     {
         Platform::CriticalSectionLock graph(detail::connection_graph_section());
@@ -412,7 +429,7 @@ namespace SigSlot
             owner->signal_disconnect(this);
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::disconnect_all()
     {
         Platform::CriticalSectionLock graph(detail::connection_graph_section());
@@ -426,14 +443,14 @@ namespace SigSlot
         }
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     bool _signal_base_n<mt_policy, Args...>::has_connections() const
     {
         lock_scope<mt_policy> lock(this);
         return !connections.empty();
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::drop_target(has_slots<mt_policy>* owner)
     {
         Platform::CriticalSectionLock graph(detail::connection_graph_section());
@@ -441,7 +458,7 @@ namespace SigSlot
         remove_target(owner);
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::duplicate_target(const has_slots<mt_policy>* old_owner,
                                                               has_slots<mt_policy>* new_owner)
     {
@@ -458,7 +475,7 @@ namespace SigSlot
         }
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::insert(std::shared_ptr<connection_type> record)
     {
         Platform::CriticalSectionLock graph(detail::connection_graph_section());
@@ -471,7 +488,7 @@ namespace SigSlot
         std::stable_sort(connections.begin(), connections.end(), connection_priority_less());
     }
 
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     auto _signal_base_n<mt_policy, Args...>::snapshot() const -> connections_list
     {
         lock_scope<mt_policy> lock(this);
@@ -480,7 +497,7 @@ namespace SigSlot
 
     // Removes every record of the owner, walking from the back so that the places still to be
     // visited do not move. Answers whether there was any.
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     bool _signal_base_n<mt_policy, Args...>::remove_target(const has_slots<mt_policy>* owner)
     {
         bool removed = false;
@@ -496,7 +513,7 @@ namespace SigSlot
     }
 
     // Growing the list ahead of an append keeps the append itself from throwing.
-    template<class mt_policy, class... Args>
+    template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::reserve_one_more()
     {
         if (connections.size() < connections.capacity())

@@ -10,10 +10,16 @@ namespace Engine
 {
     namespace
     {
-        bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+        bool isBlank(wchar_t c)
+        {
+            return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
+        }
 
         // The blanks the C library's number conversions skip.
-        bool isNumberSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+        bool isNumberSpace(wchar_t c)
+        {
+            return c == L' ' || (c >= L'\t' && c <= L'\r');
+        }
 
         int hexDigitValue(wchar_t c)
         {
@@ -26,7 +32,10 @@ namespace Engine
             return -1;
         }
 
-        int toPosition(size_t position) { return position == std::wstring::npos ? -1 : static_cast<int>(position); }
+        int toPosition(size_t position)
+        {
+            return position == std::wstring::npos ? -1 : static_cast<int>(position);
+        }
 
         // The split of Split and SplitAtAnyOf; findDelimiter gives the next delimiter at or after a position.
         template <typename FindDelimiter>
@@ -84,8 +93,8 @@ namespace Engine
             return {};
         // One byte never gives more than one UTF-16 unit, so this buffer always fits.
         std::wstring wide(text.size() + 64, L'\0');
-        const int written = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                                wide.data(), static_cast<int>(wide.size()));
+        const int written = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                                static_cast<int>(wide.size()));
         wide.resize(static_cast<size_t>(std::max(written, 0)));
         return wide;
     }
@@ -104,7 +113,8 @@ namespace Engine
         if (needed <= 0)
             return {};
         std::string narrow(static_cast<size_t>(needed), '\0');
-        const int written = WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), needed, replacement, nullptr);
+        const int written =
+            WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), needed, replacement, nullptr);
         narrow.resize(static_cast<size_t>(std::max(written, 0)));
         return narrow;
     }
@@ -130,17 +140,18 @@ namespace Engine
         return text.substr(begin, end - begin);
     }
 
-    std::vector<std::wstring> Split(const std::wstring& text, wchar_t delimiter, unsigned int maxPieces, bool keepDelimiters)
+    std::vector<std::wstring> Split(const std::wstring& text, wchar_t delimiter, unsigned int maxPieces,
+                                    bool keepDelimiters)
     {
-        return splitPieces(text, maxPieces, keepDelimiters,
-                           [&](size_t from) { return text.find(delimiter, from); });
+        return splitPieces(text, maxPieces, keepDelimiters, [&](size_t from) { return text.find(delimiter, from); });
     }
 
     std::vector<std::wstring> SplitAtAnyOf(const std::wstring& text, const std::wstring& delimiters,
                                            unsigned int maxPieces, bool keepDelimiters)
     {
-        return splitPieces(text, maxPieces, keepDelimiters,
-                           [&](size_t from) { return delimiters.empty() ? std::wstring::npos : text.find_first_of(delimiters, from); });
+        return splitPieces(text, maxPieces, keepDelimiters, [&](size_t from) {
+            return delimiters.empty() ? std::wstring::npos : text.find_first_of(delimiters, from);
+        });
     }
 
     int FindFirstOf(const std::wstring& text, const std::vector<wchar_t>& characters, int start)

@@ -24,8 +24,8 @@ namespace Engine
 
     // Splits at each delimiter. Empty pieces are dropped; kept delimiters become one-character
     // pieces. At most maxPieces non-empty pieces are split off; the rest is the last piece as it is.
-    std::vector<std::wstring> Split(const std::wstring& text, wchar_t delimiter,
-                                    unsigned int maxPieces = NoPieceLimit, bool keepDelimiters = false);
+    std::vector<std::wstring> Split(const std::wstring& text, wchar_t delimiter, unsigned int maxPieces = NoPieceLimit,
+                                    bool keepDelimiters = false);
     // As Split, with every character of delimiters being a delimiter of its own.
     std::vector<std::wstring> SplitAtAnyOf(const std::wstring& text, const std::wstring& delimiters,
                                            unsigned int maxPieces = NoPieceLimit, bool keepDelimiters = false);

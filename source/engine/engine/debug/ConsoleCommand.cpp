@@ -6,11 +6,8 @@ namespace Engine
 {
     ConsoleCommand::ConsoleCommand(const std::wstring& name, const int& minimumArguments, const std::wstring& usage,
                                    const bool& describeState)
-        : name(name)
-        , lowerName(LowerConsoleText(name))
-        , minimumArguments(minimumArguments)
-        , usage(usage)
-        , describeState(describeState)
+        : name(name), lowerName(LowerConsoleText(name)), minimumArguments(minimumArguments), usage(usage),
+          describeState(describeState)
     {
     }
 

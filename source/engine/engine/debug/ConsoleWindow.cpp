@@ -24,8 +24,8 @@ namespace Engine
             logBuffer = GetStdHandle(STD_OUTPUT_HANDLE);
             visible = true;
         }
-        inputBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER,
-                                                  nullptr);
+        inputBuffer =
+            CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     }
 
     void ConsoleWindow::SetVisible(const bool& visible)

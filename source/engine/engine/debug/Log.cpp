@@ -67,11 +67,20 @@ namespace Engine
         {
             switch (level)
             {
-            case kErr: SetConsoleTextAttribute(buffer, FOREGROUND_RED); return;
-            case kWarn: SetConsoleTextAttribute(buffer, FOREGROUND_RED | FOREGROUND_GREEN); return;
-            case kInfo: SetConsoleTextAttribute(buffer, FOREGROUND_GREEN); return;
-            case kDbg: SetConsoleTextAttribute(buffer, FOREGROUND_RED | FOREGROUND_BLUE); return;
-            default: return;
+            case kErr:
+                SetConsoleTextAttribute(buffer, FOREGROUND_RED);
+                return;
+            case kWarn:
+                SetConsoleTextAttribute(buffer, FOREGROUND_RED | FOREGROUND_GREEN);
+                return;
+            case kInfo:
+                SetConsoleTextAttribute(buffer, FOREGROUND_GREEN);
+                return;
+            case kDbg:
+                SetConsoleTextAttribute(buffer, FOREGROUND_RED | FOREGROUND_BLUE);
+                return;
+            default:
+                return;
             }
         }
 
@@ -285,10 +294,14 @@ namespace Engine
     {
         switch (level)
         {
-        case kWarn: return L"WAR";
-        case kInfo: return L"INF";
-        case kDbg: return L"DBG";
-        default: return L"ERR";
+        case kWarn:
+            return L"WAR";
+        case kInfo:
+            return L"INF";
+        case kDbg:
+            return L"DBG";
+        default:
+            return L"ERR";
         }
     }
 
@@ -311,10 +324,14 @@ namespace Engine
         std::array<ThresholdKey, 8> thresholdKeys()
         {
             return {{
-                {L"LOG_ERROR", Log::ReportingLevel(kErr)},   {L"LOG_WARNING", Log::ReportingLevel(kWarn)},
-                {L"LOG_INFO", Log::ReportingLevel(kInfo)},   {L"LOG_DEBUG", Log::ReportingLevel(kDbg)},
-                {L"LOG_CON_ERROR", Log::ConsoleLevel(kErr)}, {L"LOG_CON_WARNING", Log::ConsoleLevel(kWarn)},
-                {L"LOG_CON_INFO", Log::ConsoleLevel(kInfo)}, {L"LOG_CON_DEBUG", Log::ConsoleLevel(kDbg)},
+                {L"LOG_ERROR", Log::ReportingLevel(kErr)},
+                {L"LOG_WARNING", Log::ReportingLevel(kWarn)},
+                {L"LOG_INFO", Log::ReportingLevel(kInfo)},
+                {L"LOG_DEBUG", Log::ReportingLevel(kDbg)},
+                {L"LOG_CON_ERROR", Log::ConsoleLevel(kErr)},
+                {L"LOG_CON_WARNING", Log::ConsoleLevel(kWarn)},
+                {L"LOG_CON_INFO", Log::ConsoleLevel(kInfo)},
+                {L"LOG_CON_DEBUG", Log::ConsoleLevel(kDbg)},
             }};
         }
 
@@ -382,8 +399,8 @@ namespace Engine
         return g_indent;
     }
 
-    std::wstring Log::StandardHead(const std::wstring& category, uint32_t threadId, const std::wstring& time,
-                                   int level, int verbosity, int indent)
+    std::wstring Log::StandardHead(const std::wstring& category, uint32_t threadId, const std::wstring& time, int level,
+                                   int verbosity, int indent)
     {
         std::wostringstream head;
         head << category;

@@ -7,7 +7,8 @@
 
 namespace Engine
 {
-    // In files: tri-state settings such as FORCE_AUTO_MIX, ACTIVATE, TAKE_DEFAULT_IF_NF, OVERRIDE_ACTIONS, SET_ON_ACTIVATE.
+    // In files: tri-state settings such as FORCE_AUTO_MIX, ACTIVATE, TAKE_DEFAULT_IF_NF, OVERRIDE_ACTIONS,
+    // SET_ON_ACTIVATE.
     ENGINE_REFLECTED_ENUM(TriState, ShortNames, T_FALSE = -1, T_NONE = 0, T_TRUE = 1);
 
     // In files: LOG_ERROR, LOG_WARNING, LOG_INFO, LOG_DEBUG, LOG_CON_ERROR, LOG_CON_DEBUG and the other log settings.

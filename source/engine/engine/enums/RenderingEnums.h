@@ -2,8 +2,8 @@
 
 #include "engine/engine/core/ReflectedEnum.h"
 
-// Reflected enumerations of rendering: display formats, sprites, render states, effects, post-processing, textures and resources.
-// Files, settings and console commands use exactly these words; the blanks carry no meaning.
+// Reflected enumerations of rendering: display formats, sprites, render states, effects, post-processing, textures and
+// resources. Files, settings and console commands use exactly these words; the blanks carry no meaning.
 
 namespace Engine
 {
@@ -52,7 +52,8 @@ namespace Engine
 
     // In files: TYPE.
     ENGINE_REFLECTED_ENUM(PostProcessTargetType, Plain, RENDER_TARGET, OTHER_RENDER_TARGET, ORG_BACKBUFFER, ORG_DEPTHSTENCIL);
-    using PostProcessOutputType = PostProcessTargetType; // the same enumeration under the name parts of the code know it by
+    using PostProcessOutputType =
+        PostProcessTargetType; // the same enumeration under the name parts of the code know it by
 
     // In files: MIPFILTER.
     ENGINE_REFLECTED_ENUM(TextureFilter, Plain, NONE = 1, POINT = 2, LINEAR = 4, TRIANGLE = 8, BOX = 16, CATMULL = 32);

@@ -37,7 +37,10 @@ namespace Engine
 
     File::File() = default;
 
-    File::File(const XML::Node& node) { File::Load(node); }
+    File::File(const XML::Node& node)
+    {
+        File::Load(node);
+    }
 
     File::~File()
     {
@@ -46,7 +49,10 @@ namespace Engine
         fileName.clear();
     }
 
-    bool File::bind(const std::wstring& path) { return FileSystems::GetFile(file, path, 0, nullptr); }
+    bool File::bind(const std::wstring& path)
+    {
+        return FileSystems::GetFile(file, path, 0, nullptr);
+    }
 
     bool File::Open(const std::wstring& path, int mode)
     {
@@ -134,9 +140,15 @@ namespace Engine
         return true;
     }
 
-    void File::SetBuffer(const FileBuffer& buffer) { file.SetBuffer(std::make_shared<FileBuffer>(buffer)); }
+    void File::SetBuffer(const FileBuffer& buffer)
+    {
+        file.SetBuffer(std::make_shared<FileBuffer>(buffer));
+    }
 
-    void File::SetBuffer(std::shared_ptr<FileBuffer> buffer) { file.SetBuffer(std::move(buffer)); }
+    void File::SetBuffer(std::shared_ptr<FileBuffer> buffer)
+    {
+        file.SetBuffer(std::move(buffer));
+    }
 
     void File::SetText(const std::wstring& text)
     {
@@ -155,7 +167,10 @@ namespace Engine
         file.SetBuffer(std::move(buffer));
     }
 
-    std::wstring File::GetFileName() const { return fileName; }
+    std::wstring File::GetFileName() const
+    {
+        return fileName;
+    }
 
     void File::Clear()
     {
@@ -181,7 +196,10 @@ namespace Engine
         return file.GetLockedFile() != nullptr;
     }
 
-    void File::Load(const XML::Node& node) { Load(node, std::wstring()); }
+    void File::Load(const XML::Node& node)
+    {
+        Load(node, std::wstring());
+    }
 
     void File::Load(const XML::Node& node, const std::wstring& defaultFolder)
     {

@@ -84,7 +84,10 @@ namespace Engine
     // ---------------------------------------------------------------------------------------
     // FileBuffer
 
-    FileBuffer::FileBuffer(const unsigned& size) { allocate(size); }
+    FileBuffer::FileBuffer(const unsigned& size)
+    {
+        allocate(size);
+    }
 
     FileBuffer::FileBuffer(const uint8_t* data, const unsigned& size)
     {
@@ -126,7 +129,10 @@ namespace Engine
     // ---------------------------------------------------------------------------------------
     // LockedFilePtr
 
-    LockedFilePtr::LockedFilePtr(std::FILE* handle) : handle(handle) { InitializeCriticalSection(&lock); }
+    LockedFilePtr::LockedFilePtr(std::FILE* handle) : handle(handle)
+    {
+        InitializeCriticalSection(&lock);
+    }
 
     LockedFilePtr::~LockedFilePtr()
     {
@@ -141,14 +147,17 @@ namespace Engine
         return &output;
     }
 
-    const std::wstring& LockedFilePtr::GetLogCategory() { return kFileCategory; }
+    const std::wstring& LockedFilePtr::GetLogCategory()
+    {
+        return kFileCategory;
+    }
 
     std::FILE* LockedFilePtr::Lock()
     {
         EnterCriticalSection(&lock);
         if (Log::IsWanted(LogLevel::DBG, LogThreshold::L4, kFileCategory))
-            Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput())
-                << "Engine::LockedFilePtr::Lock" << " ID:" << GetObjectId();
+            Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput()) << "Engine::LockedFilePtr::Lock"
+                                                                                      << " ID:" << GetObjectId();
         return handle;
     }
 
@@ -159,8 +168,8 @@ namespace Engine
         handle = nullptr;
         LeaveCriticalSection(&lock);
         if (Log::IsWanted(LogLevel::DBG, LogThreshold::L4, kFileCategory))
-            Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput())
-                << "Engine::LockedFilePtr::Unlock" << " ID:" << GetObjectId();
+            Log(LogLevel::DBG, LogThreshold::L4, kFileCategory).Begin(GetLogOutput()) << "Engine::LockedFilePtr::Unlock"
+                                                                                      << " ID:" << GetObjectId();
         return true;
     }
 
@@ -169,8 +178,8 @@ namespace Engine
 
     FilePtr::FilePtr() = default;
 
-    void FilePtr::Set(const std::wstring& name, const std::wstring& folder, int64_t start, int64_t end,
-                      bool dropBuffer, const std::wstring& path, std::shared_ptr<IFileSystem> fileSystem,
+    void FilePtr::Set(const std::wstring& name, const std::wstring& folder, int64_t start, int64_t end, bool dropBuffer,
+                      const std::wstring& path, std::shared_ptr<IFileSystem> fileSystem,
                       std::shared_ptr<LockedFilePtr> lockedFile)
     {
         modified = false;
@@ -243,8 +252,8 @@ namespace Engine
         {
             if (Log::IsWanted(LogLevel::ERR, LogThreshold::L1, kFileCategory))
                 Log(LogLevel::ERR, LogThreshold::L1, kFileCategory).Begin(IFileSystem::GetLogOutput())
-                    << "Engine::FilePtr::ReadIn" << " " << path << " read " << read << " of " << size
-                    << " bytes!";
+                    << "Engine::FilePtr::ReadIn"
+                    << " " << path << " read " << read << " of " << size << " bytes!";
             return false;
         }
         this->buffer = std::move(buffer);
@@ -279,19 +288,18 @@ namespace Engine
             inflatedTooLarge = true;
             if (Log::IsWanted(LogLevel::ERR, LogThreshold::L0, kFileCategory))
                 Log(LogLevel::ERR, LogThreshold::L0, kFileCategory).Begin(IFileSystem::GetLogOutput())
-                    << "Engine::FilePtr::Decompress" << " " << path << " refused: it inflates to more than "
-                    << kMaxInflatedSize << " bytes!";
+                    << "Engine::FilePtr::Decompress"
+                    << " " << path << " refused: it inflates to more than " << kMaxInflatedSize << " bytes!";
             return false;
         }
         if (measured != Inflated::Whole)
             return false;
         auto contents = std::make_shared<FileBuffer>(static_cast<unsigned>(inflatedSize));
         size_t written = 0;
-        if (inflatedSize != 0 &&
-            (contents->GetSize() != inflatedSize ||
-             inflateStream(buffer->GetData(), buffer->GetSize(), inflatedSize, contents->GetData(), written) !=
-                 Inflated::Whole ||
-             written != inflatedSize))
+        if (inflatedSize != 0 && (contents->GetSize() != inflatedSize ||
+                                  inflateStream(buffer->GetData(), buffer->GetSize(), inflatedSize, contents->GetData(),
+                                                written) != Inflated::Whole ||
+                                  written != inflatedSize))
             return false;
         return replaceContents(std::move(contents), inflatedSize);
     }

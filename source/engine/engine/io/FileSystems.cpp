@@ -72,9 +72,18 @@ namespace Engine
 
     IFileSystem::~IFileSystem() = default;
 
-    bool IFileSystem::SetFile(FilePtr&) { return false; }
-    bool IFileSystem::DeleteFile(FilePtr&) { return false; }
-    bool IFileSystem::GetTempFileName(std::wstring&) { return false; }
+    bool IFileSystem::SetFile(FilePtr&)
+    {
+        return false;
+    }
+    bool IFileSystem::DeleteFile(FilePtr&)
+    {
+        return false;
+    }
+    bool IFileSystem::GetTempFileName(std::wstring&)
+    {
+        return false;
+    }
 
     LogOutput* IFileSystem::GetLogOutput()
     {
@@ -82,7 +91,10 @@ namespace Engine
         return &output;
     }
 
-    const std::wstring& IFileSystem::GetLogCategory() { return kFileCategory; }
+    const std::wstring& IFileSystem::GetLogCategory()
+    {
+        return kFileCategory;
+    }
 
     // ---------------------------------------------------------------------------------------
     // FileSystems
@@ -125,7 +137,10 @@ namespace Engine
         return prototype && types().erase(prototype->GetParams().type) != 0;
     }
 
-    const FileSystems::Types& FileSystems::GetTypes() { return types(); }
+    const FileSystems::Types& FileSystems::GetTypes()
+    {
+        return types();
+    }
 
     std::shared_ptr<IFileSystem> FileSystems::Create(const FileSystemParams& params)
     {
@@ -139,7 +154,10 @@ namespace Engine
         return found == types().end() ? List() : found->second->CreateAll(params);
     }
 
-    const FileSystems::List& FileSystems::Get() { return list(); }
+    const FileSystems::List& FileSystems::Get()
+    {
+        return list();
+    }
 
     void FileSystems::sortByPriority()
     {
@@ -170,7 +188,10 @@ namespace Engine
         mounted.erase(std::remove(mounted.begin(), mounted.end(), fileSystem), mounted.end());
     }
 
-    void FileSystems::Clear() { list().clear(); }
+    void FileSystems::Clear()
+    {
+        list().clear();
+    }
 
     std::shared_ptr<IFileSystem> FileSystems::GetWritable()
     {
@@ -204,8 +225,8 @@ namespace Engine
         if (found.empty())
         {
             if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileCategory))
-                Log(LogLevel::ERR, LogThreshold::L0).Begin(nullptr)
-                    << "Engine::FileSystems::GetFile" << " " << path << " not found!";
+                Log(LogLevel::ERR, LogThreshold::L0).Begin(nullptr) << "Engine::FileSystems::GetFile"
+                                                                    << " " << path << " not found!";
             return false;
         }
         const FileEntry& first = found.front();

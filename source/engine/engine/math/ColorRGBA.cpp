@@ -47,10 +47,14 @@ namespace Engine
         {
             switch (letter)
             {
-            case L'R': return 0;
-            case L'G': return 1;
-            case L'B': return 2;
-            default: return 3;
+            case L'R':
+                return 0;
+            case L'G':
+                return 1;
+            case L'B':
+                return 2;
+            default:
+                return 3;
             }
         }
 
@@ -135,8 +139,7 @@ namespace Engine
         }
     }
 
-    ColorRGBA::ColorRGBA(float r, float g, float b, float a)
-        : r(r), g(g), b(b), a(a)
+    ColorRGBA::ColorRGBA(float r, float g, float b, float a) : r(r), g(g), b(b), a(a)
     {
     }
 
@@ -195,7 +198,7 @@ namespace Engine
             pending.append(text, valueStart, i - valueStart);
             const float read = TakeDecimal(pending);
             const float value = fraction ? read : read / 255.0f;
-            float* const channels[4] = { &r, &g, &b, &a };
+            float* const channels[4] = {&r, &g, &b, &a};
             for (int n = 0; n < 4; ++n)
                 if (named[n])
                     *channels[n] = value;
@@ -210,13 +213,12 @@ namespace Engine
     ColorRGBA ColorRGBA::Lerp(const ColorRGBA& from, const ColorRGBA& to, float t)
     {
         const float keep = 1.0f - t;
-        return { from.r * keep + to.r * t, from.g * keep + to.g * t, from.b * keep + to.b * t,
-                 from.a * keep + to.a * t };
+        return {from.r * keep + to.r * t, from.g * keep + to.g * t, from.b * keep + to.b * t, from.a * keep + to.a * t};
     }
 
     ColorRGBA operator*(const ColorRGBA& a, const ColorRGBA& b)
     {
-        return { a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a };
+        return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
     }
 
     bool operator==(const ColorRGBA& a, const ColorRGBA& b)

@@ -159,7 +159,8 @@ namespace Engine
         const F distance = loop ? CurveMath::WrapDistance(t, length) : std::clamp(t, F(0), length);
         const F fallback = loop ? F(n < 1 ? 0 : n) : F(n < 2 ? 0 : n - 1);
         const int segments = loop ? n : n - 1;
-        return CurveMath::ParamAtDistance(distance, segments, [this](int k) { return SegmentLength(k); }, fallback);
+        return CurveMath::ParamAtDistance(
+            distance, segments, [this](int k) { return SegmentLength(k); }, fallback);
     }
 
     template <int N, typename F>

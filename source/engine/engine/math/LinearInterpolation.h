@@ -131,10 +131,7 @@ namespace Engine
         LinearInterpolation& operator=(const LinearInterpolation& other) = default;
         virtual ~LinearInterpolation() = default;
 
-        virtual int Update(const F& elapsed)
-        {
-            return running ? Step(speed * elapsed) : 0;
-        }
+        virtual int Update(const F& elapsed) { return running ? Step(speed * elapsed) : 0; }
 
         // Moves t by delta within [0, 1]; the event flags, 0 when t stayed where it was.
         int Step(const F& delta)
@@ -192,8 +189,8 @@ namespace Engine
         }
 
         // All four stored as given: t is not limited and the value is not recomputed.
-        void Set(const T& newFrom, const T& newTo, const T& newValue, const F& newT, const bool& notify)
-            requires(!std::is_same_v<T, F>)
+        void Set(const T& newFrom, const T& newTo, const T& newValue, const F& newT,
+                 const bool& notify) requires(!std::is_same_v<T, F>)
         {
             from = newFrom;
             to = newTo;

@@ -33,10 +33,7 @@ namespace Engine
         LinearInterpolationUser& operator=(const LinearInterpolationUser&) = delete;
         virtual ~LinearInterpolationUser() = default;
 
-        virtual int Update(const F& elapsed)
-        {
-            return running ? Step(speed * elapsed) : 0;
-        }
+        virtual int Update(const F& elapsed) { return running ? Step(speed * elapsed) : 0; }
 
         // Moves t by delta within [0, 1]; the event flags, 0 when t stayed where it was.
         int Step(const F& delta)
@@ -111,8 +108,8 @@ namespace Engine
         using Segment = LinearInterpolationUser<T, F>;
         using Signal = SigSlot::signal1<LinearMultiInterpolationUser&, SigSlot::multi_threaded_local>;
         using TimeSignal = SigSlot::signal2<LinearMultiInterpolationUser&, F, SigSlot::multi_threaded_local>;
-        using InterpolateSignal =
-            SigSlot::signal5<LinearMultiInterpolationUser&, const T&, const T&, const F&, T&, SigSlot::multi_threaded_local>;
+        using InterpolateSignal = SigSlot::signal5<LinearMultiInterpolationUser&, const T&, const T&, const F&, T&,
+                                                   SigSlot::multi_threaded_local>;
         using KeyFrame = std::pair<T, F>;
 
         // Flags of Advance.
@@ -120,7 +117,10 @@ namespace Engine
         static constexpr int AtStart = 2;
         static constexpr int AtEnd = 4;
 
-        LinearMultiInterpolationUser() { segment.interpolate.connect(this, &LinearMultiInterpolationUser::onInterpolate, 0x7FFFFFFF); }
+        LinearMultiInterpolationUser()
+        {
+            segment.interpolate.connect(this, &LinearMultiInterpolationUser::onInterpolate, 0x7FFFFFFF);
+        }
         LinearMultiInterpolationUser(const LinearMultiInterpolationUser&) = delete;
         LinearMultiInterpolationUser& operator=(const LinearMultiInterpolationUser&) = delete;
         ~LinearMultiInterpolationUser() override = default;

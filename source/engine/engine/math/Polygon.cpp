@@ -34,7 +34,8 @@ namespace Engine
             return r;
         }
 
-        void Triangulate(const std::vector<vec2>& contour, std::vector<TRIANGLE<float>>& triangles, RECTANGLE<float>& bounds)
+        void Triangulate(const std::vector<vec2>& contour, std::vector<TRIANGLE<float>>& triangles,
+                         RECTANGLE<float>& bounds)
         {
             triangles.clear();
             bounds = Bounds(contour);
@@ -280,17 +281,15 @@ namespace Engine
     template <typename T>
     typename POLYGON<T>::point POLYGON<T>::GetPoint(const point& uv) const
     {
-        return WithTriangulation(*this, [&uv](const std::vector<TRIANGLE<T>>&, const RECTANGLE<T>& r) {
-            return r.GetPoint(uv);
-        });
+        return WithTriangulation(
+            *this, [&uv](const std::vector<TRIANGLE<T>>&, const RECTANGLE<T>& r) { return r.GetPoint(uv); });
     }
 
     template <typename T>
     typename POLYGON<T>::point POLYGON<T>::GetUV(const point& p) const
     {
-        return WithTriangulation(*this, [&p](const std::vector<TRIANGLE<T>>&, const RECTANGLE<T>& r) {
-            return r.GetUV(p);
-        });
+        return WithTriangulation(*this,
+                                 [&p](const std::vector<TRIANGLE<T>>&, const RECTANGLE<T>& r) { return r.GetUV(p); });
     }
 
     template <typename T>

@@ -27,8 +27,7 @@ namespace Engine
         QUAD() = default;
         QUAD(const QUAD&) = default;
         // Corners top-left, top-right, bottom-right, bottom-left (clockwise on the screen).
-        QUAD(const RECTANGLE<T>& r)
-            : P0(r.left, r.top), P1(r.right, r.top), P2(r.right, r.bottom), P3(r.left, r.bottom)
+        QUAD(const RECTANGLE<T>& r) : P0(r.left, r.top), P1(r.right, r.top), P2(r.right, r.bottom), P3(r.left, r.bottom)
         {
         }
         QUAD(const point& p0, const point& p1, const point& p2, const point& p3) : P0(p0), P1(p1), P2(p2), P3(p3) {}
@@ -62,17 +61,25 @@ namespace Engine
         static int ClassifyUV(const point& uv, T cornerMargin, T edgeMargin);
         bool IsCollapsed() const { return P0 == P1 && P0 == P2 && P0 == P3; }
 
-        bool operator==(const QUAD& other) const { return P0 == other.P0 && P1 == other.P1 && P2 == other.P2 && P3 == other.P3; }
+        bool operator==(const QUAD& other) const
+        {
+            return P0 == other.P0 && P1 == other.P1 && P2 == other.P2 && P3 == other.P3;
+        }
         bool operator!=(const QUAD& other) const { return !(*this == other); }
-        QUAD operator+(const QUAD& other) const { return QUAD(P0 + other.P0, P1 + other.P1, P2 + other.P2, P3 + other.P3); }
-        QUAD operator-(const QUAD& other) const { return QUAD(P0 - other.P0, P1 - other.P1, P2 - other.P2, P3 - other.P3); }
+        QUAD operator+(const QUAD& other) const
+        {
+            return QUAD(P0 + other.P0, P1 + other.P1, P2 + other.P2, P3 + other.P3);
+        }
+        QUAD operator-(const QUAD& other) const
+        {
+            return QUAD(P0 - other.P0, P1 - other.P1, P2 - other.P2, P3 - other.P3);
+        }
         QUAD operator*(const float& factor) const;
 
         // Starts from the rectangle description (read without transforms, beginning from the
         // bounding rectangle of the current corners), then "V0".."V3" override single corners,
         // then the "TRANSFORM" children move them.
-        void Load(const XML::Node& element)
-            requires std::is_same_v<T, float>;
+        void Load(const XML::Node& element) requires std::is_same_v<T, float>;
 
     private:
         TRIANGLE<T> First() const { return TRIANGLE<T>(P0, P1, P2); }

@@ -4,8 +4,7 @@
 
 namespace Engine::MyMath
 {
-    Randomizer::Randomizer(std::uint32_t maxRaw)
-        : maxRaw(maxRaw)
+    Randomizer::Randomizer(std::uint32_t maxRaw) : maxRaw(maxRaw)
     {
     }
 
@@ -41,8 +40,7 @@ namespace Engine::MyMath
         }
     }
 
-    RandomizerKISS::RandomizerKISS(std::uint32_t maxRaw)
-        : Randomizer(maxRaw)
+    RandomizerKISS::RandomizerKISS(std::uint32_t maxRaw) : Randomizer(maxRaw)
     {
     }
 

@@ -140,11 +140,9 @@ namespace Engine
         // Reads edges ("L", "T", "R", "B", "W", "H"), reference points ("LT", "CC", ... with
         // "SIZE"), denominators and, when applyTransforms is set, the "TRANSFORM" children.
         // Absent keys leave the edges as they were.
-        void Load(const XML::Node& element, bool applyTransforms)
-            requires(!std::is_same_v<T, uint32_t>);
+        void Load(const XML::Node& element, bool applyTransforms) requires(!std::is_same_v<T, uint32_t>);
         // Appends "L", "T", "R" and "B"; meant for a fresh element.
-        void Save(XML::Node& element) const
-            requires std::is_same_v<T, int>;
+        void Save(XML::Node& element) const requires std::is_same_v<T, int>;
     };
 
     extern template struct RECTANGLE<float>;

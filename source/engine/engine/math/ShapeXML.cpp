@@ -79,7 +79,8 @@ namespace Engine
             if constexpr (std::is_floating_point_v<T>)
                 return value;
             else
-                return static_cast<T>(std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+                return static_cast<T>(
+                    std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
         }
 
         template <typename T>
@@ -187,7 +188,13 @@ namespace Engine
         template <typename T>
         void CombineAxis(int first, int second, T p0, T p1, T previousExtent, T& start, T& extent)
         {
-            enum Place { Start, Centre, End, Extent };
+            enum Place
+            {
+                Start,
+                Centre,
+                End,
+                Extent
+            };
             const auto place = [](int bits) {
                 if (bits & kSize)
                     return Extent;
@@ -337,8 +344,7 @@ namespace Engine
     }
 
     template <typename T>
-    void RECTANGLE<T>::Load(const XML::Node& element, bool applyTransforms)
-        requires(!std::is_same_v<T, uint32_t>)
+    void RECTANGLE<T>::Load(const XML::Node& element, bool applyTransforms) requires(!std::is_same_v<T, uint32_t>)
     {
         const Vec2<T> previousSize(Minus(right, left), Minus(bottom, top));
         ReadEdges(*this, element);
@@ -364,8 +370,7 @@ namespace Engine
     }
 
     template <typename T>
-    void RECTANGLE<T>::Save(XML::Node& element) const
-        requires std::is_same_v<T, int>
+    void RECTANGLE<T>::Save(XML::Node& element) const requires std::is_same_v<T, int>
     {
         element.AddAttribute(XML::Attribute(L"L", left));
         element.AddAttribute(XML::Attribute(L"T", top));
@@ -374,8 +379,7 @@ namespace Engine
     }
 
     template <typename T>
-    void QUAD<T>::Load(const XML::Node& element)
-        requires std::is_same_v<T, float>
+    void QUAD<T>::Load(const XML::Node& element) requires std::is_same_v<T, float>
     {
         RECTANGLE<T> r = GetBoundingRect();
         r.Load(element, false);

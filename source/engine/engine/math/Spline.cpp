@@ -194,8 +194,8 @@ namespace Misc
 
     bool Spline<float>::operator==(const Spline& other) const
     {
-        return GetName() == other.GetName() && length == other.length && loop == other.loop &&
-               points == other.points && before == other.before && after == other.after;
+        return GetName() == other.GetName() && length == other.length && loop == other.loop && points == other.points &&
+               before == other.before && after == other.after;
     }
 
     void Spline<float>::Load(const Node& node)
@@ -297,8 +297,8 @@ namespace Misc
         for (size_t i = 0; i + 1 < after.size(); ++i)
             step(after[i], after[i + 1]);
         SplineControlPoint& last = after.back();
-        last.Set(SplineControlPoint::Direction, last.Get(SplineControlPoint::Position) -
-                                                    after[after.size() - 2].Get(SplineControlPoint::Position));
+        last.Set(SplineControlPoint::Direction,
+                 last.Get(SplineControlPoint::Position) - after[after.size() - 2].Get(SplineControlPoint::Position));
     }
 
     float Spline<float>::SegmentLength(int k) const
@@ -316,10 +316,12 @@ namespace Misc
     float Spline<float>::GetParam(const float& distance) const
     {
         const int count = static_cast<int>(points.size());
-        const float along = loop ? Engine::CurveMath::WrapDistance(distance, length) : std::clamp(distance, 0.0f, length);
+        const float along =
+            loop ? Engine::CurveMath::WrapDistance(distance, length) : std::clamp(distance, 0.0f, length);
         const float fallback = loop ? static_cast<float>(count) : static_cast<float>(std::max(count - 1, 0));
         const int segments = loop ? count : count - 1;
-        return Engine::CurveMath::ParamAtDistance(along, segments, [this](int k) { return SegmentLength(k); }, fallback);
+        return Engine::CurveMath::ParamAtDistance(
+            along, segments, [this](int k) { return SegmentLength(k); }, fallback);
     }
 
     SplineControlPoint& Spline<float>::GetPoint(float param, SplineControlPoint& out) const

@@ -45,7 +45,10 @@ namespace Misc
         // over all channels.
         SplineControlPoint();
 
-        cml::vector3f Get(int group) const { return cml::vector3f(channels[group], channels[group + 1], channels[group + 2]); }
+        cml::vector3f Get(int group) const
+        {
+            return cml::vector3f(channels[group], channels[group + 1], channels[group + 2]);
+        }
         void Set(int group, const cml::vector3f& v);
 
         bool operator==(const SplineControlPoint& other) const = default;

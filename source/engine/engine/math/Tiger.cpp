@@ -13,7 +13,7 @@ namespace Engine
         using SBoxes = std::array<Word, 4 * 256>;
         using State = std::array<Word, 3>;
 
-        constexpr State kInitialState = { 0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xF096A5B4C3B2E187ull };
+        constexpr State kInitialState = {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xF096A5B4C3B2E187ull};
         constexpr std::size_t kBlockSize = 64;
         constexpr std::size_t kLengthOffset = 56;
 
@@ -119,7 +119,7 @@ namespace Engine
             for (std::size_t i = 0; i < t.size(); ++i)
                 t[i] = (i & 0xFF) * 0x0101010101010101ull;
 
-            Word state[3] = { kInitialState[0], kInitialState[1], kInitialState[2] };
+            Word state[3] = {kInitialState[0], kInitialState[1], kInitialState[2]};
             int abc = 2;
             for (int pass = 0; pass < 5; ++pass)
             {
@@ -137,7 +137,7 @@ namespace Engine
                             // Exchanging one byte column of two words; harmless when both are one.
                             Word& here = t[box + i];
                             Word& there = t[box + ByteOf(state[abc], col)];
-                            const Word differing = (here ^ there) & (Word{ 0xFF } << (8 * col));
+                            const Word differing = (here ^ there) & (Word{0xFF} << (8 * col));
                             here ^= differing;
                             there ^= differing;
                         }
@@ -192,7 +192,7 @@ namespace Engine
         // The UTF-16 units go into the blocks as little-endian byte pairs, a block at a time,
         // so the digest is the same on every platform and no copy of the text is made.
         constexpr std::size_t unitsPerBlock = kBlockSize / 2;
-        Word state[3] = { kInitialState[0], kInitialState[1], kInitialState[2] };
+        Word state[3] = {kInitialState[0], kInitialState[1], kInitialState[2]};
         std::uint8_t block[kBlockSize] = {};
         std::size_t filled = 0;
         for (const wchar_t unit : text)
@@ -204,7 +204,7 @@ namespace Engine
             Compress(kSBoxes, block, state);
             filled = 0;
         }
-        CompressLast(block, 2 * filled, std::uint64_t{ 2 } * text.size(), state);
+        CompressLast(block, 2 * filled, std::uint64_t{2} * text.size(), state);
 
         std::wstring hex;
         hex.reserve(48);

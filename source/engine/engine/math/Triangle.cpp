@@ -79,7 +79,8 @@ namespace Engine
             return corner;
 
         T t = T();
-        const T edges[3] = {MyMath::DistanceToSegment(t, p, P0, P1, true), MyMath::DistanceToSegment(t, p, P1, P2, true),
+        const T edges[3] = {MyMath::DistanceToSegment(t, p, P0, P1, true),
+                            MyMath::DistanceToSegment(t, p, P1, P2, true),
                             MyMath::DistanceToSegment(t, p, P2, P0, true)};
         const int edge = Nearest(edges[0], edges[1], edges[2]);
         if (tolerance > edges[edge])

@@ -30,8 +30,8 @@ namespace cml
         constexpr vector() : elements{} {}
 
         template <typename... Args>
-            requires(sizeof...(Args) == N && (std::is_arithmetic_v<Args> && ...))
-        constexpr vector(Args... components) : elements{static_cast<T>(components)...}
+        requires(sizeof...(Args) == N && (std::is_arithmetic_v<Args> && ...)) constexpr vector(Args... components)
+            : elements{static_cast<T>(components)...}
         {
         }
 
@@ -52,8 +52,7 @@ namespace cml
         static constexpr int size() { return N; }
 
         template <typename... Args>
-            requires(sizeof...(Args) == N && (std::is_arithmetic_v<Args> && ...))
-        constexpr vector& set(Args... components)
+        requires(sizeof...(Args) == N && (std::is_arithmetic_v<Args> && ...)) constexpr vector& set(Args... components)
         {
             *this = vector(components...);
             return *this;

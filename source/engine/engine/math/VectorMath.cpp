@@ -104,8 +104,8 @@ namespace Engine::MyMath
         return Build(out, scaleCentre, scale, rotationCentre, angle, translation);
     }
 
-    Matrix33i& BuildTransform(Matrix33i& out, const cml::vector2i* scale, const cml::vector2i* rotationCentre, int angle,
-                              const cml::vector2i* translation)
+    Matrix33i& BuildTransform(Matrix33i& out, const cml::vector2i* scale, const cml::vector2i* rotationCentre,
+                              int angle, const cml::vector2i* translation)
     {
         return Build(out, scale, rotationCentre, angle, translation);
     }

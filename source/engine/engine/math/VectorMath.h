@@ -93,8 +93,8 @@ namespace Engine::MyMath
 
     // Integer forms: the angle is a whole number of radians and the rotation's sine and cosine
     // are truncated toward zero before they enter the matrix.
-    Matrix33i& BuildTransform(Matrix33i& out, const cml::vector2i* scale, const cml::vector2i* rotationCentre, int angle,
-                              const cml::vector2i* translation);
+    Matrix33i& BuildTransform(Matrix33i& out, const cml::vector2i* scale, const cml::vector2i* rotationCentre,
+                              int angle, const cml::vector2i* translation);
     Matrix33i& BuildTransform(Matrix33i& out, const cml::vector2i* scaleCentre, const cml::vector2i* scale,
                               const cml::vector2i* rotationCentre, int angle, const cml::vector2i* translation);
     Matrix33u& BuildTransform(Matrix33u& out, const cml::vector2u* scale, const cml::vector2u* rotationCentre,

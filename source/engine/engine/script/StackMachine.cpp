@@ -144,7 +144,8 @@ namespace Engine
                 const StackValue& item = code[i];
                 if (!item.IsInstruction())
                     continue;
-                const bool closes = item.opcode == Instruction::ENDIF || (stopAtElse && item.opcode == Instruction::ELSE);
+                const bool closes =
+                    item.opcode == Instruction::ENDIF || (stopAtElse && item.opcode == Instruction::ELSE);
                 if (closes && depth == 0)
                 {
                     position = i;
@@ -172,22 +173,38 @@ namespace Engine
         {
             switch (opcode)
             {
-            case Instruction::SIN: return {1, [](In a, In, In) { return StackValue(std::sin(a.ToDouble())); }};
-            case Instruction::COS: return {1, [](In a, In, In) { return StackValue(std::cos(a.ToDouble())); }};
-            case Instruction::TAN: return {1, [](In a, In, In) { return StackValue(std::tan(a.ToDouble())); }};
-            case Instruction::ASIN: return {1, [](In a, In, In) { return StackValue(std::asin(a.ToDouble())); }};
-            case Instruction::ACOS: return {1, [](In a, In, In) { return StackValue(std::acos(a.ToDouble())); }};
-            case Instruction::ATAN: return {1, [](In a, In, In) { return StackValue(std::atan(a.ToDouble())); }};
-            case Instruction::TO_RAD: return {1, [](In a, In, In) { return StackValue(a.ToDouble() * kRadiansPerDegree); }};
-            case Instruction::TO_DEG: return {1, [](In a, In, In) { return StackValue(a.ToDouble() / kRadiansPerDegree); }};
-            case Instruction::NOT: return {1, [](In a, In, In) { return StackValue(!a.ToBool()); }};
-            case Instruction::TO_INT: return {1, [](In a, In, In) { return StackValue(a.ToInt()); }};
-            case Instruction::INC: return {1, [](In a, In, In) { return StackValue(a.ToDouble() + 1.0); }};
-            case Instruction::DEC: return {1, [](In a, In, In) { return StackValue(a.ToDouble() - 1.0); }};
-            case Instruction::GREATER_0: return {1, [](In a, In, In) { return StackValue(a.ToDouble() > 0.0); }};
-            case Instruction::SMALLER_0: return {1, [](In a, In, In) { return StackValue(a.ToDouble() < 0.0); }};
-            case Instruction::IS_ZERO: return {1, [](In a, In, In) { return StackValue(a.ToDouble() == 0.0); }};
-            default: return {};
+            case Instruction::SIN:
+                return {1, [](In a, In, In) { return StackValue(std::sin(a.ToDouble())); }};
+            case Instruction::COS:
+                return {1, [](In a, In, In) { return StackValue(std::cos(a.ToDouble())); }};
+            case Instruction::TAN:
+                return {1, [](In a, In, In) { return StackValue(std::tan(a.ToDouble())); }};
+            case Instruction::ASIN:
+                return {1, [](In a, In, In) { return StackValue(std::asin(a.ToDouble())); }};
+            case Instruction::ACOS:
+                return {1, [](In a, In, In) { return StackValue(std::acos(a.ToDouble())); }};
+            case Instruction::ATAN:
+                return {1, [](In a, In, In) { return StackValue(std::atan(a.ToDouble())); }};
+            case Instruction::TO_RAD:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() * kRadiansPerDegree); }};
+            case Instruction::TO_DEG:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() / kRadiansPerDegree); }};
+            case Instruction::NOT:
+                return {1, [](In a, In, In) { return StackValue(!a.ToBool()); }};
+            case Instruction::TO_INT:
+                return {1, [](In a, In, In) { return StackValue(a.ToInt()); }};
+            case Instruction::INC:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() + 1.0); }};
+            case Instruction::DEC:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() - 1.0); }};
+            case Instruction::GREATER_0:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() > 0.0); }};
+            case Instruction::SMALLER_0:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() < 0.0); }};
+            case Instruction::IS_ZERO:
+                return {1, [](In a, In, In) { return StackValue(a.ToDouble() == 0.0); }};
+            default:
+                return {};
             }
         }
 
@@ -197,19 +214,34 @@ namespace Engine
         {
             switch (opcode)
             {
-            case Instruction::ADD: return {2, [](In a, In b, In) { return StackValue(b.ToDouble() + a.ToDouble()); }};
-            case Instruction::SUBSTRACT: return {2, [](In a, In b, In) { return StackValue(a.ToDouble() - b.ToDouble()); }};
-            case Instruction::MULTIPLY: return {2, [](In a, In b, In) { return StackValue(b.ToDouble() * a.ToDouble()); }};
-            case Instruction::DIVIDE: return {2, [](In a, In b, In) { return StackValue(a.ToDouble() / b.ToDouble()); }};
-            case Instruction::MOD: return {2, [](In a, In b, In) { return StackValue(std::fmod(a.ToDouble(), b.ToDouble())); }};
-            case Instruction::OR: return {2, [](In a, In b, In) { return StackValue(a.ToBool() || b.ToBool()); }};
-            case Instruction::AND: return {2, [](In a, In b, In) { return StackValue(a.ToBool() && b.ToBool()); }};
-            case Instruction::RAND: return {2, [](In a, In b, In) { return StackValue(drawBetween(a.ToDouble(), b.ToDouble())); }};
-            case Instruction::GREATER: return {2, [](In a, In b, In) { return StackValue(a.ToDouble() > b.ToDouble()); }};
-            case Instruction::SMALLER: return {2, [](In a, In b, In) { return StackValue(a.ToDouble() < b.ToDouble()); }};
-            case Instruction::EQUAL: return {2, [](In a, In b, In) { return StackValue(a.text == b.text); }};
-            case Instruction::LERP: return {3, [](In a, In b, In c) { return StackValue(a.ToDouble() + (b.ToDouble() - a.ToDouble()) * c.ToDouble()); }};
-            default: return {};
+            case Instruction::ADD:
+                return {2, [](In a, In b, In) { return StackValue(b.ToDouble() + a.ToDouble()); }};
+            case Instruction::SUBSTRACT:
+                return {2, [](In a, In b, In) { return StackValue(a.ToDouble() - b.ToDouble()); }};
+            case Instruction::MULTIPLY:
+                return {2, [](In a, In b, In) { return StackValue(b.ToDouble() * a.ToDouble()); }};
+            case Instruction::DIVIDE:
+                return {2, [](In a, In b, In) { return StackValue(a.ToDouble() / b.ToDouble()); }};
+            case Instruction::MOD:
+                return {2, [](In a, In b, In) { return StackValue(std::fmod(a.ToDouble(), b.ToDouble())); }};
+            case Instruction::OR:
+                return {2, [](In a, In b, In) { return StackValue(a.ToBool() || b.ToBool()); }};
+            case Instruction::AND:
+                return {2, [](In a, In b, In) { return StackValue(a.ToBool() && b.ToBool()); }};
+            case Instruction::RAND:
+                return {2, [](In a, In b, In) { return StackValue(drawBetween(a.ToDouble(), b.ToDouble())); }};
+            case Instruction::GREATER:
+                return {2, [](In a, In b, In) { return StackValue(a.ToDouble() > b.ToDouble()); }};
+            case Instruction::SMALLER:
+                return {2, [](In a, In b, In) { return StackValue(a.ToDouble() < b.ToDouble()); }};
+            case Instruction::EQUAL:
+                return {2, [](In a, In b, In) { return StackValue(a.text == b.text); }};
+            case Instruction::LERP:
+                return {3, [](In a, In b, In c) {
+                            return StackValue(a.ToDouble() + (b.ToDouble() - a.ToDouble()) * c.ToDouble());
+                        }};
+            default:
+                return {};
             }
         }
 

@@ -62,8 +62,8 @@ namespace
         f.tryAcquireExclusive = lookUp<TryAcquireFunction>(library, "TryAcquireSRWLockExclusive");
         f.tryAcquireShared = lookUp<TryAcquireFunction>(library, "TryAcquireSRWLockShared");
         FreeLibrary(library);
-        f.available = f.releaseExclusive && f.releaseShared && f.acquireExclusive && f.acquireShared
-                      && f.tryAcquireExclusive && f.tryAcquireShared;
+        f.available = f.releaseExclusive && f.releaseShared && f.acquireExclusive && f.acquireShared &&
+                      f.tryAcquireExclusive && f.tryAcquireShared;
         return f;
     }
 

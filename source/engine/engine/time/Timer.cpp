@@ -26,7 +26,8 @@ namespace Engine
     void TimeCounter::Init(const bool& usePerformanceCounter)
     {
         LARGE_INTEGER frequency{};
-        use_performance_counter = usePerformanceCounter && QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0;
+        use_performance_counter =
+            usePerformanceCounter && QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0;
         seconds_per_tick = use_performance_counter ? 1.0 / static_cast<double>(frequency.QuadPart) : 0.001;
         Tick();
     }
@@ -51,8 +52,7 @@ namespace Engine
 
     // ---- TimeMeasure ------------------------------------------------------------------------
 
-    TimeMeasure::TimeMeasure(const std::wstring& name)
-        : NamedObject(name)
+    TimeMeasure::TimeMeasure(const std::wstring& name) : NamedObject(name)
     {
     }
 
@@ -109,13 +109,11 @@ namespace Engine
 
     // ---- TimerSlot --------------------------------------------------------------------------
 
-    TimerSlot::TimerSlot()
-        : TimeMeasure(0.0, 0.0)
+    TimerSlot::TimerSlot() : TimeMeasure(0.0, 0.0)
     {
     }
 
-    TimerSlot::TimerSlot(const std::wstring& name)
-        : TimeMeasure(name)
+    TimerSlot::TimerSlot(const std::wstring& name) : TimeMeasure(name)
     {
     }
 
@@ -147,8 +145,7 @@ namespace Engine
 
     // ---- Timer ------------------------------------------------------------------------------
 
-    Timer::Timer(const std::wstring& name, bool usePerformanceCounter)
-        : TimeMeasure(name), counter(name)
+    Timer::Timer(const std::wstring& name, bool usePerformanceCounter) : TimeMeasure(name), counter(name)
     {
         counter.Init(usePerformanceCounter);
         // Read once more, so that the first update measures from here and not from the clock's start.

@@ -41,24 +41,16 @@ namespace Engine
         // The base is named explicitly: a Node argument would otherwise pick the constructor that
         // reads an object from an XML node.
         Node::Node(const Node& other)
-            : NamedObject(static_cast<const NamedObject&>(other)),
-              attributes(other.attributes),
-              properties(other.properties),
-              children(other.children),
-              readable(CopyCondition(other.readable)),
-              sourceFile(other.sourceFile),
-              sourceLine(other.sourceLine)
+            : NamedObject(static_cast<const NamedObject&>(other)), attributes(other.attributes),
+              properties(other.properties), children(other.children), readable(CopyCondition(other.readable)),
+              sourceFile(other.sourceFile), sourceLine(other.sourceLine)
         {
         }
 
         Node::Node(Node&& other) noexcept
-            : NamedObject(static_cast<const NamedObject&>(other)),
-              attributes(std::move(other.attributes)),
-              properties(std::move(other.properties)),
-              children(std::move(other.children)),
-              readable(std::move(other.readable)),
-              sourceFile(other.sourceFile),
-              sourceLine(other.sourceLine)
+            : NamedObject(static_cast<const NamedObject&>(other)), attributes(std::move(other.attributes)),
+              properties(std::move(other.properties)), children(std::move(other.children)),
+              readable(std::move(other.readable)), sourceFile(other.sourceFile), sourceLine(other.sourceLine)
         {
         }
 
@@ -127,8 +119,9 @@ namespace Engine
 
         const Attribute* Node::GetAttribute(const std::wstring& name) const
         {
-            const auto found = std::find_if(attributes.begin(), attributes.end(),
-                                            [&name](const Attribute& attribute) { return attribute.GetName() == name; });
+            const auto found = std::find_if(attributes.begin(), attributes.end(), [&name](const Attribute& attribute) {
+                return attribute.GetName() == name;
+            });
             return found == attributes.end() ? nullptr : &*found;
         }
 
@@ -206,7 +199,8 @@ namespace Engine
                 children.clear();
                 return before != 0;
             }
-            std::erase_if(children, [&](const Node& child) { return Matches(child, name) && IsVisible(child, ignoreReadAble); });
+            std::erase_if(children,
+                          [&](const Node& child) { return Matches(child, name) && IsVisible(child, ignoreReadAble); });
             return children.size() != before;
         }
 

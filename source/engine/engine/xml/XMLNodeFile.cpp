@@ -144,7 +144,8 @@ namespace Engine
             {
                 Node header;
                 std::wstring encoding;
-                if (!header.Deserialize(text, true, removeUnreadable) || !header.GetAttributeValue(encoding, L"encoding"))
+                if (!header.Deserialize(text, true, removeUnreadable) ||
+                    !header.GetAttributeValue(encoding, L"encoding"))
                     return 0;
                 for (const auto& [name, codePage] : kDeclaredEncodings)
                 {
@@ -163,7 +164,8 @@ namespace Engine
                     return 0;
                 const size_t close = bytes.find("?>", start);
                 const size_t end = close == std::string_view::npos ? bytes.size() : close + 2;
-                return DeclaredCodePage(ToWide(std::string(bytes.substr(start, end - start)), codePage), removeUnreadable);
+                return DeclaredCodePage(ToWide(std::string(bytes.substr(start, end - start)), codePage),
+                                        removeUnreadable);
             }
 
             // The text decoded as a whole, for code pages whose bytes can not be scanned as they are.
@@ -201,8 +203,9 @@ namespace Engine
                 if (!NodeLog::Wanted(kErr, kL0))
                     return;
                 Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
-                    << L"Engine::XML::Node::load" << L" Include " << file.GetFileName() << L" skipped: documents nest deeper than "
-                    << ReadLimits::maxNestedDocuments << NodeReader::Location(0) << L"!";
+                    << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
+                    << L" skipped: documents nest deeper than " << ReadLimits::maxNestedDocuments
+                    << NodeReader::Location(0) << L"!";
             }
 
             void LogIncludeSkipped(const File& file)
@@ -286,7 +289,8 @@ namespace Engine
             budget.bytes += buffer.GetSize();
             if (budget.bytes > ReadLimits::maxBytes)
             {
-                NodeReader::Exceed(L"more than " + std::to_wstring(ReadLimits::maxBytes) + L" bytes of documents in one read!");
+                NodeReader::Exceed(L"more than " + std::to_wstring(ReadLimits::maxBytes) +
+                                   L" bytes of documents in one read!");
                 return false;
             }
             const std::string_view bytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
@@ -378,7 +382,10 @@ namespace Engine
                 Budget() = ReadBudget();
         }
 
-        NodeReader::ReadScope::~ReadScope() { --ReadsUnderWay(); }
+        NodeReader::ReadScope::~ReadScope()
+        {
+            --ReadsUnderWay();
+        }
 
         std::wstring NodeReader::FileBeingRead()
         {

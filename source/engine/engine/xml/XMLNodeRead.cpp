@@ -190,9 +190,10 @@ namespace Engine
                         return;
                     const std::string_view rest = bytes.substr(ascii);
                     const int decoded =
-                        rest.size() > INT_MAX ? 0
-                                              : MultiByteToWideChar(codePage, 0, rest.data(), static_cast<int>(rest.size()),
-                                                                    written + ascii, static_cast<int>(rest.size()));
+                        rest.size() > INT_MAX
+                            ? 0
+                            : MultiByteToWideChar(codePage, 0, rest.data(), static_cast<int>(rest.size()),
+                                                  written + ascii, static_cast<int>(rest.size()));
                     out.resize(before + ascii + static_cast<size_t>(std::max(decoded, 0)));
                 }
 
@@ -305,8 +306,7 @@ namespace Engine
             void LogNotClosed(const std::wstring& name, size_t line)
             {
                 Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
-                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed"
-                    << NodeReader::Location(line);
+                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed" << NodeReader::Location(line);
             }
 
             void LogRemoved(const wchar_t* what, const std::wstring& text)
@@ -329,7 +329,8 @@ namespace Engine
                              std::wstring& out, std::wstring& raw)
             {
                 out.clear();
-                if (FindShort(text, typename Decoder::Char('&')) == std::basic_string_view<typename Decoder::Char>::npos)
+                if (FindShort(text, typename Decoder::Char('&')) ==
+                    std::basic_string_view<typename Decoder::Char>::npos)
                 {
                     decoder.Append(out, text);
                     return;
@@ -504,7 +505,8 @@ namespace Engine
                     if (offset < lastOffset)
                         StartCounting();
                     lastOffset = offset;
-                    for (; removalsPassed < removals.size() && removals[removalsPassed].first <= offset; ++removalsPassed)
+                    for (; removalsPassed < removals.size() && removals[removalsPassed].first <= offset;
+                         ++removalsPassed)
                         removedBreaks += removals[removalsPassed].second;
                     while (64 * (block + 1) <= offset)
                     {
@@ -692,7 +694,8 @@ namespace Engine
                 }
                 if (++budget.elements > ReadLimits::maxElements) [[unlikely]]
                 {
-                    NodeReader::Exceed(L"more than " + std::to_wstring(ReadLimits::maxElements) + L" elements in one read!");
+                    NodeReader::Exceed(L"more than " + std::to_wstring(ReadLimits::maxElements) +
+                                       L" elements in one read!");
                     return;
                 }
                 std::vector<Node>& children = NodeReader::Children(node);
@@ -730,7 +733,8 @@ namespace Engine
                     return;
                 }
                 NodeReader::Attributes(node).emplace_back(
-                    InPlaceText{}, [&] { return DecodedName(decoder, name); }, [&] { return Decoded(decoder, quoted); });
+                    InPlaceText{}, [&] { return DecodedName(decoder, name); },
+                    [&] { return Decoded(decoder, quoted); });
             }
 
             // Room for what the tags show this element holds, so nothing is moved while it grows.
@@ -782,8 +786,8 @@ namespace Engine
                     if (NodeLog::Wanted(kErr, kL0))
                         Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" Document refused: its elements nest deeper than "
-                            << ReadLimits::maxDepth << L" levels" << NodeReader::Location(document.LineOf(document.tooDeepAt))
-                            << L"!";
+                            << ReadLimits::maxDepth << L" levels"
+                            << NodeReader::Location(document.LineOf(document.tooDeepAt)) << L"!";
                     node.Clear();
                     return false;
                 }
@@ -799,8 +803,8 @@ namespace Engine
             // alias, when given, is a text that clearing the node might take away. owned, when
             // given, holds the text and is the reader's own to change.
             template <typename Decoder>
-            bool DeserializeText(Node& node, std::basic_string_view<typename Decoder::Char> text, const Decoder& decoder,
-                                 bool removeUnreadable, const std::wstring* alias,
+            bool DeserializeText(Node& node, std::basic_string_view<typename Decoder::Char> text,
+                                 const Decoder& decoder, bool removeUnreadable, const std::wstring* alias,
                                  std::basic_string<typename Decoder::Char>* owned = nullptr)
             {
                 using Char = typename Decoder::Char;
@@ -863,7 +867,8 @@ namespace Engine
                     }
                     clean = View(into, ScanDetail::RemoveSpansTo<Char>(clean, into, open, close, logger(what)));
                 };
-                remove(Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(), L" Header removed: ");
+                remove(Syntax<Char>::declarationOpen.View(), Syntax<Char>::declarationClose.View(),
+                       L" Header removed: ");
                 remove(Syntax<Char>::commentOpen.View(), Syntax<Char>::commentClose.View(), L" Comment removed: ");
                 // Clearing the node below must not pull the text away under the tokens.
                 String own;
@@ -880,7 +885,7 @@ namespace Engine
                     Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize"
                         << (clean[spans.unended] == Char('<') ? L" Tag not ended, a double quote may be missing"
-                                                             : L" Text property not ended")
+                                                              : L" Text property not ended")
                         << NodeReader::Location(lines.LineOf(clean, spans.unended)) << L": the rest is left out!";
                 if (spans.spans.empty())
                 {

@@ -87,8 +87,7 @@ namespace Engine
             }
 
             template <typename T>
-                requires std::is_arithmetic_v<T>
-            Attribute(const std::wstring& name, const T& value) : Attribute(name)
+            requires std::is_arithmetic_v<T> Attribute(const std::wstring& name, const T& value) : Attribute(name)
             {
                 SetValue(value);
             }

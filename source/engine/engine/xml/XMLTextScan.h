@@ -420,7 +420,6 @@ namespace Engine
                 }
 
             private:
-
                 __m128i Block(size_t at) const { return Block16(text, at); }
 
                 void Keep(const Rows& word)
@@ -461,7 +460,8 @@ namespace Engine
                 {
                     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Narrow16(text.data() + at), first),
                                                        _mm_cmpeq_epi8(Narrow16(text.data() + at + 1), second));
-                    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0; found &= found - 1)
+                    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0;
+                         found &= found - 1)
                     {
                         const size_t position = at + static_cast<size_t>(std::countr_zero(found));
                         if (text.substr(position).starts_with(pattern))
@@ -472,7 +472,8 @@ namespace Engine
                 {
                     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Block16(text, at), first),
                                                        _mm_cmpeq_epi8(Block16(text, at + 1), second));
-                    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0; found &= found - 1)
+                    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0;
+                         found &= found - 1)
                     {
                         const size_t position = at + static_cast<size_t>(std::countr_zero(found));
                         if (text.substr(position).starts_with(pattern))

@@ -81,7 +81,10 @@ namespace Engine
             return cml::vector2f(n.size() > 0 ? n[0] : 0.0f, n.size() > 1 ? n[1] : 0.0f);
         }
 
-        Vector4 toVector(const ColorRGBA& c) { return Vector4(c.r, c.g, c.b, c.a); }
+        Vector4 toVector(const ColorRGBA& c)
+        {
+            return Vector4(c.r, c.g, c.b, c.a);
+        }
 
         // Blank-separated colour texts.
         std::vector<Vector4> readColors(const XML::Node& node, const wchar_t* key)
@@ -104,9 +107,15 @@ namespace Engine
 
     // ---- base ----
 
-    MyMath::RandomizerKISS& GUIWindowAnimator::GetRandomizer() { return *randomizer(); }
+    MyMath::RandomizerKISS& GUIWindowAnimator::GetRandomizer()
+    {
+        return *randomizer();
+    }
 
-    void GUIWindowAnimator::ResetRandomizer() { randomizer() = std::make_unique<MyMath::RandomizerKISS>(); }
+    void GUIWindowAnimator::ResetRandomizer()
+    {
+        randomizer() = std::make_unique<MyMath::RandomizerKISS>();
+    }
 
     float GUIWindowAnimator::Random(const Range& range)
     {
@@ -128,14 +137,15 @@ namespace Engine
     GUIWindowAnimator::GUIWindowAnimator(const GUIWindowAnimator& other)
         : blend(other.blend), blendPulsate(other.blendPulsate), blendPhase(other.blendPhase),
           blendRange(other.blendRange), blendTimeFactor(other.blendTimeFactor),
-          blendChangeTimeFactor(other.blendChangeTimeFactor), timing(other.timing),
-          timingPulsate(other.timingPulsate), timingPhase(other.timingPhase), timingRange(other.timingRange),
-          timingTimeFactor(other.timingTimeFactor), timingChangeTimeFactor(other.timingChangeTimeFactor),
-          initInMotion(other.initInMotion), animateVertex(other.animateVertex), optionsBlend(other.optionsBlend),
+          blendChangeTimeFactor(other.blendChangeTimeFactor), timing(other.timing), timingPulsate(other.timingPulsate),
+          timingPhase(other.timingPhase), timingRange(other.timingRange), timingTimeFactor(other.timingTimeFactor),
+          timingChangeTimeFactor(other.timingChangeTimeFactor), initInMotion(other.initInMotion),
+          animateVertex(other.animateVertex), optionsBlend(other.optionsBlend),
           defaultOptionsBlend(other.defaultOptionsBlend)
     {
-        const auto copy = [](const std::shared_ptr<StackProgram>& p)
-        { return p ? std::make_shared<StackProgram>(*p) : std::shared_ptr<StackProgram>(); };
+        const auto copy = [](const std::shared_ptr<StackProgram>& p) {
+            return p ? std::make_shared<StackProgram>(*p) : std::shared_ptr<StackProgram>();
+        };
         blendProgram = copy(other.blendProgram);
         timeProgram = copy(other.timeProgram);
         program = copy(other.program);
@@ -170,8 +180,7 @@ namespace Engine
     void GUIWindowAnimator::Load(const XML::Node& node)
     {
         // Stored files rely on a single value meaning that value and 0.
-        const auto pair = [&](const wchar_t* key, Range& range)
-        {
+        const auto pair = [&](const wchar_t* key, Range& range) {
             std::vector<float> n;
             if (ReadFloats(node, key, n))
                 range = {n.size() > 0 ? n[0] : 0.0f, n.size() > 1 ? n[1] : 0.0f};
@@ -189,8 +198,7 @@ namespace Engine
         if (node.GetAttributeValue(corners, L"ANIMATE_VERTEX"))
             animateVertex = QuadCorner::FlagsFromString(corners);
 
-        const auto readProgram = [&](const wchar_t* key, std::shared_ptr<StackProgram>& target)
-        {
+        const auto readProgram = [&](const wchar_t* key, std::shared_ptr<StackProgram>& target) {
             if (const XML::Node* element = node.FindChild(key))
                 target = std::make_shared<StackProgram>(*element);
         };
@@ -365,9 +373,13 @@ namespace Engine
         return UpdateMotion(scaled) | flags;
     }
 
-    void GUIWindowAnimator::ApplyToQuad(QUAD<float>&, const QUAD<float>&, const float&) {}
+    void GUIWindowAnimator::ApplyToQuad(QUAD<float>&, const QUAD<float>&, const float&)
+    {
+    }
 
-    void GUIWindowAnimator::ApplyToColor(ColorRGBA&, const float&) {}
+    void GUIWindowAnimator::ApplyToColor(ColorRGBA&, const float&)
+    {
+    }
 
     namespace
     {
@@ -532,7 +544,10 @@ namespace Engine
         Restart();
     }
 
-    void GUIWindowMoverLinear::Turn() { angle += Random(angleDelta); }
+    void GUIWindowMoverLinear::Turn()
+    {
+        angle += Random(angleDelta);
+    }
 
     void GUIWindowMoverLinear::Load(const XML::Node& node)
     {
@@ -569,7 +584,10 @@ namespace Engine
 
     // ---- rotator ----
 
-    GUIWindowRotatorLinear::GUIWindowRotatorLinear() { Restart(); }
+    GUIWindowRotatorLinear::GUIWindowRotatorLinear()
+    {
+        Restart();
+    }
 
     GUIWindowRotatorLinear* GUIWindowRotatorLinear::Clone() const
     {
@@ -635,7 +653,10 @@ namespace Engine
 
     // ---- scaler ----
 
-    GUIWindowScalerLinear::GUIWindowScalerLinear() { Restart(); }
+    GUIWindowScalerLinear::GUIWindowScalerLinear()
+    {
+        Restart();
+    }
 
     GUIWindowScalerLinear* GUIWindowScalerLinear::Clone() const
     {
@@ -714,7 +735,10 @@ namespace Engine
 
     // ---- colour ----
 
-    GUIWindowColorLinear::GUIWindowColorLinear() { Restart(); }
+    GUIWindowColorLinear::GUIWindowColorLinear()
+    {
+        Restart();
+    }
 
     // A copy starts from a fresh motion with no connections.
     GUIWindowColorLinear::GUIWindowColorLinear(const GUIWindowColorLinear& other)

@@ -110,12 +110,30 @@ namespace Engine
         shape.changed = true;
     }
 
-    const GUIShape* GUIAnim::GetShape(const uint8_t&) const { return &shape; }
-    const GUIOptions* GUIAnim::GetOptions(const uint8_t&) const { return &options; }
-    const GUITextures* GUIAnim::GetAniNormal(const uint8_t&) const { return &aniNormal; }
-    const GUITextures* GUIAnim::GetAniMark(const uint8_t&) const { return &aniMark; }
-    const GUITextures* GUIAnim::GetAniShape(const uint8_t&) const { return &aniShape; }
-    const GUITextures* GUIAnim::GetAniBackground(const uint8_t&) const { return &aniBackground; }
+    const GUIShape* GUIAnim::GetShape(const uint8_t&) const
+    {
+        return &shape;
+    }
+    const GUIOptions* GUIAnim::GetOptions(const uint8_t&) const
+    {
+        return &options;
+    }
+    const GUITextures* GUIAnim::GetAniNormal(const uint8_t&) const
+    {
+        return &aniNormal;
+    }
+    const GUITextures* GUIAnim::GetAniMark(const uint8_t&) const
+    {
+        return &aniMark;
+    }
+    const GUITextures* GUIAnim::GetAniShape(const uint8_t&) const
+    {
+        return &aniShape;
+    }
+    const GUITextures* GUIAnim::GetAniBackground(const uint8_t&) const
+    {
+        return &aniBackground;
+    }
 
     void GUIAnim::AssignWPFromTo(const GUIAnim* other)
     {
@@ -200,26 +218,32 @@ namespace Engine
                                                      &GUIAnim::GetInterpolateAniBackground};
         for (size_t i = 0; i < 4; ++i)
             blendPart(*(a->*kSwitches[i])(0), *(b->*kSwitches[i])(0), *a->GetAni(kSets[i], 0), *b->GetAni(kSets[i], 0),
-                      [this, &u, &i](const GUITextures& x, const GUITextures& y, bool)
-                      { GetTextures(kSets[i]).Blend(x, y, u); });
+                      [this, &u, &i](const GUITextures& x, const GUITextures& y, bool) {
+                          GetTextures(kSets[i]).Blend(x, y, u);
+                      });
         blendPart(*a->GetInterpolateShape(0), *b->GetInterpolateShape(0), *a->GetShape(0), *b->GetShape(0),
                   [this, &u](const GUIShape& x, const GUIShape& y, bool) { shape.Blend(x, y, u); });
         blendPart(*a->GetInterpolateOptions(0), *b->GetInterpolateOptions(0), *a->GetOptions(0), *b->GetOptions(0),
-                  [this, &u, text](const GUIOptions& x, const GUIOptions& y, const bool& both)
-                  { options.Blend(x, y, u, both ? text : nullptr); });
+                  [this, &u, text](const GUIOptions& x, const GUIOptions& y, const bool& both) {
+                      options.Blend(x, y, u, both ? text : nullptr);
+                  });
 
         const GUIAnim& nearer = t > 0.5f ? static_cast<const GUIAnim&>(to) : from;
         AssignWPFromTo(&nearer);
         SetName(nearer.GetName());
     }
 
-    GUIAnimGoal::GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner) { Load(node); }
+    GUIAnimGoal::GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
+    {
+        Load(node);
+    }
 
     GUIAnimGoal::GUIAnimGoal(const GUIAnimGoal& other)
-        : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal), useShapeMark(other.useShapeMark),
-          shapeName(other.shapeName), shapeMarkName(other.shapeMarkName), optionsName(other.optionsName),
-          aniNormalName(other.aniNormalName), aniMarkName(other.aniMarkName), aniShapeName(other.aniShapeName),
-          aniBackgroundName(other.aniBackgroundName), owner(other.owner), specs(other.specs)
+        : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal),
+          useShapeMark(other.useShapeMark), shapeName(other.shapeName), shapeMarkName(other.shapeMarkName),
+          optionsName(other.optionsName), aniNormalName(other.aniNormalName), aniMarkName(other.aniMarkName),
+          aniShapeName(other.aniShapeName), aniBackgroundName(other.aniBackgroundName), owner(other.owner),
+          specs(other.specs)
     {
         SetWindow(owner);
     }
@@ -227,8 +251,8 @@ namespace Engine
     void GUIAnimGoal::Load(const XML::Node& node)
     {
         Object::Load(node);
-        const auto readWaypoints = [this, &node](const wchar_t* key, Waypoints& list, const float& low, const float& high)
-        {
+        const auto readWaypoints = [this, &node](const wchar_t* key, Waypoints& list, const float& low,
+                                                 const float& high) {
             for (const XML::Node* element : node.GetChildren(key, false))
             {
                 auto waypoint = std::make_shared<WPFromTo>(std::make_shared<GUIAnimGoal>(*element, owner), 0.5f);
@@ -240,8 +264,9 @@ namespace Engine
         };
         readWaypoints(L"ANIM_GOAL_TO_THIS", wpToThis, 0.5f, 1.0f);
         readWaypoints(L"ANIM_GOAL_FROM_THIS", wpFromThis, 0.0f, 0.5f);
-        const auto byPosition = [](const std::shared_ptr<WPFromTo>& x, const std::shared_ptr<WPFromTo>& y)
-        { return x->pos < y->pos; };
+        const auto byPosition = [](const std::shared_ptr<WPFromTo>& x, const std::shared_ptr<WPFromTo>& y) {
+            return x->pos < y->pos;
+        };
         std::stable_sort(wpToThis.begin(), wpToThis.end(), byPosition);
         std::stable_sort(wpFromThis.begin(), wpFromThis.end(), byPosition);
 
@@ -253,8 +278,7 @@ namespace Engine
         node.GetAttributeValue(fastFfdOnSetGoal, L"FASTFFD_ON_SETGOAL");
 
         // A key makes its value the goal's own; its _INHERT element, read right after, may override that.
-        const auto keyed = [this, &node](const wchar_t* key, auto& target, const Value& value)
-        {
+        const auto keyed = [this, &node](const wchar_t* key, auto& target, const Value& value) {
             if (node.GetAttributeValue(target, key))
                 specs[value].mode = GUIInheritMode::ORG;
             if (const XML::Node* element = node.FindChild(std::wstring(key) + L"_INHERT"))
@@ -345,8 +369,7 @@ namespace Engine
     {
         return resolvePart<GUIOptions>(
             OPTIONS, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetOptions(d); },
-            [this]() -> const GUIOptions*
-            {
+            [this]() -> const GUIOptions* {
                 if (!owner)
                     return &options;
                 const GUIOptions* goal = owner->FindOptionsGoal(optionsName);
@@ -359,8 +382,7 @@ namespace Engine
     {
         return resolvePart<GUITextures>(
             value, depth, [state](const GUIAnim& anim, const uint8_t& d) { return anim.GetAni(state, d); },
-            [this, state, &name]() -> const GUITextures*
-            {
+            [this, state, &name]() -> const GUITextures* {
                 if (!owner)
                     return &GetTextures(state);
                 const GUITextures* goal = owner->FindTextureGoal(name);
@@ -388,9 +410,9 @@ namespace Engine
     const bool* GUIAnimGoal::resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
                                            const bool* (GUIAnim::*getter)(const uint8_t&) const) const
     {
-        return &ResolveInheritedBy<AnimSources, GUIAnim>(owner, specs[value], depth, own, GetName(),
-                                                         [getter](const GUIAnim& anim, const uint8_t& d) -> const bool&
-                                                         { return *(anim.*getter)(d); });
+        return &ResolveInheritedBy<AnimSources, GUIAnim>(
+            owner, specs[value], depth, own, GetName(),
+            [getter](const GUIAnim& anim, const uint8_t& d) -> const bool& { return *(anim.*getter)(d); });
     }
 
     const bool* GUIAnimGoal::GetInterpolateShape(const uint8_t& depth) const
@@ -445,7 +467,8 @@ namespace Engine
 
     const bool* GUIAnimGoal::GetInterpolateAniBackground(const uint8_t& depth) const
     {
-        return resolveSwitch(INTERPOLATE_ANI_BACKGROUND, depth, interpolateAniBackground, &GUIAnim::GetInterpolateAniBackground);
+        return resolveSwitch(INTERPOLATE_ANI_BACKGROUND, depth, interpolateAniBackground,
+                             &GUIAnim::GetInterpolateAniBackground);
     }
     void GUIAnimGoal::SetInterpolateAniBackground(const bool& value)
     {

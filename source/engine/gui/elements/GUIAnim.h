@@ -116,9 +116,18 @@ namespace Engine
     public:
         enum Value
         {
-            SHAPE, OPTIONS, ANI_NORMAL, ANI_MARK, ANI_SHAPE, ANI_BACKGROUND,
-            INTERPOLATE_SHAPE, INTERPOLATE_OPTIONS, INTERPOLATE_ANI_NORMAL, INTERPOLATE_ANI_MARK,
-            INTERPOLATE_ANI_SHAPE, INTERPOLATE_ANI_BACKGROUND,
+            SHAPE,
+            OPTIONS,
+            ANI_NORMAL,
+            ANI_MARK,
+            ANI_SHAPE,
+            ANI_BACKGROUND,
+            INTERPOLATE_SHAPE,
+            INTERPOLATE_OPTIONS,
+            INTERPOLATE_ANI_NORMAL,
+            INTERPOLATE_ANI_MARK,
+            INTERPOLATE_ANI_SHAPE,
+            INTERPOLATE_ANI_BACKGROUND,
             VALUE_COUNT
         };
 

@@ -34,20 +34,25 @@ namespace Engine
             // An unknown word reads as the name that sorts last, ORG.
             const int32_t value = GUIInheritMode::FromString(text);
             mode = value >= GUIInheritMode::ORG && value <= GUIInheritMode::NAME ? GUIInheritMode::Enumeration(value)
-                                                                                  : GUIInheritMode::ORG;
+                                                                                 : GUIInheritMode::ORG;
         }
     }
 
     namespace GUIInheritGuard
     {
-        NameHop::NameHop() : allowed(++nameHops <= kNameHopLimit) {}
+        NameHop::NameHop() : allowed(++nameHops <= kNameHopLimit)
+        {
+        }
 
-        NameHop::~NameHop() { --nameHops; }
+        NameHop::~NameHop()
+        {
+            --nameHops;
+        }
 
         void ReportEndless(const wchar_t* what, const std::wstring& goalName)
         {
-            guiLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::GUIInheritSpec", L" ", what,
-                           L" of goal \"", goalName, L"\" does not end; the goal's own value is used");
+            guiLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::GUIInheritSpec", L" ", what, L" of goal \"",
+                           goalName, L"\" does not end; the goal's own value is used");
         }
     }
 }

@@ -16,8 +16,8 @@ namespace Engine
     // when the window has none).
     // get(element, depth) reads the value from one source element.
     template <typename Sources, typename Element, typename T, typename Get>
-    const T& ResolveInheritedBy(const IGUIElementOwner* owner, const GUIInheritSpec& spec, const uint8_t& depth, const T& own,
-                                const std::wstring& goalName, const Get& get)
+    const T& ResolveInheritedBy(const IGUIElementOwner* owner, const GUIInheritSpec& spec, const uint8_t& depth,
+                                const T& own, const std::wstring& goalName, const Get& get)
     {
         // A goal without a window (a template of the GUI system) has nothing to inherit from.
         if (!owner)
@@ -58,11 +58,12 @@ namespace Engine
     }
 
     template <typename Sources, typename Element, typename T>
-    const T& ResolveInherited(const IGUIElementOwner* owner, const GUIInheritSpec& spec, const uint8_t& depth, const T& own,
-                              const std::wstring& goalName, const T& (Element::*getter)(const uint8_t&) const)
+    const T& ResolveInherited(const IGUIElementOwner* owner, const GUIInheritSpec& spec, const uint8_t& depth,
+                              const T& own, const std::wstring& goalName,
+                              const T& (Element::*getter)(const uint8_t&) const)
     {
-        return ResolveInheritedBy<Sources, Element>(owner, spec, depth, own, goalName,
-                                                    [getter](const Element& element, const uint8_t& d) -> const T&
-                                                    { return (element.*getter)(d); });
+        return ResolveInheritedBy<Sources, Element>(
+            owner, spec, depth, own, goalName,
+            [getter](const Element& element, const uint8_t& d) -> const T& { return (element.*getter)(d); });
     }
 }

@@ -10,7 +10,10 @@ namespace Engine
 {
     namespace
     {
-        float lerp(const float& a, const float& b, const float& t) { return a + (b - a) * t; }
+        float lerp(const float& a, const float& b, const float& t)
+        {
+            return a + (b - a) * t;
+        }
 
         template <typename T>
         T mix(const T& a, const T& b, const float& t)
@@ -25,7 +28,10 @@ namespace Engine
             return t < threshold ? a : b;
         }
 
-        bool sameColor(const ColorRGBA& a, const ColorRGBA& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+        bool sameColor(const ColorRGBA& a, const ColorRGBA& b)
+        {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        }
 
         float effectiveEbeneInput(const GUIOptions& options, const uint8_t& depth)
         {
@@ -36,10 +42,10 @@ namespace Engine
 
     GUIOptions::GUIOptions()
         : textAreaRel(RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)),
-          drawSteps{GUIDrawStep::PRE_WINDOW,      GUIDrawStep::WINDOW,         GUIDrawStep::POST_WINDOW,
-                    GUIDrawStep::PRE_BACKGROUND,  GUIDrawStep::BACKGROUND,     GUIDrawStep::POST_BACKGROUND,
-                    GUIDrawStep::PRE_TEXTS,       GUIDrawStep::TEXTS,          GUIDrawStep::POST_TEXTS,
-                    GUIDrawStep::PRE_SUBWINDOWS,  GUIDrawStep::SUBWINDOWS,     GUIDrawStep::POST_SUBWINDOWS}
+          drawSteps{GUIDrawStep::PRE_WINDOW,     GUIDrawStep::WINDOW,     GUIDrawStep::POST_WINDOW,
+                    GUIDrawStep::PRE_BACKGROUND, GUIDrawStep::BACKGROUND, GUIDrawStep::POST_BACKGROUND,
+                    GUIDrawStep::PRE_TEXTS,      GUIDrawStep::TEXTS,      GUIDrawStep::POST_TEXTS,
+                    GUIDrawStep::PRE_SUBWINDOWS, GUIDrawStep::SUBWINDOWS, GUIDrawStep::POST_SUBWINDOWS}
     {
     }
 
@@ -165,8 +171,10 @@ namespace Engine
         freeMouseSize = andBool(from.GetFreeMouseSize(d), to.GetFreeMouseSize(d));
         drawInClientAreaOnly = andBool(from.GetDrawInClientAreaOnly(d), to.GetDrawInClientAreaOnly(d));
 
-        inputFlags = finished ? to.GetInputFlags(d) : GUIInputFlags::Enumeration(from.GetInputFlags(d) & to.GetInputFlags(d));
-        focusFlags = finished ? to.GetFocusFlags(d) : GUIInputFlags::Enumeration(from.GetFocusFlags(d) & to.GetFocusFlags(d));
+        inputFlags =
+            finished ? to.GetInputFlags(d) : GUIInputFlags::Enumeration(from.GetInputFlags(d) & to.GetInputFlags(d));
+        focusFlags =
+            finished ? to.GetFocusFlags(d) : GUIInputFlags::Enumeration(from.GetFocusFlags(d) & to.GetFocusFlags(d));
         overrideSetInputWindowOnDblOnly =
             pick(from.GetOverrideSetInputWindowOnDblOnly(d), to.GetOverrideSetInputWindowOnDblOnly(d), t, 1.0f);
 
@@ -229,7 +237,8 @@ namespace Engine
         fitShapeToText = pick(from.GetFitShapeToText(d), to.GetFitShapeToText(d), t, 0.5f);
         activateStencil = pick(from.GetActivateStencil(d), to.GetActivateStencil(d), t, 0.5f);
         drawSteps = pick(from.GetDrawSteps(d), to.GetDrawSteps(d), t, 0.5f);
-        updateOnlyShownAnimations = pick(from.GetUpdateOnlyShownAnimations(d), to.GetUpdateOnlyShownAnimations(d), t, 0.5f);
+        updateOnlyShownAnimations =
+            pick(from.GetUpdateOnlyShownAnimations(d), to.GetUpdateOnlyShownAnimations(d), t, 0.5f);
         visibleOnLanguageOnly = pick(from.GetVisibleOnLanguageOnly(d), to.GetVisibleOnLanguageOnly(d), t, 0.5f);
         visibleOnLanguage = pick(from.GetVisibleOnLanguage(d), to.GetVisibleOnLanguage(d), t, 0.5f);
 
@@ -238,7 +247,8 @@ namespace Engine
         setExtraPassColor = pick(from.GetSetExtraPassColor(d), to.GetSetExtraPassColor(d), t, 0.5f);
         resetExtraPassColor = pick(from.GetResetExtraPassColor(d), to.GetResetExtraPassColor(d), t, 0.5f);
         extraPassColor = pick(from.GetExtraPassColor(d), to.GetExtraPassColor(d), t, 0.5f);
-        propagateBlendGoalsToSubs = pick(from.GetPropagateBlendGoalsToSubs(d), to.GetPropagateBlendGoalsToSubs(d), t, 0.5f);
+        propagateBlendGoalsToSubs =
+            pick(from.GetPropagateBlendGoalsToSubs(d), to.GetPropagateBlendGoalsToSubs(d), t, 0.5f);
         for (int32_t event = 0; event < GUISoundEvent::ENDE; ++event)
         {
             const GUISoundEvent::Enumeration e = GUISoundEvent::Enumeration(event);

@@ -230,4 +230,3 @@ namespace Engine
         std::array<std::wstring, GUISoundEvent::ENDE> sounds;
     };
 }
-

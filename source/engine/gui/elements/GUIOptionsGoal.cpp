@@ -15,7 +15,10 @@ namespace Engine
     {
         struct OptionsSources
         {
-            static const GUIOptions& Current(const IGUIElementOwner& window) { return window.GetCurrentState().options; }
+            static const GUIOptions& Current(const IGUIElementOwner& window)
+            {
+                return window.GetCurrentState().options;
+            }
             static const GUIOptions& InHistory(const IGUIElementOwner& window, const int32_t& offset)
             {
                 return window.GetOptionsInHistory(offset);
@@ -84,7 +87,11 @@ namespace Engine
     {
         return resolve(VISIBLE, depth, visible, &GUIOptions::GetVisible);
     }
-    void GUIOptionsGoal::SetVisible(const bool& value) { makeOwn(VISIBLE); GUIOptions::SetVisible(value); }
+    void GUIOptionsGoal::SetVisible(const bool& value)
+    {
+        makeOwn(VISIBLE);
+        GUIOptions::SetVisible(value);
+    }
 
     const bool& GUIOptionsGoal::GetVisibleOnMoving(const uint8_t& depth) const
     {
@@ -100,7 +107,11 @@ namespace Engine
     {
         return resolve(ENABLED, depth, enabled, &GUIOptions::GetEnabled);
     }
-    void GUIOptionsGoal::SetEnabled(const bool& value) { makeOwn(ENABLED); GUIOptions::SetEnabled(value); }
+    void GUIOptionsGoal::SetEnabled(const bool& value)
+    {
+        makeOwn(ENABLED);
+        GUIOptions::SetEnabled(value);
+    }
 
     const bool& GUIOptionsGoal::GetDrawSubwindows(const uint8_t& depth) const
     {
@@ -116,7 +127,11 @@ namespace Engine
     {
         return resolve(CHECK_PIXELS, depth, checkPixels, &GUIOptions::GetCheckPixels);
     }
-    void GUIOptionsGoal::SetCheckPixels(const bool& value) { makeOwn(CHECK_PIXELS); GUIOptions::SetCheckPixels(value); }
+    void GUIOptionsGoal::SetCheckPixels(const bool& value)
+    {
+        makeOwn(CHECK_PIXELS);
+        GUIOptions::SetCheckPixels(value);
+    }
 
     const bool& GUIOptionsGoal::GetCanBringToFront(const uint8_t& depth) const
     {
@@ -132,13 +147,21 @@ namespace Engine
     {
         return resolve(MOUSE_MOVE, depth, mouseMove, &GUIOptions::GetMouseMove);
     }
-    void GUIOptionsGoal::SetMouseMove(const bool& value) { makeOwn(MOUSE_MOVE); GUIOptions::SetMouseMove(value); }
+    void GUIOptionsGoal::SetMouseMove(const bool& value)
+    {
+        makeOwn(MOUSE_MOVE);
+        GUIOptions::SetMouseMove(value);
+    }
 
     const bool& GUIOptionsGoal::GetMouseSize(const uint8_t& depth) const
     {
         return resolve(MOUSE_SIZE, depth, mouseSize, &GUIOptions::GetMouseSize);
     }
-    void GUIOptionsGoal::SetMouseSize(const bool& value) { makeOwn(MOUSE_SIZE); GUIOptions::SetMouseSize(value); }
+    void GUIOptionsGoal::SetMouseSize(const bool& value)
+    {
+        makeOwn(MOUSE_SIZE);
+        GUIOptions::SetMouseSize(value);
+    }
 
     const bool& GUIOptionsGoal::GetFreeMouseSize(const uint8_t& depth) const
     {
@@ -195,13 +218,21 @@ namespace Engine
     {
         return resolve(ALPHA, depth, alpha, &GUIOptions::GetAlpha);
     }
-    void GUIOptionsGoal::SetAlpha(const float& value) { makeOwn(ALPHA); GUIOptions::SetAlpha(value); }
+    void GUIOptionsGoal::SetAlpha(const float& value)
+    {
+        makeOwn(ALPHA);
+        GUIOptions::SetAlpha(value);
+    }
 
     const ColorRGBA& GUIOptionsGoal::GetColor(const uint8_t& depth) const
     {
         return resolve(COLOR, depth, color, &GUIOptions::GetColor);
     }
-    void GUIOptionsGoal::SetColor(const ColorRGBA& value) { makeOwn(COLOR); GUIOptions::SetColor(value); }
+    void GUIOptionsGoal::SetColor(const ColorRGBA& value)
+    {
+        makeOwn(COLOR);
+        GUIOptions::SetColor(value);
+    }
 
     const float& GUIOptionsGoal::GetBlendInTime(const uint8_t& depth) const
     {
@@ -237,13 +268,21 @@ namespace Engine
     {
         return resolve(EBENE, depth, ebene, &GUIOptions::GetEbene);
     }
-    void GUIOptionsGoal::SetEbene(const float& value) { makeOwn(EBENE); GUIOptions::SetEbene(value); }
+    void GUIOptionsGoal::SetEbene(const float& value)
+    {
+        makeOwn(EBENE);
+        GUIOptions::SetEbene(value);
+    }
 
     const float& GUIOptionsGoal::GetEbeneInput(const uint8_t& depth) const
     {
         return resolve(EBENE_INPUT, depth, ebeneInput, &GUIOptions::GetEbeneInput);
     }
-    void GUIOptionsGoal::SetEbeneInput(const float& value) { makeOwn(EBENE_INPUT); GUIOptions::SetEbeneInput(value); }
+    void GUIOptionsGoal::SetEbeneInput(const float& value)
+    {
+        makeOwn(EBENE_INPUT);
+        GUIOptions::SetEbeneInput(value);
+    }
 
     const bool& GUIOptionsGoal::GetModulateColorFromParent(const uint8_t& depth) const
     {
@@ -271,7 +310,11 @@ namespace Engine
     {
         return resolve(DRAW_TEXT, depth, drawText, &GUIOptions::GetDrawText);
     }
-    void GUIOptionsGoal::SetDrawText(const bool& value) { makeOwn(DRAW_TEXT); GUIOptions::SetDrawText(value); }
+    void GUIOptionsGoal::SetDrawText(const bool& value)
+    {
+        makeOwn(DRAW_TEXT);
+        GUIOptions::SetDrawText(value);
+    }
 
     const bool& GUIOptionsGoal::GetModulateTextColor(const uint8_t& depth) const
     {
@@ -298,13 +341,21 @@ namespace Engine
     {
         return resolve(USE_FFD, depth, useFFD, &GUIOptions::GetUseFFD);
     }
-    void GUIOptionsGoal::SetUseFFD(const bool& value) { makeOwn(USE_FFD); GUIOptions::SetUseFFD(value); }
+    void GUIOptionsGoal::SetUseFFD(const bool& value)
+    {
+        makeOwn(USE_FFD);
+        GUIOptions::SetUseFFD(value);
+    }
 
     const bool& GUIOptionsGoal::GetUseFFDHQ(const uint8_t& depth) const
     {
         return resolve(USE_FFD_HQ, depth, useFFDHQ, &GUIOptions::GetUseFFDHQ);
     }
-    void GUIOptionsGoal::SetUseFFDHQ(const bool& value) { makeOwn(USE_FFD_HQ); GUIOptions::SetUseFFDHQ(value); }
+    void GUIOptionsGoal::SetUseFFDHQ(const bool& value)
+    {
+        makeOwn(USE_FFD_HQ);
+        GUIOptions::SetUseFFDHQ(value);
+    }
 
     const float& GUIOptionsGoal::GetMaxSizerDist(const uint8_t& depth) const
     {
@@ -411,13 +462,21 @@ namespace Engine
     {
         return resolve(TEXT_ID, depth, textId, &GUIOptions::GetTextId);
     }
-    void GUIOptionsGoal::SetTextId(const std::wstring& value) { makeOwn(TEXT_ID); GUIOptions::SetTextId(value); }
+    void GUIOptionsGoal::SetTextId(const std::wstring& value)
+    {
+        makeOwn(TEXT_ID);
+        GUIOptions::SetTextId(value);
+    }
 
     const std::wstring& GUIOptionsGoal::GetText(const uint8_t& depth) const
     {
         return resolve(TEXT, depth, text, &GUIOptions::GetText);
     }
-    void GUIOptionsGoal::SetText(const std::wstring& value) { makeOwn(TEXT); GUIOptions::SetText(value); }
+    void GUIOptionsGoal::SetText(const std::wstring& value)
+    {
+        makeOwn(TEXT);
+        GUIOptions::SetText(value);
+    }
 
     const bool& GUIOptionsGoal::GetInterpolateText(const uint8_t& depth) const
     {
@@ -483,13 +542,21 @@ namespace Engine
     {
         return resolve(DRAW_STEPS, depth, drawSteps, &GUIOptions::GetDrawSteps);
     }
-    void GUIOptionsGoal::SetDrawSteps(const DrawSteps& value) { makeOwn(DRAW_STEPS); GUIOptions::SetDrawSteps(value); }
+    void GUIOptionsGoal::SetDrawSteps(const DrawSteps& value)
+    {
+        makeOwn(DRAW_STEPS);
+        GUIOptions::SetDrawSteps(value);
+    }
 
     const std::wstring& GUIOptionsGoal::GetTime(const uint8_t& depth) const
     {
         return resolve(TIME, depth, time, &GUIOptions::GetTime);
     }
-    void GUIOptionsGoal::SetTime(const std::wstring& value) { makeOwn(TIME); GUIOptions::SetTime(value); }
+    void GUIOptionsGoal::SetTime(const std::wstring& value)
+    {
+        makeOwn(TIME);
+        GUIOptions::SetTime(value);
+    }
 
     const bool& GUIOptionsGoal::GetUpdateOnlyShownAnimations(const uint8_t& depth) const
     {
@@ -570,8 +637,9 @@ namespace Engine
         const cml::vector2f own;
         const cml::vector2f& found = ResolveInheritedBy<OptionsSources, GUIOptions>(
             owner, spec, depth, own, GetName(),
-            [&out](const GUIOptions& source, const uint8_t& d) -> const cml::vector2f&
-            { return source.GetTextScaleRefSize(out, d); });
+            [&out](const GUIOptions& source, const uint8_t& d) -> const cml::vector2f& {
+                return source.GetTextScaleRefSize(out, d);
+            });
         if (&found == &own)
             return GUIOptions::GetTextScaleRefSize(out, depth);
         return out;
@@ -589,8 +657,9 @@ namespace Engine
             return GUIOptions::GetSound(event, depth);
         return ResolveInheritedBy<OptionsSources, GUIOptions>(
             owner, soundSpecs[event], depth, GUIOptions::GetSound(event, depth), GetName(),
-            [&event](const GUIOptions& source, const uint8_t& d) -> const std::wstring&
-            { return source.GetSound(event, d); });
+            [&event](const GUIOptions& source, const uint8_t& d) -> const std::wstring& {
+                return source.GetSound(event, d);
+            });
     }
 
     void GUIOptionsGoal::SetSound(const std::wstring& cue, const GUISoundEvent::Enumeration& event)
@@ -611,22 +680,19 @@ namespace Engine
                 spec.Load(*defaults);
         }
 
-        const auto inherit = [&](const std::wstring& element, std::initializer_list<Value> values)
-        {
+        const auto inherit = [&](const std::wstring& element, std::initializer_list<Value> values) {
             if (const XML::Node* found = node.FindChild(element))
                 for (const Value value : values)
                     specs[value].Load(*found);
         };
         // A key read by the node's typed reading (or as its whole text) and then its inherit element.
-        const auto plain = [&]<typename T>(const std::wstring& key, void (GUIOptionsGoal::*set)(const T&), Value spec)
-        {
+        const auto plain = [&]<typename T>(const std::wstring& key, void (GUIOptionsGoal::*set)(const T&), Value spec) {
             T value{};
             if (node.GetAttributeValue(value, key))
                 (this->*set)(value);
             inherit(key + L"_INHERT", {spec});
         };
-        const auto text = [&](const std::wstring& key, const auto& read, const auto& store, Value spec)
-        {
+        const auto text = [&](const std::wstring& key, const auto& read, const auto& store, Value spec) {
             if (const XML::Attribute* attribute = node.GetAttribute(key))
                 store(read(attribute->GetValue()));
             inherit(key + L"_INHERT", {spec});
@@ -634,8 +700,9 @@ namespace Engine
         const auto flags = [](const std::wstring& t) { return GUIInputFlags::FlagsFromString(t); };
 
         plain(L"VISIBLE", &GUIOptionsGoal::SetVisible, VISIBLE);
-        text(L"OVERRIDE_VISIBLE_FOR_USER", TriState::FromString,
-             [this](TriState::Enumeration v) { SetOverrideVisibleForUser(v); }, OVERRIDE_VISIBLE_FOR_USER);
+        text(
+            L"OVERRIDE_VISIBLE_FOR_USER", TriState::FromString,
+            [this](TriState::Enumeration v) { SetOverrideVisibleForUser(v); }, OVERRIDE_VISIBLE_FOR_USER);
         plain(L"VISIBLE_ON_LANGUAGE_ONLY", &GUIOptionsGoal::SetVisibleOnLanguageOnly, VISIBLE_ON_LANGUAGE_ONLY);
         plain(L"VISIBLE_ON_LANGUAGE", &GUIOptionsGoal::SetVisibleOnLanguage, VISIBLE_ON_LANGUAGE);
         plain(L"VISIBLE_ON_MOVING", &GUIOptionsGoal::SetVisibleOnMoving, VISIBLE_ON_MOVING);
@@ -655,10 +722,13 @@ namespace Engine
         }
         // Stored files spell this element so.
         inherit(L"INPUT_FOCUS_FLAGS_FLAGSINHERT", {INPUT_FLAGS, FOCUS_FLAGS});
-        text(L"INPUT_FLAGS", flags, [this](GUIInputFlags::Enumeration v) { SetInputFlags(v); }, INPUT_FLAGS);
-        text(L"FOCUS_FLAGS", flags, [this](GUIInputFlags::Enumeration v) { SetFocusFlags(v); }, FOCUS_FLAGS);
+        text(
+            L"INPUT_FLAGS", flags, [this](GUIInputFlags::Enumeration v) { SetInputFlags(v); }, INPUT_FLAGS);
+        text(
+            L"FOCUS_FLAGS", flags, [this](GUIInputFlags::Enumeration v) { SetFocusFlags(v); }, FOCUS_FLAGS);
         plain(L"ALPHA", &GUIOptionsGoal::SetAlpha, ALPHA);
-        text(L"COLOR", hexColor, [this](const ColorRGBA& v) { SetColor(v); }, COLOR);
+        text(
+            L"COLOR", hexColor, [this](const ColorRGBA& v) { SetColor(v); }, COLOR);
         plain(L"BLEND_IN_TIME", &GUIOptionsGoal::SetBlendInTime, BLEND_IN_TIME);
         plain(L"BLEND_OUT_TIME", &GUIOptionsGoal::SetBlendOutTime, BLEND_OUT_TIME);
         plain(L"PLAY_ON_FOCUS", &GUIOptionsGoal::SetPlayOnFocus, PLAY_ON_FOCUS);
@@ -673,7 +743,8 @@ namespace Engine
         plain(L"MAX_SIZER_DIST_REL", &GUIOptionsGoal::SetMaxSizerDistRel, MAX_SIZER_DIST_REL);
         plain(L"FFD_MASS_MULTIPLIER", &GUIOptionsGoal::SetFFDMassMultiplier, FFD_MASS_MULTIPLIER);
         plain(L"MODULATE_TEXT_COLOR", &GUIOptionsGoal::SetModulateTextColor, MODULATE_TEXT_COLOR);
-        text(L"DOCK_TYPE", GUIDockType::FromString, [this](GUIDockType::Enumeration v) { SetDockType(v); }, DOCK_TYPE);
+        text(
+            L"DOCK_TYPE", GUIDockType::FromString, [this](GUIDockType::Enumeration v) { SetDockType(v); }, DOCK_TYPE);
         if (const XML::Node* area = node.FindChild(L"LAYOUT_AREA"))
         {
             RECTANGLE<float> value = layoutArea;
@@ -682,15 +753,16 @@ namespace Engine
         }
         inherit(L"LAYOUT_AREA_INHERT", {LAYOUT_AREA});
         plain(L"LAYOUT_MIN_MAX", &GUIOptionsGoal::SetLayoutMinMax, LAYOUT_MIN_MAX);
-        text(L"TEXT_SCALE_MODE", GUITextScaleMode::FromString,
-             [this](GUITextScaleMode::Enumeration v) { SetTextScaleMode(v); }, TEXT_SCALE_MODE);
-        text(L"TEXT_SCALE_REF_SIZE", words,
-             [this](const std::vector<std::wstring>& n)
-             {
-                 const auto number = [&n](size_t i) { return i < n.size() ? std::wcstof(n[i].c_str(), nullptr) : 0.0f; };
-                 SetTextScaleRefSize(cml::vector2f(number(0), number(1)));
-             },
-             TEXT_SCALE_REF_SIZE);
+        text(
+            L"TEXT_SCALE_MODE", GUITextScaleMode::FromString,
+            [this](GUITextScaleMode::Enumeration v) { SetTextScaleMode(v); }, TEXT_SCALE_MODE);
+        text(
+            L"TEXT_SCALE_REF_SIZE", words,
+            [this](const std::vector<std::wstring>& n) {
+                const auto number = [&n](size_t i) { return i < n.size() ? std::wcstof(n[i].c_str(), nullptr) : 0.0f; };
+                SetTextScaleRefSize(cml::vector2f(number(0), number(1)));
+            },
+            TEXT_SCALE_REF_SIZE);
         plain(L"USE_TEXT_SCALE_REF_SIZE", &GUIOptionsGoal::SetUseTextScaleRefSize, USE_TEXT_SCALE_REF_SIZE);
         if (node.GetAttribute(L"TEXT_ID"))
             SetSetTextIdOnInterpolate(true);
@@ -709,19 +781,23 @@ namespace Engine
         }
         inherit(L"TEXT_AREA_REL_INHERT", {TEXT_AREA_REL});
         plain(L"INTERPOLATE_TEXT", &GUIOptionsGoal::SetInterpolateText, INTERPOLATE_TEXT);
-        text(L"ACTIVATE_STENCIL", GUIDrawStep::FlagsFromString,
-             [this](GUIDrawStep::Enumeration v) { SetActivateStencil(v); }, ACTIVATE_STENCIL);
-        text(L"DRAW_STEPS", readDrawSteps, [this](const DrawSteps& v) { SetDrawSteps(v); }, DRAW_STEPS);
-        plain(L"UPDATE_ONLY_SHOWN_ANIMATIONS", &GUIOptionsGoal::SetUpdateOnlyShownAnimations, UPDATE_ONLY_SHOWN_ANIMATIONS);
+        text(
+            L"ACTIVATE_STENCIL", GUIDrawStep::FlagsFromString,
+            [this](GUIDrawStep::Enumeration v) { SetActivateStencil(v); }, ACTIVATE_STENCIL);
+        text(
+            L"DRAW_STEPS", readDrawSteps, [this](const DrawSteps& v) { SetDrawSteps(v); }, DRAW_STEPS);
+        plain(L"UPDATE_ONLY_SHOWN_ANIMATIONS", &GUIOptionsGoal::SetUpdateOnlyShownAnimations,
+              UPDATE_ONLY_SHOWN_ANIMATIONS);
         float blend = 0.0f;
         if (node.GetAttributeValue(blend, L"MOVER_BLEND_VERH"))
             SetAnimatorBlendVerh(blend);
         inherit(L"MOVER_BLEND_VERH_INHERT", {ANIMATOR_BLEND_VERH});
         plain(L"ANIMATOR_BLEND_VERH", &GUIOptionsGoal::SetAnimatorBlendVerh, ANIMATOR_BLEND_VERH);
         plain(L"CAN_CHANGE_TEXT", &GUIOptionsGoal::SetCanChangeText, CAN_CHANGE_TEXT);
-        text(L"OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY", TriState::FromString,
-             [this](TriState::Enumeration v) { SetOverrideSetInputWindowOnDblOnly(v); },
-             OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY);
+        text(
+            L"OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY", TriState::FromString,
+            [this](TriState::Enumeration v) { SetOverrideSetInputWindowOnDblOnly(v); },
+            OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY);
         plain(L"TIME", &GUIOptionsGoal::SetTime, TIME);
         plain(L"SET_EXTRA_PASS_COLOR", &GUIOptionsGoal::SetSetExtraPassColor, SET_EXTRA_PASS_COLOR);
         plain(L"RESET_EXTRA_PASS_COLOR", &GUIOptionsGoal::SetResetExtraPassColor, RESET_EXTRA_PASS_COLOR);
@@ -734,7 +810,8 @@ namespace Engine
             SetExtraPassColor(colors);
         }
         inherit(L"EXTRA_PASS_COLOR_INHERT", {EXTRA_PASS_COLOR});
-        plain(L"PROPAGATE_BLENDGOALS_TO_SUBS", &GUIOptionsGoal::SetPropagateBlendGoalsToSubs, PROPAGATE_BLENDGOALS_TO_SUBS);
+        plain(L"PROPAGATE_BLENDGOALS_TO_SUBS", &GUIOptionsGoal::SetPropagateBlendGoalsToSubs,
+              PROPAGATE_BLENDGOALS_TO_SUBS);
         for (int32_t event = 0; event < GUISoundEvent::ENDE; ++event)
         {
             const auto which = GUISoundEvent::Enumeration(event);

@@ -19,7 +19,10 @@ namespace Engine
         constexpr float kNoMaximum = 1e7f;
         constexpr float kRadiansPerDegree = 0.017453292f;
 
-        float distance(const cml::vector2f& a, const cml::vector2f& b) { return (b - a).length(); }
+        float distance(const cml::vector2f& a, const cml::vector2f& b)
+        {
+            return (b - a).length();
+        }
 
         QUAD<float> mix(const QUAD<float>& a, const QUAD<float>& b, const float& t)
         {
@@ -107,31 +110,109 @@ namespace Engine
         absolut = relativ;
     }
 
-    const QUAD<float>& GUIShape::GetRelativ(const uint8_t&) const { return relativ; }
-    const QUAD<float>& GUIShape::GetAbsolut(const uint8_t&) const { return absolut; }
-    const float& GUIShape::GetRotation(const uint8_t&) const { return rotation; }
-    const cml::vector2f& GUIShape::GetRotCenter(const uint8_t&) const { return rotCenter; }
-    const bool& GUIShape::GetMoveRelativ(const uint8_t&) const { return moveRelativ; }
-    const bool& GUIShape::GetSizeRelativ(const uint8_t&) const { return sizeRelativ; }
-    const cml::vector2f& GUIShape::GetVerhParam(const uint8_t&) const { return verhParam; }
-    const bool& GUIShape::GetVerhParamUseMin(const uint8_t&) const { return verhParamUseMin; }
-    const cml::vector2f& GUIShape::GetVerhParamCenter(const uint8_t&) const { return verhParamCenter; }
-    const cml::vector2f& GUIShape::GetMinSizeRelativ(const uint8_t&) const { return minSizeRelativ; }
-    const cml::vector2f& GUIShape::GetMaxSizeRelativ(const uint8_t&) const { return maxSizeRelativ; }
-    const bool& GUIShape::GetRotateMod360(const uint8_t&) const { return rotateMod360; }
+    const QUAD<float>& GUIShape::GetRelativ(const uint8_t&) const
+    {
+        return relativ;
+    }
+    const QUAD<float>& GUIShape::GetAbsolut(const uint8_t&) const
+    {
+        return absolut;
+    }
+    const float& GUIShape::GetRotation(const uint8_t&) const
+    {
+        return rotation;
+    }
+    const cml::vector2f& GUIShape::GetRotCenter(const uint8_t&) const
+    {
+        return rotCenter;
+    }
+    const bool& GUIShape::GetMoveRelativ(const uint8_t&) const
+    {
+        return moveRelativ;
+    }
+    const bool& GUIShape::GetSizeRelativ(const uint8_t&) const
+    {
+        return sizeRelativ;
+    }
+    const cml::vector2f& GUIShape::GetVerhParam(const uint8_t&) const
+    {
+        return verhParam;
+    }
+    const bool& GUIShape::GetVerhParamUseMin(const uint8_t&) const
+    {
+        return verhParamUseMin;
+    }
+    const cml::vector2f& GUIShape::GetVerhParamCenter(const uint8_t&) const
+    {
+        return verhParamCenter;
+    }
+    const cml::vector2f& GUIShape::GetMinSizeRelativ(const uint8_t&) const
+    {
+        return minSizeRelativ;
+    }
+    const cml::vector2f& GUIShape::GetMaxSizeRelativ(const uint8_t&) const
+    {
+        return maxSizeRelativ;
+    }
+    const bool& GUIShape::GetRotateMod360(const uint8_t&) const
+    {
+        return rotateMod360;
+    }
 
-    void GUIShape::SetRelativ(const QUAD<float>& value) { relativ = value; changed = true; }
-    void GUIShape::SetAbsolut(const QUAD<float>& value) { absolut = value; changed = true; }
-    void GUIShape::SetRotation(const float& value) { rotation = value; changed = true; }
-    void GUIShape::SetRotCenter(const cml::vector2f& value) { rotCenter = value; changed = true; }
-    void GUIShape::SetMoveRelativ(const bool& value) { moveRelativ = value; }
-    void GUIShape::SetSizeRelativ(const bool& value) { sizeRelativ = value; }
-    void GUIShape::SetVerhParam(const cml::vector2f& value) { verhParam = value; changed = true; }
-    void GUIShape::SetVerhParamUseMin(const bool& value) { verhParamUseMin = value; }
-    void GUIShape::SetVerhParamCenter(const cml::vector2f& value) { verhParamCenter = value; changed = true; }
-    void GUIShape::SetMinSizeRelativ(const cml::vector2f& value) { minSizeRelativ = value; }
-    void GUIShape::SetMaxSizeRelativ(const cml::vector2f& value) { maxSizeRelativ = value; }
-    void GUIShape::SetRotateMod360(const bool& value) { rotateMod360 = value; }
+    void GUIShape::SetRelativ(const QUAD<float>& value)
+    {
+        relativ = value;
+        changed = true;
+    }
+    void GUIShape::SetAbsolut(const QUAD<float>& value)
+    {
+        absolut = value;
+        changed = true;
+    }
+    void GUIShape::SetRotation(const float& value)
+    {
+        rotation = value;
+        changed = true;
+    }
+    void GUIShape::SetRotCenter(const cml::vector2f& value)
+    {
+        rotCenter = value;
+        changed = true;
+    }
+    void GUIShape::SetMoveRelativ(const bool& value)
+    {
+        moveRelativ = value;
+    }
+    void GUIShape::SetSizeRelativ(const bool& value)
+    {
+        sizeRelativ = value;
+    }
+    void GUIShape::SetVerhParam(const cml::vector2f& value)
+    {
+        verhParam = value;
+        changed = true;
+    }
+    void GUIShape::SetVerhParamUseMin(const bool& value)
+    {
+        verhParamUseMin = value;
+    }
+    void GUIShape::SetVerhParamCenter(const cml::vector2f& value)
+    {
+        verhParamCenter = value;
+        changed = true;
+    }
+    void GUIShape::SetMinSizeRelativ(const cml::vector2f& value)
+    {
+        minSizeRelativ = value;
+    }
+    void GUIShape::SetMaxSizeRelativ(const cml::vector2f& value)
+    {
+        maxSizeRelativ = value;
+    }
+    void GUIShape::SetRotateMod360(const bool& value)
+    {
+        rotateMod360 = value;
+    }
 
     QUAD<float>& GUIShape::ComputeQuad(QUAD<float>& out, const QUAD<float>& parent) const
     {
@@ -144,8 +225,8 @@ namespace Engine
         const float parentH = distance(parent.P3, parent.P0);
         if ((verhParam[0] > 0.0f || verhParam[1] > 0.0f) && !parent.IsCollapsed() && parentW > 0.0f && parentH > 0.0f)
         {
-            const QUAD<float> frame(cml::vector2f(0.0f, 0.0f), cml::vector2f(parentW, 0.0f), cml::vector2f(parentW, parentH),
-                                    cml::vector2f(0.0f, parentH));
+            const QUAD<float> frame(cml::vector2f(0.0f, 0.0f), cml::vector2f(parentW, 0.0f),
+                                    cml::vector2f(parentW, parentH), cml::vector2f(0.0f, parentH));
             const QUAD<float> l = frame.GetSubQuad(relativ) + absolut;
             const float w = distance(l.P0, l.P1);
             const float h = distance(l.P1, l.P2);
@@ -290,29 +371,79 @@ namespace Engine
         {
             switch (handle)
             {
-            case 0: target.P0 += d; break;
-            case 1: target.P1 += d; break;
-            case 2: target.P2 += d; break;
-            case 3: target.P3 += d; break;
-            case 4: target.P0 += d; target.P1 += d; break;
-            case 5: target.P1 += d; target.P2 += d; break;
-            case 6: target.P2 += d; target.P3 += d; break;
-            case 7: target.P3 += d; target.P0 += d; break;
-            default: break;
+            case 0:
+                target.P0 += d;
+                break;
+            case 1:
+                target.P1 += d;
+                break;
+            case 2:
+                target.P2 += d;
+                break;
+            case 3:
+                target.P3 += d;
+                break;
+            case 4:
+                target.P0 += d;
+                target.P1 += d;
+                break;
+            case 5:
+                target.P1 += d;
+                target.P2 += d;
+                break;
+            case 6:
+                target.P2 += d;
+                target.P3 += d;
+                break;
+            case 7:
+                target.P3 += d;
+                target.P0 += d;
+                break;
+            default:
+                break;
             }
             return;
         }
         switch (handle)
         {
-        case 0: target.P0 += d; target.P1 += dy; target.P3 += dx; break;
-        case 1: target.P1 += d; target.P0 += dy; target.P2 += dx; break;
-        case 2: target.P2 += d; target.P1 += dx; target.P3 += dy; break;
-        case 3: target.P3 += d; target.P2 += dy; target.P0 += dx; break;
-        case 4: target.P0 += dy; target.P1 += dy; break;
-        case 5: target.P1 += dx; target.P2 += dx; break;
-        case 6: target.P2 += dy; target.P3 += dy; break;
-        case 7: target.P3 += dx; target.P0 += dx; break;
-        default: break;
+        case 0:
+            target.P0 += d;
+            target.P1 += dy;
+            target.P3 += dx;
+            break;
+        case 1:
+            target.P1 += d;
+            target.P0 += dy;
+            target.P2 += dx;
+            break;
+        case 2:
+            target.P2 += d;
+            target.P1 += dx;
+            target.P3 += dy;
+            break;
+        case 3:
+            target.P3 += d;
+            target.P2 += dy;
+            target.P0 += dx;
+            break;
+        case 4:
+            target.P0 += dy;
+            target.P1 += dy;
+            break;
+        case 5:
+            target.P1 += dx;
+            target.P2 += dx;
+            break;
+        case 6:
+            target.P2 += dy;
+            target.P3 += dy;
+            break;
+        case 7:
+            target.P3 += dx;
+            target.P0 += dx;
+            break;
+        default:
+            break;
         }
     }
 
@@ -395,18 +526,66 @@ namespace Engine
         return resolve(ROTATE_MOD_360, depth, rotateMod360, &GUIShape::GetRotateMod360);
     }
 
-    void GUIShapeGoal::SetRelativ(const QUAD<float>& value) { specs[RELATIV].mode = GUIInheritMode::ORG; GUIShape::SetRelativ(value); }
-    void GUIShapeGoal::SetAbsolut(const QUAD<float>& value) { specs[ABSOLUT].mode = GUIInheritMode::ORG; GUIShape::SetAbsolut(value); }
-    void GUIShapeGoal::SetRotation(const float& value) { specs[ROTATION].mode = GUIInheritMode::ORG; GUIShape::SetRotation(value); }
-    void GUIShapeGoal::SetRotCenter(const cml::vector2f& value) { specs[ROTCENTER].mode = GUIInheritMode::ORG; GUIShape::SetRotCenter(value); }
-    void GUIShapeGoal::SetMoveRelativ(const bool& value) { specs[MOVE_RELATIV].mode = GUIInheritMode::ORG; GUIShape::SetMoveRelativ(value); }
-    void GUIShapeGoal::SetSizeRelativ(const bool& value) { specs[SIZE_RELATIV].mode = GUIInheritMode::ORG; GUIShape::SetSizeRelativ(value); }
-    void GUIShapeGoal::SetVerhParam(const cml::vector2f& value) { specs[VERH_PARAM].mode = GUIInheritMode::ORG; GUIShape::SetVerhParam(value); }
-    void GUIShapeGoal::SetVerhParamUseMin(const bool& value) { specs[VERH_PARAM_USE_MIN].mode = GUIInheritMode::ORG; GUIShape::SetVerhParamUseMin(value); }
-    void GUIShapeGoal::SetVerhParamCenter(const cml::vector2f& value) { specs[VERH_PARAM_CENTER].mode = GUIInheritMode::ORG; GUIShape::SetVerhParamCenter(value); }
-    void GUIShapeGoal::SetMinSizeRelativ(const cml::vector2f& value) { specs[MIN_SIZE_RELATIV].mode = GUIInheritMode::ORG; GUIShape::SetMinSizeRelativ(value); }
-    void GUIShapeGoal::SetMaxSizeRelativ(const cml::vector2f& value) { specs[MAX_SIZE_RELATIV].mode = GUIInheritMode::ORG; GUIShape::SetMaxSizeRelativ(value); }
-    void GUIShapeGoal::SetRotateMod360(const bool& value) { specs[ROTATE_MOD_360].mode = GUIInheritMode::ORG; GUIShape::SetRotateMod360(value); }
+    void GUIShapeGoal::SetRelativ(const QUAD<float>& value)
+    {
+        specs[RELATIV].mode = GUIInheritMode::ORG;
+        GUIShape::SetRelativ(value);
+    }
+    void GUIShapeGoal::SetAbsolut(const QUAD<float>& value)
+    {
+        specs[ABSOLUT].mode = GUIInheritMode::ORG;
+        GUIShape::SetAbsolut(value);
+    }
+    void GUIShapeGoal::SetRotation(const float& value)
+    {
+        specs[ROTATION].mode = GUIInheritMode::ORG;
+        GUIShape::SetRotation(value);
+    }
+    void GUIShapeGoal::SetRotCenter(const cml::vector2f& value)
+    {
+        specs[ROTCENTER].mode = GUIInheritMode::ORG;
+        GUIShape::SetRotCenter(value);
+    }
+    void GUIShapeGoal::SetMoveRelativ(const bool& value)
+    {
+        specs[MOVE_RELATIV].mode = GUIInheritMode::ORG;
+        GUIShape::SetMoveRelativ(value);
+    }
+    void GUIShapeGoal::SetSizeRelativ(const bool& value)
+    {
+        specs[SIZE_RELATIV].mode = GUIInheritMode::ORG;
+        GUIShape::SetSizeRelativ(value);
+    }
+    void GUIShapeGoal::SetVerhParam(const cml::vector2f& value)
+    {
+        specs[VERH_PARAM].mode = GUIInheritMode::ORG;
+        GUIShape::SetVerhParam(value);
+    }
+    void GUIShapeGoal::SetVerhParamUseMin(const bool& value)
+    {
+        specs[VERH_PARAM_USE_MIN].mode = GUIInheritMode::ORG;
+        GUIShape::SetVerhParamUseMin(value);
+    }
+    void GUIShapeGoal::SetVerhParamCenter(const cml::vector2f& value)
+    {
+        specs[VERH_PARAM_CENTER].mode = GUIInheritMode::ORG;
+        GUIShape::SetVerhParamCenter(value);
+    }
+    void GUIShapeGoal::SetMinSizeRelativ(const cml::vector2f& value)
+    {
+        specs[MIN_SIZE_RELATIV].mode = GUIInheritMode::ORG;
+        GUIShape::SetMinSizeRelativ(value);
+    }
+    void GUIShapeGoal::SetMaxSizeRelativ(const cml::vector2f& value)
+    {
+        specs[MAX_SIZE_RELATIV].mode = GUIInheritMode::ORG;
+        GUIShape::SetMaxSizeRelativ(value);
+    }
+    void GUIShapeGoal::SetRotateMod360(const bool& value)
+    {
+        specs[ROTATE_MOD_360].mode = GUIInheritMode::ORG;
+        GUIShape::SetRotateMod360(value);
+    }
 
     void GUIShapeGoal::Load(const XML::Node& node)
     {

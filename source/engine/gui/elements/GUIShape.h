@@ -60,7 +60,8 @@ namespace Engine
         // A cursor drag by delta pixels.
         void Move(const QUAD<float>& parent, const cml::vector2f& delta);
         // A drag of handle 0..3 (corners P0..P3) or 4..7 (top, right, bottom, left edge).
-        void Resize(const QUAD<float>& parent, const cml::vector2f& delta, const uint32_t& handle, const bool& keepRect);
+        void Resize(const QUAD<float>& parent, const cml::vector2f& delta, const uint32_t& handle,
+                    const bool& keepRect);
 
         // Set and cleared by the owner window.
         bool quadDirty = false;

@@ -21,12 +21,17 @@ namespace Engine
         // CENTER, WORDBREAK and CLIP.
         constexpr int32_t kDefaultTextFlags = 396;
 
-        TextManager& texts() { return *MyEngine::GetInstance()->GetTextManager(); }
+        TextManager& texts()
+        {
+            return *MyEngine::GetInstance()->GetTextManager();
+        }
     }
 
     // ---- the text source ----
 
-    GUITextTooltipBase::GUITextTooltipBase(IGUIElementOwner* owner) : owner(owner) {}
+    GUITextTooltipBase::GUITextTooltipBase(IGUIElementOwner* owner) : owner(owner)
+    {
+    }
 
     GUITextTooltipBase::GUITextTooltipBase(const GUITextTooltipBase& other) = default;
 
@@ -36,8 +41,9 @@ namespace Engine
     {
         if (this == &other)
             return *this;
-        const auto listens = [](const GUITextTooltipBase& text)
-        { return text.mode == TEXT_ID || text.mode == VARIABLE || (text.mode == PLAIN && text.isTextCombo); };
+        const auto listens = [](const GUITextTooltipBase& text) {
+            return text.mode == TEXT_ID || text.mode == VARIABLE || (text.mode == PLAIN && text.isTextCombo);
+        };
         if (listens(*this))
             disconnectAll();
         isTextIdCombo = other.isTextIdCombo;
@@ -55,7 +61,10 @@ namespace Engine
         return *this;
     }
 
-    LanguageText& GUITextTooltipBase::languageText(const std::wstring& id) { return texts().GetText(id); }
+    LanguageText& GUITextTooltipBase::languageText(const std::wstring& id)
+    {
+        return texts().GetText(id);
+    }
 
     void GUITextTooltipBase::disconnectAll()
     {
@@ -240,17 +249,11 @@ namespace Engine
     }
 
     GUIText::GUIText(const GUIText& other)
-        : GUITextTooltipBase(other),
-          formattedText(other.formattedText.GetRawText(), other.formattedText.GetRectangle(), other.formattedText.flags),
-          textDrawCaches(other.textDrawCaches),
-          drawCaches(other.drawCaches),
-          cursorPos(other.cursorPos),
-          cursorVisible(other.cursorVisible),
-          cursorChar(other.cursorChar),
-          normalStyle(other.normalStyle),
-          markStyle(other.markStyle),
-          disabledStyleDerived(other.disabledStyleDerived),
-          allowedChars(other.allowedChars)
+        : GUITextTooltipBase(other), formattedText(other.formattedText.GetRawText(), other.formattedText.GetRectangle(),
+                                                   other.formattedText.flags),
+          textDrawCaches(other.textDrawCaches), drawCaches(other.drawCaches), cursorPos(other.cursorPos),
+          cursorVisible(other.cursorVisible), cursorChar(other.cursorChar), normalStyle(other.normalStyle),
+          markStyle(other.markStyle), disabledStyleDerived(other.disabledStyleDerived), allowedChars(other.allowedChars)
     {
         formattedText.SetFont(other.formattedText.GetFont().lock());
     }
@@ -402,12 +405,8 @@ namespace Engine
     }
 
     GUIToolTippParam::GUIToolTippParam(const GUIToolTippParam& other)
-        : GUITextTooltipBase(other),
-          waitTimer(other.waitTimer),
-          enable(other.enable),
-          toolTipId(other.toolTipId),
-          defaultSizeAbsolut(other.defaultSizeAbsolut),
-          defaultSizeRelativ(other.defaultSizeRelativ),
+        : GUITextTooltipBase(other), waitTimer(other.waitTimer), enable(other.enable), toolTipId(other.toolTipId),
+          defaultSizeAbsolut(other.defaultSizeAbsolut), defaultSizeRelativ(other.defaultSizeRelativ),
           fitText(other.fitText),
           animation(other.animation ? std::shared_ptr<Animation2D>(other.animation->Clone()) : nullptr)
     {

@@ -86,7 +86,8 @@ namespace Engine
         int32_t OnLanguageChanged(const std::wstring& language);
 
         // (owner, this object, the text): a slot may change the text GetText hands out.
-        SigSlot::signal3<const GUIWindow*, const GUITextTooltipBase&, std::wstring&, SigSlot::multi_threaded_local> TextQuery;
+        SigSlot::signal3<const GUIWindow*, const GUITextTooltipBase&, std::wstring&, SigSlot::multi_threaded_local>
+            TextQuery;
         SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> TextChanged;
 
     protected:

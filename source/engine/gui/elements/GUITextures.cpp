@@ -70,7 +70,9 @@ namespace Engine
         }
     }
 
-    GUITextures::GUITextures() : options{defaultOptions(), defaultOptions()}, drawQuad{kWholeWindow, kWholeWindow} {}
+    GUITextures::GUITextures() : options{defaultOptions(), defaultOptions()}, drawQuad{kWholeWindow, kWholeWindow}
+    {
+    }
 
     GUITextures::GUITextures(const GUITextures& other)
         : NamedObject(other), options(other.options), layerAlpha(other.layerAlpha), subdivide(other.subdivide),
@@ -108,11 +110,26 @@ namespace Engine
 
     GUITextures::~GUITextures() = default;
 
-    const QUAD<float>& GUITextures::GetDrawQuad(const uint8_t&) const { return drawQuad[0]; }
-    const SpriteDrawParams& GUITextures::GetOptions(const uint8_t&) const { return options[0]; }
-    const std::shared_ptr<Animation2D>& GUITextures::GetAnimation(const uint8_t&) const { return animation[0]; }
-    const uint32_t& GUITextures::GetSubdivide(const uint8_t&) const { return subdivide[0]; }
-    const std::shared_ptr<AnimatedMesh2D::AnimatedMesh>& GUITextures::GetAnimesh(const uint8_t&) const { return animesh[0]; }
+    const QUAD<float>& GUITextures::GetDrawQuad(const uint8_t&) const
+    {
+        return drawQuad[0];
+    }
+    const SpriteDrawParams& GUITextures::GetOptions(const uint8_t&) const
+    {
+        return options[0];
+    }
+    const std::shared_ptr<Animation2D>& GUITextures::GetAnimation(const uint8_t&) const
+    {
+        return animation[0];
+    }
+    const uint32_t& GUITextures::GetSubdivide(const uint8_t&) const
+    {
+        return subdivide[0];
+    }
+    const std::shared_ptr<AnimatedMesh2D::AnimatedMesh>& GUITextures::GetAnimesh(const uint8_t&) const
+    {
+        return animesh[0];
+    }
     const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GUITextures::GetAnimatedAnimesh(const uint8_t&) const
     {
         return animatedAnimesh[0];
@@ -138,15 +155,13 @@ namespace Engine
             std::shared_ptr<AnimatedMesh2D::AnimatedMesh> animesh;
             std::shared_ptr<AnimatedMesh2D::AnimatedAnimations> animatedAnimesh;
         };
-        const auto read = [](const GUITextures& source) -> Layer
-        {
-            return {source.GetAnimation(0), source.GetOptions(0),  source.GetSubdivide(0),
+        const auto read = [](const GUITextures& source) -> Layer {
+            return {source.GetAnimation(0), source.GetOptions(0), source.GetSubdivide(0),
                     source.GetDrawQuad(0),  source.GetAnimesh(0), source.GetAnimatedAnimesh(0)};
         };
         const Layer ends[2] = {read(from), read(to)};
         const std::wstring name = t > 0.5f ? to.GetName() : from.GetName();
-        const auto take = [this](const size_t& layer, const Layer& source)
-        {
+        const auto take = [this](const size_t& layer, const Layer& source) {
             animation[layer] = source.animation;
             options[layer] = source.options;
             subdivide[layer] = source.subdivide;
@@ -211,9 +226,13 @@ namespace Engine
         return false;
     }
 
-    GUITexturesGoal::GUITexturesGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner) { Load(node); }
+    GUITexturesGoal::GUITexturesGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
+    {
+        Load(node);
+    }
 
-    GUITexturesGoal::GUITexturesGoal(const GUITexturesGoal& other) : GUITextures(other), owner(other.owner), specs(other.specs)
+    GUITexturesGoal::GUITexturesGoal(const GUITexturesGoal& other)
+        : GUITextures(other), owner(other.owner), specs(other.specs)
     {
         specs[DRAW_QUAD] = GUIInheritSpec();
     }
@@ -253,15 +272,14 @@ namespace Engine
             options[0].Load(*element);
             own(OPTIONS);
         }
-        const auto capped = [&node](uint32_t& level, const wchar_t* key)
-        {
+        const auto capped = [&node](uint32_t& level, const wchar_t* key) {
             if (level <= kMaxSubdivide)
                 return;
             static const UnitLog* const log = new UnitLog(L"GUI", L"Logs\\GUI.log");
             std::wstring goal;
             node.GetAttributeValue(goal, L"NAME");
-            log->Write(LogLevel::WARN, LogThreshold::L0, L"Engine::GUITexturesGoal::Load", L" ", key, L" ", level, L" of goal \"",
-                       goal, L"\" read as ", kMaxSubdivide, XML::Location(node));
+            log->Write(LogLevel::WARN, LogThreshold::L0, L"Engine::GUITexturesGoal::Load", L" ", key, L" ", level,
+                       L" of goal \"", goal, L"\" read as ", kMaxSubdivide, XML::Location(node));
             level = kMaxSubdivide;
         };
         if (node.GetAttributeValue(subdivide[0], L"SUBDIVIDE"))
@@ -285,7 +303,7 @@ namespace Engine
             }
 
         static const std::pair<const wchar_t*, Value> inheritElements[] = {
-            {L"OPTIONS_INHERT", OPTIONS},     {L"ANIMATION_INHERT", ANIMATION},       {L"SUBDIVIDE_INHERT", SUBDIVIDE},
+            {L"OPTIONS_INHERT", OPTIONS},     {L"ANIMATION_INHERT", ANIMATION},     {L"SUBDIVIDE_INHERT", SUBDIVIDE},
             {L"DRAW_QUAD_INHERT", DRAW_QUAD}, {L"DRAW_QUAD_REL_INHERT", DRAW_QUAD},
         };
         for (const auto& [key, value] : inheritElements)
@@ -320,7 +338,8 @@ namespace Engine
     {
         return resolve(ANIMESH, depth, animesh[0], &GUITextures::GetAnimesh);
     }
-    const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GUITexturesGoal::GetAnimatedAnimesh(const uint8_t& depth) const
+    const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GUITexturesGoal::GetAnimatedAnimesh(
+        const uint8_t& depth) const
     {
         return resolve(ANIMATED_ANIMESH, depth, animatedAnimesh[0], &GUITextures::GetAnimatedAnimesh);
     }

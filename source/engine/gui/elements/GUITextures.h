@@ -57,7 +57,8 @@ namespace Engine
         virtual const std::shared_ptr<Animation2D>& GetAnimation(const uint8_t& depth) const;
         virtual const uint32_t& GetSubdivide(const uint8_t& depth) const;
         virtual const std::shared_ptr<AnimatedMesh2D::AnimatedMesh>& GetAnimesh(const uint8_t& depth) const;
-        virtual const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GetAnimatedAnimesh(const uint8_t& depth) const;
+        virtual const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GetAnimatedAnimesh(
+            const uint8_t& depth) const;
 
         // Puts the animation into both layers.
         void SetAnimation(const std::shared_ptr<Animation2D>& value);
@@ -91,7 +92,12 @@ namespace Engine
 
         enum Value
         {
-            OPTIONS, ANIMATION, SUBDIVIDE, DRAW_QUAD, ANIMESH, ANIMATED_ANIMESH,
+            OPTIONS,
+            ANIMATION,
+            SUBDIVIDE,
+            DRAW_QUAD,
+            ANIMESH,
+            ANIMATED_ANIMESH,
             VALUE_COUNT
         };
 
@@ -108,7 +114,8 @@ namespace Engine
         const std::shared_ptr<Animation2D>& GetAnimation(const uint8_t& depth) const override;
         const uint32_t& GetSubdivide(const uint8_t& depth) const override;
         const std::shared_ptr<AnimatedMesh2D::AnimatedMesh>& GetAnimesh(const uint8_t& depth) const override;
-        const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GetAnimatedAnimesh(const uint8_t& depth) const override;
+        const std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>& GetAnimatedAnimesh(
+            const uint8_t& depth) const override;
 
         GUIInheritSpec& GetSpec(const Value& value) { return specs[value]; }
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }

@@ -22,7 +22,8 @@ namespace Engine
     {
         try
         {
-            MyEngine::GetInstance()->GetDisplay()->modeChangedSignal.connect(this, &GUISystem::onDisplayModeChanged, 0x7FFFFFFF);
+            MyEngine::GetInstance()->GetDisplay()->modeChangedSignal.connect(this, &GUISystem::onDisplayModeChanged,
+                                                                             0x7FFFFFFF);
         }
         catch (const error&)
         {
@@ -54,7 +55,8 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(windowListLock);
             std::stable_sort(topLevelWindows.begin(), topLevelWindows.end(),
                              [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b) {
-                                 return a->GetCurrentState().options.GetEbene(0) < b->GetCurrentState().options.GetEbene(0);
+                                 return a->GetCurrentState().options.GetEbene(0) <
+                                        b->GetCurrentState().options.GetEbene(0);
                              });
         }
         topLevelOrderDirty = false;
@@ -71,10 +73,14 @@ namespace Engine
         {
             // Without a display there is no render area to place windows in.
         }
-        return QUAD<float>(RECTANGLE<float>(float(render.left), float(render.top), float(render.right), float(render.bottom)));
+        return QUAD<float>(
+            RECTANGLE<float>(float(render.left), float(render.top), float(render.right), float(render.bottom)));
     }
 
-    QUAD<float> GUISystem::GetScreenQuad() const { return GetRenderQuad().GetSubQuad(screenArea); }
+    QUAD<float> GUISystem::GetScreenQuad() const
+    {
+        return GetRenderQuad().GetSubQuad(screenArea);
+    }
 
     std::vector<std::shared_ptr<GUIWindow>> GUISystem::GetTopLevelWindows() const
     {
@@ -118,8 +124,9 @@ namespace Engine
     {
         {
             ReadWriteLock::ExclusiveScope hold(windowListLock);
-            const auto found = std::find_if(topLevelWindows.begin(), topLevelWindows.end(),
-                                            [window](const std::shared_ptr<GUIWindow>& entry) { return entry.get() == window; });
+            const auto found =
+                std::find_if(topLevelWindows.begin(), topLevelWindows.end(),
+                             [window](const std::shared_ptr<GUIWindow>& entry) { return entry.get() == window; });
             if (found != topLevelWindows.end())
                 std::rotate(found, found + 1, topLevelWindows.end());
         }
@@ -134,13 +141,23 @@ namespace Engine
 
     // No window can be loaded into this interface yet, so no window is under the cursor, holds
     // the input or is hot: the cursor's events pass by untouched.
-    void GUISystem::CursorStartDBL(Cursor&, const CursorAction::Enumeration&, ProcessedList&) {}
+    void GUISystem::CursorStartDBL(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
+    {
+    }
 
-    void GUISystem::CursorStart(Cursor&, const CursorAction::Enumeration&, ProcessedList&) {}
+    void GUISystem::CursorStart(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
+    {
+    }
 
-    void GUISystem::CursorHold(Cursor&, const CursorAction::Enumeration&, ProcessedList&) {}
+    void GUISystem::CursorHold(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
+    {
+    }
 
-    void GUISystem::CursorStop(Cursor&, const CursorAction::Enumeration&, ProcessedList&) {}
+    void GUISystem::CursorStop(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
+    {
+    }
 
-    void GUISystem::CursorMove(Cursor&, const cml::vector2f&, ProcessedList&) {}
+    void GUISystem::CursorMove(Cursor&, const cml::vector2f&, ProcessedList&)
+    {
+    }
 }

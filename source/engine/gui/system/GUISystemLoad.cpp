@@ -42,8 +42,8 @@ namespace Engine
         // element alone; stored under NAME.
         template <typename T, typename Make>
         void loadEntries(const XML::Node& section, const wchar_t* listName, const wchar_t* entryName,
-                         std::map<std::wstring, std::shared_ptr<T>>& target, const std::function<std::shared_ptr<T>(const std::wstring&)>& find,
-                         const Make& make)
+                         std::map<std::wstring, std::shared_ptr<T>>& target,
+                         const std::function<std::shared_ptr<T>(const std::wstring&)>& find, const Make& make)
         {
             const XML::Node* list = section.FindChild(listName);
             if (!list)
@@ -145,17 +145,38 @@ namespace Engine
 
     // ---- shared sets ----
 
-    std::shared_ptr<GUITexturesGoal> GUISystem::GetTextureGoal(const std::wstring& name) const { return textureGoals.Get(name); }
-    std::shared_ptr<GUIShapeGoal> GUISystem::GetShapeGoal(const std::wstring& name) const { return shapeGoals.Get(name); }
-    std::shared_ptr<GUIOptionsGoal> GUISystem::GetOptionGoal(const std::wstring& name) const { return optionGoals.Get(name); }
-    std::shared_ptr<GUIAnimGoal> GUISystem::GetAnimGoal(const std::wstring& name) const { return animGoals.Get(name); }
-    std::shared_ptr<GUIText> GUISystem::GetTextParam(const std::wstring& name) const { return textParams.Get(name); }
-    std::shared_ptr<GUIFFD> GUISystem::GetFFDParam(const std::wstring& name) const { return ffdParams.Get(name); }
+    std::shared_ptr<GUITexturesGoal> GUISystem::GetTextureGoal(const std::wstring& name) const
+    {
+        return textureGoals.Get(name);
+    }
+    std::shared_ptr<GUIShapeGoal> GUISystem::GetShapeGoal(const std::wstring& name) const
+    {
+        return shapeGoals.Get(name);
+    }
+    std::shared_ptr<GUIOptionsGoal> GUISystem::GetOptionGoal(const std::wstring& name) const
+    {
+        return optionGoals.Get(name);
+    }
+    std::shared_ptr<GUIAnimGoal> GUISystem::GetAnimGoal(const std::wstring& name) const
+    {
+        return animGoals.Get(name);
+    }
+    std::shared_ptr<GUIText> GUISystem::GetTextParam(const std::wstring& name) const
+    {
+        return textParams.Get(name);
+    }
+    std::shared_ptr<GUIFFD> GUISystem::GetFFDParam(const std::wstring& name) const
+    {
+        return ffdParams.Get(name);
+    }
     std::shared_ptr<GUIToolTippParam> GUISystem::GetToolTipParam(const std::wstring& name) const
     {
         return toolTipParams.Get(name);
     }
-    std::shared_ptr<GUIWindowAnimator> GUISystem::GetAnimator(const std::wstring& name) const { return animators.Get(name); }
+    std::shared_ptr<GUIWindowAnimator> GUISystem::GetAnimator(const std::wstring& name) const
+    {
+        return animators.Get(name);
+    }
 
     std::shared_ptr<GUIWindow>& GUISystem::GetPrefab(std::shared_ptr<GUIWindow>& out, const std::wstring& name) const
     {
@@ -289,7 +310,8 @@ namespace Engine
             const File file(*reference);
             const XML::FileIdentity identity = XML::IdentityOf(file);
             // A file of the chain read again would include itself without end.
-            if (!identity.second.empty() && std::find(filesBeingRead.begin(), filesBeingRead.end(), identity) != filesBeingRead.end())
+            if (!identity.second.empty() &&
+                std::find(filesBeingRead.begin(), filesBeingRead.end(), identity) != filesBeingRead.end())
             {
                 GUISystemLog().Write(LogLevel::ERR, LogThreshold::L0, kLoad, L": GUI_FILE ", file.GetFileName(),
                                      L" skipped: it includes itself", XML::Location(*reference));
@@ -317,7 +339,8 @@ namespace Engine
                     return prefab ? copyThenLoad(element, prefab) : std::make_shared<GUITexturesGoal>(element, nullptr);
                 });
             loadEntries<GUIShapeGoal>(
-                section, L"SHAPE_GOALS", L"SHAPE_GOAL", shapeGoals.maps[which], [this](const std::wstring& name) { return GetShapeGoal(name); },
+                section, L"SHAPE_GOALS", L"SHAPE_GOAL", shapeGoals.maps[which],
+                [this](const std::wstring& name) { return GetShapeGoal(name); },
                 [](const XML::Node& element, const std::shared_ptr<GUIShapeGoal>& prefab) {
                     return prefab ? copyThenLoad(element, prefab) : std::make_shared<GUIShapeGoal>(element, nullptr);
                 });
@@ -328,7 +351,8 @@ namespace Engine
                     return prefab ? copyThenLoad(element, prefab) : std::make_shared<GUIOptionsGoal>(element, nullptr);
                 });
             loadEntries<GUIAnimGoal>(
-                section, L"ANIM_GOALS", L"ANIM_GOAL", animGoals.maps[which], [this](const std::wstring& name) { return GetAnimGoal(name); },
+                section, L"ANIM_GOALS", L"ANIM_GOAL", animGoals.maps[which],
+                [this](const std::wstring& name) { return GetAnimGoal(name); },
                 [](const XML::Node& element, const std::shared_ptr<GUIAnimGoal>& prefab) {
                     return prefab ? copyThenLoad(element, prefab) : std::make_shared<GUIAnimGoal>(element, nullptr);
                 });
@@ -336,17 +360,20 @@ namespace Engine
                 section, L"TOOLTIP_PARAMS", L"TOOLTIP_PARAM", toolTipParams.maps[which],
                 [this](const std::wstring& name) { return GetToolTipParam(name); },
                 [](const XML::Node& element, const std::shared_ptr<GUIToolTippParam>& prefab) {
-                    return prefab ? copyThenLoad(element, prefab) : std::make_shared<GUIToolTippParam>(element, nullptr);
+                    return prefab ? copyThenLoad(element, prefab)
+                                  : std::make_shared<GUIToolTippParam>(element, nullptr);
                 });
             loadEntries<GUIFFD>(
-                section, L"FFD_PARAMS", L"FFD_PARAM", ffdParams.maps[which], [this](const std::wstring& name) { return GetFFDParam(name); },
+                section, L"FFD_PARAMS", L"FFD_PARAM", ffdParams.maps[which],
+                [this](const std::wstring& name) { return GetFFDParam(name); },
                 [](const XML::Node& element, const std::shared_ptr<GUIFFD>& prefab) {
                     auto made = prefab ? std::make_shared<GUIFFD>(*prefab) : std::make_shared<GUIFFD>();
                     made->Load(element);
                     return made;
                 });
             loadEntries<GUIText>(
-                section, L"TEXT_PARAMS", L"TEXT_PARAM", textParams.maps[which], [this](const std::wstring& name) { return GetTextParam(name); },
+                section, L"TEXT_PARAMS", L"TEXT_PARAM", textParams.maps[which],
+                [this](const std::wstring& name) { return GetTextParam(name); },
                 [](const XML::Node& element, const std::shared_ptr<GUIText>& prefab) {
                     auto made = prefab ? std::make_shared<GUIText>(*prefab) : std::make_shared<GUIText>(nullptr);
                     made->SetOwner(nullptr);
@@ -354,7 +381,8 @@ namespace Engine
                     return made;
                 });
             loadEntries<GUIWindowAnimator>(
-                section, L"ANIMATORS", L"ANIMATOR", animators.maps[which], [this](const std::wstring& name) { return GetAnimator(name); },
+                section, L"ANIMATORS", L"ANIMATOR", animators.maps[which],
+                [this](const std::wstring& name) { return GetAnimator(name); },
                 [](const XML::Node& element, const std::shared_ptr<GUIWindowAnimator>& prefab) {
                     if (!prefab)
                         return GUIWindowAnimator::Create(element);
@@ -366,8 +394,8 @@ namespace Engine
                 if (const std::shared_ptr<GUIWindow> window = CreateWindow(*element, this, nullptr))
                     prefabs.maps[which][window->GetName()] = window;
         }
-        GUISystemLog().Write(LogLevel::INFO, LogThreshold::L3, kLoad, L" ", section.GetChildCount(L"WINDOW", false), L" ",
-                             sectionName, L" loaded!");
+        GUISystemLog().Write(LogLevel::INFO, LogThreshold::L3, kLoad, L" ", section.GetChildCount(L"WINDOW", false),
+                             L" ", sectionName, L" loaded!");
     }
 
     namespace

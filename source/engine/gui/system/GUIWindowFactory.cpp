@@ -65,7 +65,8 @@ namespace Engine
     uint32_t GUISystem::FindWindows(std::vector<std::shared_ptr<GUIWindow>>& out, const SearchWindowParams& params)
     {
         ReadWriteLock::SharedScope hold(windowListLock);
-        const auto searchEverywhere = [this](std::vector<std::shared_ptr<GUIWindow>>& found, const SearchWindowParams& search) {
+        const auto searchEverywhere = [this](std::vector<std::shared_ptr<GUIWindow>>& found,
+                                             const SearchWindowParams& search) {
             uint32_t count = 0;
             for (const std::shared_ptr<GUIWindow>& window : topLevelWindows)
             {

@@ -41,9 +41,15 @@ namespace Engine
                 child->parent = nullptr;
     }
 
-    GUIWindow* GUIWindow::Clone() const { return new GUIWindow(*this, false); }
+    GUIWindow* GUIWindow::Clone() const
+    {
+        return new GUIWindow(*this, false);
+    }
 
-    GUIWindow* GUIWindow::CloneWithSubWindows() const { return new GUIWindow(*this, true); }
+    GUIWindow* GUIWindow::CloneWithSubWindows() const
+    {
+        return new GUIWindow(*this, true);
+    }
 
     std::shared_ptr<GUIWindow> GUIWindow::CloneShared(const std::shared_ptr<GUIWindow>& window, const bool& deep)
     {

@@ -37,7 +37,9 @@ namespace Engine
     // A node of a user interface's window tree: its current state, the goals it blends towards,
     // the history of the anim goals it passed, its text and tooltips, its subwindows, and the
     // values derived for drawing, kept as caches that a change marks stale.
-    class GUIWindow : public NamedObject, public SigSlot::has_slots<SigSlot::multi_threaded_local>, public IGUIElementOwner
+    class GUIWindow : public NamedObject,
+                      public SigSlot::has_slots<SigSlot::multi_threaded_local>,
+                      public IGUIElementOwner
     {
     public:
         using ShapeGoals = std::map<std::wstring, std::shared_ptr<GUIShapeGoal>>;
@@ -217,7 +219,8 @@ namespace Engine
         // The running blend keeps its progress and runs between two other anim goals.
         bool SwitchBlendGoals(const std::wstring& from, const std::wstring& to);
         // A new state between two anim goals; the window stays as it is. Empty for an unknown from.
-        std::shared_ptr<GUIAnim> GetInterpolatedAnim(const std::wstring& from, const std::wstring& to, const float& t) const;
+        std::shared_ptr<GUIAnim> GetInterpolatedAnim(const std::wstring& from, const std::wstring& to,
+                                                     const float& t) const;
 
         // ---- goals, texts, tooltips ----
 
@@ -339,7 +342,8 @@ namespace Engine
         // Places sprites built by game code onto the window's cached quad: relative vertices are
         // fractions of the window, others screen points inside its bounding rectangle; both go
         // through area (in the window's relative space) first.
-        void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area, const bool& relative) const;
+        void TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area,
+                                     const bool& relative) const;
 
         // Before drawing: when the options ask for it and name a colour for the drawer's pass, the
         // drawer's extra colour becomes that colour. After drawing, when the options ask for the
@@ -398,7 +402,8 @@ namespace Engine
         CursorActionSignal CursorStart;
         CursorActionSignal CursorStop;
         CursorActionSignal CursorHold;
-        SigSlot::signal4<GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&, SigSlot::multi_threaded_local>
+        SigSlot::signal4<GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&,
+                         SigSlot::multi_threaded_local>
             CursorMove;
         SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Changed;
 

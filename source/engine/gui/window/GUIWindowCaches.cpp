@@ -23,9 +23,15 @@ namespace Engine
                 cache.dirty = true;
         }
 
-        float meanWidth(const QUAD<float>& quad) { return (quad.GetEdgeLength(0) + quad.GetEdgeLength(2)) * 0.5f; }
+        float meanWidth(const QUAD<float>& quad)
+        {
+            return (quad.GetEdgeLength(0) + quad.GetEdgeLength(2)) * 0.5f;
+        }
 
-        float meanHeight(const QUAD<float>& quad) { return (quad.GetEdgeLength(1) + quad.GetEdgeLength(3)) * 0.5f; }
+        float meanHeight(const QUAD<float>& quad)
+        {
+            return (quad.GetEdgeLength(1) + quad.GetEdgeLength(3)) * 0.5f;
+        }
     }
 
     void GUIWindow::clearChangeFlags()
@@ -39,19 +45,20 @@ namespace Engine
         options.textFlag.changed = false;
     }
 
-    void GUIWindow::Invalidate(const bool& quad, const bool& color, const bool& alpha, const bool& enabled, const bool& ffd)
+    void GUIWindow::Invalidate(const bool& quad, const bool& color, const bool& alpha, const bool& enabled,
+                               const bool& ffd)
     {
         GUIShape& shape = current.shape;
         GUIOptions& options = current.options;
-        const bool before[5] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty, options.enabledFlag.dirty,
-                                shape.deformationReset};
+        const bool before[5] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty,
+                                options.enabledFlag.dirty, shape.deformationReset};
         shape.quadDirty = shape.quadDirty || quad;
         options.colorFlag.dirty = options.colorFlag.dirty || color;
         options.alphaFlag.dirty = options.alphaFlag.dirty || alpha;
         options.enabledFlag.dirty = options.enabledFlag.dirty || enabled;
         shape.deformationReset = shape.deformationReset || ffd;
-        const bool after[5] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty, options.enabledFlag.dirty,
-                               shape.deformationReset};
+        const bool after[5] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty,
+                               options.enabledFlag.dirty, shape.deformationReset};
         const bool anyDirty = after[0] || after[1] || after[2] || after[3];
         if (!anyDirty && before[4] == after[4] && !options.orderFlag.changed)
             return;
@@ -154,8 +161,9 @@ namespace Engine
             const std::shared_ptr<FFD> grid = ffd.GetFFD();
             if (options.GetUseFFDHQ(0) && grid)
             {
-                const auto at = [&grid](float u, float v)
-                { return grid->MapPoint(cml::vector2f(u, v), FFD::InterpolMode::DEFAULT); };
+                const auto at = [&grid](float u, float v) {
+                    return grid->MapPoint(cml::vector2f(u, v), FFD::InterpolMode::DEFAULT);
+                };
                 drawState.quad = QUAD<float>(at(0.0f, 0.0f), at(1.0f, 0.0f), at(1.0f, 1.0f), at(0.0f, 1.0f));
             }
             shape.deformationReset = false;
@@ -307,9 +315,10 @@ namespace Engine
         std::wstring shown;
         text.GetText(shown);
         const FormattedText& style = text.GetFormattedText();
-        FormattedText measure(shown, RECTANGLE<float>(textQuad.P0[0], textQuad.P0[1], textQuad.P0[0] + width * sx,
-                                                      textQuad.P0[1] + height * sy),
-                              style.flags);
+        FormattedText measure(
+            shown,
+            RECTANGLE<float>(textQuad.P0[0], textQuad.P0[1], textQuad.P0[0] + width * sx, textQuad.P0[1] + height * sy),
+            style.flags);
         measure.SetFont(style.GetFont().lock());
         measure.textColour = style.textColour;
         measure.scale = style.scale;

@@ -9,7 +9,10 @@
 // Anim-goal requests, the goal history and the getters that read goals through it.
 namespace Engine
 {
-    GUIWindow::BlendToAnimGoalParams::BlendToAnimGoalParams(const XML::Node& node) { Load(node); }
+    GUIWindow::BlendToAnimGoalParams::BlendToAnimGoalParams(const XML::Node& node)
+    {
+        Load(node);
+    }
 
     GUIWindow::BlendToAnimGoalParams::BlendToAnimGoalParams(const std::wstring& goalName, const float& speedMultiplier,
                                                             const float& delay,
@@ -86,7 +89,8 @@ namespace Engine
         return goal ? *goal->GetOptions(0) : current.options;
     }
 
-    const GUITextures& GUIWindow::GetTexturesInHistory(const int32_t& offset, const GUITextureState::Enumeration& state) const
+    const GUITextures& GUIWindow::GetTexturesInHistory(const int32_t& offset,
+                                                       const GUITextureState::Enumeration& state) const
     {
         const GUIAnimGoal* goal = FindAnimGoal(GetAnimGoalNameInHistory(offset));
         return goal ? *goal->GetAni(state, 0) : GetTextures(state, false);
@@ -134,7 +138,8 @@ namespace Engine
     {
         if (target && blending)
         {
-            const GUIAnimGoal* goal = runningRequest.goal ? runningRequest.goal.get() : FindAnimGoal(runningRequest.goalName);
+            const GUIAnimGoal* goal =
+                runningRequest.goal ? runningRequest.goal.get() : FindAnimGoal(runningRequest.goalName);
             if (goal)
                 return *goal->GetAni(which, 0);
         }
@@ -154,8 +159,8 @@ namespace Engine
     void GUIWindow::invalidateAfterSet(const bool& fast)
     {
         const GUIOptions& options = current.options;
-        Invalidate(current.shape.changed, options.colorFlag.changed || options.textFlag.changed, options.alphaFlag.changed,
-                   options.enabledFlag.changed, fast);
+        Invalidate(current.shape.changed, options.colorFlag.changed || options.textFlag.changed,
+                   options.alphaFlag.changed, options.enabledFlag.changed, fast);
     }
 
     void GUIWindow::removeWaitingRequests(BlendToAnimGoalParams& request)
@@ -320,7 +325,8 @@ namespace Engine
 
     float GUIWindow::GetRemainingBlendTime() const
     {
-        float result = blending ? remainingOf(runningRequest.stopAt, blendProgress, runningRequest.speedMultiplier) : 0.0f;
+        float result =
+            blending ? remainingOf(runningRequest.stopAt, blendProgress, runningRequest.speedMultiplier) : 0.0f;
         for (const BlendToAnimGoalParams& waiting : delayedRequests)
         {
             float time = waiting.delay;
@@ -336,7 +342,8 @@ namespace Engine
         return result;
     }
 
-    bool GUIWindow::SetBlendBetween(const std::wstring& from, const std::wstring& to, const float& t, const float& power)
+    bool GUIWindow::SetBlendBetween(const std::wstring& from, const std::wstring& to, const float& t,
+                                    const float& power)
     {
         const GUIAnimGoal* fromGoal = FindAnimGoal(from);
         const GUIAnimGoal* toGoal = FindAnimGoal(to);

@@ -15,8 +15,9 @@ namespace Engine
         // window's entry of its name (OVERWRITE, as it was before the list), else from the entry
         // PREFAB names, else from its element alone, and loads its element over that.
         template <typename T, typename Bind, typename Make, typename Shared>
-        void loadNamedEntries(const XML::Node* list, const wchar_t* entryName, std::map<std::wstring, std::shared_ptr<T>>& entries,
-                              const Bind& bind, const Make& make, const Shared& shared)
+        void loadNamedEntries(const XML::Node* list, const wchar_t* entryName,
+                              std::map<std::wstring, std::shared_ptr<T>>& entries, const Bind& bind, const Make& make,
+                              const Shared& shared)
         {
             if (!list)
                 return;
@@ -75,7 +76,8 @@ namespace Engine
     void GUIWindow::LoadTextureGoals(const XML::Node& params)
     {
         loadNamedEntries(
-            params.FindChild(L"TEXTURE_GOALS"), L"TEXTURE_GOAL", textureGoals, [this](GUITexturesGoal& goal) { goal.SetOwner(this); },
+            params.FindChild(L"TEXTURE_GOALS"), L"TEXTURE_GOAL", textureGoals,
+            [this](GUITexturesGoal& goal) { goal.SetOwner(this); },
             [this](const XML::Node& element) { return std::make_shared<GUITexturesGoal>(element, this); },
             [this](const std::wstring& name) { return system ? system->GetTextureGoal(name) : nullptr; });
     }
@@ -83,7 +85,8 @@ namespace Engine
     void GUIWindow::LoadShapeGoals(const XML::Node& params)
     {
         loadNamedEntries(
-            params.FindChild(L"SHAPE_GOALS"), L"SHAPE_GOAL", shapeGoals, [this](GUIShapeGoal& goal) { goal.SetOwner(this); },
+            params.FindChild(L"SHAPE_GOALS"), L"SHAPE_GOAL", shapeGoals,
+            [this](GUIShapeGoal& goal) { goal.SetOwner(this); },
             [this](const XML::Node& element) { return std::make_shared<GUIShapeGoal>(element, this); },
             [this](const std::wstring& name) { return system ? system->GetShapeGoal(name) : nullptr; });
     }
@@ -91,7 +94,8 @@ namespace Engine
     void GUIWindow::LoadOptionsGoals(const XML::Node& params)
     {
         loadNamedEntries(
-            params.FindChild(L"OPTION_GOALS"), L"OPTION_GOAL", optionsGoals, [this](GUIOptionsGoal& goal) { goal.SetOwner(this); },
+            params.FindChild(L"OPTION_GOALS"), L"OPTION_GOAL", optionsGoals,
+            [this](GUIOptionsGoal& goal) { goal.SetOwner(this); },
             [this](const XML::Node& element) { return std::make_shared<GUIOptionsGoal>(element, this); },
             [this](const std::wstring& name) { return system ? system->GetOptionGoal(name) : nullptr; });
     }
@@ -99,7 +103,8 @@ namespace Engine
     void GUIWindow::LoadAnimGoals(const XML::Node& params)
     {
         loadNamedEntries(
-            params.FindChild(L"ANIM_GOALS"), L"ANIM_GOAL", animGoals, [this](GUIAnimGoal& goal) { goal.SetWindow(this); },
+            params.FindChild(L"ANIM_GOALS"), L"ANIM_GOAL", animGoals,
+            [this](GUIAnimGoal& goal) { goal.SetWindow(this); },
             [this](const XML::Node& element) { return std::make_shared<GUIAnimGoal>(element, this); },
             [this](const std::wstring& name) { return system ? system->GetAnimGoal(name) : nullptr; });
     }
@@ -154,15 +159,20 @@ namespace Engine
         if (const XML::Node* params = node.FindChild(L"WINDOW_PARAMS"))
         {
             LoadTextureGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded TEXTURE_GOALs:" + std::to_wstring(textureGoals.size()));
+            logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                    L": Loaded TEXTURE_GOALs:" + std::to_wstring(textureGoals.size()));
             LoadShapeGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded SHAPE_GOALs:" + std::to_wstring(shapeGoals.size()));
+            logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                    L": Loaded SHAPE_GOALs:" + std::to_wstring(shapeGoals.size()));
             LoadOptionsGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded OPTION_GOALs:" + std::to_wstring(optionsGoals.size()));
+            logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                    L": Loaded OPTION_GOALs:" + std::to_wstring(optionsGoals.size()));
             LoadAnimGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded ANIM_GOALSs:" + std::to_wstring(animGoals.size()));
+            logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                    L": Loaded ANIM_GOALSs:" + std::to_wstring(animGoals.size()));
             LoadToolTipParams(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded TOOLTIP_PARAMs:" + std::to_wstring(toolTipParams.size()));
+            logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                    L": Loaded TOOLTIP_PARAMs:" + std::to_wstring(toolTipParams.size()));
             params->GetAttributeValue(ownStencilBuffer, L"CREATE_OWN_STENCILBUFFER");
 
             std::wstring actual;
@@ -206,7 +216,8 @@ namespace Engine
         }
 
         const std::vector<const XML::Node*> children = node.GetChildren(L"WINDOW", false);
-        logLine(*this, LogLevel::DBG, LogThreshold::L4, L": try adding " + std::to_wstring(children.size()) + L" Subwindows");
+        logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                L": try adding " + std::to_wstring(children.size()) + L" Subwindows");
         {
             LogIndentScope indent;
             for (const XML::Node* element : children)
@@ -217,7 +228,8 @@ namespace Engine
                     AddSubWindow(child);
             }
         }
-        logLine(*this, LogLevel::DBG, LogThreshold::L4, L": has " + std::to_wstring(GetSubWindowCount()) + L" Subwindows");
+        logLine(*this, LogLevel::DBG, LogThreshold::L4,
+                L": has " + std::to_wstring(GetSubWindowCount()) + L" Subwindows");
         Invalidate(true, true, true, true, true);
         logLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading finished!");
     }

@@ -12,8 +12,9 @@ namespace Engine
     {
         void moveToEnd(GUIWindow::WindowList& list, const GUIWindow* window)
         {
-            const auto found = std::find_if(list.begin(), list.end(),
-                                            [window](const std::shared_ptr<GUIWindow>& entry) { return entry.get() == window; });
+            const auto found =
+                std::find_if(list.begin(), list.end(),
+                             [window](const std::shared_ptr<GUIWindow>& entry) { return entry.get() == window; });
             if (found != list.end())
                 std::rotate(found, found + 1, list.end());
         }
@@ -126,12 +127,14 @@ namespace Engine
         {
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             std::stable_sort(subWindows.begin(), subWindows.end(),
-                             [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b)
-                             { return a->current.options.GetEbene(0) < b->current.options.GetEbene(0); });
+                             [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b) {
+                                 return a->current.options.GetEbene(0) < b->current.options.GetEbene(0);
+                             });
             inputOrder = subWindows;
             std::stable_sort(inputOrder.begin(), inputOrder.end(),
-                             [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b)
-                             { return a->inputKey() < b->inputKey(); });
+                             [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b) {
+                                 return a->inputKey() < b->inputKey();
+                             });
         }
         options.orderFlag.dirty = false;
         LayoutDockedSubWindows();
@@ -203,7 +206,8 @@ namespace Engine
             test(search.blending, blending, all),
             test(search.hasFocus, drawState.hasFocus, all),
             test(search.hasSubWindows, hasChildren, all),
-            search.namePartMode == 0 ? all : (name.find(search.namePart) != std::wstring::npos) == (search.namePartMode > 0),
+            search.namePartMode == 0 ? all
+                                     : (name.find(search.namePart) != std::wstring::npos) == (search.namePartMode > 0),
             search.nameMode == 0 ? all : (name == search.name) == (search.nameMode > 0),
         };
         bool result = all;
@@ -245,8 +249,8 @@ namespace Engine
         else
         {
             if (!drawState.isInput)
-                drawState.markBlendTime = in > 0.0f ? drawState.markBlendTime / in * outTime
-                                                    : (drawState.hasFocus ? outTime : 0.0f);
+                drawState.markBlendTime =
+                    in > 0.0f ? drawState.markBlendTime / in * outTime : (drawState.hasFocus ? outTime : 0.0f);
             for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
                 cache.dirty = true;
             drawState.hasFocus = false;
@@ -291,8 +295,8 @@ namespace Engine
         else
         {
             if (!drawState.hasFocus)
-                drawState.markBlendTime = in > 0.0f ? drawState.markBlendTime / in * outTime
-                                                    : (drawState.isInput ? outTime : 0.0f);
+                drawState.markBlendTime =
+                    in > 0.0f ? drawState.markBlendTime / in * outTime : (drawState.isInput ? outTime : 0.0f);
             for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
                 cache.dirty = true;
             drawState.isInput = false;

@@ -104,14 +104,16 @@ namespace Engine
                     blendProgress = runningRequest.stopAt;
                     ended = true;
                 }
-                const float t = runningRequest.blendPower != 1.0f ? std::pow(blendProgress, runningRequest.blendPower) : blendProgress;
-                const GUIAnimGoal* goal = runningRequest.goal ? runningRequest.goal.get() : FindAnimGoal(runningRequest.goalName);
+                const float t = runningRequest.blendPower != 1.0f ? std::pow(blendProgress, runningRequest.blendPower)
+                                                                  : blendProgress;
+                const GUIAnimGoal* goal =
+                    runningRequest.goal ? runningRequest.goal.get() : FindAnimGoal(runningRequest.goalName);
                 if (!goal)
                 {
                     // The goal was removed while the window blended into it: the blend ends
                     // where the state stands.
-                    GUIWindowLog().Write(LogLevel::WARN, LogThreshold::L1, L"Engine::GUIWindow::Update", L" ID: ", GetObjectId(),
-                                         L" ", GetName(), L": anim goal ", runningRequest.goalName,
+                    GUIWindowLog().Write(LogLevel::WARN, LogThreshold::L1, L"Engine::GUIWindow::Update", L" ID: ",
+                                         GetObjectId(), L" ", GetName(), L": anim goal ", runningRequest.goalName,
                                          L" is gone, the blend ends here");
                     blending = false;
                     blendProgress = 0.0f;
@@ -123,9 +125,9 @@ namespace Engine
                     {
                         blendProgress = 0.0f;
                         currentGoalName = runningRequest.goalName;
-                        GUIWindowLog().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::GUIWindow::Update", L" ID: ", GetObjectId(),
-                                             L" ", GetName(), L" ANIMGOAL_REACHED: ", currentGoalName, L" ",
-                                             GetQuad().GetBoundingRect().ToString());
+                        GUIWindowLog().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::GUIWindow::Update", L" ID: ",
+                                             GetObjectId(), L" ", GetName(), L" ANIMGOAL_REACHED: ", currentGoalName,
+                                             L" ", GetQuad().GetBoundingRect().ToString());
                         const std::wstring reached = currentGoalName;
                         AnimGoalReached.emit(*this, reached);
                     }
@@ -190,7 +192,8 @@ namespace Engine
 
     void GUIWindow::updateTextureAnimations(const float& dt)
     {
-        const auto advance = [this, &dt](GUITextures& set, const size_t& layer, const bool& animations, const bool& meshes) {
+        const auto advance = [this, &dt](GUITextures& set, const size_t& layer, const bool& animations,
+                                         const bool& meshes) {
             if (animations && set.animation[layer] && set.animation[layer]->Update(dt) && visible)
             {
                 RequestRedraw();

@@ -7,9 +7,10 @@ namespace Engine
     void SearchWindowParams::Load(const XML::Node& node)
     {
         std::wstring text;
-        for (const auto& [key, field] : {std::pair{L"VISIBLE", &visible}, std::pair{L"ENABLED", &enabled},
-                                         std::pair{L"IGNORESINPUT", &takesInput}, std::pair{L"INBLENDANIMGOAL", &blending},
-                                         std::pair{L"HASFOCUS", &hasFocus}, std::pair{L"HASSUBWINDOWS", &hasSubWindows}})
+        for (const auto& [key, field] :
+             {std::pair{L"VISIBLE", &visible}, std::pair{L"ENABLED", &enabled}, std::pair{L"IGNORESINPUT", &takesInput},
+              std::pair{L"INBLENDANIMGOAL", &blending}, std::pair{L"HASFOCUS", &hasFocus},
+              std::pair{L"HASSUBWINDOWS", &hasSubWindows}})
             if (node.GetAttributeValue(text, key))
                 *field = TriState::Enumeration(TriState::FromString(text));
         if (node.GetAttributeValue(namePart, L"NAME_INCLUDES"))

@@ -77,8 +77,9 @@ namespace Engine
         int64_t score(const DisplayMode& listed, const DisplayMode& wanted)
         {
             const int64_t refresh = static_cast<int64_t>(std::trunc(listed.refreshRate - wanted.refreshRate));
-            return std::llabs(int64_t(listed.width) - wanted.width) + std::llabs(int64_t(listed.height) - wanted.height) +
-                   10 * std::llabs(refresh) + 20 * std::llabs(int64_t(listed.format) - wanted.format);
+            return std::llabs(int64_t(listed.width) - wanted.width) +
+                   std::llabs(int64_t(listed.height) - wanted.height) + 10 * std::llabs(refresh) +
+                   20 * std::llabs(int64_t(listed.format) - wanted.format);
         }
 
         // -1, 0 or 1 by one sort key; formats run from the highest value down.
@@ -104,8 +105,8 @@ namespace Engine
             std::wostringstream text;
             text << L"\nAVAILABLE MODES FOUND: " << modes.size() << L"\n";
             for (const DisplayMode& mode : modes)
-                text << L"\t" << mode.width << L"x" << mode.height << L" Format: " << DisplayFormat::ToString(mode.format)
-                     << L"\n";
+                text << L"\t" << mode.width << L"x" << mode.height << L" Format: "
+                     << DisplayFormat::ToString(mode.format) << L"\n";
             return text.str();
         }
     }
@@ -280,7 +281,8 @@ namespace Engine
     {
         // Callers pass the current or the previous mode itself, which change below.
         const DisplayModeFullscreen wanted = requested;
-        displayLog().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::Display::SetMode", L" Begin Changing DisplayMode!");
+        displayLog().Write(LogLevel::DBG, LogThreshold::L0, L"Engine::Display::SetMode",
+                           L" Begin Changing DisplayMode!");
         {
             // The followers of the new mode change what the render step reads: they run under the
             // lock too.
@@ -423,9 +425,10 @@ namespace Engine
         if (!onlyKnown && !wanted.fullscreen && wanted.width > 0 && wanted.height > 0 &&
             wanted.format != DisplayFormat::UNKNOWN)
         {
-            const auto sameFormat = std::find_if(displayModes.begin(), displayModes.end(), [&wanted](const DisplayMode& m) {
-                return wanted.format == DisplayFormat::DEFAULT || m.format == wanted.format;
-            });
+            const auto sameFormat =
+                std::find_if(displayModes.begin(), displayModes.end(), [&wanted](const DisplayMode& m) {
+                    return wanted.format == DisplayFormat::DEFAULT || m.format == wanted.format;
+                });
             if (sameFormat != displayModes.end())
             {
                 DisplayModeFullscreen result = wanted;

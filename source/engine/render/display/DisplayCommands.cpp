@@ -11,10 +11,12 @@ namespace Engine
         const ConsoleCommandText kDisplayCommands[] = {
             {L"D_SetDisplayMode", 2,
              L"D_SetDisplayMode x y [fullscreen(0|1)]; Rendererauflösung und Windowsize auf x/y setzen"},
-            {L"D_SetRenderResolution", 2, L"D_SetRenderResolution x y [fullscreen(0|1)]; Rendererauflösung auf x/y setzen"},
+            {L"D_SetRenderResolution", 2,
+             L"D_SetRenderResolution x y [fullscreen(0|1)]; Rendererauflösung auf x/y setzen"},
             {L"D_SetWindowSize", 2, L"D_SetWindowSize x y; Windowsize auf x/y setzen"},
             {L"D_SetFullscreen", 1, L"D_SetFullscreen 0|1; Vollbild setzen"},
-            {L"D_UseRenderWindowSizeSync", 1, L"D_UseRenderWindowSizeSync 0|1; Rendererauflösung an Windowsize koppeln"},
+            {L"D_UseRenderWindowSizeSync", 1,
+             L"D_UseRenderWindowSizeSync 0|1; Rendererauflösung an Windowsize koppeln"},
             {L"D_OnlyKnownResolutions", 1,
              L"D_OnlyKnownResolutions 0|1; auch im Fenstermodus nur bestimmte Rendererauflösung zulassen"},
         };

@@ -244,14 +244,11 @@ namespace Engine
     // ---- DisplayBaseParams ----
 
     DisplayBaseParams::DisplayBaseParams()
-        : formatOrder{DisplayFormat::ARGB8_U},
-          breakAfter{DisplayFormat::ARGB8_U},
+        : formatOrder{DisplayFormat::ARGB8_U}, breakAfter{DisplayFormat::ARGB8_U},
           modeSortKeys{DisplayModeField::FORMAT, DisplayModeField::RESOLUTION, DisplayModeField::REFRESH_RATE},
-          minResolution(0, 0),
-          maxResolution(32768, 32768),
-          minWindowSize(0, 0),
-          maxWindowSize(32768, 32768),
-          resolutionsToUse{{1024, 768}, {1280, 700}, {1600, 900}, {1680, 1050}, {1920, 1080}, {1920, 1200}}
+          minResolution(0, 0), maxResolution(32768, 32768), minWindowSize(0, 0),
+          maxWindowSize(32768, 32768), resolutionsToUse{{1024, 768},  {1280, 700},  {1600, 900},
+                                                        {1680, 1050}, {1920, 1080}, {1920, 1200}}
     {
     }
 

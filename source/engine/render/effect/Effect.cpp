@@ -56,7 +56,9 @@ namespace Engine
         }
     }
 
-    Effect::Effect(const std::wstring& name, EffectManager* manager) : NamedObject(name), manager(manager) {}
+    Effect::Effect(const std::wstring& name, EffectManager* manager) : NamedObject(name), manager(manager)
+    {
+    }
 
     Effect::~Effect()
     {
@@ -167,7 +169,8 @@ namespace Engine
         HandDirty(ints, [this](const std::wstring& n, int32_t v) { setIntImpl(n, v); });
         HandDirty(matrices4x4, [this](const std::wstring& n, const Matrix4x4& v) { setMatrix4x4Impl(n, v); });
         HandDirty(matrices3x3, [this](const std::wstring& n, const Matrix3x3& v) { setMatrix3x3Impl(n, v); });
-        HandDirty(textures, [this](const std::wstring& n, const std::weak_ptr<BaseTexture>& t) { setTextureImpl(n, t.lock()); });
+        HandDirty(textures,
+                  [this](const std::wstring& n, const std::weak_ptr<BaseTexture>& t) { setTextureImpl(n, t.lock()); });
         CommitChanges();
     }
 
@@ -188,8 +191,7 @@ namespace Engine
 
     std::wstring Effect::Preprocess(const std::wstring& source) const
     {
-        const auto openInclude = [this](const std::wstring& name, std::wstring& text)
-        {
+        const auto openInclude = [this](const std::wstring& name, std::wstring& text) {
             if (manager)
             {
                 std::shared_ptr<FileBuffer> buffer;
@@ -198,9 +200,9 @@ namespace Engine
             File file;
             return EffectManager::LoadEffectFile(file, name) && file.ReadText(text);
         };
-        const auto note = [this](const std::wstring& line)
-        {
-            EffectManager::Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Effect::Preprocess ", GetName(), L": ", line);
+        const auto note = [this](const std::wstring& line) {
+            EffectManager::Log().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::Effect::Preprocess ", GetName(),
+                                       L": ", line);
         };
         return ShaderPreprocessor::Run(source, GetMacros(), openInclude, note);
     }

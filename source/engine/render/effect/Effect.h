@@ -75,7 +75,8 @@ namespace Engine
         void SetMatrix3x3(const std::wstring& name, const Matrix3x3& value, const bool applyNow = false);
         void SetFloat(const std::wstring& name, float value, const bool applyNow = false);
         void SetInt(const std::wstring& name, int32_t value, const bool applyNow = false);
-        void SetTexture(const std::wstring& name, const std::shared_ptr<BaseTexture>& texture, const bool applyNow = false);
+        void SetTexture(const std::wstring& name, const std::shared_ptr<BaseTexture>& texture,
+                        const bool applyNow = false);
         // The cached 4-vector of that name; false when none was set.
         bool GetVector4(const std::wstring& name, Float4& value) const
         {

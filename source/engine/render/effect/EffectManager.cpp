@@ -44,7 +44,9 @@ namespace Engine
         }
     }
 
-    EffectManager::EffectManager(IRenderer* renderer) : renderer(renderer) {}
+    EffectManager::EffectManager(IRenderer* renderer) : renderer(renderer)
+    {
+    }
 
     EffectManager::~EffectManager() = default;
 
@@ -101,7 +103,8 @@ namespace Engine
                 AddEffect(effect);
         }
         const DWORD elapsed = GetTickCount() - start;
-        Log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::EffectManager::Load ", static_cast<float>(elapsed / 1000.0), L"s");
+        Log().Write(LogLevel::INFO, LogThreshold::L0, L"Engine::EffectManager::Load ",
+                    static_cast<float>(elapsed / 1000.0), L"s");
     }
 
     void EffectManager::Load(const std::wstring& fileName)
@@ -128,7 +131,8 @@ namespace Engine
         for (const std::wstring& path : {name, InRootFolder(name)})
             if (const std::optional<bool> opened = openFirstFound(file, path))
                 return *opened;
-        FileLog().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::EffectManager::LoadEffectFile ", name, L" not found!");
+        FileLog().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::EffectManager::LoadEffectFile ", name,
+                        L" not found!");
         return false;
     }
 

@@ -146,8 +146,7 @@ namespace Engine
                 uint32_t previous = tokens[at].previous;
                 const uint32_t before = previous;
                 size_t start = 0;
-                const auto add = [&](size_t from, size_t to)
-                {
+                const auto add = [&](size_t from, size_t to) {
                     const auto index = static_cast<uint32_t>(tokens.size());
                     Token& token = tokens.emplace_back();
                     token.text = text.data() + from;
@@ -262,8 +261,8 @@ namespace Engine
             {
                 if (characters > ShaderPreprocessor::MaxAddedText - added)
                 {
-                    Stop(L"included files and macros add more than " + std::to_wstring(ShaderPreprocessor::MaxAddedText) +
-                         L" characters");
+                    Stop(L"included files and macros add more than " +
+                         std::to_wstring(ShaderPreprocessor::MaxAddedText) + L" characters");
                     return false;
                 }
                 added += characters;
@@ -310,8 +309,8 @@ namespace Engine
                 }
                 if (chains[parent].depth >= ShaderPreprocessor::MaxIncludeDepth)
                 {
-                    Tell(L"#include \"" + name + L"\" nests deeper than " + std::to_wstring(ShaderPreprocessor::MaxIncludeDepth) +
-                         L" files; left in the text");
+                    Tell(L"#include \"" + name + L"\" nests deeper than " +
+                         std::to_wstring(ShaderPreprocessor::MaxIncludeDepth) + L" files; left in the text");
                     return Skip(i, close);
                 }
                 const std::wstring* const text = Open(name);

@@ -55,14 +55,18 @@ namespace Engine
             int before;
         };
 
-        ColorRGBA White(int, int) { return ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f); }
+        ColorRGBA White(int, int)
+        {
+            return ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+        }
 
         // A disc of radius 15.5 about the middle of the 32 x 32 texels.
         ColorRGBA Dot(int x, int y)
         {
             const float dx = static_cast<float>(x) - 15.5f;
             const float dy = static_cast<float>(y) - 15.5f;
-            return std::sqrt(dx * dx + dy * dy) <= 15.5f ? ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f) : ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
+            return std::sqrt(dx * dx + dy * dy) <= 15.5f ? ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f)
+                                                         : ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
         }
 
         // 8 x 8 cells, the one at the origin white.
@@ -100,7 +104,8 @@ namespace Engine
         info.format = DisplayFormat::ARGB8_U;
         info.width = size;
         info.height = size;
-        if (texture->CreateFromUserEingabe(info).ok && texture->Lock(RECTANGLE<int>(0, 0, size, size), LockFlags::WRITE, 0))
+        if (texture->CreateFromUserEingabe(info).ok &&
+            texture->Lock(RECTANGLE<int>(0, 0, size, size), LockFlags::WRITE, 0))
         {
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
@@ -117,9 +122,12 @@ namespace Engine
         pick(requested.IsSortTexture(&fallback), SpriteFlags::FORCE_SORT_TEXTURE, SpriteFlags::FORCE_NO_SORT_TEXTURE);
         pick(requested.IsCullSprites(&fallback), SpriteFlags::FORCE_CULL_SPRITES, SpriteFlags::FORCE_NO_CULL_SPRITES);
         pick(requested.IsBatching(&fallback), SpriteFlags::FORCE_BATCHING, SpriteFlags::FORCE_NO_BATCHING);
-        pick(requested.IsDrawColorOnly(&fallback), SpriteFlags::FORCE_DRAW_COLOR_ONLY, SpriteFlags::FORCE_NO_DRAW_COLOR_ONLY);
-        pick(requested.IsAlphaChannel(&fallback), SpriteFlags::FORCE_ALPHA_CHANNEL, SpriteFlags::FORCE_NO_ALPHA_CHANNEL);
-        pick(requested.IsUseExtraColor(&fallback), SpriteFlags::FORCE_USE_EXTRA_COLOR, SpriteFlags::FORCE_NO_USE_EXTRA_COLOR);
+        pick(requested.IsDrawColorOnly(&fallback), SpriteFlags::FORCE_DRAW_COLOR_ONLY,
+             SpriteFlags::FORCE_NO_DRAW_COLOR_ONLY);
+        pick(requested.IsAlphaChannel(&fallback), SpriteFlags::FORCE_ALPHA_CHANNEL,
+             SpriteFlags::FORCE_NO_ALPHA_CHANNEL);
+        pick(requested.IsUseExtraColor(&fallback), SpriteFlags::FORCE_USE_EXTRA_COLOR,
+             SpriteFlags::FORCE_NO_USE_EXTRA_COLOR);
         return resolved;
     }
 
@@ -246,7 +254,8 @@ namespace Engine
         return DrawPoints(std::vector<SpriteVertex>{vertex}, size, std::move(texture));
     }
 
-    bool ISprite::DrawPoints(const std::vector<SpriteVertex>& vertices, const float& size, std::shared_ptr<Texture2D> texture)
+    bool ISprite::DrawPoints(const std::vector<SpriteVertex>& vertices, const float& size,
+                             std::shared_ptr<Texture2D> texture)
     {
         const MultiTextureShader shader(*this);
         const std::shared_ptr<Texture2D> used = texture ? texture : dotTexture;
@@ -261,8 +270,8 @@ namespace Engine
         return DrawLines(std::vector<SpriteVertex>{a, b}, startWidth, std::move(texture), endWidth);
     }
 
-    bool ISprite::DrawLines(const std::vector<SpriteVertex>& vertices, const float& startWidth, std::shared_ptr<Texture2D> texture,
-                            const float& endWidth)
+    bool ISprite::DrawLines(const std::vector<SpriteVertex>& vertices, const float& startWidth,
+                            std::shared_ptr<Texture2D> texture, const float& endWidth)
     {
         const MultiTextureShader shader(*this);
         const bool varying = endWidth >= 0.0f && endWidth != startWidth;

@@ -56,8 +56,8 @@ namespace Engine
 
         // The pieces of the request (BuildSpriteQuads) go to drawImpl one by one. Without a source
         // rectangle the texture's image rectangle is used; without either nothing is drawn.
-        virtual bool Draw(std::shared_ptr<Texture2D> texture, const Transform2D& transform, const SpriteDrawParams& params,
-                          const RECTANGLE<float>* source = nullptr);
+        virtual bool Draw(std::shared_ptr<Texture2D> texture, const Transform2D& transform,
+                          const SpriteDrawParams& params, const RECTANGLE<float>* source = nullptr);
         // Draws or queues one piece.
         virtual bool drawImpl(const SpriteDraw& draw) = 0;
 
@@ -74,7 +74,8 @@ namespace Engine
                                       std::shared_ptr<Texture2D> texture) = 0;
 
         // Squares centred on the vertices, the dot texture when none is given; true.
-        virtual bool DrawPoint(const SpriteVertex& vertex, const float& size, std::shared_ptr<Texture2D> texture = nullptr);
+        virtual bool DrawPoint(const SpriteVertex& vertex, const float& size,
+                               std::shared_ptr<Texture2D> texture = nullptr);
         virtual bool DrawPoints(const std::vector<SpriteVertex>& vertices, const float& size,
                                 std::shared_ptr<Texture2D> texture = nullptr);
         // A strip of segments, the white texture when none is given. Each segment runs from the

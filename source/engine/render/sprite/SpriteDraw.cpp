@@ -10,8 +10,8 @@ namespace Engine
                            const float& angle, const cml::vector2f& centre, const ColorRGBA& color,
                            const cml::vector4f& ffdParams, const cml::vector4f& userParams, const cml::vector2f& skew,
                            std::shared_ptr<Texture2D> texture)
-        : texture(std::move(texture)), angle(angle), centre(centre), scale(scale), position(position), skew(skew), color(color),
-          ffdParams(ffdParams), userParams(userParams)
+        : texture(std::move(texture)), angle(angle), centre(centre), scale(scale), position(position), skew(skew),
+          color(color), ffdParams(ffdParams), userParams(userParams)
     {
         if (source)
             this->source = *source;
@@ -19,7 +19,8 @@ namespace Engine
             this->source = ImageRectOf(*this->texture);
     }
 
-    SpriteDraw::SpriteDraw(std::shared_ptr<Texture2D> texture, const ColorRGBA& color) : texture(std::move(texture)), color(color)
+    SpriteDraw::SpriteDraw(std::shared_ptr<Texture2D> texture, const ColorRGBA& color)
+        : texture(std::move(texture)), color(color)
     {
     }
 
@@ -36,8 +37,10 @@ namespace Engine
         const float w = source.right - source.left;
         const float h = source.bottom - source.top;
         const cml::vector2f corners[4] = {{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}};
-        const cml::vector2f coords[4] = {
-            {source.left, source.top}, {source.right, source.top}, {source.left, source.bottom}, {source.right, source.bottom}};
+        const cml::vector2f coords[4] = {{source.left, source.top},
+                                         {source.right, source.top},
+                                         {source.left, source.bottom},
+                                         {source.right, source.bottom}};
         std::array<SpriteVertex, 4> vertices;
         for (int i = 0; i < 4; ++i)
             vertices[i].Set(TransformPoint(m, corners[i]), coords[i], color, false, ffdParams, userParams, texture);

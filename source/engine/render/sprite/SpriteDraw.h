@@ -20,9 +20,10 @@ namespace Engine
     struct SpriteDraw
     {
         // Without a source rectangle the texture's image rectangle is used.
-        SpriteDraw(const cml::vector2f& position, const cml::vector2f& scale, const RECTANGLE<float>* source, const float& angle,
-                   const cml::vector2f& centre, const ColorRGBA& color, const cml::vector4f& ffdParams,
-                   const cml::vector4f& userParams, const cml::vector2f& skew, std::shared_ptr<Texture2D> texture);
+        SpriteDraw(const cml::vector2f& position, const cml::vector2f& scale, const RECTANGLE<float>* source,
+                   const float& angle, const cml::vector2f& centre, const ColorRGBA& color,
+                   const cml::vector4f& ffdParams, const cml::vector4f& userParams, const cml::vector2f& skew,
+                   std::shared_ptr<Texture2D> texture);
         // Empty source rectangle, angle 0, scale (1, 1), everything else zero.
         SpriteDraw(std::shared_ptr<Texture2D> texture, const ColorRGBA& color);
         SpriteDraw(const SpriteDraw&) = default;

@@ -23,8 +23,9 @@ namespace Engine
                          const cml::vector2f& number, const cml::vector4f& frames, const cml::vector4f& ffdParams,
                          const uint32_t& scaleOptions, const cml::vector2f& userScale, const cml::vector2u& subdivide,
                          const cml::vector4f& userParams)
-            : drawTypeX(drawTypeX), drawTypeY(drawTypeY), number(number), frames(frames), color(color), ffdParams(ffdParams),
-              userParams(userParams), scaleOptions(scaleOptions), userScale(userScale), subdivide(subdivide)
+            : drawTypeX(drawTypeX), drawTypeY(drawTypeY), number(number), frames(frames), color(color),
+              ffdParams(ffdParams), userParams(userParams), scaleOptions(scaleOptions), userScale(userScale),
+              subdivide(subdivide)
         {
         }
 

@@ -23,11 +23,20 @@ namespace Engine
             float u1;
         };
 
-        bool Has(uint32_t bits, uint32_t flag) { return (bits & flag) != 0; }
+        bool Has(uint32_t bits, uint32_t flag)
+        {
+            return (bits & flag) != 0;
+        }
 
-        bool Usable(float value) { return std::isfinite(value) && value != 0.0f; }
+        bool Usable(float value)
+        {
+            return std::isfinite(value) && value != 0.0f;
+        }
 
-        float RoundCount(float n) { return std::max(1.0f, std::trunc(n + 0.5f)); }
+        float RoundCount(float n)
+        {
+            return std::max(1.0f, std::trunc(n + 0.5f));
+        }
 
         // Render size over window size of the display's current mode, or the user's scale.
         cml::vector2f ScaleFactor(const SpriteDrawParams& params)
@@ -173,7 +182,8 @@ namespace Engine
 
         void Refuse(const wchar_t* why)
         {
-            SpriteLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::BuildTiledSprite", L" request skipped: ", why);
+            SpriteLog().Write(LogLevel::WARN, LogThreshold::L0, L"Engine::BuildTiledSprite", L" request skipped: ",
+                              why);
         }
     }
 
@@ -300,7 +310,8 @@ namespace Engine
         }
         const cml::vector2f pos = placed.pos;
         const cml::vector2f size = placed.size;
-        const cml::vector2f pivot = Has(transform.flags, Transform2DFlags::FROM_SCREEN) ? placed.centre : pos + placed.centre;
+        const cml::vector2f pivot =
+            Has(transform.flags, Transform2DFlags::FROM_SCREEN) ? placed.centre : pos + placed.centre;
 
         const bool frameX = Has(params.drawTypeX, SpriteDrawType::FRAME);
         const bool frameY = Has(params.drawTypeY, SpriteDrawType::FRAME);
@@ -381,14 +392,16 @@ namespace Engine
                     piece.drawTypeY = SpriteDrawType::USE_COUNT;
                     piece.number[1] = 1.0f;
                 }
-                const Transform2D place(cml::vector2f(column.d0, row.d0), cml::vector2f(column.d1 - column.d0, row.d1 - row.d0),
-                                        transform.angle, pivot, Transform2DFlags::FROM_SCREEN);
+                const Transform2D place(cml::vector2f(column.d0, row.d0),
+                                        cml::vector2f(column.d1 - column.d0, row.d1 - row.d0), transform.angle, pivot,
+                                        Transform2DFlags::FROM_SCREEN);
                 BuildTiledSprite(out, place, piece, RECTANGLE<float>(column.s0, row.s0, column.s1, row.s1), texture);
             }
     }
 
-    void BuildSpriteVertexQuads(const Transform2D& transform, const SpriteDrawParams& params, const RECTANGLE<float>& source,
-                                std::shared_ptr<Texture2D> texture, std::vector<SpriteQuad>& out)
+    void BuildSpriteVertexQuads(const Transform2D& transform, const SpriteDrawParams& params,
+                                const RECTANGLE<float>& source, std::shared_ptr<Texture2D> texture,
+                                std::vector<SpriteQuad>& out)
     {
         std::vector<SpriteDraw> draws;
         BuildSpriteQuads(draws, transform, params, source, std::move(texture));
@@ -443,15 +456,17 @@ namespace Engine
         if (!texture)
             return;
         const RECTANGLE<float> rect = ImageRectOf(*texture);
-        BuildSpriteVertexQuads(PointTransform(vertex.position, size), ColouredSpriteParams(vertex.color), rect, texture, out);
+        BuildSpriteVertexQuads(PointTransform(vertex.position, size), ColouredSpriteParams(vertex.color), rect, texture,
+                               out);
     }
 
-    void LineToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& a, const SpriteVertex& b, const float& startWidth,
-                           std::shared_ptr<Texture2D> texture, const float& /*endWidth*/)
+    void LineToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& a, const SpriteVertex& b,
+                           const float& startWidth, std::shared_ptr<Texture2D> texture, const float& /*endWidth*/)
     {
         if (!texture || a.position == b.position)
             return;
         const RECTANGLE<float> rect = ImageRectOf(*texture);
-        BuildSpriteVertexQuads(SegmentTransform(a.position, b.position, startWidth), ColouredSpriteParams(a.color), rect, texture, out);
+        BuildSpriteVertexQuads(SegmentTransform(a.position, b.position, startWidth), ColouredSpriteParams(a.color),
+                               rect, texture, out);
     }
 }

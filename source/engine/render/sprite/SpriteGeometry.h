@@ -27,15 +27,16 @@ namespace Engine
     void BuildFramedSprite(std::vector<SpriteDraw>& out, const Transform2D& transform, const SpriteDrawParams& params,
                            const RECTANGLE<float>& source, std::shared_ptr<Texture2D> texture);
     // BuildSpriteQuads, kept as vertex quads.
-    void BuildSpriteVertexQuads(const Transform2D& transform, const SpriteDrawParams& params, const RECTANGLE<float>& source,
-                                std::shared_ptr<Texture2D> texture, std::vector<SpriteQuad>& out);
+    void BuildSpriteVertexQuads(const Transform2D& transform, const SpriteDrawParams& params,
+                                const RECTANGLE<float>& source, std::shared_ptr<Texture2D> texture,
+                                std::vector<SpriteQuad>& out);
 
     // A square of size x size centred on the vertex; nothing without a texture.
     void PointToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& vertex, const float& size,
                             std::shared_ptr<Texture2D> texture);
     // The rectangle from a to b, startWidth thick, in a's colour; nothing without a texture.
-    void LineToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& a, const SpriteVertex& b, const float& startWidth,
-                           std::shared_ptr<Texture2D> texture, const float& endWidth = -1.0f);
+    void LineToSpriteQuads(std::vector<SpriteQuad>& out, const SpriteVertex& a, const SpriteVertex& b,
+                           const float& startWidth, std::shared_ptr<Texture2D> texture, const float& endWidth = -1.0f);
 
     // The placements points and segments are drawn with.
     Transform2D PointTransform(const cml::vector2f& position, const float& size);

@@ -15,16 +15,18 @@ namespace Engine
     struct SpriteVertex
     {
         SpriteVertex() = default;
-        SpriteVertex(const cml::vector2f& position, const ColorRGBA& color, const cml::vector2f& texCoord = cml::vector2f(),
-                     const cml::vector4f& ffdParams = cml::vector4f(), const cml::vector4f& userParams = cml::vector4f())
+        SpriteVertex(const cml::vector2f& position, const ColorRGBA& color,
+                     const cml::vector2f& texCoord = cml::vector2f(), const cml::vector4f& ffdParams = cml::vector4f(),
+                     const cml::vector4f& userParams = cml::vector4f())
             : position(position), color(color), texCoord(texCoord), ffdParams(ffdParams), userParams(userParams)
         {
         }
 
         // Unless absolute, coord is in the texel units of the texture that holds the texels (see
         // TexelScale) and is turned into 0..1 coordinates; without a texture it is kept as is.
-        void Set(const cml::vector2f& position, const cml::vector2f& coord, const ColorRGBA& color, const bool& absolute,
-                 const cml::vector4f& ffdParams, const cml::vector4f& userParams, const std::shared_ptr<Texture2D>& texture);
+        void Set(const cml::vector2f& position, const cml::vector2f& coord, const ColorRGBA& color,
+                 const bool& absolute, const cml::vector4f& ffdParams, const cml::vector4f& userParams,
+                 const std::shared_ptr<Texture2D>& texture);
 
         // a + (b - a) * t on all sixteen floats.
         static SpriteVertex Lerp(const SpriteVertex& a, const SpriteVertex& b, const float& t);

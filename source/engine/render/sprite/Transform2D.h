@@ -32,8 +32,8 @@ namespace Engine
         {
         }
         // Position (left, top), size (right - left, bottom - top).
-        Transform2D(const RECTANGLE<float>& rect, const float& angle = 0.0f, const cml::vector2f& centre = cml::vector2f(),
-                    const uint32_t& flags = 0)
+        Transform2D(const RECTANGLE<float>& rect, const float& angle = 0.0f,
+                    const cml::vector2f& centre = cml::vector2f(), const uint32_t& flags = 0)
             : position(rect.left, rect.top), size(rect.right - rect.left, rect.bottom - rect.top), centre(centre),
               angle(angle), flags(flags)
         {

@@ -88,7 +88,9 @@ namespace Engine
 
     // ---- RenderTargetManager ----
 
-    RenderTargetManager::RenderTargetManager(IRenderer* renderer) : renderer(renderer) {}
+    RenderTargetManager::RenderTargetManager(IRenderer* renderer) : renderer(renderer)
+    {
+    }
 
     RenderTargetManager::~RenderTargetManager()
     {
@@ -118,7 +120,8 @@ namespace Engine
     {
         if (!HasComponent<SharedThisPtrComponent<RenderTargetManager>>())
             return {};
-        const std::shared_ptr<RenderTargetManager> self = GetComponent<SharedThisPtrComponent<RenderTargetManager>>()->GetShared();
+        const std::shared_ptr<RenderTargetManager> self =
+            GetComponent<SharedThisPtrComponent<RenderTargetManager>>()->GetShared();
         if (!self)
             return {};
         renderToTextures.push_back(std::make_shared<RenderToTexture>(self));

@@ -54,11 +54,12 @@ namespace Engine
 
         // Colour targets: from a description, or from explicit values.
         virtual bool Create(const Texture2DInfo& info, bool suspendable) = 0;
-        virtual bool Create(const bool& shaderReadable, const DisplayFormat::Enumeration& format, const cml::vector2i& size,
-                            const bool& suspendable) = 0;
+        virtual bool Create(const bool& shaderReadable, const DisplayFormat::Enumeration& format,
+                            const cml::vector2i& size, const bool& suspendable) = 0;
         // Depth-stencil targets: from explicit values (UNKNOWN makes no surface), or from a
         // description.
-        virtual bool Create(const DisplayFormat::Enumeration& format, const cml::vector2i& size, const bool& suspendable) = 0;
+        virtual bool Create(const DisplayFormat::Enumeration& format, const cml::vector2i& size,
+                            const bool& suspendable) = 0;
         virtual bool CreateDepthStencil(const Texture2DInfo& info, bool suspendable) = 0;
 
         virtual bool IsDepthStencil() const { return depthStencil; }

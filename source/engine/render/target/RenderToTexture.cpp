@@ -102,8 +102,9 @@ namespace Engine
         return true;
     }
 
-    bool RenderToTexture::CreateRenderTarget(const unsigned slot, const bool shaderReadable, const DisplayFormat::Enumeration format,
-                                             const cml::vector2i& size, const bool suspendable)
+    bool RenderToTexture::CreateRenderTarget(const unsigned slot, const bool shaderReadable,
+                                             const DisplayFormat::Enumeration format, const cml::vector2i& size,
+                                             const bool suspendable)
     {
         if (begun || slot >= SlotCount)
             return false;
@@ -119,7 +120,8 @@ namespace Engine
         return made;
     }
 
-    bool RenderToTexture::CreateDepthStencil(const DisplayFormat::Enumeration format, const cml::vector2i& size, const bool suspendable)
+    bool RenderToTexture::CreateDepthStencil(const DisplayFormat::Enumeration format, const cml::vector2i& size,
+                                             const bool suspendable)
     {
         if (begun && format != DisplayFormat::UNKNOWN)
             return false;

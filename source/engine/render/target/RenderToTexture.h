@@ -45,7 +45,8 @@ namespace Engine
                     const DisplayFormat::Enumeration depthStencilFormat);
         bool CreateRenderTarget(const unsigned slot, const bool shaderReadable, const DisplayFormat::Enumeration format,
                                 const cml::vector2i& size, const bool suspendable);
-        bool CreateDepthStencil(const DisplayFormat::Enumeration format, const cml::vector2i& size, const bool suspendable);
+        bool CreateDepthStencil(const DisplayFormat::Enumeration format, const cml::vector2i& size,
+                                const bool suspendable);
         // Unbinds and frees every surface; a begun object ends without endSignal and without
         // restoring what Begin saved.
         void ReleaseTargets();

@@ -38,16 +38,10 @@ namespace Engine
     }
 
     BaseTexture::BaseTexture(const BaseTexture& other)
-        : NamedObject(other)
-        , SigSlot::has_slots<SigSlot::multi_threaded_local>()
-        , renderer(other.renderer)
-        , suspended(other.suspended)
-        , canSuspend(other.canSuspend)
-        , autoSuspend(other.autoSuspend)
-        , lastUse(other.lastUse)
-        , useDefaultSuspendTime(other.useDefaultSuspendTime)
-        , autoSuspendTime(other.autoSuspendTime)
-        , autoSuspendSlots(other.autoSuspendSlots)
+        : NamedObject(other), SigSlot::has_slots<SigSlot::multi_threaded_local>(), renderer(other.renderer),
+          suspended(other.suspended), canSuspend(other.canSuspend), autoSuspend(other.autoSuspend),
+          lastUse(other.lastUse), useDefaultSuspendTime(other.useDefaultSuspendTime),
+          autoSuspendTime(other.autoSuspendTime), autoSuspendSlots(other.autoSuspendSlots)
     {
         InitializeCriticalSection(&lock);
         Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::BaseTexture", L" ", GetName());
@@ -56,7 +50,8 @@ namespace Engine
 
     BaseTexture::~BaseTexture()
     {
-        Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::~BaseTexture", L" ", GetObjectId(), L" ", GetName());
+        Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::~BaseTexture", L" ", GetObjectId(), L" ",
+                    GetName());
         // The slots' own destructor leaves the renderer's signals, which may be gone already.
         DeleteCriticalSection(&lock);
     }
@@ -137,7 +132,8 @@ namespace Engine
 
     void BaseTexture::logSlots(const wchar_t* where) const
     {
-        Log().Write(LogLevel::INFO, LogThreshold::L2, where, L" ", GetName(), L" AutoSuspendSlot: ", hex(autoSuspendSlots));
+        Log().Write(LogLevel::INFO, LogThreshold::L2, where, L" ", GetName(), L" AutoSuspendSlot: ",
+                    hex(autoSuspendSlots));
     }
 
     void BaseTexture::AutoSuspendSlots(const uint32_t& mask)
@@ -163,7 +159,8 @@ namespace Engine
         if (!canSuspend || suspended)
             return;
         Platform::CriticalSectionLock held(lock);
-        Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Suspend", L" ", GetObjectId(), L" ", GetName());
+        Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Suspend", L" ", GetObjectId(), L" ",
+                    GetName());
         LogIndentScope indent;
         suspendImpl();
         suspended = true;
@@ -182,8 +179,10 @@ namespace Engine
                 suspended = false;
                 resumeImpl();
                 lastUse = Clock;
-                seconds = std::max(0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-                Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Resume", L" ", GetObjectId(), L" ", GetName(), L" ", seconds, L"s");
+                seconds =
+                    std::max(0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+                Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Resume", L" ", GetObjectId(), L" ",
+                            GetName(), L" ", seconds, L"s");
             }
             // The next update step should not count the time spent loading.
             if (TextureSettings::MODIFY_INTERNAL_TIMER_ON_RESUME.load() && renderer && renderer->GetEngine())
@@ -198,7 +197,8 @@ namespace Engine
             Platform::CriticalSectionLock held(lock);
             if (!canSuspend || suspended || !IsAutoSuspend())
                 return 0;
-            const uint32_t limit = useDefaultSuspendTime ? TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() : autoSuspendTime;
+            const uint32_t limit =
+                useDefaultSuspendTime ? TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() : autoSuspendTime;
             // Measured as the time since the last use, so a clock still below the limit or one
             // that wrapped around does not make a texture that was just used look idle.
             const uint32_t now = Clock;

@@ -78,7 +78,8 @@ namespace Engine
                     {
                         for (int32_t dx = -1; dx <= 1; ++dx)
                         {
-                            if ((dx == 0 && dy == 0) || !GetLockedTexel(neighbour, x + dx, y + dy) || neighbour.a == 0.0f)
+                            if ((dx == 0 && dy == 0) || !GetLockedTexel(neighbour, x + dx, y + dy) ||
+                                neighbour.a == 0.0f)
                                 continue;
                             r += neighbour.r;
                             g += neighbour.g;
@@ -87,7 +88,9 @@ namespace Engine
                         }
                     }
                     if (count > 0)
-                        SetLockedTexel(ColorRGBA(r / static_cast<float>(count), g / static_cast<float>(count), b / static_cast<float>(count), 0.0f), x, y);
+                        SetLockedTexel(ColorRGBA(r / static_cast<float>(count), g / static_cast<float>(count),
+                                                 b / static_cast<float>(count), 0.0f),
+                                       x, y);
                 }
             }
             Unlock(0);
@@ -144,7 +147,8 @@ namespace Engine
 
     bool Texture2DVisibleTexels::IsCached(const RECTANGLE<int>& rect) const
     {
-        return std::any_of(cache.begin(), cache.end(), [&rect](const CacheEntry& entry) { return sameRect(entry.rect, rect); });
+        return std::any_of(cache.begin(), cache.end(),
+                           [&rect](const CacheEntry& entry) { return sameRect(entry.rect, rect); });
     }
 
     bool Texture2DVisibleTexels::GetRandomVisibleTexel(int32_t& x, int32_t& y, const RECTANGLE<int>& rect)

@@ -179,7 +179,8 @@ namespace Engine
             {
                 const char* name = FreeImage_GetFormatFromFIF(type);
                 const std::string format = name ? name : "";
-                result.refusal = L"a " + std::wstring(format.begin(), format.end()) + L" image; the game reads PNG and JPEG";
+                result.refusal =
+                    L"a " + std::wstring(format.begin(), format.end()) + L" image; the game reads PNG and JPEG";
                 return result;
             }
             result.type = type;
@@ -219,8 +220,7 @@ namespace Engine
     bool ReadImageInfo(const std::shared_ptr<FileBuffer>& file, Texture2DInfo& info, std::wstring* refusal)
     {
         InitImageLibrary();
-        const auto refuse = [refusal](const std::wstring& why)
-        {
+        const auto refuse = [refusal](const std::wstring& why) {
             if (refusal)
                 *refusal = why;
             return false;
@@ -325,7 +325,8 @@ namespace Engine
         return first != nullptr;
     }
 
-    DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip)
+    DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter,
+                                   const bool& flip)
     {
         InitImageLibrary();
         DecodedImage result;
@@ -390,7 +391,8 @@ namespace Engine
         return result;
     }
 
-    DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip)
+    DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter,
+                             const bool& flip)
     {
         DecodedImage result = DecodeImageTexels(file, maximum, filter, flip);
         if (!result.ok)
@@ -399,15 +401,16 @@ namespace Engine
         if (bytes > UINT32_MAX)
             return DecodedImage();
         auto pixels = std::make_shared<FileBuffer>(static_cast<unsigned>(bytes));
-        if (!pixels->GetData() ||
-            !result.CopyTexels(pixels->GetData(), static_cast<size_t>(result.width) * 4, result.width, result.height, TexelOrder::RGBA))
+        if (!pixels->GetData() || !result.CopyTexels(pixels->GetData(), static_cast<size_t>(result.width) * 4,
+                                                     result.width, result.height, TexelOrder::RGBA))
             return DecodedImage();
         result.pixels = std::move(pixels);
         result.bitmap.reset();
         return result;
     }
 
-    EncodedImage EncodeImage(std::shared_ptr<FileBuffer>& pixels, const int32_t size[2], const int32_t& format, const bool& flip)
+    EncodedImage EncodeImage(std::shared_ptr<FileBuffer>& pixels, const int32_t size[2], const int32_t& format,
+                             const bool& flip)
     {
         InitImageLibrary();
         EncodedImage result;
@@ -421,7 +424,8 @@ namespace Engine
         const Target target = targetOf(format);
         const int32_t width = size[0];
         const int32_t height = size[1];
-        Bitmap image(FreeImage_Allocate(width, height, target.bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+        Bitmap image(
+            FreeImage_Allocate(width, height, target.bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
         if (!image)
         {
             pixels.reset();

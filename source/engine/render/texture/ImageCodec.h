@@ -86,14 +86,17 @@ namespace Engine
     // Decodes an image file held in memory to 32-bit texels, scaled down to exactly
     // maximum[0] x maximum[1] when either limit (above 0) is below the image's size. The file
     // pointer is emptied, so the bytes are freed before the texels are made.
-    DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip);
+    DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter,
+                             const bool& flip);
 
     // The same decoding, with the texels left in the library's bitmap (pixels stays empty): for
     // a caller that copies them once into its own storage with CopyTexels.
-    DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter, const bool& flip);
+    DecodedImage DecodeImageTexels(std::shared_ptr<FileBuffer>& file, const int32_t maximum[2], const int32_t& filter,
+                                   const bool& flip);
 
     // Writes width x height texels (red, green, blue, alpha, top row first) as an image file of
     // format (ImageFileFormat); AUTOMATIC and unknown formats write PNG. The pixel pointer is
     // emptied. A format that can not be written gives no file and not ok.
-    EncodedImage EncodeImage(std::shared_ptr<FileBuffer>& pixels, const int32_t size[2], const int32_t& format, const bool& flip);
+    EncodedImage EncodeImage(std::shared_ptr<FileBuffer>& pixels, const int32_t size[2], const int32_t& format,
+                             const bool& flip);
 }

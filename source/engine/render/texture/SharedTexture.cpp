@@ -55,8 +55,9 @@ namespace Engine
         };
     }
 
-    SharedTexture::SharedTexture(TextureManager* textures, const Size& pageSize, const DisplayFormat::Enumeration& format,
-                                 const int32_t& spacing, const bool& clear, const ColorRGBA& clearColor)
+    SharedTexture::SharedTexture(TextureManager* textures, const Size& pageSize,
+                                 const DisplayFormat::Enumeration& format, const int32_t& spacing, const bool& clear,
+                                 const ColorRGBA& clearColor)
         : textures(textures), format(format), spacing(spacing), clear(clear), clearColor(clearColor)
     {
         AddSize(pageSize);
@@ -107,7 +108,8 @@ namespace Engine
         if (std::find(sizes.begin(), sizes.end(), size) != sizes.end())
             return;
         sizes.push_back(size);
-        std::stable_sort(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) { return areaOf(a) < areaOf(b); });
+        std::stable_sort(sizes.begin(), sizes.end(),
+                         [](const Size& a, const Size& b) { return areaOf(a) < areaOf(b); });
     }
 
     std::shared_ptr<SharedTexturePart> SharedTexture::AddPart(const Size& size)
@@ -199,7 +201,8 @@ namespace Engine
         }
 
         if (clear)
-            next->Fill(clearColor, RECTANGLE<int>(0, 0, static_cast<int>(chosen->first), static_cast<int>(chosen->second)), 0);
+            next->Fill(clearColor,
+                       RECTANGLE<int>(0, 0, static_cast<int>(chosen->first), static_cast<int>(chosen->second)), 0);
         for (const Backup& backup : backups)
             if (!backup.texture.expired())
                 next->CopyColorFrom(toInt(backup.rect), toInt(backup.part->rect), 0, backup.texture);

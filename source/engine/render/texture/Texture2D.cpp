@@ -49,22 +49,11 @@ namespace Engine
     }
 
     Texture2D::Texture2D(const Texture2D& other)
-        : BaseTexture(other)
-        , imageRect(other.imageRect)
-        , textureRect(other.textureRect)
-        , imageWidth(other.imageWidth)
-        , imageHeight(other.imageHeight)
-        , textureWidth(other.textureWidth)
-        , textureHeight(other.textureHeight)
-        , imageInvWidth(other.imageInvWidth)
-        , imageInvHeight(other.imageInvHeight)
-        , textureInvWidth(other.textureInvWidth)
-        , textureInvHeight(other.textureInvHeight)
-        , scaleX(other.scaleX)
-        , scaleY(other.scaleY)
-        , pow2(other.pow2)
-        , parent(other.parent)
-        , cut(other.cut)
+        : BaseTexture(other), imageRect(other.imageRect), textureRect(other.textureRect), imageWidth(other.imageWidth),
+          imageHeight(other.imageHeight), textureWidth(other.textureWidth), textureHeight(other.textureHeight),
+          imageInvWidth(other.imageInvWidth), imageInvHeight(other.imageInvHeight),
+          textureInvWidth(other.textureInvWidth), textureInvHeight(other.textureInvHeight), scaleX(other.scaleX),
+          scaleY(other.scaleY), pow2(other.pow2), parent(other.parent), cut(other.cut)
     {
         InitializeCriticalSection(&texelLock);
     }
@@ -280,7 +269,8 @@ namespace Engine
         if (suspended)
         {
             created = true;
-            Log().Write(LogLevel::INFO, LogThreshold::L2, where, cut ? L" cutted" : L"", L" TEXPART: ", GetName(), L" is Suspended OK");
+            Log().Write(LogLevel::INFO, LogThreshold::L2, where, cut ? L" cutted" : L"", L" TEXPART: ", GetName(),
+                        L" is Suspended OK");
             return result(true);
         }
         bool ok = false;
@@ -296,11 +286,13 @@ namespace Engine
                 ApplyColorKeys(colorKey);
                 SetCanSuspend(false);
                 SetAutoSuspend(false);
-                Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming" : L" Loading", L" cutted TEXPART: ", GetName(), L" is OK");
+                Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming" : L" Loading",
+                            L" cutted TEXPART: ", GetName(), L" is OK");
             }
             else
             {
-                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" couldn't ", resuming ? L"resume" : L"load", L" cutted TEXPART: ", GetName());
+                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" couldn't ", resuming ? L"resume" : L"load",
+                            L" cutted TEXPART: ", GetName());
             }
         }
         else
@@ -308,7 +300,8 @@ namespace Engine
             created = true;
             ApplyColorKeys(colorKey);
             ok = true;
-            Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming" : L" Loading", L" TEXPART: ", GetName(), L" is OK");
+            Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming" : L" Loading", L" TEXPART: ",
+                        GetName(), L" is OK");
         }
         return result(ok);
     }
@@ -354,7 +347,8 @@ namespace Engine
         return createFromBuffer(where, &node, std::move(buffer), quality, ownParams);
     }
 
-    std::shared_ptr<FileBuffer> Texture2D::readFile(const wchar_t* where, File& file, bool found, const XML::Node* node) const
+    std::shared_ptr<FileBuffer> Texture2D::readFile(const wchar_t* where, File& file, bool found,
+                                                    const XML::Node* node) const
     {
         if (!found)
         {
@@ -364,7 +358,8 @@ namespace Engine
         std::shared_ptr<FileBuffer> buffer;
         if (!file.GetFileBuffer(buffer) || !buffer)
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" GetFileBuffer() failed! ", fileName, XML::Location(node));
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" GetFileBuffer() failed! ", fileName,
+                        XML::Location(node));
             return nullptr;
         }
         return buffer;
@@ -385,8 +380,9 @@ namespace Engine
         return createFromBuffer(where, nullptr, std::move(buffer), TextureQuality(), params);
     }
 
-    Texture2DCreateResult Texture2D::createFromBuffer(const wchar_t* where, const XML::Node* node, std::shared_ptr<FileBuffer> buffer,
-                                                      const TextureQuality& quality, const TextureLoadParams& params)
+    Texture2DCreateResult Texture2D::createFromBuffer(const wchar_t* where, const XML::Node* node,
+                                                      std::shared_ptr<FileBuffer> buffer, const TextureQuality& quality,
+                                                      const TextureLoadParams& params)
     {
         if (!resuming)
         {
@@ -395,7 +391,8 @@ namespace Engine
             std::wstring refusal;
             if (!ReadImageInfo(buffer, info, &refusal))
             {
-                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" ", fileName, L" refused: ", refusal, XML::Location(node));
+                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" ", fileName, L" refused: ", refusal,
+                            XML::Location(node));
                 return result(false);
             }
             info.width = info.loadedWidth;
@@ -442,12 +439,13 @@ namespace Engine
                 SetCanSuspend(false);
                 SetAutoSuspend(false);
             }
-            Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming " : L" Loading ", fileName, L" ", GetName(), L" is OK");
+            Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming " : L" Loading ", fileName,
+                        L" ", GetName(), L" is OK");
         }
         else
         {
-            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" couldn't ", resuming ? L"resume" : L"load", L" Texture: ", fileName, L" ", GetName(),
-                        XML::Location(node));
+            Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" couldn't ", resuming ? L"resume" : L"load",
+                        L" Texture: ", fileName, L" ", GetName(), XML::Location(node));
         }
         return result(ok);
     }
@@ -481,7 +479,8 @@ namespace Engine
             }
             info.loadedWidth = info.width;
             info.loadedHeight = info.height;
-            Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming " : L" Creating ", GetName(), L" is OK");
+            Log().Write(LogLevel::INFO, LogThreshold::L2, where, resuming ? L" Resuming " : L" Creating ", GetName(),
+                        L" is OK");
         }
         else
         {
@@ -667,7 +666,8 @@ namespace Engine
             for (int32_t x = 0; x < lockedWidth; ++x)
             {
                 const uint8_t* texel = rgba + static_cast<size_t>(x) * 4;
-                setLockedTexelImpl(ColorRGBA(texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f), x, y);
+                setLockedTexelImpl(
+                    ColorRGBA(texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f), x, y);
             }
         return true;
     }

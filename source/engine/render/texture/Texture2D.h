@@ -166,8 +166,9 @@ namespace Engine
         // node, when given, is where the file was named.
         std::shared_ptr<FileBuffer> readFile(const wchar_t* where, File& file, bool found, const XML::Node* node) const;
         // The file's content: a buffer and decoding, shared by the node and file paths.
-        Texture2DCreateResult createFromBuffer(const wchar_t* where, const XML::Node* node, std::shared_ptr<FileBuffer> buffer,
-                                               const TextureQuality& quality, const TextureLoadParams& params);
+        Texture2DCreateResult createFromBuffer(const wchar_t* where, const XML::Node* node,
+                                               std::shared_ptr<FileBuffer> buffer, const TextureQuality& quality,
+                                               const TextureLoadParams& params);
         void connectLanguage();
         void disconnectLanguage();
         int32_t onLanguageChanged(const std::wstring& language);

@@ -38,7 +38,8 @@ namespace Engine
         void writeFlags(XML::Node& node, const wchar_t* key, uint32_t flags, uint32_t defaultFlags)
         {
             if (flags != defaultFlags)
-                node.AddAttribute(XML::Attribute(key, Enum::FlagsToString(typename Enum::Enumeration(static_cast<int32_t>(flags)))));
+                node.AddAttribute(
+                    XML::Attribute(key, Enum::FlagsToString(typename Enum::Enumeration(static_cast<int32_t>(flags)))));
         }
     }
 

@@ -66,8 +66,8 @@ namespace Engine
             if (params.useSizeVerh)
                 t = static_cast<int32_t>(static_cast<float>(o) * params.sizeVerh);
             const int32_t lower = !useMinSize
-                ? kNoLimit
-                : std::max(minSize, params.useMinSize && params.minSize > 0 ? params.minSize : 0);
+                                      ? kNoLimit
+                                      : std::max(minSize, params.useMinSize && params.minSize > 0 ? params.minSize : 0);
             const int32_t upper = !useMaxSize ? kNoLimit : std::min(maxSize, paramMax);
             size[i] = std::max(std::min(o, lower), std::min({t, o, upper}));
             scale[i] = o != 0 ? static_cast<float>(size[i]) / static_cast<float>(o) : 1.0f;
@@ -77,7 +77,8 @@ namespace Engine
             const int larger = scale[0] > scale[1] ? 0 : 1;
             const float smaller = scale[1 - larger];
             size[larger] = static_cast<int32_t>(static_cast<float>(original[larger]) * smaller);
-            scale[larger] = original[larger] != 0 ? static_cast<float>(size[larger]) / static_cast<float>(original[larger]) : 1.0f;
+            scale[larger] =
+                original[larger] != 0 ? static_cast<float>(size[larger]) / static_cast<float>(original[larger]) : 1.0f;
         }
         for (int i = 0; i < 2; ++i)
         {

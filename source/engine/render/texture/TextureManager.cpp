@@ -20,7 +20,10 @@ namespace Engine
     {
         // The record a TEXTURE_LOAD_PARAMS element starts from. Its maximum stays unbounded until
         // MAX_SIZE gives one, so that USE_MAX_SIZE alone limits nothing.
-        TextureLoadParams freshLoadParams() { return TextureLoadParams(); }
+        TextureLoadParams freshLoadParams()
+        {
+            return TextureLoadParams();
+        }
 
         std::wstring idText(const Object& object)
         {
@@ -79,7 +82,8 @@ namespace Engine
         if (const std::wstring* value = option(L"TEXTURE_OVERRIDE_AUTO_SUSPEND"))
             TextureSettings::DEFAULT_AUTO_SUSPEND = *value != L"0";
         if (const std::wstring* value = option(L"TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME"))
-            TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = static_cast<uint32_t>(std::wcstoul(value->c_str(), nullptr, 10));
+            TextureSettings::DEFAULT_AUTO_SUSPEND_TIME =
+                static_cast<uint32_t>(std::wcstoul(value->c_str(), nullptr, 10));
         if (const std::wstring* value = option(L"TEXTURE_BASE_LOAD_PARAMS"))
         {
             TextureLoadParams& base = GetBaseLoadParams();
@@ -132,14 +136,15 @@ namespace Engine
     {
         if (texture && AddTexture(texture))
         {
-            Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::TextureManager::AddBaseTexture", L" Texmanager ", idText(*this),
-                        L" add Texture: ", texture->GetName());
+            Log().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::TextureManager::AddBaseTexture", L" Texmanager ",
+                        idText(*this), L" add Texture: ", texture->GetName());
             ReleaseTexture(std::dynamic_pointer_cast<Texture2D>(texture));
             textureAddedSignal.emit(texture);
             return true;
         }
-        Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::TextureManager::AddBaseTexture", L" Texmanager ", idText(*this),
-                    L" could not add Texture: ", texture ? texture->GetName() : std::wstring(), L" ! Name already used!");
+        Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::TextureManager::AddBaseTexture", L" Texmanager ",
+                    idText(*this), L" could not add Texture: ", texture ? texture->GetName() : std::wstring(),
+                    L" ! Name already used!");
         return false;
     }
 
@@ -151,7 +156,8 @@ namespace Engine
         return texture;
     }
 
-    void TextureManager::addDefaultAnimation(ITextureAnimations* animations, const std::wstring& name, const std::shared_ptr<Texture2D>& texture)
+    void TextureManager::addDefaultAnimation(ITextureAnimations* animations, const std::wstring& name,
+                                             const std::shared_ptr<Texture2D>& texture)
     {
         if (!animations && renderer && renderer->GetEngine())
             animations = renderer->GetEngine()->GetTextureAnimations();
@@ -189,8 +195,9 @@ namespace Engine
             std::wstring name;
             if (entry->GetAttributeValue(name, L"NAME") && !GetTexture2D(name).expired())
             {
-                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" could not create Texture '", name,
-                            L"' Name already used!", L" skipping ", parts.size(), L" TEX_PARTs", XML::Location(*entry));
+                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this),
+                            L" could not create Texture '", name, L"' Name already used!", L" skipping ", parts.size(),
+                            L" TEX_PARTs", XML::Location(*entry));
                 continue;
             }
             const std::shared_ptr<Texture2D> texture = newLoadTexture();
@@ -201,8 +208,9 @@ namespace Engine
                 continue;
             if (!AddBaseTexture(texture))
             {
-                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" skipping ", parts.size(),
-                            L" TEX_PARTs (Parenttexture '", texture->GetName(), L"' could not be added)", XML::Location(*entry));
+                Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" skipping ",
+                            parts.size(), L" TEX_PARTs (Parenttexture '", texture->GetName(), L"' could not be added)",
+                            XML::Location(*entry));
                 continue;
             }
             ++count;
@@ -213,8 +221,9 @@ namespace Engine
                 std::wstring partName;
                 if (partNode->GetAttributeValue(partName, L"NAME") && !GetTexture2D(partName).expired())
                 {
-                    Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this), L" could not create Texturepart '",
-                                partName, L"' Name already used!)", XML::Location(*partNode));
+                    Log().Write(LogLevel::ERR, LogThreshold::L0, where, L" Texmanager ", idText(*this),
+                                L" could not create Texturepart '", partName, L"' Name already used!)",
+                                XML::Location(*partNode));
                     continue;
                 }
                 const std::shared_ptr<Texture2D> part = newLoadTexture();
@@ -234,8 +243,9 @@ namespace Engine
                     L" Textures, Needed time: ", static_cast<float>(elapsed) / 1000.0f, L"s");
     }
 
-    void TextureManager::CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation, ITextureAnimations* animations,
-                                            const TextureLoadParams& params, FileSystems*)
+    void TextureManager::CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation,
+                                            ITextureAnimations* animations, const TextureLoadParams& params,
+                                            FileSystems*)
     {
         const std::vector<FileEntry> entries = FileSystems::FindFiles(paths, 0);
         if (entries.empty())

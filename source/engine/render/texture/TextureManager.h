@@ -39,8 +39,9 @@ namespace Engine
         // AUTO_SEARCH_TEXTURES and any number of TEXTUR2D with their TEX_PART children.
         virtual void Load(const XML::Node& node, ITextureAnimations* animations, const TextureLoadParams& params);
         // Loads every image file that matches the "|"-separated patterns, each under its path.
-        virtual void CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation, ITextureAnimations* animations,
-                                        const TextureLoadParams& params, FileSystems* fileSystems);
+        virtual void CreateAdd2DTexture(const std::wstring& paths, const bool& createAnimation,
+                                        ITextureAnimations* animations, const TextureLoadParams& params,
+                                        FileSystems* fileSystems);
         virtual std::weak_ptr<BaseTexture> GetBaseTexture(const std::wstring& name) = 0;
         virtual std::weak_ptr<Texture2D> GetTexture2D(const std::wstring& name) = 0;
         virtual std::vector<std::weak_ptr<Texture2D>> GetAllTextures2D() = 0;
@@ -75,7 +76,8 @@ namespace Engine
 
     private:
         std::shared_ptr<Texture2D> newLoadTexture();
-        void addDefaultAnimation(ITextureAnimations* animations, const std::wstring& name, const std::shared_ptr<Texture2D>& texture);
+        void addDefaultAnimation(ITextureAnimations* animations, const std::wstring& name,
+                                 const std::shared_ptr<Texture2D>& texture);
     };
 
     // A texture manager that keeps its textures in the named registry, for back ends that need

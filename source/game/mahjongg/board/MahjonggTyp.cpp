@@ -17,7 +17,8 @@ namespace Mahjongg
         }
     }
 
-    MahjonggTyp::MahjonggTyp(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures, const unsigned& index)
+    MahjonggTyp::MahjonggTyp(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures,
+                             const unsigned& index)
         : Engine::Object(node)
     {
         if (!HasComponent<Engine::Name>())
@@ -25,7 +26,8 @@ namespace Mahjongg
         if (const std::shared_ptr<Engine::TextureManager> manager = textures.lock())
         {
             if (node.GetAttribute(L"TEXTUR_NORMAL"))
-                faces[SteinKind::NORMAL] = faces[SteinKind::BONUS] = faces[SteinKind::GOAL] = resolve(node, L"TEXTUR_NORMAL", manager);
+                faces[SteinKind::NORMAL] = faces[SteinKind::BONUS] = faces[SteinKind::GOAL] =
+                    resolve(node, L"TEXTUR_NORMAL", manager);
             if (node.GetAttribute(L"TEXTUR_BONUS"))
                 faces[SteinKind::BONUS] = resolve(node, L"TEXTUR_BONUS", manager);
             if (node.GetAttribute(L"TEXTUR_GOAL"))

@@ -24,7 +24,8 @@ namespace Mahjongg
     {
     public:
         // index: how many types the set holds already; an unnamed type is called index + 1.
-        MahjonggTyp(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures, const unsigned& index);
+        MahjonggTyp(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures,
+                    const unsigned& index);
 
         bool IsMatching(const std::wstring& name) const { return matches.count(name) != 0; }
         // Empty for LEER, a kind outside the table, or a name the texture manager lacked.

@@ -15,11 +15,13 @@ namespace Mahjongg
         // Component by component, as a tile blends between two key frames.
         friend PosRotEbene operator+(const PosRotEbene& a, const PosRotEbene& b)
         {
-            return {a.x + b.x, a.y + b.y, a.ebene + b.ebene, a.rotation + b.rotation, a.alpha + b.alpha, a.scale + b.scale};
+            return {a.x + b.x,         a.y + b.y,        a.ebene + b.ebene, a.rotation + b.rotation,
+                    a.alpha + b.alpha, a.scale + b.scale};
         }
         friend PosRotEbene operator-(const PosRotEbene& a, const PosRotEbene& b)
         {
-            return {a.x - b.x, a.y - b.y, a.ebene - b.ebene, a.rotation - b.rotation, a.alpha - b.alpha, a.scale - b.scale};
+            return {a.x - b.x,         a.y - b.y,        a.ebene - b.ebene, a.rotation - b.rotation,
+                    a.alpha - b.alpha, a.scale - b.scale};
         }
         friend PosRotEbene operator*(const PosRotEbene& a, float s)
         {

@@ -38,8 +38,8 @@ namespace Mahjongg
         }
     }
 
-    Stein::Stein(const float& x, const float& y, const int& layer, const SteinKind::Enumeration& kind, const unsigned& index,
-                 const bool* facesHidden, std::shared_ptr<MahjonggPropertys> settings)
+    Stein::Stein(const float& x, const float& y, const int& layer, const SteinKind::Enumeration& kind,
+                 const unsigned& index, const bool* facesHidden, std::shared_ptr<MahjonggPropertys> settings)
         : facesHidden(facesHidden), name(L"STEIN_" + std::to_wstring(index)), settings(std::move(settings)), kind(kind)
     {
         track.interpolate.connect(this, &Stein::onInterpolate, 0x7FFFFFFF);
@@ -52,7 +52,8 @@ namespace Mahjongg
 
     Stein::~Stein() = default;
 
-    int32_t Stein::onInterpolate(Track&, const PosRotEbene& from, const PosRotEbene& to, const float& weight, PosRotEbene& value)
+    int32_t Stein::onInterpolate(Track&, const PosRotEbene& from, const PosRotEbene& to, const float& weight,
+                                 PosRotEbene& value)
     {
         value = PosRotEbene::Lerp(from, to, weight);
         poseChanged = true;
@@ -121,14 +122,15 @@ namespace Mahjongg
         const float angle = LevelRandom().GetFloat(0.0f, 2.0f * std::numbers::pi_v<float>);
         const float offsetX = 25.0f * std::cos(angle);
         const float offsetY = 25.0f * std::sin(angle);
-        const PosRotEbene away(target.x + offsetX, target.y + offsetY, target.ebene + 10.0f, 360.0f, target.alpha, target.scale);
+        const PosRotEbene away(target.x + offsetX, target.y + offsetY, target.ebene + 10.0f, 360.0f, target.alpha,
+                               target.scale);
         const PosRotEbene above(target.x, target.y, target.ebene + 10.0f, 0.0f, target.alpha, 1.0f);
         setKeyFrames({{away, 0.0f}, {away, speed * delay}, {above, speed * 2.0f}, {target, speed * 0.2f}});
         return track.total;
     }
 
-    float Stein::AnimateMoveTo(const PosRotEbene& destination, const float& speed, const float& extraDelay, const float& lift,
-                               const bool& useDistance)
+    float Stein::AnimateMoveTo(const PosRotEbene& destination, const float& speed, const float& extraDelay,
+                               const float& lift, const bool& useDistance)
     {
         const PosRotEbene current = GetPose();
         const PosRotEbene target = GetTargetPose();
@@ -153,7 +155,8 @@ namespace Mahjongg
     {
         const PosRotEbene targetA = a->GetTargetPose();
         const PosRotEbene targetB = b->GetTargetPose();
-        const auto fly = [&](Stein* tile, const PosRotEbene& ownTarget, const PosRotEbene& destination, float turn, float endScale) {
+        const auto fly = [&](Stein* tile, const PosRotEbene& ownTarget, const PosRotEbene& destination, float turn,
+                             float endScale) {
             const PosRotEbene current = tile->GetPose();
             const float distance = useDistance ? PlaneDistance(current, destination) : 5.0f;
             const float delay = StartDelay(extraDelay);
@@ -221,7 +224,8 @@ namespace Mahjongg
             const PosRotEbene start(c.x, c.y, c.ebene, 0.0f, c.alpha, c.scale);
             const PosRotEbene raised(c.x, c.y, c.ebene + 10.0f, turn, c.alpha, 1.0f);
             const PosRotEbene gone(c.x + side, c.y, c.ebene + 10.0f, 3.0f * turn, 0.0f, 1.0f);
-            tile->setKeyFrames({{start, 0.0f}, {start, speed * StartDelay(0.0f)}, {raised, speed * 0.3f}, {gone, speed * 0.5f}});
+            tile->setKeyFrames(
+                {{start, 0.0f}, {start, speed * StartDelay(0.0f)}, {raised, speed * 0.3f}, {gone, speed * 0.5f}});
         };
         leave(a, sideA, -90.0f);
         leave(b, sideB, 90.0f);

@@ -27,8 +27,8 @@ namespace Mahjongg
 
         // At rest at (x, y) on layer, unturned, opaque, at full size. index names the tile
         // ("STEIN_" + index); facesHidden is the level's flag, read while the tile is drawn.
-        Stein(const float& x, const float& y, const int& layer, const SteinKind::Enumeration& kind, const unsigned& index,
-              const bool* facesHidden, std::shared_ptr<MahjonggPropertys> settings);
+        Stein(const float& x, const float& y, const int& layer, const SteinKind::Enumeration& kind,
+              const unsigned& index, const bool* facesHidden, std::shared_ptr<MahjonggPropertys> settings);
         ~Stein() override;
 
         Stein(const Stein&) = delete;
@@ -53,8 +53,8 @@ namespace Mahjongg
 
         // The animations. Each returns (where it returns anything) the length of the new track.
         float AnimateFlyIn(const float& speed, const float& extraDelay);
-        float AnimateMoveTo(const PosRotEbene& destination, const float& speed, const float& extraDelay, const float& lift,
-                            const bool& useDistance);
+        float AnimateMoveTo(const PosRotEbene& destination, const float& speed, const float& extraDelay,
+                            const float& lift, const bool& useDistance);
         // a flies to b's place and b to a's; with swapKinds they exchange their kinds at once. a's length.
         static float AnimateSwap(Stein* a, Stein* b, const float& speed, const float& extraDelay, const bool& swapKinds,
                                  const float& lift, const bool& useDistance);
@@ -119,7 +119,8 @@ namespace Mahjongg
     private:
         // Replaces the key frames by (pose, duration of the step reaching it) and starts at 0.
         void setKeyFrames(std::initializer_list<std::pair<PosRotEbene, float>> frames);
-        int32_t onInterpolate(Track& track, const PosRotEbene& from, const PosRotEbene& to, const float& weight, PosRotEbene& value);
+        int32_t onInterpolate(Track& track, const PosRotEbene& from, const PosRotEbene& to, const float& weight,
+                              PosRotEbene& value);
 
         SteinKind::Enumeration kind;
         // The walk of ComputeDealKey that last counted this tile.

@@ -44,7 +44,8 @@ namespace Mahjongg
         }
     }
 
-    SteinSet::SteinSet(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures, const std::wstring& file)
+    SteinSet::SteinSet(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures,
+                       const std::wstring& file)
         : Engine::NamedObject(node)
     {
         float pair[2] = {shift[0], shift[1]};
@@ -105,12 +106,14 @@ namespace Mahjongg
             types.push_back(typ);
             if (!typ->GetMissingTextures().empty())
                 ContentLine(Engine::LogLevel::WARN, file, *typNode,
-                            L"type '" + typ->GetName() + L"' names textures that do not exist: " + Joined(typ->GetMissingTextures()));
+                            L"type '" + typ->GetName() + L"' names textures that do not exist: " +
+                                Joined(typ->GetMissingTextures()));
         }
 
         readSlices(node, manager, missing);
         if (!missing.empty())
-            ContentLine(Engine::LogLevel::WARN, file, node, L"tile set '" + GetName() + L"' names textures that do not exist: " + Joined(missing));
+            ContentLine(Engine::LogLevel::WARN, file, node,
+                        L"tile set '" + GetName() + L"' names textures that do not exist: " + Joined(missing));
     }
 
     void SteinSet::readSlices(const Engine::XML::Node& node, const std::shared_ptr<Engine::TextureManager>& textures,
@@ -208,7 +211,8 @@ namespace Mahjongg
         return slices[static_cast<size_t>(kind)][reversed ? 1 : 0];
     }
 
-    std::weak_ptr<Engine::Texture2D> SteinSet::GetSliceTexture(const int& kind, const bool& reversed, const float& t) const
+    std::weak_ptr<Engine::Texture2D> SteinSet::GetSliceTexture(const int& kind, const bool& reversed,
+                                                               const float& t) const
     {
         const size_t direction = reversed ? 1 : 0;
         for (const DepthSlice& slice : GetSlices(kind, reversed))

@@ -36,7 +36,8 @@ namespace Mahjongg
         using TypPtr = std::shared_ptr<MahjonggTyp>;
 
         // file names the set's file in the lines about what it could not use.
-        SteinSet(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures, const std::wstring& file = {});
+        SteinSet(const Engine::XML::Node& node, std::weak_ptr<Engine::TextureManager> textures,
+                 const std::wstring& file = {});
 
         TypPtr GetTyp(const std::wstring& name) const;
         TypPtr GetTypAt(const size_t& index) const;

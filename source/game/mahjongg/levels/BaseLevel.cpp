@@ -62,8 +62,9 @@ namespace Mahjongg
 
         // The two ordered pairs (q, s) and (s, q) of one neighbour test: overlapping tiles of a
         // layer and above lie on each other; tiles of one layer side by side are left and right.
-        void Link(const Spot& q, const Spot& s, Stein* qTile, Stein* sTile, const float& sideLimit, std::vector<Stein*> Stein::*left,
-                  std::vector<Stein*> Stein::*right, std::vector<Stein*> Stein::*onTop)
+        void Link(const Spot& q, const Spot& s, Stein* qTile, Stein* sTile, const float& sideLimit,
+                  std::vector<Stein*> Stein::*left, std::vector<Stein*> Stein::*right,
+                  std::vector<Stein*> Stein::*onTop)
         {
             const float dx = std::fabs(q.x - s.x);
             const float dy = std::fabs(q.y - s.y);
@@ -137,8 +138,8 @@ namespace Mahjongg
 
     BaseLevel::~BaseLevel() = default;
 
-    std::vector<BoardPlace> BaseLevel::LoadLayout(const Engine::XML::Node& node, std::vector<Stein*>& tiles, bool& hasGoal,
-                                                  const bool& dropOdd)
+    std::vector<BoardPlace> BaseLevel::LoadLayout(const Engine::XML::Node& node, std::vector<Stein*>& tiles,
+                                                  bool& hasGoal, const bool& dropOdd)
     {
         const std::wstring& file = levelParams->levelFile;
         std::vector<BoardPlace> places;
@@ -151,7 +152,8 @@ namespace Mahjongg
         // in its square or in one of the eight around it.
         std::unordered_map<int64_t, std::vector<size_t>> squares;
         const auto squareOf = [](float x, float y, int64_t dx, int64_t dy) {
-            return ((static_cast<int64_t>(std::floor(x)) + dx) << 32) ^ ((static_cast<int64_t>(std::floor(y)) + dy) & 0xFFFFFFFF);
+            return ((static_cast<int64_t>(std::floor(x)) + dx) << 32) ^
+                   ((static_cast<int64_t>(std::floor(y)) + dy) & 0xFFFFFFFF);
         };
         const auto overlapping = [&](float x, float y) {
             size_t count = 0;
@@ -162,7 +164,8 @@ namespace Mahjongg
                     if (square == squares.end())
                         continue;
                     for (const size_t index : square->second)
-                        count += std::fabs(places[index].pose.x - x) < kOverlap && std::fabs(places[index].pose.y - y) < kOverlap;
+                        count += std::fabs(places[index].pose.x - x) < kOverlap &&
+                                 std::fabs(places[index].pose.y - y) < kOverlap;
                 }
             return count;
         };
@@ -213,7 +216,8 @@ namespace Mahjongg
                 refuse(element, L"a position under or over " + std::to_wstring(kMaxOverlapping) + L" others: skipped");
                 return nullptr;
             }
-            auto tile = std::make_unique<Stein>(x, y, layer, kind, static_cast<unsigned>(tiles.size()), &facesHidden, settings);
+            auto tile =
+                std::make_unique<Stein>(x, y, layer, kind, static_cast<unsigned>(tiles.size()), &facesHidden, settings);
             squares[squareOf(x, y, 0, 0)].push_back(places.size());
             places.emplace_back(tile->GetTargetPose(), settings);
             ++levelParams->kindCounts[static_cast<size_t>(kind)];
@@ -236,7 +240,8 @@ namespace Mahjongg
         // once the texels are read.
         const std::vector<const Engine::XML::Node*> matrices = node.GetChildren(L"TEXTUR_MATRIX", false);
         Engine::IRenderer* const renderer = matrices.empty() ? nullptr : RendererOrNull();
-        if (const std::shared_ptr<Engine::TextureManager> textures = renderer ? renderer->CreateTextureManager().lock() : nullptr)
+        if (const std::shared_ptr<Engine::TextureManager> textures =
+                renderer ? renderer->CreateTextureManager().lock() : nullptr)
         {
             for (const Engine::XML::Node* fileNode : node.GetChildren(L"TEXTURE_FILE", false))
             {
@@ -278,8 +283,8 @@ namespace Mahjongg
                             kind = SteinKind::BONUS;
                         else if (argb == kYellow && !levelParams->normalStonesOnly)
                             kind = SteinKind::GOAL;
-                        create(*element, position[0] + static_cast<float>(x), position[1] + static_cast<float>(y), layer,
-                               kindRules(kind));
+                        create(*element, position[0] + static_cast<float>(x), position[1] + static_cast<float>(y),
+                               layer, kindRules(kind));
                     }
             }
             renderer->ReleaseTextureManager(textures);
@@ -322,7 +327,8 @@ namespace Mahjongg
                     // has positions at most, and no more areas than that are read.
                     if (areas.size() > MaxLayoutPositions)
                     {
-                        ContentLine(Engine::LogLevel::WARN, file, *element, L"too many TYP_AREA elements: the rest is left out");
+                        ContentLine(Engine::LogLevel::WARN, file, *element,
+                                    L"too many TYP_AREA elements: the rest is left out");
                         break;
                     }
                     Area area{kindOf(*areaNode), {0, 0}, {count[0], count[1]}};
@@ -334,9 +340,11 @@ namespace Mahjongg
             for (int32_t x = 0; x < count[0] && !full; ++x)
                 for (int32_t y = 0; y < count[1] && !full; ++y)
                 {
-                    const auto area = std::find_if(areas.rbegin(), areas.rend(), [x, y](const Area& a) { return a.Contains(x, y); });
+                    const auto area =
+                        std::find_if(areas.rbegin(), areas.rend(), [x, y](const Area& a) { return a.Contains(x, y); });
                     const SteinKind::Enumeration kind = area == areas.rend() ? areas.front().kind : area->kind;
-                    create(*element, position[0] + static_cast<float>(x), position[1] + static_cast<float>(y), layer, kind);
+                    create(*element, position[0] + static_cast<float>(x), position[1] + static_cast<float>(y), layer,
+                           kind);
                 }
         }
 
@@ -382,7 +390,8 @@ namespace Mahjongg
                 if (s->removed)
                     continue;
                 Link(now[i], now[j], q, s, sideLimit, &Stein::left, &Stein::right, &Stein::onTop);
-                Link(atRest[i], atRest[j], q, s, sideLimit, &Stein::leftAtRest, &Stein::rightAtRest, &Stein::onTopAtRest);
+                Link(atRest[i], atRest[j], q, s, sideLimit, &Stein::leftAtRest, &Stein::rightAtRest,
+                     &Stein::onTopAtRest);
             }
         }
         for (Stein* const tile : tiles)

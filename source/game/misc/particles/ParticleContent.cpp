@@ -88,7 +88,8 @@ namespace Misc
         constexpr double kFloatLimit = std::numeric_limits<float>::max();
         constexpr double kDoubleLimit = std::numeric_limits<double>::max();
 
-        void WarnNotFinite(const wchar_t* method, const Engine::XML::Node& node, const wchar_t* key, const std::wstring& text)
+        void WarnNotFinite(const wchar_t* method, const Engine::XML::Node& node, const wchar_t* key,
+                           const std::wstring& text)
         {
             WarnContent(method, node, std::wstring(key) + L" \"" + text + L"\" is no finite number, kept as it was");
         }

@@ -24,7 +24,8 @@ namespace Misc
         template <typename Curve>
         void MakeConstantCurve(Curve& curve, const typename Curve::Data& value)
         {
-            curve.controlPoints = {typename Curve::ControlPoint(value, 0.0f), typename Curve::ControlPoint(value, 1.0f)};
+            curve.controlPoints = {typename Curve::ControlPoint(value, 0.0f),
+                                   typename Curve::ControlPoint(value, 1.0f)};
             curve.Recompute();
         }
 
@@ -49,15 +50,11 @@ namespace Misc
     }
 
     Partikel::Partikel(PartikelManager* manager)
-        : colorChange(RandomColor(kWhite, kWhite, true), 0.0f, 0.0f),
-          forceSource(RandomVector::Box({}, {}, true)),
-          accelerationSource(RandomVector::Box({}, {}, true)),
-          speedSource(RandomVector::Box({}, {}, true)),
+        : colorChange(RandomColor(kWhite, kWhite, true), 0.0f, 0.0f), forceSource(RandomVector::Box({}, {}, true)),
+          accelerationSource(RandomVector::Box({}, {}, true)), speedSource(RandomVector::Box({}, {}, true)),
           sizeSource(RandomVector::Box({1.0f, 1.0f}, {1.0f, 1.0f}, true)),
           rotationCenterSource(RandomVector::Box({0.5f, 0.5f}, {0.5f, 0.5f}, true)),
-          positionSource(RandomVector::Box({}, {}, true)),
-          colorSource(kWhite, kWhite, true),
-          manager(manager)
+          positionSource(RandomVector::Box({}, {}, true)), colorSource(kWhite, kWhite, true), manager(manager)
     {
         MakeConstantCurve(scaleAtLifeTime, cml::vector2f(1.0f, 1.0f));
         MakeConstantCurve(colorAtLifeTime, kWhite);
@@ -322,13 +319,11 @@ namespace Misc
         LoadChild(node, L"COLOR_AT_LIFE_TIME", colorAtLifeTime);
         if (const Engine::XML::Node* path = node.GetChild(L"SPLINE_TO_FOLLOW", -1, false))
             splineToFollow = std::make_shared<Spline>(*path);
-        ForEachAttributeValue(node, L"PARTIKEL_SPAWNS",
-                              [this, &node](const std::wstring& name)
-                              {
-                                  spawnParamNames.push_back(name);
-                                  if (manager && !manager->GetSpawnParams(name))
-                                      manager->ReportUnknownName(kMethod, node, L"spawn parameters", name);
-                              });
+        ForEachAttributeValue(node, L"PARTIKEL_SPAWNS", [this, &node](const std::wstring& name) {
+            spawnParamNames.push_back(name);
+            if (manager && !manager->GetSpawnParams(name))
+                manager->ReportUnknownName(kMethod, node, L"spawn parameters", name);
+        });
     }
 
     std::shared_ptr<PartikelSpawnParams> Partikel::PickSpawnParams(const float& lifeFraction)

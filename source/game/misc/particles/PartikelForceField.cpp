@@ -41,7 +41,8 @@ namespace Misc
         }
     }
 
-    std::shared_ptr<PartikelForceField> PartikelForceField::Create(const Engine::XML::Node& node, PartikelManager* manager)
+    std::shared_ptr<PartikelForceField> PartikelForceField::Create(const Engine::XML::Node& node,
+                                                                   PartikelManager* manager)
     {
         std::wstring type;
         node.GetAttributeValue(type, L"TYPE");
@@ -132,7 +133,8 @@ namespace Misc
         const float targetInverse = InverseMass(target.mass);
         if (ownerInverse == 0.0f && targetInverse == 0.0f)
             return;
-        const cml::vector2f normal = squaredDistance == 0.0f ? direction : (1.0f / std::sqrt(squaredDistance)) * direction;
+        const cml::vector2f normal =
+            squaredDistance == 0.0f ? direction : (1.0f / std::sqrt(squaredDistance)) * direction;
         const float approach = Dot(target.GetVelocity() - owner->GetVelocity(), normal);
         if (approach > 0.0f)
             return;
@@ -186,8 +188,9 @@ namespace Misc
                                             float& reach, float& force) const
     {
         // With use particle size the reach is where two round particles touch.
-        reach = useParticleSize ? 0.5f * LargerComponent(owner->GetCurrentSize()) + 0.5f * LargerComponent(target.GetCurrentSize())
-                                : currentDistance;
+        reach = useParticleSize
+                    ? 0.5f * LargerComponent(owner->GetCurrentSize()) + 0.5f * LargerComponent(target.GetCurrentSize())
+                    : currentDistance;
         direction = target.drawPosition - owner->drawPosition;
         squaredDistance = Dot(direction, direction);
         force = currentForce;
@@ -218,7 +221,8 @@ namespace Misc
             return;
         const Engine::RECTANGLE<float> bounds = polygon.GetBoundingRect();
         const cml::vector2f size = owner->GetCurrentSize();
-        const cml::vector2f scale(ScaleTo(size[0], bounds.right - bounds.left), ScaleTo(size[1], bounds.bottom - bounds.top));
+        const cml::vector2f scale(ScaleTo(size[0], bounds.right - bounds.left),
+                                  ScaleTo(size[1], bounds.bottom - bounds.top));
         workingPolygon.Transform(&scale, owner->drawRotation * kDegToRad);
         // Containment asks the triangles: made once here, not for every particle.
         if (filled)

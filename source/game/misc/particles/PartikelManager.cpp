@@ -90,14 +90,15 @@ namespace Misc
         // single frame run millions of them.
         if (!(step > 0.0))
         {
-            WarnContent(kMethod, properties, L"TIME_STEPS " + std::to_wstring(step) + L" is not positive, kept " +
-                                                 std::to_wstring(timeStep));
+            WarnContent(kMethod, properties,
+                        L"TIME_STEPS " + std::to_wstring(step) + L" is not positive, kept " +
+                            std::to_wstring(timeStep));
             return;
         }
         if (step < kMinTimeStep)
         {
-            WarnContent(kMethod, properties, L"TIME_STEPS " + std::to_wstring(step) + L" raised to " +
-                                                 std::to_wstring(kMinTimeStep));
+            WarnContent(kMethod, properties,
+                        L"TIME_STEPS " + std::to_wstring(step) + L" raised to " + std::to_wstring(kMinTimeStep));
             step = kMinTimeStep;
         }
         timeStep = step;

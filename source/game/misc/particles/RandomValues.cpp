@@ -135,7 +135,8 @@ namespace Misc
         }
         // A pulsating part alternates without drawing.
         const bool drawsLength = !(useLengthDelta && pulsateLength);
-        PolarPart(currentLength, first, lengthDelta, useLengthDelta, pulsateLength, drawsLength ? PartikelUnitDraw() : 0.0f);
+        PolarPart(currentLength, first, lengthDelta, useLengthDelta, pulsateLength,
+                  drawsLength ? PartikelUnitDraw() : 0.0f);
         const bool drawsRotation = !(useRotationDelta && pulsateRotation);
         PolarPart(currentRotation, second, rotationDelta, useRotationDelta, pulsateRotation,
                   drawsRotation ? PartikelUnitDraw() : 0.0f);

@@ -215,11 +215,19 @@ namespace Misc
         return 0;
     }
 
-    void BaseProfil::onLoad(const Engine::XML::Node& /*element*/) {}
+    void BaseProfil::onLoad(const Engine::XML::Node& /*element*/)
+    {
+    }
 
-    void BaseProfil::onSave(Engine::XML::Node& /*element*/) const {}
+    void BaseProfil::onSave(Engine::XML::Node& /*element*/) const
+    {
+    }
 
-    void BaseProfil::onActivate() {}
+    void BaseProfil::onActivate()
+    {
+    }
 
-    void BaseProfil::onDeactivate() {}
+    void BaseProfil::onDeactivate()
+    {
+    }
 }

@@ -4,7 +4,9 @@
 
 namespace Misc
 {
-    BaseSelectValue::BaseSelectValue() : sortId(GetObjectId()) {}
+    BaseSelectValue::BaseSelectValue() : sortId(GetObjectId())
+    {
+    }
 
     BaseSelectValue::~BaseSelectValue() = default;
 

@@ -49,11 +49,17 @@ namespace Misc
         unlocked = defaultUnlocked;
     }
 
-    void BaseCategoryItem::LoadGlobal(const Engine::XML::Node& /*element*/) {}
+    void BaseCategoryItem::LoadGlobal(const Engine::XML::Node& /*element*/)
+    {
+    }
 
-    void BaseCategoryItem::SaveGlobal(Engine::XML::Node& /*element*/) const {}
+    void BaseCategoryItem::SaveGlobal(Engine::XML::Node& /*element*/) const
+    {
+    }
 
-    void BaseCategoryItem::ResetGlobal() {}
+    void BaseCategoryItem::ResetGlobal()
+    {
+    }
 
     void BaseCategoryItem::SetProfil(std::shared_ptr<BaseProfil> newProfil)
     {
@@ -395,7 +401,8 @@ namespace Misc
             child->SetProfilManager(manager);
     }
 
-    int32_t Category::onActiveProfilChanged(std::shared_ptr<BaseProfil> newProfil, std::shared_ptr<BaseProfil> /*oldProfil*/)
+    int32_t Category::onActiveProfilChanged(std::shared_ptr<BaseProfil> newProfil,
+                                            std::shared_ptr<BaseProfil> /*oldProfil*/)
     {
         SaveToProfil();
         SetProfil(std::move(newProfil));
@@ -408,7 +415,8 @@ namespace Misc
         return 0;
     }
 
-    int32_t Category::onVariableChanged(BaseProfil& /*changed*/, const std::wstring& name, const Engine::XML::Node& element)
+    int32_t Category::onVariableChanged(BaseProfil& /*changed*/, const std::wstring& name,
+                                        const Engine::XML::Node& element)
     {
         // The name this root writes and reads its element under.
         if (name != saveName || !isRoot || saving)

@@ -116,7 +116,8 @@ namespace Misc
         }
         // Thousands of entries are written at a time: the texts move into their attributes.
         const auto add = [&element](const std::wstring& key, std::wstring&& text) {
-            element.AddAttribute(Engine::XML::Attribute(Engine::XML::Attribute::TakeTexts{}, std::wstring(key), std::move(text)));
+            element.AddAttribute(
+                Engine::XML::Attribute(Engine::XML::Attribute::TakeTexts{}, std::wstring(key), std::move(text)));
         };
         add(kNameKey, std::wstring(name));
         add(kScoreKey, ExactDoubleText(score));

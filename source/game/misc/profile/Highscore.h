@@ -105,8 +105,9 @@ namespace Misc
             // The entries are in order already: the new one goes behind every entry that is not
             // lower, as appending and sorting stably would put it.
             const double score = entry->GetScore();
-            const auto behind = std::find_if(entries.begin(), entries.end(),
-                                             [score](const std::shared_ptr<T>& kept) { return score > kept->GetScore(); });
+            const auto behind = std::find_if(entries.begin(), entries.end(), [score](const std::shared_ptr<T>& kept) {
+                return score > kept->GetScore();
+            });
             entries.insert(behind, std::move(entry));
             while (entries.size() > limit)
                 entries.pop_back();

@@ -107,7 +107,9 @@ namespace Misc
         }
     }
 
-    BaseProfilManager::BaseProfilManager() : variables(L"VARIABLES") {}
+    BaseProfilManager::BaseProfilManager() : variables(L"VARIABLES")
+    {
+    }
 
     BaseProfilManager::~BaseProfilManager() = default;
 

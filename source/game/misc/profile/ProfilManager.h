@@ -166,9 +166,10 @@ namespace Misc
         std::vector<std::shared_ptr<T>> GetProfils() const
         {
             std::vector<std::shared_ptr<T>> profils = Registry::GetAll();
-            std::stable_sort(profils.begin(), profils.end(), [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
-                return a->GetObjectId() < b->GetObjectId();
-            });
+            std::stable_sort(profils.begin(), profils.end(),
+                             [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
+                                 return a->GetObjectId() < b->GetObjectId();
+                             });
             return profils;
         }
 
@@ -311,7 +312,8 @@ namespace Misc
             if (recorded)
             {
                 if (BaseProfil::IsElementForm())
-                    root.AddChild(Engine::XML::Node(L"ACTIVE_PROFIL")).AddProperty(Engine::XML::Property(recorded->GetName()));
+                    root.AddChild(Engine::XML::Node(L"ACTIVE_PROFIL"))
+                        .AddProperty(Engine::XML::Property(recorded->GetName()));
                 else
                     root.AddAttribute(Engine::XML::Attribute(L"ACTIVE_PROFIL", recorded->GetName()));
             }

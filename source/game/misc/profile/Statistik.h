@@ -22,8 +22,8 @@ namespace Misc
     struct StatistikChange
     {
         StatistikChange() = default;
-        StatistikChange(const std::wstring& name, double value, StatistikChangeType::Enumeration changeType, bool forward,
-                        bool save)
+        StatistikChange(const std::wstring& name, double value, StatistikChangeType::Enumeration changeType,
+                        bool forward, bool save)
             : name(name), value(value), changeType(changeType), forward(forward), save(save)
         {
         }
@@ -68,8 +68,8 @@ namespace Misc
         // Hands the pending changes to the parent, or drops them without one.
         virtual void FlushChanges();
 
-        void ChangeValue(const std::wstring& name, double value, StatistikChangeType::Enumeration changeType, bool forward,
-                         bool save);
+        void ChangeValue(const std::wstring& name, double value, StatistikChangeType::Enumeration changeType,
+                         bool forward, bool save);
         // Pending changes stay queued. A parent that is this object or one below it is refused.
         void SetParent(BaseStatistik* parent);
 
@@ -78,10 +78,14 @@ namespace Misc
         // (value, save flag) by name.
         const std::map<std::wstring, std::pair<double, bool>>& GetValues() const { return values; }
         const std::vector<StatistikChange>& GetPendingChanges() const { return pending; }
-        const std::map<std::wstring, StatistikChangeType::Enumeration>& GetOverrideTypes() const { return overrideTypes; }
+        const std::map<std::wstring, StatistikChangeType::Enumeration>& GetOverrideTypes() const
+        {
+            return overrideTypes;
+        }
 
     private:
-        double applyType(StatistikChangeType::Enumeration type, const std::wstring& name, double stored, double operand) const;
+        double applyType(StatistikChangeType::Enumeration type, const std::wstring& name, double stored,
+                         double operand) const;
 
         BaseStatistik* parent = nullptr;
         std::set<BaseStatistik*> children;

@@ -18,12 +18,12 @@ constexpr unsigned int CP_UTF8 = 65001;
 // Bytes to UTF-16 units. Invalid UTF-8 becomes U+FFFD (one per maximal invalid sequence);
 // characters outside the basic plane become surrogate pairs. Returns the number of units written
 // (or needed), 0 on failure. No flags are supported; pass 0.
-int MultiByteToWideChar(unsigned int codePage, uint32_t flags, const char* bytes, int byteCount,
-                        wchar_t* wide, int wideCount);
+int MultiByteToWideChar(unsigned int codePage, uint32_t flags, const char* bytes, int byteCount, wchar_t* wide,
+                        int wideCount);
 
 // UTF-16 units to bytes. In a single-byte page a character the page lacks becomes *defaultChar,
 // or '?' without one, and *usedDefaultChar (when given) tells whether that happened. UTF-8 writes
 // unpaired surrogates as U+FFFD and, as on Windows, refuses a default character or a used-default
 // flag (the call fails). Returns the number of bytes written (or needed), 0 on failure.
-int WideCharToMultiByte(unsigned int codePage, uint32_t flags, const wchar_t* wide, int wideCount,
-                        char* bytes, int byteCount, const char* defaultChar, bool* usedDefaultChar);
+int WideCharToMultiByte(unsigned int codePage, uint32_t flags, const wchar_t* wide, int wideCount, char* bytes,
+                        int byteCount, const char* defaultChar, bool* usedDefaultChar);

@@ -50,8 +50,7 @@ namespace
     // Lines may still be logged while statics are torn down at exit, so the console never dies.
     ConsoleState& state()
     {
-        static ConsoleState* const console = []
-        {
+        static ConsoleState* const console = [] {
             auto* created = new ConsoleState;
             created->sink = writeToStandardOutput;
             created->colours = isatty(fileno(stdout)) != 0;

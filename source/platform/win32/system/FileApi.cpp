@@ -35,7 +35,10 @@ namespace
         return out;
     }
 
-    bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+    bool isSeparator(wchar_t c)
+    {
+        return c == L'\\' || c == L'/';
+    }
 
     // A name on disk as UTF-16 units; false for a name that is not valid UTF-8, which no request
     // could spell.
@@ -53,7 +56,10 @@ namespace
         }
     }
 
-    fs::path fromUnits(const std::wstring& units) { return fs::path(Platform::Utf16UnitsToUtf8(units)); }
+    fs::path fromUnits(const std::wstring& units)
+    {
+        return fs::path(Platform::Utf16UnitsToUtf8(units));
+    }
 
     std::vector<std::wstring> components(const std::wstring& path)
     {
@@ -267,7 +273,10 @@ namespace Platform
         return false;
     }
 
-    bool EqualFileNames(const std::wstring& a, const std::wstring& b) { return folded(a) == folded(b); }
+    bool EqualFileNames(const std::wstring& a, const std::wstring& b)
+    {
+        return folded(a) == folded(b);
+    }
 }
 
 HANDLE FindFirstFileExW(const wchar_t* fileName, FINDEX_INFO_LEVELS, void* findData, FINDEX_SEARCH_OPS, void*, DWORD)

@@ -7,9 +7,9 @@
 #include <string>
 
 // Stand-ins for the process and thread calls of the program entry, the application parameters
-// and the log: the executable's path, the working folder and the calling thread's id. Paths come and go in the Windows form the engine
-// splits and joins: "\" separates folders, and a path that starts with "\" is absolute. So the
-// Linux folder "/opt/game" is "\opt\game" above this layer.
+// and the log: the executable's path, the working folder and the calling thread's id. Paths come and go in the Windows
+// form the engine splits and joins: "\" separates folders, and a path that starts with "\" is absolute. So the Linux
+// folder "/opt/game" is "\opt\game" above this layer.
 
 using HMODULE = void*;
 

@@ -72,7 +72,8 @@ namespace
     {
         const std::wstring wanted = L"kernel32.dll";
         std::wstring name = fileName;
-        std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
         return name == wanted;
     }
 }

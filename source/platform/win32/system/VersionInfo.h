@@ -17,7 +17,6 @@
 //   "\StringFileInfo\040904b0\Name"      one text value of the translation 0409 / 04b0
 // Paths are matched without regard to letter case.
 
-
 struct VS_FIXEDFILEINFO
 {
     DWORD dwSignature;

@@ -8,11 +8,24 @@ struct CRITICAL_SECTION
     std::recursive_mutex mutex;
 };
 
-inline void InitializeCriticalSection(CRITICAL_SECTION*) {}
-inline void DeleteCriticalSection(CRITICAL_SECTION*) {}
-inline void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex.lock(); }
-inline bool TryEnterCriticalSection(CRITICAL_SECTION* section) { return section->mutex.try_lock(); }
-inline void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex.unlock(); }
+inline void InitializeCriticalSection(CRITICAL_SECTION*)
+{
+}
+inline void DeleteCriticalSection(CRITICAL_SECTION*)
+{
+}
+inline void EnterCriticalSection(CRITICAL_SECTION* section)
+{
+    section->mutex.lock();
+}
+inline bool TryEnterCriticalSection(CRITICAL_SECTION* section)
+{
+    return section->mutex.try_lock();
+}
+inline void LeaveCriticalSection(CRITICAL_SECTION* section)
+{
+    section->mutex.unlock();
+}
 
 namespace Platform
 {
@@ -20,7 +33,10 @@ namespace Platform
     class CriticalSectionLock
     {
     public:
-        explicit CriticalSectionLock(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&this->section); }
+        explicit CriticalSectionLock(CRITICAL_SECTION& section) : section(section)
+        {
+            EnterCriticalSection(&this->section);
+        }
         ~CriticalSectionLock() { LeaveCriticalSection(&section); }
         CriticalSectionLock(const CriticalSectionLock&) = delete;
         CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;

@@ -27,7 +27,9 @@ BOOLEAN TryAcquireSRWLockShared(PSRWLOCK lock)
 BOOLEAN TryAcquireSRWLockExclusive(PSRWLOCK lock)
 {
     intptr_t expected = 0;
-    return lock->Ptr.compare_exchange_strong(expected, kExclusive, std::memory_order_acquire, std::memory_order_relaxed) ? 1 : 0;
+    return lock->Ptr.compare_exchange_strong(expected, kExclusive, std::memory_order_acquire, std::memory_order_relaxed)
+               ? 1
+               : 0;
 }
 
 void AcquireSRWLockShared(PSRWLOCK lock)

@@ -18,13 +18,13 @@ struct TP_CLEANUP_GROUP
 struct TP_POOL
 {
     std::mutex mutex;
-    std::condition_variable queued;   // a callback was submitted, or the pool is closing
-    std::condition_variable settled;  // a callback finished
+    std::condition_variable queued;  // a callback was submitted, or the pool is closing
+    std::condition_variable settled; // a callback finished
     std::deque<TP_WORK*> queue;
     std::vector<std::thread> threads;
     DWORD maximum = 512;
     DWORD minimum = 0;
-    DWORD idle = 0;                   // threads free to take a queued callback
+    DWORD idle = 0; // threads free to take a queued callback
     bool closing = false;
 };
 

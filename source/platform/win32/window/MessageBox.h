@@ -11,7 +11,6 @@
 // offscreen or dummy video driver) the caption and text go to standard error instead, so that a
 // headless run never waits for a button nobody can press.
 
-
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr int IDOK = 1;

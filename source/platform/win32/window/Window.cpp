@@ -361,8 +361,8 @@ BOOL UnregisterClassW(const wchar_t* className, HINSTANCE)
     return 1;
 }
 
-HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE, void*)
+HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE, void*)
 {
     State& state = GetState();
     std::unique_lock<std::recursive_mutex> lock(state.mutex);
@@ -564,8 +564,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     // Frameless at the screen's origin is full screen: the window takes the whole desktop, as a
     // monitor would take the resolution of an exclusive full-screen mode.
     const RECT screen = ScreenRect();
-    const bool fullscreen = isFullscreenStyle(record->style) && record->clientX <= screen.left &&
-                            record->clientY <= screen.top;
+    const bool fullscreen =
+        isFullscreenStyle(record->style) && record->clientX <= screen.left && record->clientY <= screen.top;
     if (fullscreen)
     {
         record->clientX = screen.left;

@@ -13,8 +13,8 @@
 // size, the frame being computed from the style as AdjustWindowRect does; GetClientRect gives the
 // client size, 0 x 0 while minimised. A window without caption and sizing frame placed at the
 // screen's origin is borderless full screen at the desktop's size, whatever size was asked for: the
-// engine scales its render size to it, where Windows would switch the monitor's resolution. Any change of the client size the program
-// makes itself sends WM_SIZE to the window procedure before the call returns; the matching
+// engine scales its render size to it, where Windows would switch the monitor's resolution. Any change of the client
+// size the program makes itself sends WM_SIZE to the window procedure before the call returns; the matching
 // notification SDL reports later is dropped.
 //
 // Without a display, SDL's offscreen video driver (SDL_VIDEODRIVER=offscreen) gives windows that
@@ -214,7 +214,7 @@ namespace Platform
     SDL_Window* RetainSdlWindow(HWND window);
     void ReleaseSdlWindow(SDL_Window* window);
 
-    // Destroys every window (without messages) and every retained SDL window, forgets every class, empties the message queue
-    // and the key states, and shows the cursor again, so each test starts from nothing.
+    // Destroys every window (without messages) and every retained SDL window, forgets every class, empties the message
+    // queue and the key states, and shows the cursor again, so each test starts from nothing.
     void ResetWindowSystem();
 }

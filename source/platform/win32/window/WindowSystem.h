@@ -60,7 +60,7 @@ namespace Platform::WindowSystem
         // Keys as of the messages taken from the queue, and as of the SDL events turned into them.
         std::array<bool, 256> keyDown{};
         std::array<bool, 256> asyncKeyDown{};
-        uint32_t mouseButtons = 0; // MK_ flags of the buttons held
+        uint32_t mouseButtons = 0;    // MK_ flags of the buttons held
         LPARAM lastKeyDownLParam = 0; // what WM_CHAR carries
         POINT cursor{0, 0};
         int cursorCount = 0;

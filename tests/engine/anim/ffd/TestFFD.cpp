@@ -72,7 +72,8 @@ TEST(FFDGrid, ControlPointCounts)
     for (const Case& c : {Case{L"5", 5, 5}, Case{L"", 3, 3}, Case{L"4 3", 4, 3}, Case{L"1", 2, 2}, Case{L"0 7", 2, 7},
                           Case{L"64", 64, 64}, Case{L"10000", 64, 64}, Case{L"3 2147483647", 3, 64}})
     {
-        SCOPED_TRACE(testing::Message() << "CONTROL_PTS \"" << std::string(c.points, c.points + wcslen(c.points)) << "\"");
+        SCOPED_TRACE(testing::Message() << "CONTROL_PTS \"" << std::string(c.points, c.points + wcslen(c.points))
+                                        << "\"");
         const auto grid = Grid(GridXML(c.points));
         EXPECT_EQ(grid->GetCountX(), c.countX);
         EXPECT_EQ(grid->GetCountY(), c.countY);
@@ -100,8 +101,10 @@ TEST(FFDGrid, ARefusedCountNamesWhereItStands)
         Grid(L"<!-- a grid\nof one point -->\n" + GridXML(L"1"));
         Grid(L"\n" + GridXML(L"10000 4"));
     }
-    EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"1\" below 2, read as 2 (line 3)"), std::string::npos) << output;
-    EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"10000 4\" above 64, read as 64 (line 2)"), std::string::npos) << output;
+    EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"1\" below 2, read as 2 (line 3)"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Engine::FFD::Load CONTROL_PTS \"10000 4\" above 64, read as 64 (line 2)"), std::string::npos)
+        << output;
 }
 
 // Columns of a 4 × 4 grid bent along a parabola: x = 100 i + 10 i². Catmull-Rom reproduces it
@@ -120,8 +123,8 @@ TEST(FFDGrid, MapPointModes)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "grid " << std::string(c.gridMode, c.gridMode + wcslen(c.gridMode)) << ", asked "
-                                        << static_cast<int>(c.asked));
+        SCOPED_TRACE(testing::Message() << "grid " << std::string(c.gridMode, c.gridMode + wcslen(c.gridMode))
+                                        << ", asked " << static_cast<int>(c.asked));
         const auto grid = Grid(GridXML(L"4", c.gridMode));
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)

@@ -84,7 +84,8 @@ TEST(FFDSpring, Masses)
         const wchar_t* attributes;
         float corner, edge, inner;
     };
-    for (const Case& c : {Case{L"MASSES=\"2\"", 2, 2, 2}, Case{L"MASSES=\"2 3\"", 2, 3, 3}, Case{L"MASSES=\"2 3 4\"", 2, 3, 4}})
+    for (const Case& c :
+         {Case{L"MASSES=\"2\"", 2, 2, 2}, Case{L"MASSES=\"2 3\"", 2, 3, 3}, Case{L"MASSES=\"2 3 4\"", 2, 3, 4}})
     {
         const auto grid = Grid3();
         const auto mover = Spring(grid, std::wstring(L"<MOVER ") + c.attributes + L"/>");
@@ -211,7 +212,8 @@ TEST(FFDLinear, AStepFarBelowAFrameTakesTheWholeSteps)
 TEST(FFDSpring, WobblesAndSettlesOnTheGoal)
 {
     const auto grid = Grid3();
-    const auto mover = Spring(grid, L"<MOVER><SPRING_TYPE TYPE=\"POINT NEXT_X NEXT_Y\" K=\"60\" DAMPING=\"1\"/></MOVER>");
+    const auto mover =
+        Spring(grid, L"<MOVER><SPRING_TYPE TYPE=\"POINT NEXT_X NEXT_Y\" K=\"60\" DAMPING=\"1\"/></MOVER>");
     mover->Update(1.0 / 60.0);
     ASSERT_FALSE(mover->IsMoving());
     grid->WriteMatrixTexture();
@@ -277,7 +279,8 @@ TEST(FFDSpring, Picking)
 TEST(FFDSpring, CloneKeepsSettingsWithNewMasses)
 {
     const auto grid = Grid3();
-    const auto mover = Spring(grid, L"<MOVER MASSES=\"2\" TIMESTEP=\"1 120\"><SPRING_TYPE TYPE=\"NEXT_X\" K=\"5\"/></MOVER>");
+    const auto mover =
+        Spring(grid, L"<MOVER MASSES=\"2\" TIMESTEP=\"1 120\"><SPRING_TYPE TYPE=\"NEXT_X\" K=\"5\"/></MOVER>");
     const auto other = std::make_shared<FFD>(*grid);
     const auto clone = std::dynamic_pointer_cast<FFD_Spring>(mover->CloneFor(other));
     ASSERT_TRUE(clone);
@@ -342,7 +345,8 @@ TEST(FFDLinear, SpeedsAndSteps)
 TEST(FFDMoverFactory, TypeIsCaseSensitive)
 {
     const auto grid = Grid3();
-    EXPECT_TRUE(std::dynamic_pointer_cast<FFD_LinearMover>(FFD_Mover::Create(grid, ParseElement(L"<MOVER TYPE=\"LINEAR\"/>"))));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<FFD_LinearMover>(FFD_Mover::Create(grid, ParseElement(L"<MOVER TYPE=\"LINEAR\"/>"))));
     for (const wchar_t* type : {L"Linear", L"SPRING", L"JELLY"})
         EXPECT_TRUE(std::dynamic_pointer_cast<FFD_Spring>(
             FFD_Mover::Create(grid, ParseElement(std::wstring(L"<MOVER TYPE=\"") + type + L"\"/>"))));

@@ -63,52 +63,88 @@ TEST(AnimatedAnimations, RulesFireWhenTheirConditionsHold)
 {
     const std::vector<RuleCase> cases = {
         {"without condition MAX_DOIT 2 fires in the start pass and in the update with step 0",
-         Counting(L"", L"2"), 0.4f, {2, 2}},
+         Counting(L"", L"2"),
+         0.4f,
+         {2, 2}},
         {"ON_TIME_REACHED 0 never holds after a start",
-         Counting(LR"(<CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/>)"), 0.4f, {0, 0, 0}},
+         Counting(LR"(<CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/>)"),
+         0.4f,
+         {0, 0, 0}},
         {"ON_TIME_REACHED 0 holds for a later rule after SET_TIME moved the time back to 0",
          LR"(<CONDITION_EFFECT><CONDITION CONDITION="ON_TIME" TIME_PARAM="0.5"/><EFFECT EFFECT="SET_TIME" TIME_PARAM="0"/></CONDITION_EFFECT>)" +
              Counting(LR"(<CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/>)"),
-         0.4f, {0, 0, 1, 1}},
+         0.4f,
+         {0, 0, 1, 1}},
         {"ON_TIME_REACHED 1 holds once, from 0.8 to 1.2",
-         Counting(LR"(<CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="1.0"/>)"), 0.4f, {0, 0, 0, 1, 1}},
+         Counting(LR"(<CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="1.0"/>)"),
+         0.4f,
+         {0, 0, 0, 1, 1}},
         {"ON_TIME 1 holds from 1.2 on",
-         Counting(LR"(<CONDITION CONDITION="ON_TIME" TIME_PARAM="1.0"/>)"), 0.4f, {0, 0, 0, 1, 2}},
+         Counting(LR"(<CONDITION CONDITION="ON_TIME" TIME_PARAM="1.0"/>)"),
+         0.4f,
+         {0, 0, 0, 1, 2}},
         {"ON_LOOP_REACHED 2 holds once",
          LR"(<CONDITION_EFFECT MAX_DOIT="99"><EFFECT EFFECT="INC_LOOP" LOOP_PARAM="1"/></CONDITION_EFFECT>)" +
              Counting(LR"(<CONDITION CONDITION="ON_LOOP_REACHED" LOOP_PARAM="2"/>)"),
-         0.4f, {1, 1, 1}},
+         0.4f,
+         {1, 1, 1}},
         {"ON_LOOP 2 holds from then on",
          LR"(<CONDITION_EFFECT MAX_DOIT="99"><EFFECT EFFECT="INC_LOOP" LOOP_PARAM="1"/></CONDITION_EFFECT>)" +
              Counting(LR"(<CONDITION CONDITION="ON_LOOP" LOOP_PARAM="2"/>)"),
-         0.4f, {1, 2, 3}},
-        {"an instance test without names holds", Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY"/>)", L"1"), 0.4f, {1}},
-        {"names that match nothing fail", Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY">"|nobody|"</CONDITION>)"), 0.4f, {0}},
+         0.4f,
+         {1, 2, 3}},
+        {"an instance test without names holds",
+         Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY"/>)", L"1"),
+         0.4f,
+         {1}},
+        {"names that match nothing fail",
+         Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY">"|nobody|"</CONDITION>)"),
+         0.4f,
+         {0}},
         {"AND_INSTANCE: every named instance must pass",
-         kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY">"|a|" "|b|"</CONDITION>)"), 0.4f, {2, 2}},
+         kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY">"|a|" "|b|"</CONDITION>)"),
+         0.4f,
+         {2, 2}},
         {"AND_INSTANCE 0: one passing instance is enough",
-         kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY" AND_INSTANCE="0">"|a|" "|b|"</CONDITION>)"), 0.4f, {4, 4}},
+         kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_PLAY" AND_INSTANCE="0">"|a|" "|b|"</CONDITION>)"),
+         0.4f,
+         {4, 4}},
         {"AND_INSTANCE_CONDITIONS: stopped and at its loop count",
-         kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_STOP ON_INST_LOOP_REACHED" INST_LOOP_PARAM="1">"|a|"</CONDITION>)"),
-         0.6f, {2, 2, 2, 2}},
+         kStartAB +
+             Counting(
+                 LR"(<CONDITION CONDITION="ON_INST_STOP ON_INST_LOOP_REACHED" INST_LOOP_PARAM="1">"|a|"</CONDITION>)"),
+         0.6f,
+         {2, 2, 2, 2}},
         {"AND_INSTANCE_CONDITIONS 0: stopped or at its loop count",
-         kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_STOP ON_INST_LOOP_REACHED" INST_LOOP_PARAM="1" AND_INSTANCE_CONDITIONS="0">"|a|"</CONDITION>)"),
-         0.6f, {2, 2, 3, 3}},
+         kStartAB +
+             Counting(
+                 LR"(<CONDITION CONDITION="ON_INST_STOP ON_INST_LOOP_REACHED" INST_LOOP_PARAM="1" AND_INSTANCE_CONDITIONS="0">"|a|"</CONDITION>)"),
+         0.6f,
+         {2, 2, 3, 3}},
         {"ON_INST_TIME_REACHED tests the time like ON_INST_TIME, with no crossing",
          kStartAB + Counting(LR"(<CONDITION CONDITION="ON_INST_TIME_REACHED" INST_TIME_PARAM="0.1">"|a|"</CONDITION>)"),
-         0.4f, {2, 3, 4}},
+         0.4f,
+         {2, 3, 4}},
         {"a failing sub-condition fails its parent",
-         Counting(LR"(<CONDITION><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/></CONDITION>)"), 0.4f, {0, 0}},
+         Counting(LR"(<CONDITION><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/></CONDITION>)"),
+         0.4f,
+         {0, 0}},
         {"INVERT negates the sub-conditions too",
-         Counting(LR"(<CONDITION INVERT="1"><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/></CONDITION>)", L"1"),
-         0.4f, {1, 1}},
-        {"AND_SUBS 0: one holding sub-condition is enough",
-         Counting(LR"(<CONDITION AND_SUBS="0"><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/><CONDITION CONDITION="ON_TIME"/></CONDITION>)",
+         Counting(LR"(<CONDITION INVERT="1"><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/></CONDITION>)",
                   L"1"),
-         0.4f, {1}},
+         0.4f,
+         {1, 1}},
+        {"AND_SUBS 0: one holding sub-condition is enough",
+         Counting(
+             LR"(<CONDITION AND_SUBS="0"><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0"/><CONDITION CONDITION="ON_TIME"/></CONDITION>)",
+             L"1"),
+         0.4f,
+         {1}},
         {"a sub-condition's ON_TIME_REACHED compares with its own last evaluation",
-         Counting(LR"(<CONDITION CONDITION="ON_TIME" TIME_PARAM="1.0"><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0.5"/></CONDITION>)"),
-         0.4f, {0, 0, 0, 1, 1}},
+         Counting(
+             LR"(<CONDITION CONDITION="ON_TIME" TIME_PARAM="1.0"><CONDITION CONDITION="ON_TIME_REACHED" TIME_PARAM="0.5"/></CONDITION>)"),
+         0.4f,
+         {0, 0, 0, 1, 1}},
     };
     for (const RuleCase& c : cases)
     {
@@ -129,8 +165,8 @@ TEST(AnimatedAnimations, RulesFireWhenTheirConditionsHold)
 TEST(AnimatedAnimations, StartPassAndFirstUpdateSeeWhatTheStartEffectStarted)
 {
     const auto mesh = ExampleMesh();
-    const auto rules = RuleSet(
-        LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>
+    const auto rules =
+        RuleSet(LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>
             <CONDITION_EFFECT MAX_DOIT="9"><CONDITION CONDITION="ON_INST_PLAY">"|a|"</CONDITION><EFFECT EFFECT="INC_LOOP" LOOP_PARAM="1"/></CONDITION_EFFECT>)");
     int started = 0;
     struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -157,7 +193,8 @@ TEST(AnimatedAnimations, StartPassAndFirstUpdateSeeWhatTheStartEffectStarted)
 TEST(AnimatedAnimations, EffectsActOnTheNamedInstances)
 {
     const auto mesh = ExampleMesh();
-    const auto rules = RuleSet(LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|b|"</EFFECT_PLAY>)");
+    const auto rules = RuleSet(
+        LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|b|"</EFFECT_PLAY>)");
     rules->SetMesh(mesh);
     ASSERT_EQ(mesh->GetInstances().size(), 1u);
     EXPECT_EQ(mesh->GetInstances()[0]->GetName(), L"a");
@@ -170,15 +207,16 @@ TEST(AnimatedAnimations, EffectsActOnTheNamedInstances)
     EXPECT_FALSE(unnamed->GetInstances()[0]->playing);
 
     const auto nothing = ExampleMesh();
-    RuleSet(LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST SET_TIME" INSTANCE_PREFAB="none" INSTANCE_RENAME="a" TIME_PARAM="5">"|a|"</EFFECT_PLAY>)")
+    RuleSet(
+        LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST SET_TIME" INSTANCE_PREFAB="none" INSTANCE_RENAME="a" TIME_PARAM="5">"|a|"</EFFECT_PLAY>)")
         ->SetMesh(nothing);
     EXPECT_TRUE(nothing->GetInstances().empty()) << "no animation of that name";
 
     // Speed, play type and rewind reach the named instance; STOP_REMOVE_INST stops it with its
     // signals before it goes.
     const auto played = ExampleMesh();
-    const auto directed = RuleSet(
-        LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>
+    const auto directed =
+        RuleSet(LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>
             <CONDITION_EFFECT><CONDITION CONDITION="ON_TIME" TIME_PARAM="0.5"/>
               <EFFECT EFFECT="SET_SPEED_INST SET_PARAMS_INST REWIND_INST" SPEED_PARAM="2" PLAY_MODE="LOOP FORWARD_BACKWARD">"|a|"</EFFECT></CONDITION_EFFECT>
             <CONDITION_EFFECT><CONDITION CONDITION="ON_TIME" TIME_PARAM="1"/><EFFECT EFFECT="STOP_REMOVE_INST">"|a|"</EFFECT></CONDITION_EFFECT>)");
@@ -261,8 +299,8 @@ TEST(AnimatedAnimations, StopRuleEndsTheRun)
 
 TEST(AnimatedAnimations, ACopyStartsUnboundAndBindingStartsIt)
 {
-    const auto prototype = RuleSet(
-        LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>
+    const auto prototype =
+        RuleSet(LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>
             <CONDITION_EFFECT><CONDITION CONDITION="ON_TIME" TIME_PARAM="1"/><EFFECT EFFECT="STOP_INST">"|a|"</EFFECT></CONDITION_EFFECT>)");
     const auto first = ExampleMesh();
     prototype->SetMesh(first);
@@ -288,7 +326,8 @@ TEST(AnimatedAnimations, ACopyStartsUnboundAndBindingStartsIt)
 
 TEST(AnimatedAnimations, MeshNobodyAdvancesLeavesTheRunStill)
 {
-    const std::wstring playA = LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>)";
+    const std::wstring playA =
+        LR"(<EFFECT_PLAY EFFECT="PLAY_ADD_INST" INSTANCE_PREFAB="swing" INSTANCE_RENAME="a">"|a|"</EFFECT_PLAY>)";
     const auto still = ExampleMesh();
     const auto following = ExampleMesh();
     following->SetAutoUpdateOnPlay(true);
@@ -301,7 +340,8 @@ TEST(AnimatedAnimations, MeshNobodyAdvancesLeavesTheRunStill)
     timer.Update(0.25, true);
     Engine::MyEngine::GetInstance()->updateSignal.emit(timer);
     EXPECT_FLOAT_EQ(stillRules->GetPlayState().time, 0.0f) << "its instance plays, but nobody advances the mesh";
-    EXPECT_FLOAT_EQ(followingRules->GetPlayState().time, 0.25f) << "a mesh that follows the engine carries its rule set along";
+    EXPECT_FLOAT_EQ(followingRules->GetPlayState().time, 0.25f)
+        << "a mesh that follows the engine carries its rule set along";
 }
 
 TEST(AnimatedAnimations, FlagTextsFollowTheEnumerationRule)
@@ -314,8 +354,10 @@ TEST(AnimatedAnimations, FlagTextsFollowTheEnumerationRule)
         int32_t playMode;
     };
     const std::vector<FlagCase> cases = {
-        {LR"(<CONDITION CONDITION="ON_INST !ON_INST_PLAY"/><EFFECT EFFECT="PLAY_INST STOP_INST !PLAY_INST" PLAY_MODE="3"/>)", 62, 2, 4},
-        {LR"(<CONDITION CONDITION="ON_TIME on_time"/><EFFECT EFFECT="PLAY_INST Play" PLAY_MODE="LOOP loop"/>)", 256 | 512, 1 | 20, 1},
+        {LR"(<CONDITION CONDITION="ON_INST !ON_INST_PLAY"/><EFFECT EFFECT="PLAY_INST STOP_INST !PLAY_INST" PLAY_MODE="3"/>)",
+         62, 2, 4},
+        {LR"(<CONDITION CONDITION="ON_TIME on_time"/><EFFECT EFFECT="PLAY_INST Play" PLAY_MODE="LOOP loop"/>)",
+         256 | 512, 1 | 20, 1},
     };
     for (const FlagCase& c : cases)
     {
@@ -339,13 +381,15 @@ TEST(AnimatedAnimations, SaveWritesWhatLoadReadsBack)
     Engine::XML::Node saved(L"ANIMATED_ANIMATION");
     rules->Save(saved);
     const std::wstring text = MeshFixtures::Text(saved);
-    EXPECT_NE(text.find(L"EFFECT=\"PLAY_INST ADD_INST PLAY_ADD_INST \""), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L"EFFECT=\"PLAY_INST ADD_INST PLAY_ADD_INST \""), std::wstring::npos)
+        << std::string(text.begin(), text.end());
     EXPECT_NE(text.find(L"PLAY_MODE=\"ONCE \""), std::wstring::npos);
     // Every attribute in its fixed order, always.
-    for (const wchar_t* line :
-         {LR"(<ANIMATED_ANIMATION NAME="rules" WAIT_FOR_FIRST_EFFECT="0">)",
-          LR"(<CONDITION CONDITION="ON_INST_PLAY ON_TIME " AND_INSTANCE="0" AND_INSTANCE_CONDITIONS="1" TIME_PARAM="1.5" LOOP_PARAM="0" INST_TIME_PARAM="0" INST_LOOP_PARAM="2" INVERT="0" AND_SUBS="1">)",
-          LR"(<EFFECT EFFECT="INC_LOOP " PLAY_MODE="ONCE " INSTANCE_PREFAB="" INSTANCE_RENAME="" SPEED_PARAM="1" TIME_PARAM="0" LOOP_PARAM="4"/>)"})
+    for (
+        const wchar_t* line :
+        {LR"(<ANIMATED_ANIMATION NAME="rules" WAIT_FOR_FIRST_EFFECT="0">)",
+         LR"(<CONDITION CONDITION="ON_INST_PLAY ON_TIME " AND_INSTANCE="0" AND_INSTANCE_CONDITIONS="1" TIME_PARAM="1.5" LOOP_PARAM="0" INST_TIME_PARAM="0" INST_LOOP_PARAM="2" INVERT="0" AND_SUBS="1">)",
+         LR"(<EFFECT EFFECT="INC_LOOP " PLAY_MODE="ONCE " INSTANCE_PREFAB="" INSTANCE_RENAME="" SPEED_PARAM="1" TIME_PARAM="0" LOOP_PARAM="4"/>)"})
         EXPECT_NE(text.find(line), std::wstring::npos) << std::string(text.begin(), text.end());
 
     const AnimatedAnimations reread(saved);

@@ -83,8 +83,12 @@ TEST(AnimatedMeshFit, FaceTextureThatIsAPartMapsItsUVsIntoThePart)
     description.height = 512;
     ASSERT_TRUE(storage->CreateFromUserEingabe(description).ok);
     auto part = std::make_shared<Fakes::MemoryTexture2D>(&renderer);
-    ASSERT_TRUE(part->CreatePartFromTexture(
-        TestSupport::Element(L"TEX_PART", {{L"NAME", L"part"}, {L"L", L"128"}, {L"T", L"0"}, {L"R", L"256"}, {L"B", L"64"}}), storage).ok);
+    ASSERT_TRUE(
+        part->CreatePartFromTexture(
+                TestSupport::Element(L"TEX_PART",
+                                     {{L"NAME", L"part"}, {L"L", L"128"}, {L"T", L"0"}, {L"R", L"256"}, {L"B", L"64"}}),
+                storage)
+            .ok);
 
     Face face;
     face.texture = std::make_shared<Texture>();

@@ -57,7 +57,8 @@ TEST(AnimatedMeshFile, FaceWithAMissingCornerStaysUnboundAndIsWrittenWithoutIt)
     EXPECT_FALSE(face.IsComplete());
     EXPECT_EQ(face.vertexIds[2], NoneID) << "resolved, even though nothing was found";
     const std::wstring text = Written(*mesh);
-    EXPECT_NE(text.find(L"VERTEX_0=\"1\" VERTEX_1=\"2\" UV_0=\"0 0\" UV_1=\"1 0\" UV_2=\"0 1\""), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"VERTEX_0=\"1\" VERTEX_1=\"2\" UV_0=\"0 0\" UV_1=\"1 0\" UV_2=\"0 1\""), std::wstring::npos)
+        << text;
     EXPECT_EQ(text.find(L"VERTEX_2"), std::wstring::npos) << text;
     EXPECT_EQ(text.find(L"TEXTUR=\"5\""), std::wstring::npos) << "a texture ID that no texture has is gone as well";
 }
@@ -135,8 +136,9 @@ TEST(AnimatedMeshFile, LaterAnimationsAndTracksReplaceEarlierOnesOfTheSameName)
     EXPECT_FLOAT_EQ(mesh->GetAnimation(L"lost")->length, 4.0f) << "a track without its bone still counts";
     Engine::XML::Node written(L"ANIMATION");
     mesh->GetAnimation(L"lost")->Save(written);
-    EXPECT_EQ(Text(written),
-              L"<ANIMATION NAME=\"lost\" USE_IDENTITY=\"0\">\n\t<ANIMATED_BONE>\n\t\t<KEY TIME=\"4\"/>\n\t</ANIMATED_BONE>\n</ANIMATION>");
+    EXPECT_EQ(
+        Text(written),
+        L"<ANIMATION NAME=\"lost\" USE_IDENTITY=\"0\">\n\t<ANIMATED_BONE>\n\t\t<KEY TIME=\"4\"/>\n\t</ANIMATED_BONE>\n</ANIMATION>");
 }
 
 TEST(AnimatedMeshFile, ReadIdsKeepLaterPartsFromTakingThem)
@@ -225,5 +227,6 @@ TEST(AnimatedMeshCopy, CopyRefersOnlyToItsOwnPartsAndPosesIndependently)
 
     copy.ComputePose(kIdentity, false, true);
     EXPECT_TRUE(Near(MeshFixtures::Current(copy, 19), 60.0f, 10.0f));
-    EXPECT_TRUE(Near(MeshFixtures::Current(source, 19), sourceTop[0], sourceTop[1])) << "posing the copy moved the source";
+    EXPECT_TRUE(Near(MeshFixtures::Current(source, 19), sourceTop[0], sourceTop[1]))
+        << "posing the copy moved the source";
 }

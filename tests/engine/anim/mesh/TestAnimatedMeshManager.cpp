@@ -91,7 +91,8 @@ TEST_F(MeshManagerTest, MeshFindsItsTexturesInItsManagersTextureManager)
     ASSERT_TRUE(manager.GetTextureManager()->AddBaseTexture(texture));
 
     AnimatedMesh mesh(&manager);
-    mesh.Load(MeshFixtures::Parse(LR"(<ANIMATED_MESH><TEXTURES><TEXTUR ID="3" TEXTURE="skin"/><TEXTUR ID="4" TEXTURE="nothing"/></TEXTURES></ANIMATED_MESH>)"));
+    mesh.Load(MeshFixtures::Parse(
+        LR"(<ANIMATED_MESH><TEXTURES><TEXTUR ID="3" TEXTURE="skin"/><TEXTUR ID="4" TEXTURE="nothing"/></TEXTURES></ANIMATED_MESH>)"));
     EXPECT_EQ(mesh.GetTextureById(3)->texture.lock(), texture);
     EXPECT_TRUE(mesh.GetTextureById(4)->texture.expired());
 
@@ -101,7 +102,8 @@ TEST_F(MeshManagerTest, MeshFindsItsTexturesInItsManagersTextureManager)
 
     texture->SetName(L"renamed skin");
     const std::wstring text = MeshFixtures::Written(mesh);
-    EXPECT_NE(text.find(L"<TEXTUR ID=\"3\" TEXTURE=\"renamed skin\"/>"), std::wstring::npos) << "the live texture's name";
+    EXPECT_NE(text.find(L"<TEXTUR ID=\"3\" TEXTURE=\"renamed skin\"/>"), std::wstring::npos)
+        << "the live texture's name";
     EXPECT_NE(text.find(L"<TEXTUR ID=\"4\" TEXTURE=\"nothing\"/>"), std::wstring::npos);
 }
 
@@ -160,7 +162,10 @@ TEST_F(MeshManagerTest, PrototypesByNameGiveIndependentCopies)
 
 namespace
 {
-    std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+    std::wstring Wide(const std::string& path)
+    {
+        return std::wstring(path.begin(), path.end());
+    }
 
     // The game's data and the build's painted textures, mounted as the game has them.
     class MeshContentTest : public MeshManagerTest
@@ -169,7 +174,8 @@ namespace
         MeshContentTest()
         {
             TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
+            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100,
+                                                true);
         }
 
         static Engine::XML::Node Description()
@@ -241,7 +247,8 @@ TEST_F(MeshContentTest, TwoDescriptionsWithTheirOwnTextureManagersReleaseOnlyThe
         manager.Load(Description());
         EXPECT_EQ(renderer->TextureManagerCount(), 2u);
         EXPECT_NE(manager.GetTextureManager(), first);
-        EXPECT_FALSE(figure->GetTextureById(0)->texture.expired()) << "the first description's meshes keep its textures";
+        EXPECT_FALSE(figure->GetTextureById(0)->texture.expired())
+            << "the first description's meshes keep its textures";
     }
     EXPECT_EQ(renderer->TextureManagerCount(), 1u);
     EXPECT_EQ(renderer->TextureManagerAt(0), first);

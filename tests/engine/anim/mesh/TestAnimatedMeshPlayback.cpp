@@ -39,7 +39,10 @@ namespace
         int32_t onLooped(AnimationInstance&) { return note(L"looped "); }
         int32_t onStopped(AnimationInstance&) { return note(L"stopped "); }
         int32_t onStarted(AnimationInstance&) { return note(L"started "); }
-        int32_t onPlayState(AnimationInstance&, bool const& playing) { return note(playing ? L"playing " : L"halted "); }
+        int32_t onPlayState(AnimationInstance&, bool const& playing)
+        {
+            return note(playing ? L"playing " : L"halted ");
+        }
 
         std::wstring events;
 
@@ -68,7 +71,8 @@ namespace
     {
         return ReadMesh(L"<VERTICES><VERTEX ID=\"1\" POSITION=\"1 0\"/></VERTICES>"
                         L"<BONES><BONE ID=\"1\"><VERTEXWEIGHT VERTEX=\"1\"/></BONE></BONES>"
-                        L"<ANIMATIONS>" + animations + L"</ANIMATIONS>",
+                        L"<ANIMATIONS>" +
+                            animations + L"</ANIMATIONS>",
                         attributes);
     }
 }
@@ -152,10 +156,12 @@ TEST(AnimationInstance, ElementReadsFlagsAndWritesAllSevenAttributes)
 
     Engine::XML::Node written(L"INSTANCE");
     instance.Save(written);
-    EXPECT_EQ(MeshFixtures::Text(written),
-              LR"(<INSTANCE NAME="walker" PLAY="1" PLAY_TYPE="ONCE LOOP WITH_CARRY_OVER " ANIMSPEED="-0.5" TIME="0.25" TIME_CARRY="-2" ANIMATION="walk"/>)");
+    EXPECT_EQ(
+        MeshFixtures::Text(written),
+        LR"(<INSTANCE NAME="walker" PLAY="1" PLAY_TYPE="ONCE LOOP WITH_CARRY_OVER " ANIMSPEED="-0.5" TIME="0.25" TIME_CARRY="-2" ANIMATION="walk"/>)");
 
-    const std::pair<const wchar_t*, int32_t> misread[] = {{L"LOOPED", PlayType::ONCE}, {L"3", PlayType::WITH_CARRY_OVER}, {L"2", PlayType::FORWARD_BACKWARD}};
+    const std::pair<const wchar_t*, int32_t> misread[] = {
+        {L"LOOPED", PlayType::ONCE}, {L"3", PlayType::WITH_CARRY_OVER}, {L"2", PlayType::FORWARD_BACKWARD}};
     for (const auto& [text, expected] : misread)
     {
         instance.Load(MeshFixtures::Parse(std::wstring(L"<I PLAY_TYPE=\"") + text + L"\"/>"));
@@ -238,7 +244,8 @@ TEST(AnimatedMeshSkinning, VerticesBlendTheirBonesByWeight)
     EXPECT_TRUE(Near(Current(*mesh, 4), 105.0f, 5.0f)) << "weights that cancel out leave the bind position";
 
     mesh->ComputePose(shifted, false, true);
-    EXPECT_TRUE(Near(Current(*mesh, 1), 100.0f, 0.0f)) << "without animation, the bind position under the mesh transform";
+    EXPECT_TRUE(Near(Current(*mesh, 1), 100.0f, 0.0f))
+        << "without animation, the bind position under the mesh transform";
     EXPECT_TRUE(Near(Current(*mesh, 2), 100.0f, 0.0f));
 }
 
@@ -310,8 +317,9 @@ TEST(AnimatedMeshSkinning, ExampleSwingTurnsTheUpperBodyAboutTheMiddleBone)
 TEST(AnimatedMeshAutoUpdate, MeshListensToTheEngineExactlyWhileAnInstancePlays)
 {
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-    const auto mesh = OneBoneMesh(LR"(<ANIMATION NAME="a"><ANIMATED_BONE BONE="1"><KEY TIME="1"/></ANIMATED_BONE></ANIMATION>)",
-                                  L"AUTO_UPDATE_ON_PLAY=\"1\"");
+    const auto mesh =
+        OneBoneMesh(LR"(<ANIMATION NAME="a"><ANIMATED_BONE BONE="1"><KEY TIME="1"/></ANIMATED_BONE></ANIMATION>)",
+                    L"AUTO_UPDATE_ON_PLAY=\"1\"");
     struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
         int32_t onUpdated(AnimatedMesh&, float const& elapsed)

@@ -18,7 +18,10 @@ namespace
 {
     constexpr uint32_t kBackground = 0x203040u;
 
-    std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+    std::wstring Wide(const std::string& path)
+    {
+        return std::wstring(path.begin(), path.end());
+    }
 
     // The example animations drawn by the Direct3D 9 sprite drawer into a cleared back buffer.
     class AnimationDrawTest : public RendererFixture
@@ -30,7 +33,8 @@ namespace
             savedRoot = Engine::EffectManager::GetEffectRootFolder();
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
+            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100,
+                                                true);
             InitDisplay();
             sprite = renderer->GetSprite();
             ASSERT_EQ(Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0), D3D_OK);
@@ -52,7 +56,8 @@ namespace
         {
             EXPECT_TRUE(sprite->Flush());
             Platform::Image image = Platform::ReadBackBuffer(Device());
-            std::ofstream(keep, std::ios::binary) << TestSupport::EncodeRGBA(image.width, image.height, image.rgba, FIF_PNG);
+            std::ofstream(keep, std::ios::binary)
+                << TestSupport::EncodeRGBA(image.width, image.height, image.rgba, FIF_PNG);
             return image;
         }
 

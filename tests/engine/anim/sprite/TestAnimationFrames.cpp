@@ -32,7 +32,8 @@ TEST_F(AnimationFrames, BoxIsTheRectangleAtFullSize)
     EXPECT_EQ(halfFrame.width, 128);
     EXPECT_EQ(halfFrame.height, 64);
     EXPECT_EQ(halfFrame.parts[0].scale, cml::vector2f(0.5f, 0.5f));
-    const Animation2D::Frame offset(Rect(0, 10, 0, 10), cml::vector2f(2.0f, 3.0f), cml::vector2f(-4.0f, -5.0f), std::weak_ptr<Engine::Texture2D>());
+    const Animation2D::Frame offset(Rect(0, 10, 0, 10), cml::vector2f(2.0f, 3.0f), cml::vector2f(-4.0f, -5.0f),
+                                    std::weak_ptr<Engine::Texture2D>());
     EXPECT_EQ(offset.width, 16);
     EXPECT_EQ(offset.height, 18);
 }
@@ -69,16 +70,42 @@ TEST_F(AnimationFrames, ClipSplitsARequestIntoVisibleParts)
         std::vector<Expected> draws;
     };
     const Case cases[] = {
-        {"whole box", &single, Rect(0, 64, 0, 32), {2.0f, 3.0f}, {{Rect(100, 164, 10, 42), {0.0f, 0.0f}, {2.0f, 3.0f}}}},
-        {"right half", &single, Rect(32, 64, 0, 32), {1.0f, 1.0f}, {{Rect(132, 164, 10, 42), {0.0f, 0.0f}, {1.0f, 1.0f}}}},
-        {"bottom left quarter", &single, Rect(0, 32, 16, 32), {1.0f, 1.0f}, {{Rect(100, 132, 26, 42), {0.0f, 0.0f}, {1.0f, 1.0f}}}},
-        {"two halves", &pair, Rect(0, 64, 0, 32), {2.0f, 1.0f},
+        {"whole box",
+         &single,
+         Rect(0, 64, 0, 32),
+         {2.0f, 3.0f},
+         {{Rect(100, 164, 10, 42), {0.0f, 0.0f}, {2.0f, 3.0f}}}},
+        {"right half",
+         &single,
+         Rect(32, 64, 0, 32),
+         {1.0f, 1.0f},
+         {{Rect(132, 164, 10, 42), {0.0f, 0.0f}, {1.0f, 1.0f}}}},
+        {"bottom left quarter",
+         &single,
+         Rect(0, 32, 16, 32),
+         {1.0f, 1.0f},
+         {{Rect(100, 132, 26, 42), {0.0f, 0.0f}, {1.0f, 1.0f}}}},
+        {"two halves",
+         &pair,
+         Rect(0, 64, 0, 32),
+         {2.0f, 1.0f},
          {{Rect(0, 32, 0, 32), {0.0f, 0.0f}, {2.0f, 1.0f}}, {Rect(200, 232, 0, 32), {64.0f, 0.0f}, {2.0f, 1.0f}}}},
-        {"the right part only touches the left half", &pair, Rect(0, 32, 0, 32), {1.0f, 1.0f}, {{Rect(0, 32, 0, 32), {0.0f, 0.0f}, {1.0f, 1.0f}}}},
-        {"a request across the seam", &pair, Rect(16, 48, 0, 32), {1.0f, 1.0f},
+        {"the right part only touches the left half",
+         &pair,
+         Rect(0, 32, 0, 32),
+         {1.0f, 1.0f},
+         {{Rect(0, 32, 0, 32), {0.0f, 0.0f}, {1.0f, 1.0f}}}},
+        {"a request across the seam",
+         &pair,
+         Rect(16, 48, 0, 32),
+         {1.0f, 1.0f},
          {{Rect(16, 32, 0, 32), {0.0f, 0.0f}, {1.0f, 1.0f}}, {Rect(200, 216, 0, 32), {16.0f, 0.0f}, {1.0f, 1.0f}}}},
         {"outside the box", &single, Rect(64, 128, 0, 32), {1.0f, 1.0f}, {}},
-        {"half-size texture draws twice as large", &small, Rect(0, 64, 0, 32), {1.0f, 1.0f}, {{Rect(0, 32, 0, 16), {0.0f, 0.0f}, {2.0f, 2.0f}}}},
+        {"half-size texture draws twice as large",
+         &small,
+         Rect(0, 64, 0, 32),
+         {1.0f, 1.0f},
+         {{Rect(0, 32, 0, 16), {0.0f, 0.0f}, {2.0f, 2.0f}}}},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +129,8 @@ TEST_F(AnimationFrames, ClipSplitsARequestIntoVisibleParts)
 TEST_F(AnimationFrames, BoxWithoutAreaDrawsNothing)
 {
     const auto full = Sheet(L"full", 64, 32);
-    Animation2D::Frame frame(ParseElement(L"<FRAME TEXTUR=\"full\"><FRAME_PART TEX_RECT=\"0 0 64 32\"/></FRAME>"), nullptr, {});
+    Animation2D::Frame frame(ParseElement(L"<FRAME TEXTUR=\"full\"><FRAME_PART TEX_RECT=\"0 0 64 32\"/></FRAME>"),
+                             nullptr, {});
     ASSERT_EQ(frame.parts.size(), 1u);
     EXPECT_EQ(frame.width, 0);
     EXPECT_TRUE(Animation2D::ClipFrameRect(frame, Rect(0, 64, 0, 32), {1.0f, 1.0f}).empty());
@@ -115,10 +143,10 @@ TEST_F(AnimationFrames, FrameElementReadsPartsInStoredPixels)
     const auto full = Sheet(L"full", 64, 32);
     const auto half = Sheet(L"half", 64, 32, 0.5f);
     const Animation2D::Frame frame(ParseElement(L"<FRAME FRAME_SIZE=\"64 32\" TEXTUR=\"half\">"
-                                         L"<FRAME_PART TL=\"0 0\" RB=\"-32 -2\" TEX_RECT=\"2 4 34 34\"/>"
-                                         L"<FRAME_PART TEXTUR=\"full\" TL=\"32\" TEX_RECT=\"0 0 32\"/>"
-                                         L"<FRAME_PART TEXTUR=\"nowhere\" TEX_RECT=\"0 0 8 8\"/>"
-                                         L"</FRAME>"),
+                                                L"<FRAME_PART TL=\"0 0\" RB=\"-32 -2\" TEX_RECT=\"2 4 34 34\"/>"
+                                                L"<FRAME_PART TEXTUR=\"full\" TL=\"32\" TEX_RECT=\"0 0 32\"/>"
+                                                L"<FRAME_PART TEXTUR=\"nowhere\" TEX_RECT=\"0 0 8 8\"/>"
+                                                L"</FRAME>"),
                                    nullptr, {});
     EXPECT_EQ(frame.width, 64);
     EXPECT_EQ(frame.height, 32);
@@ -183,7 +211,8 @@ TEST_F(AnimationFrames, DrawPartsOfTheShownStep)
     animation.playType = Engine::AnimPlayMode::LOOP;
 
     // Drawn twice as large: 128 x 64 at (10, 20), turning about the middle.
-    const Engine::Transform2D place(cml::vector2f(10.0f, 20.0f), cml::vector2f(128.0f, 64.0f), 30.0f, cml::vector2f(64.0f, 32.0f));
+    const Engine::Transform2D place(cml::vector2f(10.0f, 20.0f), cml::vector2f(128.0f, 64.0f), 30.0f,
+                                    cml::vector2f(64.0f, 32.0f));
     std::vector<Engine::SpriteDraw> draws;
     animation.GetDrawParts(draws, place, Engine::SpriteDrawParams(), Animation2D::kCurrentStep);
     ASSERT_EQ(draws.size(), 1u);

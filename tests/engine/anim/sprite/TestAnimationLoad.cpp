@@ -135,8 +135,9 @@ TEST_F(Animation2DSheet, EdgesStartRectangleAndColumns)
     // The bottom edge adds its value where the right edge subtracts it.
     ExpectRect(edged.frames[0].parts[0].rect, 1, 49, 1, 31);
 
-    const Animation2D started = Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"3\" SPALTEN=\"2\" "
-                                       L"RECT_START=\"10 5 30\" CUT_RAND=\"1 2\"/></FRAMES></ANIMATION_2D>");
+    const Animation2D started =
+        Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"3\" SPALTEN=\"2\" "
+               L"RECT_START=\"10 5 30\" CUT_RAND=\"1 2\"/></FRAMES></ANIMATION_2D>");
     ASSERT_EQ(started.frames.size(), 3u);
     ExpectRect(started.frames[0].parts[0].rect, 11, 29, 7, 92);
     ExpectRect(started.frames[2].parts[0].rect, 11, 29, 92, 177);
@@ -147,8 +148,8 @@ TEST_F(Animation2DSheet, EdgesStartRectangleAndColumns)
     ASSERT_EQ(noColumns.frames.size(), 3u);
     ExpectRect(noColumns.frames[2].parts[0].rect, 0, 100, 60, 90);
 
-    const Animation2D none = Loaded(
-        L"<ANIMATION_2D><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"0\"/></FRAMES></ANIMATION_2D>");
+    const Animation2D none =
+        Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"0\"/></FRAMES></ANIMATION_2D>");
     EXPECT_TRUE(none.frames.empty());
     EXPECT_TRUE(none.order.empty());
 }
@@ -168,8 +169,9 @@ TEST_F(Animation2DSheet, HalfSizeSheetCutsTheSameCells)
     }
 
     // A start rectangle is in pixels of the stored image.
-    const Animation2D started = Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"half\"><FRAME_PARAMS ANZ_FRAMES=\"2\" SPALTEN=\"2\" "
-                                       L"RECT_START=\"0 30 50 60\"/></FRAMES></ANIMATION_2D>");
+    const Animation2D started =
+        Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"half\"><FRAME_PARAMS ANZ_FRAMES=\"2\" SPALTEN=\"2\" "
+               L"RECT_START=\"0 30 50 60\"/></FRAMES></ANIMATION_2D>");
     ASSERT_EQ(started.frames.size(), 2u);
     ExpectRect(started.frames[1].parts[0].rect, 25, 50, 15, 30);
     EXPECT_EQ(started.frames[1].width, 50);
@@ -192,8 +194,9 @@ TEST_F(Animation2DSheet, SheetsFramesAndOrdersJoinThePlayOrder)
     EXPECT_EQ(animation.frames[4].width, 40);
     EXPECT_EQ(animation.frames[4].height, 20);
 
-    const Animation2D reordered = Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"3\" SPALTEN=\"3\"/></FRAMES>"
-                                         L"<ORDER>\"|2 x 2-1|\"</ORDER></ANIMATION_2D>");
+    const Animation2D reordered =
+        Loaded(L"<ANIMATION_2D><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"3\" SPALTEN=\"3\"/></FRAMES>"
+               L"<ORDER>\"|2 x 2-1|\"</ORDER></ANIMATION_2D>");
     EXPECT_EQ(reordered.order, (std::vector<uint32_t>{2, 1, 2, 1}));
 }
 
@@ -249,18 +252,23 @@ TEST_F(Animation2DSheet, FramesAndOrdersBeyondTheLimitsAreCutWithALine)
 {
     Sheet(L"sheet", 64, 64);
     const TestSupport::DebugLines lines;
-    const Animation2D many = Loaded(L"<ANIMATION_2D NAME=\"many\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"200000000\" "
-                                    L"SPALTEN=\"100\"/></FRAMES></ANIMATION_2D>");
+    const Animation2D many =
+        Loaded(L"<ANIMATION_2D NAME=\"many\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"200000000\" "
+               L"SPALTEN=\"100\"/></FRAMES></ANIMATION_2D>");
     EXPECT_EQ(many.frames.size(), Animation2D::kMaxFrames);
     EXPECT_EQ(many.order.size(), Animation2D::kMaxFrames);
-    EXPECT_TRUE(lines.Has("Engine::Animation2D::Load Animation: many ANZ_FRAMES 200000000 cut to 4096: an animation has at "
-                          "most 4096 frames! (FRAME_PARAMS of animation many)"))
+    EXPECT_TRUE(
+        lines.Has("Engine::Animation2D::Load Animation: many ANZ_FRAMES 200000000 cut to 4096: an animation has at "
+                  "most 4096 frames! (FRAME_PARAMS of animation many)"))
         << lines.text;
 
-    const Animation2D looping = Loaded(L"<ANIMATION_2D NAME=\"looping\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"2\"/>"
-                                       L"<ORDER>\"|3000000000 x 0-1|\"</ORDER></FRAMES><ORDER>\"|1e10 x 0|\"</ORDER></ANIMATION_2D>");
+    const Animation2D looping =
+        Loaded(L"<ANIMATION_2D NAME=\"looping\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS ANZ_FRAMES=\"2\"/>"
+               L"<ORDER>\"|3000000000 x 0-1|\"</ORDER></FRAMES><ORDER>\"|1e10 x 0|\"</ORDER></ANIMATION_2D>");
     EXPECT_EQ(looping.order.size(), Animation2D::kMaxOrderLength);
-    EXPECT_EQ(lines.Count("Engine::Animation2D::Load Animation: looping play order cut to 65536 steps! (ORDER of animation looping)"),
-              2u)
+    EXPECT_EQ(
+        lines.Count(
+            "Engine::Animation2D::Load Animation: looping play order cut to 65536 steps! (ORDER of animation looping)"),
+        2u)
         << lines.text;
 }

@@ -17,7 +17,10 @@ using Engine::AnimationManager;
 
 namespace
 {
-    std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+    std::wstring Wide(const std::string& path)
+    {
+        return std::wstring(path.begin(), path.end());
+    }
 }
 
 // The game's data and the build's drawn sheets are mounted, as the game has them.
@@ -84,7 +87,8 @@ TEST_F(AnimationContent, ExampleFileLoadsEveryForm)
     ASSERT_NE(rows, nullptr);
     ASSERT_GE(rows->order.size(), 7u);
     ASSERT_LE(rows->order.size(), 9u);
-    EXPECT_EQ(std::vector<uint32_t>(rows->order.begin(), rows->order.begin() + 7), (std::vector<uint32_t>{0, 1, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(std::vector<uint32_t>(rows->order.begin(), rows->order.begin() + 7),
+              (std::vector<uint32_t>{0, 1, 0, 0, 1, 0, 1}));
     EXPECT_EQ(CornerOf(rows->frames[0]).ToABGR(), CellColour(2).ToABGR());
     EXPECT_EQ(CornerOf(rows->frames[1]).ToABGR(), CellColour(3).ToABGR());
     EXPECT_LE(rows->position, 2.0f);
@@ -100,20 +104,22 @@ TEST_F(AnimationContent, ExampleFileLoadsEveryForm)
 TEST_F(AnimationContent, DefaultAnimationOfATextureComesFirst)
 {
     AnimationManager manager;
-    manager.Load(ParseElement(L"<ANIMATIONS><TEXTURES>"
-                       L"<TEXTUR2D NAME=\"strip\" FILE_NAME=\"Animations/strip.png\" CREATE_DEFAULT_ANIMATION=\"1\"/>"
-                       L"</TEXTURES>"
-                       L"<ANIMATION_2D NAME=\"strip\" ANIMSPEED=\"3\"/>"
-                       L"<ANIMATION_2D NAME=\"twice\" ANIMSPEED=\"4\"/>"
-                       L"<ANIMATION_2D NAME=\"twice\" ANIMSPEED=\"5\"/>"
-                       L"</ANIMATIONS>"));
+    manager.Load(
+        ParseElement(L"<ANIMATIONS><TEXTURES>"
+                     L"<TEXTUR2D NAME=\"strip\" FILE_NAME=\"Animations/strip.png\" CREATE_DEFAULT_ANIMATION=\"1\"/>"
+                     L"</TEXTURES>"
+                     L"<ANIMATION_2D NAME=\"strip\" ANIMSPEED=\"3\"/>"
+                     L"<ANIMATION_2D NAME=\"twice\" ANIMSPEED=\"4\"/>"
+                     L"<ANIMATION_2D NAME=\"twice\" ANIMSPEED=\"5\"/>"
+                     L"</ANIMATIONS>"));
     ASSERT_NE(manager.Get(L"strip"), nullptr);
     EXPECT_EQ(manager.Get(L"strip")->speed, 24.0f) << "the ANIMATION_2D of the same name is refused";
     EXPECT_EQ(manager.Get(L"strip")->frames.size(), 1u);
     ASSERT_NE(manager.Get(L"twice"), nullptr);
     EXPECT_EQ(manager.Get(L"twice")->speed, 4.0f) << "the first of a name stays";
 
-    const std::shared_ptr<Engine::Texture2D> texture = manager.GetTextureManager(false).lock()->GetTexture2D(L"strip").lock();
+    const std::shared_ptr<Engine::Texture2D> texture =
+        manager.GetTextureManager(false).lock()->GetTexture2D(L"strip").lock();
     ASSERT_NE(texture, nullptr);
     EXPECT_FALSE(manager.AddDefaultAnimationFromTexture(L"twice", texture));
     EXPECT_EQ(manager.Get(L"twice")->speed, 4.0f);
@@ -127,9 +133,9 @@ TEST_F(AnimationContent, ClonesShareTheirTexturesUntilTheLastGoes)
 {
     AnimationManager manager;
     manager.Load(ParseElement(L"<ANIMATIONS><ANIMATION_2D NAME=\"own\">"
-                       L"<TEXTURES><TEXTUR2D NAME=\"owncells\" FILE_NAME=\"Animations/cells.png\"/></TEXTURES>"
-                       L"<FRAMES TEXTUR=\"owncells\"/>"
-                       L"</ANIMATION_2D></ANIMATIONS>"));
+                              L"<TEXTURES><TEXTUR2D NAME=\"owncells\" FILE_NAME=\"Animations/cells.png\"/></TEXTURES>"
+                              L"<FRAMES TEXTUR=\"owncells\"/>"
+                              L"</ANIMATION_2D></ANIMATIONS>"));
     ASSERT_NE(manager.Get(L"own"), nullptr);
     const size_t loaded = renderer->TextureManagerCount();
     std::shared_ptr<Animation2D> first = manager.CloneAnimation2D(L"own");
@@ -137,7 +143,8 @@ TEST_F(AnimationContent, ClonesShareTheirTexturesUntilTheLastGoes)
     ASSERT_FALSE(second->frames[0].parts[0].texture.expired());
 
     first.reset();
-    EXPECT_FALSE(second->frames[0].parts[0].texture.expired()) << "the first copy to die keeps the textures of the others";
+    EXPECT_FALSE(second->frames[0].parts[0].texture.expired())
+        << "the first copy to die keeps the textures of the others";
     EXPECT_FALSE(manager.Get(L"own")->frames[0].parts[0].texture.expired());
     EXPECT_EQ(renderer->TextureManagerCount(), loaded);
     EXPECT_TRUE(manager.Remove(L"own"));
@@ -149,14 +156,17 @@ TEST_F(AnimationContent, ClonesShareTheirTexturesUntilTheLastGoes)
 TEST_F(AnimationContent, TextureDefinitionFilesFromEveryKey)
 {
     TestSupport::TempFolder folder;
-    folder.Write("defs/a.tex", "<TEXTURES><TEXTUR2D NAME=\"filecells\" FILE_NAME=\"Animations/cells.png\"/></TEXTURES>");
-    folder.Write("defs/b.tex",
-                 "<TEXTURES><TEXTUR2D NAME=\"filestrip\" FILE_NAME=\"Animations/strip.png\" CREATE_DEFAULT_ANIMATION=\"1\"/></TEXTURES>");
+    folder.Write("defs/a.tex",
+                 "<TEXTURES><TEXTUR2D NAME=\"filecells\" FILE_NAME=\"Animations/cells.png\"/></TEXTURES>");
+    folder.Write(
+        "defs/b.tex",
+        "<TEXTURES><TEXTUR2D NAME=\"filestrip\" FILE_NAME=\"Animations/strip.png\" CREATE_DEFAULT_ANIMATION=\"1\"/></TEXTURES>");
     TestSupport::MountList::MountFolder(folder.Root(), 300, true);
 
     AnimationManager manager;
-    manager.Load(ParseElement(L"<ANIMATIONS><TEXTURE_FILES>\"|defs/a.tex|\" \"|defs/missing.tex|\"</TEXTURE_FILES>"
-                              L"<TEXTURE_FILE FILE_NAME=\"defs/b.tex\"/><TEXTURE_FILE FILE_NAME=\"defs/none.tex\"/></ANIMATIONS>"));
+    manager.Load(ParseElement(
+        L"<ANIMATIONS><TEXTURE_FILES>\"|defs/a.tex|\" \"|defs/missing.tex|\"</TEXTURE_FILES>"
+        L"<TEXTURE_FILE FILE_NAME=\"defs/b.tex\"/><TEXTURE_FILE FILE_NAME=\"defs/none.tex\"/></ANIMATIONS>"));
     const std::shared_ptr<Engine::TextureManager> textures = manager.GetTextureManager(false).lock();
     ASSERT_NE(textures, nullptr);
     EXPECT_FALSE(textures->GetTexture2D(L"filecells").expired());
@@ -165,16 +175,19 @@ TEST_F(AnimationContent, TextureDefinitionFilesFromEveryKey)
 
     // An animation's own definitions: the attribute and the child element.
     Animation2D animation(L"", &manager);
-    animation.Load(ParseElement(L"<ANIMATION_2D NAME=\"own\" TEXTURE_FILE=\"defs/a.tex\"><TEXTURE_FILE FILE_NAME=\"defs/b.tex\"/>"
-                                L"<FRAMES TEXTUR=\"filecells\"/></ANIMATION_2D>"));
+    animation.Load(
+        ParseElement(L"<ANIMATION_2D NAME=\"own\" TEXTURE_FILE=\"defs/a.tex\"><TEXTURE_FILE FILE_NAME=\"defs/b.tex\"/>"
+                     L"<FRAMES TEXTUR=\"filecells\"/></ANIMATION_2D>"));
     const std::shared_ptr<Engine::TextureManager> own = animation.textureManager.lock();
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, textures);
     ASSERT_EQ(animation.frames.size(), 1u);
-    EXPECT_EQ(animation.frames[0].parts[0].texture.lock(), own->GetTexture2D(L"filecells").lock()) << "the own manager is asked first";
+    EXPECT_EQ(animation.frames[0].parts[0].texture.lock(), own->GetTexture2D(L"filecells").lock())
+        << "the own manager is asked first";
     EXPECT_FALSE(own->GetTexture2D(L"filestrip").expired());
     AnimationManager* engineDefault = Engine()->GetAnimationManager();
-    EXPECT_NE(engineDefault->Get(L"filestrip"), nullptr) << "the animation's own definitions give theirs to the engine's manager";
+    EXPECT_NE(engineDefault->Get(L"filestrip"), nullptr)
+        << "the animation's own definitions give theirs to the engine's manager";
     engineDefault->Remove(L"filestrip");
 }
 
@@ -228,10 +241,11 @@ TEST_F(AnimationManagerTest, RendererDestructionEmptiesTheManager)
 TEST_F(AnimationManagerTest, SharedAndClonedAnimations)
 {
     AnimationManager manager;
-    manager.Load(ParseElement(L"<ANIMATIONS>"
-                       L"<ANIMATION_2D NAME=\"a\" ANIMSPEED=\"10 20\" RELOAD_ON_CLONE=\"1\"><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"2 2\"/></ANIMATION_2D>"
-                       L"<ANIMATION_2D NAME=\"b\" ANIMSPEED=\"10 20\"/>"
-                       L"</ANIMATIONS>"));
+    manager.Load(ParseElement(
+        L"<ANIMATIONS>"
+        L"<ANIMATION_2D NAME=\"a\" ANIMSPEED=\"10 20\" RELOAD_ON_CLONE=\"1\"><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"2 2\"/></ANIMATION_2D>"
+        L"<ANIMATION_2D NAME=\"b\" ANIMSPEED=\"10 20\"/>"
+        L"</ANIMATIONS>"));
     const std::shared_ptr<Animation2D> a = manager.GetAnimation2D(L"a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(manager.GetAnimation2D(L"a"), a);
@@ -316,10 +330,13 @@ TEST_F(AnimationManagerTest, PlayingAnimationsFollowTheUpdateSignal)
     Engine::Timer timer(L"ANIM_TEST_TIMER", false);
     timer.Update(0.25, false);
     auto& update = Engine()->updateSignal;
-    const std::wstring frames = L"<FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/>";
+    const std::wstring frames =
+        L"<FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/><FRAME FRAME_SIZE=\"1 1\"/>";
 
     Animation2D animation(L"", nullptr);
-    animation.Load(ParseElement(L"<ANIMATION_2D ANIMSPEED=\"4\" PLAY_TYPE=\"LOOP\" AUTO_UPDATE_ON_PLAY=\"1\" PLAY=\"1\">" + frames + L"</ANIMATION_2D>"));
+    animation.Load(
+        ParseElement(L"<ANIMATION_2D ANIMSPEED=\"4\" PLAY_TYPE=\"LOOP\" AUTO_UPDATE_ON_PLAY=\"1\" PLAY=\"1\">" +
+                     frames + L"</ANIMATION_2D>"));
     Watcher before(animation);
     Watcher after(animation);
     update.connect(&before, &Watcher::onUpdate, 5);
@@ -357,9 +374,10 @@ TEST(AnimationManagerWithoutRenderer, LoadsWhatNeedsNoTextures)
 {
     ASSERT_FALSE(Engine::MyEngine::GetInstance()->GetDisplay()->HasRenderer());
     AnimationManager manager;
-    EXPECT_NO_THROW(manager.Load(ParseElement(L"<ANIMATIONS><TEXTURES/>"
-                                              L"<ANIMATION_2D NAME=\"a\"><TEXTURES/><FRAMES TEXTUR=\"x\"/><FRAME FRAME_SIZE=\"2 2\"/></ANIMATION_2D>"
-                                              L"</ANIMATIONS>")));
+    EXPECT_NO_THROW(manager.Load(ParseElement(
+        L"<ANIMATIONS><TEXTURES/>"
+        L"<ANIMATION_2D NAME=\"a\"><TEXTURES/><FRAMES TEXTUR=\"x\"/><FRAME FRAME_SIZE=\"2 2\"/></ANIMATION_2D>"
+        L"</ANIMATIONS>")));
     ASSERT_NE(manager.Get(L"a"), nullptr);
     EXPECT_EQ(manager.Get(L"a")->frames.size(), 1u);
     EXPECT_THROW(manager.GetTextureManager(true), Engine::error);

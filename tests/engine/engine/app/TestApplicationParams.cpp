@@ -130,8 +130,9 @@ TEST(ApplicationParams, SaveFolderNamePrefersSavePathThenInternalNameThenProduct
     }
 
     // A later translation overrides an earlier one.
-    const VersionBlockScope scope(blockWith({{0x0407, 1252, {{L"ProductName", L"Steine"}, {L"FileDescription", L"Spiel"}}},
-                                             {0x0409, 1200, {{L"ProductName", L"Tiles"}, {L"Homepage", L"https://example.org"}}}}));
+    const VersionBlockScope scope(
+        blockWith({{0x0407, 1252, {{L"ProductName", L"Steine"}, {L"FileDescription", L"Spiel"}}},
+                   {0x0409, 1200, {{L"ProductName", L"Tiles"}, {L"Homepage", L"https://example.org"}}}}));
     const ApplicationParams params;
     EXPECT_EQ(params.GetProductName(), L"Tiles");
     EXPECT_EQ(params.GetDescription(), L"Spiel");
@@ -169,7 +170,8 @@ TEST(ApplicationParams, LoadAnnouncesOnlyRealChanges)
     ApplicationParams params;
     Listener listener(params);
 
-    Engine::XML::Node node = appParams({{L"PRODUCT_NAME", L"Mahjongg"}, {L"SAVE_DIRECTORY", L"Mahjongg"}, {L"COPYRIGHT", L"(c) us"}});
+    Engine::XML::Node node =
+        appParams({{L"PRODUCT_NAME", L"Mahjongg"}, {L"SAVE_DIRECTORY", L"Mahjongg"}, {L"COPYRIGHT", L"(c) us"}});
     Engine::XML::Node description(L"DESCRIPTION");
     description.AddProperty(Engine::XML::Property(L"A game of tiles"));
     node.AddChild(description);

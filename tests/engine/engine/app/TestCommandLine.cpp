@@ -37,7 +37,8 @@ TEST(CommandLine, SplitsDashSeparatedOptionsIntoKeysAndValues)
         // One blank after the key leaves no rest: "1". More blanks leave an empty value.
         {L"-A -B  ", {{L"A", L"1"}, {L"B", L""}}},
         // Quotes keep a dash inside the value and stay in it.
-        {L"-ADD_FILESYSTEM NATIVE 5 \"/opt/my-game\" -X", {{L"ADD_FILESYSTEM", L"NATIVE 5 \"/opt/my-game\""}, {L"X", L"1"}}},
+        {L"-ADD_FILESYSTEM NATIVE 5 \"/opt/my-game\" -X",
+         {{L"ADD_FILESYSTEM", L"NATIVE 5 \"/opt/my-game\""}, {L"X", L"1"}}},
         // An unquoted dash in a path cuts the option there.
         {L"-EFFECT_ROOT_FOLDER /opt/my-game", {{L"EFFECT_ROOT_FOLDER", L"/opt/my"}, {L"game", L"1"}}},
         // Text before the first dash is an option of its own.

@@ -39,7 +39,8 @@ TEST(ConsoleEngine, DefaultReceiverAnswersTheEngineUntilItDies)
         EXPECT_EQ(line.GetResult(), L"Pong");
 
         std::vector<std::wstring> candidates;
-        MyEngine::GetInstance()->GetConsoleCommandManager().completionRequest.emit(TypedConsoleCommand(L"Z_"), candidates);
+        MyEngine::GetInstance()->GetConsoleCommandManager().completionRequest.emit(TypedConsoleCommand(L"Z_"),
+                                                                                   candidates);
         EXPECT_EQ(candidates, std::vector<std::wstring>{L"Z_Ping"});
     }
     line.SetResult(L"");

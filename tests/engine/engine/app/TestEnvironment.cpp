@@ -73,8 +73,8 @@ TEST_F(EnvironmentTest, SetVariableWritesNumbersInTheClassicLocale)
     }
 
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"INT", L"1234567"},  {L"DOUBLE", L"1234.5"},       {L"SMALL", L"0.333333"},
-        {L"BOOL", L"1"},       {L"UNSIGNED", L"4294967295"},
+        {L"INT", L"1234567"}, {L"DOUBLE", L"1234.5"},       {L"SMALL", L"0.333333"},
+        {L"BOOL", L"1"},      {L"UNSIGNED", L"4294967295"},
     };
     for (const auto& [name, text] : expected)
     {
@@ -87,8 +87,8 @@ TEST_F(EnvironmentTest, SetVariableWritesNumbersInTheClassicLocale)
 TEST_F(EnvironmentTest, GetBoolIsFalseOnlyForEmptyOrExactlyZero)
 {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"0", false}, {L"", false},     {L"1", true},   {L"00", true},
-        {L" 0", true}, {L"false", true}, {L"0 ", true},  {L"yes", true},
+        {L"0", false}, {L"", false},     {L"1", true},  {L"00", true},
+        {L" 0", true}, {L"false", true}, {L"0 ", true}, {L"yes", true},
     };
     for (const auto& [text, expected] : cases)
     {

@@ -56,7 +56,8 @@ namespace
         const std::string bytes = folder.Read(name);
         std::wstring text;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8));
         return text;
     }
 }
@@ -127,12 +128,15 @@ TEST_F(UserConfigFiles, WritesUtf16WithTheRootConfigIntoTheSaveFolder)
     const std::string bytes = saveFolder.Read("config.cfg");
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(fileText(saveFolder, "config.cfg").rfind(L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>", 0), 0u);
+    EXPECT_EQ(fileText(saveFolder, "config.cfg").rfind(L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>", 0),
+              0u);
     EXPECT_TRUE(std::filesystem::is_empty(otherFolder.Path()));
 
     Node loaded;
     ASSERT_TRUE(loaded.Load(Engine::FileEntry(L"config.cfg", saveFileSystem)));
-    EXPECT_EQ(Shape(loaded), L"CONFIG[DISPLAY[TITLE=t;]INPUT[DBL_CLICK_TIME=250;]SOUND[SOUND_VOLUME=0.5;]LANGUAGE[ACTIVE_LANGUAGE=de;]]");
+    EXPECT_EQ(
+        Shape(loaded),
+        L"CONFIG[DISPLAY[TITLE=t;]INPUT[DBL_CLICK_TIME=250;]SOUND[SOUND_VOLUME=0.5;]LANGUAGE[ACTIVE_LANGUAGE=de;]]");
 }
 
 TEST_F(UserConfigFiles, AMaskWithoutPartsWritesNothingAndSucceeds)

@@ -31,7 +31,8 @@ TEST(ReflectedEnum, TheDeclarationGivesEnumeratorsAndText)
 
 TEST(ReflectedEnum, TablesFollowTheCounterRule)
 {
-    const Engine::EnumNameValues names = Engine::ParseEnumNameValues("LEFT = 0, RIGHT, MIDDLE, MB_4, END", false, false);
+    const Engine::EnumNameValues names =
+        Engine::ParseEnumNameValues("LEFT = 0, RIGHT, MIDDLE, MB_4, END", false, false);
     EXPECT_EQ(names, (Engine::EnumNameValues{{L"LEFT", 0}, {L"RIGHT", 1}, {L"MIDDLE", 2}, {L"MB_4", 3}, {L"END", 4}}));
     EXPECT_EQ(Engine::ParseEnumNameValues("VKC_0 = 0x30,VKC_1,VKC_2", false, false).at(L"VKC_2"), 0x32);
     EXPECT_EQ(Engine::ParseEnumNameValues("NEIN=0, ZIEL = 1,END = 2", false, false).at(L"NEIN"), 0);
@@ -61,7 +62,7 @@ TEST(ReflectedEnum, ValueTextsAreDecimalHexadecimalOrAliases)
         {L"F = 0xFFFFFFFF", -1, L"F"},
         {L"G = junk", 0, L"G"},
         {L"H = 7abc", 7, L"H"},
-        {L"I", 5, L"I"},          // no value: keeps the counter
+        {L"I", 5, L"I"}, // no value: keeps the counter
         {L" = 3", 3, L""},
     };
     for (const auto& c : cases)
@@ -177,7 +178,8 @@ TEST(ReflectedEnum, AliasesAreReadButNeverWritten)
 TEST(ReflectedEnum, FlagsAreWrittenAsNamesEachFollowedByABlank)
 {
     EXPECT_EQ(Usage::FlagsToString(Usage::Enumeration(5)), L"NONE GPU_READ CPU_READ ");
-    EXPECT_EQ(Usage::FlagsToList(Usage::Enumeration(3)), (Words{L"NONE", L"GPU_READ", L"GPU_WRITE", L"GPU_READ_WRITE"}));
+    EXPECT_EQ(Usage::FlagsToList(Usage::Enumeration(3)),
+              (Words{L"NONE", L"GPU_READ", L"GPU_WRITE", L"GPU_READ_WRITE"}));
     EXPECT_EQ(WriteMask::FlagsToString(WriteMask::Enumeration(0)), L"");
     EXPECT_EQ(WriteMask::FlagsToString(WriteMask::ALL), L"RED GREEN BLUE ALPHA ALL ");
 }

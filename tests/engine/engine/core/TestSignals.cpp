@@ -18,7 +18,9 @@ namespace
     // a chosen result.
     struct Listener : SigSlot::has_slots<>
     {
-        Listener(std::string name, CallLog& log, int32_t result = 0) : name(std::move(name)), log(&log), result(result) {}
+        Listener(std::string name, CallLog& log, int32_t result = 0) : name(std::move(name)), log(&log), result(result)
+        {
+        }
 
         int32_t onEvent(int)
         {
@@ -71,7 +73,9 @@ namespace
         int seen = 0;
     };
 
-    struct DerivedOwner : BaseOwner {};
+    struct DerivedOwner : BaseOwner
+    {
+    };
 }
 
 TEST(Signals, CallsSlotsInUnsignedPriorityOrderAndEqualPrioritiesInConnectionOrder)
@@ -168,8 +172,7 @@ TEST(Signals, ASlotReconnectingItselfIsNotCalledAgainInTheSameEmission)
     SigSlot::signal1<int> signal;
     signal.connect(&a, &Listener::onEvent);
     signal.connect(&b, &Listener::onEvent);
-    a.action = [&]
-    {
+    a.action = [&] {
         signal.disconnect(&a);
         signal.connect(&a, &Listener::onEvent);
         a.action = nullptr;
@@ -185,8 +188,7 @@ TEST(Signals, AConnectionMadeDuringAnEmissionIsFirstCalledInTheNext)
     Listener a("a", log), early("early", log);
     SigSlot::signal1<int> signal;
     signal.connect(&a, &Listener::onEvent);
-    a.action = [&]
-    {
+    a.action = [&] {
         signal.connect(&early, &Listener::onEvent, 0u);
         a.action = nullptr;
     };
@@ -222,8 +224,7 @@ TEST(Signals, SlotOwnersDestroyedDuringAnEmissionAreSkippedOrFinishTheirCall)
     signal.connect(self.get(), &Listener::onEvent);
     signal.connect(later.get(), &Listener::onEvent);
     signal.connect(&last, &Listener::onEvent);
-    self->action = [&]
-    {
+    self->action = [&] {
         later.reset();
         self.reset();
     };
@@ -242,8 +243,7 @@ TEST(Signals, ARemovalInsideANestedEmissionHoldsForTheOuterOneToo)
     signal.connect(&a, &Listener::onEvent);
     signal.connect(&b, &Listener::onEvent);
     int depth = 0;
-    a.action = [&]
-    {
+    a.action = [&] {
         if (++depth == 2)
             signal.disconnect(&b);
         else

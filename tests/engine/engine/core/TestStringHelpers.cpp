@@ -49,7 +49,10 @@ TEST(StringHelpers, ToNarrowProducesUtf8)
 TEST(StringHelpers, ToWideDecodesUtf8IntoSurrogatePairsAndReplacements)
 {
     EXPECT_EQ(Engine::ToWide("\xF0\x9F\x98\x80!", 65001), (std::wstring{0xD83D, 0xDE00, L'!'}));
-    EXPECT_EQ(Engine::ToWide("a\xFF" "b", 65001), L"a\uFFFDb");
+    EXPECT_EQ(Engine::ToWide("a\xFF"
+                             "b",
+                             65001),
+              L"a\uFFFDb");
 }
 
 TEST(StringHelpers, ConversionsWithAnUnknownPageOrNoTextAreEmpty)

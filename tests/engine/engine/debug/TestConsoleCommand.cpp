@@ -95,7 +95,8 @@ TEST(ConsoleCommand, CommandSignalRunsBeforeTheReceiver)
     Console console;
     Receiver receiver;
     receiver.ConnectConsole(console.manager);
-    auto command = std::make_shared<ConsoleCommand>(L"F_CanUseFFD", 0, L"F_CanUseFFD [0|1]; FFD aktivieren/deaktivieren", true);
+    auto command =
+        std::make_shared<ConsoleCommand>(L"F_CanUseFFD", 0, L"F_CanUseFFD [0|1]; FFD aktivieren/deaktivieren", true);
     struct Listener : SigSlot::has_slots<>
     {
         std::wstring seen;

@@ -53,13 +53,15 @@ namespace
 
     std::wstring lastConsoleLine()
     {
-        const Platform::ConsoleBufferView view = Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
+        const Platform::ConsoleBufferView view =
+            Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
         return view.cursor.Y > 0 ? view.RowText(view.cursor.Y - 1) : std::wstring();
     }
 
     uint16_t lastConsoleColour()
     {
-        const Platform::ConsoleBufferView view = Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
+        const Platform::ConsoleBufferView view =
+            Platform::ReadConsoleBuffer(Engine::ConsoleWindow::Get().GetLogBuffer());
         return view.cursor.Y > 0 ? view.Cell(0, view.cursor.Y - 1).attributes : 0;
     }
 
@@ -116,7 +118,8 @@ TEST(LogHead, FieldsStandInTheirColumns)
         {L"XML", 0x3fffff, kErr, kL0, 1, L"XML       T:3fffff 07:42.015 ERR 0  "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Engine::Log::StandardHead(c.category, c.thread, L"07:42.015", c.level, c.verbosity, c.indent), c.head);
+        EXPECT_EQ(Engine::Log::StandardHead(c.category, c.thread, L"07:42.015", c.level, c.verbosity, c.indent),
+                  c.head);
     EXPECT_EQ(Engine::Log::ShortHead(L"GUI", 0x1a2c), L"T:6700 GUI ");
 }
 
@@ -150,7 +153,8 @@ TEST_F(LogTest, LineReachesMainAndUnitFileWholeAsUtf8)
         Engine::Log(kInfo, kL0, L"TEXTE").Begin(&unit)
             << L"Engine::TextManager::Load Gr\u00fc\u00dfe \u00c4rger \xD83D\xDE00" << " narrow" << 42;
     }
-    const std::string expected = "Gr\xc3\xbc\xc3\x9f" "e \xc3\x84rger \xf0\x9f\x98\x80 narrow42\r\n";
+    const std::string expected = "Gr\xc3\xbc\xc3\x9f"
+                                 "e \xc3\x84rger \xf0\x9f\x98\x80 narrow42\r\n";
     const std::string unitText = readFile("Logs/Umlaute.log");
     EXPECT_TRUE(unitText.starts_with("TEXTE     T:")) << unitText;
     EXPECT_TRUE(unitText.ends_with(" INF 0  Engine::TextManager::Load " + expected)) << unitText;

@@ -98,7 +98,9 @@ TEST(File, SetTextStoresUtf16WithItsByteOrderMark)
     file.SetText(L"");
     EXPECT_EQ(textOf(file.GetBuffer()), std::string("\xFF\xFE", 2));
     file.SetText(L"A\u20ac");
-    EXPECT_EQ(textOf(file.GetBuffer()), std::string("\xFF\xFE" "A\0\xAC\x20", 6));
+    EXPECT_EQ(textOf(file.GetBuffer()), std::string("\xFF\xFE"
+                                                    "A\0\xAC\x20",
+                                                    6));
     EXPECT_TRUE(file.GetFilePtr().IsModified());
     EXPECT_EQ(file.ReadText(), L"A\u20ac");
 }

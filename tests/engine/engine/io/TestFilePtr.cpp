@@ -23,7 +23,10 @@ namespace
         return std::make_shared<FileBuffer>(bytes.data(), static_cast<unsigned>(bytes.size()));
     }
 
-    Bytes bytesOf(const FileBuffer& buffer) { return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()); }
+    Bytes bytesOf(const FileBuffer& buffer)
+    {
+        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
 
     FilePtr fileWith(const Bytes& bytes)
     {

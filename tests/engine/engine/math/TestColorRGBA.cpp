@@ -22,7 +22,7 @@ namespace
         return value / 255.0f;
     }
 
-    ColorRGBA Parsed(const wchar_t* text, ColorRGBA start = { 0.1f, 0.2f, 0.3f, 0.4f })
+    ColorRGBA Parsed(const wchar_t* text, ColorRGBA start = {0.1f, 0.2f, 0.3f, 0.4f})
     {
         start.FromString(text);
         return start;
@@ -61,15 +61,15 @@ TEST(ColorRGBA, ReadsHexadecimalTexts)
         const wchar_t* text;
         std::uint32_t argb;
     } cases[] = {
-        { L"0xFF8040C0", 0xFF8040C0u },
-        { L"0X000000FF", 0x000000FFu },
-        { L"FF8040C0", 0xFF8040C0u }, // no channel letter, so hexadecimal without a prefix
-        { L"  0xff", 0x000000FFu },
-        { L"0x1FFFFFFFF", 0xFFFFFFFFu }, // too large: the largest 32-bit value
-        { L"0x80zz", 0x00000080u },
-        { L"-0x1", 0xFFFFFFFFu },
-        { L"", 0u },
-        { L"xyz", 0u },
+        {L"0xFF8040C0", 0xFF8040C0u},
+        {L"0X000000FF", 0x000000FFu},
+        {L"FF8040C0", 0xFF8040C0u}, // no channel letter, so hexadecimal without a prefix
+        {L"  0xff", 0x000000FFu},
+        {L"0x1FFFFFFFF", 0xFFFFFFFFu}, // too large: the largest 32-bit value
+        {L"0x80zz", 0x00000080u},
+        {L"-0x1", 0xFFFFFFFFu},
+        {L"", 0u},
+        {L"xyz", 0u},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parsed(c.text), ColorRGBA(c.argb)) << testing::PrintToString(std::wstring(c.text));
@@ -82,18 +82,18 @@ TEST(ColorRGBA, ReadsChannelTexts)
         const wchar_t* text;
         ColorRGBA expected;
     } cases[] = {
-        { L"R255G128B0A255", { 1.0f, Byte(128), 0.0f, 1.0f } },
-        { L"RGB128", { Byte(128), Byte(128), Byte(128), 0.4f } },
-        { L"Af0.5", { 0.1f, 0.2f, 0.3f, 0.5f } },
-        { L"R255 G0 B0", { 1.0f, 0.0f, 0.0f, 0.4f } },
-        { L"colour: G128", { 0.1f, Byte(128), 0.3f, 0.4f } },
-        { L"R255G", { 1.0f, 0.2f, 0.3f, 0.4f } }, // trailing letters without a value change nothing
-        { L"RRRRGf0.25", { 0.25f, 0.25f, 0.3f, 0.4f } },
-        { L"Rf1e-1Gf+.5", { 0.1f, 0.5f, 0.3f, 0.4f } },
-        { L"FFAABBCC", { 0.1f, 0.2f, 0.0f, 0.0f } }, // A and B make it channel form; "CC" reads 0
+        {L"R255G128B0A255", {1.0f, Byte(128), 0.0f, 1.0f}},
+        {L"RGB128", {Byte(128), Byte(128), Byte(128), 0.4f}},
+        {L"Af0.5", {0.1f, 0.2f, 0.3f, 0.5f}},
+        {L"R255 G0 B0", {1.0f, 0.0f, 0.0f, 0.4f}},
+        {L"colour: G128", {0.1f, Byte(128), 0.3f, 0.4f}},
+        {L"R255G", {1.0f, 0.2f, 0.3f, 0.4f}}, // trailing letters without a value change nothing
+        {L"RRRRGf0.25", {0.25f, 0.25f, 0.3f, 0.4f}},
+        {L"Rf1e-1Gf+.5", {0.1f, 0.5f, 0.3f, 0.4f}},
+        {L"FFAABBCC", {0.1f, 0.2f, 0.0f, 0.0f}}, // A and B make it channel form; "CC" reads 0
         // Left-over characters stay in front of the next value, which then reads 0, and so on.
-        { L"R255,G128B64", { 1.0f, 0.0f, 0.0f, 0.4f } },
-        { L"Rf0.5;", { 0.5f, 0.2f, 0.3f, 0.4f } },
+        {L"R255,G128B64", {1.0f, 0.0f, 0.0f, 0.4f}},
+        {L"Rf0.5;", {0.5f, 0.2f, 0.3f, 0.4f}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parsed(c.text), c.expected) << testing::PrintToString(std::wstring(c.text));

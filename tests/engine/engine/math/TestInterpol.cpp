@@ -36,8 +36,9 @@ namespace
     // Keys data 0 at position 0 and data 1 at position 100.
     Interpol<1, float> Ramp(const Attributes& curve = {}, const std::wstring& firstKind = L"LINEAR")
     {
-        return Interpol<1, float>(CurveNode(curve, {{{L"DATA", L"0"}, {L"POSITION", L"0"}, {L"INTERPOL_TYPE", firstKind}},
-                                                    {{L"DATA", L"1"}, {L"POSITION", L"100"}}}));
+        return Interpol<1, float>(
+            CurveNode(curve, {{{L"DATA", L"0"}, {L"POSITION", L"0"}, {L"INTERPOL_TYPE", firstKind}},
+                              {{L"DATA", L"1"}, {L"POSITION", L"100"}}}));
     }
 }
 
@@ -102,8 +103,8 @@ TEST(Interpol, LengthByDataWhenAsked)
 
 TEST(Interpol, TheFirstKeyStartsTheParameter)
 {
-    const Interpol<1, float> curve(CurveNode({}, {{{L"DATA", L"2"}, {L"POSITION", L"0.2"}},
-                                                  {{L"DATA", L"6"}, {L"POSITION", L"1.0"}}}));
+    const Interpol<1, float> curve(
+        CurveNode({}, {{{L"DATA", L"2"}, {L"POSITION", L"0.2"}}, {{L"DATA", L"6"}, {L"POSITION", L"1.0"}}}));
     EXPECT_FLOAT_EQ(0.8f, curve.length);
     EXPECT_FLOAT_EQ(4.0f, curve.GetValue(0.4f).data);
     EXPECT_FLOAT_EQ(6.0f, curve.GetValue(0.8f).data);
@@ -136,7 +137,8 @@ TEST(Interpol, CatmullRomThroughCollinearKeysStaysOnTheLine)
     for (int i = 0; i < 4; ++i)
     {
         const std::wstring n = std::to_wstring(i);
-        keys.push_back({{L"DATA", n + L" " + std::to_wstring(2 * i)}, {L"POSITION", n}, {L"INTERPOL_TYPE", L"CATMULL"}});
+        keys.push_back(
+            {{L"DATA", n + L" " + std::to_wstring(2 * i)}, {L"POSITION", n}, {L"INTERPOL_TYPE", L"CATMULL"}});
     }
     const Interpol<2, float> path(CurveNode({}, keys));
     for (const float t : {0.0f, 0.5f, 1.25f, 2.5f, 3.0f})
@@ -179,8 +181,8 @@ TEST(Interpol, ReloadReplacesKeysAndLength)
 
 TEST(Interpol, CopiesAreNewObjectsWithTheSameCurve)
 {
-    Interpol<1, float> curve(CurveNode({{L"NAME", L"volume"}, {L"CALC_LENGTH_BY_POSITION", L"0"}},
-                                       {{{L"DATA", L"0"}}, {{L"DATA", L"2"}}}));
+    Interpol<1, float> curve(
+        CurveNode({{L"NAME", L"volume"}, {L"CALC_LENGTH_BY_POSITION", L"0"}}, {{{L"DATA", L"0"}}, {{L"DATA", L"2"}}}));
     EXPECT_EQ(L"volume", curve.GetName());
     std::unique_ptr<Interpol<1, float>> clone(curve.Clone());
     EXPECT_EQ(std::to_wstring(clone->GetObjectId()), clone->GetName());

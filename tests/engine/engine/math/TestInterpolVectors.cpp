@@ -42,8 +42,8 @@ namespace
         }
 
         // Keys of values vs at the positions given, with the kinds given (linear for the rest).
-        static Curve Make(const std::vector<float>& values, const std::vector<float>& positions, const Attributes& curve = {},
-                          const std::vector<std::wstring>& kinds = {})
+        static Curve Make(const std::vector<float>& values, const std::vector<float>& positions,
+                          const Attributes& curve = {}, const std::vector<std::wstring>& kinds = {})
         {
             Node node(L"SPLINE");
             for (const auto& [name, value] : curve)

@@ -339,7 +339,8 @@ TEST(LinearInterpolation, CompoundValuesBlendComponentByComponent)
     v2.SetPosition(0.5f);
     EXPECT_EQ(cml::vector2f(1.0f, 15.0f), v2.GetValue());
 
-    LinearInterpolation<cml::vector4f, float> v4(cml::vector4f(0.0f, 0.0f, 0.0f, 0.0f), cml::vector4f(2.0f, 4.0f, 6.0f, 8.0f));
+    LinearInterpolation<cml::vector4f, float> v4(cml::vector4f(0.0f, 0.0f, 0.0f, 0.0f),
+                                                 cml::vector4f(2.0f, 4.0f, 6.0f, 8.0f));
     v4.Step(0.5f);
     EXPECT_EQ(cml::vector4f(1.0f, 2.0f, 3.0f, 4.0f), v4.GetValue());
     v4.RestartFromValue();

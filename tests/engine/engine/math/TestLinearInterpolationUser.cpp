@@ -35,8 +35,14 @@ namespace
         int32_t onStart(Segment&) { return note("start"); }
         int32_t onEnd(Segment&) { return note("end"); }
         int32_t onChanged(Segment&) { return note("changed"); }
-        int32_t onTrackStart(Track&, float overshoot) { return note("track start " + std::to_string(overshoot).substr(0, 4)); }
-        int32_t onTrackEnd(Track&, float overshoot) { return note("track end " + std::to_string(overshoot).substr(0, 5)); }
+        int32_t onTrackStart(Track&, float overshoot)
+        {
+            return note("track start " + std::to_string(overshoot).substr(0, 4));
+        }
+        int32_t onTrackEnd(Track&, float overshoot)
+        {
+            return note("track end " + std::to_string(overshoot).substr(0, 5));
+        }
 
         int32_t note(const std::string& what)
         {
@@ -67,8 +73,8 @@ TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
     EXPECT_EQ(segment.Step(1.0f), 0) << "already at the end";
     EXPECT_EQ(segment.Step(0.0f), 0);
     EXPECT_EQ(segment.Step(-3.0f), Segment::Changed | Segment::AtStart);
-    EXPECT_EQ(listener.heard, (std::vector<std::string>{"blend 0.50", "changed", "blend 1.00", "end", "changed", "blend 0.00",
-                                                        "start", "changed"}));
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"blend 0.50", "changed", "blend 1.00", "end", "changed",
+                                                        "blend 0.00", "start", "changed"}));
 
     // Set announces the ends by the weight as given.
     listener.heard.clear();

@@ -54,7 +54,8 @@ TEST(Quad, MapsParametersBothWays)
     ExpectNear(vector2f(1.5f, -0.2f), q.GetUV(vector2f(150.0f, -10.0f)), 1e-5f);
 
     // A bent quad: the Newton steps still find the parameters of a point inside.
-    const QUAD<float> bent(vector2f(0.0f, 0.0f), vector2f(100.0f, 10.0f), vector2f(90.0f, 80.0f), vector2f(-5.0f, 60.0f));
+    const QUAD<float> bent(vector2f(0.0f, 0.0f), vector2f(100.0f, 10.0f), vector2f(90.0f, 80.0f),
+                           vector2f(-5.0f, 60.0f));
     const vector2f uv(0.3f, 0.6f);
     ExpectNear(uv, bent.GetUV(bent.GetPoint(uv)), 1e-3f);
 }
@@ -63,11 +64,20 @@ TEST(Quad, ClassifiesCornersEdgesInsideAndOutside)
 {
     const QUAD<float> q = WideQuad();
     const PointCase cases[] = {
-        {{2.0f, 2.0f}, 0},   {{98.0f, 2.0f}, 1},  {{98.0f, 48.0f}, 2}, {{2.0f, 48.0f}, 3},
-        {{50.0f, 1.0f}, 4},  {{99.0f, 25.0f}, 5}, {{50.0f, 49.0f}, 6}, {{1.0f, 25.0f}, 7},
-        {{50.0f, 25.0f}, 8}, {{200.0f, 25.0f}, 9},
+        {{2.0f, 2.0f}, 0},
+        {{98.0f, 2.0f}, 1},
+        {{98.0f, 48.0f}, 2},
+        {{2.0f, 48.0f}, 3},
+        {{50.0f, 1.0f}, 4},
+        {{99.0f, 25.0f}, 5},
+        {{50.0f, 49.0f}, 6},
+        {{1.0f, 25.0f}, 7},
+        {{50.0f, 25.0f}, 8},
+        {{200.0f, 25.0f}, 9},
         // On and beside the diagonal P0-P2, far from every corner and edge: inside.
-        {{60.0f, 30.0f}, 8}, {{60.0f, 32.0f}, 8}, {{40.0f, 18.5f}, 8},
+        {{60.0f, 30.0f}, 8},
+        {{60.0f, 32.0f}, 8},
+        {{40.0f, 18.5f}, 8},
     };
     for (const PointCase& c : cases)
         EXPECT_EQ(c.expected, q.Classify(c.point, 5.0f, 5.0f)) << c.point[0] << ", " << c.point[1];
@@ -76,11 +86,20 @@ TEST(Quad, ClassifiesCornersEdgesInsideAndOutside)
 TEST(Quad, ClassifiesParameters)
 {
     const PointCase cases[] = {
-        {{0.01f, 0.5f}, 7},  {{0.5f, 0.97f}, 6}, {{0.02f, 0.02f}, 0}, {{0.98f, 0.02f}, 1},
-        {{0.98f, 0.98f}, 2}, {{0.02f, 0.98f}, 3}, {{0.97f, 0.5f}, 5},  {{0.5f, 0.03f}, 4},
-        {{0.5f, 0.5f}, 8},   {{-0.1f, 0.5f}, 9}, {{0.5f, 1.2f}, 9},
+        {{0.01f, 0.5f}, 7},
+        {{0.5f, 0.97f}, 6},
+        {{0.02f, 0.02f}, 0},
+        {{0.98f, 0.02f}, 1},
+        {{0.98f, 0.98f}, 2},
+        {{0.02f, 0.98f}, 3},
+        {{0.97f, 0.5f}, 5},
+        {{0.5f, 0.03f}, 4},
+        {{0.5f, 0.5f}, 8},
+        {{-0.1f, 0.5f}, 9},
+        {{0.5f, 1.2f}, 9},
         // Outside the corner margin but inside both edge margins: left before top.
-        {{0.07f, 0.07f}, 7}, {{0.93f, 0.93f}, 5},
+        {{0.07f, 0.07f}, 7},
+        {{0.93f, 0.93f}, 5},
     };
     for (const PointCase& c : cases)
         EXPECT_EQ(c.expected, QUAD<float>::ClassifyUV(c.point, 0.05f, 0.1f)) << c.point[0] << ", " << c.point[1];
@@ -127,7 +146,8 @@ TEST(Quad, SubQuadsAndBoundingRectangles)
     EXPECT_EQ(vector2f(100.0f, 25.0f), sub.P2);
     EXPECT_TRUE(q.GetUVQuad(sub).IsEqual(uvQuad, 1e-5f));
 
-    const QUAD<float> bent(vector2f(0.0f, 5.0f), vector2f(10.0f, -5.0f), vector2f(20.0f, 40.0f), vector2f(-3.0f, 30.0f));
+    const QUAD<float> bent(vector2f(0.0f, 5.0f), vector2f(10.0f, -5.0f), vector2f(20.0f, 40.0f),
+                           vector2f(-3.0f, 30.0f));
     const RECTANGLE<float> box = bent.GetBoundingRect();
     EXPECT_EQ(-3.0f, box.left);
     EXPECT_EQ(20.0f, box.right);

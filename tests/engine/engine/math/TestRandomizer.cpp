@@ -13,17 +13,11 @@ namespace
     class ScriptedRandomizer : public Engine::MyMath::Randomizer
     {
     public:
-        explicit ScriptedRandomizer(std::vector<std::uint32_t> raws)
-            : Randomizer(0xFFFFFFFFu), raws(std::move(raws))
-        {
-        }
+        explicit ScriptedRandomizer(std::vector<std::uint32_t> raws) : Randomizer(0xFFFFFFFFu), raws(std::move(raws)) {}
 
         void Seed(const std::uint32_t&) override {}
 
-        std::uint32_t Next() override
-        {
-            return raws.at(drawn++);
-        }
+        std::uint32_t Next() override { return raws.at(drawn++); }
 
         std::vector<std::uint32_t> raws;
         std::size_t drawn = 0;
@@ -45,7 +39,7 @@ TEST(RandomizerKISS, SeededAndUnseededSequences)
     // Never seeded: only the congruential part runs, the same in every program run.
     RandomizerKISS unseeded;
     EXPECT_EQ(unseeded.GetMaxRaw(), 0xFFFFFFFFu);
-    for (const std::uint32_t expected : { 12345u, 852669150u, 413970943u, 961784940u })
+    for (const std::uint32_t expected : {12345u, 852669150u, 413970943u, 961784940u})
         EXPECT_EQ(unseeded.Next(), expected);
 }
 
@@ -65,7 +59,7 @@ TEST(Randomizer, EqualBoundsDoNotDraw)
 
 TEST(Randomizer, FloatReachesBothEnds)
 {
-    ScriptedRandomizer r({ 0, 0xFFFFFFFFu, 0, 0x80000000u });
+    ScriptedRandomizer r({0, 0xFFFFFFFFu, 0, 0x80000000u});
     EXPECT_EQ(r.GetFloat(0.0f, 1.0f), 0.0f);
     EXPECT_EQ(r.GetFloat(0.0f, 1.0f), 1.0f);
     EXPECT_EQ(r.GetFloat(5.0f, 1.0f), 1.0f); // reversed bounds: lo is the smaller
@@ -83,29 +77,29 @@ TEST(Randomizer, UIntIncludesTheFirstBoundAndNeverTheSecond)
         up.insert(kiss.GetUInt(3, 5));
         down.insert(kiss.GetUInt(5, 3));
     }
-    EXPECT_EQ(up, (std::set<std::uint32_t>{ 3, 4 }));
+    EXPECT_EQ(up, (std::set<std::uint32_t>{3, 4}));
     // Downwards the first bound takes the very top raw values only, so it is not seen here.
     EXPECT_EQ(*down.begin(), 4u);
     EXPECT_LE(*down.rbegin(), 5u);
 
-    ScriptedRandomizer top({ 0xFFFFFFFFu });
+    ScriptedRandomizer top({0xFFFFFFFFu});
     EXPECT_EQ(top.GetUInt(5, 3), 5u);
 }
 
 TEST(Randomizer, UIntDrawsAgainOnTheSecondBoundOrBeyondIt)
 {
     // 0xFFFFFFFF / (0xFFFFFFFF / 10) is 10, the excluded bound.
-    ScriptedRandomizer upwards({ 0xFFFFFFFFu, 0 });
+    ScriptedRandomizer upwards({0xFFFFFFFFu, 0});
     EXPECT_EQ(upwards.GetUInt(0, 10), 0u);
     EXPECT_EQ(upwards.drawn, 2u);
 
-    ScriptedRandomizer downwards({ 0, 0xFFFFFFFFu });
+    ScriptedRandomizer downwards({0, 0xFFFFFFFFu});
     EXPECT_EQ(downwards.GetUInt(10, 0), 10u);
     EXPECT_EQ(downwards.drawn, 2u);
 
     // Bounds far apart scale by 1, so a large raw value would land past the far bound.
-    ScriptedRandomizer wide({ 0xF0000000u, 5 });
+    ScriptedRandomizer wide({0xF0000000u, 5});
     EXPECT_EQ(wide.GetUInt(0, 0xC0000000u), 5u);
-    ScriptedRandomizer wideDown({ 0xF0000000u, 5 });
+    ScriptedRandomizer wideDown({0xF0000000u, 5});
     EXPECT_EQ(wideDown.GetUInt(0xC0000000u, 0x10u), 0x15u);
 }

@@ -42,7 +42,8 @@ namespace
         return r;
     }
 
-    void ExpectEdges(const RECTANGLE<float>& r, float left, float right, float top, float bottom, float tolerance = 0.0f)
+    void ExpectEdges(const RECTANGLE<float>& r, float left, float right, float top, float bottom,
+                     float tolerance = 0.0f)
     {
         EXPECT_NEAR(left, r.left, tolerance) << "left";
         EXPECT_NEAR(right, r.right, tolerance) << "right";
@@ -64,10 +65,10 @@ TEST(ShapeXML, EdgesWidthAndHeight)
 
 TEST(ShapeXML, ReferencePointWithSizeAndDenominators)
 {
-    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 600"}}), 0.375f, 0.625f,
-                0.416666f, 0.583333f, 1e-5f);
-    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 1"}, {L"DENOM_Y", L"600"}}),
-                0.375f, 0.625f, 0.416666f, 0.583333f, 1e-5f);
+    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 600"}}), 0.375f, 0.625f, 0.416666f,
+                0.583333f, 1e-5f);
+    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 1"}, {L"DENOM_Y", L"600"}}), 0.375f,
+                0.625f, 0.416666f, 0.583333f, 1e-5f);
     ExpectEdges(Read({{L"RB", L"100 50"}, {L"SIZE", L"30 20"}}), 70.0f, 100.0f, 30.0f, 50.0f);
 }
 
@@ -183,7 +184,8 @@ TEST(ShapeXML, IntegerEdgesAtTheLimitsAreClipped)
         {{{L"RB", L"-2147483648 -2147483648"}, {L"LT", L"2147483647 2147483647"}}, {most, most, least, least}},
         {{{L"CC", L"2147483647 -2147483648"}, {L"RB", L"-2147483648 2147483647"}}, {most, least, least, most}},
         {{{L"RB", L"2147483647 2147483647"}, {L"CC", L"-2147483648 -2147483648"}}, {least, least, most, most}},
-        {{{L"CC", L"-2147483648 2147483647"}, {L"SIZE", L"2147483647 -2147483648"}}, {least, most, -1073741824, 1073741823}},
+        {{{L"CC", L"-2147483648 2147483647"}, {L"SIZE", L"2147483647 -2147483648"}},
+         {least, most, -1073741824, 1073741823}},
     };
     for (const auto& c : cases)
     {

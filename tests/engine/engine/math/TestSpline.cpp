@@ -197,25 +197,26 @@ TEST(Spline, CatmullRomMeetsItsPointsAtTheSegmentEnds)
         const SplineControlPoint start = Spline::InterpolCatmull(static_cast<float>(i), spline, 0.0f);
         const SplineControlPoint end = Spline::InterpolCatmull(static_cast<float>(i) + 0.9999999f, spline, 0.0f);
         ExpectNear(spline.points[i].Get(SplineControlPoint::Position), start.Get(SplineControlPoint::Position));
-        ExpectNear(spline.points[i + 1].Get(SplineControlPoint::Position), end.Get(SplineControlPoint::Position), 1e-4f);
+        ExpectNear(spline.points[i + 1].Get(SplineControlPoint::Position), end.Get(SplineControlPoint::Position),
+                   1e-4f);
     }
     // Through the straight virtual points, the first segment of collinear points stays straight.
-    const Spline line = Loaded({Point(L"0 0 0", {Entry({{L"TYPE", L"CATMULL"}, {L"DATA", L"POSITION"}})}),
-                                Point(L"2 0 0")});
+    const Spline line =
+        Loaded({Point(L"0 0 0", {Entry({{L"TYPE", L"CATMULL"}, {L"DATA", L"POSITION"}})}), Point(L"2 0 0")});
     ExpectNear(cml::vector3f(0.5f, 0.0f, 0.0f), PositionAt(line, 0.25f));
 }
 
 TEST(Spline, EntriesComeFromTheDefaultAndThePoint)
 {
-    const Node defaults = Element(L"DEFAULT", {{L"USERDATA", L"1 2"}},
-                                  {Entry({{L"TYPE", L"NONE"}, {L"DATA", L"POSITION"}}),
-                                   Entry({{L"TYPE", L"LINEAR"}, {L"DATA", L"USERDATA"}})});
-    const Spline spline = Loaded({defaults,
-                                  Point(L"0 0 0"),
-                                  Element(L"CONTROLPOINT", {{L"POSITION", L"10 0 0"}, {L"USERDATA", L"1 8"}},
-                                          {Entry({{L"TYPE", L"LINEAR"}, {L"PARAM", L"0.5"}})}),
-                                  Element(L"CONTROLPOINT", {}, {Element(L"POSITION", {{L"X", L"30"}, {L"Z", L"3"}}),
-                                                                Element(L"USERDATA", {{L"Y", L"8"}})})});
+    const Node defaults = Element(
+        L"DEFAULT", {{L"USERDATA", L"1 2"}},
+        {Entry({{L"TYPE", L"NONE"}, {L"DATA", L"POSITION"}}), Entry({{L"TYPE", L"LINEAR"}, {L"DATA", L"USERDATA"}})});
+    const Spline spline =
+        Loaded({defaults, Point(L"0 0 0"),
+                Element(L"CONTROLPOINT", {{L"POSITION", L"10 0 0"}, {L"USERDATA", L"1 8"}},
+                        {Entry({{L"TYPE", L"LINEAR"}, {L"PARAM", L"0.5"}})}),
+                Element(L"CONTROLPOINT", {},
+                        {Element(L"POSITION", {{L"X", L"30"}, {L"Z", L"3"}}), Element(L"USERDATA", {{L"Y", L"8"}})})});
     ASSERT_EQ(3u, spline.points.size());
     const SplineControlPoint& first = spline.points[0];
     EXPECT_EQ(&Spline::InterpolNone, first.routines[0]);
@@ -253,10 +254,14 @@ TEST(Spline, InterpolationKindByExactText)
         Misc::SplineRoutine routine;
     };
     const Case cases[] = {
-        {L"NONE", &Spline::InterpolNone},           {L"LINEAR", &Spline::InterpolLinear},
-        {L"LINEAR+", &Spline::InterpolLinearPlus},  {L"CATMULL", &Spline::InterpolCatmull},
-        {L"CATMULL+", &Spline::InterpolCatmullPlus}, {L"linear", &Spline::InterpolLinear},
-        {L"none", &Spline::InterpolLinear},          {L"CATMULL_PLUS", &Spline::InterpolLinear},
+        {L"NONE", &Spline::InterpolNone},
+        {L"LINEAR", &Spline::InterpolLinear},
+        {L"LINEAR+", &Spline::InterpolLinearPlus},
+        {L"CATMULL", &Spline::InterpolCatmull},
+        {L"CATMULL+", &Spline::InterpolCatmullPlus},
+        {L"linear", &Spline::InterpolLinear},
+        {L"none", &Spline::InterpolLinear},
+        {L"CATMULL_PLUS", &Spline::InterpolLinear},
     };
     for (const Case& c : cases)
     {
@@ -267,8 +272,10 @@ TEST(Spline, InterpolationKindByExactText)
 
 TEST(Spline, PlusKindsLookAhead)
 {
-    const Spline spline = Loaded({Point(L"0 0 0", {Entry({{L"TYPE", L"LINEAR+"}, {L"PARAM", L"0.25"}, {L"DATA", L"POSITION DIRECTION NORMAL BINORMAL"}})}),
-                                  Point(L"0 0 8"), Point(L"0 0 16")});
+    const Spline spline = Loaded(
+        {Point(L"0 0 0",
+               {Entry({{L"TYPE", L"LINEAR+"}, {L"PARAM", L"0.25"}, {L"DATA", L"POSITION DIRECTION NORMAL BINORMAL"}})}),
+         Point(L"0 0 8"), Point(L"0 0 16")});
     SplineControlPoint point;
     spline.GetPoint(0.5f, point);
     ExpectNear(cml::vector3f(0.0f, 0.0f, 4.0f), point.Get(SplineControlPoint::Position));
@@ -296,12 +303,12 @@ TEST(Spline, MoreEntriesThanAPointHoldsAreIgnored)
 
 TEST(Spline, SaveAndLoadRoundTrip)
 {
-    Spline spline = Loaded({Element(L"DEFAULT", {{L"USERDATA", L"0.5 1 2"}}),
-                            Point(L"0 0 0", {Entry({{L"TYPE", L"CATMULL+"}, {L"PARAM", L"0.25"}, {L"DATA", L"POSITION DIRECTION"}}),
-                                             Entry({{L"TYPE", L"NONE"}, {L"DATA", L"USERDATA_Y"}})}),
-                            Point(L"10.5 -2 3"),
-                            Point(L"-4 8 0.125", {Entry({{L"TYPE", L"NONE"}, {L"DATA", L"POSITION"}})})},
-                           {{L"NAME", L"flight"}, {L"LOOP", L"1"}});
+    Spline spline =
+        Loaded({Element(L"DEFAULT", {{L"USERDATA", L"0.5 1 2"}}),
+                Point(L"0 0 0", {Entry({{L"TYPE", L"CATMULL+"}, {L"PARAM", L"0.25"}, {L"DATA", L"POSITION DIRECTION"}}),
+                                 Entry({{L"TYPE", L"NONE"}, {L"DATA", L"USERDATA_Y"}})}),
+                Point(L"10.5 -2 3"), Point(L"-4 8 0.125", {Entry({{L"TYPE", L"NONE"}, {L"DATA", L"POSITION"}})})},
+               {{L"NAME", L"flight"}, {L"LOOP", L"1"}});
 
     Node saved(L"SPLINE");
     spline.Save(saved);

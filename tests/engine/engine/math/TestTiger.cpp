@@ -28,7 +28,7 @@ namespace
 
     std::vector<std::uint8_t> Bytes(const std::string& text)
     {
-        return { text.begin(), text.end() };
+        return {text.begin(), text.end()};
     }
 
     std::vector<std::uint8_t> CountingBytes(std::size_t length)
@@ -69,7 +69,7 @@ namespace
 
 TEST(Tiger, EmptyMessageGivesThePublishedWords)
 {
-    std::uint64_t words[3] = { 1, 2, 3 };
+    std::uint64_t words[3] = {1, 2, 3};
     Engine::Tiger(nullptr, 0, words);
     EXPECT_EQ(words[0], 0x24F0130C63AC9332ull);
     EXPECT_EQ(words[1], 0x16166E76B1BB925Full);
@@ -83,17 +83,17 @@ TEST(Tiger, PublishedVectors)
         std::string message;
         const char* digest;
     } cases[] = {
-        { "", "3293ac630c13f0245f92bbb1766e16167a4e58492dde73f3" },
-        { "a", "77befbef2e7ef8ab2ec8f93bf587a7fc613e247f5f247809" },
-        { "abc", "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93" },
-        { "message digest", "d981f8cb78201a950dcf3048751e441c517fca1aa55a29f6" },
-        { "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-          "0f7bf9a19b9c58f2b7610df7e84f0ac3a71c631e7b53f78e" },
-        { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-          "8dcea680a17583ee502ba38a3c368651890ffbccdc49a8cc" },
-        { "Tiger - A Fast New Hash Function, by Ross Anderson and Eli Biham",
-          "8a866829040a410c729ad23f5ada711603b3cdd357e4c15e" },
-        { std::string(1000000, 'a'), "6db0e2729cbead93d715c6a7d36302e9b3cee0d2bc314b41" },
+        {"", "3293ac630c13f0245f92bbb1766e16167a4e58492dde73f3"},
+        {"a", "77befbef2e7ef8ab2ec8f93bf587a7fc613e247f5f247809"},
+        {"abc", "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
+        {"message digest", "d981f8cb78201a950dcf3048751e441c517fca1aa55a29f6"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "0f7bf9a19b9c58f2b7610df7e84f0ac3a71c631e7b53f78e"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "8dcea680a17583ee502ba38a3c368651890ffbccdc49a8cc"},
+        {"Tiger - A Fast New Hash Function, by Ross Anderson and Eli Biham",
+         "8a866829040a410c729ad23f5ada711603b3cdd357e4c15e"},
+        {std::string(1000000, 'a'), "6db0e2729cbead93d715c6a7d36302e9b3cee0d2bc314b41"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DigestBytesHex(Bytes(c.message)), c.digest) << "length " << c.message.size();
@@ -108,17 +108,17 @@ TEST(Tiger, EndOfMessagePaddingPaths)
         std::size_t length;
         const char* digest;
     } cases[] = {
-        { 55, "2d48ee2bf85de234754becf3c6f5b0e62988b5bf24aea5bb" },
-        { 56, "0d17702ddca078ed1cc51b95df29ea1053ce97f69395c613" },
-        { 57, "9d8c2ad327de43d5782d5f20881f4a8c433ba19afc8c15ad" },
-        { 63, "d401f9b13d39c24477c0ae6971c705c63c067f29508c29c9" },
-        { 64, "212df89c57155270344accb19027b0b26b104fa0fbbe0fe4" },
-        { 65, "3bede767aa4a7507dbeff83d1bc33f67eba9c64945066227" },
-        { 119, "e3c6a369820e267c938d276a858928040c7c25a826501dc7" },
-        { 120, "c20ad90db0b8bee0335d069259991060969eec9f939e4ca7" },
-        { 127, "de39589dcc0c654867943801946b9888b347526279ca15bd" },
-        { 128, "34fa7c74ee67c1f92c0be1cfd4b2f46a14ffb999604925f6" },
-        { 129, "dea2cf216500916b1efc498b84769d10fc2a4f0519e3d7b9" },
+        {55, "2d48ee2bf85de234754becf3c6f5b0e62988b5bf24aea5bb"},
+        {56, "0d17702ddca078ed1cc51b95df29ea1053ce97f69395c613"},
+        {57, "9d8c2ad327de43d5782d5f20881f4a8c433ba19afc8c15ad"},
+        {63, "d401f9b13d39c24477c0ae6971c705c63c067f29508c29c9"},
+        {64, "212df89c57155270344accb19027b0b26b104fa0fbbe0fe4"},
+        {65, "3bede767aa4a7507dbeff83d1bc33f67eba9c64945066227"},
+        {119, "e3c6a369820e267c938d276a858928040c7c25a826501dc7"},
+        {120, "c20ad90db0b8bee0335d069259991060969eec9f939e4ca7"},
+        {127, "de39589dcc0c654867943801946b9888b347526279ca15bd"},
+        {128, "34fa7c74ee67c1f92c0be1cfd4b2f46a14ffb999604925f6"},
+        {129, "dea2cf216500916b1efc498b84769d10fc2a4f0519e3d7b9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DigestBytesHex(CountingBytes(c.length)), c.digest) << "length " << c.length;
@@ -136,7 +136,7 @@ TEST(Tiger, CompressIsOneBlockOfTheDigest)
     second[56] = (56 * 8) & 0xFF; // the bit length, 448, little-endian
     second[57] = (56 * 8) >> 8;
 
-    std::uint64_t state[3] = { 0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xF096A5B4C3B2E187ull };
+    std::uint64_t state[3] = {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xF096A5B4C3B2E187ull};
     Engine::TigerCompress(first, state);
     Engine::TigerCompress(second, state);
 
@@ -159,7 +159,7 @@ TEST(TigerHash, WritesTheSixHalvesWithoutLeadingZeros)
 TEST(TigerHash, HashesUtf16UnitsLowByteFirst)
 {
     // Non-Latin units and a surrogate pair: both bytes of every unit count, high bytes too.
-    EXPECT_EQ(Engine::TigerHash(std::wstring{ 0x00E4, 0x20AC, 0xD83D, 0xDE00 }),
+    EXPECT_EQ(Engine::TigerHash(std::wstring{0x00E4, 0x20AC, 0xD83D, 0xDE00}),
               L"c493e2d88f5e48ffc5efc66e346f6d54409036284222253f");
 }
 

@@ -154,12 +154,9 @@ TEST(StackMachine, ParsingPutsLoadBeforeValuesButNotBeforeOperands)
     for (const StackValue& item : program.items)
         items.emplace_back(item.IsInstruction() ? item.opcode : -1, item.text);
     const std::vector<std::pair<int, std::wstring>> expected = {
-        {StackInstruction::LOAD, L""}, {-1, L"7"},
-        {StackInstruction::PUSH_VAR, L""}, {-1, L"X"},
-        {StackInstruction::POP_VAR, L""}, {-1, L"X"},
-        {StackInstruction::LOAD, L""}, {-1, L"2"},
-        {StackInstruction::LOAD, L""}, {-1, L"a b"},
-        {StackInstruction::ADD, L""},
+        {StackInstruction::LOAD, L""},    {-1, L"7"},   {StackInstruction::PUSH_VAR, L""}, {-1, L"X"},
+        {StackInstruction::POP_VAR, L""}, {-1, L"X"},   {StackInstruction::LOAD, L""},     {-1, L"2"},
+        {StackInstruction::LOAD, L""},    {-1, L"a b"}, {StackInstruction::ADD, L""},
     };
     EXPECT_EQ(items, expected);
 }
@@ -215,15 +212,8 @@ TEST(StackMachine, ConditionsSkipNestedBranchesWhole)
 TEST(StackMachine, MalformedProgramsAnswerFalse)
 {
     const wchar_t* const programs[] = {
-        L"",
-        L"1 2 ADD",
-        L"0 IF 2 RETURN",
-        L"1 IF 2 ELSE 3 RETURN",
-        L"0 IF 1 IF 2 ENDIF ELSE",
-        L"5 LOAD",
-        L"PUSH_VAR",
-        L"POP_VAR",
-        L"ELSE 1 RETURN",
+        L"",       L"1 2 ADD",  L"0 IF 2 RETURN", L"1 IF 2 ELSE 3 RETURN", L"0 IF 1 IF 2 ENDIF ELSE",
+        L"5 LOAD", L"PUSH_VAR", L"POP_VAR",       L"ELSE 1 RETURN",
     };
     for (const wchar_t* commands : programs)
         EXPECT_FALSE(RunCommands(commands).returned) << commands;
@@ -237,7 +227,8 @@ TEST(StackMachine, MalformedProgramsAnswerFalse)
     stray.items = {StackValue(L"5"), StackValue::Instruction(StackInstruction::RETURN)};
     EXPECT_FALSE(machine.Run(stray));
     StackProgram unknown;
-    unknown.items = {StackValue::Instruction(StackInstruction::Enumeration(999)), StackValue::Instruction(StackInstruction::RETURN)};
+    unknown.items = {StackValue::Instruction(StackInstruction::Enumeration(999)),
+                     StackValue::Instruction(StackInstruction::RETURN)};
     EXPECT_TRUE(machine.Run(unknown));
 }
 
@@ -380,7 +371,8 @@ TEST(StackMachine, CopiesOwnTheirStackAndVariables)
 TEST(StackMachine, EnvironmentVariablesAreReadAndWritten)
 {
     StackProgram program;
-    program.ParseCommands(L"\"warm day\" STACK_TEST_WEATHER SET_ENV_VARIABLE STACK_TEST_WEATHER READ_ENV_VARIABLE RETURN");
+    program.ParseCommands(
+        L"\"warm day\" STACK_TEST_WEATHER SET_ENV_VARIABLE STACK_TEST_WEATHER READ_ENV_VARIABLE RETURN");
     StackMachine machine(program.stackSize);
     EXPECT_EQ(RunProgram(program, machine).result.text, L"warm day");
     std::wstring stored;

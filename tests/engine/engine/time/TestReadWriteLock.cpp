@@ -76,7 +76,7 @@ TEST(ReadWriteLock, ACopyStartsFreeWhateverItsSourceHolds)
     Engine::ReadWriteLock source;
     source.LockExclusive();
     Engine::ReadWriteLock copy(source);
-    copy.LockExclusive();  // would spin for ever if the held state had been copied
+    copy.LockExclusive(); // would spin for ever if the held state had been copied
     copy.UnlockExclusive();
 
     Engine::ReadWriteLock assigned;
@@ -107,8 +107,9 @@ TEST_F(ReadWriteLockSystem, FunctionsNeedVersionSixOneOrLater)
 
 TEST_F(ReadWriteLockSystem, AnyMissingFunctionOrLibraryMeansUnavailable)
 {
-    const char* names[] = {"InitializeSRWLock", "ReleaseSRWLockExclusive", "ReleaseSRWLockShared", "AcquireSRWLockExclusive",
-                           "AcquireSRWLockShared", "TryAcquireSRWLockExclusive", "TryAcquireSRWLockShared"};
+    const char* names[] = {"InitializeSRWLock",       "ReleaseSRWLockExclusive", "ReleaseSRWLockShared",
+                           "AcquireSRWLockExclusive", "AcquireSRWLockShared",    "TryAcquireSRWLockExclusive",
+                           "TryAcquireSRWLockShared"};
     for (const char* name : names)
     {
         Platform::ResetSystemLibrary();
@@ -131,7 +132,7 @@ TEST_F(ReadWriteLockSystem, WithoutFunctionsEveryOperationReturnsAtOnce)
     Engine::ReadWriteLock lock;
     lock.UnlockShared();
     lock.LockExclusive();
-    lock.LockExclusive();  // guards nothing, so a second hold does not wait
+    lock.LockExclusive(); // guards nothing, so a second hold does not wait
     lock.LockShared();
     lock.UnlockExclusive();
     SUCCEED();

@@ -101,13 +101,13 @@ TEST_F(ThreadPoolTest, CallbacksPickJobsRoundRobinFromTheCounter)
     std::array<CountingJob, 3> jobs;
     Engine::ThreadPool pool;
     Prepare(pool, jobs, nullptr);
-    pool.counter = 4;  // the next callback takes position 4, i.e. job 1
+    pool.counter = 4; // the next callback takes position 4, i.e. job 1
     Engine::ThreadPool::workCallback(nullptr, &pool, nullptr);
     EXPECT_EQ(pool.counter, 5);
     EXPECT_EQ(jobs[1].runs, 1);
 
     Engine::ThreadPool empty;
-    Engine::ThreadPool::workCallback(nullptr, &empty, nullptr);  // no jobs: nothing to run
+    Engine::ThreadPool::workCallback(nullptr, &empty, nullptr); // no jobs: nothing to run
     EXPECT_EQ(empty.counter, 0);
 }
 

@@ -84,7 +84,7 @@ TEST_F(TimerTest, PauseDropsTheStepForTheNodeAndItsChildrenButNotForRealTimeChil
     EXPECT_DOUBLE_EQ(game->total_unpaused, 0.2);
     EXPECT_EQ(inner->delta, 0.0);
     EXPECT_EQ(inner->delta_unpaused, 0.0);
-    EXPECT_DOUBLE_EQ(realTime->delta, 0.3);  // the real step, its own speed only
+    EXPECT_DOUBLE_EQ(realTime->delta, 0.3); // the real step, its own speed only
 
     game->paused = 0;
     root.Update(0.1, true);
@@ -136,15 +136,15 @@ TEST_F(TimerTest, CountdownReportsItsWaitThenFiresOnceWithTheOvershoot)
     root.Update(0.4, true);
     EXPECT_EQ(root.wait_ms, 600u);
     root.Update(0.4, true);
-    EXPECT_NEAR(root.wait_ms, 200u, 1u);  // truncated: 1.0 - 0.8 is a hair below 0.2
+    EXPECT_NEAR(root.wait_ms, 200u, 1u); // truncated: 1.0 - 0.8 is a hair below 0.2
     EXPECT_TRUE(receiver.overshoots.empty());
     root.Update(0.4, true);
     ASSERT_EQ(receiver.overshoots.size(), 1u);
     EXPECT_NEAR(receiver.overshoots[0], 0.2, 1e-9);
     EXPECT_FALSE(slot->running);
-    EXPECT_EQ(root.wait_ms, 0u);  // an idle slot is a plain leaf
+    EXPECT_EQ(root.wait_ms, 0u); // an idle slot is a plain leaf
 
-    root.Update(5.0, true);  // fires at most once per countdown
+    root.Update(5.0, true); // fires at most once per countdown
     EXPECT_EQ(receiver.overshoots.size(), 1u);
 }
 
@@ -202,14 +202,14 @@ TEST_F(TimerTest, RootWaitIsZeroWithoutCountdownsOrWithoutTime)
     Timer counting(L"COUNTING", true);
     EXPECT_EQ(counting.wait_ms, 0xFFFFFFFFu);
     counting.CreateTimerSlot(L"SLOT")->Start(2.0);
-    counting.Update(0.0, true);  // no time has passed: children are left alone
+    counting.Update(0.0, true); // no time has passed: children are left alone
     EXPECT_EQ(counting.wait_ms, 0u);
     counting.Update(0.5, true);
     EXPECT_EQ(counting.wait_ms, 1500u);
 
     auto timeout = counting.AddTimeout(10.0);
     counting.Update(0.5, true);
-    EXPECT_EQ(counting.wait_ms, 0u);  // pending timeouts keep the caller awake
+    EXPECT_EQ(counting.wait_ms, 0u); // pending timeouts keep the caller awake
 }
 
 TEST_F(TimerTest, UpdatesWithoutChildrenAreCollectedForTheNextChildrenUpdate)
@@ -238,9 +238,9 @@ TEST_F(TimerTest, SlotNamesAreUniqueAmongChildrenAndFindSearchesDepthFirst)
     auto b = addMeasure(root, L"B");
     auto deepInA = addMeasure(*addMeasure(*a, L"A1"), L"TARGET");
     auto directInB = addMeasure(*b, L"TARGET");
-    EXPECT_EQ(root.Find(L"TARGET"), deepInA);  // A's whole subtree before B
+    EXPECT_EQ(root.Find(L"TARGET"), deepInA); // A's whole subtree before B
     EXPECT_EQ(b->Find(L"TARGET"), directInB);
-    EXPECT_FALSE(root.Find(L"ROOT"));  // the node itself is not matched
+    EXPECT_FALSE(root.Find(L"ROOT")); // the node itself is not matched
     EXPECT_FALSE(root.Find(L"NOWHERE"));
 
     // Children follow renames, so a renamed measure is found by its new name.
@@ -255,7 +255,7 @@ TEST_F(TimerTest, TimeoutsFireOnceAndAreDroppedButStayValidForTheCaller)
     std::shared_ptr<TimerSlot> timeout = root.AddTimeout(0.5);
     timeout->fired.connect(&receiver, &Receiver::onFired, 0x7FFFFFFF);
     EXPECT_TRUE(timeout->running);
-    EXPECT_TRUE(root.GetAll().empty());  // not a named child
+    EXPECT_TRUE(root.GetAll().empty()); // not a named child
 
     root.Update(0.3, true);
     EXPECT_EQ(root.timeouts.size(), 1u);
@@ -305,7 +305,7 @@ TEST_F(TimerTest, FpsWithoutElapsedTimeIsZeroNotInfinite)
     Timer root(L"ROOT", true);
     root.SetFpsHistory(true, true, 10);
     EXPECT_EQ(root.GetFps(), 0.0f);
-    root.SetFpsHistory(true, true, 0);  // guarded: one place at least
+    root.SetFpsHistory(true, true, 0); // guarded: one place at least
     root.Update(0.1, false);
     EXPECT_EQ(root.history_size, 1u);
     EXPECT_EQ(root.GetFps(), 0.0f);
@@ -345,13 +345,13 @@ TEST_F(TimerTest, WithoutPerformanceCounterTheTickCountServesAndItsWrapGivesOneZ
     stopwatch.Init(true);
     EXPECT_FALSE(stopwatch.use_performance_counter);
     EXPECT_EQ(stopwatch.seconds_per_tick, 0.001);
-    EXPECT_EQ(stopwatch.current_count, 0xFFFFFF00ll);  // the high half stays 0
+    EXPECT_EQ(stopwatch.current_count, 0xFFFFFF00ll); // the high half stays 0
 
     Platform::AdvanceManualClock(std::chrono::milliseconds(120));
     stopwatch.Tick();
     EXPECT_NEAR(stopwatch.last_delta, 0.12, 1e-12);
 
-    Platform::AdvanceManualClock(std::chrono::milliseconds(0x100));  // past the wrap
+    Platform::AdvanceManualClock(std::chrono::milliseconds(0x100)); // past the wrap
     stopwatch.Tick();
     EXPECT_EQ(stopwatch.last_delta, 0.0);
     Platform::AdvanceManualClock(std::chrono::milliseconds(16));

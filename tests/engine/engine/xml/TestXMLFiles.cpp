@@ -93,7 +93,8 @@ namespace
         Node Loaded(const std::wstring& path, bool removeUnreadable = true)
         {
             Node node;
-            EXPECT_TRUE(node.Load(Engine::FileEntry(path, nullptr), removeUnreadable)) << std::string(path.begin(), path.end());
+            EXPECT_TRUE(node.Load(Engine::FileEntry(path, nullptr), removeUnreadable))
+                << std::string(path.begin(), path.end());
             return node;
         }
 
@@ -121,12 +122,14 @@ TEST_F(XMLFiles, SavesUtf16WithItsByteOrderMarkAndTabs)
 TEST_F(XMLFiles, ReadsByByteOrderMarkOrDeclaredEncoding)
 {
     const std::wstring element = L"<A T=\"Br\u00FCcke \u2013 1\"/>";
-    const std::string utf8Element = "<A T=\"Br\xC3\xBC" "cke \xE2\x80\x93 1\"/>";
+    const std::string utf8Element = "<A T=\"Br\xC3\xBC"
+                                    "cke \xE2\x80\x93 1\"/>";
     folder.Write("le.xml", Utf16(L"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>" + element, true));
     folder.Write("be.xml", Utf16(L"<?xml version=\"1.0\"?>" + element, false));
     folder.Write("utf8.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + utf8Element);
     folder.Write("bom.xml", "\xEF\xBB\xBF" + utf8Element);
-    folder.Write("cp1252.xml", "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><A T=\"Br\xFC" "cke \x96 1\"/>");
+    folder.Write("cp1252.xml", "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><A T=\"Br\xFC"
+                               "cke \x96 1\"/>");
     folder.Write("comments.xml", Utf16(L"<?xml version=\"1.0\"?><!-- c -->" + element + L"<!-- d -->", true));
     folder.Write("comments8.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- c -->" + utf8Element + "<!-- d -->");
     const std::wstring expected = L"A[T=Br\u00FCcke \u2013 1;]";
@@ -135,7 +138,8 @@ TEST_F(XMLFiles, ReadsByByteOrderMarkOrDeclaredEncoding)
         EXPECT_EQ(Shape(Loaded(name)), expected) << Platform::Utf16UnitsToUtf8(name);
 
     // Without a declaration the file's own code page holds.
-    folder.Write("cp850.xml", "<A T=\"Br\x81" "cke\"/>");
+    folder.Write("cp850.xml", "<A T=\"Br\x81"
+                              "cke\"/>");
     Engine::File file;
     ASSERT_TRUE(file.Open(L"cp850.xml"));
     file.SetCodePage(850);
@@ -250,16 +254,19 @@ TEST_F(XMLFiles, ReadErrorsNameTheFileAndTheLine)
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: A not closed (unclosed.xml, line 5)")) << lines.text;
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: ROOT not closed (unclosed.xml, line 4)")) << lines.text;
     // The same in UTF-16, whose text the reader changes where it stands.
-    folder.Write("unclosed16.xml", Utf16(L"<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A>\n\t<B/>\n</ROOT>\n", true));
+    folder.Write("unclosed16.xml",
+                 Utf16(L"<?xml version=\"1.0\"?>\n<!-- two\nlines -->\n<ROOT>\n\t<A>\n\t<B/>\n</ROOT>\n", true));
     EXPECT_EQ(Shape(Loaded(L"unclosed16.xml")), L"ROOT[A[B[]]]");
     EXPECT_TRUE(lines.Has("Engine::XML::Node::load Node: A not closed (unclosed16.xml, line 5)")) << lines.text;
 
     // A missing double quote runs the tag on to the end of the text.
     Loaded(L"quote.xml");
-    EXPECT_TRUE(lines.Has("Engine::XML::Node::Deserialize Tag not ended, a double quote may be missing (quote.xml, line 3)"))
+    EXPECT_TRUE(
+        lines.Has("Engine::XML::Node::Deserialize Tag not ended, a double quote may be missing (quote.xml, line 3)"))
         << lines.text;
     Loaded(L"property.xml");
-    EXPECT_TRUE(lines.Has("Engine::XML::Node::Deserialize Text property not ended (property.xml, line 3)")) << lines.text;
+    EXPECT_TRUE(lines.Has("Engine::XML::Node::Deserialize Text property not ended (property.xml, line 3)"))
+        << lines.text;
 
     // A text read on its own has no file, only lines.
     Node node;
@@ -347,7 +354,8 @@ TEST_F(XMLFiles, ElementLinesHoldAcrossBlocksOfTheText)
         for (int i = 0; i < count; ++i)
         {
             text += filler();
-            expected += L" E" + std::to_wstring(i) + L"@:" + std::to_wstring(1 + std::count(text.begin(), text.end(), '\n'));
+            expected +=
+                L" E" + std::to_wstring(i) + L"@:" + std::to_wstring(1 + std::count(text.begin(), text.end(), '\n'));
             text += "<E" + std::to_string(i) + "/>";
         }
         text += filler() + "</R>";
@@ -362,7 +370,8 @@ TEST_F(XMLFiles, ElementLinesHoldAcrossBlocksOfTheText)
         {
             std::wstring inFile = expected;
             const std::wstring wide(file.begin(), file.end());
-            for (size_t at = inFile.find(L"@:"); at != std::wstring::npos; at = inFile.find(L"@:", at + wide.size() + 2))
+            for (size_t at = inFile.find(L"@:"); at != std::wstring::npos;
+                 at = inFile.find(L"@:", at + wide.size() + 2))
                 inFile.insert(at + 1, wide);
             ASSERT_EQ(Places(Loaded(wide)), inFile) << text;
         }
@@ -407,7 +416,8 @@ TEST_F(XMLFiles, IncludesNestAtMost64DocumentsDeep)
     // 1,000 documents, each including the next: every one goes deeper on the stack, which
     // overflowed some 500 documents down in the sanitizer build. The 65th is left out.
     for (int i = 0; i < 1000; ++i)
-        folder.Write("chain" + std::to_string(i) + ".xml", "<C><XML_INCLUDE FILE=\"chain" + std::to_string(i + 1) + ".xml\"/></C>");
+        folder.Write("chain" + std::to_string(i) + ".xml",
+                     "<C><XML_INCLUDE FILE=\"chain" + std::to_string(i + 1) + ".xml\"/></C>");
 
     DebugLines lines;
     const Node root = Loaded(L"chain0.xml");
@@ -416,7 +426,8 @@ TEST_F(XMLFiles, IncludesNestAtMost64DocumentsDeep)
          level = level->GetChild(std::wstring(), 0, true))
         ++documents;
     EXPECT_EQ(documents, 64u);
-    EXPECT_TRUE(lines.Has("Engine::XML::Node::load Include chain64.xml skipped: documents nest deeper than 64 (chain63.xml)!"))
+    EXPECT_TRUE(
+        lines.Has("Engine::XML::Node::load Include chain64.xml skipped: documents nest deeper than 64 (chain63.xml)!"))
         << lines.text;
 }
 

@@ -213,8 +213,9 @@ TEST(XMLText, BuildsWhatItCanFromFaultyTexts)
 
 TEST(XMLText, BuildsFromTokensHandedIn)
 {
-    const std::vector<Token> tokens = {{L"A", Token::TAG}, {L"B=\"1\"", Token::ATTRIBUTE}, {L"C", Token::EMPTY_TAG},
-                                       {L"t", Token::PROPERTY}, {L"/A", Token::TAG}, {L"D", Token::TAG}};
+    const std::vector<Token> tokens = {{L"A", Token::TAG},       {L"B=\"1\"", Token::ATTRIBUTE},
+                                       {L"C", Token::EMPTY_TAG}, {L"t", Token::PROPERTY},
+                                       {L"/A", Token::TAG},      {L"D", Token::TAG}};
     Node node;
     unsigned index = 0;
     bool ok = true;

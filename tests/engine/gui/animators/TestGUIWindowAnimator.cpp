@@ -121,7 +121,7 @@ TEST(GUIWindowAnimator, BlendProgramSetsTheTargetAndFailedRunsFallBack)
     // Without a usable NEW the pulse of 1.0 and 1.0 answers.
     const Case cases[] = {
         {L"0.25 PUSH_VAR NEW 0 RETURN", 0.25f},
-        {L"0.25 PUSH_VAR NEW", 1.0f},        // runs off its end
+        {L"0.25 PUSH_VAR NEW", 1.0f},            // runs off its end
         {L"0.25 PUSH_VAR OTHER 0 RETURN", 1.0f}, // leaves no NEW
         {L"abc PUSH_VAR NEW 0 RETURN", 1.0f},    // NEW is no number
     };
@@ -145,8 +145,7 @@ TEST(GUIWindowAnimator, StrengthFollowsTheWindowsOptionsAndReachesNestedAnimator
     mover.motion.value = child.motion.value = Vector4(0.0f, 10.0f, 0.0f, 0.0f);
     window.GetAnimators().push_back(animator);
 
-    const auto moved = [&]
-    {
+    const auto moved = [&] {
         QUAD<float> q = Rect(0, 0, 10, 10);
         window.ApplyAnimatorsToQuad(q, kParent);
         return q.P0[1];
@@ -183,8 +182,7 @@ TEST(GUIWindowAnimator, APrefabClonedAndLoadedOverKeepsWhatTheElementLacks)
 
 TEST(GUIWindowAnimator, AFreshRunReproducesTheSameTargets)
 {
-    const auto run = []
-    {
+    const auto run = [] {
         GUIWindowAnimator::ResetRandomizer();
         const auto animator = Make<GUIWindowMoverLinear>(L"<ANIMATOR TYPE=\"Mover_Linear\" DISTANCE=\"5 10\" "
                                                          L"BLEND_VERH=\"0 1\" BLEND_PULSATE=\"0\"/>");

@@ -31,7 +31,8 @@ namespace
         void addShape(const std::wstring& name, const std::wstring& quad, const std::wstring& extra = L"")
         {
             window.GetShapeGoals()[name] = std::make_shared<GUIShapeGoal>(
-                Parse(L"<SHAPE_GOAL NAME=\"" + name + L"\"><RELATIV " + quad + L"/>" + extra + L"</SHAPE_GOAL>"), &window);
+                Parse(L"<SHAPE_GOAL NAME=\"" + name + L"\"><RELATIV " + quad + L"/>" + extra + L"</SHAPE_GOAL>"),
+                &window);
         }
 
         GUIAnimGoal& add(const std::wstring& element)
@@ -87,8 +88,8 @@ TEST_F(AnimGoals, WaypointsAreClampedIntoTheirHalfAndKeepReadingOrder)
     ASSERT_EQ(goal.wpToThis.size(), 3u);
     ASSERT_EQ(goal.wpFromThis.size(), 2u);
     const std::pair<const GUIAnim::WPFromTo*, std::pair<const wchar_t*, float>> expected[] = {
-        {goal.wpToThis[0].get(), {L"low", 0.5f}},  {goal.wpToThis[1].get(), {L"plain", 0.5f}},
-        {goal.wpToThis[2].get(), {L"late", 0.9f}}, {goal.wpFromThis[0].get(), {L"early", 0.0f}},
+        {goal.wpToThis[0].get(), {L"low", 0.5f}},    {goal.wpToThis[1].get(), {L"plain", 0.5f}},
+        {goal.wpToThis[2].get(), {L"late", 0.9f}},   {goal.wpFromThis[0].get(), {L"early", 0.0f}},
         {goal.wpFromThis[1].get(), {L"high", 0.5f}},
     };
     for (const auto& [waypoint, value] : expected)
@@ -196,7 +197,8 @@ TEST_F(AnimGoals, LastWalksTheHistoryThroughAnimGoals)
 
     // S_ASK → NEW (offset 0) → S_NEW → OLD (offset -1) → S_OLD, which is the shape's own value.
     ExpectNear(shapeGoal(L"S_ASK").GetRelativ(0), shapeGoal(L"S_OLD").GetRelativ(0));
-    const auto used = GUITexturesGoal(Parse(L"<TEXTURE_GOAL NAME=\"MARK_SET\"><SUBDIVIDE_INHERT USE=\"LAST\"/></TEXTURE_GOAL>"), &window);
+    const auto used = GUITexturesGoal(
+        Parse(L"<TEXTURE_GOAL NAME=\"MARK_SET\"><SUBDIVIDE_INHERT USE=\"LAST\"/></TEXTURE_GOAL>"), &window);
     EXPECT_EQ(used.GetSubdivide(0), 6u) << "texture goals inherit NORMAL sets, whatever the window uses them as";
     EXPECT_EQ(window.FindAnimGoal(L"NEW")->GetAniNormal(0)->GetSubdivide(0), 6u);
     EXPECT_EQ(window.FindAnimGoal(L"NEW")->GetOptions(0), &window.GetCurrentState().options);

@@ -27,23 +27,24 @@ namespace
 TEST(Options, Defaults)
 {
     const GUIOptions o;
-    for (const bool& on : {o.GetVisible(kDepth), o.GetEnabled(kDepth), o.GetDrawSubwindows(kDepth), o.GetModulateAlphaFromParent(kDepth),
-                           o.GetModulateTextColor(kDepth), o.GetUseFFD(kDepth), o.GetUseFFDHQ(kDepth)})
+    for (const bool& on :
+         {o.GetVisible(kDepth), o.GetEnabled(kDepth), o.GetDrawSubwindows(kDepth), o.GetModulateAlphaFromParent(kDepth),
+          o.GetModulateTextColor(kDepth), o.GetUseFFD(kDepth), o.GetUseFFDHQ(kDepth)})
         EXPECT_TRUE(on);
-    for (const bool& off : {o.GetVisibleOnMoving(kDepth), o.GetCheckPixels(kDepth), o.GetCanBringToFront(kDepth), o.GetMouseMove(kDepth),
-                            o.GetMouseSize(kDepth), o.GetFreeMouseSize(kDepth), o.GetDrawInClientAreaOnly(kDepth),
-                            o.GetModulateColorFromParent(kDepth), o.GetDrawText(kDepth), o.GetInterpolateText(kDepth),
-                            o.GetUseTextScaleRefSize(kDepth), o.GetPropagateBlendGoalsToSubs(kDepth)})
+    for (const bool& off :
+         {o.GetVisibleOnMoving(kDepth), o.GetCheckPixels(kDepth), o.GetCanBringToFront(kDepth), o.GetMouseMove(kDepth),
+          o.GetMouseSize(kDepth), o.GetFreeMouseSize(kDepth), o.GetDrawInClientAreaOnly(kDepth),
+          o.GetModulateColorFromParent(kDepth), o.GetDrawText(kDepth), o.GetInterpolateText(kDepth),
+          o.GetUseTextScaleRefSize(kDepth), o.GetPropagateBlendGoalsToSubs(kDepth)})
         EXPECT_FALSE(off);
     EXPECT_EQ(o.GetInputFlags(kDepth), GUIInputFlags::IGNORE_THIS);
     EXPECT_EQ(o.GetFocusFlags(kDepth), GUIInputFlags::IGNORE_THIS);
     EXPECT_EQ(o.GetActivateStencil(kDepth), 3584);
-    const GUIOptions::DrawSteps steps{GUIDrawStep::Enumeration(1),    GUIDrawStep::Enumeration(2),
-                                      GUIDrawStep::Enumeration(4),    GUIDrawStep::Enumeration(8),
-                                      GUIDrawStep::Enumeration(16),   GUIDrawStep::Enumeration(32),
-                                      GUIDrawStep::Enumeration(64),   GUIDrawStep::Enumeration(128),
-                                      GUIDrawStep::Enumeration(256),  GUIDrawStep::Enumeration(512),
-                                      GUIDrawStep::Enumeration(1024), GUIDrawStep::Enumeration(2048)};
+    const GUIOptions::DrawSteps steps{
+        GUIDrawStep::Enumeration(1),   GUIDrawStep::Enumeration(2),    GUIDrawStep::Enumeration(4),
+        GUIDrawStep::Enumeration(8),   GUIDrawStep::Enumeration(16),   GUIDrawStep::Enumeration(32),
+        GUIDrawStep::Enumeration(64),  GUIDrawStep::Enumeration(128),  GUIDrawStep::Enumeration(256),
+        GUIDrawStep::Enumeration(512), GUIDrawStep::Enumeration(1024), GUIDrawStep::Enumeration(2048)};
     EXPECT_EQ(o.GetDrawSteps(kDepth), steps);
     EXPECT_EQ(o.GetEbeneInput(kDepth), -1.0f);
     EXPECT_EQ(o.GetTextAreaRel(kDepth), GUITest::Rect(0, 0, 1, 1));
@@ -62,15 +63,21 @@ TEST(Options, SettersRaiseTheirChangeFlags)
     };
     const Case cases[] = {
         {"alpha, same value", [](GUIOptions& o) { o.SetAlpha(1.0f); }, &GUIOptions::alphaFlag, true},
-        {"alpha modulation, same", [](GUIOptions& o) { o.SetModulateAlphaFromParent(true); }, &GUIOptions::alphaFlag, true},
+        {"alpha modulation, same", [](GUIOptions& o) { o.SetModulateAlphaFromParent(true); }, &GUIOptions::alphaFlag,
+         true},
         {"colour, same", [](GUIOptions& o) { o.SetColor(ColorRGBA(1, 1, 1, 1)); }, &GUIOptions::colorFlag, true},
-        {"colour modulation, same", [](GUIOptions& o) { o.SetModulateColorFromParent(false); }, &GUIOptions::colorFlag, false},
-        {"colour modulation, new", [](GUIOptions& o) { o.SetModulateColorFromParent(true); }, &GUIOptions::colorFlag, true},
+        {"colour modulation, same", [](GUIOptions& o) { o.SetModulateColorFromParent(false); }, &GUIOptions::colorFlag,
+         false},
+        {"colour modulation, new", [](GUIOptions& o) { o.SetModulateColorFromParent(true); }, &GUIOptions::colorFlag,
+         true},
         {"layer, same", [](GUIOptions& o) { o.SetEbene(0.0f); }, &GUIOptions::orderFlag, true},
         {"input layer", [](GUIOptions& o) { o.SetEbeneInput(2.0f); }, &GUIOptions::orderFlag, true},
-        {"scale mode, same", [](GUIOptions& o) { o.SetTextScaleMode(GUITextScaleMode::NONE); }, &GUIOptions::textFlag, false},
-        {"scale mode, new", [](GUIOptions& o) { o.SetTextScaleMode(GUITextScaleMode::FIT); }, &GUIOptions::textFlag, true},
-        {"reference size, one component", [](GUIOptions& o) { o.SetTextScaleRefSize(cml::vector2f(0, 1)); }, &GUIOptions::textFlag, true},
+        {"scale mode, same", [](GUIOptions& o) { o.SetTextScaleMode(GUITextScaleMode::NONE); }, &GUIOptions::textFlag,
+         false},
+        {"scale mode, new", [](GUIOptions& o) { o.SetTextScaleMode(GUITextScaleMode::FIT); }, &GUIOptions::textFlag,
+         true},
+        {"reference size, one component", [](GUIOptions& o) { o.SetTextScaleRefSize(cml::vector2f(0, 1)); },
+         &GUIOptions::textFlag, true},
         {"enabled only stores", [](GUIOptions& o) { o.SetEnabled(false); }, &GUIOptions::enabledFlag, false},
     };
     for (const Case& c : cases)

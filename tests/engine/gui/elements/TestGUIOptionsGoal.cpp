@@ -42,8 +42,7 @@ TEST_F(OptionsGoals, KeysSetTheirOptionsAndResetTheirSpecs)
     };
     const std::vector<Case> cases = {
         {L"<G TEXT_ID=\"HELLO\"/>",
-         [](const GUIOptionsGoal& g)
-         {
+         [](const GUIOptionsGoal& g) {
              EXPECT_EQ(g.GetTextId(0), L"HELLO");
              EXPECT_TRUE(g.GetSetTextIdOnInterpolate(0));
              EXPECT_EQ(g.GetSpec(GUIOptionsGoal::SET_TEXT_ID_ON_INTERPOLATE).mode, GUIInheritMode::ORG);
@@ -53,19 +52,18 @@ TEST_F(OptionsGoals, KeysSetTheirOptionsAndResetTheirSpecs)
         {L"<G MOVER_BLEND_VERH=\"0.25\" ANIMATOR_BLEND_VERH=\"0.75\"/>",
          [](const GUIOptionsGoal& g) { EXPECT_FLOAT_EQ(g.GetAnimatorBlendVerh(0), 0.75f); }},
         {L"<G MOVER_BLEND_VERH=\"0.25\" ANIMATOR_BLEND_VERH=\"0.75\"><MOVER_BLEND_VERH_INHERT USE=\"ACTUAL\"/></G>",
-         [](const GUIOptionsGoal& g)
-         { EXPECT_EQ(g.GetSpec(GUIOptionsGoal::ANIMATOR_BLEND_VERH).mode, GUIInheritMode::ORG); }},
+         [](const GUIOptionsGoal& g) {
+             EXPECT_EQ(g.GetSpec(GUIOptionsGoal::ANIMATOR_BLEND_VERH).mode, GUIInheritMode::ORG);
+         }},
         {L"<G INPUT_FOCUS_FLAGS=\"IGNORE_SUBS\" FOCUS_FLAGS=\"TO_PARENT\"/>",
-         [](const GUIOptionsGoal& g)
-         {
+         [](const GUIOptionsGoal& g) {
              EXPECT_EQ(g.GetInputFlags(0), 4);
              EXPECT_EQ(g.GetFocusFlags(0), 1);
          }},
         {L"<G INPUT_FLAGS=\"TO_PARENT IGNORE_SUBS !TO_PARENT\"/>",
          [](const GUIOptionsGoal& g) { EXPECT_EQ(g.GetInputFlags(0), 4); }},
         {L"<G DRAW_STEPS=\"ALL_TEXTS WINDOW\"/>",
-         [](const GUIOptionsGoal& g)
-         {
+         [](const GUIOptionsGoal& g) {
              const GUIOptions::DrawSteps expected = {GUIDrawStep::PRE_TEXTS, GUIDrawStep::TEXTS,
                                                      GUIDrawStep::POST_TEXTS, GUIDrawStep::WINDOW};
              EXPECT_EQ(g.GetDrawSteps(0), expected);
@@ -74,25 +72,23 @@ TEST_F(OptionsGoals, KeysSetTheirOptionsAndResetTheirSpecs)
         {L"<G DRAW_STEPS=\"NO_SUCH_STEP\"/>",
          [](const GUIOptionsGoal& g) { EXPECT_EQ(g.GetDrawSteps(0), GUIOptions::DrawSteps{GUIDrawStep::WINDOW}); }},
         {L"<G DRAW_STEPS=\"\"><DEFAULT_INHERT USE=\"ACTUAL\"/></G>",
-         [](const GUIOptionsGoal& g)
-         {
+         [](const GUIOptionsGoal& g) {
              EXPECT_TRUE(g.GetDrawSteps(0).empty());
              EXPECT_EQ(g.GetSpec(GUIOptionsGoal::DRAW_STEPS).mode, GUIInheritMode::ORG);
          }},
         {L"<G COLOR=\"FF8000\"/>",
-         [](const GUIOptionsGoal& g)
-         {
+         [](const GUIOptionsGoal& g) {
              const ColorRGBA& c = g.GetColor(0);
              EXPECT_FLOAT_EQ(c.r, 1.0f);
              EXPECT_NEAR(c.g, 128.0f / 255.0f, 1e-6);
              EXPECT_FLOAT_EQ(c.b, 0.0f);
              EXPECT_FLOAT_EQ(c.a, 0.0f);
          }},
-        {L"<G COLOR=\"0x80FFFFFF\"/>", [](const GUIOptionsGoal& g) { EXPECT_NEAR(g.GetColor(0).a, 128.0f / 255.0f, 1e-6); }},
+        {L"<G COLOR=\"0x80FFFFFF\"/>",
+         [](const GUIOptionsGoal& g) { EXPECT_NEAR(g.GetColor(0).a, 128.0f / 255.0f, 1e-6); }},
         {L"<G COLOR=\"nothex\"/>", [](const GUIOptionsGoal& g) { EXPECT_FLOAT_EQ(g.GetColor(0).r, 0.0f); }},
         {L"<G><EXTRA_PASS_COLOR>\"|GLOW|\" \"|1 0 0 1|\" \"|ODD|\"</EXTRA_PASS_COLOR></G>",
-         [](const GUIOptionsGoal& g)
-         {
+         [](const GUIOptionsGoal& g) {
              ASSERT_EQ(g.GetExtraPassColor(0).size(), 1u);
              EXPECT_EQ(g.GetExtraPassColor(0).begin()->first, L"GLOW");
          }},
@@ -148,16 +144,16 @@ TEST_F(OptionsGoals, NameFollowsAnotherGoalAndEndlessChainsAnswerTheOwnValue)
     EXPECT_FLOAT_EQ(c.GetAlpha(0), 0.7f); // no such goal: the current options
 
     // A template of the GUI system has no window and answers its own values.
-    const GUIOptionsGoal tmpl(Parse(L"<G ALPHA=\"0.4\"><DEFAULT_INHERT USE=\"ACTUAL\"/><ALPHA_INHERT USE=\"LAST\"/></G>"),
-                              nullptr);
+    const GUIOptionsGoal tmpl(
+        Parse(L"<G ALPHA=\"0.4\"><DEFAULT_INHERT USE=\"ACTUAL\"/><ALPHA_INHERT USE=\"LAST\"/></G>"), nullptr);
     EXPECT_FLOAT_EQ(tmpl.GetAlpha(0), 0.4f);
     EXPECT_TRUE(tmpl.GetVisible(0));
 }
 
 TEST_F(OptionsGoals, AnAdoptedTemplateKeepsWhatTheElementLeavesOutAndBlendsFollowTheCurrentOptions)
 {
-    const GUIOptionsGoal tmpl(Parse(L"<G NAME=\"BUTTON\" ALPHA=\"0.5\" TEXT_ID=\"OK\"><COLOR_INHERT USE=\"ACTUAL\"/></G>"),
-                              nullptr);
+    const GUIOptionsGoal tmpl(
+        Parse(L"<G NAME=\"BUTTON\" ALPHA=\"0.5\" TEXT_ID=\"OK\"><COLOR_INHERT USE=\"ACTUAL\"/></G>"), nullptr);
     auto goal = std::make_shared<GUIOptionsGoal>(tmpl);
     goal->SetOwner(&window);
     goal->Load(Parse(L"<G NAME=\"MINE\" VISIBLE=\"0\"/>"));

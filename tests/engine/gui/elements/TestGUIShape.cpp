@@ -194,7 +194,11 @@ TEST(ShapeQuad, AsTable)
     const Case cases[] = {
         {"unit RELATIV is the parent", Rect(0, 0, 1, 1), {0, 0}, true, kSquare},
         {"4:3 fits inside", Rect(0, 0, 1, 1), {4.0f / 3.0f, 0.75f}, true, Rect(100, 75, 300, 225)},
-        {"4:3 covers", Rect(0, 0, 1, 1), {4.0f / 3.0f, 0.75f}, false, Rect(100 - 100.0f / 3, 50, 300 + 100.0f / 3, 250)},
+        {"4:3 covers",
+         Rect(0, 0, 1, 1),
+         {4.0f / 3.0f, 0.75f},
+         false,
+         Rect(100 - 100.0f / 3, 50, 300 + 100.0f / 3, 250)},
         {"width only", Rect(0, 0, 0.5f, 0.5f), {0.5f, 0}, true, Rect(125, 50, 175, 150)},
     };
     for (const Case& c : cases)
@@ -243,12 +247,14 @@ TEST(ShapeQuad, SizeLimits)
     ExpectQuadNear(large.ComputeQuad(out, parent), Rect(0, 0, 400, 200));
 
     // A parent turned by a quarter: its width runs down the screen.
-    const QUAD<float> turned(cml::vector2f(0, 0), cml::vector2f(0, 200), cml::vector2f(-100, 200), cml::vector2f(-100, 0));
-    ExpectQuadNear(small.ComputeQuad(out, turned),
-                   QUAD<float>(cml::vector2f(0, 50), cml::vector2f(0, 150), cml::vector2f(-50, 150), cml::vector2f(-50, 50)));
+    const QUAD<float> turned(cml::vector2f(0, 0), cml::vector2f(0, 200), cml::vector2f(-100, 200),
+                             cml::vector2f(-100, 0));
+    ExpectQuadNear(small.ComputeQuad(out, turned), QUAD<float>(cml::vector2f(0, 50), cml::vector2f(0, 150),
+                                                               cml::vector2f(-50, 150), cml::vector2f(-50, 50)));
 
     // The single-number form: half the parent's width, no height.
-    GUIShapeGoal half(Parse(L"<SHAPE MAX_SIZE_RELATIV=\"0.5\"><RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/></SHAPE>"), nullptr);
+    GUIShapeGoal half(Parse(L"<SHAPE MAX_SIZE_RELATIV=\"0.5\"><RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/></SHAPE>"),
+                      nullptr);
     ExpectQuadNear(half.ComputeQuad(out, parent), Rect(0, 0, 100, 0));
 }
 
@@ -306,9 +312,8 @@ TEST(ShapeBlend, RotationAlongTheShorterArc)
         float expected;
     };
     const Case cases[] = {
-        {350, 10, 1.0f, 370},  {350, 10, 0.5f, 360},  {0, 180, 1.0f, -180},
-        {-30, 30, 0.0f, 330},  {-30, 30, 1.0f, 390},  {720, 0, 0.0f, 360},
-        {-360, 90, 0.0f, 0},   {1e30f, 0, 0.0f, std::fmod(1e30f, 360.0f)},
+        {350, 10, 1.0f, 370}, {350, 10, 0.5f, 360}, {0, 180, 1.0f, -180}, {-30, 30, 0.0f, 330},
+        {-30, 30, 1.0f, 390}, {720, 0, 0.0f, 360},  {-360, 90, 0.0f, 0},  {1e30f, 0, 0.0f, std::fmod(1e30f, 360.0f)},
     };
     for (const Case& c : cases)
     {

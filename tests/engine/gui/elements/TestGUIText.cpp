@@ -243,8 +243,10 @@ TEST_F(WindowText, TheLastSourceKeyInReadingOrderDecides)
     };
     const Case cases[] = {
         {L"<W><TEXT>\"|Kind|\"</TEXT></W>", GUITextTooltipBase::PLAIN, false, false, L"Kind"},
-        {L"<W TEXT_ID=\"GUI_TEST_HELLO\"><TEXT>\"|Kind|\"</TEXT></W>", GUITextTooltipBase::TEXT_ID, false, false, L"Hallo"},
-        {L"<W TEXT_ID=\"GUI_TEST_HELLO\" VARIABLE=\"$(GUI_TEST_V)\"/>", GUITextTooltipBase::VARIABLE, false, false, L""},
+        {L"<W TEXT_ID=\"GUI_TEST_HELLO\"><TEXT>\"|Kind|\"</TEXT></W>", GUITextTooltipBase::TEXT_ID, false, false,
+         L"Hallo"},
+        {L"<W TEXT_ID=\"GUI_TEST_HELLO\" VARIABLE=\"$(GUI_TEST_V)\"/>", GUITextTooltipBase::VARIABLE, false, false,
+         L""},
         {L"<W TEXT_ID_COMBO=\"GUI_TEST_HELLO\"/>", GUITextTooltipBase::TEXT_ID, true, false, L"Hallo"},
         {L"<W VARIABLE=\"$(GUI_TEST_V)\" TEXT_COMBO=\"b\"/>", GUITextTooltipBase::PLAIN, false, true, L"b"},
         {L"<W TEXT=\"a\" IS_TEXT_ID_COMBO=\"1\"/>", GUITextTooltipBase::PLAIN, true, false, L"a"},

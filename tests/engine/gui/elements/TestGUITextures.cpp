@@ -25,7 +25,10 @@ namespace
 {
     const QUAD<float> kUnit = GUITest::Rect(0.0f, 0.0f, 1.0f, 1.0f);
 
-    std::shared_ptr<Animation2D> Anim(const std::wstring& name) { return std::make_shared<Animation2D>(name, nullptr); }
+    std::shared_ptr<Animation2D> Anim(const std::wstring& name)
+    {
+        return std::make_shared<Animation2D>(name, nullptr);
+    }
 
     GUITextures Set(const std::wstring& name, std::shared_ptr<Animation2D> animation)
     {
@@ -181,7 +184,8 @@ TEST(GUITexturesGoal, DefaultInheritDoesNotReachTheDrawQuad)
     EXPECT_EQ(goal->GetSubdivide(0), 7u);
 
     // A key of the goal makes the value its own again; the inherit element then wins over it.
-    const auto own = Goal(L"SUBDIVIDE=\"2\"", L"<DEFAULT_INHERT USE=\"ACTUAL\"/><DRAW_QUAD_INHERT USE=\"ACTUAL\"/>", &window);
+    const auto own =
+        Goal(L"SUBDIVIDE=\"2\"", L"<DEFAULT_INHERT USE=\"ACTUAL\"/><DRAW_QUAD_INHERT USE=\"ACTUAL\"/>", &window);
     EXPECT_EQ(own->GetSubdivide(0), 2u);
     EXPECT_EQ(own->GetDrawQuad(0), current.drawQuad[0]);
 
@@ -196,7 +200,8 @@ TEST(GUITexturesGoal, TextureGoalsInheritFromNormalSets)
     GUIWindow window;
     window.GetCurrentState().aniNormal.subdivide[0] = 4;
     window.GetCurrentState().aniMark.subdivide[0] = 9;
-    window.GetTextureGoals()[L"other"] = std::shared_ptr<GUITexturesGoal>(Goal(L"NAME=\"other\" SUBDIVIDE=\"5\"", L"", &window));
+    window.GetTextureGoals()[L"other"] =
+        std::shared_ptr<GUITexturesGoal>(Goal(L"NAME=\"other\" SUBDIVIDE=\"5\"", L"", &window));
     const auto named = Goal(L"", L"<SUBDIVIDE_INHERT USE_FROM=\"other\"/>", &window);
     const auto unknown = Goal(L"", L"<SUBDIVIDE_INHERT USE_FROM=\"missing\"/>", &window);
     const auto last = Goal(L"", L"<SUBDIVIDE_INHERT USE=\"LAST\"/>", &window);

@@ -41,12 +41,13 @@ namespace
 TEST(GUISystemLoad, SharedSetsBuildOnEachOtherAndTemporaryOnesWin)
 {
     GUISystem system;
-    system.Load(Parse(L"<GUI><PREFAB><TEXTURE_GOALS>"
-                      L"<TEXTURE_GOAL NAME=\"A\" SUBDIVIDE=\"2\"><DRAW_QUAD_REL L=\"0.5\" T=\"0\" R=\"1\" B=\"1\"/></TEXTURE_GOAL>"
-                      L"<TEXTURE_GOAL NAME=\"B\" PREFAB=\"A\" SUBDIVIDE=\"3\"/><TEXTURE_GOAL SUBDIVIDE=\"1\"/>"
-                      L"</TEXTURE_GOALS><OPTION_GOALS><OPTION_GOAL NAME=\"O\" ALPHA=\"0.5\"/></OPTION_GOALS></PREFAB>"
-                      L"<TEMPORARY_PREFAB><OPTION_GOALS><OPTION_GOAL NAME=\"O\" ALPHA=\"0.25\"/></OPTION_GOALS>"
-                      L"<WINDOW NAME=\"TMP\"/></TEMPORARY_PREFAB></GUI>"));
+    system.Load(Parse(
+        L"<GUI><PREFAB><TEXTURE_GOALS>"
+        L"<TEXTURE_GOAL NAME=\"A\" SUBDIVIDE=\"2\"><DRAW_QUAD_REL L=\"0.5\" T=\"0\" R=\"1\" B=\"1\"/></TEXTURE_GOAL>"
+        L"<TEXTURE_GOAL NAME=\"B\" PREFAB=\"A\" SUBDIVIDE=\"3\"/><TEXTURE_GOAL SUBDIVIDE=\"1\"/>"
+        L"</TEXTURE_GOALS><OPTION_GOALS><OPTION_GOAL NAME=\"O\" ALPHA=\"0.5\"/></OPTION_GOALS></PREFAB>"
+        L"<TEMPORARY_PREFAB><OPTION_GOALS><OPTION_GOAL NAME=\"O\" ALPHA=\"0.25\"/></OPTION_GOALS>"
+        L"<WINDOW NAME=\"TMP\"/></TEMPORARY_PREFAB></GUI>"));
     const auto b = system.GetTextureGoal(L"B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetSubdivide(0), 3u);
@@ -57,7 +58,8 @@ TEST(GUISystemLoad, SharedSetsBuildOnEachOtherAndTemporaryOnesWin)
     EXPECT_NE(system.GetPrefab(prefab, L"TMP"), nullptr);
 
     // A second file drops the temporary sets and keeps the persistent ones, which it may name.
-    system.Load(Parse(L"<GUI><PREFAB><OPTION_GOALS><OPTION_GOAL NAME=\"P\" PREFAB=\"O\"/></OPTION_GOALS></PREFAB></GUI>"));
+    system.Load(
+        Parse(L"<GUI><PREFAB><OPTION_GOALS><OPTION_GOAL NAME=\"P\" PREFAB=\"O\"/></OPTION_GOALS></PREFAB></GUI>"));
     EXPECT_EQ(system.GetPrefab(prefab, L"TMP"), nullptr);
     EXPECT_FLOAT_EQ(system.GetOptionGoal(L"O")->GetAlpha(0), 0.5f);
     EXPECT_FLOAT_EQ(system.GetOptionGoal(L"P")->GetAlpha(0), 0.5f);
@@ -82,7 +84,8 @@ TEST(GUISystemLoad, Settings)
     for (const Case& c : cases)
     {
         GUISystem system;
-        system.Load(Parse(std::wstring(L"<GUI><GUISYSTEMPROPERTY ") + c.attributes + L" LAZY_UPDATES=\"ONLY_IF_NEEDED\"/></GUI>"));
+        system.Load(Parse(std::wstring(L"<GUI><GUISYSTEMPROPERTY ") + c.attributes +
+                          L" LAZY_UPDATES=\"ONLY_IF_NEEDED\"/></GUI>"));
         EXPECT_FLOAT_EQ(system.GetClickTime(), c.clickTime) << c.attributes;
         EXPECT_EQ(system.GetProperties().cachingMode, c.caching) << c.attributes;
         EXPECT_EQ(system.GetLazyUpdates(), GUILazyUpdateMode::ONLY_IF_NEEDED);
@@ -92,11 +95,12 @@ TEST(GUISystemLoad, Settings)
 TEST(GUISystemLoad, AddThisToPlacesWindowsAndTheirOrderFollowsTheLayer)
 {
     GUISystem system;
-    system.Load(Parse(L"<GUI><WINDOW NAME=\"TOP\"><WINDOW NAME=\"MID\"/></WINDOW>"
-                      L"<WINDOW NAME=\"KID\" ADD_THIS_TO=\"TOP|MID\"/>"
-                      L"<WINDOW NAME=\"LOST\" ADD_THIS_TO=\"TOP|NOWHERE\"/>"
-                      L"<WINDOW NAME=\"LOW\"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME=\"O\" EBENE=\"-1\"/></OPTION_GOALS>"
-                      L"<ANIM_GOALS><ANIM_GOAL NAME=\"ON\" OPTIONS=\"O\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></GUI>"));
+    system.Load(
+        Parse(L"<GUI><WINDOW NAME=\"TOP\"><WINDOW NAME=\"MID\"/></WINDOW>"
+              L"<WINDOW NAME=\"KID\" ADD_THIS_TO=\"TOP|MID\"/>"
+              L"<WINDOW NAME=\"LOST\" ADD_THIS_TO=\"TOP|NOWHERE\"/>"
+              L"<WINDOW NAME=\"LOW\"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME=\"O\" EBENE=\"-1\"/></OPTION_GOALS>"
+              L"<ANIM_GOALS><ANIM_GOAL NAME=\"ON\" OPTIONS=\"O\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></GUI>"));
     std::vector<std::wstring> names;
     for (const auto& window : system.GetTopLevelWindows())
         names.push_back(window->GetName());

@@ -43,8 +43,8 @@ TEST(GUIWindowFactory, EveryTypeMakesAWindowUntilItsControlExists)
     GUISystem system;
     for (const wchar_t* type : {L"WINDOW", L"checkbox", L"CHECKBOX", L"SOMETHING", L""})
     {
-        const auto window = GUISystem::CreateWindow(Parse(std::wstring(L"<WINDOW TYPE=\"") + type + L"\" NAME=\"N\"/>"), &system,
-                                                    nullptr);
+        const auto window = GUISystem::CreateWindow(Parse(std::wstring(L"<WINDOW TYPE=\"") + type + L"\" NAME=\"N\"/>"),
+                                                    &system, nullptr);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetType(), GUIWindowType::WINDOW);
         EXPECT_EQ(window->GetSharedPtr(), window);

@@ -30,15 +30,16 @@ namespace
 TEST(GUIWindowLoad, ChildPrefabsNameEarlierSiblingsAndTemplateSubwindows)
 {
     GUISystem system;
-    system.Load(Parse(std::wstring(L"<GUI><PREFAB><WINDOW NAME=\"FRAME\"><WINDOW_PARAMS>") + kGoal +
-                      L"</WINDOW_PARAMS><WINDOW NAME=\"INNER\"><WINDOW NAME=\"DEEP\"/></WINDOW></WINDOW></PREFAB></GUI>"));
-    const auto window = LoadWindow(
-        system, L"<WINDOW NAME=\"MAIN\" PREFAB=\"FRAME\">"
-                L"<WINDOW NAME=\"A\"><WINDOW NAME=\"A1\"/></WINDOW>"
-                L"<WINDOW NAME=\"B\" PREFAB=\"A\"/>"       // an earlier sibling
-                L"<WINDOW NAME=\"C\" PREFAB=\"INNER\"/>"   // a subwindow copied from the template
-                L"<WINDOW NAME=\"D\" PREFAB=\"NOWHERE\"/>" // no template: built from itself
-                L"</WINDOW>");
+    system.Load(
+        Parse(std::wstring(L"<GUI><PREFAB><WINDOW NAME=\"FRAME\"><WINDOW_PARAMS>") + kGoal +
+              L"</WINDOW_PARAMS><WINDOW NAME=\"INNER\"><WINDOW NAME=\"DEEP\"/></WINDOW></WINDOW></PREFAB></GUI>"));
+    const auto window =
+        LoadWindow(system, L"<WINDOW NAME=\"MAIN\" PREFAB=\"FRAME\">"
+                           L"<WINDOW NAME=\"A\"><WINDOW NAME=\"A1\"/></WINDOW>"
+                           L"<WINDOW NAME=\"B\" PREFAB=\"A\"/>"       // an earlier sibling
+                           L"<WINDOW NAME=\"C\" PREFAB=\"INNER\"/>"   // a subwindow copied from the template
+                           L"<WINDOW NAME=\"D\" PREFAB=\"NOWHERE\"/>" // no template: built from itself
+                           L"</WINDOW>");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetName(), L"MAIN") << "the element's name wins over the template's";
     EXPECT_EQ(SubNames(*window), (std::vector<std::wstring>{L"INNER", L"A", L"B", L"C", L"D"}));
@@ -55,7 +56,8 @@ TEST(GUIWindowLoad, ChildPrefabsNameEarlierSiblingsAndTemplateSubwindows)
 TEST(GUIWindowLoad, NamedEntriesStartFromOverwritePrefabOrThemselves)
 {
     GUISystem system;
-    system.Load(Parse(L"<GUI><PREFAB><OPTION_GOALS><OPTION_GOAL NAME=\"SHARED\" ALPHA=\"0.25\"/></OPTION_GOALS></PREFAB></GUI>"));
+    system.Load(Parse(
+        L"<GUI><PREFAB><OPTION_GOALS><OPTION_GOAL NAME=\"SHARED\" ALPHA=\"0.25\"/></OPTION_GOALS></PREFAB></GUI>"));
     GUIWindow window(&system);
     struct Case
     {
@@ -66,9 +68,11 @@ TEST(GUIWindowLoad, NamedEntriesStartFromOverwritePrefabOrThemselves)
         size_t count;
     };
     const Case cases[] = {
-        {L"<OPTION_GOAL NAME=\"G\" ALPHA=\"0.5\" EBENE=\"2\"/><OPTION_GOAL NAME=\"H\" EBENE=\"4\"/>", L"G", 0.5f, 2.0f, 2},
+        {L"<OPTION_GOAL NAME=\"G\" ALPHA=\"0.5\" EBENE=\"2\"/><OPTION_GOAL NAME=\"H\" EBENE=\"4\"/>", L"G", 0.5f, 2.0f,
+         2},
         // The second entry of a name replaces the first; with PREFAB naming it, it starts as its copy.
-        {L"<OPTION_GOAL NAME=\"X\" ALPHA=\"0.3\"/><OPTION_GOAL NAME=\"X\" PREFAB=\"X\" EBENE=\"5\"/>", L"X", 0.3f, 5.0f, 3},
+        {L"<OPTION_GOAL NAME=\"X\" ALPHA=\"0.3\"/><OPTION_GOAL NAME=\"X\" PREFAB=\"X\" EBENE=\"5\"/>", L"X", 0.3f, 5.0f,
+         3},
         // OVERWRITE starts from the window's entry; without it the entry starts anew.
         {L"<OPTION_GOAL NAME=\"G\" OVERWRITE=\"1\" EBENE=\"7\"/>", L"G", 0.5f, 7.0f, 3},
         {L"<OPTION_GOAL NAME=\"G\" EBENE=\"8\"/>", L"G", 1.0f, 8.0f, 3},
@@ -117,7 +121,8 @@ TEST(GUIWindowLoad, StartGoalChoice)
             attributes = params.substr(quote + 2) + L"\"";
             params = params.substr(0, quote);
         }
-        const auto window = LoadWindow(system, L"<WINDOW><WINDOW_PARAMS " + attributes + L">" + params + L"</WINDOW_PARAMS></WINDOW>");
+        const auto window =
+            LoadWindow(system, L"<WINDOW><WINDOW_PARAMS " + attributes + L">" + params + L"</WINDOW_PARAMS></WINDOW>");
         EXPECT_EQ(window->GetCurrentGoalName(), c.goal) << c.params;
         EXPECT_FALSE(window->HasNoGoalYet());
         EXPECT_FALSE(window->IsBlending());
@@ -127,29 +132,33 @@ TEST(GUIWindowLoad, StartGoalChoice)
     EXPECT_TRUE(none->HasNoGoalYet());
 
     // A template's goal stays unless ACTUAL_GOAL names another one.
-    system.Load(Parse(L"<GUI><PREFAB><WINDOW NAME=\"T\"><WINDOW_PARAMS ACTUAL_GOAL=\"Z\"><ANIM_GOALS>"
-                      L"<ANIM_GOAL NAME=\"A\"/><ANIM_GOAL NAME=\"Z\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></PREFAB></GUI>"));
+    system.Load(
+        Parse(L"<GUI><PREFAB><WINDOW NAME=\"T\"><WINDOW_PARAMS ACTUAL_GOAL=\"Z\"><ANIM_GOALS>"
+              L"<ANIM_GOAL NAME=\"A\"/><ANIM_GOAL NAME=\"Z\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></PREFAB></GUI>"));
     EXPECT_EQ(LoadWindow(system, L"<WINDOW PREFAB=\"T\"><WINDOW_PARAMS/></WINDOW>")->GetCurrentGoalName(), L"Z");
-    EXPECT_EQ(LoadWindow(system, L"<WINDOW PREFAB=\"T\"><WINDOW_PARAMS ACTUAL_GOAL=\"A\"/></WINDOW>")->GetCurrentGoalName(), L"A");
+    EXPECT_EQ(
+        LoadWindow(system, L"<WINDOW PREFAB=\"T\"><WINDOW_PARAMS ACTUAL_GOAL=\"A\"/></WINDOW>")->GetCurrentGoalName(),
+        L"A");
 }
 
 TEST(GUIWindowLoad, AnimatorsFFDAndTextParams)
 {
     GUISystem system;
-    system.Load(Parse(L"<GUI><PREFAB><ANIMATORS><ANIMATOR NAME=\"SPIN\" TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-5 5\"/></ANIMATORS>"
-                      L"<TEXT_PARAMS><TEXT_PARAM NAME=\"T\" TEXT=\"shared\"/></TEXT_PARAMS></PREFAB></GUI>"));
-    const auto window = LoadWindow(
-        system, L"<WINDOW><WINDOW_PARAMS><MOVERS><MOVER DISTANCE=\"1\"/></MOVERS>"
-                L"<ANIMATORS><ANIMATOR PREFAB=\"SPIN\"/></ANIMATORS>"
-                L"<TEXT_PARAM PREFAB=\"T\"/></WINDOW_PARAMS></WINDOW>");
+    system.Load(
+        Parse(L"<GUI><PREFAB><ANIMATORS><ANIMATOR NAME=\"SPIN\" TYPE=\"ROTATOR_LINEAR\" ROTATION=\"-5 5\"/></ANIMATORS>"
+              L"<TEXT_PARAMS><TEXT_PARAM NAME=\"T\" TEXT=\"shared\"/></TEXT_PARAMS></PREFAB></GUI>"));
+    const auto window = LoadWindow(system, L"<WINDOW><WINDOW_PARAMS><MOVERS><MOVER DISTANCE=\"1\"/></MOVERS>"
+                                           L"<ANIMATORS><ANIMATOR PREFAB=\"SPIN\"/></ANIMATORS>"
+                                           L"<TEXT_PARAM PREFAB=\"T\"/></WINDOW_PARAMS></WINDOW>");
     ASSERT_EQ(window->GetAnimators().size(), 2u) << "MOVERS and ANIMATORS fill one list";
     EXPECT_NE(std::dynamic_pointer_cast<GUIWindowRotatorLinear>(window->GetAnimators()[1]), nullptr);
     std::wstring text;
     EXPECT_EQ(window->GetText(text), L"shared");
 
-    window->Load(Parse(L"<WINDOW><WINDOW_PARAMS><MOVERS><MOVER/></MOVERS><ANIMATORS CLEAR=\"1\"/>"
-                       L"<TEXT_PARAM PREFAB=\"UNKNOWN\" TEXT=\"own\"/><FFD_PARAM PREFAB=\"UNKNOWN\"/></WINDOW_PARAMS></WINDOW>"),
-                 false, nullptr);
+    window->Load(
+        Parse(L"<WINDOW><WINDOW_PARAMS><MOVERS><MOVER/></MOVERS><ANIMATORS CLEAR=\"1\"/>"
+              L"<TEXT_PARAM PREFAB=\"UNKNOWN\" TEXT=\"own\"/><FFD_PARAM PREFAB=\"UNKNOWN\"/></WINDOW_PARAMS></WINDOW>"),
+        false, nullptr);
     EXPECT_TRUE(window->GetAnimators().empty()) << "CLEAR on the second list removes the first's";
     EXPECT_EQ(window->GetText(text), L"own") << "an unknown PREFAB loads onto the present text";
     EXPECT_FALSE(window->GetFFD().IsEnabled());

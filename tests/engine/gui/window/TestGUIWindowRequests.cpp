@@ -149,8 +149,10 @@ TEST_F(Requests, DelaysWaitAndDeleteTypesRemoveWaitingRequests)
     };
     // A request with DELAY 2 and DEL_ALL waits alone; a later one with delay 1 removes it with
     // DEL_AFTER (2 > 1) and leaves it with DEL_BEFORE.
-    const Case cases[] = {{GUIDelayDelType::DEL_AFTER, 1, 1.0f}, {GUIDelayDelType::DEL_BEFORE, 2, 2.0f},
-                          {GUIDelayDelType::NONE, 2, 2.0f}, {GUIDelayDelType::DEL_ALL, 1, 1.0f}};
+    const Case cases[] = {{GUIDelayDelType::DEL_AFTER, 1, 1.0f},
+                          {GUIDelayDelType::DEL_BEFORE, 2, 2.0f},
+                          {GUIDelayDelType::NONE, 2, 2.0f},
+                          {GUIDelayDelType::DEL_ALL, 1, 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(int(c.second));

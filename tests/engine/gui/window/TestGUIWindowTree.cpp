@@ -343,8 +343,11 @@ TEST(GUIWindowTree, DraggedOnlyWhilePressedOnASizerOfAMovableWindow)
         bool size;
         bool notDragged;
     };
-    const Case cases[] = {{true, 8, true, false, false}, {true, 2, false, true, false}, {false, 8, true, true, true},
-                          {true, 9, true, true, true},   {true, 8, false, false, true}};
+    const Case cases[] = {{true, 8, true, false, false},
+                          {true, 2, false, true, false},
+                          {false, 8, true, true, true},
+                          {true, 9, true, true, true},
+                          {true, 8, false, false, true}};
     for (const Case& c : cases)
     {
         GUIWindow window;
@@ -366,8 +369,7 @@ TEST(GUIWindowTree, ChangedSlotsMayRemoveWindowsOfTheEmitter)
     parent->UpdateDrawState();
     GUITest::SignalLog log;
     log.Listen(*parent);
-    log.onChange = [&parent](GUIWindow&)
-    {
+    log.onChange = [&parent](GUIWindow&) {
         std::shared_ptr<GUIWindow> found;
         if (parent->GetSubWindow(found, L"second"))
             parent->RemoveSubWindow(found);

@@ -37,7 +37,10 @@ namespace
         return window;
     }
 
-    QUAD<float> Relativ(const GUIWindow& window) { return window.GetCurrentState().shape.GetRelativ(0); }
+    QUAD<float> Relativ(const GUIWindow& window)
+    {
+        return window.GetCurrentState().shape.GetRelativ(0);
+    }
 }
 
 TEST(GUIWindowUpdate, BlendsRunByTheirSpeedAndStop)
@@ -163,8 +166,10 @@ TEST(GUIWindowUpdate, GoalsThatVanishOrSlotsThatRemoveTheWindow)
     Request request(L"B", 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
     window->BlendToAnimGoal(request);
     clock.Step(*window, 0.5);
-    window->Load(Parse(L"<WINDOW><WINDOW_PARAMS><ANIM_GOALS CLEAR=\"1\"><ANIM_GOAL NAME=\"A\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW>"),
-                 false, nullptr);
+    window->Load(
+        Parse(
+            L"<WINDOW><WINDOW_PARAMS><ANIM_GOALS CLEAR=\"1\"><ANIM_GOAL NAME=\"A\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW>"),
+        false, nullptr);
     const QUAD<float> before = Relativ(*window);
     clock.Step(*window, 0.5);
     EXPECT_FALSE(window->IsBlending()) << "the blend ends where it stands";

@@ -235,8 +235,8 @@ TEST_F(DisplayTest, DesktopSizesFallBackToTheRendererAndThenTo1024x768)
 TEST_F(DisplayTest, CanUseResolutionFollowsTheListsAndTheDesktop)
 {
     window->desktopGross = cml::vector2i(1366, 768);
-    renderer->modes = {Mode(800, 600),   Mode(1024, 768),  Mode(1280, 700),
-                       Mode(1366, 768),  Mode(1600, 900),  Mode(1920, 1080)};
+    renderer->modes = {Mode(800, 600),  Mode(1024, 768), Mode(1280, 700),
+                       Mode(1366, 768), Mode(1600, 900), Mode(1920, 1080)};
     display.GetParams().currentMode = Fullscreen(1366, 768);
     display.Init();
 
@@ -265,22 +265,22 @@ TEST_F(DisplayTest, CanUseResolutionFollowsTheListsAndTheDesktop)
 
 TEST_F(DisplayTest, ModesSortByFormatDescendingThenBySizeAndRate)
 {
-    std::vector<DisplayMode> modes = {Mode(1024, 768, DisplayFormat::ARGB8_U, 75), Mode(800, 600, DisplayFormat::ARGB8_U),
-                                      Mode(1024, 768, DisplayFormat::R5G6B5_U), Mode(1024, 768, DisplayFormat::ARGB8_U, 60),
+    std::vector<DisplayMode> modes = {Mode(1024, 768, DisplayFormat::ARGB8_U, 75),
+                                      Mode(800, 600, DisplayFormat::ARGB8_U), Mode(1024, 768, DisplayFormat::R5G6B5_U),
+                                      Mode(1024, 768, DisplayFormat::ARGB8_U, 60),
                                       Mode(1024, 600, DisplayFormat::ARGB8_U)};
     display.SortDisplayModes(modes);
-    EXPECT_EQ(modes, (std::vector<DisplayMode>{Mode(1024, 768, DisplayFormat::R5G6B5_U),
-                                               Mode(800, 600, DisplayFormat::ARGB8_U),
-                                               Mode(1024, 600, DisplayFormat::ARGB8_U),
-                                               Mode(1024, 768, DisplayFormat::ARGB8_U, 60),
-                                               Mode(1024, 768, DisplayFormat::ARGB8_U, 75)}));
+    EXPECT_EQ(modes, (std::vector<DisplayMode>{
+                         Mode(1024, 768, DisplayFormat::R5G6B5_U), Mode(800, 600, DisplayFormat::ARGB8_U),
+                         Mode(1024, 600, DisplayFormat::ARGB8_U), Mode(1024, 768, DisplayFormat::ARGB8_U, 60),
+                         Mode(1024, 768, DisplayFormat::ARGB8_U, 75)}));
 }
 
 TEST_F(DisplayTest, AFullScreenModePicksTheNearestModeNoLargerThanAsked)
 {
     OfferEverything();
-    renderer->modes = {Mode(1024, 768), Mode(800, 600), Mode(960, 720), Mode(1000, 600), Mode(640, 480),
-                       Mode(1000, 700, DisplayFormat::A8_U)};
+    renderer->modes = {Mode(1024, 768), Mode(800, 600), Mode(960, 720),
+                       Mode(1000, 600), Mode(640, 480), Mode(1000, 700, DisplayFormat::A8_U)};
     display.Init();
 
     struct Case
@@ -345,7 +345,8 @@ TEST_F(DisplayTest, SetModeAppliesTheModeThroughTheRendererAndAnnouncesIt)
     ASSERT_EQ(listener.changedModes.size(), 1u);
     EXPECT_EQ(listener.changedModes[0].windowWidth, 1600);
     EXPECT_EQ(display.GetCurrentMode().physicalWidth, 1600);
-    EXPECT_EQ(static_cast<const DisplayMode&>(display.GetParams().previousMode), static_cast<const DisplayMode&>(before));
+    EXPECT_EQ(static_cast<const DisplayMode&>(display.GetParams().previousMode),
+              static_cast<const DisplayMode&>(before));
     EXPECT_EQ(listener.confirmRequests, 0);
     EXPECT_FALSE(display.IsConfirmationPending());
 

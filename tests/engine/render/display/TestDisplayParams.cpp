@@ -128,14 +128,10 @@ TEST(DisplayModeFullscreen, TheDependencyDecidesWhichSizeFollows)
     };
     // Starting from render 1024 and window 1024, set 800.
     const Case cases[] = {
-        {RendererWindowDependency::NONE, false, 800, 1024},
-        {RendererWindowDependency::R_TAKE_W, false, 1024, 1024},
-        {RendererWindowDependency::W_TAKE_R, false, 800, 800},
-        {RendererWindowDependency::SYNC, false, 800, 800},
-        {RendererWindowDependency::NONE, true, 1024, 800},
-        {RendererWindowDependency::R_TAKE_W, true, 800, 800},
-        {RendererWindowDependency::W_TAKE_R, true, 1024, 1024},
-        {RendererWindowDependency::SYNC, true, 800, 800},
+        {RendererWindowDependency::NONE, false, 800, 1024},     {RendererWindowDependency::R_TAKE_W, false, 1024, 1024},
+        {RendererWindowDependency::W_TAKE_R, false, 800, 800},  {RendererWindowDependency::SYNC, false, 800, 800},
+        {RendererWindowDependency::NONE, true, 1024, 800},      {RendererWindowDependency::R_TAKE_W, true, 800, 800},
+        {RendererWindowDependency::W_TAKE_R, true, 1024, 1024}, {RendererWindowDependency::SYNC, true, 800, 800},
     };
     for (const Case& c : cases)
     {
@@ -189,8 +185,8 @@ TEST(RTClearParams, ValuesSwitchTheirClearingOnAndTheFlagsOverride)
     EXPECT_FLOAT_EQ(values.depth, 0.5f);
     EXPECT_EQ(values.stencil, 3);
 
-    const RTClearParams overridden(
-        Element(L"CLEAR", {{L"DEPTH", L"0.5"}, {L"CLEAR_COLOR", L"0"}, {L"CLEAR_DEPTH", L"0"}, {L"CLEAR_STENCIL", L"1"}}));
+    const RTClearParams overridden(Element(
+        L"CLEAR", {{L"DEPTH", L"0.5"}, {L"CLEAR_COLOR", L"0"}, {L"CLEAR_DEPTH", L"0"}, {L"CLEAR_STENCIL", L"1"}}));
     EXPECT_FALSE(overridden.clearColor);
     EXPECT_FALSE(overridden.clearDepth);
     EXPECT_TRUE(overridden.clearStencil);

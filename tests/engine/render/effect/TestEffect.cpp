@@ -198,12 +198,10 @@ TEST_F(EffectTest, AnEffectFileThatDoesNotOpenIsNeitherFoundNorMissing)
     Engine::File file;
     bool locked = true;
     bool absent = true;
-    const std::wstring shown = FileLinesOnTheConsole(
-        [&]
-        {
-            locked = Engine::EffectManager::LoadEffectFile(file, L"locked.fx");
-            absent = Engine::EffectManager::LoadEffectFile(file, L"absent.fx");
-        });
+    const std::wstring shown = FileLinesOnTheConsole([&] {
+        locked = Engine::EffectManager::LoadEffectFile(file, L"locked.fx");
+        absent = Engine::EffectManager::LoadEffectFile(file, L"absent.fx");
+    });
     EXPECT_FALSE(locked);
     EXPECT_FALSE(absent);
     EXPECT_NE(shown.find(L"Engine::EffectManager::LoadEffectFile absent.fx not found!"), std::wstring::npos)

@@ -37,8 +37,7 @@ namespace
     Result Preprocess(const Case& c)
     {
         Result result;
-        const auto opener = [&](const std::wstring& name, std::wstring& text)
-        {
+        const auto opener = [&](const std::wstring& name, std::wstring& text) {
             result.opened.push_back(name);
             const auto found = c.files.find(name);
             if (found == c.files.end())
@@ -63,31 +62,53 @@ TEST(ShaderPreprocessor, SourceBecomesTheExpectedText)
         {"a macro naming a macro is not expanded again", L"#define A B\n#define B 2\nA B", {}, {}, L"\n\nB 2"},
         {"#undef followed by a comment undefines nothing", L"#undef A // gone\nA", {{L"A", L"1"}}, {}, L"\n1"},
         {"#undef of the whole name", L"#undef A\nA", {{L"A", L"1"}}, {}, L"\nA"},
-        {"CR LF block, macro defined", L"#ifdef M\r\nx\r\n#else\r\ny\r\n#endif\r\nz", {{L"M", L"1"}}, {},
+        {"CR LF block, macro defined",
+         L"#ifdef M\r\nx\r\n#else\r\ny\r\n#endif\r\nz",
+         {{L"M", L"1"}},
+         {},
          L"\r\nx\r\n\r\nz"},
         {"CR LF block, macro undefined", L"#ifdef M\r\nx\r\n#else\r\ny\r\n#endif\r\nz", {}, {}, L"\r\ny\r\n\r\nz"},
-        {"nested block in removed text vanishes", L"#ifdef A\n#ifdef B\nb\n#endif\na\n#else\nc\n#endif\n", {}, {},
+        {"nested block in removed text vanishes",
+         L"#ifdef A\n#ifdef B\nb\n#endif\na\n#else\nc\n#endif\n",
+         {},
+         {},
          L"\nc\n\n"},
         {"directives in any case, mid-line", L"x #IFNDEF A\ny\n#ENDIF z", {}, {}, L"x \ny\n z"},
-        {"include name with a slash and a minus", L"#include \"sub/my-file.fxh\"\nmain", {},
-         {{L"sub/my-file.fxh", L"INC"}}, L"INC\nmain"},
+        {"include name with a slash and a minus",
+         L"#include \"sub/my-file.fxh\"\nmain",
+         {},
+         {{L"sub/my-file.fxh", L"INC"}},
+         L"INC\nmain"},
         {"included text is scanned", L"#include \"d.fxh\"\nV", {}, {{L"d.fxh", L"#define V 7\n"}}, L"\n\n7"},
-        {"the same file twice side by side", L"#include \"c.fxh\" #include \"c.fxh\"", {}, {{L"c.fxh", L"C"}},
-         L"C C"},
+        {"the same file twice side by side", L"#include \"c.fxh\" #include \"c.fxh\"", {}, {{L"c.fxh", L"C"}}, L"C C"},
         {"a parenthesised sum becomes five tokens", L"S a", {{L"S", L"(a+b)"}, {L"a", L"q"}}, {}, L"(a+b) q"},
         {"a later macro pair replaces an earlier one", L"A", {{L"A", L"1"}, {L"A", L"2"}}, {}, L"2"},
         {"an empty definition removes the token", L"xAy A;", {{L"A", L""}}, {}, L"xAy ;"},
-        {"angle-bracket include takes the next string literal", L"#include <x.h>\nprint(\"lib\")", {},
-         {{L"lib", L"L"}}, L"L)"},
+        {"angle-bracket include takes the next string literal",
+         L"#include <x.h>\nprint(\"lib\")",
+         {},
+         {{L"lib", L"L"}},
+         L"L)"},
         {"directives at the end of the text stay", L"#define A", {}, {}, L"#define A"},
         {"a stray #endif stays", L"#endif x", {}, {}, L"#endif x"},
-        {"an include cycle stays in the text", L"#include \"a.fxh\"", {}, {{L"a.fxh", L"A #include \"a.fxh\"\n"}},
-         L"A #include \"a.fxh\"\n", L"already open"},
-        {"an indirect include cycle stays in the text", L"#include \"a.fxh\"", {},
-         {{L"a.fxh", L"A #include \"b.fxh\""}, {L"b.fxh", L"B #include \"A.FXH\""}}, L"A B #include \"A.FXH\"",
+        {"an include cycle stays in the text",
+         L"#include \"a.fxh\"",
+         {},
+         {{L"a.fxh", L"A #include \"a.fxh\"\n"}},
+         L"A #include \"a.fxh\"\n",
          L"already open"},
-        {"a failed include stays and the scan goes on", L"#include \"missing.fxh\"\nM", {{L"M", L"m"}}, {},
-         L"#include \"missing.fxh\"\nm", L"could not be opened"},
+        {"an indirect include cycle stays in the text",
+         L"#include \"a.fxh\"",
+         {},
+         {{L"a.fxh", L"A #include \"b.fxh\""}, {L"b.fxh", L"B #include \"A.FXH\""}},
+         L"A B #include \"A.FXH\"",
+         L"already open"},
+        {"a failed include stays and the scan goes on",
+         L"#include \"missing.fxh\"\nM",
+         {{L"M", L"m"}},
+         {},
+         L"#include \"missing.fxh\"\nm",
+         L"could not be opened"},
         {"the end of the text closes a kept block", L"#ifdef A\nx", {{L"A", L"1"}}, {}, L"\nx", L"without #endif"},
         {"the end of the text closes a removed block", L"#ifdef A\nx", {}, {}, L"", L"without #endif"},
         {"the end of the text closes an else branch", L"#ifdef A\nx\n#else\ny", {}, {}, L"\ny", L"without #endif"},
@@ -112,8 +133,7 @@ TEST(ShaderPreprocessor, IncludesNestingTooDeepStopWithANote)
     Result result;
     int opened = 0;
     // Every file includes a new one: no cycle, but no end either.
-    const auto opener = [&](const std::wstring&, std::wstring& text)
-    {
+    const auto opener = [&](const std::wstring&, std::wstring& text) {
         text = L"#include \"f" + std::to_wstring(++opened) + L"\"";
         return true;
     };
@@ -129,8 +149,12 @@ TEST(ShaderPreprocessor, EachNameIsLookedUpOnceARun)
 {
     // A lookup is a search of the file systems: a file included again, or one that failed, is
     // not searched for again.
-    const Case c{"", L"#include \"gone.fxh\" #include \"a.fxh\"\n#include \"gone.fxh\" #include \"a.fxh\" #include \"a.fxh\"",
-                 {}, {{L"a.fxh", L"A"}}, L""};
+    const Case c{
+        "",
+        L"#include \"gone.fxh\" #include \"a.fxh\"\n#include \"gone.fxh\" #include \"a.fxh\" #include \"a.fxh\"",
+        {},
+        {{L"a.fxh", L"A"}},
+        L""};
     const Result result = Preprocess(c);
     EXPECT_EQ(result.opened, (std::vector<std::wstring>{L"gone.fxh", L"a.fxh"}));
     EXPECT_EQ(result.text, L"#include \"gone.fxh\" A\n#include \"gone.fxh\" A A");
@@ -140,8 +164,7 @@ TEST(ShaderPreprocessor, IncludesThatMultiplyStopAtTheTextBudget)
 {
     // Every file up to the ninth includes the next one eight times: 8^9 copies of the last one.
     int opened = 0;
-    const auto opener = [&](const std::wstring& name, std::wstring& text)
-    {
+    const auto opener = [&](const std::wstring& name, std::wstring& text) {
         ++opened;
         const int level = std::stoi(name.substr(1));
         text.clear();

@@ -106,7 +106,8 @@ TEST_F(SpriteTest, QuadsSplitAlongTheMainDiagonalAndSubdivideByFour)
 
     // One level: the corner triangle at the first vertex ends at the edge midpoints, every field halved.
     sprite.triangles.clear();
-    EXPECT_TRUE(sprite.DrawTriangle(SpriteTriangle{{Quad().vertices[0], Quad().vertices[1], Quad().vertices[3]}, nullptr}, 1));
+    EXPECT_TRUE(
+        sprite.DrawTriangle(SpriteTriangle{{Quad().vertices[0], Quad().vertices[1], Quad().vertices[3]}, nullptr}, 1));
     ASSERT_EQ(sprite.triangles.size(), 4u);
     EXPECT_EQ(sprite.triangles[0].vertices[1].position, vector2f(4, 0));
     EXPECT_EQ(sprite.triangles[0].vertices[1].color, ColorRGBA(0.5f, 0.5f, 0, 1));
@@ -169,11 +170,13 @@ TEST_F(SpriteTest, ExtraColourIsMultipliedByTheDefaultOne)
 TEST(SpriteSetting, EveryPairResolvesToOneBitByRequestThenDefaultThenFallback)
 {
     const SpriteParam requested(SpriteFlags::FORCE_SORT_TEXTURE | SpriteFlags::FORCE_NO_BATCHING);
-    const SpriteParam byDefault(SpriteFlags::FORCE_BATCHING | SpriteFlags::FORCE_CULL_SPRITES | SpriteFlags::FORCE_NO_ALPHA_CHANNEL);
+    const SpriteParam byDefault(SpriteFlags::FORCE_BATCHING | SpriteFlags::FORCE_CULL_SPRITES |
+                                SpriteFlags::FORCE_NO_ALPHA_CHANNEL);
     const uint32_t flags = ISprite::Resolve(requested, byDefault).flags;
-    EXPECT_EQ(flags, static_cast<uint32_t>(SpriteFlags::FORCE_SORT_TEXTURE | SpriteFlags::FORCE_CULL_SPRITES |
-                                           SpriteFlags::FORCE_NO_BATCHING | SpriteFlags::FORCE_NO_DRAW_COLOR_ONLY |
-                                           SpriteFlags::FORCE_NO_ALPHA_CHANNEL | SpriteFlags::FORCE_NO_USE_EXTRA_COLOR));
+    EXPECT_EQ(flags,
+              static_cast<uint32_t>(SpriteFlags::FORCE_SORT_TEXTURE | SpriteFlags::FORCE_CULL_SPRITES |
+                                    SpriteFlags::FORCE_NO_BATCHING | SpriteFlags::FORCE_NO_DRAW_COLOR_ONLY |
+                                    SpriteFlags::FORCE_NO_ALPHA_CHANNEL | SpriteFlags::FORCE_NO_USE_EXTRA_COLOR));
     // Neither decides: sorting and culling off, batching and the alpha channel on.
     EXPECT_EQ(ISprite::Resolve(SpriteParam(), SpriteParam()).flags,
               static_cast<uint32_t>(SpriteFlags::FORCE_NO_SORT_TEXTURE | SpriteFlags::FORCE_NO_CULL_SPRITES |
@@ -239,7 +242,8 @@ TEST_F(SpriteTest, LinesDrawOneRectangleForEverySegment)
     EXPECT_TRUE(sprite.draws.empty());
 
     EXPECT_FALSE(sprite.DrawLines(
-        {SpriteVertex(vector2f(0, 0), red), SpriteVertex(vector2f(10, 0), red), SpriteVertex(vector2f(10, 10), red)}, 2.0f));
+        {SpriteVertex(vector2f(0, 0), red), SpriteVertex(vector2f(10, 0), red), SpriteVertex(vector2f(10, 10), red)},
+        2.0f));
     ASSERT_EQ(sprite.draws.size(), 2u);
     EXPECT_EQ(sprite.draws[0].texture, sprite.GetWhiteTexture());
     const QUAD<float> first = sprite.draws[0].GetPositionQuad();

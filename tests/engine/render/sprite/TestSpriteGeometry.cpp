@@ -25,7 +25,8 @@ namespace
         float u0, u1, sigma, t;
     };
 
-    std::vector<SpriteDraw> Build(const Transform2D& transform, const SpriteDrawParams& params, const RECTANGLE<float>& source)
+    std::vector<SpriteDraw> Build(const Transform2D& transform, const SpriteDrawParams& params,
+                                  const RECTANGLE<float>& source)
     {
         std::vector<SpriteDraw> out;
         BuildSpriteQuads(out, transform, params, source, nullptr);
@@ -55,7 +56,10 @@ namespace
     }
 
     // Where a record's rotation point lies on the screen.
-    vector2f Pivot(const SpriteDraw& draw) { return draw.position + draw.centre; }
+    vector2f Pivot(const SpriteDraw& draw)
+    {
+        return draw.position + draw.centre;
+    }
 
     void ExpectNear(const vector2f& a, const vector2f& b, float tolerance = 1e-3f)
     {
@@ -80,22 +84,42 @@ TEST(BuildTiledSprite, PiecesAlongOneAxis)
     const float side = (n - 3.0f) / 2.0f;
     const Case cases[] = {
         {"stretched once", 40, AlongX(0, 1), {{0, 40, 2.5f, 0}}},
-        {"2.5 times, rest split", 40, AlongX(kCount, 2.5f), {{30, 40, 1, 0}, {0, 40, 1, 10}, {0, 40, 1, 50}, {0, 10, 1, 90}}},
-        {"2.5 times from the front", 40, AlongX(kCount | kFront, 2.5f), {{0, 40, 1, 0}, {0, 40, 1, 40}, {0, 20, 1, 80}}},
+        {"2.5 times, rest split",
+         40,
+         AlongX(kCount, 2.5f),
+         {{30, 40, 1, 0}, {0, 40, 1, 10}, {0, 40, 1, 50}, {0, 10, 1, 90}}},
+        {"2.5 times from the front",
+         40,
+         AlongX(kCount | kFront, 2.5f),
+         {{0, 40, 1, 0}, {0, 40, 1, 40}, {0, 20, 1, 80}}},
         {"2.5 times from the back", 40, AlongX(kCount | kBack, 2.5f), {{20, 40, 1, 0}, {0, 40, 1, 20}, {0, 40, 1, 60}}},
         {"mirrored twice", 40, AlongX(kCount | kMirror, 2), {{0, 40, 1.25f, 0}, {0, 40, -1.25f, 100}}},
-        {"mirrored twice in halves", 40, AlongX(kCount | kMirror, 2, 2),
+        {"mirrored twice in halves",
+         40,
+         AlongX(kCount | kMirror, 2, 2),
          {{0, 20, 1.25f, 0}, {20, 40, 1.25f, 25}, {0, 20, -1.25f, 100}, {20, 40, -1.25f, 75}}},
-        {"scale rounded to a count", 30, AlongX(SpriteDrawType::USE_SCALE | kCount, 1),
+        {"scale rounded to a count",
+         30,
+         AlongX(SpriteDrawType::USE_SCALE | kCount, 1),
          {{0, 30, 100.0f / 90.0f, 0}, {0, 30, 100.0f / 90.0f, kThird}, {0, 30, 100.0f / 90.0f, 2 * kThird}}},
-        {"scale alone keeps the fraction", 30, AlongX(SpriteDrawType::USE_SCALE, 1),
-         {{30 - side * 30, 30, 1, 0}, {0, 30, 1, side * 30}, {0, 30, 1, side * 30 + 30}, {0, 30, 1, side * 30 + 60},
+        {"scale alone keeps the fraction",
+         30,
+         AlongX(SpriteDrawType::USE_SCALE, 1),
+         {{30 - side * 30, 30, 1, 0},
+          {0, 30, 1, side * 30},
+          {0, 30, 1, side * 30 + 30},
+          {0, 30, 1, side * 30 + 60},
           {0, side * 30, 1, 100 - side * 30}}},
         {"clamped to the back", 40, AlongX(SpriteDrawType::CLAMP | kCount | kBack, 4), {{0, 40, 0.625f, 75}}},
-        {"bordered", 40, AlongX(SpriteDrawType::BORDER | kCount, 3),
+        {"bordered",
+         40,
+         AlongX(SpriteDrawType::BORDER | kCount, 3),
          {{0, 1, kThird, 0}, {0, 40, 100.0f / 120.0f, kThird}, {39, 40, kThird, 2 * kThird}}},
         {"half a repetition shows the middle half", 40, AlongX(kCount, 0.5f), {{10, 30, 5, 0}}},
-        {"subdivided stretch", 40, AlongX(0, 1, 4), {{0, 10, 2.5f, 0}, {10, 20, 2.5f, 25}, {20, 30, 2.5f, 50}, {30, 40, 2.5f, 75}}},
+        {"subdivided stretch",
+         40,
+         AlongX(0, 1, 4),
+         {{0, 10, 2.5f, 0}, {10, 20, 2.5f, 25}, {20, 30, 2.5f, 50}, {30, 40, 2.5f, 75}}},
     };
     for (const Case& c : cases)
     {
@@ -145,16 +169,18 @@ TEST(BuildTiledSprite, SubdivisionMultipliesBothAxes)
 TEST(BuildTiledSprite, StretchFactorKeepsTheAspectAndTheRotationPoint)
 {
     // A 40 x 10 source into 200 x 25: y scales by 2.5, x would by 5, so x shrinks to 100.
-    const Transform2D place(vector2f(0, 0), vector2f(200, 25), 0.3f, vector2f(0.5f, 0.5f), Transform2DFlags::RELATIV_TO_SIZE);
+    const Transform2D place(vector2f(0, 0), vector2f(200, 25), 0.3f, vector2f(0.5f, 0.5f),
+                            Transform2DFlags::RELATIV_TO_SIZE);
     struct Case
     {
         uint32_t type;
         float left;
     };
-    for (const Case& c : {Case{SpriteDrawType::USE_STRETCHFAKTOR | kFront, 0}, Case{SpriteDrawType::USE_STRETCHFAKTOR, 50},
-                          Case{SpriteDrawType::USE_STRETCHFAKTOR | kBack, 100},
-                          // The inverse one grows the smaller scale; here x is the larger, so nothing changes.
-                          Case{SpriteDrawType::USE_STRETCHFAKTOR_INV | kFront, 0}})
+    for (const Case& c :
+         {Case{SpriteDrawType::USE_STRETCHFAKTOR | kFront, 0}, Case{SpriteDrawType::USE_STRETCHFAKTOR, 50},
+          Case{SpriteDrawType::USE_STRETCHFAKTOR | kBack, 100},
+          // The inverse one grows the smaller scale; here x is the larger, so nothing changes.
+          Case{SpriteDrawType::USE_STRETCHFAKTOR_INV | kFront, 0}})
     {
         SCOPED_TRACE(c.type);
         const std::vector<SpriteDraw> draws = Build(place, AlongX(c.type, 1), RECTANGLE<float>(0, 0, 40, 10));
@@ -167,7 +193,8 @@ TEST(BuildTiledSprite, StretchFactorKeepsTheAspectAndTheRotationPoint)
 
 TEST(BuildTiledSprite, TurnedPiecesShareOneRotationPointAndStayJoined)
 {
-    const Transform2D place(vector2f(10, 20), vector2f(100, 10), 0.7f, vector2f(0.5f, 0.5f), Transform2DFlags::RELATIV_TO_SIZE);
+    const Transform2D place(vector2f(10, 20), vector2f(100, 10), 0.7f, vector2f(0.5f, 0.5f),
+                            Transform2DFlags::RELATIV_TO_SIZE);
     const std::vector<SpriteDraw> draws = Build(place, AlongX(kCount | kMirror, 2.5f), RECTANGLE<float>(0, 0, 40, 10));
     ASSERT_EQ(draws.size(), 4u);
     for (const SpriteDraw& draw : draws)
@@ -199,7 +226,8 @@ TEST(BuildTiledSprite, BitsThatExcludeEachOther)
     const uint32_t BORDER = SpriteDrawType::BORDER;
     const Case cases[] = {
         {"front wins over back", AlongX(kCount | kFront | kBack, 2.5f), AlongX(kCount | kFront, 2.5f)},
-        {"stretch factor wins over its inverse", AlongX(SpriteDrawType::USE_STRETCHFAKTOR | SpriteDrawType::USE_STRETCHFAKTOR_INV, 1),
+        {"stretch factor wins over its inverse",
+         AlongX(SpriteDrawType::USE_STRETCHFAKTOR | SpriteDrawType::USE_STRETCHFAKTOR_INV, 1),
          AlongX(SpriteDrawType::USE_STRETCHFAKTOR, 1)},
         {"clamp switches mirror off", AlongX(kCount | CLAMP | kMirror, 3), AlongX(kCount | CLAMP, 3)},
         {"border switches mirror off", AlongX(kCount | BORDER | kMirror, 3), AlongX(kCount | BORDER, 3)},
@@ -246,7 +274,8 @@ TEST(BuildTiledSprite, RequestsWithoutExtentOrWithoutBoundDrawNothing)
         {"source of infinite width", RECTANGLE<float>(0, 0, inf, 10), SpriteDrawParams()},
         {"count 0", RECTANGLE<float>(0, 0, 10, 10), AlongX(kCount, 0)},
         {"count not a number", RECTANGLE<float>(0, 0, 10, 10), AlongX(kCount, nan)},
-        {"scale 0 makes an endless count", RECTANGLE<float>(0, 0, 10, 10), AlongX(SpriteDrawType::USE_SCALE | kCount, 0)},
+        {"scale 0 makes an endless count", RECTANGLE<float>(0, 0, 10, 10),
+         AlongX(SpriteDrawType::USE_SCALE | kCount, 0)},
         {"scale 0 without count", RECTANGLE<float>(0, 0, 10, 10), AlongX(SpriteDrawType::USE_SCALE, 0)},
         {"a billion repetitions", RECTANGLE<float>(0, 0, 10, 10), AlongX(kCount, 1e9f)},
         {"too many subdivisions", RECTANGLE<float>(0, 0, 10, 10), huge},
@@ -286,8 +315,8 @@ TEST(BuildFramedSprite, NineSlicesKeepTheirCorners)
     {
         const char* name;
         cml::vector4f frames;
-        vector2f corner;  // destination size of the top-left corner
-        vector2f middle;  // destination size of the middle
+        vector2f corner; // destination size of the top-left corner
+        vector2f middle; // destination size of the middle
     };
     const Case cases[] = {
         {"borders 8", {8, 8, 8, 8}, {8, 8}, {84, 44}},
@@ -297,8 +326,8 @@ TEST(BuildFramedSprite, NineSlicesKeepTheirCorners)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<SpriteDraw> draws =
-            Build(Transform2D(vector2f(0, 0), vector2f(100, 60)), Framed(kFrame, kFrame, c.frames), RECTANGLE<float>(0, 0, 32, 32));
+        const std::vector<SpriteDraw> draws = Build(Transform2D(vector2f(0, 0), vector2f(100, 60)),
+                                                    Framed(kFrame, kFrame, c.frames), RECTANGLE<float>(0, 0, 32, 32));
         ASSERT_EQ(draws.size(), 9u);
         const SpriteDraw& corner = draws[0];
         EXPECT_EQ(corner.position, vector2f(0, 0));
@@ -332,9 +361,9 @@ TEST(BuildFramedSprite, ScaledFramesRepeatAtTheCornersScale)
 
 TEST(BuildFramedSprite, OneAxisFrameTilesItsMiddle)
 {
-    const std::vector<SpriteDraw> draws = Build(Transform2D(vector2f(0, 0), vector2f(100, 20)),
-                                                Framed(kFrame | kMirror | kCount, 0, {8, 0, 8, 0}, vector2f(3, 1)),
-                                                RECTANGLE<float>(0, 0, 32, 32));
+    const std::vector<SpriteDraw> draws =
+        Build(Transform2D(vector2f(0, 0), vector2f(100, 20)),
+              Framed(kFrame | kMirror | kCount, 0, {8, 0, 8, 0}, vector2f(3, 1)), RECTANGLE<float>(0, 0, 32, 32));
     ExpectPieces(draws, {{0, 8, 1, 0}, {8, 24, 1.75f, 8}, {8, 24, -1.75f, 64}, {8, 24, 1.75f, 64}, {24, 32, 1, 92}});
     for (const SpriteDraw& draw : draws)
         EXPECT_FLOAT_EQ(draw.scale[1], 20.0f / 32.0f);
@@ -343,7 +372,8 @@ TEST(BuildFramedSprite, OneAxisFrameTilesItsMiddle)
 TEST(BuildFramedSprite, TurnsAsOnePieceAndIgnoresMovingTheCentre)
 {
     const SpriteDrawParams params = Framed(kFrame, kFrame, {8, 8, 8, 8});
-    const Transform2D turned(vector2f(0, 0), vector2f(100, 60), 0.4f, vector2f(0.5f, 0.5f), Transform2DFlags::RELATIV_TO_SIZE);
+    const Transform2D turned(vector2f(0, 0), vector2f(100, 60), 0.4f, vector2f(0.5f, 0.5f),
+                             Transform2DFlags::RELATIV_TO_SIZE);
     const std::vector<SpriteDraw> draws = Build(turned, params, RECTANGLE<float>(0, 0, 32, 32));
     ASSERT_EQ(draws.size(), 9u);
     for (const SpriteDraw& draw : draws)
@@ -367,8 +397,8 @@ TEST(SpriteLines, DirectionAngles)
         vector2f direction;
         float angle;
     };
-    for (const Case& c : {Case{{1, 0}, 0.0f}, Case{{0, 1}, 1.5707964f}, Case{{0, -5}, 4.712389f}, Case{{-2, 0}, 3.1415927f},
-                          Case{{1, 1}, 0.7853982f}, Case{{-1, -1}, 3.926991f}})
+    for (const Case& c : {Case{{1, 0}, 0.0f}, Case{{0, 1}, 1.5707964f}, Case{{0, -5}, 4.712389f},
+                          Case{{-2, 0}, 3.1415927f}, Case{{1, 1}, 0.7853982f}, Case{{-1, -1}, 3.926991f}})
         EXPECT_NEAR(DirectionAngle(c.direction), c.angle, 1e-5f) << c.direction[0] << "," << c.direction[1];
 }
 
@@ -377,13 +407,30 @@ TEST_F(TextureTest, SpriteVertexCoordinatesCountInTheTexelsOfTheTextureThatHolds
     using TestSupport::Element;
     auto parent = MakeCreated(64, 32);
     auto shared = MakeTexture();
-    ASSERT_TRUE(shared->CreatePartFromTexture(Element(L"TEX_PART", {{L"NAME", L"shared"}, {L"L", L"16"}, {L"T", L"0"}, {L"R", L"32"}, {L"B", L"16"}}), parent).ok);
+    ASSERT_TRUE(
+        shared
+            ->CreatePartFromTexture(
+                Element(L"TEX_PART", {{L"NAME", L"shared"}, {L"L", L"16"}, {L"T", L"0"}, {L"R", L"32"}, {L"B", L"16"}}),
+                parent)
+            .ok);
     auto cutPow2 = MakeTexture();
-    ASSERT_TRUE(cutPow2->CreatePartFromTexture(
-        Element(L"TEX_PART", {{L"NAME", L"cut2"}, {L"CUT", L"1"}, {L"POW2", L"1"}, {L"L", L"0"}, {L"T", L"0"}, {L"R", L"3"}, {L"B", L"2"}}), parent).ok);
+    ASSERT_TRUE(cutPow2
+                    ->CreatePartFromTexture(Element(L"TEX_PART", {{L"NAME", L"cut2"},
+                                                                  {L"CUT", L"1"},
+                                                                  {L"POW2", L"1"},
+                                                                  {L"L", L"0"},
+                                                                  {L"T", L"0"},
+                                                                  {L"R", L"3"},
+                                                                  {L"B", L"2"}}),
+                                            parent)
+                    .ok);
     auto cut = MakeTexture();
-    ASSERT_TRUE(cut->CreatePartFromTexture(
-        Element(L"TEX_PART", {{L"NAME", L"cut"}, {L"CUT", L"1"}, {L"L", L"0"}, {L"T", L"0"}, {L"R", L"3"}, {L"B", L"2"}}), parent).ok);
+    ASSERT_TRUE(
+        cut->CreatePartFromTexture(
+               Element(L"TEX_PART",
+                       {{L"NAME", L"cut"}, {L"CUT", L"1"}, {L"L", L"0"}, {L"T", L"0"}, {L"R", L"3"}, {L"B", L"2"}}),
+               parent)
+            .ok);
     ASSERT_EQ(cutPow2->GetTextureWidth(), 4);
 
     struct Case
@@ -405,7 +452,8 @@ TEST_F(TextureTest, SpriteVertexCoordinatesCountInTheTexelsOfTheTextureThatHolds
     for (const Case& c : cases)
     {
         SpriteVertex v;
-        v.Set(vector2f(1, 2), c.coord, ColorRGBA(1, 0, 0, 1), c.absolute, cml::vector4f(1, 2, 3, 4), cml::vector4f(), c.texture);
+        v.Set(vector2f(1, 2), c.coord, ColorRGBA(1, 0, 0, 1), c.absolute, cml::vector4f(1, 2, 3, 4), cml::vector4f(),
+              c.texture);
         EXPECT_EQ(v.texCoord, c.expected) << c.name;
         EXPECT_EQ(v.position, vector2f(1, 2)) << c.name;
         EXPECT_EQ(v.ffdParams, cml::vector4f(1, 2, 3, 4)) << c.name;

@@ -38,7 +38,8 @@ TEST(Transform2D, WithoutAngleTheCentreOnlyMattersForMovingTheRectangle)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.flags);
-        const QUAD<float> quad = Transform2D(vector2f(10, 20), vector2f(30, 40), 0.0f, vector2f(5, 5), c.flags).GetQuad();
+        const QUAD<float> quad =
+            Transform2D(vector2f(10, 20), vector2f(30, 40), 0.0f, vector2f(5, 5), c.flags).GetQuad();
         ExpectNear(quad.P0, c.topLeft, "top-left");
         ExpectNear(quad.P2, c.topLeft + vector2f(30, 40), "bottom-right");
     }
@@ -48,14 +49,16 @@ TEST(Transform2D, HalfCentreWithMoveCentresOnThePositionAndTurnsAboutIt)
 {
     const uint32_t flags = Transform2DFlags::RELATIV_TO_SIZE | Transform2DFlags::MOVE_ROTCENTER_TO_POSITION;
     ASSERT_EQ(flags, 5u);
-    const QUAD<float> still = Transform2D(vector2f(100, 100), vector2f(20, 10), 0.0f, vector2f(0.5f, 0.5f), flags).GetQuad();
+    const QUAD<float> still =
+        Transform2D(vector2f(100, 100), vector2f(20, 10), 0.0f, vector2f(0.5f, 0.5f), flags).GetQuad();
     ExpectNear(still.P0, {90, 95}, "top-left");
     ExpectNear(still.P1, {110, 95}, "top-right");
     ExpectNear(still.P2, {110, 105}, "bottom-right");
     ExpectNear(still.P3, {90, 105}, "bottom-left");
 
     // A quarter turn about the position: the top-left corner (-10, -5) from it goes to (5, -10).
-    const QUAD<float> turned = Transform2D(vector2f(100, 100), vector2f(20, 10), kHalfPi, vector2f(0.5f, 0.5f), flags).GetQuad();
+    const QUAD<float> turned =
+        Transform2D(vector2f(100, 100), vector2f(20, 10), kHalfPi, vector2f(0.5f, 0.5f), flags).GetQuad();
     ExpectNear(turned.P0, {105, 90}, "turned top-left");
     ExpectNear(turned.P2, {95, 110}, "turned bottom-right");
 

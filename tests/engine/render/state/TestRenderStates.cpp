@@ -134,11 +134,7 @@ TEST(RenderStates, AnUnreadableFaceIsSkippedForTheNextReadableOne)
 TEST(RenderStates, ColorWriteListsSetAndClearFromLeftToRight)
 {
     const std::pair<std::wstring, int32_t> cases[] = {
-        {L"RED GREEN BLUE", 7},
-        {L"ALL !ALPHA", 7},
-        {L"!ALPHA ALL", 15},
-        {L"ALL !RED !GREEN", 12},
-        {L"ALPHA", 8},
+        {L"RED GREEN BLUE", 7}, {L"ALL !ALPHA", 7}, {L"!ALPHA ALL", 15}, {L"ALL !RED !GREEN", 12}, {L"ALPHA", 8},
     };
     for (const auto& [text, mask] : cases)
     {
@@ -156,8 +152,9 @@ TEST(RenderStates, ColorWriteListsSetAndClearFromLeftToRight)
 
 TEST(RenderStates, RenderTargetBlendsFillTheEntriesInDocumentOrder)
 {
-    const std::wstring factors[] = {L"SRC_COLOR", L"INV_SRC_COLOR", L"SRC_ALPHA", L"INV_SRC_ALPHA", L"DEST_ALPHA",
-                                    L"INV_DEST_ALPHA", L"DEST_COLOR", L"INV_DEST_COLOR", L"SRC_ALPHA_SAT", L"BLEND_FACTOR"};
+    const std::wstring factors[] = {L"SRC_COLOR",     L"INV_SRC_COLOR",  L"SRC_ALPHA",  L"INV_SRC_ALPHA",
+                                    L"DEST_ALPHA",    L"INV_DEST_ALPHA", L"DEST_COLOR", L"INV_DEST_COLOR",
+                                    L"SRC_ALPHA_SAT", L"BLEND_FACTOR"};
 
     Node ten = Element(L"BLENDSTATE", {{L"ALPHA_TO_COVERAGE", L"1"}, {L"INDEPENDENT_BLEND", L"1"}});
     for (const std::wstring& factor : factors)
@@ -171,8 +168,9 @@ TEST(RenderStates, RenderTargetBlendsFillTheEntriesInDocumentOrder)
 
     Node two(L"BLENDSTATE");
     two.AddChild(Element(L"RENDERTARGET_BLEND", {{L"DST_BLEND", L"INV_SRC_ALPHA"}, {L"BLEND_OP", L"REV_SUBTRACT"}}));
-    two.AddChild(Element(L"RENDERTARGET_BLEND",
-                         {{L"SRC_BLEND_ALPHA", L"ZERO"}, {L"DST_BLEND_ALPHA", L"ONE"}, {L"BLEND_OP_ALPHA", L"MAXIMUM"}}));
+    two.AddChild(
+        Element(L"RENDERTARGET_BLEND",
+                {{L"SRC_BLEND_ALPHA", L"ZERO"}, {L"DST_BLEND_ALPHA", L"ONE"}, {L"BLEND_OP_ALPHA", L"MAXIMUM"}}));
     TestBlendState partial;
     partial.Load(two);
     EXPECT_EQ(partial.renderTargets[0].destBlend, BlendFactor::INV_SRC_ALPHA);

@@ -53,17 +53,19 @@ TEST_F(Binding, FollowsTheRulesOfSlotsPendingChangesAndRefusals)
 {
     const BindCase cases[] = {
         {"slot 0 then slot 2 moves the target",
-         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 0, true) && m.Bind(a.GetShared(), 2, true); },
-         true, 0b100, false, 2, 2},
+         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 0, true) && m.Bind(a.GetShared(), 2, true); }, true,
+         0b100, false, 2, 2},
         {"the same slot again changes nothing but still applies",
-         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 1, true) && m.Bind(a.GetShared(), 1, true); },
-         true, 0b10, false, 2, 1},
+         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 1, true) && m.Bind(a.GetShared(), 1, true); }, true,
+         0b10, false, 2, 1},
         {"a depth-stencil target takes its slot whatever the number",
-         [](auto& m, auto&, auto& d) { return m.Bind(d.GetShared(), 3, false) && d.GetBoundSlot() == RenderTarget::DepthStencilSlot; },
+         [](auto& m, auto&, auto& d) {
+             return m.Bind(d.GetShared(), 3, false) && d.GetBoundSlot() == RenderTarget::DepthStencilSlot;
+         },
          true, RenderTargetManagerState::DepthStencilBit, true, 0, RenderTarget::NotBound},
         {"a colour target with slot 4 is ignored",
-         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 4, false); },
-         true, 0, true, 0, RenderTarget::NotBound},
+         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 4, false); }, true, 0, true, 0,
+         RenderTarget::NotBound},
         {"a target without surface is skipped",
          [](auto& m, auto& a, auto&) {
              a.Unload();
@@ -83,18 +85,17 @@ TEST_F(Binding, FollowsTheRulesOfSlotsPendingChangesAndRefusals)
              return d.GetBoundSlot() == RenderTarget::NotBound;
          },
          true, 0, true, 1, RenderTarget::NotBound},
-        {"unBind of an unbound target applies nothing",
-         [](auto& m, auto& a, auto&) { return m.unBind(a.GetShared()); },
+        {"unBind of an unbound target applies nothing", [](auto& m, auto& a, auto&) { return m.unBind(a.GetShared()); },
          false, 0, false, 0, RenderTarget::NotBound},
         {"unBind applies at once",
-         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 3, false) && m.unBind(a.GetShared()); },
-         true, 0, true, 1, RenderTarget::NotBound},
+         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 3, false) && m.unBind(a.GetShared()); }, true, 0,
+         true, 1, RenderTarget::NotBound},
         {"a colour Create while bound refuses and keeps the old surface",
          [](auto& m, auto& a, auto&) {
              m.Bind(a.GetShared(), 0, true);
              const int before = a.surface;
-             return a.Create(false, Engine::DisplayFormat::ARGB8_U, cml::vector2i(4, 4), false) || a.surface != before ||
-                    !a.IsCreated();
+             return a.Create(false, Engine::DisplayFormat::ARGB8_U, cml::vector2i(4, 4), false) ||
+                    a.surface != before || !a.IsCreated();
          },
          false, 0b1, false, 1, 0},
         {"a depth-stencil Create with UNKNOWN while bound unbinds first",
@@ -104,8 +105,8 @@ TEST_F(Binding, FollowsTheRulesOfSlotsPendingChangesAndRefusals)
          },
          false, 0, false, 2, RenderTarget::NotBound},
         {"ResetState with an empty pointer leaves the bindings",
-         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 1, true) && m.ResetState(nullptr); },
-         false, 0b10, false, 1, 1},
+         [](auto& m, auto& a, auto&) { return m.Bind(a.GetShared(), 1, true) && m.ResetState(nullptr); }, false, 0b10,
+         false, 1, 1},
     };
     for (const BindCase& c : cases)
     {
@@ -148,7 +149,8 @@ TEST_F(Binding, CreatedTargetsCarryTheirSelfPointerAndReleaseOnlyTheirOwn)
     std::unique_ptr<SelfPointer> clone(made->GetComponent<SelfPointer>()->Clone(nullptr));
     EXPECT_FALSE(clone->GetShared());
     EXPECT_FALSE(SelfPointer(made, nullptr).GetShared()) << "a pointer to another object is not kept";
-    EXPECT_NE(TestSupport::ErrorMessageOf([&] { made->AddComponent(new SelfPointer(made, made.get())); }), L"(no error)");
+    EXPECT_NE(TestSupport::ErrorMessageOf([&] { made->AddComponent(new SelfPointer(made, made.get())); }),
+              L"(no error)");
 
     std::weak_ptr<RenderTarget> weak = made;
     EXPECT_TRUE(manager->ReleaseRenderTarget(weak));

@@ -33,8 +33,22 @@ TEST_F(TextureTest, AutoSuspendCheckSuspendsOnlyIdleTexturesOfActiveSlots)
         {"own choice off ignores the default", true, false, {}, 0xFFFFFFFF, 100000, 6000, false},
         {"default off", false, std::nullopt, {}, 0xFFFFFFFF, 100000, 6000, false},
         {"own choice on", false, true, {}, 0xFFFFFFFF, 100000, 6000, true},
-        {"slot 30 after the game cleared it", true, std::nullopt, {{L"AUTO_SUSPEND_SLOTS", L"1073741824"}}, 0xBFFFFFFF, 100000, 6000, false},
-        {"own time 0 suspends at the next step", true, std::nullopt, {{L"AUTO_SUSPEND_TIME", L"0"}}, 0xFFFFFFFF, 100000, 1, true},
+        {"slot 30 after the game cleared it",
+         true,
+         std::nullopt,
+         {{L"AUTO_SUSPEND_SLOTS", L"1073741824"}},
+         0xBFFFFFFF,
+         100000,
+         6000,
+         false},
+        {"own time 0 suspends at the next step",
+         true,
+         std::nullopt,
+         {{L"AUTO_SUSPEND_TIME", L"0"}},
+         0xFFFFFFFF,
+         100000,
+         1,
+         true},
         {"own time 0 without a step", true, std::nullopt, {{L"AUTO_SUSPEND_TIME", L"0"}}, 0xFFFFFFFF, 100000, 0, false},
         {"clock still below the suspend time", true, std::nullopt, {}, 0xFFFFFFFF, 100, 100, false},
         {"used just before the tick count wrapped", true, std::nullopt, {}, 0xFFFFFFFF, 0xFFFFFF00u, 0x110, false},
@@ -92,7 +106,8 @@ TEST_F(TextureTest, AutoSuspendSlotsWrapAtThirtyTwo)
 
 TEST_F(TextureTest, SaveWritesOnlySuspensionFieldsThatDifferFromTheirDefaults)
 {
-    const wchar_t* const keys[] = {L"AUTO_SUSPEND", L"SUSPEND_ON_CREATE", L"CAN_SUSPEND", L"AUTO_SUSPEND_TIME", L"AUTO_SUSPEND_SLOTS"};
+    const wchar_t* const keys[] = {L"AUTO_SUSPEND", L"SUSPEND_ON_CREATE", L"CAN_SUSPEND", L"AUTO_SUSPEND_TIME",
+                                   L"AUTO_SUSPEND_SLOTS"};
     auto plain = MakeTexture();
     Engine::XML::Node saved(L"TEXTUR2D");
     plain->Save(saved);
@@ -100,7 +115,10 @@ TEST_F(TextureTest, SaveWritesOnlySuspensionFieldsThatDifferFromTheirDefaults)
         EXPECT_EQ(saved.GetAttribute(key), nullptr) << std::wstring(key);
 
     auto loaded = MakeTexture();
-    loaded->Load(Element(L"TEXTUR2D", {{L"AUTO_SUSPEND", L"0"}, {L"CAN_SUSPEND", L"0"}, {L"AUTO_SUSPEND_TIME", L"300"}, {L"AUTO_SUSPEND_SLOTS", L"6"}}));
+    loaded->Load(Element(L"TEXTUR2D", {{L"AUTO_SUSPEND", L"0"},
+                                       {L"CAN_SUSPEND", L"0"},
+                                       {L"AUTO_SUSPEND_TIME", L"300"},
+                                       {L"AUTO_SUSPEND_SLOTS", L"6"}}));
     Engine::XML::Node again(L"TEXTUR2D");
     loaded->Save(again);
     uint32_t time = 0;

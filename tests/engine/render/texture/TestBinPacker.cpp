@@ -96,7 +96,8 @@ namespace
     Largest LargestFree(const Packer::Node& node)
     {
         if (!node.first)
-            return {node.right - node.left, node.bottom - node.top, std::min(node.right - node.left, node.bottom - node.top)};
+            return {node.right - node.left, node.bottom - node.top,
+                    std::min(node.right - node.left, node.bottom - node.top)};
         const Largest a = LargestFree(*node.first);
         const Largest b = LargestFree(*node.second);
         return {std::max(a.width, b.width), std::max(a.height, b.height), std::max(a.side, b.side)};
@@ -129,7 +130,8 @@ TEST(BinPacker, SkipsFullSubtreesAndPlacesExactlyAsTheWalkOverEveryNode)
                 EXPECT_EQ(got.left, ~0u) << "request " << i << ": " << w << " x " << h;
                 continue;
             }
-            ASSERT_EQ(got, (Placed{expected->left, expected->top, expected->right, expected->bottom})) << "request " << i;
+            ASSERT_EQ(got, (Placed{expected->left, expected->top, expected->right, expected->bottom}))
+                << "request " << i;
         }
         EXPECT_GT(refused, 100) << "the page filled up";
         const Largest largest = LargestFree(*packer.Root());

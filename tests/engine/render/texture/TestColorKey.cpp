@@ -12,7 +12,8 @@ namespace
     {
         ASSERT_TRUE(texture.Lock(texture.GetImageRect(), LockFlags::WRITE, 0));
         for (int i = 0; i < static_cast<int>(texels.size()); ++i)
-            ASSERT_TRUE(texture.SetLockedTexel(texels[static_cast<size_t>(i)], i % texture.GetImageWidth(), i / texture.GetImageWidth()));
+            ASSERT_TRUE(texture.SetLockedTexel(texels[static_cast<size_t>(i)], i % texture.GetImageWidth(),
+                                               i / texture.GetImageWidth()));
         ASSERT_TRUE(texture.Unlock(0));
     }
 
@@ -32,9 +33,7 @@ TEST_F(TextureTest, TransparentTexelTakesTheAverageOfItsVisibleNeighbours)
     auto texture = MakeCreated(4, 3);
     // The transparent texel at (1, 1) has four red and four green neighbours; the one at (3, 1)
     // has only transparent ones beside the column it shares with them.
-    Write(*texture, {red, green, red, clear,
-                     green, clear, green, clear,
-                     red, green, red, clear});
+    Write(*texture, {red, green, red, clear, green, clear, green, clear, red, green, red, clear});
     Engine::ColorKey keys;
     keys.alphaRandColor = true;
     texture->ApplyColorKeys(keys);

@@ -18,7 +18,8 @@ namespace
 {
     std::shared_ptr<FileBuffer> Buffer(const std::string& bytes)
     {
-        return std::make_shared<FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+        return std::make_shared<FileBuffer>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                            static_cast<unsigned>(bytes.size()));
     }
 
     DecodedImage Decode(const std::string& bytes, int32_t maxWidth = 0, int32_t maxHeight = 0)
@@ -82,11 +83,16 @@ TEST(ImageDecoding, TexelsLeftInTheDecoderCopyIntoTheCallersRowsInEitherOrder)
         Engine::TexelOrder order;
         bool flip;
     } cases[] = {
-        {"32-bit as RGBA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::RGBA, false},
-        {"32-bit as BGRA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::BGRA, false},
-        {"24-bit as RGBA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG, 24), Opaque(pattern), Engine::TexelOrder::RGBA, false},
-        {"24-bit as BGRA, flipped", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG, 24), Opaque(pattern), Engine::TexelOrder::BGRA, true},
-        {"32-bit as BGRA, flipped", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::BGRA, true},
+        {"32-bit as RGBA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::RGBA,
+         false},
+        {"32-bit as BGRA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern, Engine::TexelOrder::BGRA,
+         false},
+        {"24-bit as RGBA", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG, 24), Opaque(pattern),
+         Engine::TexelOrder::RGBA, false},
+        {"24-bit as BGRA, flipped", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG, 24), Opaque(pattern),
+         Engine::TexelOrder::BGRA, true},
+        {"32-bit as BGRA, flipped", TestSupport::EncodeRGBA(width, height, pattern, FIF_PNG), pattern,
+         Engine::TexelOrder::BGRA, true},
     };
     // A part of the image into wider rows: the texels past the copied columns stay untouched.
     constexpr int columns = 7;
@@ -109,7 +115,8 @@ TEST(ImageDecoding, TexelsLeftInTheDecoderCopyIntoTheCallersRowsInEitherOrder)
                 std::vector<uint8_t> want(4, 0xAB);
                 if (x < columns)
                 {
-                    const uint8_t* p = &c.expected[static_cast<size_t>((x + (c.flip ? height - 1 - y : y) * width) * 4)];
+                    const uint8_t* p =
+                        &c.expected[static_cast<size_t>((x + (c.flip ? height - 1 - y : y) * width) * 4)];
                     want = c.order == Engine::TexelOrder::RGBA ? std::vector<uint8_t>{p[0], p[1], p[2], p[3]}
                                                                : std::vector<uint8_t>{p[2], p[1], p[0], p[3]};
                 }
@@ -146,7 +153,8 @@ TEST(ImageDecoding, PaletteAndGreyImagesKeepTheirColours)
         {
             const uint8_t* p = &greyTexels[static_cast<size_t>((x + y * 7) * 4)];
             const auto value = static_cast<uint8_t>(x * 16 + y);
-            EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{value, value, value, 255})) << x << "," << y;
+            EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{value, value, value, 255}))
+                << x << "," << y;
         }
 }
 
@@ -186,8 +194,10 @@ TEST(ImageHeader, GivesSizeAndFormatWithoutDecoding)
         std::string bytes;
         Engine::DisplayFormat::Enumeration format;
     } cases[] = {
-        {"24-bit JPEG", TestSupport::EncodeRGBA(64, 48, TestSupport::Pattern(64, 48), FIF_JPEG, 24), Engine::DisplayFormat::XRGB8_U},
-        {"PNG with alpha", TestSupport::EncodeRGBA(64, 48, TestSupport::Pattern(64, 48), FIF_PNG), Engine::DisplayFormat::ARGB8_U},
+        {"24-bit JPEG", TestSupport::EncodeRGBA(64, 48, TestSupport::Pattern(64, 48), FIF_JPEG, 24),
+         Engine::DisplayFormat::XRGB8_U},
+        {"PNG with alpha", TestSupport::EncodeRGBA(64, 48, TestSupport::Pattern(64, 48), FIF_PNG),
+         Engine::DisplayFormat::ARGB8_U},
     };
     for (const Case& c : cases)
     {
@@ -236,7 +246,8 @@ TEST(ImageEncoding, WritesTheAskedFormatOrFailsWithoutAFile)
         if (c.written != Engine::ImageFileFormat::PNG && c.written != Engine::ImageFileFormat::JPG)
         {
             // Written for other programs; the game reads only PNG and JPEG.
-            FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), bytes.size());
+            FIMEMORY* memory =
+                FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), bytes.size());
             FIBITMAP* image = FreeImage_LoadFromMemory(FreeImage_GetFileTypeFromMemory(memory, 0), memory, 0);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(FreeImage_GetWidth(image), 16u);
@@ -299,9 +310,11 @@ TEST(ImageDecoding, OtherFormatsAndOversizedImagesAreRefusedBeforeDecoding)
         {"TGA whose ID runs past its end", kTGAWithALongID, L"a TARGA image"},
         {"TIFF", TestSupport::EncodeRGBA(4, 4, pattern, FIF_TIFF), L"a TIFF image"},
         {"PBM", "P1\n2 2\n0 1\n1 0\n", L"a PBM image"},
-        {"PNG wider than the device's largest texture", TestSupport::EncodeRGBA(65, 4, TestSupport::Pattern(65, 4), FIF_PNG),
+        {"PNG wider than the device's largest texture",
+         TestSupport::EncodeRGBA(65, 4, TestSupport::Pattern(65, 4), FIF_PNG),
          L"an image of 65 x 4 is larger than the largest texture, 64 x 32"},
-        {"JPEG higher than the device's largest texture", TestSupport::EncodeRGBA(8, 33, TestSupport::Pattern(8, 33), FIF_JPEG, 24),
+        {"JPEG higher than the device's largest texture",
+         TestSupport::EncodeRGBA(8, 33, TestSupport::Pattern(8, 33), FIF_JPEG, 24),
          L"an image of 8 x 33 is larger than the largest texture, 64 x 32"},
         {"PNG header of 8769 x 9479", TestSupport::PNGHeader(8769, 9479), L"larger than the largest texture"},
     };
@@ -327,7 +340,8 @@ TEST(ImageDecoding, MoreThan64MiPixelsAreRefusedFromTheHeader)
     const LargestImage device(16384, 16384);
     const DecodedImage image = Decode(TestSupport::PNGHeader(8769, 9479));
     EXPECT_FALSE(image.ok);
-    EXPECT_NE(image.refusal.find(L"an image of 8769 x 9479 has more than 67108864 pixels"), std::wstring::npos) << image.refusal;
+    EXPECT_NE(image.refusal.find(L"an image of 8769 x 9479 has more than 67108864 pixels"), std::wstring::npos)
+        << image.refusal;
     // The limit itself passes the check and goes on to the pixels, which this file does not have.
     const DecodedImage atLimit = Decode(TestSupport::PNGHeader(8192, 8192));
     EXPECT_FALSE(atLimit.ok);

@@ -41,7 +41,10 @@ namespace
     {
     public:
         using RegistryTextureManager::RegistryTextureManager;
-        std::shared_ptr<Engine::Texture2D> newTexture2DImpl() override { return std::make_shared<StoragelessTexture>(renderer); }
+        std::shared_ptr<Engine::Texture2D> newTexture2DImpl() override
+        {
+            return std::make_shared<StoragelessTexture>(renderer);
+        }
     };
 
     class SharedTextureTest : public ::testing::Test
@@ -49,8 +52,8 @@ namespace
     protected:
         std::unique_ptr<SharedTexture> Make(const std::vector<Size>& sizes, int32_t spacing = 0)
         {
-            auto atlas = std::make_unique<SharedTexture>(&textures, sizes.front(), Engine::DisplayFormat::ARGB8_U, spacing, false,
-                                                         Engine::ColorRGBA());
+            auto atlas = std::make_unique<SharedTexture>(&textures, sizes.front(), Engine::DisplayFormat::ARGB8_U,
+                                                         spacing, false, Engine::ColorRGBA());
             for (const Size& size : sizes)
                 atlas->AddSize(size);
             // The first page took the first size; from here on the smallest one serves.
@@ -95,10 +98,9 @@ TEST_F(SharedTextureTest, ChoosesTheAttemptsSizeAmongThoseStrictlyLargerThanTheP
         bool rebuilt;
         Size page;
     } const cases[] = {
-        {{240, 250}, 0, true, {256, 256}},  // 60,000 texels
-        {{256, 256}, 0, true, {512, 256}},  // exactly 65,536: an equal area does not count
-        {{240, 250}, 1, true, {512, 256}},
-        {{240, 250}, 2, true, {512, 512}},
+        {{240, 250}, 0, true, {256, 256}}, // 60,000 texels
+        {{256, 256}, 0, true, {512, 256}}, // exactly 65,536: an equal area does not count
+        {{240, 250}, 1, true, {512, 256}},  {{240, 250}, 2, true, {512, 512}},
         {{240, 250}, 3, false, {256, 256}}, // no fourth size: everything stays
         {{512, 512}, 0, false, {256, 256}}, // the part itself does not fit anywhere
     };
@@ -123,10 +125,8 @@ TEST_F(SharedTextureTest, ChoosesTheAttemptsSizeAmongThoseStrictlyLargerThanTheP
 
 TEST_F(SharedTextureTest, LoadReadsTheKeysAndSizesAccumulate)
 {
-    Engine::XML::Node node = TestSupport::Element(L"ATLAS", {{L"SPACING", L"2"},
-                                                             {L"CLEAR", L"1"},
-                                                             {L"CLEAR_COLOR", L"FF0000FF"},
-                                                             {L"FORMAT", L"A8_U"}});
+    Engine::XML::Node node = TestSupport::Element(
+        L"ATLAS", {{L"SPACING", L"2"}, {L"CLEAR", L"1"}, {L"CLEAR_COLOR", L"FF0000FF"}, {L"FORMAT", L"A8_U"}});
     Engine::XML::Node& list = node.AddChild(Engine::XML::Node(L"SIZES"));
     list.AddProperty(Engine::XML::Property(L"128"));
     list.AddProperty(Engine::XML::Property(L"256 64"));
@@ -189,7 +189,8 @@ TEST_F(SharedTextureTest, RebuildKeepsEveryPartsTexelsAndReleasesTheOldPage)
     {
         parts.push_back(atlas->AddPart({16, 16}));
         const auto& part = *parts.back();
-        ASSERT_TRUE(part.texture.lock()->Fill(colour, Engine::RECTANGLE<int>(part.rect.left, part.rect.top, part.rect.right, part.rect.bottom), 0));
+        ASSERT_TRUE(part.texture.lock()->Fill(
+            colour, Engine::RECTANGLE<int>(part.rect.left, part.rect.top, part.rect.right, part.rect.bottom), 0));
     }
     const std::weak_ptr<Engine::Texture2D> oldPage = atlas->GetTexture();
     ASSERT_EQ(counter.rebuilds, 0);
@@ -205,7 +206,8 @@ TEST_F(SharedTextureTest, RebuildKeepsEveryPartsTexelsAndReleasesTheOldPage)
     {
         ASSERT_EQ(parts[i]->texture.lock(), page);
         Engine::ColorRGBA texel;
-        for (const auto& [x, y] : {std::pair{parts[i]->rect.left, parts[i]->rect.top}, std::pair{parts[i]->rect.right - 1, parts[i]->rect.bottom - 1}})
+        for (const auto& [x, y] : {std::pair{parts[i]->rect.left, parts[i]->rect.top},
+                                   std::pair{parts[i]->rect.right - 1, parts[i]->rect.bottom - 1}})
         {
             ASSERT_TRUE(page->GetTexel(texel, static_cast<int32_t>(x), static_cast<int32_t>(y)));
             EXPECT_EQ(texel.ToARGB(), colours[i].ToARGB()) << i;

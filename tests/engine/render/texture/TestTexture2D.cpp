@@ -33,11 +33,15 @@ TEST_F(TextureTest, TextureRectangleRoundsUpToPowersOfTwoOnlyWithPow2)
         const wchar_t* right;
         const wchar_t* bottom;
         int32_t width, height;
-    } cases[] = {{L"1", L"300", L"200", 512, 256}, {L"1", L"256", L"256", 256, 256}, {L"0", L"300", L"200", 300, 200}, {L"1", L"1", L"3", 1, 4}};
+    } cases[] = {{L"1", L"300", L"200", 512, 256},
+                 {L"1", L"256", L"256", 256, 256},
+                 {L"0", L"300", L"200", 300, 200},
+                 {L"1", L"1", L"3", 1, 4}};
     for (const Case& c : cases)
     {
         auto texture = MakeTexture();
-        texture->Load(Element(L"TEXTUR2D", {{L"POW2", c.pow2}, {L"L", L"0"}, {L"T", L"0"}, {L"R", c.right}, {L"B", c.bottom}}));
+        texture->Load(
+            Element(L"TEXTUR2D", {{L"POW2", c.pow2}, {L"L", L"0"}, {L"T", L"0"}, {L"R", c.right}, {L"B", c.bottom}}));
         EXPECT_EQ(texture->GetTextureWidth(), c.width) << c.right;
         EXPECT_EQ(texture->GetTextureHeight(), c.height) << c.bottom;
         EXPECT_FLOAT_EQ(texture->GetTextureInvWidth(), 1.0f / static_cast<float>(c.width));
@@ -49,7 +53,11 @@ TEST_F(TextureTest, PartSharingItsParentsTexelsLocksThemAtItsRectangle)
     auto parent = MakeCreated(8, 8);
     Paint(*parent);
     auto part = MakeTexture();
-    ASSERT_TRUE(part->CreatePartFromTexture(Element(L"TEX_PART", {{L"NAME", L"part"}, {L"L", L"2"}, {L"T", L"3"}, {L"R", L"6"}, {L"B", L"7"}}), parent).ok);
+    ASSERT_TRUE(
+        part->CreatePartFromTexture(
+                Element(L"TEX_PART", {{L"NAME", L"part"}, {L"L", L"2"}, {L"T", L"3"}, {L"R", L"6"}, {L"B", L"7"}}),
+                parent)
+            .ok);
     EXPECT_FALSE(part->HasTexels());
 
     ASSERT_TRUE(part->Lock(part->GetImageRect(), LockFlags::READ, 0));
@@ -69,8 +77,12 @@ TEST_F(TextureTest, CutPartCopiesItsTexelsAndMayNotSuspend)
     auto parent = MakeCreated(8, 8);
     Paint(*parent);
     auto part = MakeTexture();
-    ASSERT_TRUE(part->CreatePartFromTexture(
-        Element(L"TEX_PART", {{L"NAME", L"cut"}, {L"CUT", L"1"}, {L"L", L"4"}, {L"T", L"1"}, {L"R", L"7"}, {L"B", L"3"}}), parent).ok);
+    ASSERT_TRUE(
+        part->CreatePartFromTexture(
+                Element(L"TEX_PART",
+                        {{L"NAME", L"cut"}, {L"CUT", L"1"}, {L"L", L"4"}, {L"T", L"1"}, {L"R", L"7"}, {L"B", L"3"}}),
+                parent)
+            .ok);
     ASSERT_TRUE(part->HasTexels());
     EXPECT_EQ(part->GetImageWidth(), 3);
     EXPECT_EQ(part->GetImageRect().left, 0);

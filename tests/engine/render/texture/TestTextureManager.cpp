@@ -80,11 +80,11 @@ TEST_F(TextureManagerTest, SuspendedLoadLaysTexturesOutFromTheHeaderAlone)
         const wchar_t* name;
         int32_t width, height, textureWidth, textureHeight;
     } expected[] = {
-        {L"tiles", 300, 200, 512, 256},    // no MAX_SIZE: no limit; POW2 rounds the texture
-        {L"tile_a", 10, 10, 10, 10},       // rectangle inside its parent
-        {L"small", 32, 24, 32, 24},        // own TEXTUR_LOAD_PARAMS
-        {L"limited", 150, 100, 150, 100},  // QUALTIY limit, aspect kept
-        {L"unlimited", 300, 200, 300, 200},// QUALTIY without MAX_SIZE
+        {L"tiles", 300, 200, 512, 256},     // no MAX_SIZE: no limit; POW2 rounds the texture
+        {L"tile_a", 10, 10, 10, 10},        // rectangle inside its parent
+        {L"small", 32, 24, 32, 24},         // own TEXTUR_LOAD_PARAMS
+        {L"limited", 150, 100, 150, 100},   // QUALTIY limit, aspect kept
+        {L"unlimited", 300, 200, 300, 200}, // QUALTIY without MAX_SIZE
         {L"keyed", 4, 4, 4, 4},
     };
     for (const Expected& e : expected)
@@ -150,7 +150,8 @@ TEST_F(TextureManagerTest, ImagesThatWouldNeverDecodeAreRefusedAtLoadWithTheirRe
     EXPECT_EQ(manager.GetTexture2D(L"garbage").lock(), nullptr);
     ASSERT_NE(Texture(L"keyed"), nullptr);
     EXPECT_TRUE(Texture(L"keyed")->IsSuspended());
-    EXPECT_TRUE(lines.Has("huge.png refused: an image of 100000 x 100000 is larger than the largest texture")) << lines.text;
+    EXPECT_TRUE(lines.Has("huge.png refused: an image of 100000 x 100000 is larger than the largest texture"))
+        << lines.text;
     EXPECT_TRUE(lines.Has("garbage.png refused: no image format the game reads")) << lines.text;
 }
 
@@ -171,7 +172,8 @@ TEST_F(TextureManagerTest, SearchRegistersEachImageUnderItsPathWithItsAnimation)
     // What the animations are asked for: a default animation per texture, under its name.
     struct Animations : Engine::ITextureAnimations
     {
-        bool AddDefaultAnimationFromTexture(const std::wstring& name, std::shared_ptr<Engine::Texture2D> texture) override
+        bool AddDefaultAnimationFromTexture(const std::wstring& name,
+                                            std::shared_ptr<Engine::Texture2D> texture) override
         {
             added[name] = texture;
             return true;
@@ -189,7 +191,8 @@ TEST_F(TextureManagerTest, SearchRegistersEachImageUnderItsPathWithItsAnimation)
     EXPECT_EQ(animations.added[L"tiles.png"], manager.GetTexture2D(L"tiles.png").lock());
 
     Engine::XML::Node search(L"TEXTURES");
-    search.AddChild(TestSupport::Element(L"AUTO_SEARCH_TEXTURES", {{L"DIRECTORY", L"*.gif"}, {L"FOLDER", L"*.tex|*.jpg"}}));
+    search.AddChild(
+        TestSupport::Element(L"AUTO_SEARCH_TEXTURES", {{L"DIRECTORY", L"*.gif"}, {L"FOLDER", L"*.tex|*.jpg"}}));
     Fakes::MemoryTextureManager other{&renderer};
     other.Load(search, nullptr, Engine::TextureManager::GetBaseLoadParams());
     ASSERT_EQ(other.GetAllTextures2D().size(), 1u) << "FOLDER wins; what does not decode is skipped";
@@ -241,14 +244,20 @@ TEST(TextureLanguage, TextureThatDependsOnTheLanguageIsCreatedAgain)
     Fakes::Renderer renderer(&params, engine);
 
     MemoryTexture2D texture(&renderer);
-    ASSERT_TRUE(texture.CreateFromNode(TestSupport::Element(L"TEXTUR2D", {{L"FILE_NAME", L"tiles.png"}, {L"DEPENDS_ON_LANGUAGE", L"1"}}),
-                                       Engine::TextureLoadParams()).ok);
+    ASSERT_TRUE(texture
+                    .CreateFromNode(TestSupport::Element(
+                                        L"TEXTUR2D", {{L"FILE_NAME", L"tiles.png"}, {L"DEPENDS_ON_LANGUAGE", L"1"}}),
+                                    Engine::TextureLoadParams())
+                    .ok);
     EXPECT_EQ(texture.decodes, 1);
     engine->languageChangedSignal.emit(L"English");
     EXPECT_EQ(texture.decodes, 2);
 
     MemoryTexture2D plain(&renderer);
-    ASSERT_TRUE(plain.CreateFromNode(TestSupport::Element(L"TEXTUR2D", {{L"FILE_NAME", L"tiles.png"}}), Engine::TextureLoadParams()).ok);
+    ASSERT_TRUE(plain
+                    .CreateFromNode(TestSupport::Element(L"TEXTUR2D", {{L"FILE_NAME", L"tiles.png"}}),
+                                    Engine::TextureLoadParams())
+                    .ok);
     engine->languageChangedSignal.emit(L"English");
     EXPECT_EQ(plain.decodes, 1);
 }

@@ -39,9 +39,10 @@ namespace
     protected:
         SteinTest()
         {
-            Write("pairs.tset", std::string("<STEINSET NAME=\"PAIRS\"><TYP NAME=\"A\"/><TYP NAME=\"B\"><SAME>\"|A|\"</SAME></TYP>"
-                                            "<TYP NAME=\"C\"><SAME>\"|D|\"</SAME></TYP><TYP NAME=\"D\"><SAME>\"|C|\"</SAME></TYP>"
-                                            "</STEINSET>"));
+            Write("pairs.tset",
+                  std::string("<STEINSET NAME=\"PAIRS\"><TYP NAME=\"A\"/><TYP NAME=\"B\"><SAME>\"|A|\"</SAME></TYP>"
+                              "<TYP NAME=\"C\"><SAME>\"|D|\"</SAME></TYP><TYP NAME=\"D\"><SAME>\"|C|\"</SAME></TYP>"
+                              "</STEINSET>"));
             settings = MakeSettings();
             settings->LoadSteinSets(MahjonggTest::Parse(L"<S><STEINSET_FILE FILE_NAME=\"pairs.tset\"/></S>"));
         }
@@ -143,7 +144,8 @@ TEST_F(SteinTest, MoveToWithoutDistanceTakesTheSameTimeWhateverTheWay)
         ExpectPose(tile->GetPose(), PosRotEbene(far, 3.0f, 1.0f, 0.0f, 1.0f, 1.0f));
     }
     const auto measured = Tile(0.0f, 0.0f, 0);
-    const float total = measured->AnimateMoveTo(PosRotEbene(30.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0.0f, 0.0f, true);
+    const float total =
+        measured->AnimateMoveTo(PosRotEbene(30.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0.0f, 0.0f, true);
     EXPECT_GE(total, 10.0f + 0.1f - 1e-5f) << "distance 50 at 5 units a second";
     EXPECT_LE(total, 10.0f + 0.5f + 1e-5f);
 }
@@ -175,10 +177,10 @@ TEST_F(SteinTest, APairLeavesBySidesItsNeighboursLeaveOpenAndScoresItsKinds)
     };
     // Which of the neighbour lists (current pose) hold a tile, and where each tile goes.
     const Case cases[] = {
-        {false, true, true, false, -10.0f, 10.0f},  // a open left, b open right: apart
-        {true, false, false, true, 10.0f, -10.0f},  // a open right, b open left: across
-        {false, true, true, true, -10.0f, -10.0f},  // only a open left: a left, b by its own rule
-        {true, true, true, false, 10.0f, 10.0f},    // only b open right
+        {false, true, true, false, -10.0f, 10.0f}, // a open left, b open right: apart
+        {true, false, false, true, 10.0f, -10.0f}, // a open right, b open left: across
+        {false, true, true, true, -10.0f, -10.0f}, // only a open left: a left, b by its own rule
+        {true, true, true, false, 10.0f, 10.0f},   // only b open right
     };
     const auto other = Tile(9.0f, 9.0f, 0);
     for (const Case& test : cases)

@@ -77,7 +77,8 @@ TEST_F(SteinSetTest, ReadsTypesInFileOrderWithTheFirstOfANameAndNumbersForUnname
     EXPECT_TRUE(a->GetTexture(SteinKind::LEER).expired());
     EXPECT_TRUE(a->GetTexture(SteinKind::END).expired());
     EXPECT_EQ(a->GetPrecapTexture(SteinKind::BONUS).lock(), Texture(L"cap"));
-    EXPECT_EQ(set->GetTyp(L"B")->GetTexture(SteinKind::GOAL).lock(), Texture(L"face_b")) << "TEXTUR_NORMAL serves every kind";
+    EXPECT_EQ(set->GetTyp(L"B")->GetTexture(SteinKind::GOAL).lock(), Texture(L"face_b"))
+        << "TEXTUR_NORMAL serves every kind";
     EXPECT_TRUE(set->GetTyp(L"B")->GetPrecapTexture(SteinKind::NORMAL).expired());
     EXPECT_EQ(set->GetNeutralTexture().lock(), Texture(L"neutral"));
     EXPECT_FLOAT_EQ(set->GetSize()[1], 60.0f);
@@ -168,14 +169,16 @@ TEST_F(SteinSetTest, ActivationMasksFacesSidesAndOverlaysButNotCapsOrTheNeutralF
 TEST_F(SteinSetTest, TextureNamesTheManagerLacksLeaveEmptyReferencesAndOneWarningPerType)
 {
     MahjonggTest::LogLines log;
-    const auto set = Read(L"<STEINSET NAME=\"GAPS\" TEXTUR_MARK=\"nothing\"><TEXTURE_FILE FILE_NAME=\"fixture.tex\"/>"
-                          L"<TYP NAME=\"A\" TEXTUR_NORMAL=\"lost\" TEXTUR_GOAL=\"goal_a\" TEXTUR_PRECAP_BONUS=\"lost_cap\"/>"
-                          L"<TYP NAME=\"B\" TEXTUR_NORMAL=\"face_b\"/></STEINSET>");
+    const auto set =
+        Read(L"<STEINSET NAME=\"GAPS\" TEXTUR_MARK=\"nothing\"><TEXTURE_FILE FILE_NAME=\"fixture.tex\"/>"
+             L"<TYP NAME=\"A\" TEXTUR_NORMAL=\"lost\" TEXTUR_GOAL=\"goal_a\" TEXTUR_PRECAP_BONUS=\"lost_cap\"/>"
+             L"<TYP NAME=\"B\" TEXTUR_NORMAL=\"face_b\"/></STEINSET>");
     const auto a = set->GetTyp(L"A");
     EXPECT_TRUE(a->GetTexture(SteinKind::NORMAL).expired());
     EXPECT_EQ(a->GetTexture(SteinKind::GOAL).lock(), Texture(L"goal_a"));
     EXPECT_TRUE(set->GetMarkTexture().expired());
-    EXPECT_EQ(log.Count("fixture.tset: <TYP>: type 'A' names textures that do not exist: 'lost', 'lost_cap'"), 1u) << log.text;
+    EXPECT_EQ(log.Count("fixture.tset: <TYP>: type 'A' names textures that do not exist: 'lost', 'lost_cap'"), 1u)
+        << log.text;
     EXPECT_EQ(log.Count("type 'B'"), 0u);
     EXPECT_EQ(log.Count("fixture.tset: <STEINSET>: tile set 'GAPS' names textures that do not exist: 'nothing'"), 1u);
 }

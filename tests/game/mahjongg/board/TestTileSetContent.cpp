@@ -41,7 +41,8 @@ namespace
             std::shared_ptr<Engine::FileBuffer> bytes;
             const std::shared_ptr<Engine::Texture2D> atlas = part->GetParent();
             EXPECT_TRUE(atlas && atlas->GetTexels(bytes, part->GetImageRect()));
-            return bytes ? std::string(reinterpret_cast<const char*>(bytes->GetData()), bytes->GetSize()) : std::string();
+            return bytes ? std::string(reinterpret_cast<const char*>(bytes->GetData()), bytes->GetSize())
+                         : std::string();
         }
 
         std::shared_ptr<Mahjongg::MahjonggPropertys> settings;
@@ -65,7 +66,8 @@ TEST_F(TileSetContent, BothSetsLoadWithFortyTwoTypesAndClassicActive)
         {
             for (const int kind : {SteinKind::NORMAL, SteinKind::BONUS, SteinKind::GOAL})
             {
-                EXPECT_FALSE(type->GetTexture(kind).expired()) << std::string(type->GetName().begin(), type->GetName().end());
+                EXPECT_FALSE(type->GetTexture(kind).expired())
+                    << std::string(type->GetName().begin(), type->GetName().end());
                 EXPECT_FALSE(type->GetPrecapTexture(kind).expired());
             }
             EXPECT_TRUE(type->GetMissingTextures().empty());
@@ -74,12 +76,13 @@ TEST_F(TileSetContent, BothSetsLoadWithFortyTwoTypesAndClassicActive)
             selfOnly += matching.size() == 2 && matching[0] == type;
             if (matching.size() == 4)
             {
-                EXPECT_EQ(type->GetName().substr(0, 6) == L"FLOWER" ? L"FLOWER_1" : L"SEASON_1", matching[0]->GetName());
+                EXPECT_EQ(type->GetName().substr(0, 6) == L"FLOWER" ? L"FLOWER_1" : L"SEASON_1",
+                          matching[0]->GetName());
             }
         }
         EXPECT_EQ(selfOnly, 34u) << "27 suit tiles and 7 honours pair with themselves, flowers and seasons by group";
-        for (const auto& overlay : {set->GetShadowTexture(), set->GetMarkTexture(), set->GetHoverTexture(), set->GetTipTexture(),
-                                    set->GetNeutralTexture()})
+        for (const auto& overlay : {set->GetShadowTexture(), set->GetMarkTexture(), set->GetHoverTexture(),
+                                    set->GetTipTexture(), set->GetNeutralTexture()})
             EXPECT_FALSE(overlay.expired());
         for (const int kind : {SteinKind::NORMAL, SteinKind::BONUS, SteinKind::GOAL})
         {
@@ -119,9 +122,10 @@ TEST_F(TileSetContent, EveryPartLiesInsideItsPictureAndNoTwoFacesOfASetAreAlike)
 
         // The other pictures share one atlas.
         const auto parts = set->GetNeutralTexture().lock()->GetParent();
-        for (const auto& picture : {set->GetShadowTexture().lock(), set->GetMarkTexture().lock(), set->GetTipTexture().lock(),
-                                    set->GetTypAt(0)->GetPrecapTexture(SteinKind::NORMAL).lock(),
-                                    set->GetSliceTexture(SteinKind::NORMAL, false, 1.0f).lock()})
+        for (const auto& picture :
+             {set->GetShadowTexture().lock(), set->GetMarkTexture().lock(), set->GetTipTexture().lock(),
+              set->GetTypAt(0)->GetPrecapTexture(SteinKind::NORMAL).lock(),
+              set->GetSliceTexture(SteinKind::NORMAL, false, 1.0f).lock()})
         {
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->GetParent(), parts);

@@ -37,7 +37,8 @@ namespace MahjonggTest
         void Recount(const float& limit = 1.25f)
         {
             for (Mahjongg::Stein* tile : tiles)
-                for (auto* list : {&tile->left, &tile->right, &tile->onTop, &tile->leftAtRest, &tile->rightAtRest, &tile->onTopAtRest})
+                for (auto* list : {&tile->left, &tile->right, &tile->onTop, &tile->leftAtRest, &tile->rightAtRest,
+                                   &tile->onTopAtRest})
                     list->clear();
             computeNeighbours(tiles, limit);
         }

@@ -25,7 +25,8 @@ namespace
         }
 
         // A level of the stones given as (x, y, layer) triples.
-        std::unique_ptr<MahjonggTest::BoardLevel> Board(const std::vector<std::array<float, 3>>& stones, float limit = 1.25f)
+        std::unique_ptr<MahjonggTest::BoardLevel> Board(const std::vector<std::array<float, 3>>& stones,
+                                                        float limit = 1.25f)
         {
             auto level = std::make_unique<MahjonggTest::BoardLevel>(&params, settings);
             std::wstring layout = L"<L>";
@@ -132,7 +133,8 @@ TEST_F(BoardModelTest, CountPairsCountsEachUnorderedPairOnceAndSkipsRemovedAndBl
     const wchar_t* types[] = {L"A", L"A", L"A", L"B", L"C", L"A", L"B"};
     for (size_t i = 0; i < board->tiles.size(); ++i)
         board->tiles[i]->typeName = types[i];
-    EXPECT_EQ(Mahjongg::BaseLevel::countPairs(board->tiles, board->tiles), 4u) << "the three free A's and the B's; the covered A left out";
+    EXPECT_EQ(Mahjongg::BaseLevel::countPairs(board->tiles, board->tiles), 4u)
+        << "the three free A's and the B's; the covered A left out";
     const Tiles firstA{board->tiles[0]};
     EXPECT_EQ(Mahjongg::BaseLevel::countPairs(firstA, board->tiles), 2u);
     EXPECT_EQ(Mahjongg::BaseLevel::countPairs(firstA, firstA), 0u) << "a tile is no pair with itself";
@@ -146,9 +148,9 @@ TEST_F(BoardModelTest, CountPairsCountsEachUnorderedPairOnceAndSkipsRemovedAndBl
 TEST_F(BoardModelTest, TheRecordPassFillsBelowLeftRightAndOnTop)
 {
     MahjonggTest::BoardLevel level(&params, settings);
-    std::vector<Mahjongg::BoardPlace> places =
-        level.Load(Parse(L"<L><STEIN POSITION=\"0 0\"/><STEIN POSITION=\"1 0\" TYP=\"LEER\"/><STEIN POSITION=\"2.2 0\"/>"
-                         L"<STEIN POSITION=\"0.5 0\" EBENE=\"1\"/></L>"));
+    std::vector<Mahjongg::BoardPlace> places = level.Load(
+        Parse(L"<L><STEIN POSITION=\"0 0\"/><STEIN POSITION=\"1 0\" TYP=\"LEER\"/><STEIN POSITION=\"2.2 0\"/>"
+              L"<STEIN POSITION=\"0.5 0\" EBENE=\"1\"/></L>"));
     ASSERT_EQ(places.size(), 4u);
     Mahjongg::BaseLevel::computePlaceNeighbours(places, 1.25f);
     using Places = std::vector<Mahjongg::BoardPlace*>;

@@ -40,7 +40,10 @@ namespace
     protected:
         LayoutTest()
         {
-            Write("named.tset", std::string("<STEINSET NAME=\"NAMED\"><TYP NAME=\"RED\"/><TYP NAME=\"BLUE\"/><TYP NAME=\"GREEN\"/></STEINSET>"));
+            Write(
+                "named.tset",
+                std::string(
+                    "<STEINSET NAME=\"NAMED\"><TYP NAME=\"RED\"/><TYP NAME=\"BLUE\"/><TYP NAME=\"GREEN\"/></STEINSET>"));
             settings = MakeSettings();
             settings->LoadSteinSets(Parse(L"<S><STEINSET_FILE FILE_NAME=\"named.tset\"/></S>"));
             params.levelFile = L"level\\test.xml";
@@ -86,16 +89,28 @@ TEST_F(LayoutTest, StonesAndMatricesMakeTilesAndRecordsByTheirKinds)
     };
     const Case cases[] = {
         {L"<L><STEIN POSITION=\"1 2\" EBENE=\"1\" TYP=\"LEER\"/><STEIN POSITION=\"3 2\" TYP=\"GOAL\"/></L>",
-         {"3,2,0,GOAL"}, 2, {0, 0, 1, 1}, true},
+         {"3,2,0,GOAL"},
+         2,
+         {0, 0, 1, 1},
+         true},
         {L"<L><MATRIX POSITION=\"10 20\" EBENE=\"2\" ANZAHL=\"3 2\" TYP=\"BONUS\"/></L>",
-         {"10,20,2,BONUS", "10,21,2,BONUS", "11,20,2,BONUS", "11,21,2,BONUS", "12,20,2,BONUS", "12,21,2,BONUS"}, 6, {0, 6, 0, 0}, false},
+         {"10,20,2,BONUS", "10,21,2,BONUS", "11,20,2,BONUS", "11,21,2,BONUS", "12,20,2,BONUS", "12,21,2,BONUS"},
+         6,
+         {0, 6, 0, 0},
+         false},
         {L"<L><MATRIX ANZAHL=\"4\"/></L>", {}, 0, {0, 0, 0, 0}, false},
         {L"<L><MATRIX/></L>", {"0,0,0,NORMAL"}, 1, {1, 0, 0, 0}, false},
         {L"<L><STEIN POSITION=\"2.5\"/></L>", {"2.5,0,0,NORMAL"}, 1, {1, 0, 0, 0}, false},
         {L"<L><MATRIX ANZAHL=\"3 1\"><TYP_AREA TL=\"1 0\" TYP=\"GOAL\"/></MATRIX></L>",
-         {"0,0,0,NORMAL", "1,0,0,GOAL", "2,0,0,NORMAL"}, 3, {2, 0, 1, 0}, true},
+         {"0,0,0,NORMAL", "1,0,0,GOAL", "2,0,0,NORMAL"},
+         3,
+         {2, 0, 1, 0},
+         true},
         {L"<L><MATRIX ANZAHL=\"3 1\"><TYP_AREA TYP=\"GOAL\"/><TYP_AREA TL=\"1 0\" RB=\"2 0\" TYP=\"LEER\"/></MATRIX></L>",
-         {"0,0,0,GOAL"}, 3, {0, 0, 1, 2}, true},
+         {"0,0,0,GOAL"},
+         3,
+         {0, 0, 1, 2},
+         true},
         // A kind outside the table is an ordinary tile.
         {L"<L><STEIN TYP=\"END\"/><STEIN TYP=\"9\"/></L>", {"0,0,0,NORMAL", "0,0,0,NORMAL"}, 2, {2, 0, 0, 0}, false},
     };
@@ -161,7 +176,8 @@ TEST_F(LayoutTest, ALayoutStopsAtItsPositionLimitWithOneWarning)
     EXPECT_EQ(made.places.size(), Mahjongg::BaseLevel::MaxLayoutPositions);
     EXPECT_EQ(made.tiles.size(), Mahjongg::BaseLevel::MaxLayoutPositions);
     EXPECT_EQ(log.Count("WAR"), 1u) << log.text;
-    EXPECT_EQ(log.Count("level\\test.xml: <MATRIX>: the layout asks for more than 4096 positions: the rest is left out"), 1u)
+    EXPECT_EQ(
+        log.Count("level\\test.xml: <MATRIX>: the layout asks for more than 4096 positions: the rest is left out"), 1u)
         << log.text;
 }
 
@@ -184,17 +200,21 @@ TEST_F(LayoutTest, TextureMatricesReadEveryTexelOfTheirPictureColumnByColumn)
 {
     // 2 wide, 4 tall: blue, yellow, black, red down the first column; then green, white, a grey and
     // a half transparent texel.
-    const uint32_t colours[2][4] = {{0xFF0000FF, 0xFFFFFF00, 0xFF000000, 0xFFFF0000}, {0xFF00FF00, 0xFFFFFFFF, 0xFF808080, 0x80FFFFFF}};
+    const uint32_t colours[2][4] = {{0xFF0000FF, 0xFFFFFF00, 0xFF000000, 0xFFFF0000},
+                                    {0xFF00FF00, 0xFFFFFFFF, 0xFF808080, 0x80FFFFFF}};
     Write("shape.png", MahjonggTest::Png(2, 4, [&](int x, int y) { return colours[x][y]; }));
     Write("square.png", MahjonggTest::Png(2, 2, [](int, int) { return 0xFF123456u; }));
     Write("layout.tex", std::string("<T><TEXTUR2D NAME=\"shape\" FILE_NAME=\"shape.png\"/>"
                                     "<TEXTUR2D NAME=\"square\" FILE_NAME=\"square.png\"/></T>"));
     MahjonggTest::LogLines log;
-    Made made = Load(L"<L><TEXTURE_FILE FILE_NAME=\"layout.tex\"/><TEXTUR_MATRIX TEXTUR=\"shape\" POSITION=\"5 1\" EBENE=\"2\"/>"
-                     L"<TEXTUR_MATRIX TEXTUR=\"missing\"/><TEXTUR_MATRIX TEXTUR=\"square\" POSITION=\"0 10\"/></L>");
-    EXPECT_EQ(made.places, (Strings{"5,1,2", "5,2,2", "5,3,2", "5,4,2", "6,1,2", "6,2,2", "6,3,2", "0,10,0", "0,11,0", "1,10,0", "1,11,0"}));
-    EXPECT_EQ(made.tiles, (Strings{"5,1,2,BONUS", "5,2,2,GOAL", "5,4,2,NORMAL", "6,1,2,NORMAL", "6,2,2,NORMAL", "6,3,2,NORMAL",
-                                   "0,10,0,NORMAL", "0,11,0,NORMAL", "1,10,0,NORMAL", "1,11,0,NORMAL"}));
+    Made made = Load(
+        L"<L><TEXTURE_FILE FILE_NAME=\"layout.tex\"/><TEXTUR_MATRIX TEXTUR=\"shape\" POSITION=\"5 1\" EBENE=\"2\"/>"
+        L"<TEXTUR_MATRIX TEXTUR=\"missing\"/><TEXTUR_MATRIX TEXTUR=\"square\" POSITION=\"0 10\"/></L>");
+    EXPECT_EQ(made.places, (Strings{"5,1,2", "5,2,2", "5,3,2", "5,4,2", "6,1,2", "6,2,2", "6,3,2", "0,10,0", "0,11,0",
+                                    "1,10,0", "1,11,0"}));
+    EXPECT_EQ(made.tiles,
+              (Strings{"5,1,2,BONUS", "5,2,2,GOAL", "5,4,2,NORMAL", "6,1,2,NORMAL", "6,2,2,NORMAL", "6,3,2,NORMAL",
+                       "0,10,0,NORMAL", "0,11,0,NORMAL", "1,10,0,NORMAL", "1,11,0,NORMAL"}));
     EXPECT_EQ(made.counts, (Counts{8, 1, 1, 1}));
     EXPECT_EQ(log.Count("level\\test.xml: <TEXTUR_MATRIX>: no texture named 'missing': skipped"), 1u) << log.text;
     EXPECT_EQ(renderer->TextureManagerCount(), 1u) << "the settings' own: the layout's went back to the renderer";

@@ -41,8 +41,8 @@ namespace
 TEST_F(ShippedLayouts, EveryLayoutHoldsItsTilesOnEachOtherWithoutOverlapsAndDealsAnOddNumberOfTypes)
 {
     const Shipped layouts[] = {
-        {L"bridge", 144, {144, 0, 0, 0}},   {L"lantern", 144, {140, 4, 0, 20}}, {L"crossroads", 120, {108, 8, 4, 0}},
-        {L"mosaic", 144, {140, 4, 0, 1}},   {L"spiral", 144, {144, 0, 0, 0}},   {L"waves", 144, {144, 0, 0, 0}},
+        {L"bridge", 144, {144, 0, 0, 0}}, {L"lantern", 144, {140, 4, 0, 20}}, {L"crossroads", 120, {108, 8, 4, 0}},
+        {L"mosaic", 144, {140, 4, 0, 1}}, {L"spiral", 144, {144, 0, 0, 0}},   {L"waves", 144, {144, 0, 0, 0}},
     };
     for (const Shipped& shipped : layouts)
     {
@@ -70,8 +70,10 @@ TEST_F(ShippedLayouts, EveryLayoutHoldsItsTilesOnEachOtherWithoutOverlapsAndDeal
             for (const Mahjongg::Stein* other : level.tiles)
             {
                 const Mahjongg::PosRotEbene& below = other->GetTargetPose();
-                const bool overlap = other != tile && std::fabs(pose.x - below.x) < 0.99f && std::fabs(pose.y - below.y) < 0.99f;
-                EXPECT_FALSE(overlap && below.ebene == pose.ebene) << pose.x << "," << pose.y << " on layer " << pose.ebene;
+                const bool overlap =
+                    other != tile && std::fabs(pose.x - below.x) < 0.99f && std::fabs(pose.y - below.y) < 0.99f;
+                EXPECT_FALSE(overlap && below.ebene == pose.ebene)
+                    << pose.x << "," << pose.y << " on layer " << pose.ebene;
                 resting = resting || (overlap && below.ebene == pose.ebene - 1.0f);
             }
             EXPECT_TRUE(resting) << pose.x << "," << pose.y << " floats on layer " << pose.ebene;

@@ -61,12 +61,14 @@ TEST_F(ParticleFiles, FilesAddUpAndLaterPartsReplaceEarlierOnesButNotParticles)
                        "<FORCEFIELD_PREFABS><FORCEFIELD NAME=\"F\"/></FORCEFIELD_PREFABS>"
                        "<PARTIKEL_PREFABS><PARTIKEL NAME=\"X\" EBENE=\"1\"/><PARTIKEL/></PARTIKEL_PREFABS>"
                        "</PREFABS></PARTIKELSYSTEM>");
-    Write("second.par", "<PARTIKELSYSTEM><PREFABS>"
-                        "<SPLINE_PREFABS><SPLINE NAME=\"PATH\"><CONTROLPOINT DATA=\"0 0\"/><CONTROLPOINT DATA=\"1 0\" POSITION=\"1\"/>"
-                        "</SPLINE></SPLINE_PREFABS>"
-                        "<PARTIKELSOUND_PREFABS><PARTIKELSOUND NAME=\"S\" A=\"b\" B=\"c\"/></PARTIKELSOUND_PREFABS>"
-                        "<PARTIKEL_PREFABS><PARTIKEL NAME=\"X\" EBENE=\"2\"/><PARTIKEL NAME=\"Y\" PREFAB=\"X\"/></PARTIKEL_PREFABS>"
-                        "</PREFABS></PARTIKELSYSTEM>");
+    Write(
+        "second.par",
+        "<PARTIKELSYSTEM><PREFABS>"
+        "<SPLINE_PREFABS><SPLINE NAME=\"PATH\"><CONTROLPOINT DATA=\"0 0\"/><CONTROLPOINT DATA=\"1 0\" POSITION=\"1\"/>"
+        "</SPLINE></SPLINE_PREFABS>"
+        "<PARTIKELSOUND_PREFABS><PARTIKELSOUND NAME=\"S\" A=\"b\" B=\"c\"/></PARTIKELSOUND_PREFABS>"
+        "<PARTIKEL_PREFABS><PARTIKEL NAME=\"X\" EBENE=\"2\"/><PARTIKEL NAME=\"Y\" PREFAB=\"X\"/></PARTIKEL_PREFABS>"
+        "</PREFABS></PARTIKELSYSTEM>");
     PartikelManager manager;
     ASSERT_TRUE(manager.LoadFile(L"first.par"));
     ASSERT_TRUE(manager.LoadFile(L"second.par"));
@@ -86,7 +88,9 @@ TEST_F(ParticleFiles, FilesAddUpAndLaterPartsReplaceEarlierOnesButNotParticles)
 
 TEST_F(ParticleFiles, AMissingOrDamagedFileLeavesWhatLoaded)
 {
-    Write("good.par", "<PARTIKELSYSTEM><PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"X\"/></PARTIKEL_PREFABS></PREFABS></PARTIKELSYSTEM>");
+    Write(
+        "good.par",
+        "<PARTIKELSYSTEM><PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"X\"/></PARTIKEL_PREFABS></PREFABS></PARTIKELSYSTEM>");
     Write("broken.par", "<PARTIKELSYSTEM><PREFABS><PARTIKEL_PREF");
     PartikelManager manager;
     ParticleTests::Warnings warnings;
@@ -122,8 +126,9 @@ TEST(PartikelManager, ReadsItsSettings)
     EXPECT_EQ(1.0f, manager.GetSpawnRate());
 
     ParticleTests::Warnings warnings;
-    manager.Load(Parse(L"<R><PROPERTYS WINDOW=\"NOWHERE\" DRAW_ON_STEP=\"ALL_WINDOW\" USE_RELATIV_COORDS=\"1\" DRAW=\"0\" "
-                       L"SPAWN_RATE=\"0.5\" TIME_STEPS=\"0.02\"><WINDOWS A=\"GONE\"/></PROPERTYS></R>"));
+    manager.Load(
+        Parse(L"<R><PROPERTYS WINDOW=\"NOWHERE\" DRAW_ON_STEP=\"ALL_WINDOW\" USE_RELATIV_COORDS=\"1\" DRAW=\"0\" "
+              L"SPAWN_RATE=\"0.5\" TIME_STEPS=\"0.02\"><WINDOWS A=\"GONE\"/></PROPERTYS></R>"));
     EXPECT_EQ(Engine::GUIDrawStep::ALL_WINDOW, manager.GetDrawStep());
     EXPECT_TRUE(manager.UsesRelativeCoords());
     EXPECT_FALSE(manager.IsDrawing());
@@ -144,8 +149,9 @@ TEST(PartikelManager, TimeStepsThatCouldNotEndAFrameAreRefused)
         uint32_t warnings;
     };
     const Case cases[] = {
-        {L"0.05", 0.05, 0},        {L"0", 1.0 / 60.0, 1},      {L"-0.1", 1.0 / 60.0, 1},
-        {L"inf", 1.0 / 60.0, 1},   {L"nan", 1.0 / 60.0, 1},    {L"1e999", 1.0 / 60.0, 1},
+        {L"0.05", 0.05, 0},        {L"0", 1.0 / 60.0, 1},
+        {L"-0.1", 1.0 / 60.0, 1},  {L"inf", 1.0 / 60.0, 1},
+        {L"nan", 1.0 / 60.0, 1},   {L"1e999", 1.0 / 60.0, 1},
         {L"words", 1.0 / 60.0, 1}, {L"0.0001", PartikelManager::kMinTimeStep, 1},
         {L"0.001", 0.001, 0},
     };
@@ -216,7 +222,9 @@ TEST_F(ShippedParticles, LoadEveryPartTheyNameWithoutAWarning)
         EXPECT_EQ(cml::vector2f(1.0f, 0.0f), arc->GetValue(1.0f).data);
     }
     // The two arcs bend to opposite sides.
-    EXPECT_LT(manager.GetSpline(L"MANA_SPLINE")->GetValue(0.5f).data[1] * manager.GetSpline(L"MANA_SPLINE2")->GetValue(0.5f).data[1], 0.0f);
+    EXPECT_LT(manager.GetSpline(L"MANA_SPLINE")->GetValue(0.5f).data[1] *
+                  manager.GetSpline(L"MANA_SPLINE2")->GetValue(0.5f).data[1],
+              0.0f);
 
     EXPECT_EQ(2u, manager.GetSoundPrefabs().size());
     EXPECT_EQ(3u, manager.GetSpawnParamsPrefabs().size());

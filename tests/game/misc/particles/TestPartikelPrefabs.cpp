@@ -27,37 +27,34 @@ namespace
     std::wstring Describe(const Partikel& p)
     {
         std::wostringstream out;
-        const auto vec = [&out](const auto& v)
-        {
+        const auto vec = [&out](const auto& v) {
             for (int i = 0; i < v.size(); ++i)
                 out << v[i] << L',';
             out << L' ';
         };
         const auto range = [&out](const Misc::RandomRange& r) { out << r.min << L".." << r.max << L' '; };
-        const auto vector = [&](const Misc::RandomVector& v)
-        {
+        const auto vector = [&](const Misc::RandomVector& v) {
             vec(v.first);
             vec(v.second);
             vec(v.offset);
             vec(v.rotationDelta);
             vec(v.lengthDelta);
-            out << v.separate << v.boxMode << v.useRotationDelta << v.useLengthDelta << v.pulsateRotation << v.pulsateLength
-                << L' ';
+            out << v.separate << v.boxMode << v.useRotationDelta << v.useLengthDelta << v.pulsateRotation
+                << v.pulsateLength << L' ';
         };
-        const auto colour = [&](const Misc::RandomColor& c)
-        {
+        const auto colour = [&](const Misc::RandomColor& c) {
             vec(c.min);
             vec(c.max);
             out << c.separate << L' ';
         };
-        const auto change = [&](const auto& c, const auto& source)
-        {
+        const auto change = [&](const auto& c, const auto& source) {
             source(c.source);
             out << c.minTimeFactor << L' ' << c.maxTimeFactor << L' ' << c.changeTimeFactor << c.linear << L' ';
         };
         for (const std::wstring& name : p.animationNames)
             out << name << L'/';
-        out << p.isCharacter << int(p.character) << p.fontName << L'/' << p.fontStyleName << L'/' << int(p.relativeCoords);
+        out << p.isCharacter << int(p.character) << p.fontName << L'/' << p.fontStyleName << L'/'
+            << int(p.relativeCoords);
         for (const std::wstring& name : p.windowNames)
             out << name << L'/';
         out << p.spawnRate << L' ';
@@ -69,16 +66,16 @@ namespace
         change(p.colorChange, colour);
         change(p.rotationChange, range);
         change(p.rotationSpeedChange, range);
-        for (const Misc::RandomRange* r : {&p.rotationSource, &p.rotationSpeedSource, &p.maxSpeedSource, &p.lifetimeSource,
-                                           &p.ppsSource, &p.childrenSource, &p.massSource, &p.restitutionSource,
-                                           &p.dampingSource, &p.splineForceSource})
+        for (const Misc::RandomRange* r :
+             {&p.rotationSource, &p.rotationSpeedSource, &p.maxSpeedSource, &p.lifetimeSource, &p.ppsSource,
+              &p.childrenSource, &p.massSource, &p.restitutionSource, &p.dampingSource, &p.splineForceSource})
             range(*r);
         colour(p.colorSource);
         out << (p.forceField ? p.forceField->setTo : 0u) << L' ';
         for (const auto& sound : p.sounds)
             out << (sound ? sound->soundNames.size() : 99u) << L' ';
-        out << p.syncAnimation << p.moveDirectionAsRotation << p.syncStartSpeedWithPosition << p.canSpawn << L' ' << p.layer
-            << L' ' << p.acceptedForceFields << L' ';
+        out << p.syncAnimation << p.moveDirectionAsRotation << p.syncStartSpeedWithPosition << p.canSpawn << L' '
+            << p.layer << L' ' << p.acceptedForceFields << L' ';
         for (const uint32_t mask : p.sameRandomMasks)
             out << mask << L'/';
         vec(p.drawParams.userParams);
@@ -207,7 +204,9 @@ TEST(PartikelPrefab, ReadsEveryKeyAndAnEmptyNodeChangesNothing)
     EXPECT_FALSE(p.canSpawn);
     EXPECT_EQ(3.0f, p.layer);
     EXPECT_EQ(6u, p.acceptedForceFields);
-    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFFFFu, uint32_t(Misc::PartikelChannel::SIZE | Misc::PartikelChannel::LIFETIME)}), p.sameRandomMasks);
+    EXPECT_EQ(
+        (std::vector<uint32_t>{0xFFFFFFFFu, uint32_t(Misc::PartikelChannel::SIZE | Misc::PartikelChannel::LIFETIME)}),
+        p.sameRandomMasks);
     EXPECT_EQ(cml::vector4f(1.0f, 2.0f, 3.0f, 4.0f), p.drawParams.userParams);
     EXPECT_EQ(cml::vector2f(2.0f, 2.0f), p.scaleAtLifeTime.GetValue(0.5f).data);
     EXPECT_EQ(1u, p.colorAtLifeTime.controlPoints.size());
@@ -247,9 +246,12 @@ TEST(PartikelPrefab, SameRandomMasksAreClearedBeforeNewOnesAreAdded)
 {
     Partikel p(nullptr);
     p.sameRandomMasks = {1u, 2u};
-    p.Load(Parse(L"<PARTIKEL CLEAR_SAME_RANDOM_VALUE=\"1\" USE_SAME_RANDOM_VALUE=\"1\">"
-                 L"<SAME_RANDOM_VALUE PROPERTYS=\"FORCE SPEED !FORCE\"/><SAME_RANDOM_VALUE PROPERTYS=\"MASS\"/></PARTIKEL>"));
-    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFFFFu, uint32_t(Misc::PartikelChannel::SPEED), uint32_t(Misc::PartikelChannel::MASS)}), p.sameRandomMasks);
+    p.Load(Parse(
+        L"<PARTIKEL CLEAR_SAME_RANDOM_VALUE=\"1\" USE_SAME_RANDOM_VALUE=\"1\">"
+        L"<SAME_RANDOM_VALUE PROPERTYS=\"FORCE SPEED !FORCE\"/><SAME_RANDOM_VALUE PROPERTYS=\"MASS\"/></PARTIKEL>"));
+    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFFFFu, uint32_t(Misc::PartikelChannel::SPEED),
+                                     uint32_t(Misc::PartikelChannel::MASS)}),
+              p.sameRandomMasks);
 }
 
 TEST(PartikelPrefab, CopiesCloneTheAnimationAndTheFieldAndShareTheRest)
@@ -258,7 +260,8 @@ TEST(PartikelPrefab, CopiesCloneTheAnimationAndTheFieldAndShareTheRest)
     Partikel source(&manager);
     source.SetName(L"SOURCE");
     source.animation = std::make_shared<Engine::Animation2D>(L"GLOW", nullptr);
-    source.Load(Parse(L"<PARTIKEL><FORCEFIELD TYPE=\"POLY\" FILLED=\"1\"/><SOUNDS><ON_KILL A=\"pop\"/></SOUNDS></PARTIKEL>"));
+    source.Load(
+        Parse(L"<PARTIKEL><FORCEFIELD TYPE=\"POLY\" FILLED=\"1\"/><SOUNDS><ON_KILL A=\"pop\"/></SOUNDS></PARTIKEL>"));
     source.SetSplineToFollow(std::make_shared<Partikel::Spline>());
     source.SetSpawnWindow(std::make_shared<Engine::GUIWindow>());
     source.activeSpawnParams.push_back(std::make_shared<Misc::PartikelSpawnParams>());
@@ -290,13 +293,14 @@ TEST(PartikelPrefab, NamesThatFindNothingAreIgnoredWithOneWarningEach)
 {
     PartikelManager manager;
     ParticleTests::Warnings warnings;
-    manager.Load(Parse(L"<R><PREFABS><PARTIKEL_PREFABS>"
-                       L"<PARTIKEL NAME=\"EARLY\" PREFAB=\"LATE\" PPS_IS_NOT_A_KEY=\"1\"><PARTIKEL_SPAWNS A=\"NONE\" B=\"NONE\"/>"
-                       L"<SOUNDS><ON_INIT PREFAB=\"HUSH\"/><ON_KILL PREFAB=\"HUSH\"/></SOUNDS>"
-                       L"<FORCEFIELD PREFAB=\"GONE\"/></PARTIKEL>"
-                       L"<PARTIKEL NAME=\"LATE\"><LIFETIME MIN=\"9\" MAX=\"9\"/></PARTIKEL>"
-                       L"<PARTIKEL NAME=\"LATE\"><LIFETIME MIN=\"1\" MAX=\"1\"/></PARTIKEL>"
-                       L"</PARTIKEL_PREFABS></PREFABS></R>"));
+    manager.Load(Parse(
+        L"<R><PREFABS><PARTIKEL_PREFABS>"
+        L"<PARTIKEL NAME=\"EARLY\" PREFAB=\"LATE\" PPS_IS_NOT_A_KEY=\"1\"><PARTIKEL_SPAWNS A=\"NONE\" B=\"NONE\"/>"
+        L"<SOUNDS><ON_INIT PREFAB=\"HUSH\"/><ON_KILL PREFAB=\"HUSH\"/></SOUNDS>"
+        L"<FORCEFIELD PREFAB=\"GONE\"/></PARTIKEL>"
+        L"<PARTIKEL NAME=\"LATE\"><LIFETIME MIN=\"9\" MAX=\"9\"/></PARTIKEL>"
+        L"<PARTIKEL NAME=\"LATE\"><LIFETIME MIN=\"1\" MAX=\"1\"/></PARTIKEL>"
+        L"</PARTIKEL_PREFABS></PREFABS></R>"));
     // A later prefab is not there yet to extend; the first prefab of a name stays.
     EXPECT_EQ(-1.0f, manager.Get(L"EARLY")->lifetimeSource.max);
     EXPECT_EQ(9.0f, manager.Get(L"LATE")->lifetimeSource.max);

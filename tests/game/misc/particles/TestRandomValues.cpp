@@ -223,8 +223,7 @@ TEST(RandomChange, FrozenAndConstantRecordsKeepTheirValue)
 
 TEST(ParticleRandom, AResetGeneratorDrawsTheSameValuesAgain)
 {
-    const auto run = []
-    {
+    const auto run = [] {
         Misc::ResetPartikelRandom();
         RandomChange<RandomVector> change;
         change.Load(Parse(L"<V LENGTH=\"1 9\" ROTATION=\"0 360\" MIN_TIME_FAKTOR=\"0.5\" MAX_TIME_FAKTOR=\"2\"/>"));

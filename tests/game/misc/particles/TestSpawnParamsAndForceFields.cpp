@@ -23,8 +23,9 @@ using ParticleTests::Parse;
 
 namespace
 {
-    std::shared_ptr<PartikelSpawnParams> Params(const std::wstring& name, float startAt, float endAt, uint32_t maxCount = 0xFFFFFFFFu,
-                                                bool cancelRest = false, uint32_t spawnCount = 1)
+    std::shared_ptr<PartikelSpawnParams> Params(const std::wstring& name, float startAt, float endAt,
+                                                uint32_t maxCount = 0xFFFFFFFFu, bool cancelRest = false,
+                                                uint32_t spawnCount = 1)
     {
         auto params = std::make_shared<PartikelSpawnParams>();
         params->SetName(name);
@@ -76,7 +77,8 @@ TEST(PartikelSpawnParams, ReadsEveryAttributeValueAsANameAndItsSettings)
                                            L"CAN_SPAWN=\"0\" KILL_SPAWNER_ON_MAX_ANZ=\"1\">"
                                            L"<SPEED MIN=\"1\" MAX=\"2\"/><END_AT MIN=\"0.75\"/></PARTIKELSPAWNPARAM>"));
     EXPECT_EQ(L"P", params.GetName());
-    EXPECT_EQ((std::vector<std::wstring>{L"P", L"SPARK", L"0.5", L"5", L"3", L"1", L"0", L"1", L"0", L"1"}), params.prefabNames);
+    EXPECT_EQ((std::vector<std::wstring>{L"P", L"SPARK", L"0.5", L"5", L"3", L"1", L"0", L"1", L"0", L"1"}),
+              params.prefabNames);
     EXPECT_EQ(0.5f, params.startAt);
     EXPECT_EQ(0.5f, params.startAtRange.max);
     EXPECT_EQ(5u, params.maxCount);
@@ -96,7 +98,8 @@ TEST(PartikelSpawnParams, ReadsEveryAttributeValueAsANameAndItsSettings)
     EXPECT_EQ(2u, drawn.spawnedCount);
 
     // A MAX_ANZ child makes the maximum a draw of its own.
-    const PartikelSpawnParams ranged(Parse(L"<PARTIKELSPAWNPARAM MAX_ANZ=\"9\"><MAX_ANZ MIN=\"3\" MAX=\"3\"/></PARTIKELSPAWNPARAM>"));
+    const PartikelSpawnParams ranged(
+        Parse(L"<PARTIKELSPAWNPARAM MAX_ANZ=\"9\"><MAX_ANZ MIN=\"3\" MAX=\"3\"/></PARTIKELSPAWNPARAM>"));
     EXPECT_TRUE(ranged.maxCountDrawn);
     PartikelSpawnParams clone(ranged);
     clone.Reset();
@@ -106,7 +109,8 @@ TEST(PartikelSpawnParams, ReadsEveryAttributeValueAsANameAndItsSettings)
 TEST(PartikelSpawnParams, DrawnCountsStayWithinThirtyTwoBits)
 {
     // MIN alone keeps the default maximum of 2^32: every draw lies between 5 and 2^32.
-    const PartikelSpawnParams params(Parse(L"<PARTIKELSPAWNPARAM><MAX_ANZ MIN=\"5\"/><SPAWN_COUNT MIN=\"-4\" MAX=\"1e30\"/></PARTIKELSPAWNPARAM>"));
+    const PartikelSpawnParams params(
+        Parse(L"<PARTIKELSPAWNPARAM><MAX_ANZ MIN=\"5\"/><SPAWN_COUNT MIN=\"-4\" MAX=\"1e30\"/></PARTIKELSPAWNPARAM>"));
     PartikelSpawnParams drawn(params);
     for (int i = 0; i < 200; ++i)
     {
@@ -119,9 +123,12 @@ TEST(PartikelSpawnParams, DrawnCountsStayWithinThirtyTwoBits)
         float drawn;
         uint32_t count;
     };
-    const Case cases[] = {{-3.0f, 0u},          {0.0f, 0u},
-                          {7.9f, 7u},           {4294967040.0f, 4294967040u},
-                          {4294967296.0f, 0xFFFFFFFFu}, {1e30f, 0xFFFFFFFFu},
+    const Case cases[] = {{-3.0f, 0u},
+                          {0.0f, 0u},
+                          {7.9f, 7u},
+                          {4294967040.0f, 4294967040u},
+                          {4294967296.0f, 0xFFFFFFFFu},
+                          {1e30f, 0xFFFFFFFFu},
                           {std::numeric_limits<float>::quiet_NaN(), 0u}};
     for (const Case& c : cases)
         EXPECT_EQ(c.count, PartikelSpawnParams::ClampCount(c.drawn)) << c.drawn;
@@ -189,7 +196,8 @@ TEST(PartikelSpawnParams, OverlappingWindowsAreTakenInRandomOrderAndCancelRestEn
     EXPECT_EQ((std::set<std::wstring>{L"A", L"B"}), first);
 
     Partikel particle(nullptr);
-    particle.activeSpawnParams = {Params(L"A", 0.0f, 1.0f, 0xFFFFFFFFu, true), Params(L"B", 0.0f, 1.0f, 0xFFFFFFFFu, true)};
+    particle.activeSpawnParams = {Params(L"A", 0.0f, 1.0f, 0xFFFFFFFFu, true),
+                                  Params(L"B", 0.0f, 1.0f, 0xFFFFFFFFu, true)};
     const std::shared_ptr<PartikelSpawnParams> picked = particle.PickSpawnParams(0.5f);
     ASSERT_EQ(1u, particle.activeSpawnParams.size());
     EXPECT_EQ(picked, particle.activeSpawnParams[0]);
@@ -200,9 +208,9 @@ TEST(PartikelSpawnParams, OverlappingWindowsAreTakenInRandomOrderAndCancelRestEn
 
 TEST(PartikelForceField, TheFactoryMakesCirclesUnlessAskedForAPolygon)
 {
-    const auto kind = [](const std::wstring& type)
-    {
-        const std::shared_ptr<PartikelForceField> field = PartikelForceField::Create(Parse(L"<FORCEFIELD TYPE=\"" + type + L"\"/>"), nullptr);
+    const auto kind = [](const std::wstring& type) {
+        const std::shared_ptr<PartikelForceField> field =
+            PartikelForceField::Create(Parse(L"<FORCEFIELD TYPE=\"" + type + L"\"/>"), nullptr);
         return dynamic_cast<Misc::PartikelForceFieldPolygon*>(field.get()) ? 'P' : 'C';
     };
     EXPECT_EQ('P', kind(L"POLY"));
@@ -286,11 +294,10 @@ TEST(PartikelForceField, PhysicsBouncesApproachingParticlesOnly)
 TEST(PartikelForceField, AFilledPolygonHoldsWhatIsInsideAtDistanceZero)
 {
     const std::wstring polygon = L"<POLYGON><CONTOUR>\"|-1 -1|\" \"|1 -1|\" \"|1 1|\" \"|-1 1|\"</CONTOUR></POLYGON>";
-    const auto scene = [&](const std::wstring& switches)
-    {
+    const auto scene = [&](const std::wstring& switches) {
         auto made = std::make_unique<FieldScene>(L"<FORCEFIELD TYPE=\"POLY\" FILLED=\"1\" " + switches +
-                                                 L"><DISTANCE MIN=\"1\" MAX=\"1\"/><FORCE MIN=\"5\" MAX=\"5\"/>" + polygon +
-                                                 L"</FORCEFIELD>");
+                                                 L"><DISTANCE MIN=\"1\" MAX=\"1\"/><FORCE MIN=\"5\" MAX=\"5\"/>" +
+                                                 polygon + L"</FORCEFIELD>");
         made->owner->size = cml::vector2f(2.0f, 2.0f);
         return made;
     };
@@ -318,7 +325,8 @@ TEST(PartikelForceField, AFilledPolygonHoldsWhatIsInsideAtDistanceZero)
 
 TEST(PartikelForceField, APolygonFollowsItsOwnersSizeAndTurnAndAFlatOneStaysFinite)
 {
-    FieldScene scene(L"<FORCEFIELD TYPE=\"POLY\"><POLYGON><CONTOUR>\"|0 0|\" \"|2 0|\" \"|2 1|\"</CONTOUR></POLYGON></FORCEFIELD>");
+    FieldScene scene(
+        L"<FORCEFIELD TYPE=\"POLY\"><POLYGON><CONTOUR>\"|0 0|\" \"|2 0|\" \"|2 1|\"</CONTOUR></POLYGON></FORCEFIELD>");
     scene.owner->size = cml::vector2f(4.0f, 3.0f);
     scene.owner->drawRotation = 90.0f;
     auto& field = dynamic_cast<Misc::PartikelForceFieldPolygon&>(*scene.owner->forceField);
@@ -329,7 +337,8 @@ TEST(PartikelForceField, APolygonFollowsItsOwnersSizeAndTurnAndAFlatOneStaysFini
     EXPECT_NEAR(4.0f, field.workingPolygon.contour[2][1], 1e-5f);
 
     // A polygon without height is scaled along x only.
-    FieldScene flat(L"<FORCEFIELD TYPE=\"POLY\"><POLYGON><CONTOUR>\"|0 0|\" \"|2 0|\" \"|1 0|\"</CONTOUR></POLYGON></FORCEFIELD>");
+    FieldScene flat(
+        L"<FORCEFIELD TYPE=\"POLY\"><POLYGON><CONTOUR>\"|0 0|\" \"|2 0|\" \"|1 0|\"</CONTOUR></POLYGON></FORCEFIELD>");
     flat.owner->size = cml::vector2f(4.0f, 3.0f);
     auto& line = dynamic_cast<Misc::PartikelForceFieldPolygon&>(*flat.owner->forceField);
     line.UpdateShape();
@@ -342,11 +351,12 @@ TEST(PartikelForceField, APolygonFollowsItsOwnersSizeAndTurnAndAFlatOneStaysFini
 TEST(PartikelForceField, PrefabsAndChangingCurves)
 {
     Misc::PartikelManager manager;
-    manager.Load(Parse(L"<ROOT><PREFABS><FORCEFIELD_PREFABS>"
-                       L"<FORCEFIELD NAME=\"RING\" SETTO=\"4\" KILLER=\"1\" USE_PARTIKEL_SIZE=\"1\"><FORCE MIN=\"3\" MAX=\"3\"/></FORCEFIELD>"
-                       L"<FORCEFIELD NAME=\"WOBBLE\"><DISTANCE MIN=\"1\" MAX=\"5\" MIN_TIME_FAKTOR=\"1\" MAX_TIME_FAKTOR=\"1\"/></FORCEFIELD>"
-                       L"<FORCEFIELD NAME=\"SHAPED\" TYPE=\"POLY\" PREFAB=\"RING\" KILLER=\"0\"/>"
-                       L"</FORCEFIELD_PREFABS></PREFABS></ROOT>"));
+    manager.Load(Parse(
+        L"<ROOT><PREFABS><FORCEFIELD_PREFABS>"
+        L"<FORCEFIELD NAME=\"RING\" SETTO=\"4\" KILLER=\"1\" USE_PARTIKEL_SIZE=\"1\"><FORCE MIN=\"3\" MAX=\"3\"/></FORCEFIELD>"
+        L"<FORCEFIELD NAME=\"WOBBLE\"><DISTANCE MIN=\"1\" MAX=\"5\" MIN_TIME_FAKTOR=\"1\" MAX_TIME_FAKTOR=\"1\"/></FORCEFIELD>"
+        L"<FORCEFIELD NAME=\"SHAPED\" TYPE=\"POLY\" PREFAB=\"RING\" KILLER=\"0\"/>"
+        L"</FORCEFIELD_PREFABS></PREFABS></ROOT>"));
     ASSERT_EQ(3u, manager.GetForceFieldPrefabs().size());
     const auto shaped = std::dynamic_pointer_cast<Misc::PartikelForceFieldPolygon>(manager.GetForceField(L"SHAPED"));
     ASSERT_NE(nullptr, shaped);

@@ -70,10 +70,11 @@ namespace
         return text;
     }
 
-    const wchar_t* const kTwoBranches = L"<LEVELS>"
-                                        L"<LEVEL NAME=\"B\"><LEVEL NAME=\"B1\"/></LEVEL>"
-                                        L"<LEVEL NAME=\"A\"><LEVEL NAME=\"A2\"/><LEVEL NAME=\"A1\"><LEVEL NAME=\"B\"/></LEVEL></LEVEL>"
-                                        L"</LEVELS>";
+    const wchar_t* const kTwoBranches =
+        L"<LEVELS>"
+        L"<LEVEL NAME=\"B\"><LEVEL NAME=\"B1\"/></LEVEL>"
+        L"<LEVEL NAME=\"A\"><LEVEL NAME=\"A2\"/><LEVEL NAME=\"A1\"><LEVEL NAME=\"B\"/></LEVEL></LEVEL>"
+        L"</LEVELS>";
 }
 
 TEST(CategoryTree, BuildsNamesAndFindsCategories)
@@ -175,25 +176,25 @@ TEST_F(CategoryProfiles, StoredStateUsesTheElementNamesAndOnlyWhatDiffersFromThe
     anna->SetVariable(Parsed(L"<LEVEL NAME=\"ROOT\" KEPT=\"1\"/>"));
 
     auto root = Tree(L"<LEVELS><LEVEL NAME=\"EASY\" DEFAULT_UNLOCKED=\"1\"><LEVEL NAME=\"TURTLE\"/></LEVEL>"
-                           L"<LEVEL NAME=\"HARD\"/></LEVELS>");
+                     L"<LEVEL NAME=\"HARD\"/></LEVELS>");
     root->SetProfilManager(std::shared_ptr<Manager>(manager.get(), [](Manager*) {}));
     EXPECT_TRUE(Entry(*root, L"EASY")->IsUnlocked());
     root->SaveToProfil();
     EXPECT_EQ(Text(*anna->GetVariables().GetChild(L"LEVEL", -1, false)), L"<LEVEL NAME=\"ROOT\" KEPT=\"1\"/>");
 
     Entry(*root, L"EASY")->SetUnlocked(false);
-    Entry(*root, L"TURTLE")->statistik.ChangeValue(L"POINTS", 1234567, Misc::StatistikChangeType::INCREMENT, true, true);
+    Entry(*root, L"TURTLE")
+        ->statistik.ChangeValue(L"POINTS", 1234567, Misc::StatistikChangeType::INCREMENT, true, true);
     root->SaveToProfil();
-    EXPECT_EQ(Text(*anna->GetVariables().GetChild(L"LEVEL", -1, false)),
-              L"<LEVEL NAME=\"ROOT\">\n"
-              L"\t<STATISTIK POINTS=\"1234567\"/>\n"
-              L"\t<LEVEL UNLOCKED=\"0\" NAME=\"EASY\">\n"
-              L"\t\t<STATISTIK POINTS=\"1234567\"/>\n"
-              L"\t\t<LEVEL NAME=\"TURTLE\">\n"
-              L"\t\t\t<STATISTIK POINTS=\"1234567\"/>\n"
-              L"\t\t</LEVEL>\n"
-              L"\t</LEVEL>\n"
-              L"</LEVEL>");
+    EXPECT_EQ(Text(*anna->GetVariables().GetChild(L"LEVEL", -1, false)), L"<LEVEL NAME=\"ROOT\">\n"
+                                                                         L"\t<STATISTIK POINTS=\"1234567\"/>\n"
+                                                                         L"\t<LEVEL UNLOCKED=\"0\" NAME=\"EASY\">\n"
+                                                                         L"\t\t<STATISTIK POINTS=\"1234567\"/>\n"
+                                                                         L"\t\t<LEVEL NAME=\"TURTLE\">\n"
+                                                                         L"\t\t\t<STATISTIK POINTS=\"1234567\"/>\n"
+                                                                         L"\t\t</LEVEL>\n"
+                                                                         L"\t</LEVEL>\n"
+                                                                         L"</LEVEL>");
 
     // A bound tree stores its state one last time as it goes.
     Entry(*root, L"HARD")->SetUnlocked(true);
@@ -279,8 +280,10 @@ TEST_F(CategoryProfiles, EachProfilGetsItsOwnStateAndANewOneTheDefaults)
     // What Anna did was stored into her profile when she left, and into the file.
     const Engine::XML::Node stored = Stored();
     const Engine::XML::Node* annaStored = stored.GetChild(L"PROFIL", 0, false);
-    const Engine::XML::Node* annaTurtle =
-        annaStored->GetChild(L"VARIABLES", -1, false)->GetChild(L"LEVEL", -1, false)->GetChild(L"LEVEL", -1, false)->GetChild(L"LEVEL", -1, false);
+    const Engine::XML::Node* annaTurtle = annaStored->GetChild(L"VARIABLES", -1, false)
+                                              ->GetChild(L"LEVEL", -1, false)
+                                              ->GetChild(L"LEVEL", -1, false)
+                                              ->GetChild(L"LEVEL", -1, false);
     ASSERT_TRUE(annaTurtle);
     EXPECT_EQ(annaTurtle->GetChild(L"STATISTIK", -1, false)->GetAttribute(L"PAIRS_REMOVED")->GetValue(), L"73");
     const Engine::XML::Node* highscores = stored.GetChild(L"VARIABLES", -1, false)

@@ -103,7 +103,8 @@ TEST_F(Profiles, ValuesWithoutNameOrTextAreSkippedAndTheRestWrittenBackInNameOrd
     EXPECT_EQ(anna->GetVariables().GetName(), L"VARIABLES");
     EXPECT_TRUE(manager->GetVariables().GetChild(L"LEVEL", -1, false));
     ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
-    EXPECT_EQ(Stored().GetChild(L"PROFIL", 0, false)->GetChild(L"VARIABLES", -1, false)->GetChildCount(L"LEVEL", false), 1u);
+    EXPECT_EQ(Stored().GetChild(L"PROFIL", 0, false)->GetChild(L"VARIABLES", -1, false)->GetChildCount(L"LEVEL", false),
+              1u);
 }
 
 TEST_F(Profiles, GetValueAsBoolIsTrueForTheTextOneOnly)
@@ -161,7 +162,8 @@ TEST_F(Profiles, WithoutAFileTheManagerStartsEmptyAndWritesOnTheFirstChange)
     EXPECT_EQ(StoredNames(stored), L"Anna;Ben;");
     EXPECT_EQ(PropertyOf(stored, L"ACTIVE_PROFIL"), L"Ben");
     ASSERT_GT(stored.GetChildCount(std::wstring(), true), 0u);
-    EXPECT_EQ(stored.GetChild(std::wstring(), static_cast<int>(stored.GetChildCount(std::wstring(), true)) - 1, true)->GetName(),
+    EXPECT_EQ(stored.GetChild(std::wstring(), static_cast<int>(stored.GetChildCount(std::wstring(), true)) - 1, true)
+                  ->GetName(),
               L"VARIABLES");
 }
 
@@ -349,7 +351,8 @@ TEST_F(Profiles, ADamagedFileIsKeptAsideBeforeAnythingIsWritten)
         auto manager = Open();
         EXPECT_EQ(manager->GetCount(), 0u);
         EXPECT_EQ(folder.Read("profile.prf.bad"), damaged.bytes);
-        EXPECT_EQ(lines.Count("Misc::ProfilManager<class Misc::BaseProfil>::LoadFromDisc profile.prf"), 1u) << lines.text;
+        EXPECT_EQ(lines.Count("Misc::ProfilManager<class Misc::BaseProfil>::LoadFromDisc profile.prf"), 1u)
+            << lines.text;
         EXPECT_TRUE(lines.Has("kept as profile.prf.bad")) << lines.text;
 
         // The game goes on with a fresh file; the kept copy stays as it was.

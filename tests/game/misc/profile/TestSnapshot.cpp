@@ -56,12 +56,7 @@ TEST(Snapshots, StepsMoveWithinTheHistoryAndAlwaysRestore)
         int expectedRestore;
         int32_t moved;
     } cases[] = {
-        {2, -1, 1, -1},
-        {2, -5, 0, -2},
-        {2, 1, 2, 0},
-        {0, -1, 0, 0},
-        {0, 0, 2, 2},
-        {1, 7, 2, 1},
+        {2, -1, 1, -1}, {2, -5, 0, -2}, {2, 1, 2, 0}, {0, -1, 0, 0}, {0, 0, 2, 2}, {1, 7, 2, 1},
     };
     for (const auto& c : cases)
     {

@@ -56,16 +56,20 @@ TEST(Statistik, ChangeTypesOnASmallTree)
     } cases[] = {
         {"increment climbs to the parent", 0, 0, false, false, true, StatistikChangeType::INCREMENT, 2, 5, 2, 7},
         {"set is forwarded as a set", 3, 0, true, false, true, StatistikChangeType::SET, 9, 5, 9, 9},
-        {"set-inc-parent adds the difference", 3, 0, true, false, true, StatistikChangeType::SET_INC_PARENT, 7, 10, 7, 14},
-        {"set-inc-parent again adds nothing", 7, 0, true, false, true, StatistikChangeType::SET_INC_PARENT, 7, 10, 7, 10},
+        {"set-inc-parent adds the difference", 3, 0, true, false, true, StatistikChangeType::SET_INC_PARENT, 7, 10, 7,
+         14},
+        {"set-inc-parent again adds nothing", 7, 0, true, false, true, StatistikChangeType::SET_INC_PARENT, 7, 10, 7,
+         10},
         {"maximize of a missing value against 0", 0, 0, false, false, true, StatistikChangeType::MAXIMIZE, -5, 1, 0, 1},
         {"minimize of a missing value against 0", 0, 0, false, false, true, StatistikChangeType::MINIMIZE, 5, 1, 0, 1},
         {"accumulating the children", 2, 5, true, true, false, StatistikChangeType::ACCUM_SUBS, 100, 0, 7, 7},
-        {"accumulating without children that hold it", 0, 0, false, false, false, StatistikChangeType::ACCUM_SUBS, 4, 0, 4, 4},
+        {"accumulating without children that hold it", 0, 0, false, false, false, StatistikChangeType::ACCUM_SUBS, 4, 0,
+         4, 4},
         {"the children's maximum", 2, 5, true, true, false, StatistikChangeType::MAXIMIZE_SUBS, 100, 0, 5, 5},
         {"the children's minimum", -2, 5, true, true, false, StatistikChangeType::MINIMIZE_SUBS, -100, 0, -2, -2},
         {"minimum of one child", 0, 5, false, true, false, StatistikChangeType::MINIMIZE_SUBS, -100, 0, 5, 5},
-        {"maximum without children that hold it", 0, 0, false, false, false, StatistikChangeType::MAXIMIZE_SUBS, 3, 0, 3, 3},
+        {"maximum without children that hold it", 0, 0, false, false, false, StatistikChangeType::MAXIMIZE_SUBS, 3, 0,
+         3, 3},
     };
     for (const auto& c : cases)
     {
@@ -199,9 +203,11 @@ TEST(Statistik, ValuesReadBackExactlyAfterASaveAndALoad)
 
 TEST(Statistik, NumbersReadAsTheStreamReadsThem)
 {
-    const wchar_t* const texts[] = {L"72", L"-0", L"0", L"1234567.5", L"0.30000000000000004", L"1e-05", L"2.5E+06",
-                                    L" 5", L"12abc", L"1e", L"+3", L".5", L"5.", L"1e999", L"-1e999", L"1e-320",
-                                    L"abc", L"", L"0x10", L"2147483648", L"-2147483649", L"007"};
+    const wchar_t* const texts[] = {L"72",          L"-0",      L"0",  L"1234567.5", L"0.30000000000000004",
+                                    L"1e-05",       L"2.5E+06", L" 5", L"12abc",     L"1e",
+                                    L"+3",          L".5",      L"5.", L"1e999",     L"-1e999",
+                                    L"1e-320",      L"abc",     L"",   L"0x10",      L"2147483648",
+                                    L"-2147483649", L"007"};
     for (const wchar_t* text : texts)
     {
         const Engine::XML::Property property(text);

@@ -36,7 +36,7 @@ TEST_F(Clock, ManualClockMovesCounterAndTickCountOnlyWhenTold)
     EXPECT_EQ(after.QuadPart - before.QuadPart, 400000000);
     EXPECT_EQ(GetTickCount() - ticksBefore, 400u);
 
-    Sleep(250);  // a manual clock sleeps by moving on
+    Sleep(250); // a manual clock sleeps by moving on
     EXPECT_EQ(GetTickCount() - ticksBefore, 650u);
 }
 

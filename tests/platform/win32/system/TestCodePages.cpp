@@ -56,11 +56,23 @@ TEST(CodePages, TablesMatchTheirPages)
         unsigned char byte;
         wchar_t unit;
     } cases[] = {
-        {1252, 0x80, 0x20AC}, {1252, 0x9F, 0x0178}, {1252, 0xE9, 0x00E9}, {0, 0x8A, 0x0160},
+        {1252, 0x80, 0x20AC},
+        {1252, 0x9F, 0x0178},
+        {1252, 0xE9, 0x00E9},
+        {0, 0x8A, 0x0160},
         // The five bytes 1252 leaves undefined map to the C1 controls, as on Windows.
-        {1252, 0x81, 0x0081}, {1252, 0x8D, 0x008D}, {1252, 0x8F, 0x008F}, {1252, 0x90, 0x0090}, {1252, 0x9D, 0x009D},
-        {850, 0x81, 0x00FC}, {850, 0x9F, 0x0192}, {850, 0xB0, 0x2591}, {850, 0xD5, 0x0131}, {850, 0xFF, 0x00A0},
-        {28591, 0x80, 0x0080}, {28591, 0xFF, 0x00FF},
+        {1252, 0x81, 0x0081},
+        {1252, 0x8D, 0x008D},
+        {1252, 0x8F, 0x008F},
+        {1252, 0x90, 0x0090},
+        {1252, 0x9D, 0x009D},
+        {850, 0x81, 0x00FC},
+        {850, 0x9F, 0x0192},
+        {850, 0xB0, 0x2591},
+        {850, 0xD5, 0x0131},
+        {850, 0xFF, 0x00A0},
+        {28591, 0x80, 0x0080},
+        {28591, 0xFF, 0x00FF},
     };
     for (const auto& c : cases)
     {
@@ -99,12 +111,16 @@ TEST(CodePages, InvalidUtf8BecomesReplacementCharacters)
         std::string bytes;
         std::wstring expected;
     } cases[] = {
-        {"\xFF", {0xFFFD}},                         // never a lead byte
-        {"\x80" "a", {0xFFFD, L'a'}},               // stray continuation
-        {"\xC3" "a", {0xFFFD, L'a'}},               // broken off, the next byte survives
-        {"\xE2\x82", {0xFFFD}},                     // truncated at the end: one replacement
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},             // overlong form
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // an encoded surrogate
+        {"\xFF", {0xFFFD}}, // never a lead byte
+        {"\x80"
+         "a",
+         {0xFFFD, L'a'}}, // stray continuation
+        {"\xC3"
+         "a",
+         {0xFFFD, L'a'}},                                       // broken off, the next byte survives
+        {"\xE2\x82", {0xFFFD}},                                 // truncated at the end: one replacement
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                         // overlong form
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},             // an encoded surrogate
         {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}}, // beyond U+10FFFF
     };
     for (const auto& c : cases)
@@ -125,9 +141,9 @@ TEST(CodePages, RefusesWhatWindowsRefuses)
     wchar_t wide[4] = {};
     char bytes[4] = {};
     const char blank = ' ';
-    EXPECT_EQ(MultiByteToWideChar(932, 0, "a", 1, wide, 4), 0);                // unknown page
-    EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 0, wide, 4), 0);               // nothing to convert
-    EXPECT_EQ(MultiByteToWideChar(1252, 0, "abcde", 5, wide, 4), 0);           // does not fit
+    EXPECT_EQ(MultiByteToWideChar(932, 0, "a", 1, wide, 4), 0);                        // unknown page
+    EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 0, wide, 4), 0);                       // nothing to convert
+    EXPECT_EQ(MultiByteToWideChar(1252, 0, "abcde", 5, wide, 4), 0);                   // does not fit
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", 1, bytes, 4, &blank, nullptr), 0); // no default for UTF-8
     EXPECT_EQ(WideCharToMultiByte(1252, 0, L"abcde", 5, bytes, 4, nullptr, nullptr), 0);
 }
@@ -146,8 +162,8 @@ TEST(CodePages, MinusOneCountsTheTerminatingZero)
 // the size query promised, broken and four-byte sequences included.
 TEST(CodePages, DecodingIntoARoomyBufferGivesWhatTheSizeQueryPromised)
 {
-    const std::string samples[] = {"plain", "Schildkr\xC3\xB6te \xE2\x80\x93 \xF0\x9F\x80\x84!",
-                                   "cut \xE2\x80", "\xC0\xAF lone \x80 and \xED\xA0\x80", allBytes()};
+    const std::string samples[] = {"plain", "Schildkr\xC3\xB6te \xE2\x80\x93 \xF0\x9F\x80\x84!", "cut \xE2\x80",
+                                   "\xC0\xAF lone \x80 and \xED\xA0\x80", allBytes()};
     for (const unsigned int codePage : {65001u, 1252u, 850u})
     {
         for (const std::string& bytes : samples)

@@ -65,7 +65,8 @@ TEST(FileApi, SearchFindsNamesWhateverTheirCaseAndReportsTheDiskSpelling)
     EXPECT_EQ(search(root + L"DATA\\levels\\ONE.xml"), std::vector<std::wstring>{L"one.xml"});
     EXPECT_EQ(search(root + L"data/LEVELS/*.xml"), (std::vector<std::wstring>{L"one.xml", L"Two.XML"}));
     // Folders are reported too, and "." and ".." never.
-    EXPECT_EQ(search(root + L"data\\levels\\*"), (std::vector<std::wstring>{L"notes.txt", L"one.xml", L"Sub.dir", L"Two.XML"}));
+    EXPECT_EQ(search(root + L"data\\levels\\*"),
+              (std::vector<std::wstring>{L"notes.txt", L"one.xml", L"Sub.dir", L"Two.XML"}));
     EXPECT_TRUE(search(root + L"data\\levels\\").empty());
     EXPECT_TRUE(search(root + L"data\\missing\\*.xml").empty());
     EXPECT_TRUE(search(root + L"data\\levels\\three.xml").empty());

@@ -13,10 +13,10 @@ TEST(FontResources, CountsFacesFromTheHeaderAndRefusesWhatIsNoFont)
         DWORD faces; // 0: refused
     };
     const Case cases[] = {
-        {{0x00, 0x01, 0x00, 0x00, 0, 0}, 1},                       // TrueType
-        {{'O', 'T', 'T', 'O', 0, 0}, 1},                           // OpenType with CFF outlines
-        {{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 3}, 3},         // collection of three
-        {{'t', 't', 'c', 'f', 0, 1, 0, 0}, 0},                     // collection cut before its count
+        {{0x00, 0x01, 0x00, 0x00, 0, 0}, 1},               // TrueType
+        {{'O', 'T', 'T', 'O', 0, 0}, 1},                   // OpenType with CFF outlines
+        {{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 3}, 3}, // collection of three
+        {{'t', 't', 'c', 'f', 0, 1, 0, 0}, 0},             // collection cut before its count
         {{'G', 'I', 'F', '8', '9', 'a'}, 0},
         {{0x00, 0x01}, 0},
     };

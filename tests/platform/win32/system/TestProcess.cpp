@@ -33,7 +33,8 @@ TEST(ProcessCommandLine, JoinsArgumentsAfterTheProgramNameAndQuotesThoseWithBlan
         {{}, ""},
         {{"-DEBUG"}, "-DEBUG"},
         {{"-THREADS", "RENDER", "UPDATE"}, "-THREADS RENDER UPDATE"},
-        {{"-ADD_FILESYSTEM", "GOB 10 /home/me/My Games/extra.gob"}, "-ADD_FILESYSTEM \"GOB 10 /home/me/My Games/extra.gob\""},
+        {{"-ADD_FILESYSTEM", "GOB 10 /home/me/My Games/extra.gob"},
+         "-ADD_FILESYSTEM \"GOB 10 /home/me/My Games/extra.gob\""},
         {{"-LANGUAGE", ""}, "-LANGUAGE \"\""},
         {{"a\tb"}, "\"a\tb\""},
     };

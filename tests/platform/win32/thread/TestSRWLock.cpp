@@ -38,7 +38,7 @@ TEST(SRWLock, StrayReleasesDoNotCorruptTheLockWord)
     EXPECT_EQ(lock.Ptr.load(), 0);
 
     ASSERT_TRUE(TryAcquireSRWLockShared(&lock));
-    ReleaseSRWLockExclusive(&lock);  // not the kind it holds: leaves the reader in place
+    ReleaseSRWLockExclusive(&lock); // not the kind it holds: leaves the reader in place
     EXPECT_FALSE(TryAcquireSRWLockExclusive(&lock));
     ReleaseSRWLockShared(&lock);
     EXPECT_TRUE(TryAcquireSRWLockExclusive(&lock));

@@ -86,7 +86,7 @@ TEST(Threadpool, ClosingWaitsForQueuedCallbacksAndCancellingDropsThem)
 
     for (int i = 0; i < 5; ++i)
         SubmitThreadpoolWork(work);
-    CloseThreadpoolWork(work);  // still runs what is queued, then frees itself
+    CloseThreadpoolWork(work); // still runs what is queued, then frees itself
     CloseThreadpool(pool);
     EXPECT_EQ(calls.count, afterCancel + 5);
 }

@@ -20,7 +20,10 @@ namespace
 
         void PushMotion(int x, int y) { ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, x, y)); }
 
-        void PushWheel(int notches, bool flipped) { ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, notches, flipped)); }
+        void PushWheel(int notches, bool flipped)
+        {
+            ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, notches, flipped));
+        }
 
         void PushText(const char* utf8) { ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, utf8)); }
 
@@ -64,11 +67,15 @@ TEST_F(MessageQueue, VirtualKeysFollowTheTableAndTheLayout)
         bool extended;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_SPACE, SDLK_SPACE, 0x20, false},     {SDL_SCANCODE_RETURN, SDLK_RETURN, 0x0D, false},
-        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0x0D, true}, {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 0x10, false},
-        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0x11, true},       {SDL_SCANCODE_LEFT, SDLK_LEFT, 0x25, true},
-        {SDL_SCANCODE_F12, SDLK_F12, 0x7B, false},         {SDL_SCANCODE_KP_1, SDLK_KP_1, 0x61, false},
-        {SDL_SCANCODE_Z, SDLK_y, 'Y', false}, // the German layout swaps Y and Z
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, 0x20, false},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 0x0D, false},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0x0D, true},
+        {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 0x10, false},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0x11, true},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT, 0x25, true},
+        {SDL_SCANCODE_F12, SDLK_F12, 0x7B, false},
+        {SDL_SCANCODE_KP_1, SDLK_KP_1, 0x61, false},
+        {SDL_SCANCODE_Z, SDLK_y, 'Y', false},         // the German layout swaps Y and Z
         {SDL_SCANCODE_1, SDLK_AMPERSAND, '1', false}, // a French digit key
         {SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, 0xC0, false},
     };
