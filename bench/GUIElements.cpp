@@ -11,6 +11,7 @@
 //   the same waypoints: what the segment search and the part blends add to the waypoint copies.
 // - ratio_vs_plain_goal: GUIOptions::Blend towards an options goal whose options all follow the
 //   window's current options against a blend towards a plain options record.
+#include "TimeAgainst.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIOptions.h"
@@ -29,36 +30,9 @@
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
+    using Bench::TimeAgainst;
+    using Bench::ParseElement;
     constexpr int kRounds = 1000;
-
-    // Times work and then reference in every iteration, each doing kRounds items, and reports
-    // their ratio under counter.
-    template <class Work, class Reference>
-    void TimeAgainst(benchmark::State& state, const char* counter, Work work, Reference reference)
-    {
-        double working = 0.0;
-        double referencing = 0.0;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            work();
-            const Clock::time_point middle = Clock::now();
-            reference();
-            const Clock::time_point end = Clock::now();
-            working += std::chrono::duration<double>(middle - start).count();
-            referencing += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * kRounds);
-        state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
-    }
-
-    Engine::XML::Node ParseElement(const std::wstring& text)
-    {
-        Engine::XML::Node root;
-        root.Deserialize(text, false, true);
-        return root;
-    }
 
     // The blend position of a sweep from 0 to 1 and round again.
     float NextStep(float& t)
@@ -76,7 +50,7 @@ namespace
         to.SetTime(L"MENU");
         float t = 0.0f;
         TimeAgainst(
-            state, "ratio_vs_copy",
+            state, "ratio_vs_copy", kRounds,
             [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
@@ -103,7 +77,7 @@ namespace
         Engine::GUIAnim target;
         float t = 0.0f;
         TimeAgainst(
-            state, "ratio_vs_copy_construct",
+            state, "ratio_vs_copy_construct", kRounds,
             [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
@@ -132,7 +106,7 @@ namespace
         shape.SetRotation(12.5f);
         Engine::QUAD<float> out;
         TimeAgainst(
-            state, "ratio_vs_subquad",
+            state, "ratio_vs_subquad", kRounds,
             [&] {
                 for (int i = 0; i < kRounds; ++i)
                 {
@@ -173,7 +147,7 @@ namespace
         Engine::GUIWindow window;
         const Engine::QUAD<float> parent(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f));
         TimeAgainst(
-            state, "ratio_vs_interpolation",
+            state, "ratio_vs_interpolation", kRounds,
             [&] {
                 Engine::QUAD<float> quad(Engine::RECTANGLE<float>(100.0f, 100.0f, 200.0f, 150.0f));
                 for (const auto& animator : animators)
@@ -209,7 +183,7 @@ namespace
             }
         };
         TimeAgainst(
-            state, "ratio_vs_plain_goal", [&] { blendTowards(inheriting); }, [&] { blendTowards(plain); });
+            state, "ratio_vs_plain_goal", kRounds, [&] { blendTowards(inheriting); }, [&] { blendTowards(plain); });
     }
 }
 

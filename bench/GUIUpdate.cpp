@@ -6,6 +6,7 @@
 // - ratio_vs_xml: GUISystem::Load of the start screen's GUI files (the files they include read by
 //   Load itself; no renderer, so the texture file goes no further than its document) against
 //   XML::Node::Load of the same documents. Aim: at most 3.
+#include "TimeAgainst.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/app/MyEngine.h"
@@ -28,31 +29,12 @@
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
+    using Bench::TimeAgainst;
     using namespace Engine;
 
     constexpr int kTopLevel = 10;
     constexpr int kChildren = 49;
     constexpr double kStep = 1.0 / 60.0;
-
-    template <class Work, class Reference>
-    void TimeAgainst(benchmark::State& state, const char* counter, int items, Work work, Reference reference)
-    {
-        double working = 0.0;
-        double referencing = 0.0;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            work();
-            const Clock::time_point middle = Clock::now();
-            reference();
-            const Clock::time_point end = Clock::now();
-            working += std::chrono::duration<double>(middle - start).count();
-            referencing += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * items);
-        state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
-    }
 
     void Prepare()
     {

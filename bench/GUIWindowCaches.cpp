@@ -6,6 +6,7 @@
 //   and alphas directly from the options. Aim: at most 2.
 // - ratio_vs_leaf: Invalidate on the root of a tree that is already dirty against Invalidate of
 //   one dirty window without children: a dirty subtree is not walked again. Aim: at most 1.5.
+#include "TimeAgainst.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -22,7 +23,8 @@
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
+    using Bench::TimeAgainst;
+    using Bench::ParseElement;
     using Engine::GUIWindow;
     using Engine::QUAD;
     using Engine::RECTANGLE;
@@ -30,32 +32,6 @@ namespace
     constexpr int kWindows = 1000;
     constexpr int kChildren = 6;
     constexpr int kInvalidations = 1000;
-
-    template <class Work, class Reference>
-    void TimeAgainst(benchmark::State& state, const char* counter, int items, Work work, Reference reference)
-    {
-        double working = 0.0;
-        double referencing = 0.0;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            work();
-            const Clock::time_point middle = Clock::now();
-            reference();
-            const Clock::time_point end = Clock::now();
-            working += std::chrono::duration<double>(middle - start).count();
-            referencing += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * items);
-        state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
-    }
-
-    Engine::XML::Node ParseElement(const std::wstring& text)
-    {
-        Engine::XML::Node root;
-        root.Deserialize(text, false, true);
-        return root;
-    }
 
     QUAD<float> Rect(float left, float top, float right, float bottom)
     {

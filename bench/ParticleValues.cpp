@@ -10,6 +10,7 @@
 // - ratio_vs_xml_load: loading the game's particle file into a manager against Engine::XML::Node::Load
 //   of it (aim: at most 2). The file's texture and animation files are left out: they are the
 //   texture and animation managers' work, timed by their own benchmarks.
+#include "TimeAgainst.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/math/CurveMath.h"
 #include "engine/engine/math/Interpol.h"
@@ -35,34 +36,8 @@
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
-
-    // Times work and then reference in every iteration and reports their ratio under counter.
-    template <class Work, class Reference>
-    void TimeAgainst(benchmark::State& state, const char* counter, int64_t items, Work work, Reference reference)
-    {
-        double working = 0.0;
-        double referencing = 0.0;
-        for (auto _ : state)
-        {
-            const Clock::time_point start = Clock::now();
-            work();
-            const Clock::time_point middle = Clock::now();
-            reference();
-            const Clock::time_point end = Clock::now();
-            working += std::chrono::duration<double>(middle - start).count();
-            referencing += std::chrono::duration<double>(end - middle).count();
-        }
-        state.SetItemsProcessed(state.iterations() * items);
-        state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
-    }
-
-    Engine::XML::Node ParseElement(const std::wstring& text)
-    {
-        Engine::XML::Node root;
-        root.Deserialize(text, false, true);
-        return root;
-    }
+    using Bench::TimeAgainst;
+    using Bench::ParseElement;
 
     void BM_RandomChangeVector(benchmark::State& state)
     {

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the benchmarks that time the engine's way beside a plain way share: both sides run in every
+// iteration, so a busy machine slows them alike, and their ratio is the counter to read.
+#include "engine/engine/xml/XMLNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Bench
+{
+    // Times work and then reference in every iteration and reports their ratio under counter.
+    template <class Work, class Reference>
+    void TimeAgainst(benchmark::State& state, const char* counter, int64_t items, Work work, Reference reference)
+    {
+        using Clock = std::chrono::steady_clock;
+        double working = 0.0;
+        double referencing = 0.0;
+        for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
+            work();
+            const Clock::time_point middle = Clock::now();
+            reference();
+            const Clock::time_point end = Clock::now();
+            working += std::chrono::duration<double>(middle - start).count();
+            referencing += std::chrono::duration<double>(end - middle).count();
+        }
+        state.SetItemsProcessed(state.iterations() * items);
+        state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
+    }
+
+    // An element written in the tests' XML dialect.
+    inline Engine::XML::Node ParseElement(const std::wstring& text)
+    {
+        Engine::XML::Node root;
+        root.Deserialize(text, false, true);
+        return root;
+    }
+}
