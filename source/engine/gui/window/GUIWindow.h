@@ -418,6 +418,8 @@ namespace Engine
         void invalidateAfterSet(const bool& fast);
         void removeWaitingRequests(BlendToAnimGoalParams& request);
         void propagate(BlendToAnimGoalParams& request);
+        // Sets the goal at once when the request has no speed, else starts the blend towards it.
+        void startRequest(const BlendToAnimGoalParams& request, const GUIAnimGoal& goal, const bool& fastOnSet);
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
         void clearChangeFlags();

@@ -189,6 +189,31 @@ namespace Engine
             child->BlendToAnimGoal(request);
     }
 
+    void GUIWindow::startRequest(const BlendToAnimGoalParams& request, const GUIAnimGoal& goal, const bool& fastOnSet)
+    {
+        if (request.speedMultiplier <= 0.0f)
+        {
+            current.Interpolate(current, request.stopAt, goal, &text);
+            AddToHistory(runningRequest.goalName);
+            currentGoalName = request.goalName;
+            runningRequest = request;
+            // A request without speed is done: the goal object it carried is not needed again.
+            runningRequest.goal.reset();
+            blendProgress = 0.0f;
+            blending = false;
+            noGoalYet = false;
+            invalidateAfterSet(fastOnSet);
+            AnimGoalReached.emit(*this, currentGoalName);
+            return;
+        }
+        blendStart = current;
+        AddToHistory(runningRequest.goalName);
+        runningRequest = request;
+        blendProgress = 0.0f;
+        blending = true;
+        noGoalYet = false;
+    }
+
     bool GUIWindow::BlendToAnimGoal(BlendToAnimGoalParams& request)
     {
         const bool spread = current.options.GetPropagateBlendGoalsToSubs(0);
@@ -197,28 +222,8 @@ namespace Engine
             removeWaitingRequests(request);
             if (request.delay > 0.0f)
                 delayedRequests.push_back(request);
-            else if (request.speedMultiplier <= 0.0f)
-            {
-                current.Interpolate(current, request.stopAt, *request.goal, &text);
-                AddToHistory(runningRequest.goalName);
-                currentGoalName = request.goalName;
-                runningRequest = request;
-                runningRequest.goal.reset();
-                blendProgress = 0.0f;
-                blending = false;
-                noGoalYet = false;
-                invalidateAfterSet(request.fastOnSet);
-                AnimGoalReached.emit(*this, currentGoalName);
-            }
             else
-            {
-                blendStart = current;
-                AddToHistory(runningRequest.goalName);
-                runningRequest = request;
-                blendProgress = 0.0f;
-                blending = true;
-                noGoalYet = false;
-            }
+                startRequest(request, *request.goal, request.fastOnSet);
             if (spread)
                 propagate(request);
             return true;
@@ -267,27 +272,7 @@ namespace Engine
             BlendToAnimGoalParams next(name, speed, 0.0f, GUIDelayDelType::DEL_ALL, false);
             next.blendPower = request.blendPower;
             next.stopAt = std::clamp(request.stopAt, 0.0f, 1.0f);
-            if (speed <= 0.0f)
-            {
-                current.Interpolate(current, next.stopAt, *goal, &text);
-                AddToHistory(runningRequest.goalName);
-                currentGoalName = name;
-                runningRequest = next;
-                blendProgress = 0.0f;
-                blending = false;
-                noGoalYet = false;
-                invalidateAfterSet(goal->fastFfdOnSetGoal || request.fastOnSet);
-                AnimGoalReached.emit(*this, currentGoalName);
-            }
-            else
-            {
-                blendStart = current;
-                AddToHistory(runningRequest.goalName);
-                runningRequest = next;
-                blendProgress = 0.0f;
-                blending = true;
-                noGoalYet = false;
-            }
+            startRequest(next, *goal, goal->fastFfdOnSetGoal || request.fastOnSet);
         }
         if (spread)
             propagate(request);
