@@ -125,6 +125,14 @@ namespace Engine::MyMath
         return cml::vector2f((1.0f - t) * a[0] + t * b[0], (1.0f - t) * a[1] + t * b[1]);
     }
 
+    // The unit vector pointing from b to a; zero when the points coincide, so that callers that
+    // score by direction get no NaNs.
+    inline cml::vector2f NormalizedDirection(const cml::vector2f& a, const cml::vector2f& b)
+    {
+        cml::vector2f direction = a - b;
+        return direction.normalize();
+    }
+
     // Whether p1 and p2 lie on the same side of the line through a and b. A point on the line
     // counts as being on the side of any point.
     template <typename T>

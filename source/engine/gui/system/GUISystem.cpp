@@ -138,26 +138,4 @@ namespace Engine
         out = L"GUI Caching off!";
         return out;
     }
-
-    // No window can be loaded into this interface yet, so no window is under the cursor, holds
-    // the input or is hot: the cursor's events pass by untouched.
-    void GUISystem::CursorStartDBL(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
-    {
-    }
-
-    void GUISystem::CursorStart(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
-    {
-    }
-
-    void GUISystem::CursorHold(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
-    {
-    }
-
-    void GUISystem::CursorStop(Cursor&, const CursorAction::Enumeration&, ProcessedList&)
-    {
-    }
-
-    void GUISystem::CursorMove(Cursor&, const cml::vector2f&, ProcessedList&)
-    {
-    }
 }

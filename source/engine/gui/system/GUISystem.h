@@ -10,6 +10,7 @@
 #include "engine/input/ICursorReceiver.h"
 #include "platform/win32/thread/CriticalSection.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ namespace Engine
     class TextureManager;
     class TimeMeasure;
     struct SearchWindowParams;
+    struct SearchWindowParamsList;
 
     namespace XML
     {
@@ -203,6 +205,60 @@ namespace Engine
         void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list) override;
         void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& list) override;
         void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& list) override;
+
+        // ---- the window under the cursor, the pressed one and the one taking input ----
+
+        // The window under the cursor; it shows the focus state.
+        void SetFocusWindow(std::shared_ptr<GUIWindow> window);
+        std::shared_ptr<GUIWindow> GetFocusWindow() const { return focusWindow; }
+        // The window the running cursor action pressed: it gets that action's hold and release.
+        void SetHotWindow(std::shared_ptr<GUIWindow> window);
+        std::shared_ptr<GUIWindow> GetHotWindow() const { return hotWindow; }
+        // The window that takes input without a position (typed text, menu navigation).
+        void SetInputWindow(std::shared_ptr<GUIWindow> window);
+        std::shared_ptr<GUIWindow> GetInputWindow() const { return inputWindow; }
+        // The topmost window at the point (pixels); with flag the cursor's test.
+        std::shared_ptr<GUIWindow>& FindWindowAt(std::shared_ptr<GUIWindow>& out, const int32_t& x, const int32_t& y,
+                                                 const bool& flag);
+        // When the window under the cursor may have changed, finds it again, unless the focus
+        // window is being dragged.
+        void focusCheck();
+        // The last position a move reported, truncated to pixels.
+        const std::array<int32_t, 2>& GetCursorPosition() const { return cursorPosition; }
+        // While the set is not empty, the cursor reaches only windows every list allows.
+        void AddUserFocusParams(std::shared_ptr<SearchWindowParamsList> list);
+        void ClearUserFocusParams();
+        const std::vector<std::shared_ptr<SearchWindowParamsList>>& GetUserFocusParams() const
+        {
+            return userFocusParams;
+        }
+        // Keyboard navigation: the input moves to the next window by place in the tree, or to
+        // the best window in a direction; only windows showing more than minVisibleShare of
+        // themselves are taken. True when the input window was set.
+        bool FocusNext(const bool& forward, const bool& bringToFront, const float& minVisibleShare);
+        bool MoveFocus(const cml::vector2f& direction, const bool& bringToFront, const float& minVisibleShare);
+        int32_t onFocusWindowLost(GUIWindow& window);
+        int32_t onInputWindowLost(GUIWindow& window);
+
+        SigSlot::signal1<std::shared_ptr<GUIWindow>&, SigSlot::multi_threaded_local> InputWindowSet;
+        SigSlot::signal0<SigSlot::multi_threaded_local> InputWindowReleased;
+        // Asked by a window before it emits Clicked or DoubleClicked; a slot that clears the bool
+        // suppresses that signal.
+        using ClickQuery =
+            SigSlot::signal3<GUIWindow&, const CursorAction::Enumeration&, bool&, SigSlot::multi_threaded_local>;
+        ClickQuery ClickSignal;
+        ClickQuery DoubleClickSignal;
+
+    private:
+        std::shared_ptr<GUIWindow> focusWindow;
+        std::shared_ptr<GUIWindow> hotWindow;
+        std::shared_ptr<GUIWindow> inputWindow;
+        mutable ReadWriteLock focusLock;
+        mutable ReadWriteLock hotLock;
+        mutable ReadWriteLock inputLock;
+        std::array<int32_t, 2> cursorPosition{0, 0};
+        CursorAction::Enumeration lastCursorAction = CursorAction::ACTION1;
+        std::vector<std::shared_ptr<SearchWindowParamsList>> userFocusParams;
 
     private:
         bool redraw = true;

@@ -22,6 +22,8 @@ namespace Engine
         // Slots of the windows may add or remove top-level windows: the walk goes over a copy.
         for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
             window->Update(time, true);
+        if (properties.constantFocusCheck)
+            focusCheck();
         if (topLevelOrderDirty)
             SortTopLevelWindows();
         LeaveCriticalSection(&stepLock);

@@ -383,6 +383,53 @@ namespace Engine
         WindowList GetInputOrder() const;
         size_t GetSubWindowCount() const;
 
+        // ---- hit test and cursor events ----
+
+        // out: the topmost window of the subtree at the point (screen pixels), or empty. Mode 1
+        // is the cursor's test: windows hidden from the user and the focus flags count; mode 0
+        // tests the geometry alone. Children are asked within clip.
+        virtual std::shared_ptr<GUIWindow>& HitTest(std::shared_ptr<GUIWindow>& out, const int32_t& x, const int32_t& y,
+                                                    const int32_t& mode, const POLYGON<float>& clip);
+        // HitTest clipped by the GUI system's screen quad.
+        std::shared_ptr<GUIWindow>& HitTestInScreen(std::shared_ptr<GUIWindow>& out, const int32_t& x, const int32_t& y,
+                                                    const int32_t& mode);
+        // Whether the GUI system's user focus parameters let the cursor reach this window; true
+        // while it has none.
+        bool IsAllowedByUserFocusParams();
+
+        // The window's part of a cursor event. A handler that finds the event consumed only
+        // records the window. OnCursorStop returns whether the release was a click; releasedOver
+        // tells whether the cursor is still over the window.
+        virtual void OnCursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action,
+                                      GUICursorEventProcessed& processed);
+        virtual void OnCursorStart(Cursor& cursor, const CursorAction::Enumeration& action,
+                                   GUICursorEventProcessed& processed);
+        virtual void OnCursorHold(Cursor& cursor, const CursorAction::Enumeration& action,
+                                  GUICursorEventProcessed& processed);
+        virtual bool OnCursorStop(Cursor& cursor, const CursorAction::Enumeration& action,
+                                  GUICursorEventProcessed& processed, const bool& releasedOver);
+        virtual void OnCursorMove(Cursor& cursor, const cml::vector2f& movement, GUICursorEventProcessed& processed);
+        // The handler of this window, then those of its ancestors up to the root.
+        void SendCursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action,
+                                GUICursorEventProcessed& processed);
+        void SendCursorStart(Cursor& cursor, const CursorAction::Enumeration& action,
+                             GUICursorEventProcessed& processed);
+        void SendCursorHold(Cursor& cursor, const CursorAction::Enumeration& action,
+                            GUICursorEventProcessed& processed);
+        // This window's click result; the ancestors' are dropped.
+        bool SendCursorStop(Cursor& cursor, const CursorAction::Enumeration& action, GUICursorEventProcessed& processed,
+                            const bool& releasedOver);
+        void SendCursorMove(Cursor& cursor, const cml::vector2f& movement, GUICursorEventProcessed& processed);
+
+    private:
+        // With CHECK_PIXELS: whether a sprite of layer 0 shows a texel that is not fully
+        // transparent at the point.
+        bool hitsVisibleTexel(const cml::vector2f& point);
+        // Starts the sound the options name for the event; an empty name or no sound plug-in
+        // plays nothing.
+        std::weak_ptr<ISoundPlayAble> startEventSound(const GUISoundEvent::Enumeration& event) const;
+
+    public:
         // ---- signals ----
 
         SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> Clicked;
