@@ -2,6 +2,7 @@
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/input/Cursor.h"
+#include "engine/input/InputManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/LanguageManager.h"
@@ -11,8 +12,7 @@
 
 namespace
 {
-    const bool kManagers =
-        TestSupport::InstallEngineManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager,
-                                           Engine::FontManager, Engine::Display, Engine::AnimationManager,
-                                           Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
+    const bool kManagers = TestSupport::InstallEngineManagers<
+        Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::InputManager, Engine::FontManager,
+        Engine::Display, Engine::AnimationManager, Engine::AnimatedMesh2D::AnimatedMeshManager, Engine::GUISystem>();
 }
