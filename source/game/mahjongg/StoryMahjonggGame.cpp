@@ -81,6 +81,15 @@ namespace Mahjongg
                                                              false);
             window->BlendToAnimGoal(request);
         }
+        std::shared_ptr<Engine::GUIWindow> quit;
+        if (gui->GetWindow(quit, L"QUIT"))
+            quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);
+    }
+
+    int32_t StoryMahjonggGame::onQuitClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        Engine::MyEngine::GetInstance()->Stop(0);
+        return 0;
     }
 
     void StoryMahjonggGame::LoadParticles()

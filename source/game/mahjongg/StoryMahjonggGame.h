@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/InputEnums.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,10 @@ namespace Mahjongg
         void LoadMahjonggPropertys();
         // What the log says of the loaded tile sets: each with its number of types, and the active one.
         static std::wstring DescribeSteinSets(const MahjonggPropertys& settings);
+
+        // Until the menus take the start screen over, its "QUIT" button ends the program with 0,
+        // as the game's exit event does.
+        int32_t onQuitClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);

@@ -40,24 +40,29 @@ namespace Engine
             return out;
         const bool askChildren = (mode == 0 || options.GetDrawSubwindows(0)) &&
                                  !(mode == 1 && (options.GetFocusFlags(0) & GUIInputFlags::IGNORE_SUBS));
+        // The quad is brought up to date before the subwindow lock is taken: docking lays out the
+        // children under that lock.
+        const QUAD<float> quad = GetQuad();
         if (askChildren)
         {
-            // An empty intersection must clip everything away, so the clip starts empty rather
-            // than as a copy that an empty result would leave standing.
-            POLYGON<float> clientClip;
-            const bool clientOnly = options.GetDrawInClientAreaOnly(0);
-            if (clientOnly)
-                clientClip.Intersect(clip, POLYGON<float>(GetQuad()));
-            const POLYGON<float>& childClip = clientOnly ? clientClip : clip;
             SortSubWindows();
             ReadWriteLock::SharedScope hold(subWindowLock);
-            for (auto child = inputOrder.rbegin(); child != inputOrder.rend(); ++child)
-                if ((*child)->HitTest(out, x, y, mode, childClip))
-                    return out;
+            if (!inputOrder.empty())
+            {
+                // An empty intersection must clip everything away, so the clip starts empty
+                // rather than as a copy that an empty result would leave standing.
+                POLYGON<float> clientClip;
+                const bool clientOnly = options.GetDrawInClientAreaOnly(0);
+                if (clientOnly)
+                    clientClip.Intersect(clip, POLYGON<float>(quad));
+                const POLYGON<float>& childClip = clientOnly ? clientClip : clip;
+                for (auto child = inputOrder.rbegin(); child != inputOrder.rend(); ++child)
+                    if ((*child)->HitTest(out, x, y, mode, childClip))
+                        return out;
+            }
         }
 
         const cml::vector2f point{float(x), float(y)};
-        const QUAD<float>& quad = GetQuad();
         const RECTANGLE<float> bounds = quad.GetBoundingRect();
         if (point[0] < bounds.left || point[0] > bounds.right || point[1] < bounds.top || point[1] > bounds.bottom)
             return out;
