@@ -43,7 +43,11 @@ namespace Engine
         // The quad is brought up to date before the subwindow lock is taken: docking lays out the
         // children under that lock.
         const QUAD<float> quad = GetQuad();
-        if (askChildren)
+        const cml::vector2f point{float(x), float(y)};
+        const bool clientOnly = options.GetDrawInClientAreaOnly(0);
+        // A point outside the client area lies outside every child's clip: the children need not
+        // be asked, and the intersection need not be made.
+        if (askChildren && (!clientOnly || (quad.Contains(point) && clip.Contains(point))))
         {
             SortSubWindows();
             ReadWriteLock::SharedScope hold(subWindowLock);
@@ -52,7 +56,6 @@ namespace Engine
                 // An empty intersection must clip everything away, so the clip starts empty
                 // rather than as a copy that an empty result would leave standing.
                 POLYGON<float> clientClip;
-                const bool clientOnly = options.GetDrawInClientAreaOnly(0);
                 if (clientOnly)
                     clientClip.Intersect(clip, POLYGON<float>(quad));
                 const POLYGON<float>& childClip = clientOnly ? clientClip : clip;
@@ -62,7 +65,6 @@ namespace Engine
             }
         }
 
-        const cml::vector2f point{float(x), float(y)};
         const RECTANGLE<float> bounds = quad.GetBoundingRect();
         if (point[0] < bounds.left || point[0] > bounds.right || point[1] < bounds.top || point[1] > bounds.bottom)
             return out;
@@ -81,8 +83,9 @@ namespace Engine
     std::shared_ptr<GUIWindow>& GUIWindow::HitTestInScreen(std::shared_ptr<GUIWindow>& out, const int32_t& x,
                                                            const int32_t& y, const int32_t& mode)
     {
-        const QUAD<float> screen = system ? system->GetScreenQuad() : GUISystem::GetRenderQuad();
-        return HitTest(out, x, y, mode, POLYGON<float>(screen));
+        // Left untriangulated: only the few windows whose quads hold the point ask it.
+        const POLYGON<float> screen(system ? system->GetScreenQuad() : GUISystem::GetRenderQuad());
+        return HitTest(out, x, y, mode, screen);
     }
 
     bool GUIWindow::IsAllowedByUserFocusParams()
