@@ -47,12 +47,11 @@ namespace
         return window.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
     }
 
-    // The cursor goes to the window's centre and the GUI finds it there at its next update.
+    // The cursor goes to the window's centre, tells the GUI, and the GUI finds the window there at
+    // its next update.
     void moveOver(Engine::GUISystem& gui, Engine::Cursor& cursor, Engine::GUIWindow& window, Engine::TimeMeasure& time)
     {
         cursor.SetPosition(centreOf(window));
-        Engine::ProcessedList moved(L"TEST");
-        gui.CursorMove(cursor, cursor.GetPosition(), moved);
         gui.Update(time);
     }
 
