@@ -219,8 +219,25 @@ TEST_F(GUIWindowPixelHitTest, OnlyTexelsThatShowAreHit)
     std::shared_ptr<GUIWindow> out;
     EXPECT_TRUE(window->HitTestInScreen(out, 5, 5, 1));
 
-    // A texture whose texels cannot be read shows nothing to hit.
+    // Triangles are read the same way: one over the upper-left half of the window.
     Options(*window).SetCheckPixels(true);
+    GUITextures::DrawCache& cache = window->GetCurrentState().GetTextures(GUITextureState::NORMAL).drawCache[0];
+    cache.quads.clear();
+    SpriteTriangle triangle;
+    const cml::vector2f corners[] = {{0, 0}, {40, 0}, {0, 10}};
+    const cml::vector2f coords[] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        triangle.vertices[i].position = corners[i];
+        triangle.vertices[i].texCoord = coords[i];
+    }
+    triangle.texture = texture;
+    cache.triangles = {triangle};
+    for (const Case& c : {Case{5, false}, Case{15, true}, Case{35, false}})
+        EXPECT_EQ(bool(window->HitTestInScreen(out, c.x, 2, 1)), c.hit) << "triangle " << c.x;
+    cache.triangles.clear();
+
+    // A texture whose texels cannot be read shows nothing to hit.
     Cover(*window, MakeTexture());
     EXPECT_FALSE(window->HitTestInScreen(out, 25, 5, 1));
 }
