@@ -422,12 +422,23 @@ namespace Misc
     Map<N>::Map() = default;
 
     template <unsigned long N>
-    Map<N>::~Map() = default;
+    Map<N>::~Map()
+    {
+        // Items and the categories that list them hold each other.
+        for (const auto& entry : categories)
+        {
+            for (const std::shared_ptr<Item>& item : entry.second->GetAll())
+                item->categories.clear();
+            entry.second->Clear();
+        }
+        for (const std::shared_ptr<Item>& item : this->GetAll())
+            item->categories.clear();
+    }
 
     template <unsigned long N>
     bool Map<N>::TakeItems(uint64_t count)
     {
-        if (itemsThisLoad + count <= kMaxItemsPerLoad)
+        if (!limitReported && itemsThisLoad + count <= kMaxItemsPerLoad)
         {
             itemsThisLoad += count;
             return true;

@@ -165,7 +165,7 @@ namespace Misc
         bool IsThrowingGlobalEvents() const { return throwGlobalEvents; }
 
         // Items made by the Load that runs; false (with one ERR line per load) once count more
-        // would pass the limit.
+        // would pass the limit, and for everything after that in the same load.
         bool TakeItems(uint64_t count);
 
         int32_t onUnlockChanged(Unlock& unlock, const bool& unlocked);
