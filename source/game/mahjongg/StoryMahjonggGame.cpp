@@ -28,6 +28,9 @@
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
+#include "game/misc/progress/Achivement.h"
+#include "game/misc/progress/Map.h"
+#include "game/misc/progress/Unlock.h"
 #include "platform/win32/system/Clock.h"
 
 #include <algorithm>
@@ -63,6 +66,21 @@ namespace Mahjongg
         stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
         LoadParticles();
         LoadMahjonggPropertys();
+        LoadProgress();
+    }
+
+    void StoryMahjonggGame::LoadProgress()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        unlockManager = std::make_shared<Misc::UnlockManager>(true);
+        unlockManager->LoadFromFiles(L"unlocks*.unl", Engine::FileSearchFlags::DEFAULT);
+        unlockManager->SetProfilManager(profilManager);
+        achivementManager = std::make_shared<Misc::AchivementManager>(true);
+        achivementManager->LoadFromFiles(L"achivement*.acv", Engine::FileSearchFlags::DEFAULT);
+        achivementManager->Init(profilManager, engine->GetGUISystemPtr(), nullptr, unlockManager);
+        chapterMap = std::make_shared<Misc::Map<6>>();
+        chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
+        chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
     }
 
     void StoryMahjonggGame::LoadStartScreen()
@@ -238,6 +256,8 @@ namespace Mahjongg
         Engine::MyEngine::GetInstance()->GetSound()->Update(elapsed);
         musicManager->Update(elapsed);
         Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
+        if (achivementManager)
+            achivementManager->Update(timer);
         return 0;
     }
 

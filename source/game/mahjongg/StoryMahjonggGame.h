@@ -25,6 +25,10 @@ namespace Misc
     template <class T>
     class ProfilManager;
     class PartikelManager;
+    class UnlockManager;
+    class AchivementManager;
+    template <unsigned long N>
+    class Map;
 }
 
 namespace Mahjongg
@@ -81,6 +85,13 @@ namespace Mahjongg
         // per-player data.
         const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
         Misc::PartikelManager* GetPartikelManager() const { return partikelManager.get(); }
+
+        // The unlocks, achievements and chapter map of every "unlocks*.unl", "achivement*.acv"
+        // and "map*.map", bound to the profiles and the default GUI system.
+        void LoadProgress();
+        const std::shared_ptr<Misc::UnlockManager>& GetUnlockManager() const { return unlockManager; }
+        const std::shared_ptr<Misc::AchivementManager>& GetAchivementManager() const { return achivementManager; }
+        const std::shared_ptr<Misc::Map<6>>& GetMap() const { return chapterMap; }
         const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
@@ -109,5 +120,8 @@ namespace Mahjongg
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.
         std::weak_ptr<Engine::BlendState> overlayBlend;
+        std::shared_ptr<Misc::UnlockManager> unlockManager;
+        std::shared_ptr<Misc::AchivementManager> achivementManager;
+        std::shared_ptr<Misc::Map<6>> chapterMap;
     };
 }

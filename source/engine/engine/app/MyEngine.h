@@ -318,6 +318,9 @@ namespace Engine
         // (sender, event, data): program-wide events of the game-side managers.
         SigSlot::signal3<const std::wstring&, const std::wstring&, const void*, SigSlot::multi_threaded_local>
             globalEventSignal;
+        // The same signal under the name the game-side managers throw their events by.
+        SigSlot::signal3<const std::wstring&, const std::wstring&, const void*, SigSlot::multi_threaded_local>&
+            GlobalEvent = globalEventSignal;
 
         class WThread;
 
