@@ -42,6 +42,7 @@ namespace Mahjongg
         LoadFonts();
         LoadInput();
         LoadStartScreen();
+        ConnectGUIDrawing();
         // Read at once; names are written as elements.
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
@@ -80,6 +81,23 @@ namespace Mahjongg
             Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
                                                              false);
             window->BlendToAnimGoal(request);
+        }
+    }
+
+    // The default GUI system draws through the renderer's sprite drawer.
+    void StoryMahjonggGame::ConnectGUIDrawing()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        try
+        {
+            Engine::IRenderer* const renderer = engine->GetRenderer();
+            Engine::GUISystem* const gui = engine->GetGUISystem();
+            gui->SetSprite(renderer->GetSprite());
+            gui->SetRenderer(renderer);
+        }
+        catch (const Engine::error&)
+        {
+            // No renderer: the screens are not drawn.
         }
     }
 
@@ -129,8 +147,9 @@ namespace Mahjongg
     {
         try
         {
-            // The game has no GUI system of its own to hook into yet.
-            postprocessManager = std::make_unique<Engine::PostprocessManager>(std::weak_ptr<Engine::GUISystem>());
+            // Made after the start screen is loaded, so that a hook between GUI draws finds its window.
+            postprocessManager =
+                std::make_unique<Engine::PostprocessManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr());
         }
         catch (const Engine::error&)
         {
@@ -245,6 +264,7 @@ namespace Mahjongg
         clear.clearStencil = true;
         renderer->Clear(clear);
         renderer->BeginScene();
+        Engine::MyEngine::GetInstance()->GetGUISystem()->Draw();
         if (postprocessManager)
         {
             Engine::ProfilerEventScope event(L"POSTPROCESS");

@@ -350,16 +350,24 @@ namespace Engine
 
     void GUIText::UpdateFontStyle(const float& t)
     {
-        // An equal style keeps the cache's prepared draws.
-        textDrawCaches[0].SetFontStyle(FontStyle::Blend(normalStyle, markStyle, t));
-        RequestRedraw();
-        drawCaches[0].dirty = true;
+        // An equal style keeps the cache's prepared draws; drawing asks every frame, so only a
+        // style that differs marks the look for drawing again.
+        const std::shared_ptr<FontStyle> blended = FontStyle::Blend(normalStyle, markStyle, t);
+        if (!(blended ? *blended == textDrawCaches[0].GetFontStyle()
+                      : textDrawCaches[0].GetFontStyle().GetPassCount() == 0))
+        {
+            textDrawCaches[0].SetFontStyle(blended);
+            RequestRedraw();
+            drawCaches[0].dirty = true;
+        }
         if (disabledStyleDerived)
             SetDisabledStyle(textDrawCaches[0].GetFontStyle());
     }
 
     void GUIText::SetDisabledStyle(const FontStyle& style)
     {
+        if (style == textDrawCaches[1].GetFontStyle())
+            return;
         textDrawCaches[1].SetFontStyle(std::make_shared<FontStyle>(style));
         drawCaches[1].dirty = true;
         RequestRedraw();
