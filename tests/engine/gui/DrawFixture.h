@@ -8,6 +8,9 @@
 #include "engine/render/sprite/ISprite.h"
 #include "engine/render/texture/Texture2D.h"
 #include "engine/render/texture/TextureManager.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/text/FontManager.h"
+#include "engine/text/GlyphFont.h"
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "EffectsFixture.h"
 
@@ -45,6 +48,7 @@ namespace GUITest
         void TearDown() override
         {
             gui.reset();
+            font.reset();
             EffectsFixture::TearDown();
         }
 
@@ -75,6 +79,28 @@ namespace GUITest
             set.options[0].color = Colour(colour);
             set.options[1].color = Colour(colour);
             set.drawCache[0].dirty = true;
+        }
+
+        // The window shows text in white letters of a fixed-size font, whose cursor is 2 x 16.
+        void GiveText(Engine::GUIWindow& window, const std::wstring& shown)
+        {
+            Engine::FontManager& fonts = *Engine::MyEngine::GetInstance()->GetFontManager();
+            if (!fonts.GetFontStyles().Get(L"GUI_DRAW_WHITE"))
+            {
+                auto style = std::make_shared<Engine::FontStyle>();
+                style->SetName(L"GUI_DRAW_WHITE");
+                Engine::FontStyle::Pass pass;
+                pass.colour = Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+                style->AddPass(pass);
+                fonts.GetFontStyles().Add(style);
+            }
+            Engine::GUIText& text = window.GetTextObject();
+            text.Load(Parse(L"<TEXT FONTSTYLE_NORMAL=\"GUI_DRAW_WHITE\" FONTSTYLE_MARK=\"GUI_DRAW_WHITE\"/>"));
+            if (!font)
+                font = std::make_shared<GlyphFont>(L"GUI_DRAW_GLYPHS", renderer->GetSprite()->GetWhiteTexture());
+            text.SetFont(font);
+            text.SetText(shown, false);
+            window.GetCurrentState().options.SetDrawText(true);
         }
 
         // A texture of 8 x 8 texels: the left half opaque white, the right half transparent.
@@ -118,6 +144,8 @@ namespace GUITest
         }
 
         std::shared_ptr<Engine::GUISystem> gui;
+        // Texts hold their font weakly, as the font manager owns the program's.
+        std::shared_ptr<GlyphFont> font;
         uint32_t tick = 0;
     };
 }

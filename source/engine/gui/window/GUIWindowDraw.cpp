@@ -111,6 +111,28 @@ namespace Engine
             return placer;
         }
 
+        // Sprites keep the turn of an upright one, so that a mirrored window is not culled by a
+        // device that culls counter-clockwise triangles whatever the rasterizer state says.
+        float turn(const cml::vector2f& a, const cml::vector2f& b, const cml::vector2f& c)
+        {
+            return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+        }
+
+        void faceFront(SpriteQuad& quad)
+        {
+            if (turn(quad.vertices[0].position, quad.vertices[1].position, quad.vertices[3].position) < 0.0f)
+            {
+                std::swap(quad.vertices[0], quad.vertices[1]);
+                std::swap(quad.vertices[2], quad.vertices[3]);
+            }
+        }
+
+        void faceFront(SpriteTriangle& triangle)
+        {
+            if (turn(triangle.vertices[0].position, triangle.vertices[1].position, triangle.vertices[2].position) < 0.0f)
+                std::swap(triangle.vertices[1], triangle.vertices[2]);
+        }
+
         // The state a stencil test draws with: only where the bit is set.
         std::shared_ptr<DepthStencilState> makeTestState(IRenderer& renderer, const int32_t& bit)
         {
@@ -164,6 +186,10 @@ namespace Engine
                 inView = mover->IsMoving();
         const bool drawSubWindows = options.GetDrawSubwindows(0);
         const bool hasSlots = DrawStep.has_connections();
+        // The enclosing window's stencil test, set again once this scope gave its stencil back.
+        IRenderer* const renderer = rendererOf(system);
+        const std::shared_ptr<DepthStencilState> enclosingTest =
+            ownStencilBuffer && renderer ? renderer->GetDepthStencilState() : nullptr;
         if (ownStencilBuffer)
             rebuildStencil(false);
         const uint32_t stencilMask = stencilBit >= 0 ? uint32_t(options.GetActivateStencil(0)) : 0u;
@@ -232,7 +258,11 @@ namespace Engine
         }
         endStencilTest(saved, begun);
         if (ownStencilBuffer)
+        {
             rebuildStencil(true);
+            if (renderer && enclosingTest)
+                renderer->SetDepthStencilState(enclosingTest->lastStencilRef, enclosingTest);
+        }
     }
 
     void GUIWindow::DrawSubWindows(const RECTANGLE<float>& clip)
@@ -390,16 +420,22 @@ namespace Engine
         {
             animation->DrawInRect(cache.quads, Transform2D(frame), params, Animation2D::kCurrentStep);
             for (SpriteQuad& quad : cache.quads)
+            {
                 for (SpriteVertex& vertex : quad.vertices)
                     place(vertex);
+                faceFront(quad);
+            }
         }
         cache.triangles.clear();
         if (const std::shared_ptr<AnimatedMesh2D::AnimatedMesh>& mesh = set.animesh[layer])
         {
             mesh->Draw(cache.triangles, frame, params, true, false, false);
             for (SpriteTriangle& triangle : cache.triangles)
+            {
                 for (SpriteVertex& vertex : triangle.vertices)
                     place(vertex);
+                faceFront(triangle);
+            }
         }
     }
 
@@ -515,6 +551,7 @@ namespace Engine
                 if (scaled && pixelExact)
                     vertex.position = round(vertex.position);
             }
+            faceFront(quad);
             cache.quads.push_back(quad);
             cache.markers.push_back(i < letters.size() ? letters[i].rawIndex : -1);
         }
@@ -759,9 +796,9 @@ namespace Engine
             const std::shared_ptr<Texture2D>& texture = sprite.texture;
             if (!texture)
                 continue;
-            Texture2DVisibleTexels* texels = texture->GetComponent<Texture2DVisibleTexels>();
-            if (!texels)
-                texels = texture->AddComponent(new Texture2DVisibleTexels(texture.get()));
+            Texture2DVisibleTexels* const texels = texture->HasComponent<Texture2DVisibleTexels>()
+                                                       ? texture->GetComponent<Texture2DVisibleTexels>()
+                                                       : texture->AddComponent(new Texture2DVisibleTexels(texture.get()));
             const cml::vector2f scale = SpriteVertex::TexelScale(texture.get());
             const RECTANGLE<int> storage = texture->GetStorageRect();
             float u0 = sprite.vertices[0].texCoord[0];
@@ -788,10 +825,15 @@ namespace Engine
                 continue;
             const float s = (float(x - rect.left) + 0.5f) / float(rect.right - rect.left);
             const float t = (float(y - rect.top) + 0.5f) / float(rect.bottom - rect.top);
-            // Vertices top-left, top-right, bottom-left, bottom-right.
-            const cml::vector2f top = sprite.vertices[0].position * (1.0f - s) + sprite.vertices[1].position * s;
-            const cml::vector2f bottom = sprite.vertices[2].position * (1.0f - s) + sprite.vertices[3].position * s;
-            screen = top * (1.0f - t) + bottom * t;
+            // Each corner's weight follows the corner of the texture rectangle it shows, whatever
+            // order the corners were turned into.
+            screen = cml::vector2f(0.0f, 0.0f);
+            for (const SpriteVertex& vertex : sprite.vertices)
+            {
+                const bool right = vertex.texCoord[0] > (u0 + u1) * 0.5f;
+                const bool lower = vertex.texCoord[1] > (v0 + v1) * 0.5f;
+                screen += vertex.position * ((right ? s : 1.0f - s) * (lower ? t : 1.0f - t));
+            }
             relative = drawState.quad.GetUV(screen);
             return true;
         }

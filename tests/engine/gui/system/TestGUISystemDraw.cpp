@@ -164,11 +164,9 @@ TEST_F(GUISystemDraw, TheRendererGoingTakesTheRecordedPicturesAlong)
 TEST_F(GUISystemDraw, AStillScreenIsCachedUnlessItShowsATextCursor)
 {
     Caching(GUICachingMode::CACHE_DRAW_CALLS, 1000);
-    auto font = std::make_shared<GlyphFont>(L"GUI_DRAW_GLYPHS", renderer->GetSprite()->GetWhiteTexture());
     const auto window = Add(nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+    GiveText(*window, L"AB");
     Engine::GUIText& text = window->GetTextObject();
-    text.SetFont(font);
-    text.SetText(L"AB", false);
     text.SetCursorPos(2);
 
     // Update and draw 60 frames a second for two seconds.

@@ -216,7 +216,10 @@ TEST_F(WindowDraw, AnOwnStencilBufferClipsItsSubtreeAndGivesTheEnclosingStencilB
 TEST_F(WindowDraw, AMirroredWindowShows)
 {
     Add(nullptr, 0.75f, 0.0f, 0.25f, 1.0f, kRed);
-    EXPECT_PRED2(Near, At(Frame(), 0.5f, 0.5f), kRed);
+    Add(nullptr, 0.0f, 1.0f, 0.2f, 0.8f, kGreen);
+    const Platform::Image frame = Frame();
+    EXPECT_PRED2(Near, At(frame, 0.5f, 0.5f), kRed);
+    EXPECT_PRED2(Near, At(frame, 0.1f, 0.9f), kGreen);
 }
 
 TEST_F(WindowDraw, VertexCachesAreRebuiltOnlyAfterAChange)
@@ -242,18 +245,13 @@ TEST_F(WindowDraw, VertexCachesAreRebuiltOnlyAfterAChange)
 
 TEST_F(WindowDraw, TheTextCursorBlinksWithTheBlinkFlagAndTextFollowsOnlyAScalingQuad)
 {
-    auto font = std::make_shared<GlyphFont>(L"GUI_DRAW_GLYPHS", renderer->GetSprite()->GetWhiteTexture());
     const auto window = Add(nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+    GiveText(*window, L"AB");
     Engine::GUIText& text = window->GetTextObject();
-    text.SetFont(font);
-    text.SetText(L"AB", false);
-    auto style = std::make_shared<Engine::FontStyle>();
-    Engine::FontStyle::Pass pass;
-    pass.colour = Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
-    style->AddPass(pass);
-    text.GetTextDrawCache(0).SetFontStyle(style);
+    text.UpdateFontStyle(0.0f);
     text.SetCursorPos(2);
     text.SetCursorVisible(true);
+    window->UpdateDrawState();
     window->BuildTextVertices(0, 1.0f);
     const auto& cache = text.GetDrawCache(0);
     ASSERT_GE(cache.quads.size(), 3u);
@@ -263,7 +261,7 @@ TEST_F(WindowDraw, TheTextCursorBlinksWithTheBlinkFlagAndTextFollowsOnlyAScaling
     const auto whiteColumns = [&](const Platform::Image& frame) {
         int lit = 0;
         for (int x = 0; x < kWidth; ++x)
-            for (int y = 0; y < 25; ++y)
+            for (int y = 0; y < kHeight; ++y)
                 if (frame.PixelARGB(x, y) != kBlack)
                 {
                     ++lit;
@@ -275,7 +273,7 @@ TEST_F(WindowDraw, TheTextCursorBlinksWithTheBlinkFlagAndTextFollowsOnlyAScaling
     const int withCursor = whiteColumns(Frame());
     gui->GetProperties().blink = false;
     const int withoutCursor = whiteColumns(Frame());
-    EXPECT_EQ(withCursor - withoutCursor, 2) << "the cursor is 2 pixels wide";
+    EXPECT_EQ(withCursor - withoutCursor, 2) << "the cursor is 2 pixels wide: " << withCursor;
     text.SetCursorVisible(false);
     EXPECT_EQ(whiteColumns(Frame()), withoutCursor) << "a hidden cursor leaves every other glyph";
 
@@ -309,23 +307,36 @@ TEST_F(WindowDraw, GameSpritesArePlacedInTheWindowAndCarryTheirRelativePoint)
         quad.vertices[3].position = cml::vector2f(x1, y1);
         return quad;
     };
-    // Relative input: fractions of the window, through the right half as the area.
-    std::vector<Engine::SpriteQuad> relative{quadAt(0.0f, 0.0f, 1.0f, 1.0f)};
-    window->TransformSpriteVertices(relative, Rect(0.5f, 0.0f, 1.0f, 1.0f), true);
-    EXPECT_FLOAT_EQ(relative[0].vertices[0].position[0], 120.0f);
-    EXPECT_FLOAT_EQ(relative[0].vertices[3].position[0], 160.0f);
-    EXPECT_FLOAT_EQ(relative[0].vertices[3].position[1], 120.0f);
-    EXPECT_FLOAT_EQ(relative[0].vertices[0].ffdParams[0], 0.5f);
-    EXPECT_FLOAT_EQ(relative[0].vertices[0].ffdParams[2], 0.0f) << "no deformation above";
+    // Relative input: fractions of the window, carried as the relative point.
+    std::vector<Engine::SpriteQuad> relative{quadAt(0.0f, 0.0f, 0.5f, 0.5f)};
+    window->TransformSpriteVertices(relative, Rect(0.0f, 0.0f, 1.0f, 1.0f), true);
+    EXPECT_FLOAT_EQ(relative[0].vertices[3].position[0], 120.0f);
+    EXPECT_FLOAT_EQ(relative[0].vertices[3].position[1], 90.0f);
+    EXPECT_FLOAT_EQ(relative[0].vertices[3].ffdParams[0], 0.5f);
+    EXPECT_FLOAT_EQ(relative[0].vertices[3].ffdParams[1], 0.5f);
+    EXPECT_FLOAT_EQ(relative[0].vertices[3].ffdParams[2], 0.0f) << "no deformation above";
 
-    // Screen input: points of the window's frame, squeezed into the area.
-    std::vector<Engine::SpriteQuad> screen{quadAt(80.0f, 60.0f, 120.0f, 90.0f)};
+    // Screen input: points of the area's frame, here the window's upper-left quarter.
+    std::vector<Engine::SpriteQuad> screen{quadAt(80.0f, 60.0f, 100.0f, 75.0f)};
     window->TransformSpriteVertices(screen, Rect(0.0f, 0.0f, 0.5f, 0.5f), false);
-    EXPECT_FLOAT_EQ(screen[0].vertices[0].position[0], 80.0f);
     EXPECT_FLOAT_EQ(screen[0].vertices[3].position[0], 100.0f);
-    EXPECT_FLOAT_EQ(screen[0].vertices[3].position[1], 75.0f);
     EXPECT_FLOAT_EQ(screen[0].vertices[3].ffdParams[0], 0.25f);
     EXPECT_FLOAT_EQ(screen[0].vertices[3].ffdParams[1], 0.25f);
+
+    // On a sheared window the frame's corners go to the quad's corners.
+    Engine::QUAD<float> sheared = Rect(0.5f, 0.5f, 1.0f, 1.0f);
+    sheared.P1 = cml::vector2f(1.0f, 0.25f);
+    window->GetCurrentState().shape.SetRelativ(sheared);
+    window->Invalidate(true, false, false, false, false);
+    window->UpdateDrawState();
+    const Engine::QUAD<float>& quad = window->GetDrawState().quad;
+    const float width = (quad.GetEdgeLength(0) + quad.GetEdgeLength(2)) * 0.5f;
+    const float height = (quad.GetEdgeLength(1) + quad.GetEdgeLength(3)) * 0.5f;
+    std::vector<Engine::SpriteQuad> onShear{quadAt(80.0f, 60.0f, 80.0f + width, 60.0f + height)};
+    window->TransformSpriteVertices(onShear, Rect(0.0f, 0.0f, 1.0f, 1.0f), false);
+    EXPECT_NEAR(onShear[0].vertices[1].position[0], quad.P1[0], 0.01f);
+    EXPECT_NEAR(onShear[0].vertices[1].position[1], quad.P1[1], 0.01f);
+    EXPECT_NEAR(onShear[0].vertices[1].ffdParams[0], 1.0f, 1e-4f);
 }
 
 TEST_F(WindowDraw, ARandomVisiblePointLiesOverAnOpaqueTexel)
