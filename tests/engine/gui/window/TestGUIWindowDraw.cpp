@@ -125,6 +125,18 @@ TEST_F(WindowDraw, AClippingWindowClipsItsChildrenButNotItsOwnPicture)
     EXPECT_PRED2(Near, At(frame, 0.5f, 0.1f), kBlack);
 }
 
+TEST_F(WindowDraw, AClippingWindowClipsToTheVisiblePixelsOfItsShape)
+{
+    const auto clipper = Add(nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+    Clip(*clipper);
+    Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu, HalfTexture());
+    Add(clipper, 0.0f, 0.0f, 1.0f, 1.0f, kGreen);
+
+    const Platform::Image frame = Frame();
+    EXPECT_PRED2(Near, At(frame, 0.2f, 0.5f), kGreen);
+    EXPECT_PRED2(Near, At(frame, 0.8f, 0.5f), kBlack) << "the shape's transparent half";
+}
+
 TEST_F(WindowDraw, NestedClippingWindowsClipToTheirCommonPart)
 {
     const auto outer = Add(nullptr, 0.0f, 0.0f, 0.5f, 1.0f, 0);
