@@ -84,8 +84,8 @@ namespace Engine
                 const cml::vector2f rr = Relative(r);
                 if (movePosition)
                     vertex.position = target.GetPoint(rr);
-                vertex.ffdParams = ffd ? cml::vector4f(origin[0], origin[1], rr[0], rr[1])
-                                       : cml::vector4f(rr[0], rr[1], 0.0f, 0.0f);
+                vertex.ffdParams =
+                    ffd ? cml::vector4f(origin[0], origin[1], rr[0], rr[1]) : cml::vector4f(rr[0], rr[1], 0.0f, 0.0f);
             }
         };
 
@@ -129,7 +129,8 @@ namespace Engine
 
         void faceFront(SpriteTriangle& triangle)
         {
-            if (turn(triangle.vertices[0].position, triangle.vertices[1].position, triangle.vertices[2].position) < 0.0f)
+            if (turn(triangle.vertices[0].position, triangle.vertices[1].position, triangle.vertices[2].position) <
+                0.0f)
                 std::swap(triangle.vertices[1], triangle.vertices[2]);
         }
 
@@ -305,8 +306,7 @@ namespace Engine
             sprite->DrawTriangles(cache.triangles, subdivide);
     }
 
-    void GUIWindow::drawTextureLayers(GUITextures& set, const bool& normalSet, const float& factor,
-                                      const bool& rebuild)
+    void GUIWindow::drawTextureLayers(GUITextures& set, const bool& normalSet, const float& factor, const bool& rebuild)
     {
         const auto hasPicture = [&set](const uint8_t layer) {
             return bool(set.animation[layer]) || bool(set.animesh[layer]);
@@ -396,8 +396,7 @@ namespace Engine
 
         const SpriteDrawParams& params = set.options[layer];
         const ColorRGBA& windowColor = drawState.color;
-        ColorRGBA color(params.color.r * windowColor.r, params.color.g * windowColor.g,
-                        params.color.b * windowColor.b,
+        ColorRGBA color(params.color.r * windowColor.r, params.color.g * windowColor.g, params.color.b * windowColor.b,
                         params.color.a * drawState.alpha * set.layerAlpha[layer] * factor);
         cache.color = color;
 
@@ -409,10 +408,7 @@ namespace Engine
         const auto place = [&](SpriteVertex& vertex) {
             const cml::vector2f uv = frame.GetUV(vertex.position);
             placer.Place(vertex, drawQuad.GetPoint(uv));
-            vertex.color = ColorRGBA(vertex.color.r * color.r / std::max(params.color.r, 1e-6f),
-                                     vertex.color.g * color.g / std::max(params.color.g, 1e-6f),
-                                     vertex.color.b * color.b / std::max(params.color.b, 1e-6f),
-                                     vertex.color.a * color.a / std::max(params.color.a, 1e-6f));
+            vertex.color = color;
         };
 
         cache.quads.clear();
@@ -796,9 +792,10 @@ namespace Engine
             const std::shared_ptr<Texture2D>& texture = sprite.texture;
             if (!texture)
                 continue;
-            Texture2DVisibleTexels* const texels = texture->HasComponent<Texture2DVisibleTexels>()
-                                                       ? texture->GetComponent<Texture2DVisibleTexels>()
-                                                       : texture->AddComponent(new Texture2DVisibleTexels(texture.get()));
+            Texture2DVisibleTexels* const texels =
+                texture->HasComponent<Texture2DVisibleTexels>()
+                    ? texture->GetComponent<Texture2DVisibleTexels>()
+                    : texture->AddComponent(new Texture2DVisibleTexels(texture.get()));
             const cml::vector2f scale = SpriteVertex::TexelScale(texture.get());
             const RECTANGLE<int> storage = texture->GetStorageRect();
             float u0 = sprite.vertices[0].texCoord[0];

@@ -26,10 +26,7 @@ namespace
             return frame.PixelARGB(int(u * kWidth), int(v * kHeight));
         }
 
-        static void Clip(GUIWindow& window)
-        {
-            window.GetCurrentState().options.SetDrawInClientAreaOnly(true);
-        }
+        static void Clip(GUIWindow& window) { window.GetCurrentState().options.SetDrawInClientAreaOnly(true); }
     };
 
     // Records the signal steps a window emits, and may report one as handled after running an
