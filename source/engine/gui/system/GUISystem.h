@@ -136,7 +136,7 @@ namespace Engine
         // another step holds it too. The owning thread may take it again.
         CRITICAL_SECTION& GetStepLock() const { return stepLock; }
         // Whether what the system shows is as it was when it was last drawn: a cached still
-        // screen, or no windows at all.
+        // screen, no windows at all, or a system without drawer or renderer.
         bool IsStill() const;
 
         // The system's own managers while one is set and alive, else the engine's.

@@ -115,6 +115,9 @@ namespace Engine
 
     bool GUISystem::IsStill() const
     {
+        // A system that can not draw shows nothing that could change.
+        if (!sprite || !properties.renderer)
+            return true;
         if (redraw.load() || textCursorShownLastFrame.load())
             return false;
         if (GetTopLevelWindows().empty())
