@@ -45,10 +45,12 @@ namespace
             gui->SetSprite(sprite);
             gui->SetRenderer(renderer);
             font = std::make_shared<GlyphFont>(L"BENCH_GLYPHS", sprite->GetWhiteTexture());
-            style = std::make_shared<Engine::FontStyle>();
+            auto style = std::make_shared<Engine::FontStyle>();
+            style->SetName(L"BENCH_WHITE");
             Engine::FontStyle::Pass pass;
             pass.colour = Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
             style->AddPass(pass);
+            Engine::MyEngine::GetInstance()->GetFontManager()->GetFontStyles().Add(style);
             for (int p = 0; p < kPanels; ++p)
             {
                 const float left = float(p % 5) * 0.2f;
@@ -103,8 +105,8 @@ namespace
             window->GetCurrentState().options.SetDrawText(true);
             Engine::GUIText& text = window->GetTextObject();
             text.SetFont(font);
+            text.Load(Bench::ParseElement(L"<TEXT FONTSTYLE_NORMAL=\"BENCH_WHITE\" FONTSTYLE_MARK=\"BENCH_WHITE\"/>"));
             text.SetText(L"Ab", false);
-            text.GetTextDrawCache(0).SetFontStyle(style);
             if (parent)
                 parent->AddSubWindow(window);
             else
@@ -146,7 +148,6 @@ namespace
         D3D9::D3D9Renderer* renderer = nullptr;
         Engine::ISprite* sprite = nullptr;
         std::shared_ptr<GlyphFont> font;
-        std::shared_ptr<Engine::FontStyle> style;
         std::vector<Engine::SpriteQuad> quads;
         bool ready = false;
     };

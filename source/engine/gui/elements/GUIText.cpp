@@ -282,6 +282,7 @@ namespace Engine
         cursorChar = other.cursorChar;
         normalStyle = other.normalStyle;
         markStyle = other.markStyle;
+        styleBlendedFor = -1.0f;
         disabledStyleDerived = other.disabledStyleDerived;
         allowedChars = other.allowedChars;
         return *this;
@@ -290,6 +291,7 @@ namespace Engine
     void GUIText::Load(const XML::Node& node)
     {
         GUITextTooltipBase::Load(node);
+        styleBlendedFor = -1.0f;
         FontManager& fonts = *MyEngine::GetInstance()->GetFontManager();
         std::wstring value;
         if (node.GetAttributeValue(value, L"FLAGS"))
@@ -350,8 +352,11 @@ namespace Engine
 
     void GUIText::UpdateFontStyle(const float& t)
     {
-        // An equal style keeps the cache's prepared draws; drawing asks every frame, so only a
-        // style that differs marks the look for drawing again.
+        // Drawing asks every frame: the blend is made again only for another mark blend, and
+        // an equal style keeps the cache's prepared draws.
+        if (t == styleBlendedFor)
+            return;
+        styleBlendedFor = t;
         const std::shared_ptr<FontStyle> blended = FontStyle::Blend(normalStyle, markStyle, t);
         if (!(blended ? *blended == textDrawCaches[0].GetFontStyle()
                       : textDrawCaches[0].GetFontStyle().GetPassCount() == 0))

@@ -183,6 +183,8 @@ namespace Engine
         uint16_t cursorChar = 124;
         FontStyle normalStyle;
         FontStyle markStyle;
+        // The mark blend the enabled look's style was last blended for; negative for none.
+        float styleBlendedFor = -1.0f;
         bool disabledStyleDerived = true;
         std::set<wchar_t> allowedChars;
     };
