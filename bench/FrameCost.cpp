@@ -10,14 +10,20 @@
 //   (e) the game's own render step (Mahjongg::StoryMahjonggGame::onRender: the cleared frame, as
 //       long as there are no screens, with the game's "postprocess.pp" active, the overlay off) at
 //       rest, where nothing changed and the frame is kept;
-//   (f) the same step while something moves, so that the frame is drawn every time.
-// Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2), (e)/(c) (aim: at most
-// 2), (f)/(c) and post-processing's share of (f), (f) less (a). Run it under a display (Xvfb is
-// fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off clearing and
+//   (f) the same step while something moves, so that the frame is drawn every time;
+//   (d) the render step of (a) drawing the start screen at rest through the GUI system, whose
+//       update runs every frame, once with its picture cached as draw calls, once as a texture,
+//       and for comparison without caching (post-processing left out, as it costs the same with
+//       or without a GUI).
+// Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2), (d)/(a) (aim: at most
+// 1.5 cached), (e)/(c) (aim: at most 2), (f)/(c) and post-processing's share of (f), (f) less (a). Run it under a
+// display (Xvfb is fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off clearing and
 // drawing and the figures only show what the calls cost.
 //   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
 //                               case (a) alone, for a profiler)
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/postprocess/StillFrame.h"
 #include "engine/render/effect/EffectManager.h"
@@ -205,6 +211,42 @@ namespace
             shown.onRender(::Engine::MyEngine::GetInstance()->GetRenderTimer());
         }
 
+        // The start screen at rest in the given caching mode: its blends ended, the caching wait
+        // over and the picture recorded, on a clock of 16 ms a frame.
+        void SettleGUI(::Engine::GUICachingMode::Enumeration mode)
+        {
+            Game();
+            ::Engine::GUISystem* const gui = ::Engine::MyEngine::GetInstance()->GetGUISystem();
+            gui->SetTickSource([this] { return guiTick; });
+            gui->GetProperties().cachingMode = mode;
+            gui->SetRedraw(true);
+            for (int i = 0; i < 240; ++i)
+                GUIFrame();
+        }
+
+        // (a) with the GUI system's update and drawing.
+        void GUIFrame()
+        {
+            ::Engine::GUISystem* const gui = ::Engine::MyEngine::GetInstance()->GetGUISystem();
+            guiTick += 16;
+            gui->Update(guiTime);
+            ::Engine::RTClearParams clear;
+            clear.color = ::Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+            clear.clearDepth = true;
+            clear.clearStencil = true;
+            renderer->Clear(clear);
+            renderer->BeginScene();
+            gui->Draw();
+            renderer->EndScene();
+            renderer->Present();
+        }
+
+        bool GUICached() const
+        {
+            const ::Engine::GUISystem* const gui = ::Engine::MyEngine::GetInstance()->GetGUISystem();
+            return gui->HasCachedDrawCalls() || gui->HasCachedTexture();
+        }
+
         int SwapInterval() const
         {
             return renderer->GetPresentParameters().PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
@@ -218,6 +260,8 @@ namespace
         D3D9::D3D9Renderer* renderer = nullptr;
         std::vector<std::shared_ptr<D3D9::D3DTexture2D>> textures;
         std::unique_ptr<Mahjongg::StoryMahjonggGame> game;
+        uint32_t guiTick = 0;
+        ::Engine::TimeMeasure guiTime{1.0 / 60.0, 0.0};
     };
 
     // A window of the same size with its own OpenGL 3.3 core context, cleared and swapped.
@@ -316,9 +360,20 @@ int main(int argc, char** argv)
     }
     // The game's frame goes through the renderer's original render target from its first
     // post-processing on: its rounds come after the others, beside rounds of the bare loop.
-    std::vector<Figures> bareBeside;
+    std::vector<Figures> bareBeside, emptyBeside, guiCalls, guiTexture, guiOff;
+    bool callsCached = false, textureCached = false;
     for (int round = 0; round < kRounds && !onlyEmpty; ++round)
     {
+        emptyBeside.push_back(Measure(frames, [&] { engine.Frame(0); }));
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS);
+        callsCached = engine.GUICached();
+        guiCalls.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_TEXTURE);
+        textureCached = engine.GUICached();
+        guiTexture.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
+        engine.SettleGUI(::Engine::GUICachingMode::OFF);
+        guiOff.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS);
         moving.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
         bareBeside.push_back(Measure(frames, [&] { loop.Frame(); }));
         // The first step draws: what the window showed came from the bare loop's window.
@@ -352,5 +407,14 @@ int main(int argc, char** argv)
     std::printf("(f)/(c) CPU %.2f, post-processing ((f) - (a)) %.0f %% of (f)\n", f.cpuMs / c2.cpuMs,
                 std::max(0.0, f.cpuMs - a.cpuMs) * 100.0 / f.cpuMs);
     std::printf("(b) per sprite above (a): %.2f us CPU\n", (b.cpuMs - a.cpuMs) * 1000.0 / kSprites);
+    const Figures a2 = Median(emptyBeside), dCalls = Median(guiCalls), dTexture = Median(guiTexture),
+                  dOff = Median(guiOff);
+    Print("(a) beside (d)", a2);
+    Print("(d) start screen, draw calls cached", dCalls);
+    Print("(d) start screen, texture cached", dTexture);
+    Print("(d) start screen, not cached", dOff);
+    std::printf("(d)/(a) CPU: draw calls %.2f%s, texture %.2f%s (aim: at most 1.5), not cached %.2f\n",
+                dCalls.cpuMs / a2.cpuMs, callsCached ? "" : " (not cached!)", dTexture.cpuMs / a2.cpuMs,
+                textureCached ? "" : " (not cached!)", dOff.cpuMs / a2.cpuMs);
     return 0;
 }

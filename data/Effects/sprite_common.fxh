@@ -56,6 +56,10 @@ void main()
     result = g_DrawColorOnly != 0 ? vec4(colour.rgb, colour.a * texel.a) : texel * colour;
     if (g_UseExtraColor != 0)
         result *= g_ExtraColor;
+    // A fully transparent pixel leaves the target alone, its stencil included, so that a picture
+    // drawn into the stencil buffer marks only its visible shape.
+    if (result.a < 1.0 / 512.0)
+        discard;
 }
 @end
 @glsl sprite_fs8
@@ -97,5 +101,9 @@ void main()
     result = g_DrawColorOnly != 0 ? vec4(colour.rgb, colour.a * texel.a) : texel * colour;
     if (g_UseExtraColor != 0)
         result *= g_ExtraColor;
+    // A fully transparent pixel leaves the target alone, its stencil included, so that a picture
+    // drawn into the stencil buffer marks only its visible shape.
+    if (result.a < 1.0 / 512.0)
+        discard;
 }
 @end

@@ -402,6 +402,37 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
     EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
 }
 
+TEST(Program, ADamagedStartScreenIsRefusedWithItsLineAndTheProgramRunsWithoutIt)
+{
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path executable = CopyOfTheProgram(program, {"GUI"});
+    // Cut off inside a tag.
+    program.Write("GUI/start.gui", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GUI>\n\t<WINDOW NAME=\"BROKEN\">\n"
+                                   "\t\t<WINDOW_PARAMS LAZY=\"1\n");
+
+    const Finished finished =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+    if (finished.exitCode == 255)
+        return;
+    EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+    const std::string logs = LogsOf(program.Path());
+    EXPECT_NE(logs.find(kFrameShown), std::string::npos);
+    EXPECT_NE(logs.find("Engine::MyEngine::Start MainLoop ended with:0"), std::string::npos);
+    // One ERR line of the XML reader names the file and the line.
+    bool named = false;
+    for (size_t at = logs.find("start.gui, line"); at != std::string::npos && !named;
+         at = logs.find("start.gui, line", at + 1))
+    {
+        const size_t lineStart = logs.rfind('\n', at) + 1;
+        const std::string line = logs.substr(lineStart, at - lineStart);
+        named = line.find(" ERR ") != std::string::npos && line.find("Engine::XML::Node") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << logs.substr(0, 4000);
+}
+
 TEST(Program, WithoutASoundDeviceItRunsSilentAndSaysWhy)
 {
     // With the game's sounds and music, which then go to the silent plug-in.

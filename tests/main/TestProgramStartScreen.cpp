@@ -4,130 +4,135 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
-#include "engine/input/Cursor.h"
-#include "engine/input/InputStates.h"
+#include "engine/input/InputFakes.h"
 #include "engine/render/display/Display.h"
-#include "engine/sound/FakeSound.h"
-#include "engine/sound/SoundManager.h"
+#include "engine/render/effect/EffectManager.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
+#include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
+#include "plugins/d3d9/D3D9Renderer.h"
 #include "support/MountList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace
 {
-    // The folder the program runs in, with the content it reads.
-    std::wstring programFolder()
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+
+    // The program's own folder, where the build put the shipped content with its drawn images.
+    std::wstring ProgramFolder()
     {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
-            .lexically_normal()
-            .parent_path()
-            .wstring();
+        const std::filesystem::path folder =
+            (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+                .lexically_normal()
+                .parent_path();
+        return folder.wstring() + L"/";
     }
 
-    struct ClickCounter : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    int Brightness(uint32_t argb)
     {
-        int32_t onClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
-        {
-            ++clicks;
-            return 0;
-        }
-        int clicks = 0;
-    };
-
-    cml::vector2f centreOf(Engine::GUIWindow& window)
-    {
-        return window.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
-    }
-
-    // The cursor goes to the window's centre, tells the GUI, and the GUI finds the window there at
-    // its next update.
-    void moveOver(Engine::GUISystem& gui, Engine::Cursor& cursor, Engine::GUIWindow& window, Engine::TimeMeasure& time)
-    {
-        cursor.SetPosition(centreOf(window));
-        gui.Update(time);
-    }
-
-    void click(Engine::GUISystem& gui, Engine::Cursor& cursor)
-    {
-        Engine::ProcessedList press(L"TEST");
-        gui.CursorStart(cursor, Engine::CursorAction::ACTION1, press);
-        Engine::ProcessedList release(L"TEST");
-        gui.CursorStop(cursor, Engine::CursorAction::ACTION1, release);
+        return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF);
     }
 }
 
-// Stopping the engine is for good in a process: the click on "Quit" runs in a fresh one.
-TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWithZero)
+// The game as the program makes it, on the Direct3D 9 renderer under the offscreen driver, with
+// the shipped content: the start screen is drawn, stands still, and is then replayed from its
+// recorded draw calls.
+TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Platform::ResetWindowSystem();
-    TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(programFolder(), 200, true);
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     Engine::Display* const display = engine->GetDisplay();
     STATIC_INIT registrar;
+    engine->registerFileSystemsSignal.emit();
     engine->registerPluginsSignal.emit();
+    auto* const renderer = dynamic_cast<D3D9::D3D9Renderer*>(display->GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    TestSupport::MountList mounts;
+    TestSupport::MountList::MountFolder(ProgramFolder(), 0, true);
+    const std::wstring savedRoot = Engine::EffectManager::GetEffectRootFolder();
+    Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
     Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
     mode.fullscreen = false;
     mode.format = Engine::DisplayFormat::ARGB8_U;
-    mode.SetRenderResolution(320, 240);
-    mode.SetWindowSize(320, 240);
+    mode.SetRenderResolution(kWidth, kHeight);
+    mode.SetWindowSize(kWidth, kHeight);
     ASSERT_TRUE(display->Init());
 
-    // A recording stand-in takes the sound device's place.
-    Engine::SoundManager* const sounds = engine->GetSoundManager();
-    ASSERT_TRUE(sounds->UninstallSound(std::shared_ptr<Engine::ISound>(engine->GetSound(), [](Engine::ISound*) {})));
-    const auto recorder = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
-    ASSERT_TRUE(sounds->InstallSound(recorder));
     {
         Mahjongg::StoryMahjonggGame game;
         Engine::GUISystem* const gui = engine->GetGUISystem();
-        std::shared_ptr<Engine::GUIWindow> create;
-        std::shared_ptr<Engine::GUIWindow> quit;
-        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
-        ASSERT_TRUE(gui->GetWindow(quit, L"QUIT"));
-        // The start screen blends in.
-        Engine::TimeMeasure time(0.25, 0.0);
-        for (int step = 0; step < 12; ++step)
+        ASSERT_EQ(gui->GetRenderer(), renderer);
+        ASSERT_FALSE(gui->GetTopLevelWindows().empty());
+        uint32_t tick = 0;
+        gui->SetTickSource([&tick] { return tick; });
+        Engine::TimeMeasure time{1.0 / 60.0, 0.0};
+        const auto step = [&] {
             gui->Update(time);
+            tick += 16;
+            engine->renderSignal.emit(engine->GetRenderTimer());
+        };
+        // The windows blend in within a second; then the screen rests.
+        for (int frame = 0; frame < 90; ++frame)
+            step();
+        const Platform::Image shown = Platform::ReadBackBuffer(renderer->GetDevice());
+        // The backdrop's gradient, and the panel over it.
+        EXPECT_NE(shown.PixelARGB(kWidth / 2, 2), shown.PixelARGB(kWidth / 2, kHeight - 3));
+        EXPECT_NE(Brightness(shown.PixelARGB(int(kWidth * 0.2f), int(kHeight * 0.6f))), 0);
+        // The emblem holds its striped plate inside its disc only: the plate reaches beyond the
+        // emblem's sides, where the backdrop shows as it does beside the emblem.
+        std::shared_ptr<Engine::GUIWindow> emblem;
+        gui->GetWindow(emblem, L"START_EMBLEM");
+        ASSERT_TRUE(emblem);
+        const Engine::RECTANGLE<float> disc = emblem->GetQuad().GetBoundingRect();
+        const int y = int((disc.top + disc.bottom) * 0.5f);
+        std::shared_ptr<Engine::GUIWindow> plate;
+        emblem->GetSubWindow(plate, L"EMBLEM_PLATE");
+        ASSERT_TRUE(plate);
+        ASSERT_LT(plate->GetQuad().GetBoundingRect().left, disc.left - 2.0f) << "the plate is wider";
+        plate->GetCurrentState().options.SetVisible(false);
+        plate->Invalidate(false, true, false, false, false);
+        gui->SetRedraw(true);
+        step();
+        const Platform::Image withoutPlate = Platform::ReadBackBuffer(renderer->GetDevice());
+        EXPECT_EQ(shown.PixelARGB(int(disc.left) - 2, y), withoutPlate.PixelARGB(int(disc.left) - 2, y))
+            << "the plate is clipped to the emblem";
+        EXPECT_NE(shown.PixelARGB(int((disc.left + disc.right) * 0.5f), y),
+                  withoutPlate.PixelARGB(int((disc.left + disc.right) * 0.5f), y))
+            << "the plate shows inside the disc";
+        plate->GetCurrentState().options.SetVisible(true);
+        plate->Invalidate(false, true, false, false, false);
+        gui->SetRedraw(true);
 
-        Engine::Cursor* const cursor = engine->GetCursor();
-        moveOver(*gui, *cursor, *create, time);
-        EXPECT_EQ(gui->GetFocusWindow(), create);
-        EXPECT_TRUE(create->GetDrawState().hasFocus);
-        // The cue the button plays, as the start screen names it.
-        create->GetCurrentState().options.SetSound(L"CLICK", Engine::GUISoundEvent::CLICK_ACTION1);
-        ClickCounter counter;
-        create->Clicked.connect(&counter, &ClickCounter::onClicked);
-        click(*gui, *cursor);
-        EXPECT_EQ(counter.clicks, 1);
-        std::vector<std::wstring> started;
-        for (const auto& wave : recorder->waves)
-            started.push_back(wave->GetName());
-        EXPECT_EQ(started, std::vector<std::wstring>{L"CLICK"});
-        EXPECT_NE(engine->GetState(), -1);
-
-        Engine::GUISystem& system = *gui;
-        Engine::GUIWindow& quitButton = *quit;
-        EXPECT_EXIT(
-            {
-                moveOver(system, *cursor, quitButton, time);
-                click(system, *cursor);
-                // Stopped before it runs, the loop ends at once with the code of the stop.
-                const bool stopped = engine->GetState() == -1;
-                std::_Exit(stopped && engine->Start() == 0 ? 0 : 2);
-            },
-            ::testing::ExitedWithCode(0), "");
+        // The debug overlay's second level tells the GUI is cached once the screen stood still
+        // for a second.
+        engine->SetDebugMode(true);
+        InputFakes::FakeKeyState keys;
+        Engine::ProcessedList processed{L"StartScreen"};
+        keys.down = {Engine::VirtualKeyCode::VKC_F1};
+        engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
+        engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
+        for (int frame = 0; frame < 80; ++frame)
+            step();
+        EXPECT_NE(engine->StatisticsText(L"").find(L"GUISystem: GUI cached!"), std::wstring::npos)
+            << std::string(engine->StatisticsText(L"").begin(), engine->StatisticsText(L"").end());
+        EXPECT_TRUE(gui->HasCachedDrawCalls());
+        step();
+        const Platform::Image replayed = Platform::ReadBackBuffer(renderer->GetDevice());
+        // Away from the overlay, at the top left, the replayed frame is the drawn one.
+        for (int py = kHeight / 2; py < kHeight; py += 7)
+            for (int px = kWidth / 2; px < kWidth; px += 7)
+                ASSERT_EQ(replayed.PixelARGB(px, py), shown.PixelARGB(px, py)) << px << "," << py;
+        // Back to the overlay's first level for whatever runs next in this process.
+        engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
+        engine->SetDebugMode(false);
     }
-    sounds->UninstallSound(recorder);
+    Engine::EffectManager::GetEffectRootFolder() = savedRoot;
     engine->releasePluginsSignal.emit();
     Platform::ResetWindowSystem();
 }

@@ -45,6 +45,7 @@ namespace Mahjongg
         LoadFonts();
         LoadInput();
         LoadStartScreen();
+        ConnectGUIDrawing();
         // Read at once; names are written as elements.
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
@@ -110,6 +111,23 @@ namespace Mahjongg
         return 0;
     }
 
+    // The default GUI system draws through the renderer's sprite drawer.
+    void StoryMahjonggGame::ConnectGUIDrawing()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        try
+        {
+            Engine::IRenderer* const renderer = engine->GetRenderer();
+            Engine::GUISystem* const gui = engine->GetGUISystem();
+            gui->SetSprite(renderer->GetSprite());
+            gui->SetRenderer(renderer);
+        }
+        catch (const Engine::error&)
+        {
+            // No renderer: the screens are not drawn.
+        }
+    }
+
     void StoryMahjonggGame::LoadParticles()
     {
         partikelManager =
@@ -156,8 +174,9 @@ namespace Mahjongg
     {
         try
         {
-            // The game has no GUI system of its own to hook into yet.
-            postprocessManager = std::make_unique<Engine::PostprocessManager>(std::weak_ptr<Engine::GUISystem>());
+            // Made after the start screen is loaded, so that a hook between GUI draws finds its window.
+            postprocessManager =
+                std::make_unique<Engine::PostprocessManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr());
         }
         catch (const Engine::error&)
         {
@@ -274,6 +293,7 @@ namespace Mahjongg
         clear.clearStencil = true;
         renderer->Clear(clear);
         renderer->BeginScene();
+        Engine::MyEngine::GetInstance()->GetGUISystem()->Draw();
         if (postprocessManager)
         {
             Engine::ProfilerEventScope event(L"POSTPROCESS");

@@ -58,6 +58,8 @@ namespace Mahjongg
         // The start screen of "GUI\start.gui" in the default GUI system; each of its top-level
         // windows is sent ANI_ON, as a menu that opens would.
         void LoadStartScreen();
+        // The default GUI system gets the renderer and its sprite drawer.
+        static void ConnectGUIDrawing();
         // The top-level windows LoadStartScreen added.
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetStartScreen() const { return startScreen; }
         // The post-process manager with the definitions of "postprocess.pp".

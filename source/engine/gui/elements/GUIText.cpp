@@ -282,6 +282,7 @@ namespace Engine
         cursorChar = other.cursorChar;
         normalStyle = other.normalStyle;
         markStyle = other.markStyle;
+        styleBlendedFor = -1.0f;
         disabledStyleDerived = other.disabledStyleDerived;
         allowedChars = other.allowedChars;
         return *this;
@@ -290,6 +291,7 @@ namespace Engine
     void GUIText::Load(const XML::Node& node)
     {
         GUITextTooltipBase::Load(node);
+        styleBlendedFor = -1.0f;
         FontManager& fonts = *MyEngine::GetInstance()->GetFontManager();
         std::wstring value;
         if (node.GetAttributeValue(value, L"FLAGS"))
@@ -350,16 +352,27 @@ namespace Engine
 
     void GUIText::UpdateFontStyle(const float& t)
     {
-        // An equal style keeps the cache's prepared draws.
-        textDrawCaches[0].SetFontStyle(FontStyle::Blend(normalStyle, markStyle, t));
-        RequestRedraw();
-        drawCaches[0].dirty = true;
+        // Drawing asks every frame: the blend is made again only for another mark blend, and
+        // an equal style keeps the cache's prepared draws.
+        if (t == styleBlendedFor)
+            return;
+        styleBlendedFor = t;
+        const std::shared_ptr<FontStyle> blended = FontStyle::Blend(normalStyle, markStyle, t);
+        if (!(blended ? *blended == textDrawCaches[0].GetFontStyle()
+                      : textDrawCaches[0].GetFontStyle().GetPassCount() == 0))
+        {
+            textDrawCaches[0].SetFontStyle(blended);
+            RequestRedraw();
+            drawCaches[0].dirty = true;
+        }
         if (disabledStyleDerived)
             SetDisabledStyle(textDrawCaches[0].GetFontStyle());
     }
 
     void GUIText::SetDisabledStyle(const FontStyle& style)
     {
+        if (style == textDrawCaches[1].GetFontStyle())
+            return;
         textDrawCaches[1].SetFontStyle(std::make_shared<FontStyle>(style));
         drawCaches[1].dirty = true;
         RequestRedraw();

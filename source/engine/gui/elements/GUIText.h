@@ -3,6 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/Vector.h"
+#include "engine/render/sprite/SpriteVertex.h"
 #include "engine/text/FontStyle.h"
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Engine
 {
@@ -135,6 +137,10 @@ namespace Engine
             bool dirty = true;
             ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
             int32_t frame = -1;
+            // The glyphs as placed on the window, and per glyph its letter's raw index: -1 marks
+            // the text cursor.
+            std::vector<SpriteQuad> quads;
+            std::vector<int32_t> markers;
         };
 
         explicit GUIText(IGUIElementOwner* owner);
@@ -177,6 +183,8 @@ namespace Engine
         uint16_t cursorChar = 124;
         FontStyle normalStyle;
         FontStyle markStyle;
+        // The mark blend the enabled look's style was last blended for; negative for none.
+        float styleBlendedFor = -1.0f;
         bool disabledStyleDerived = true;
         std::set<wchar_t> allowedChars;
     };

@@ -207,7 +207,7 @@ namespace Engine
         const DrawCache& cache = drawCache[layer];
         if (cache.dirty)
             return true;
-        if (animation[layer] && float(cache.frame) != animation[layer]->position)
+        if (animation[layer] && cache.frame != animation[layer]->GetShownStep(animation[layer]->position))
             return true;
         // A mesh moves its bones every update, so its geometry is never known to be the same.
         return bool(animesh[layer]);
@@ -217,7 +217,7 @@ namespace Engine
     {
         if (layer > 1)
             return false;
-        if (animation[layer] && float(drawCache[layer].frame) != animation[layer]->position)
+        if (animation[layer] && drawCache[layer].frame != animation[layer]->GetShownStep(animation[layer]->position))
             return true;
         if (animesh[layer])
             for (const auto& instance : animesh[layer]->GetInstances())

@@ -135,7 +135,13 @@ namespace Engine
 
     std::wstring& GUISystem::GetCachingStatus(std::wstring& out) const
     {
-        out = L"GUI Caching off!";
+        if (properties.cachingMode == GUICachingMode::OFF)
+            out = L"GUI Caching off!";
+        else if (cachedDrawCalls || cachedTexture)
+            out = L"GUI cached!";
+        else
+            out = L"GUI Caching in " +
+                  std::to_wstring(int64_t(lastChangeTick) + int64_t(properties.cachingAfter) - int64_t(GetTickNow()));
         return out;
     }
 }

@@ -11,6 +11,8 @@
 #include "platform/win32/thread/CriticalSection.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 namespace Engine
 {
     class AnimationManager;
+    class CachedSprites;
     class Cursor;
     class DisplayModeFullscreen;
     class IRenderer;
@@ -34,6 +37,7 @@ namespace Engine
     class GUIWindowAnimator;
     class IFileSystem;
     class ProcessedList;
+    class Texture2D;
     class TextureManager;
     class TimeMeasure;
     struct SearchWindowParams;
@@ -93,8 +97,8 @@ namespace Engine
         void SetSprite(ISprite* drawer) { sprite = drawer; }
 
         // Set by anything whose look changed; the system redraws and clears it.
-        void SetRedraw(const bool& value) { redraw = value; }
-        bool GetRedraw() const { return redraw; }
+        void SetRedraw(const bool& value) { redraw.store(value); }
+        bool GetRedraw() const { return redraw.load(); }
         // Set when a window moved, resized or changed its enabled state: the window under the
         // cursor must be found again.
         void SetCursorRecheck(const bool& value) { cursorRecheck = value; }
@@ -134,8 +138,8 @@ namespace Engine
         // another step holds it too. The owning thread may take it again.
         CRITICAL_SECTION& GetStepLock() const { return stepLock; }
         // Whether what the system shows is as it was when it was last drawn: a cached still
-        // screen, or no windows at all. Windows draw nothing yet, so it always is.
-        bool IsStill() const { return true; }
+        // screen, no windows at all, or a system without drawer or renderer.
+        bool IsStill() const;
 
         // The system's own managers while one is set and alive, else the engine's.
         TextureManager* GetTextureManager() const;
@@ -196,6 +200,28 @@ namespace Engine
 
         // The statistics overlay's line about the drawing cache.
         std::wstring& GetCachingStatus(std::wstring& out) const;
+
+        // ---- drawing ----
+
+        // The renderer the windows draw through; the GUI system lets go of it, its drawer and
+        // every recorded picture when the renderer is destroyed.
+        IRenderer* GetRenderer() const { return properties.renderer; }
+        void SetRenderer(IRenderer* value);
+        // Renders the top-level windows, or replays the picture recorded once the screen stood
+        // still for CACHING_AFTER milliseconds.
+        void Draw();
+        bool HasCachedDrawCalls() const { return bool(cachedDrawCalls); }
+        bool HasCachedTexture() const { return bool(cachedTexture); }
+        // Drops both recorded pictures.
+        void DropCaches();
+        // The clock of the caching wait, in milliseconds; the system tick count unless set.
+        void SetTickSource(std::function<uint32_t()> source) { tickSource = std::move(source); }
+        uint32_t GetTickNow() const;
+        // Called by a window's text drawing when a visible text cursor was in the frame: then the
+        // blink clock must redraw.
+        void NoteTextCursorDrawn() { textCursorDrawn = true; }
+        bool WasTextCursorDrawn() const { return textCursorShownLastFrame.load(); }
+        int32_t onRendererDestroyed();
 
         // The cursor's actions and moves at its position. A system that takes an event marks the
         // list with "GUISYSTEM", and with "GUI" when a window handled it; without a loaded
@@ -261,7 +287,8 @@ namespace Engine
         std::vector<std::shared_ptr<SearchWindowParamsList>> userFocusParams;
 
     private:
-        bool redraw = true;
+        // Set from the update thread, tested and cleared by drawing.
+        std::atomic<bool> redraw{true};
         bool cursorRecheck = false;
         bool topLevelOrderDirty = false;
         GUILazyUpdateMode::Enumeration lazyUpdates = GUILazyUpdateMode::ALLWAYS;
@@ -315,5 +342,16 @@ namespace Engine
         uint32_t loadDepth = 0;
         bool windowLimitLogged = false;
         bool sharedTextureConnected = false;
+
+        // Drawing's state: the recorded pictures, when the shown picture last changed, and
+        // whether the frame drawn last showed a text cursor.
+        void renderWindows();
+        std::shared_ptr<CachedSprites> cachedDrawCalls;
+        std::shared_ptr<Texture2D> cachedTexture;
+        uint32_t lastChangeTick = 0;
+        std::function<uint32_t()> tickSource;
+        bool textCursorDrawn = false;
+        std::atomic<bool> textCursorShownLastFrame{false};
+        IRenderer* connectedRenderer = nullptr;
     };
 }

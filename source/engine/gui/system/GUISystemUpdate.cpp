@@ -17,7 +17,9 @@ namespace Engine
         if (blink != properties.blink)
         {
             properties.blink = blink;
-            redraw = true;
+            // Only a text cursor shows the blink; otherwise the picture stays as it was.
+            if (textCursorShownLastFrame.load())
+                redraw = true;
         }
         // Slots of the windows may add or remove top-level windows: the walk goes over a copy.
         for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())

@@ -194,24 +194,6 @@ namespace Engine
             animator->ApplyToColorAll(color, *this, 1.0f);
     }
 
-    void GUIWindow::TransformSpriteVertices(std::vector<SpriteQuad>& quads, const QUAD<float>& area,
-                                            const bool& relative) const
-    {
-        const QUAD<float>& quad = drawState.quad;
-        const RECTANGLE<float> bounds = quad.GetBoundingRect();
-        const float width = bounds.GetWidth();
-        const float height = bounds.GetHeight();
-        for (SpriteQuad& sprite : quads)
-            for (SpriteVertex& vertex : sprite.vertices)
-            {
-                cml::vector2f uv = vertex.position;
-                if (!relative)
-                    uv = cml::vector2f(width > 0.0f ? (uv[0] - bounds.left) / width : 0.0f,
-                                       height > 0.0f ? (uv[1] - bounds.top) / height : 0.0f);
-                vertex.position = quad.GetPoint(area.GetPoint(uv));
-            }
-    }
-
     void GUIWindow::BeginExtraPassColor(ISprite& sprite)
     {
         extraPassColorSaved = false;

@@ -26,6 +26,7 @@
 namespace Engine
 {
     class Cursor;
+    class DepthStencilState;
     class GUIOptionsGoal;
     class GUIWindowAnimator;
     class GUICursorEventProcessed;
@@ -354,6 +355,31 @@ namespace Engine
         // Emits DrawStep; returns the handled flag.
         bool EmitDrawStep(const GUIDrawStep::Enumeration& step);
 
+        // ---- drawing ----
+
+        // The window and its subtree over the GUI system's screen: stencil pass, Draw, and the
+        // renderer's depth-stencil state back to its default.
+        void Render();
+        // The steps of DRAW_STEPS in order; clip decides which windows are in view.
+        void Draw(const RECTANGLE<float>& clip);
+        void DrawSubWindows(const RECTANGLE<float>& clip);
+        void DrawWindowTextures();
+        void DrawBackgroundTextures();
+        void DrawText();
+        // Rebuild a texture layer's or a text look's vertices (look 0 enabled, 1 disabled).
+        void BuildTextureVertices(GUITextures& set, const uint8_t& layer, const float& factor);
+        void BuildTextVertices(const size_t& look, const float& factor);
+        // A random point over a visible texel of the set (NORMAL when the asked set has no
+        // animation), on screen and in the window's relative space; false when none is found.
+        bool GetRandomVisiblePoint(cml::vector2f& screen, cml::vector2f& relative,
+                                   const GUITextureState::Enumeration& set);
+        // The stencil bit the last stencil pass gave the window; -1 for none.
+        int32_t GetStencilBit() const { return stencilBit; }
+        bool HasOwnStencilBuffer() const { return ownStencilBuffer; }
+        void SetOwnStencilBuffer(const bool& value) { ownStencilBuffer = value; }
+        // Vertex-cache rebuilds of every window since the start, texture layers and text looks.
+        static uint64_t GetVertexBuildCount();
+
         // ---- subwindows and focus ----
 
         // Refuses null, a present child, the window itself and its ancestors.
@@ -474,6 +500,16 @@ namespace Engine
         // Starts the VISIBLE sound while the window is shown on screen, stops it otherwise.
         void updateVisibleSound();
         float inputKey() const;
+        // Drawing's inner steps.
+        void createStencils(int32_t& nextBit, const int32_t& parentBit, const RECTANGLE<float>& clip,
+                            const bool& isRoot);
+        void rebuildStencil(const bool& restore);
+        void drawStencilShape();
+        void beginStencilTest(std::shared_ptr<DepthStencilState>& saved, bool& begun);
+        void endStencilTest(std::shared_ptr<DepthStencilState>& saved, bool& begun);
+        void beginTextureStep();
+        void drawTextureLayers(GUITextures& set, const bool& normalSet, const float& factor, const bool& rebuild);
+        void drawVertexCache(const GUITextures::DrawCache& cache, const uint32_t& subdivide);
 
         bool extraPassColorSaved = false;
         ColorRGBA savedExtraPassColor{0.0f, 0.0f, 0.0f, 0.0f};

@@ -1,0 +1,263 @@
+#include "engine/gui/system/GUISystem.h"
+
+#include "engine/engine/debug/GraphicsDebugProfiler.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/ProfilerEventScope.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/state/RenderStates.h"
+#include "engine/render/target/RenderTarget.h"
+#include "engine/render/target/RenderToTexture.h"
+#include "engine/render/texture/Texture2D.h"
+#include "platform/win32/system/Clock.h"
+
+// Drawing a user interface, and keeping its picture once it stands still: as the drawer's
+// recorded draw calls or as a texture.
+namespace Engine
+{
+    namespace
+    {
+        // The states the windows' drawing assumes: the sprite effect's passes set neither, and
+        // the device culls counter-clockwise triangles, which a mirrored window has.
+        class DrawStates
+        {
+        public:
+            // premultiplied: the colours already carry their alpha, as in a recorded picture.
+            DrawStates(IRenderer& renderer, const bool premultiplied = false)
+                : renderer(renderer), previousBlend(renderer.GetBlendState()),
+                  previousRasterizer(renderer.GetRasterizerState())
+            {
+                blend = renderer.CreateBlendState().lock();
+                if (blend)
+                {
+                    RenderTargetBlendState& target = blend->renderTargets[0];
+                    target.blendEnable = true;
+                    target.srcBlend = premultiplied ? BlendFactor::ONE : BlendFactor::SRC_ALPHA;
+                    target.destBlend = BlendFactor::INV_SRC_ALPHA;
+                    target.srcBlendAlpha = BlendFactor::ONE;
+                    target.destBlendAlpha = BlendFactor::INV_SRC_ALPHA;
+                    renderer.SetBlendState(blend);
+                }
+                rasterizer = renderer.CreateRasterizerState().lock();
+                if (rasterizer)
+                {
+                    rasterizer->cullMode = CullMode::NONE;
+                    renderer.SetRasterizerState(rasterizer);
+                }
+            }
+            DrawStates(const DrawStates&) = delete;
+            DrawStates& operator=(const DrawStates&) = delete;
+            ~DrawStates()
+            {
+                if (blend)
+                {
+                    renderer.SetBlendState(previousBlend);
+                    renderer.ReleaseBlendState(blend);
+                }
+                if (rasterizer)
+                {
+                    renderer.SetRasterizerState(previousRasterizer);
+                    renderer.ReleaseRasterizerState(rasterizer);
+                }
+            }
+
+        private:
+            IRenderer& renderer;
+            std::shared_ptr<BlendState> previousBlend;
+            std::shared_ptr<RasterizerState> previousRasterizer;
+            std::shared_ptr<BlendState> blend;
+            std::shared_ptr<RasterizerState> rasterizer;
+        };
+
+        SpriteParam guiSpriteParam(const GUISystemProperty& properties)
+        {
+            return SpriteParam(0, properties.drawShader, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+        }
+    }
+
+    void GUISystem::SetRenderer(IRenderer* value)
+    {
+        if (connectedRenderer == value)
+        {
+            properties.renderer = value;
+            return;
+        }
+        if (connectedRenderer)
+            connectedRenderer->destroyedSignal.disconnect(this);
+        DropCaches();
+        connectedRenderer = value;
+        properties.renderer = value;
+        if (value)
+            value->destroyedSignal.connect(this, &GUISystem::onRendererDestroyed, 0x7FFFFFFF);
+    }
+
+    int32_t GUISystem::onRendererDestroyed()
+    {
+        // The recorded draw list and the texture belong to the renderer's drawer and device.
+        DropCaches();
+        connectedRenderer = nullptr;
+        properties.renderer = nullptr;
+        sprite = nullptr;
+        return 0;
+    }
+
+    void GUISystem::DropCaches()
+    {
+        cachedDrawCalls.reset();
+        cachedTexture.reset();
+    }
+
+    uint32_t GUISystem::GetTickNow() const
+    {
+        return tickSource ? tickSource() : uint32_t(GetTickCount());
+    }
+
+    bool GUISystem::IsStill() const
+    {
+        // A system that can not draw shows nothing that could change.
+        if (!sprite || !properties.renderer)
+            return true;
+        if (redraw.load() || textCursorShownLastFrame.load())
+            return false;
+        if (GetTopLevelWindows().empty())
+            return true;
+        switch (properties.cachingMode)
+        {
+        case GUICachingMode::CACHE_DRAW_CALLS:
+            return bool(cachedDrawCalls);
+        case GUICachingMode::CACHE_TEXTURE:
+            return bool(cachedTexture);
+        default:
+            return true;
+        }
+    }
+
+    void GUISystem::renderWindows()
+    {
+        SpriteParam previous;
+        sprite->SetSpriteParam(previous, guiSpriteParam(properties));
+        textCursorDrawn = false;
+        {
+            DrawStates states(*properties.renderer);
+            // A DrawStep slot may change the list: the walk goes over a copy.
+            for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
+                window->Render();
+            sprite->Flush();
+        }
+        textCursorShownLastFrame = textCursorDrawn;
+        SpriteParam ignored;
+        sprite->SetSpriteParam(ignored, previous);
+    }
+
+    void GUISystem::Draw()
+    {
+        if (!sprite || !properties.renderer)
+            return;
+        EnterCriticalSection(&stepLock);
+        {
+            ProfilerEventScope event(L"GUISystem::Draw()");
+            const uint32_t now = GetTickNow();
+            switch (properties.cachingMode)
+            {
+            case GUICachingMode::CACHE_DRAW_CALLS:
+            {
+                if (cachedDrawCalls && !redraw.load())
+                {
+                    DrawStates states(*properties.renderer);
+                    cachedDrawCalls->Draw();
+                    break;
+                }
+                if (cachedDrawCalls)
+                {
+                    cachedDrawCalls.reset();
+                    lastChangeTick = now;
+                }
+                if (redraw.exchange(false))
+                    lastChangeTick = now;
+                bool recording = false;
+                std::shared_ptr<CachedSprites> recorded;
+                if (int64_t(now) - int64_t(lastChangeTick) > int64_t(properties.cachingAfter))
+                {
+                    sprite->Flush();
+                    recording = sprite->BeginCaching(recorded);
+                }
+                renderWindows();
+                // A blinking text cursor changes the picture every quarter second.
+                if (recording && sprite->EndCaching(recorded) && !textCursorShownLastFrame.load())
+                    cachedDrawCalls = recorded;
+                break;
+            }
+            case GUICachingMode::CACHE_TEXTURE:
+            {
+                if (!(cachedTexture && !redraw.load()))
+                {
+                    if (cachedTexture)
+                    {
+                        cachedTexture.reset();
+                        lastChangeTick = now;
+                    }
+                    if (redraw.exchange(false))
+                        lastChangeTick = now;
+                    std::shared_ptr<RenderToTexture> target;
+                    RenderTargetManager* const targets = properties.renderer->GetRenderTargetManager();
+                    if (targets && int64_t(now) - int64_t(lastChangeTick) >= int64_t(properties.cachingAfter))
+                    {
+                        target = targets->CreateRenderToTexture().lock();
+                        const QUAD<float> screen = GetRenderQuad();
+                        const RECTANGLE<float> bounds = screen.GetBoundingRect();
+                        const cml::vector2i size(int32_t(bounds.GetWidth()), int32_t(bounds.GetHeight()));
+                        if (target && !(target->Create(true, DisplayFormat::DEFAULT, size, DisplayFormat::DEFAULT) &&
+                                        target->Begin()))
+                        {
+                            targets->ReleaseRenderToTexture(target);
+                            target.reset();
+                        }
+                    }
+                    if (target)
+                    {
+                        // The picture is drawn over transparent black and blended onto the frame.
+                        RTClearParams clear;
+                        clear.color = ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
+                        clear.clearDepth = true;
+                        clear.clearStencil = true;
+                        properties.renderer->Clear(clear);
+                    }
+                    renderWindows();
+                    if (target)
+                    {
+                        sprite->Flush();
+                        target->End();
+                        if (!textCursorShownLastFrame.load())
+                            cachedTexture = target->GetRenderTargetTexture(0).lock();
+                        else
+                            renderWindows();
+                        targets->ReleaseRenderToTexture(target);
+                    }
+                }
+                if (cachedTexture && !redraw.load())
+                {
+                    SpriteParam previous;
+                    sprite->SetSpriteParam(previous, guiSpriteParam(properties));
+                    {
+                        DrawStates states(*properties.renderer, true);
+                        const RECTANGLE<float> bounds = GetScreenQuad().GetBoundingRect();
+                        SpriteDrawParams params;
+                        params.color = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+                        sprite->Draw(cachedTexture, Transform2D(bounds), params);
+                        sprite->Flush();
+                    }
+                    SpriteParam ignored;
+                    sprite->SetSpriteParam(ignored, previous);
+                }
+                break;
+            }
+            default:
+                redraw = false;
+                renderWindows();
+                break;
+            }
+        }
+        LeaveCriticalSection(&stepLock);
+    }
+}

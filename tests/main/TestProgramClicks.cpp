@@ -1,0 +1,133 @@
+#include "main/PluginRegistrar.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputStates.h"
+#include "engine/render/display/Display.h"
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
+#include "game/mahjongg/StoryMahjonggGame.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "support/MountList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // The folder the program runs in, with the content it reads.
+    std::wstring programFolder()
+    {
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+            .lexically_normal()
+            .parent_path()
+            .wstring();
+    }
+
+    struct ClickCounter : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        int32_t onClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+        {
+            ++clicks;
+            return 0;
+        }
+        int clicks = 0;
+    };
+
+    cml::vector2f centreOf(Engine::GUIWindow& window)
+    {
+        return window.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+    }
+
+    // The cursor goes to the window's centre, tells the GUI, and the GUI finds the window there at
+    // its next update.
+    void moveOver(Engine::GUISystem& gui, Engine::Cursor& cursor, Engine::GUIWindow& window, Engine::TimeMeasure& time)
+    {
+        cursor.SetPosition(centreOf(window));
+        gui.Update(time);
+    }
+
+    void click(Engine::GUISystem& gui, Engine::Cursor& cursor)
+    {
+        Engine::ProcessedList press(L"TEST");
+        gui.CursorStart(cursor, Engine::CursorAction::ACTION1, press);
+        Engine::ProcessedList release(L"TEST");
+        gui.CursorStop(cursor, Engine::CursorAction::ACTION1, release);
+    }
+}
+
+// Stopping the engine is for good in a process: the click on "Quit" runs in a fresh one.
+TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Platform::ResetWindowSystem();
+    TestSupport::MountList mounts;
+    TestSupport::MountList::MountFolder(programFolder(), 200, true);
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::Display* const display = engine->GetDisplay();
+    STATIC_INIT registrar;
+    engine->registerPluginsSignal.emit();
+    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
+    mode.fullscreen = false;
+    mode.format = Engine::DisplayFormat::ARGB8_U;
+    mode.SetRenderResolution(320, 240);
+    mode.SetWindowSize(320, 240);
+    ASSERT_TRUE(display->Init());
+
+    // A recording stand-in takes the sound device's place.
+    Engine::SoundManager* const sounds = engine->GetSoundManager();
+    ASSERT_TRUE(sounds->UninstallSound(std::shared_ptr<Engine::ISound>(engine->GetSound(), [](Engine::ISound*) {})));
+    const auto recorder = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+    ASSERT_TRUE(sounds->InstallSound(recorder));
+    {
+        Mahjongg::StoryMahjonggGame game;
+        Engine::GUISystem* const gui = engine->GetGUISystem();
+        std::shared_ptr<Engine::GUIWindow> create;
+        std::shared_ptr<Engine::GUIWindow> quit;
+        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
+        ASSERT_TRUE(gui->GetWindow(quit, L"QUIT"));
+        // The start screen blends in.
+        Engine::TimeMeasure time(0.25, 0.0);
+        for (int step = 0; step < 12; ++step)
+            gui->Update(time);
+
+        Engine::Cursor* const cursor = engine->GetCursor();
+        moveOver(*gui, *cursor, *create, time);
+        EXPECT_EQ(gui->GetFocusWindow(), create);
+        EXPECT_TRUE(create->GetDrawState().hasFocus);
+        // The cue the button plays, as the start screen names it.
+        create->GetCurrentState().options.SetSound(L"CLICK", Engine::GUISoundEvent::CLICK_ACTION1);
+        ClickCounter counter;
+        create->Clicked.connect(&counter, &ClickCounter::onClicked);
+        click(*gui, *cursor);
+        EXPECT_EQ(counter.clicks, 1);
+        std::vector<std::wstring> started;
+        for (const auto& wave : recorder->waves)
+            started.push_back(wave->GetName());
+        EXPECT_EQ(started, std::vector<std::wstring>{L"CLICK"});
+        EXPECT_NE(engine->GetState(), -1);
+
+        Engine::GUISystem& system = *gui;
+        Engine::GUIWindow& quitButton = *quit;
+        EXPECT_EXIT(
+            {
+                moveOver(system, *cursor, quitButton, time);
+                click(system, *cursor);
+                // Stopped before it runs, the loop ends at once with the code of the stop.
+                const bool stopped = engine->GetState() == -1;
+                std::_Exit(stopped && engine->Start() == 0 ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    sounds->UninstallSound(recorder);
+    engine->releasePluginsSignal.emit();
+    Platform::ResetWindowSystem();
+}
