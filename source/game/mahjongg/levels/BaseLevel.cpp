@@ -218,10 +218,11 @@ namespace Mahjongg
             if (b < kHintGlowTime)
             {
                 const float a = b / kHintGlowTime;
+                // The ramps are a third of the glow long but reach past 1 at their ends.
                 if (a < 0.33f)
-                    hintGlow = a / 0.33f;
+                    hintGlow = std::min(a / 0.33f, 1.0f);
                 else if (a > 0.66f)
-                    hintGlow = (1.0f - a) / 0.33f;
+                    hintGlow = std::min((1.0f - a) / 0.33f, 1.0f);
             }
             else
                 hintGlow = 0.0f;
@@ -489,14 +490,27 @@ namespace Mahjongg
             Stein* const tile = create(*element, position[0], position[1], layer, kindOf(*element));
             if (!tile)
                 continue;
+            // A type the set lacks leaves the tile to the deal.
             std::wstring typeName;
             if (element->GetAttributeValue(typeName, L"STEIN_NAME"))
+            {
                 if (const std::shared_ptr<MahjonggTyp> typ = settings->GetSteinSet()->GetTyp(typeName))
                     tile->typeName = typ->GetName();
+                else
+                    ContentLine(Engine::LogLevel::WARN, file, *element,
+                                L"the tile set has no type '" + typeName + L"'" + Engine::XML::Location(*element) +
+                                    L": dealt");
+            }
             uint32_t typeIndex = 0;
             if (element->GetAttributeValue(typeIndex, L"STEIN"))
+            {
                 if (const std::shared_ptr<MahjonggTyp> typ = settings->GetSteinSet()->GetTypAt(typeIndex))
                     tile->typeName = typ->GetName();
+                else
+                    ContentLine(Engine::LogLevel::WARN, file, *element,
+                                L"the tile set has no type number " + std::to_wstring(typeIndex) +
+                                    Engine::XML::Location(*element) + L": dealt");
+            }
         }
 
         for (const Engine::XML::Node* element : node.GetChildren(L"MATRIX", false))

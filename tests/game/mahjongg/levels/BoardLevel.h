@@ -42,6 +42,10 @@ namespace MahjonggTest
         std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
         void updateImpl(const double& dt) override { updated += dt; }
 
+        // A hint that glows for the given seconds.
+        void StartHint(const float& seconds) { hintTimeLeft = seconds; }
+        void SetPoints(const double& value) { points = value; }
+
         double updated = 0.0;
 
         std::vector<Mahjongg::BoardPlace> Load(const Engine::XML::Node& layout, const bool& dropOdd = false)
