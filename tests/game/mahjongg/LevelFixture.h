@@ -49,6 +49,7 @@ namespace MahjonggTest
         bool DrawQuad(const Engine::SpriteQuad& quad, const unsigned& = 0) override
         {
             quads.push_back(quad);
+            extraColors.push_back(GetSpriteParam().extraColor);
             return true;
         }
 
@@ -63,6 +64,8 @@ namespace MahjonggTest
         }
 
         std::vector<Engine::SpriteQuad> quads;
+        // The extra colour of the sprite setting each quad was drawn with.
+        std::vector<Engine::ColorRGBA> extraColors;
     };
 
     // One stone of a layout: position, layer, type name and kind.

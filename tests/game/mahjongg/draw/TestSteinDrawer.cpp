@@ -182,3 +182,26 @@ TEST_F(DrawerTest, TheBoardRectangleGrowsWithTheLayerAndTheFirstOneOutlivesAnEmp
     drawer->GetFirstBoardRect(first);
     ExpectRect(first, 0.0f, 0.0f, 36.0f, 59.0f);
 }
+
+TEST_F(DrawerTest, UnderAWindowWithAPassColourOfItsOwnTheBoardDrawsWithAPlainSettingAndPutsTheOldOneBack)
+{
+    Add(0.0f, 0.0f, 0);
+    const Engine::ColorRGBA red(1.0f, 0.0f, 0.0f, 1.0f);
+    Engine::SpriteParam previous;
+    sprite->SetSpriteParam(previous, Engine::SpriteParam(0, Engine::SpriteShader::NORMAL_TEX_1to8, red));
+    Drawn(L"face_a");
+    ASSERT_FALSE(sprite->extraColors.empty());
+    EXPECT_EQ(sprite->extraColors.back(), red) << "without the flag the current setting stays";
+
+    auto parent = MakeWindow(L"PARENT", 0.0f, 0.0f, 800.0f, 600.0f);
+    parent->AddSubWindow(board);
+    parent->GetCurrentState().options.SetSetExtraPassColor(true);
+    sprite->extraColors.clear();
+    Drawn(L"face_a");
+    ASSERT_FALSE(sprite->extraColors.empty());
+    for (const Engine::ColorRGBA& colour : sprite->extraColors)
+        EXPECT_EQ(colour, Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(sprite->GetSpriteParam().extraColor, red);
+    parent->RemoveSubWindow(board);
+    sprite->SetSpriteParam(previous, Engine::SpriteParam());
+}
