@@ -242,6 +242,9 @@ namespace Mahjongg
                 if (!Stein::IsMatching(a, b))
                     continue;
                 foundPairs.emplace_back(a, b);
+                // The search runs in every frame a tile moves: the line is built only when wanted.
+                if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
+                    continue;
                 const PosRotEbene& pa = a->GetPose();
                 const PosRotEbene& pb = b->GetPose();
                 Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
