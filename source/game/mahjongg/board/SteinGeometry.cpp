@@ -137,21 +137,21 @@ namespace Mahjongg
                     const float f = Inside(static_cast<float>(i) / static_cast<float>(n));
                     const float at = reversed ? Inside(static_cast<float>(n - i) / static_cast<float>(n)) : f;
                     Add(map.Place(pose, pose.ebene + at), colours, set.GetSliceTexture(kind, reversed, f),
-                        pose.ebene + at, DrawItemKind::Slice);
+                        pose.ebene + at, DrawItemKind::SLICE);
                 }
                 for (const DepthSlice& side : sides)
                 {
                     const float at = reversed ? Inside(1.0f - side.endAt) : Inside(side.start);
-                    Add(map.Place(pose, pose.ebene + at), colours, side.texture, pose.ebene + at, DrawItemKind::Slice);
+                    Add(map.Place(pose, pose.ebene + at), colours, side.texture, pose.ebene + at, DrawItemKind::SLICE);
                 }
             }
 
             void Overlays(const Engine::Transform2D& face, const Colours& colours, const SteinSet& set)
             {
                 const Colours overlay{colours.normal, colours.normal};
-                Add(face, overlay, set.GetTipTexture(), pose.ebene + 1.0f, DrawItemKind::Hint);
-                Add(face, overlay, set.GetHoverTexture(), pose.ebene + 1.0f, DrawItemKind::Hover);
-                Add(face, overlay, set.GetMarkTexture(), pose.ebene + 1.0f, DrawItemKind::Mark);
+                Add(face, overlay, set.GetTipTexture(), pose.ebene + 1.0f, DrawItemKind::HINT);
+                Add(face, overlay, set.GetHoverTexture(), pose.ebene + 1.0f, DrawItemKind::HOVER);
+                Add(face, overlay, set.GetMarkTexture(), pose.ebene + 1.0f, DrawItemKind::MARK);
             }
         };
 
@@ -192,7 +192,7 @@ namespace Mahjongg
 
         const Engine::Transform2D shadow = map.Place(pose, pose.ebene + 0.0001f);
         build.Add(shadow, ShadowColours(colours, pose.alpha), set.GetShadowTexture(), pose.ebene + 0.0001f,
-                  DrawItemKind::Shadow);
+                  DrawItemKind::SHADOW);
         const Engine::Transform2D face = map.Place(pose, pose.ebene + 1.0f);
         screenQuad = face.GetQuad();
 
@@ -208,7 +208,7 @@ namespace Mahjongg
 
         if (hidden)
         {
-            build.Add(face, colours, set.GetNeutralTexture(), pose.ebene + 1.0f, DrawItemKind::Face);
+            build.Add(face, colours, set.GetNeutralTexture(), pose.ebene + 1.0f, DrawItemKind::FACE);
             build.Overlays(face, colours, set);
             return;
         }
@@ -216,14 +216,14 @@ namespace Mahjongg
         if (covered)
         {
             const Engine::Transform2D low = map.Place(pose, pose.ebene);
-            build.Add(low, colours, typ->GetTexture(ownKind), pose.ebene, DrawItemKind::Face);
+            build.Add(low, colours, typ->GetTexture(ownKind), pose.ebene, DrawItemKind::FACE);
             if (!cap.expired())
-                build.Add(low, colours, cap, pose.ebene + 0.001f, DrawItemKind::Face);
+                build.Add(low, colours, cap, pose.ebene + 0.001f, DrawItemKind::FACE);
             return;
         }
         if (!cap.expired())
-            build.Add(face, colours, cap, pose.ebene + 1.0f - 0.001f, DrawItemKind::Face);
-        build.Add(face, colours, typ->GetTexture(ownKind), pose.ebene + 1.0f, DrawItemKind::Face);
+            build.Add(face, colours, cap, pose.ebene + 1.0f - 0.001f, DrawItemKind::FACE);
+        build.Add(face, colours, typ->GetTexture(ownKind), pose.ebene + 1.0f, DrawItemKind::FACE);
         build.Overlays(face, colours, set);
     }
 
@@ -274,9 +274,9 @@ namespace Mahjongg
             Colours colours = TileColours(boardColor, pose.alpha, *settings);
             const Engine::Transform2D shadow = map.Place(pose, pose.ebene + 0.0001f);
             const Engine::Transform2D face = map.Place(pose, pose.ebene + 1.0f);
-            build.Add(face, colours, set.GetNeutralTexture(), pose.ebene + 1.0f, DrawItemKind::Face);
+            build.Add(face, colours, set.GetNeutralTexture(), pose.ebene + 1.0f, DrawItemKind::FACE);
             build.Add(shadow, ShadowColours(colours, pose.alpha), set.GetShadowTexture(), pose.ebene + 0.0001f,
-                      DrawItemKind::Shadow);
+                      DrawItemKind::SHADOW);
             build.Overlays(face, colours, set);
             if (settings->maxSlices.current != 0)
             {
@@ -295,7 +295,7 @@ namespace Mahjongg
         const Engine::ColorRGBA faint = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.25f) * boardColor;
         build.Add(map.Place(pose, pose.ebene + 0.0001f),
                   {WithColour(faint), WithColour(faint * settings->notMoveableColor)}, set.GetShadowTexture(),
-                  pose.ebene + 0.0001f, DrawItemKind::Shadow);
+                  pose.ebene + 0.0001f, DrawItemKind::SHADOW);
     }
 
     SteinDrawItem::SteinDrawItem(const Engine::Transform2D& placement, const Engine::SpriteDrawParams& normal,

@@ -20,12 +20,12 @@ namespace Mahjongg
     // What a draw item shows of its tile or place. Only faces answer the hit test.
     enum class DrawItemKind : int
     {
-        Face = 0,
-        Slice = 1,
-        Shadow = 2,
-        Mark = 3,
-        Hover = 4,
-        Hint = 5,
+        FACE = 0,
+        SLICE = 1,
+        SHADOW = 2,
+        MARK = 3,
+        HOVER = 4,
+        HINT = 5,
     };
 
     // One quad of a board: where it lies in board space (the screen space of window quads), its
@@ -54,7 +54,7 @@ namespace Mahjongg
         bool tileItem = true;
         Stein* tile = nullptr;
         BoardPlace* place = nullptr;
-        DrawItemKind kind = DrawItemKind::Face;
+        DrawItemKind kind = DrawItemKind::FACE;
         bool freeNow = false;
         bool freeAtRest = false;
         float distance = 0.0f;

@@ -227,13 +227,13 @@ namespace Mahjongg
             bool draw = true;
             switch (item.kind)
             {
-            case DrawItemKind::Mark:
+            case DrawItemKind::MARK:
                 draw = item.tileItem && item.tile->selected;
                 break;
-            case DrawItemKind::Hover:
+            case DrawItemKind::HOVER:
                 draw = item.tileItem ? (item.tile->hover && !item.tile->selected) : item.place->hover;
                 break;
-            case DrawItemKind::Hint:
+            case DrawItemKind::HINT:
                 draw = glow != 0.0f && item.tileItem && item.tile->hint;
                 if (draw)
                     for (Engine::SpriteVertex& vertex : quad.vertices)
@@ -261,7 +261,7 @@ namespace Mahjongg
         for (auto entry = drawList.rbegin(); entry != drawList.rend(); ++entry)
         {
             const DrawItem& item = *entry->item;
-            if (item.kind != DrawItemKind::Face || item.drawer != this || !item.tileItem || item.tile->removed)
+            if (item.kind != DrawItemKind::FACE || item.drawer != this || !item.tileItem || item.tile->removed)
                 continue;
             if (records[entry->record].GetPositionQuad().Contains(point))
             {
@@ -281,7 +281,7 @@ namespace Mahjongg
         for (auto entry = drawList.rbegin(); entry != drawList.rend(); ++entry)
         {
             const DrawItem& item = *entry->item;
-            if (item.kind != DrawItemKind::Face || item.drawer != this || item.tileItem)
+            if (item.kind != DrawItemKind::FACE || item.drawer != this || item.tileItem)
                 continue;
             if (records[entry->record].GetPositionQuad().Contains(point))
             {

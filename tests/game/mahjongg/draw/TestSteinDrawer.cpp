@@ -82,7 +82,7 @@ TEST_F(DrawerTest, ItemsOfOneHeightAreDrawnFarBeforeNear)
     drawer->Rebuild();
     std::vector<const Stein*> faces;
     for (const auto& entry : drawer->GetDrawList())
-        if (entry.item->kind == DrawItemKind::Face && entry.item->texture.lock() == Texture(L"face_a"))
+        if (entry.item->kind == DrawItemKind::FACE && entry.item->texture.lock() == Texture(L"face_a"))
             faces.push_back(entry.item->tile);
     EXPECT_EQ(faces, (std::vector<const Stein*>{far, near}));
 }

@@ -73,7 +73,7 @@ TEST_F(GeometryTest, EveryLayerShiftsByTheZoomedShiftAndPerspectiveScalesAboutTh
     auto origin = Tile(0.0f, 0.0f, 2);
     const std::vector<Item> items = Build(*origin);
     const auto face = std::find_if(items.begin(), items.end(), [](const Item& item) {
-        return item.kind == DrawItemKind::Face && item.height == 3.0f;
+        return item.kind == DrawItemKind::FACE && item.height == 3.0f;
     });
     ASSERT_NE(face, items.end());
     const Engine::RECTANGLE<float> drawn = face->quad.GetBoundingRect();
@@ -90,8 +90,8 @@ TEST_F(GeometryTest, ATileBuildsShadowCapFaceAndOverlaysInOrderAndNothingWhenInv
 {
     auto tile = Tile(0.0f, 0.0f, 0);
     std::vector<Item> items = Build(*tile);
-    EXPECT_EQ(Kinds(items), (std::vector<DrawItemKind>{DrawItemKind::Shadow, DrawItemKind::Face, DrawItemKind::Face,
-                                                       DrawItemKind::Hint, DrawItemKind::Hover, DrawItemKind::Mark}));
+    EXPECT_EQ(Kinds(items), (std::vector<DrawItemKind>{DrawItemKind::SHADOW, DrawItemKind::FACE, DrawItemKind::FACE,
+                                                       DrawItemKind::HINT, DrawItemKind::HOVER, DrawItemKind::MARK}));
     EXPECT_FLOAT_EQ(items[1].height, 1.0f - 0.001f) << "the cap under the face";
     EXPECT_EQ(items[1].texture.lock(), Texture(L"cap"));
     EXPECT_EQ(items[2].texture.lock(), Texture(L"face_a"));
@@ -106,7 +106,7 @@ TEST_F(GeometryTest, ATileBuildsShadowCapFaceAndOverlaysInOrderAndNothingWhenInv
     EXPECT_TRUE(Build(*unknown).empty());
     facesHidden = true;
     items = Build(*unknown);
-    ASSERT_EQ(Count(items, DrawItemKind::Face), 1u);
+    ASSERT_EQ(Count(items, DrawItemKind::FACE), 1u);
     EXPECT_EQ(items[1].texture.lock(), Texture(L"neutral"));
 }
 
@@ -117,17 +117,17 @@ TEST_F(GeometryTest, SlicesFollowTheirBoundsAndHalfATileSharesItsAlphaWithoutASh
     settings->maxSlices = {5, 5, 5};
     settings->minSlices = {0, 0, 0};
     settings->sliceEveryNPixel = {2, 2, 2};
-    EXPECT_EQ(Count(Build(*tile), DrawItemKind::Slice), 3u + 2u) << "7.2 / 2 slices and two band starts";
+    EXPECT_EQ(Count(Build(*tile), DrawItemKind::SLICE), 3u + 2u) << "7.2 / 2 slices and two band starts";
 
     settings->sliceEveryNPixel = {1, 1, 1};
-    EXPECT_EQ(Count(Build(*tile), DrawItemKind::Slice), 5u + 2u) << "at most MAX_SLICES";
+    EXPECT_EQ(Count(Build(*tile), DrawItemKind::SLICE), 5u + 2u) << "at most MAX_SLICES";
 
     view.layerShift = cml::vector2f(0.0f, 0.0f);
     settings->minSlices = {3, 3, 3};
-    EXPECT_EQ(Count(Build(*tile), DrawItemKind::Slice), 3u + 2u) << "no length, MIN_SLICES";
+    EXPECT_EQ(Count(Build(*tile), DrawItemKind::SLICE), 3u + 2u) << "no length, MIN_SLICES";
 
     settings->maxSlices = {0, 0, 0};
-    EXPECT_EQ(Count(Build(*tile), DrawItemKind::Slice), 0u);
+    EXPECT_EQ(Count(Build(*tile), DrawItemKind::SLICE), 0u);
 
     settings->maxSlices = {5, 5, 5};
     settings->minSlices = {0, 0, 0};
@@ -135,7 +135,7 @@ TEST_F(GeometryTest, SlicesFollowTheirBoundsAndHalfATileSharesItsAlphaWithoutASh
     const Mahjongg::PosRotEbene half(0, 0, 0, 0, 0.5f, 1);
     tile->SetKeyFrames({{half, 0.0f}, {half, 1.0f}});
     const std::vector<Item> items = Build(*tile);
-    EXPECT_EQ(items[0].kind, DrawItemKind::Shadow);
+    EXPECT_EQ(items[0].kind, DrawItemKind::SHADOW);
     EXPECT_EQ(items[0].normal.color.a, 0.0f);
     // 5 slices and 2 band starts: 0.5 / 7 for everything after the shadow.
     for (size_t i = 1; i < items.size(); ++i)
@@ -147,7 +147,7 @@ TEST_F(GeometryTest, ACoveredTileShowsItsFaceBelowItsCapAndNoOverlays)
     auto tile = Tile(0.0f, 0.0f, 1);
     tile->covered = true;
     const std::vector<Item> items = Build(*tile);
-    EXPECT_EQ(Kinds(items), (std::vector<DrawItemKind>{DrawItemKind::Shadow, DrawItemKind::Face, DrawItemKind::Face}));
+    EXPECT_EQ(Kinds(items), (std::vector<DrawItemKind>{DrawItemKind::SHADOW, DrawItemKind::FACE, DrawItemKind::FACE}));
     EXPECT_FLOAT_EQ(items[1].height, 1.0f);
     EXPECT_EQ(items[1].texture.lock(), Texture(L"face_a"));
     EXPECT_FLOAT_EQ(items[2].height, 1.001f);
@@ -161,8 +161,8 @@ TEST_F(GeometryTest, AnEmptyLitPlaceIsAGhostAndAnEmptyGroundPlaceAFaintShadow)
     std::vector<Item> items;
     const Engine::ColorRGBA white(1.0f, 1.0f, 1.0f, 1.0f);
     ghost.BuildDrawItems(view.zoom, view.offset, view.origin, white, view.layerShift, items, nullptr);
-    EXPECT_EQ(Kinds(items), (std::vector<DrawItemKind>{DrawItemKind::Face, DrawItemKind::Shadow, DrawItemKind::Hint,
-                                                       DrawItemKind::Hover, DrawItemKind::Mark}));
+    EXPECT_EQ(Kinds(items), (std::vector<DrawItemKind>{DrawItemKind::FACE, DrawItemKind::SHADOW, DrawItemKind::HINT,
+                                                       DrawItemKind::HOVER, DrawItemKind::MARK}));
     EXPECT_EQ(items[0].texture.lock(), Texture(L"neutral"));
     EXPECT_FALSE(items[0].tileItem);
 
@@ -171,7 +171,7 @@ TEST_F(GeometryTest, AnEmptyLitPlaceIsAGhostAndAnEmptyGroundPlaceAFaintShadow)
     items.clear();
     ground.BuildDrawItems(view.zoom, view.offset, view.origin, white, view.layerShift, items, nullptr);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].kind, DrawItemKind::Shadow);
+    EXPECT_EQ(items[0].kind, DrawItemKind::SHADOW);
     EXPECT_FLOAT_EQ(items[0].normal.color.a, 0.25f);
 
     ground.occupied = true;
@@ -196,4 +196,23 @@ TEST_F(GeometryTest, SettingThePoseFromAScreenRectangleInvertsTheScreenRectangle
         EXPECT_FLOAT_EQ(tile->GetPose().ebene, 3.0f);
         EXPECT_TRUE(tile->poseChanged);
     }
+}
+
+TEST_F(GeometryTest, SliceCountsBeyondTheBoundAndAZeroPixelStepAreReadAsTheBoundWithOneLineEach)
+{
+    MahjonggTest::LogLines log;
+    settings->LoadSteinSets(
+        MahjonggTest::Parse(L"<S MAX_SLICES=\"8 1000\" MIN_SLICES=\"70\" SLICE_EVERY_N_PIXEL=\"0\"/>"));
+    EXPECT_EQ(settings->maxSlices.low, 8u);
+    EXPECT_EQ(settings->maxSlices.high, Mahjongg::MahjonggPropertys::kMaxSlices);
+    EXPECT_EQ(settings->minSlices.current, Mahjongg::MahjonggPropertys::kMaxSlices);
+    EXPECT_EQ(settings->sliceEveryNPixel.current, 1u);
+    EXPECT_EQ(log.Count("MAX_SLICES out of range"), 1u) << log.text;
+    EXPECT_EQ(log.Count("MIN_SLICES out of range"), 1u);
+    EXPECT_EQ(log.Count("SLICE_EVERY_N_PIXEL out of range"), 1u);
+
+    settings->minSlices = {0, 0, 0};
+    view.layerShift = cml::vector2f(-400.0f, -600.0f);
+    auto tile = Tile(0.0f, 0.0f, 0);
+    EXPECT_EQ(Count(Build(*tile), DrawItemKind::SLICE), 64u + 2u) << "a long side, at most the bound";
 }
