@@ -211,7 +211,8 @@ namespace Mahjongg
             endGame(false);
             return;
         }
-        checkZuege();
+        // The lists were counted above: the search need not count them again.
+        searchPairs();
         if (foundPairs.empty() && !autoMixes() && cannotAfford(PointsType::MIX) && cannotAfford(PointsType::UNDO))
         {
             state = LevelState::LOST;
@@ -225,9 +226,14 @@ namespace Mahjongg
     {
         if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)
             return;
+        updateStoneLists();
+        searchPairs();
+    }
+
+    void Level::searchPairs()
+    {
         foundPairs.clear();
         lastHint = -1;
-        updateStoneLists();
         std::vector<Stein*> available;
         for (Stein* tile : tiles)
             if (!tile->removed && tile->IsFree(true))

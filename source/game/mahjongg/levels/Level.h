@@ -88,6 +88,8 @@ namespace Mahjongg
         };
 
     protected:
+        // The pair search over the lists as they are counted now.
+        void searchPairs();
         // Deals types to the tiles whose type the active set lacks.
         void deal();
         // A refused mix, hint or undo: the points are below what it costs.
