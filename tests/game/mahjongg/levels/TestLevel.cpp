@@ -315,3 +315,37 @@ TEST_F(LevelTest, ATypeNameTheSetLacksLeavesTheTileToTheDealWithOneLine)
     EXPECT_TRUE(level->GetTiles()[0]->GetTyp());
     EXPECT_EQ(log.Count("NOPE"), 1u) << log.text;
 }
+
+TEST_F(LevelTest, AForcedMixThatFindsNoPairGivesUpWithNoMovesAndLeavesTheBoardWaiting)
+{
+    settings->forceAutoMix = Engine::TriState::T_TRUE;
+    MahjonggTest::LogLines log;
+    auto level = Start(Layout({{0, 0, 0, L"T1"}, {3, 0, 0, L"T1"}, {6, 0, 0, L"T2"}, {9, 0, 0, L"T3"}}));
+    MahjonggTest::LevelSignals signals(*level);
+    Click(*level, At(*level, 0, 0));
+    Click(*level, At(*level, 3, 0));
+    EXPECT_EQ(level->GetState(), LevelState::MIX_NEEDED);
+    EXPECT_EQ(signals.noMoves, std::vector<bool>{true});
+    EXPECT_EQ(log.Count("no pair after 100 mixes"), 1u);
+    EXPECT_EQ(signals.movesDone, 1);
+    EXPECT_TRUE(level->Undo()) << "the player can still undo";
+    EXPECT_EQ(level->GetState(), LevelState::PLAYING);
+}
+
+TEST_F(LevelTest, ADealOverATileSetWithoutTypesIsRefusedWithTheLayoutsName)
+{
+    Write("empty.tset", std::string("<STEINSET NAME=\"EMPTY\"/>"));
+    settings->LoadSteinSets(MahjonggTest::Parse(L"<S><STEINSET_FILE FILE_NAME=\"empty.tset\"/></S>"));
+    settings->SetSteinSet(L"EMPTY");
+    Write("test.lay", Layout({{0, 0, 0, L""}, {3, 0, 0, L""}}));
+    params.levelFile = L"test.lay";
+    try
+    {
+        Mahjongg::Level level(&params, board, nullptr, settings);
+        ADD_FAILURE() << "built";
+    }
+    catch (const Engine::error& refused)
+    {
+        EXPECT_NE(refused.message.find(L"test.lay"), std::wstring::npos);
+    }
+}
