@@ -219,6 +219,24 @@ namespace
         return colour;
     }
 
+    // The level's table: a felt green that darkens towards the edges, with a fine weave that tiles.
+    Rgba LevelBackdrop(double x, double y, double w, double h, int)
+    {
+        const Rgba centre{0.10, 0.36, 0.24, 1.0};
+        const Rgba edge{0.04, 0.17, 0.12, 1.0};
+        const double r = std::hypot(x / w - 0.5, y / h - 0.5) / 0.7071;
+        const Rgba colour = Mix(centre, edge, r * r);
+        const double weave = 0.5 + 0.25 * std::sin(x * 2.0 * 3.14159265358979 / (w / 32.0)) +
+                             0.25 * std::sin(y * 2.0 * 3.14159265358979 / (h / 32.0));
+        return Mix(colour, kWhite, 0.03 * weave);
+    }
+
+    // The banner of the level's end and of a board without moves: a warm plate with a gold rim.
+    Rgba Banner(double x, double y, double w, double h, int)
+    {
+        return Plate(x, y, w, h, 14.0, 3.0, {0.55, 0.16, 0.10, 0.92}, {0.32, 0.07, 0.05, 0.92}, kGold);
+    }
+
     struct Image
     {
         const char* name;
@@ -245,6 +263,8 @@ namespace
         {"progress_fill.png", 192, 24, 1, ProgressFill},
         {"emblem.png", 128, 128, 1, Emblem},
         {"stripes.png", 128, 64, 1, Stripes},
+        {"level_backdrop.png", 256, 256, 1, LevelBackdrop},
+        {"banner.png", 256, 64, 1, Banner},
     };
 
     BYTE Byte(double v)

@@ -2,7 +2,8 @@
 //   soundgen <folder> [<test folder>]
 // The folder gets match_a.wav and match_b.wav (the two pair chimes, mono and stereo), click.wav,
 // sparkle_a.wav and sparkle_b.wav (the glittering of a flying particle), pop.wav (a particle
-// bursting) and music.wav (the loop, which the build encodes to MP3); the test folder gets
+// bursting), the level's cues no_match.wav, abdecken.wav, tipp.wav, undo.wav, mix.wav and
+// no_moves.wav, and music.wav (the loop, which the build encodes to MP3); the test folder gets
 // blip.wav, a short stereo tone that the build encodes for the streaming tests.
 #include <cmath>
 #include <cstdint>
@@ -172,6 +173,62 @@ namespace
         return sound;
     }
 
+    // Tones whose pitch glides from one frequency to another under an even fade, one after the
+    // other.
+    Sound glides(const std::vector<std::pair<double, double>>& steps, double stepSeconds, double level)
+    {
+        Sound sound{44100, 1, {}};
+        const unsigned frames = unsigned(stepSeconds * sound.rate);
+        double phase = 0.0;
+        for (const auto& [from, to] : steps)
+            for (unsigned i = 0; i < frames; ++i)
+            {
+                const double u = double(i) / frames;
+                phase += 2.0 * kPi * (from + (to - from) * u) / sound.rate;
+                const double edge = std::fmin(1.0, std::fmin(u, 1.0 - u) / 0.05);
+                const double v = std::sin(phase) + 0.3 * std::sin(2.0 * phase);
+                sound.samples.push_back(clip(level * edge * v));
+            }
+        return sound;
+    }
+
+    // Noise through a one-pole low-pass whose corner sweeps from one frequency to another: a
+    // whoosh up or down.
+    Sound sweep(double seconds, double from, double to, double level)
+    {
+        Sound sound{44100, 1, {}};
+        const unsigned frames = unsigned(seconds * sound.rate);
+        unsigned state = 12345u;
+        double low = 0.0;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double u = double(i) / frames;
+            state = state * 1664525u + 1013904223u;
+            const double noise = double(state >> 8) / double(1u << 23) - 1.0;
+            const double corner = from * std::pow(to / from, u);
+            const double k = 1.0 - std::exp(-2.0 * kPi * corner / sound.rate);
+            low += k * (noise - low);
+            const double envelope = std::sin(kPi * u);
+            sound.samples.push_back(clip(level * 2.5 * envelope * low));
+        }
+        return sound;
+    }
+
+    // A dull buzz of two low tones a little apart, which beat against each other.
+    Sound buzz()
+    {
+        Sound sound{44100, 1, {}};
+        const unsigned frames = sound.rate * 22 / 100;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / sound.rate;
+            const double edge = std::fmin(1.0, std::fmin(t, 0.22 - t) / 0.01);
+            const double v = std::sin(2.0 * kPi * 140.0 * t) + std::sin(2.0 * kPi * 147.0 * t);
+            sound.samples.push_back(clip(0.25 * edge * v));
+        }
+        return sound;
+    }
+
     Sound blip()
     {
         Sound sound{44100, 2, {}};
@@ -200,6 +257,12 @@ int main(int argc, char** argv)
     ok = write(folder + "sparkle_a.wav", sparkle(11)) && ok;
     ok = write(folder + "sparkle_b.wav", sparkle(29)) && ok;
     ok = write(folder + "pop.wav", pop()) && ok;
+    ok = write(folder + "no_match.wav", buzz()) && ok;
+    ok = write(folder + "abdecken.wav", sweep(0.35, 4000.0, 300.0, 0.5)) && ok;
+    ok = write(folder + "tipp.wav", glides({{660.0, 660.0}, {990.0, 990.0}}, 0.12, 0.35)) && ok;
+    ok = write(folder + "undo.wav", glides({{700.0, 350.0}}, 0.25, 0.35)) && ok;
+    ok = write(folder + "mix.wav", sweep(0.6, 250.0, 5000.0, 0.5)) && ok;
+    ok = write(folder + "no_moves.wav", glides({{392.0, 392.0}, {330.0, 330.0}, {262.0, 250.0}}, 0.18, 0.35)) && ok;
     ok = write(folder + "music.wav", music(4.0)) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;

@@ -174,8 +174,31 @@ namespace Mahjongg
         ReadList(node, L"SLICE_EVERY_N_PIXEL", sliceEveryNPixel);
         ReadList(node, L"MAX_SLICES", maxSlices);
         ReadList(node, L"MIN_SLICES", minSlices);
+        boundSlices(node);
         if (!activeSet && !steinSets.empty())
             activate(steinSets.begin()->second);
+    }
+
+    void MahjonggPropertys::boundSlices(const Engine::XML::Node& node)
+    {
+        // Every tile is drawn with this many slices at most: a number beyond the bound would
+        // make a tile of thousands of quads, and a step of 0 pixels one of infinitely many.
+        const auto bound = [&node](QualityValue<uint32_t>& value, const wchar_t* key, uint32_t lowest,
+                                   uint32_t highest) {
+            bool changed = false;
+            for (uint32_t* number : {&value.low, &value.high, &value.current})
+                if (*number < lowest || *number > highest)
+                {
+                    *number = std::clamp(*number, lowest, highest);
+                    changed = true;
+                }
+            if (changed)
+                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, key, L" out of range in",
+                                    Engine::XML::Location(node), L": read as ", std::to_wstring(value.current));
+        };
+        bound(maxSlices, L"MAX_SLICES", 0, kMaxSlices);
+        bound(minSlices, L"MIN_SLICES", 0, kMaxSlices);
+        bound(sliceEveryNPixel, L"SLICE_EVERY_N_PIXEL", 1, 0xFFFFFFFFu);
     }
 
     SteinSet* MahjonggPropertys::GetSteinSet() const

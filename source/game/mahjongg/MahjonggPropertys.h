@@ -130,7 +130,13 @@ namespace Mahjongg
         // recount.
         cml::vector2f boardSum{0.0f, 0.0f};
 
+        // The most side slices a tile is drawn with.
+        static constexpr uint32_t kMaxSlices = 64;
+
     private:
+        // MAX_SLICES and MIN_SLICES above kMaxSlices and SLICE_EVERY_N_PIXEL 0 are read as the
+        // bound, each with one line.
+        void boundSlices(const Engine::XML::Node& node);
         void activate(const std::shared_ptr<SteinSet>& set);
 
         std::map<std::wstring, std::shared_ptr<SteinSet>> steinSets;

@@ -22,6 +22,7 @@
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
+#include "game/mahjongg/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/SteinSet.h"
@@ -68,6 +69,8 @@ namespace Mahjongg
         LoadParticles();
         LoadMahjonggPropertys();
         LoadProgress();
+        levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
+        levelScreen->Load();
     }
 
     void StoryMahjonggGame::LoadProgress()
@@ -234,6 +237,8 @@ namespace Mahjongg
 
     StoryMahjonggGame::~StoryMahjonggGame()
     {
+        // The level holds tiles of the tile sets and windows of the GUI system.
+        levelScreen.reset();
         if (qualityTimer)
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
         // The manager writes the profiles as it goes, after the user configuration.
@@ -277,6 +282,8 @@ namespace Mahjongg
         Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
         if (achivementManager)
             achivementManager->Update(timer);
+        if (levelScreen)
+            levelScreen->Update(elapsed);
         return 0;
     }
 

@@ -33,6 +33,7 @@ namespace Misc
 
 namespace Mahjongg
 {
+    class LevelScreen;
     class MahjonggPropertys;
 
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
@@ -97,6 +98,8 @@ namespace Mahjongg
         const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
+        // The level screen and the level played on it; null until the start screen is there.
+        LevelScreen* GetLevelScreen() const { return levelScreen.get(); }
         // Whether the next render step has to draw its frame.
         Engine::StillFrame* GetStillFrame() const { return stillFrame.get(); }
 
@@ -111,6 +114,7 @@ namespace Mahjongg
         static constexpr uint32_t kMaxProfils = 10;
 
     private:
+        std::unique_ptr<LevelScreen> levelScreen;
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;

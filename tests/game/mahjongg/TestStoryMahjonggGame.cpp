@@ -17,7 +17,9 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
+#include "game/mahjongg/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
@@ -482,6 +484,34 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             EXPECT_EQ(window->GetCurrentGoalName(), L"ANI_ON");
         const std::shared_ptr<Engine::GUIWindow> quit = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT");
         EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_ON") << "the panel hands its goal on";
+
+        // "Play" starts the normal level on the bridge over the level screen; a pair found by the
+        // board's pair search is taken by clicks on its centres; "Back" returns.
+        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
+        ASSERT_TRUE(levels);
+        EXPECT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|PLAY"));
+        ASSERT_TRUE(levels->Start());
+        Mahjongg::BaseLevel* const level = levels->GetLevel();
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->GetState(), Mahjongg::LevelState::PLAYING);
+        const int moves = level->GetMoveCount();
+        EXPECT_GT(moves, 0);
+        for (int step = 0; step < 20; ++step)
+        {
+            timer.Update(0.1, true);
+            engine->updateSignal.emit(timer);
+        }
+        EXPECT_EQ(gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG")->GetCurrentGoalName(), L"ANI_NORMAL_LEVEL");
+        EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_OFF");
+        cml::vector2f first;
+        cml::vector2f second;
+        ASSERT_TRUE(levels->GetTestPair(first, second));
+        const double points = level->GetPoints();
+        EXPECT_TRUE(level->OnClick(first));
+        EXPECT_TRUE(level->OnClick(second));
+        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0);
+        levels->Back();
+        EXPECT_FALSE(levels->GetLevel());
     }
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
     EXPECT_EQ(gui->GetTopLevelWindows().size(), windowsBefore);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/engine/math/ColorRGBA.h"
 #include "game/mahjongg/board/PosRotEbene.h"
+#include "game/mahjongg/draw/DrawItem.h"
 
 #include <memory>
 #include <vector>
@@ -18,6 +20,11 @@ namespace Mahjongg
             : pose(pose), settings(std::move(settings))
         {
         }
+
+        // A ghost tile for an empty lit place, a faint shadow for a free place on the ground.
+        void BuildDrawItems(const cml::vector2f& zoom, const cml::vector2f& offset, const cml::vector2f& origin,
+                            const Engine::ColorRGBA& boardColor, const cml::vector2f& layerShift,
+                            std::vector<SteinDrawItem>& items, SteinDrawer* drawer);
 
         PosRotEbene pose;
         bool hover = false;

@@ -5,6 +5,8 @@
 #include "engine/engine/math/Quad.h"
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/board/PosRotEbene.h"
+#include "game/mahjongg/draw/DrawItem.h"
+#include "engine/engine/math/ColorRGBA.h"
 #include "game/misc/profile/Snapshot.h"
 
 #include <cstdint>
@@ -72,6 +74,23 @@ namespace Mahjongg
         int Update(const float& elapsed);
 
         std::shared_ptr<Misc::Snapshot> CreateSnapshot() override;
+
+        // Replaces the key frames by (pose, duration of the step reaching it) and starts at 0.
+        void SetKeyFrames(std::initializer_list<std::pair<PosRotEbene, float>> frames) { setKeyFrames(frames); }
+
+        // Appends the tile's quads (shadow, slices, cap and face, overlays) to items and keeps the
+        // face quad as the screen quad.
+        void BuildDrawItems(const cml::vector2f& zoom, const cml::vector2f& offset, const cml::vector2f& origin,
+                            const Engine::ColorRGBA& boardColor, const cml::vector2f& layerShift,
+                            std::vector<SteinDrawItem>& items, SteinDrawer* drawer);
+        // The unturned rectangle of the tile's picture at its own layer.
+        Engine::RECTANGLE<float> GetScreenRect(const cml::vector2f& zoom, const cml::vector2f& offset,
+                                               const cml::vector2f& origin, const cml::vector2f& layerShift) const;
+        // The inverse: the pose whose picture has its corner at (x, y) and the given width, held
+        // for a second; layer, rotation and alpha stay.
+        void SetPoseFromScreenRect(const float& x, const float& y, const float& width, const cml::vector2f& zoom,
+                                   const cml::vector2f& offset, const cml::vector2f& origin,
+                                   const cml::vector2f& layerShift);
 
         // The name, type name, kind, target pose, removed flag and reserved word of a moment.
         class SteinSnapshot : public Misc::Snapshot

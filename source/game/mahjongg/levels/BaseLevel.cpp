@@ -16,6 +16,9 @@
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "game/misc/profile/ProfileEnums.h"
+#include "game/misc/profile/Statistik.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,12 +134,199 @@ namespace Mahjongg
     }
 
     BaseLevel::BaseLevel(LevelTypeParams* params, std::shared_ptr<MahjonggPropertys> settings)
-        : levelParams(params), settings(std::move(settings))
+        : BaseLevel(params, nullptr, nullptr, std::move(settings))
     {
+    }
+
+    BaseLevel::BaseLevel(LevelTypeParams* params, std::shared_ptr<Engine::GUIWindow> boardWindow,
+                         std::shared_ptr<Engine::GUIWindow> backgroundWindow,
+                         std::shared_ptr<MahjonggPropertys> settings)
+        : renderer(RendererOrNull()), levelParams(params), settings(std::move(settings)),
+          boardWindow(std::move(boardWindow)), backgroundWindow(std::move(backgroundWindow))
+    {
+        points = this->settings->points[PointsType::AT_START];
+        startWait = this->settings->startWaitPause;
         levelParams->comboLength = 0;
     }
 
     BaseLevel::~BaseLevel() = default;
+
+    void BaseLevel::changeStatistik(const std::wstring& name, const double& value, const int& changeType)
+    {
+        if (levelParams->statistik)
+            levelParams->statistik->ChangeValue(
+                name, value, static_cast<Misc::StatistikChangeType::Enumeration>(changeType), true, true);
+    }
+
+    double BaseLevel::GetShownPoints() const
+    {
+        return std::max(points + timePenalty, 0.0);
+    }
+
+    void BaseLevel::addCombo(const unsigned& pairs)
+    {
+        uint32_t& length = levelParams->comboLength;
+        if (length == 0)
+            changeStatistik(L"COMBOS_STARTED", 1.0, Misc::StatistikChangeType::INCREMENT);
+        length += pairs;
+        const uint32_t start = settings->comboStartAt;
+        const uint32_t end = settings->comboEndAt;
+        float t = 0.0f;
+        if (end == start)
+            t = length >= end ? 1.0f : 0.0f;
+        else
+            t = std::clamp((static_cast<float>(std::max(start, std::min(length, end))) - static_cast<float>(start)) /
+                               (static_cast<float>(end) - static_cast<float>(start)),
+                           0.0f, 1.0f);
+        const float multiplier = (settings->maxComboMultiplier - 1.0f) * t + 1.0f;
+        if (multiplier != pointsMultiplier)
+        {
+            pointsMultiplier = multiplier;
+            MultiplierChanged.emit(multiplier, length);
+        }
+        changeStatistik(L"MAX_COMBO_LENGTH", static_cast<double>(length), Misc::StatistikChangeType::MAXIMIZE);
+        Combo.emit(length);
+    }
+
+    void BaseLevel::breakCombo()
+    {
+        uint32_t& length = levelParams->comboLength;
+        if (length > 0)
+        {
+            changeStatistik(L"COMBOS_BROKEN", 1.0, Misc::StatistikChangeType::INCREMENT);
+            ComboBroken.emit(pointsMultiplier, length);
+        }
+        length = 0;
+        pointsMultiplier = 1.0f;
+    }
+
+    void BaseLevel::SetSelectedStein(Stein* tile)
+    {
+        if (selected)
+            selected->selected = false;
+        selected = tile;
+        if (selected)
+            selected->selected = true;
+    }
+
+    void BaseLevel::Update(const double& dt)
+    {
+        hintTimeLeft -= static_cast<float>(dt);
+        if (hintTimeLeft > 0.0f)
+        {
+            const float b = std::fmod(hintTimeLeft, kHintPeriod);
+            if (b < kHintGlowTime)
+            {
+                const float a = b / kHintGlowTime;
+                // The ramps are a third of the glow long but reach past 1 at their ends.
+                if (a < 0.33f)
+                    hintGlow = std::min(a / 0.33f, 1.0f);
+                else if (a > 0.66f)
+                    hintGlow = std::min((1.0f - a) / 0.33f, 1.0f);
+            }
+            else
+                hintGlow = 0.0f;
+        }
+        else
+            hintGlow = 0.0f;
+        if (dt != 0.0 && boardWindow)
+            boardWindow->RequestRedraw();
+        updateImpl(dt);
+    }
+
+    void BaseLevel::RemovePair(Stein* a, Stein* b)
+    {
+        if (!a || !b)
+            return;
+        changeStatistik(L"PAIRS_REMOVED", 1.0, Misc::StatistikChangeType::INCREMENT);
+        for (const Stein* tile : {a, b})
+            changeStatistik(SteinKind::ToString(tile->GetKind()) + L"_STONES_REMOVED", 1.0,
+                            Misc::StatistikChangeType::INCREMENT);
+        a->removed = true;
+        b->removed = true;
+        Stein::AnimateRemovePair(a, b, 0.5f, points, pointsMultiplier, *settings);
+        PairRemoved.emit(a, b);
+    }
+
+    float BaseLevel::MixStones(std::vector<Stein*>& tiles, const float& startTime, const float& speedFactor,
+                               const bool& randomOrder)
+    {
+        // The C library's generator, as every shuffle among names.
+        const auto shuffle = [](std::vector<Stein*>& list) {
+            for (size_t i = list.size(); i > 1; --i)
+                std::swap(list[i - 1], list[static_cast<size_t>(std::rand()) % i]);
+        };
+        if (randomOrder)
+            shuffle(tiles);
+        else
+            std::stable_sort(tiles.begin(), tiles.end(),
+                             [](const Stein* a, const Stein* b) { return a->dealKey < b->dealKey; });
+        std::vector<PosRotEbene> places;
+        places.reserve(tiles.size());
+        for (const Stein* tile : tiles)
+            places.push_back(tile->GetTargetPose());
+        std::vector<Stein*> work = tiles;
+        shuffle(work);
+        float t = startTime;
+        float end = startTime;
+        const float speed = settings->mixSpeed * speedFactor;
+        const float step = tiles.empty() ? 0.0f : settings->maxMixTime / static_cast<float>(tiles.size());
+        size_t nextPlace = 0;
+        const auto move = [&](Stein* tile, const float& delay) {
+            end = std::max(end, tile->AnimateMoveTo(places[nextPlace++], speed, delay, settings->mixEbene,
+                                                    settings->constantMixSpeed));
+        };
+        while (!work.empty())
+        {
+            Stein* const tile = work.front();
+            work.erase(work.begin());
+            move(tile, t);
+            if (!randomOrder)
+            {
+                const auto partner = std::find_if(work.begin(), work.end(), [tile](const Stein* other) {
+                    return other != tile && Stein::IsMatching(tile, other);
+                });
+                if (partner != work.end())
+                {
+                    Stein* const other = *partner;
+                    work.erase(partner);
+                    move(other, t);
+                    t += step;
+                }
+            }
+            t += step;
+        }
+        return end;
+    }
+
+    float BaseLevel::AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor)
+    {
+        float highest = 0.0f;
+        for (const Stein* tile : tiles)
+            highest = std::max(highest, tile->GetTargetPose().ebene);
+        const float s = settings->mixSpeed * speedFactor;
+        const float h = settings->mixEbene;
+        float longest = layerWait;
+        for (Stein* tile : tiles)
+        {
+            const PosRotEbene c = tile->GetPose();
+            const PosRotEbene g = tile->GetTargetPose();
+            const PosRotEbene start(c.x, c.y, c.ebene, 0.0f, c.alpha, c.scale);
+            const PosRotEbene up(c.x, c.y, c.ebene + h, 0.0f, c.alpha, c.scale);
+            const PosRotEbene hidden(g.x, g.y, g.ebene + h, 0.0f, 0.0f, g.scale);
+            const PosRotEbene shown(g.x, g.y, g.ebene + h, 0.0f, g.alpha, g.scale);
+            const PosRotEbene down(g.x, g.y, g.ebene, 0.0f, g.alpha, g.scale);
+            tile->SetKeyFrames({{start, 0.0f},
+                                {start, (highest - c.ebene) * layerWait * s},
+                                {up, h / 50.0f * s},
+                                {hidden, 0.0f},
+                                {hidden, (layerWait * c.ebene + h / 50.0f + layerWait * g.ebene) * s},
+                                {shown, 0.0f},
+                                {down, h / 50.0f * s}});
+            longest = std::max(longest, tile->track.total);
+        }
+        return longest;
+    }
 
     std::vector<BoardPlace> BaseLevel::LoadLayout(const Engine::XML::Node& node, std::vector<Stein*>& tiles,
                                                   bool& hasGoal, const bool& dropOdd)
@@ -300,14 +490,27 @@ namespace Mahjongg
             Stein* const tile = create(*element, position[0], position[1], layer, kindOf(*element));
             if (!tile)
                 continue;
+            // A type the set lacks leaves the tile to the deal.
             std::wstring typeName;
             if (element->GetAttributeValue(typeName, L"STEIN_NAME"))
+            {
                 if (const std::shared_ptr<MahjonggTyp> typ = settings->GetSteinSet()->GetTyp(typeName))
                     tile->typeName = typ->GetName();
+                else
+                    ContentLine(Engine::LogLevel::WARN, file, *element,
+                                L"the tile set has no type '" + typeName + L"'" + Engine::XML::Location(*element) +
+                                    L": dealt");
+            }
             uint32_t typeIndex = 0;
             if (element->GetAttributeValue(typeIndex, L"STEIN"))
+            {
                 if (const std::shared_ptr<MahjonggTyp> typ = settings->GetSteinSet()->GetTypAt(typeIndex))
                     tile->typeName = typ->GetName();
+                else
+                    ContentLine(Engine::LogLevel::WARN, file, *element,
+                                L"the tile set has no type number " + std::to_wstring(typeIndex) +
+                                    Engine::XML::Location(*element) + L": dealt");
+            }
         }
 
         for (const Engine::XML::Node* element : node.GetChildren(L"MATRIX", false))

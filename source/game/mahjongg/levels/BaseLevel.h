@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Vector.h"
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/board/BoardPlace.h"
 
@@ -9,6 +11,8 @@
 
 namespace Engine
 {
+    class GUIWindow;
+    class IRenderer;
     namespace XML
     {
         class Node;
@@ -17,18 +21,23 @@ namespace Engine
 
 namespace Mahjongg
 {
+    class CameraGUISlot;
     class MahjonggPropertys;
     class Stein;
     struct LevelTypeParams;
 
-    // The base of the three level kinds. So far it holds the board model they share: reading a
-    // layout into tiles and position records, the neighbour lists with the free-tile rule and the
-    // deal keys, and the count of the pairs that can be taken.
+    // The base of the three level kinds: the board model they share (reading a layout into tiles
+    // and position records, the neighbour lists with the free-tile rule and the deal keys, the
+    // count of the pairs that can be taken), the state, the signals the game follows a level by,
+    // points and time penalty, the combo, the selected, hovered and hinted tiles with the hint
+    // glow, the removal of a pair and the two ways of placing tiles anew.
     class BaseLevel
     {
     public:
         // params outlives the level; the level writes its counters into it.
         BaseLevel(LevelTypeParams* params, std::shared_ptr<MahjonggPropertys> settings);
+        BaseLevel(LevelTypeParams* params, std::shared_ptr<Engine::GUIWindow> boardWindow,
+                  std::shared_ptr<Engine::GUIWindow> backgroundWindow, std::shared_ptr<MahjonggPropertys> settings);
         virtual ~BaseLevel();
 
         BaseLevel(const BaseLevel&) = delete;
@@ -36,7 +45,66 @@ namespace Mahjongg
 
         virtual bool IsStarted() = 0;
         virtual void FinishStart(const bool& preview) = 0;
+        // The hint glow, a redraw of the board window, then updateImpl.
+        virtual void Update(const double& dt);
+        virtual void Draw() = 0;
+        // True when the click hit a tile.
+        virtual bool OnClick(const cml::vector2f& position) = 0;
+        virtual void OnCursorMove(const cml::vector2f& position) = 0;
         virtual bool IsFinished() = 0;
+        virtual void Mix(const float& speedFactor, const bool& swapKinds) = 0;
+        virtual bool Tipp() = 0;
+        virtual bool Undo() = 0;
+        virtual bool Redo() = 0;
+        virtual void GiveUp() = 0;
+        virtual void EndLevel(const bool& won) = 0;
+        virtual int GetMoveCount() = 0;
+        virtual std::shared_ptr<CameraGUISlot> GetCameraAt(const cml::vector2f& position) = 0;
+        virtual std::shared_ptr<CameraGUISlot> GetCamera() = 0;
+        virtual std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() = 0;
+        virtual void updateImpl(const double& dt) = 0;
+        // The caller makes sure both are free and match; a null tile does nothing.
+        virtual void RemovePair(Stein* a, Stein* b);
+        // Moves the tiles onto their own places anew (see the source); the latest arrival.
+        virtual float MixStones(std::vector<Stein*>& tiles, const float& startTime, const float& speedFactor,
+                                const bool& randomOrder);
+        // Every tile rises, jumps unseen to its new target and sinks in; the longest track, at
+        // least layerWait.
+        virtual float AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor);
+
+        void addCombo(const unsigned& pairs);
+        void breakCombo();
+        void ResetCombo() { breakCombo(); }
+        // Null clears the selection.
+        void SetSelectedStein(Stein* tile);
+
+        double GetPoints() const { return points; }
+        double GetTimePenalty() const { return timePenalty; }
+        // What the player sees: the time penalty never takes it below 0.
+        double GetShownPoints() const;
+        float GetMultiplier() const { return pointsMultiplier; }
+        float GetHintGlow() const { return hintGlow; }
+        const float* GetHintGlowPointer() const { return &hintGlow; }
+        LevelState::Enumeration GetState() const { return state; }
+        Stein* GetSelectedStein() const { return selected; }
+        Stein* GetHoveredStein() const { return hovered; }
+        const std::shared_ptr<Engine::GUIWindow>& GetBoardWindow() const { return boardWindow; }
+        const std::shared_ptr<Engine::GUIWindow>& GetBackgroundWindow() const { return backgroundWindow; }
+
+        static constexpr float kHintGlowTime = 0.66f;
+        static constexpr float kHintPause = 0.1f;
+        static constexpr float kHintPeriod = kHintGlowTime + kHintPause;
+
+        SigSlot::signal3<const double&, const bool&, const unsigned long&, SigSlot::multi_threaded_local> LevelEnded;
+        SigSlot::signal1<bool, SigSlot::multi_threaded_local> NoMoves;
+        SigSlot::signal2<bool, TextBoxReason::Enumeration, SigSlot::multi_threaded_local> TextBox;
+        SigSlot::signal1<int, SigSlot::multi_threaded_local> MoveCount;
+        SigSlot::signal0<SigSlot::multi_threaded_local> MoveDone;
+        SigSlot::signal2<Stein*, Stein*, SigSlot::multi_threaded_local> PairRemoved;
+        SigSlot::signal0<SigSlot::multi_threaded_local> NoMatch;
+        SigSlot::signal2<float, unsigned long, SigSlot::multi_threaded_local> MultiplierChanged;
+        SigSlot::signal1<unsigned long, SigSlot::multi_threaded_local> Combo;
+        SigSlot::signal2<float, unsigned long, SigSlot::multi_threaded_local> ComboBroken;
 
         // Appends the tiles of a layout document to tiles in the order they are made and returns
         // a record per position, empty ones included; hasGoal is set when a GOAL position is made.
@@ -63,8 +131,25 @@ namespace Mahjongg
         void SetFacesHidden(const bool& hidden) { facesHidden = hidden; }
 
     protected:
+        // One change of the attempt's statistics, when it has them.
+        void changeStatistik(const std::wstring& name, const double& value, const int& changeType);
+
+        double points = 0.0;
+        double timePenalty = 0.0;
+        Engine::IRenderer* renderer = nullptr;
         LevelTypeParams* levelParams;
         std::shared_ptr<MahjonggPropertys> settings;
+        Stein* hovered = nullptr;
+        Stein* selected = nullptr;
+        Stein* hinted[2] = {nullptr, nullptr};
+        float hintTimeLeft = 0.0f;
+        float hintGlow = 0.0f;
+        std::shared_ptr<Engine::GUIWindow> boardWindow;
+        std::shared_ptr<Engine::GUIWindow> backgroundWindow;
+        LevelState::Enumeration state = LevelState::PLAYING;
+        float startWait = 0.0f;
+        float mixWait = -1.0f;
+        float pointsMultiplier = 1.0f;
         // The layout's SIZE_FREE: how far apart two tiles of a layer may stand and still block
         // each other sideways.
         float sideLimit = 1.25f;

@@ -27,6 +27,26 @@ namespace MahjonggTest
         bool IsStarted() override { return true; }
         void FinishStart(const bool&) override {}
         bool IsFinished() override { return false; }
+        void Draw() override {}
+        bool OnClick(const cml::vector2f&) override { return false; }
+        void OnCursorMove(const cml::vector2f&) override {}
+        void Mix(const float&, const bool&) override {}
+        bool Tipp() override { return false; }
+        bool Undo() override { return false; }
+        bool Redo() override { return false; }
+        void GiveUp() override {}
+        void EndLevel(const bool&) override {}
+        int GetMoveCount() override { return 0; }
+        std::shared_ptr<Mahjongg::CameraGUISlot> GetCameraAt(const cml::vector2f&) override { return nullptr; }
+        std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
+        std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
+        void updateImpl(const double& dt) override { updated += dt; }
+
+        // A hint that glows for the given seconds.
+        void StartHint(const float& seconds) { hintTimeLeft = seconds; }
+        void SetPoints(const double& value) { points = value; }
+
+        double updated = 0.0;
 
         std::vector<Mahjongg::BoardPlace> Load(const Engine::XML::Node& layout, const bool& dropOdd = false)
         {

@@ -1,0 +1,245 @@
+// The board of a normal level on "bridge" (144 tiles of the game's active tile set) drawn at
+// 1024 x 768 through the Direct3D 9 renderer on the OpenGL stand-in, frames per second and
+// process CPU (all threads) per frame, while the hint glows so that every frame is drawn:
+//   (a) the render step with the board: Clear, BeginScene, the camera's draw pass (the drawer's
+//       colour and overlay choices and one quad draw per entry), EndScene, Present;
+//   (b) the same vertex records handed to ISprite::DrawQuad in one loop, without the drawer;
+//   (c) the empty render step of bench/FrameCost (a).
+// Each frame also runs the level's update (the glow), in (a) and (b) alike. Prints the figures,
+// (a)/(b) (aim at most 1.2), the frames a second of (a) (aim at least 120) and the board's own
+// draw calls a frame, (a) less (c) (aim at most 12). Run it under a display (Xvfb is fine).
+//   BoardDraw [frames]      (default 600 a case and round)
+#include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/gui/elements/GUIShape.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/effect/EffectManager.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/state/RenderStates.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/Level.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+#include "platform/win32/window/Window.h"
+#include "plugins/filesystems/WinFileSystem.h"
+
+#include "SmallDisplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 768;
+    constexpr double kFrameTime = 1.0 / 120.0;
+
+    std::wstring Wide(const std::string& text)
+    {
+        return std::wstring(text.begin(), text.end());
+    }
+
+    std::string Beside(const char* folder)
+    {
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / folder).lexically_normal().string() + "/";
+    }
+
+    double ProcessSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    struct Figures
+    {
+        double fps = 0.0;
+        double cpuMs = 0.0;
+        double drawCalls = 0.0;
+    };
+
+    Figures Measure(int frames, const std::function<void()>& frame)
+    {
+        for (int i = 0; i < frames / 10 + 1; ++i)
+        {
+            SDL_PumpEvents();
+            frame();
+        }
+        const uint32_t callsBefore = Engine::FrameStatistics::drawCalls;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessSeconds();
+        for (int i = 0; i < frames; ++i)
+        {
+            SDL_PumpEvents();
+            frame();
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ProcessSeconds() - cpuStart;
+        const double calls = static_cast<double>(Engine::FrameStatistics::drawCalls - callsBefore) / frames;
+        return Figures{frames / wall, cpu * 1000.0 / frames, calls};
+    }
+
+    Figures Median(std::vector<Figures> rounds)
+    {
+        std::sort(rounds.begin(), rounds.end(), [](const Figures& a, const Figures& b) { return a.cpuMs < b.cpuMs; });
+        return rounds[rounds.size() / 2];
+    }
+
+    void Print(const char* name, const Figures& figures)
+    {
+        std::printf("%-40s %9.1f fps %8.3f ms CPU/frame %7.1f draw calls/frame\n", name, figures.fps, figures.cpuMs,
+                    figures.drawCalls);
+    }
+
+    class Scene
+    {
+    public:
+        Scene()
+        {
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 0}, std::pair{MAHJONGG_CONTENT_DIR, 1}})
+            {
+                auto mounted = Engine::FileSystems::Create(
+                    Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, Wide(Beside(folder)), true));
+                Engine::FileSystems::Add(mounted);
+                mounts.push_back(mounted);
+            }
+            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+            display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
+            if (!display->Started())
+                return;
+            renderer = display->Renderer().get();
+            sprite = renderer->GetSprite();
+            Engine::MyEngine::GetInstance()->GetGUISystem()->SetSprite(sprite);
+
+            settings = std::make_shared<Mahjongg::MahjonggPropertys>();
+            Engine::XML::Node values;
+            values.Load(std::wstring(L"propertys.cfg"));
+            settings->Load(values);
+            Engine::XML::Node sets;
+            sets.Load(std::wstring(L"Stones\\steinsets.xml"));
+            settings->LoadSteinSets(sets);
+            settings->mixTippUndoNeedPoints = false;
+
+            board = std::make_shared<Engine::GUIWindow>();
+            board->SetSharedPtr(board);
+            Engine::GUIShape& shape = board->GetCurrentState().shape;
+            shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f)));
+            shape.SetAbsolut(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.78f * kWidth, kHeight)));
+            board->InvalidateFromState();
+
+            params.levelFile = L"level\\bridge.xml";
+            level = std::make_unique<Mahjongg::Level>(&params, board, nullptr, settings);
+            level->FinishStart(false);
+            level->Update(0.0);
+            level->GetCamera()->Render();
+
+            std::shared_ptr<Engine::BlendState> blend = renderer->CreateBlendState().lock();
+            blend->renderTargets[0].blendEnable = true;
+            blend->renderTargets[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
+            blend->renderTargets[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+            renderer->SetBlendState(blend);
+        }
+
+        ~Scene()
+        {
+            level.reset();
+            board.reset();
+            if (settings)
+                settings->ReleaseTextureManager();
+            settings.reset();
+            Engine::MyEngine::GetInstance()->GetGUISystem()->SetSprite(nullptr);
+            display.reset();
+            for (const auto& mounted : mounts)
+                Engine::FileSystems::Remove(mounted);
+            Platform::ResetWindowSystem();
+        }
+
+        Scene(const Scene&) = delete;
+        Scene& operator=(const Scene&) = delete;
+
+        bool Ready() const { return renderer && level && level->GetDrawer()->GetRecords().size() > 144; }
+        size_t Records() const { return level->GetDrawer()->GetRecords().size(); }
+
+        // The glow keeps going: a new hint as soon as the last one ends.
+        void Glow()
+        {
+            level->Update(kFrameTime);
+            if (level->GetHintGlow() == 0.0f)
+                level->Tipp();
+        }
+
+        // drawBoard: the drawer's pass (a); raw: the records straight (b); neither: (c).
+        void Frame(bool drawBoard, bool raw)
+        {
+            if (drawBoard || raw)
+                Glow();
+            Engine::RTClearParams clear;
+            clear.color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+            clear.clearDepth = true;
+            clear.clearStencil = true;
+            renderer->Clear(clear);
+            renderer->BeginScene();
+            if (drawBoard)
+                board->EmitDrawStep(Engine::GUIDrawStep::PRE_SUBWINDOWS);
+            if (raw)
+                for (const Engine::SpriteQuad& quad : level->GetDrawer()->GetRecords())
+                    sprite->DrawQuad(quad, 0);
+            sprite->Flush();
+            renderer->EndScene();
+            renderer->Present();
+        }
+
+    private:
+        std::vector<std::shared_ptr<Engine::IFileSystem>> mounts;
+        std::unique_ptr<Bench::SmallDisplay> display;
+        D3D9::D3D9Renderer* renderer = nullptr;
+        Engine::ISprite* sprite = nullptr;
+        std::shared_ptr<Mahjongg::MahjonggPropertys> settings;
+        std::shared_ptr<Engine::GUIWindow> board;
+        Mahjongg::LevelTypeParams params;
+        std::unique_ptr<Mahjongg::Level> level;
+    };
+}
+
+int main(int argc, char** argv)
+{
+    constexpr int kRounds = 5;
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    Scene scene;
+    if (!scene.Ready())
+    {
+        std::fprintf(stderr, "no display, no device or no board\n");
+        return 1;
+    }
+    std::vector<Figures> board, raw, empty;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        board.push_back(Measure(frames, [&] { scene.Frame(true, false); }));
+        raw.push_back(Measure(frames, [&] { scene.Frame(false, true); }));
+        empty.push_back(Measure(frames, [&] { scene.Frame(false, false); }));
+    }
+    const Figures a = Median(board), b = Median(raw), c = Median(empty);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::printf("BoardDraw: %d x %d, %zu vertex records, %d frames a case and round, %d rounds, video driver %s\n",
+                kWidth, kHeight, scene.Records(), frames, kRounds, driver ? driver : "?");
+    Print("(a) render step with the board", a);
+    Print("(b) the records through DrawQuad", b);
+    Print("(c) empty render step", c);
+    std::printf("(a)/(b) CPU %.2f (aim: at most 1.2)\n", a.cpuMs / b.cpuMs);
+    std::printf("(a) %.1f frames a second (aim: at least 120)\n", a.fps);
+    std::printf("board draw calls a frame, (a) - (c): %.1f (aim: at most 12)\n", a.drawCalls - c.drawCalls);
+    std::printf("the board's share of (a) above (c): %.0f %% of the CPU\n",
+                std::max(0.0, a.cpuMs - c.cpuMs) * 100.0 / a.cpuMs);
+    return 0;
+}

@@ -1,0 +1,338 @@
+#include "game/mahjongg/LevelScreen.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "engine/sound/ISound.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/Stein.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/Level.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace Mahjongg
+{
+    namespace
+    {
+        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr const wchar_t* kBonusNames[] = {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"};
+
+        void Play(const std::wstring& cue)
+        {
+            try
+            {
+                if (Engine::ISound* sound = Engine::MyEngine::GetInstance()->GetSound())
+                    sound->CreatePlayAble(cue, 0.0f);
+            }
+            catch (const Engine::error&)
+            {
+                // Without a sound plug-in the game goes on silently.
+            }
+        }
+
+        cml::vector2f Centre(const Stein& tile)
+        {
+            return tile.screenQuad.GetPoint(cml::vector2f(0.5f, 0.5f));
+        }
+    }
+
+    LevelScreen::LevelScreen(std::shared_ptr<MahjonggPropertys> settings,
+                             std::vector<std::shared_ptr<Engine::GUIWindow>> start)
+        : settings(std::move(settings)), startScreen(std::move(start))
+    {
+    }
+
+    LevelScreen::~LevelScreen()
+    {
+        level.reset();
+        if (windows.empty())
+            return;
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        for (const std::shared_ptr<Engine::GUIWindow>& added : windows)
+            gui->RemoveTopLevelWindow(added);
+    }
+
+    void LevelScreen::Load()
+    {
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
+        Engine::XML::Node document;
+        if (document.Load(std::wstring(L"GUI\\ingame.gui")))
+            gui->Load(document);
+        for (const std::shared_ptr<Engine::GUIWindow>& added : gui->GetTopLevelWindows())
+            if (std::find(before.begin(), before.end(), added) == before.end())
+                windows.push_back(added);
+        playButton = window(L"START_PANEL|PLAY");
+        if (playButton)
+            playButton->Clicked.connect(this, &LevelScreen::onPlay, kSlotPriority);
+        if (const std::shared_ptr<Engine::GUIWindow> back = window(L"DRAW_LEVEL_HG|SIDE_PANEL|Back"))
+            back->Clicked.connect(this, &LevelScreen::onBack, kSlotPriority);
+        for (const wchar_t* name : kBonusNames)
+            if (const std::shared_ptr<Engine::GUIWindow> bonus =
+                    window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + name))
+                bonus->Clicked.connect(this, &LevelScreen::onBonus, kSlotPriority);
+        if (const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL"))
+        {
+            board->CursorStart.connect(this, &LevelScreen::onBoardCursor, kSlotPriority);
+            board->CursorMove.connect(this, &LevelScreen::onBoardMove, kSlotPriority);
+        }
+    }
+
+    std::shared_ptr<Engine::GUIWindow> LevelScreen::window(const std::wstring& path) const
+    {
+        std::shared_ptr<Engine::GUIWindow> found;
+        Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(found, path);
+        return found;
+    }
+
+    void LevelScreen::blend(const std::shared_ptr<Engine::GUIWindow>& target, const std::wstring& goal) const
+    {
+        if (!target)
+            return;
+        Engine::GUIWindow::BlendToAnimGoalParams request(goal, 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
+        target->BlendToAnimGoal(request);
+    }
+
+    template <typename Step>
+    void LevelScreen::guarded(const wchar_t* what, Step step)
+    {
+        if (!level)
+            return;
+        try
+        {
+            step(*level);
+        }
+        catch (const Engine::error& error)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, what, L": ", error.message,
+                                L": the level is closed");
+            level.reset();
+        }
+        catch (const std::exception& error)
+        {
+            const std::string text = error.what();
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, what, L": ",
+                                std::wstring(text.begin(), text.end()), L": the level is closed");
+            level.reset();
+        }
+    }
+
+    bool LevelScreen::Start(const std::wstring& layout)
+    {
+        const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
+        const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
+        if (!background || !board)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                                L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
+            return false;
+        }
+        params = LevelTypeParams();
+        params.levelFile = layout;
+        std::unique_ptr<Level> made;
+        try
+        {
+            made = std::make_unique<Level>(&params, board, background, settings);
+            made->FinishStart(false);
+        }
+        catch (const Engine::error& error)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
+                                L": not started");
+            return false;
+        }
+        level = std::move(made);
+        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kSlotPriority);
+        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kSlotPriority);
+        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kSlotPriority);
+        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kSlotPriority);
+        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kSlotPriority);
+        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+            blend(shown, L"ANI_OFF");
+        blend(background, L"ANI_ON");
+        // The level set its screen at once; its panel follows the blend.
+        Engine::GUIWindow::BlendToAnimGoalParams atOnce(L"ANI_NORMAL_LEVEL", 0.0f, 0.0f,
+                                                        Engine::GUIDelayDelType::DEL_ALL, false);
+        background->BlendToAnimGoal(atOnce);
+        blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        onMoveCount(level->GetMoveCount());
+        return true;
+    }
+
+    void LevelScreen::Back()
+    {
+        level.reset();
+        blend(window(L"DRAW_LEVEL_HG"), L"ANI_OFF");
+        blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+            blend(shown, L"ANI_ON");
+    }
+
+    void LevelScreen::Update(const double& dt)
+    {
+        guarded(L"LevelScreen::Update", [&](BaseLevel& running) {
+            running.Update(dt);
+            if (const std::shared_ptr<Engine::GUIWindow> points = window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_POINTS"))
+            {
+                std::wstring shown;
+                points->GetTextObject().SetTextFromID(shown, L"GUI_POINTS", running.GetShownPoints());
+            }
+        });
+    }
+
+    int32_t LevelScreen::onPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        Start();
+        return 0;
+    }
+
+    int32_t LevelScreen::onBack(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        Back();
+        return 0;
+    }
+
+    int32_t LevelScreen::onBonus(Engine::GUIWindow& button, const Engine::CursorAction::Enumeration&)
+    {
+        const std::wstring name = button.GetName();
+        guarded(L"LevelScreen: bonus", [&](BaseLevel& running) {
+            if (name == kBonusNames[0])
+            {
+                running.ResetCombo();
+                Play(L"ABDECKEN");
+            }
+            else if (name == kBonusNames[1])
+            {
+                if (running.Tipp())
+                    Play(L"TIPP");
+            }
+            else if (name == kBonusNames[2])
+            {
+                if (running.Undo())
+                    Play(L"UNDO");
+            }
+            else if (name == kBonusNames[3])
+            {
+                running.Mix(1.0f, false);
+                Play(L"MIX");
+            }
+        });
+        return 0;
+    }
+
+    int32_t LevelScreen::onBoardCursor(Engine::GUIWindow&, Engine::Cursor& cursor,
+                                       const Engine::CursorAction::Enumeration& action,
+                                       Engine::GUICursorEventProcessed&)
+    {
+        const cml::vector2f position = cursor.GetPosition();
+        guarded(L"LevelScreen: cursor", [&](BaseLevel& running) {
+            if (action == Engine::CursorAction::ACTION1)
+                running.OnClick(position);
+            else if (action == Engine::CursorAction::ACTIONUP || action == Engine::CursorAction::ACTIONDOWN)
+                if (const std::shared_ptr<CameraGUISlot> camera = running.GetCameraAt(position))
+                {
+                    const float zoom = camera->GetZoom(true);
+                    camera->SetZoom(action == Engine::CursorAction::ACTIONUP ? zoom * kWheelFactor
+                                                                             : zoom / kWheelFactor,
+                                    kWheelSpeed);
+                }
+        });
+        return 0;
+    }
+
+    int32_t LevelScreen::onBoardMove(Engine::GUIWindow&, Engine::Cursor&, const cml::vector2f& position,
+                                     Engine::GUICursorEventProcessed&)
+    {
+        guarded(L"LevelScreen: cursor", [&](BaseLevel& running) { running.OnCursorMove(position); });
+        return 0;
+    }
+
+    int32_t LevelScreen::onPairRemoved(Stein*, Stein*)
+    {
+        Play(L"MATCH");
+        return 0;
+    }
+
+    int32_t LevelScreen::onNoMatch()
+    {
+        Play(L"NO_MATCH");
+        return 0;
+    }
+
+    int32_t LevelScreen::onNoMoves(bool none)
+    {
+        if (none)
+        {
+            showBanner(L"GUI_NO_MOVES_LEFT", nullptr);
+            Play(L"NO_MOVES");
+        }
+        else
+            blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        return 0;
+    }
+
+    int32_t LevelScreen::onMoveCount(int count)
+    {
+        if (const std::shared_ptr<Engine::GUIWindow> moves = window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_MOVES_LEFT"))
+        {
+            std::wstring shown;
+            moves->GetTextObject().SetTextFromID(shown, L"GUI_MOVES_LEFT", count);
+        }
+        if (Engine::MyEngine::GetInstance()->IsDebugMode())
+            logTestPair();
+        return 0;
+    }
+
+    int32_t LevelScreen::onLevelEnded(const double& points, const bool& won, const unsigned long&)
+    {
+        showBanner(won ? L"GUI_WON" : L"GUI_LOST", &points);
+        return 0;
+    }
+
+    void LevelScreen::showBanner(const std::wstring& textId, const double* points)
+    {
+        const std::shared_ptr<Engine::GUIWindow> banner = window(L"I_NO_MOVES_LEFT");
+        if (!banner)
+            return;
+        std::wstring shown;
+        if (points)
+            banner->GetTextObject().SetTextFromID(shown, textId, *points);
+        else
+            banner->GetTextObject().SetTextFromID(shown, textId);
+        blend(banner, L"ANI_ON");
+    }
+
+    bool LevelScreen::GetTestPair(cml::vector2f& first, cml::vector2f& second) const
+    {
+        const Level* const normal = dynamic_cast<const Level*>(level.get());
+        if (!normal || normal->GetFoundPairs().empty())
+            return false;
+        // The view the next frame draws with, so that the centres are where the tiles appear.
+        if (const std::shared_ptr<CameraGUISlot> camera = level->GetCamera())
+            camera->FitBoard();
+        normal->GetDrawer()->Rebuild();
+        const Level::Pair& pair = normal->GetFoundPairs().front();
+        first = Centre(*pair.first);
+        second = Centre(*pair.second);
+        return true;
+    }
+
+    void LevelScreen::logTestPair() const
+    {
+        cml::vector2f first;
+        cml::vector2f second;
+        if (!GetTestPair(first, second))
+            return;
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+            << L"Mahjongg test pair: " << static_cast<int>(first[0]) << L" " << static_cast<int>(first[1]) << L" "
+            << static_cast<int>(second[0]) << L" " << static_cast<int>(second[1]);
+    }
+}

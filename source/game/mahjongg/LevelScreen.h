@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/math/Vector.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class Cursor;
+    class GUICursorEventProcessed;
+    class GUIWindow;
+}
+
+namespace Mahjongg
+{
+    class BaseLevel;
+    class MahjonggPropertys;
+    class Stein;
+
+    // The level screen of "GUI\ingame.gui" and the one normal level played on it: the start
+    // screen's "Play" starts it, the board window's cursor and the four bonus buttons drive it,
+    // its signals play the cues and fill the side panel, and "Back" returns to the start screen.
+    class LevelScreen : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        LevelScreen(std::shared_ptr<MahjonggPropertys> settings, std::vector<std::shared_ptr<Engine::GUIWindow>> start);
+        ~LevelScreen() override;
+
+        LevelScreen(const LevelScreen&) = delete;
+        LevelScreen& operator=(const LevelScreen&) = delete;
+
+        // Loads the screen into the default GUI system (after the start screen, whose textures it
+        // uses) and connects the start screen's "Play".
+        void Load();
+        // Blends the start screen out and the level screen in and starts a level on the layout;
+        // false, with one line, when the screen lacks its windows or the level cannot be built.
+        bool Start(const std::wstring& layout = kLayout);
+        // Back to the start screen; the level goes.
+        void Back();
+        // The level's frame, with the points of the side panel.
+        void Update(const double& dt);
+
+        BaseLevel* GetLevel() const { return level.get(); }
+        const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetWindows() const { return windows; }
+        // The centres of the first found pair's faces in window pixels; false without a pair.
+        bool GetTestPair(cml::vector2f& first, cml::vector2f& second) const;
+
+        static constexpr const wchar_t* kLayout = L"level\\bridge.xml";
+        static constexpr float kWheelFactor = 1.2f;
+        static constexpr float kWheelSpeed = 3.0f;
+
+    private:
+        int32_t onPlay(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onBack(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onBoardCursor(Engine::GUIWindow& window, Engine::Cursor& cursor,
+                              const Engine::CursorAction::Enumeration& action,
+                              Engine::GUICursorEventProcessed& processed);
+        int32_t onBoardMove(Engine::GUIWindow& window, Engine::Cursor& cursor, const cml::vector2f& position,
+                            Engine::GUICursorEventProcessed& processed);
+        int32_t onPairRemoved(Stein* a, Stein* b);
+        int32_t onNoMatch();
+        int32_t onNoMoves(bool none);
+        int32_t onMoveCount(int count);
+        int32_t onLevelEnded(const double& points, const bool& won, const unsigned long& left);
+
+        std::shared_ptr<Engine::GUIWindow> window(const std::wstring& path) const;
+        void blend(const std::shared_ptr<Engine::GUIWindow>& target, const std::wstring& goal) const;
+        void showBanner(const std::wstring& textId, const double* points);
+        // Runs a step of the level; an error it raises is logged and the level is dropped.
+        template <typename Step>
+        void guarded(const wchar_t* what, Step step);
+        void logTestPair() const;
+
+        std::shared_ptr<MahjonggPropertys> settings;
+        std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
+        std::vector<std::shared_ptr<Engine::GUIWindow>> windows;
+        std::shared_ptr<Engine::GUIWindow> playButton;
+        LevelTypeParams params;
+        std::unique_ptr<BaseLevel> level;
+    };
+}

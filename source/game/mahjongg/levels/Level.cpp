@@ -1,0 +1,630 @@
+#include "game/mahjongg/levels/Level.h"
+
+#include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/engine/xml/XMLProperty.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "game/mahjongg/LevelRandom.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/MahjonggTyp.h"
+#include "game/mahjongg/board/Stein.h"
+#include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/misc/profile/ProfileEnums.h"
+#include "platform/win32/system/DebugOutput.h"
+
+#include <algorithm>
+
+namespace Mahjongg
+{
+    namespace
+    {
+        constexpr wchar_t kPairSearch[] = L"Mahjongg::Level::checkZüge";
+        constexpr wchar_t kDealError[] = L"ERROR Steinverteilung!";
+        constexpr unsigned kMixRetries = 6;
+
+        using Change = Misc::StatistikChangeType;
+    }
+
+    Level::Level(LevelTypeParams* params, std::shared_ptr<Engine::GUIWindow> boardWindowIn,
+                 std::shared_ptr<Engine::GUIWindow> backgroundWindowIn, std::shared_ptr<MahjonggPropertys> settingsIn)
+        : BaseLevel(params, std::move(boardWindowIn), std::move(backgroundWindowIn), std::move(settingsIn))
+    {
+        if (backgroundWindow)
+        {
+            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_NORMAL_LEVEL", 0.0f, 0.0f,
+                                                             Engine::GUIDelayDelType::DEL_ALL, false);
+            backgroundWindow->BlendToAnimGoal(request);
+        }
+        drawer = std::make_shared<SteinDrawer>(&tiles, &places, &hintGlow, settings);
+        drawer->fitArea = Engine::RECTANGLE<float>(0.05f, 0.05f, 0.95f, 0.95f);
+        camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
+                                                 settings, boardWindow, boardWindow, 1.0f);
+        camera->AddDrawer(true, true, drawer);
+        camera->scrollAllowed = settings->canSetPosition;
+        camera->limitFromSettings = true;
+        camera->minZoomFromSettings = true;
+        camera->maxZoomFromSettings = true;
+        camera->minZoom = settings->minScaleWindow;
+        camera->maxZoom = settings->maxScaleWindow;
+        camera->scaleLimit = settings->maxScaleGes;
+        changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
+        hintPeriods = 3;
+
+        try
+        {
+            const std::wstring& file = levelParams->levelFile;
+            Engine::XML::Node layout;
+            if (!layout.Load(file))
+                throw Engine::error(L"Level: the layout file '" + file + L"' could not be read");
+            sideLimit = 1.25f;
+            layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
+            if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
+                if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
+                    sideLimit = value->GetValue<float>();
+
+            typeLimit = 0xFFFFFFFFu;
+            layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
+            typeLimit = std::min(typeLimit, levelParams->maxStones);
+            if (typeLimit == 0)
+                typeLimit = 0xFFFFFFFFu;
+            levelParams->kindCounts.fill(0);
+
+            bool hasGoal = false;
+            LoadLayout(layout, tiles, hasGoal, true);
+            if (tiles.empty())
+                throw Engine::error(L"Level: the layout file '" + file + L"' makes no tile");
+            levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+
+            updateStoneLists();
+            deal();
+            checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
+            levelParams->checkGoalsOnly = checkGoalsOnly;
+
+            checkState();
+            if (state == LevelState::MIX_NEEDED)
+                mixStones(0.0f);
+            for (Stein* tile : tiles)
+                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+            TakeSnapshot(true, true);
+        }
+        catch (...)
+        {
+            // The destructor does not run for a level that was never built.
+            drawer.reset();
+            camera.reset();
+            for (Stein* tile : tiles)
+                delete tile;
+            tiles.clear();
+            throw;
+        }
+    }
+
+    Level::~Level()
+    {
+        drawer.reset();
+        for (Stein* tile : tiles)
+            delete tile;
+        tiles.clear();
+        camera.reset();
+    }
+
+    void Level::deal()
+    {
+        const SteinSet& set = *settings->GetSteinSet();
+        std::vector<Stein*> undealt;
+        for (Stein* tile : tiles)
+            if (!set.GetTyp(tile->typeName))
+                undealt.push_back(tile);
+        if (undealt.empty())
+            return;
+        std::stable_sort(undealt.begin(), undealt.end(),
+                         [](const Stein* a, const Stein* b) { return a->dealKey < b->dealKey; });
+        const uint32_t seed = LevelRandom().Next();
+        const uint32_t typeCount = static_cast<uint32_t>(set.GetTypes().size());
+        if (typeCount == 0)
+            throw Engine::error(L"Level: the tile set has no types to deal over '" + levelParams->levelFile + L"'");
+        const uint32_t spread = std::min(typeLimit, typeCount);
+        std::vector<SteinSet::TypPtr> pool;
+        for (size_t e = 0; e < undealt.size(); ++e)
+        {
+            if (pool.empty())
+            {
+                const uint32_t index = ((static_cast<uint32_t>(e) % spread) + seed) % typeCount;
+                set.GetMatchingTypes(pool, set.GetTypAt(index), true);
+            }
+            if (pool.empty())
+            {
+                OutputDebugStringW(kDealError);
+                throw Engine::error(kDealError);
+            }
+            undealt[e]->typeName = pool.back()->GetName();
+            pool.pop_back();
+        }
+    }
+
+    void Level::updateStoneLists()
+    {
+        drawer->LockExclusive();
+        settings->boardSum = cml::vector2f(0.0f, 0.0f);
+        for (const Stein* tile : tiles)
+        {
+            settings->boardSum[0] += tile->GetPose().x;
+            settings->boardSum[1] += tile->GetPose().y;
+        }
+        removedTiles.clear();
+        for (Stein* tile : tiles)
+        {
+            for (auto* list :
+                 {&tile->left, &tile->right, &tile->onTop, &tile->leftAtRest, &tile->rightAtRest, &tile->onTopAtRest})
+                list->clear();
+            if (tile->removed)
+                removedTiles.push_back(tile);
+        }
+        drawer->SetDirty();
+        computeNeighbours(tiles, sideLimit);
+        drawer->UnlockExclusive();
+    }
+
+    bool Level::autoMixes() const
+    {
+        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
+               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
+    }
+
+    bool Level::cannotAfford(const PointsType::Enumeration& cost) const
+    {
+        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
+    }
+
+    void Level::checkState()
+    {
+        if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)
+            return;
+        foundPairs.clear();
+        lastHint = -1;
+        updateStoneLists();
+        bool goalLeft = false;
+        size_t left = 0;
+        size_t free = 0;
+        for (const Stein* tile : tiles)
+        {
+            if (tile->removed)
+                continue;
+            ++left;
+            goalLeft = goalLeft || tile->GetKind() == SteinKind::GOAL;
+            free += tile->IsFree(true) ? 1 : 0;
+        }
+        if (left == 0 || (!goalLeft && checkGoalsOnly))
+        {
+            state = LevelState::WON;
+            endGame(true);
+            return;
+        }
+        if (free <= 1)
+        {
+            state = LevelState::LOST;
+            endGame(false);
+            return;
+        }
+        // The lists were counted above: the search need not count them again.
+        searchPairs();
+        if (foundPairs.empty() && !autoMixes() && cannotAfford(PointsType::MIX) && cannotAfford(PointsType::UNDO))
+        {
+            state = LevelState::LOST;
+            endGame(false);
+            return;
+        }
+        MoveCount.emit(static_cast<int>(foundPairs.size()));
+    }
+
+    void Level::checkZuege()
+    {
+        if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)
+            return;
+        updateStoneLists();
+        searchPairs();
+    }
+
+    void Level::searchPairs()
+    {
+        foundPairs.clear();
+        lastHint = -1;
+        std::vector<Stein*> available;
+        for (Stein* tile : tiles)
+            if (!tile->removed && tile->IsFree(true))
+                available.push_back(tile);
+        for (size_t i = 0; i < available.size(); ++i)
+            // Matching goes both ways, so the later tile of a pair found here would only find it
+            // again.
+            for (size_t j = i + 1; j < available.size(); ++j)
+            {
+                Stein* const a = available[i];
+                Stein* const b = available[j];
+                if (!Stein::IsMatching(a, b))
+                    continue;
+                foundPairs.emplace_back(a, b);
+                // The search runs in every frame a tile moves: the line is built only when wanted.
+                if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
+                    continue;
+                const PosRotEbene& pa = a->GetPose();
+                const PosRotEbene& pb = b->GetPose();
+                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
+                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L","
+                    << pa.y << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+            }
+        if (!foundPairs.empty())
+        {
+            state = LevelState::PLAYING;
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << kPairSearch << L" " << foundPairs.size() << L" Züge gefunden";
+        }
+        else
+        {
+            state = LevelState::MIX_NEEDED;
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << kPairSearch << L" Kein weiterer Zug möglich";
+        }
+    }
+
+    void Level::mixStones(const float& speedFactor)
+    {
+        checkState();
+        breakCombo();
+        selected = nullptr;
+        const auto present = [this](bool goals, bool others) {
+            std::vector<Stein*> list;
+            for (Stein* tile : tiles)
+                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
+                    list.push_back(tile);
+            return list;
+        };
+        float end = 0.0f;
+        // Each mode that does not give a pair hands over to the next wider one; done ends it.
+        MixMode::Enumeration mode = settings->mixMode;
+        bool done = false;
+        if (mode == MixMode::ONLY_NORMAL)
+        {
+            std::vector<Stein*> list = present(false, true);
+            if (list.size() % 2 == 1)
+                list.pop_back();
+            done = list.empty();
+            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
+            {
+                end = MixStones(list, 0.0f, speedFactor, false);
+                checkZuege();
+                if (state != LevelState::MIX_NEEDED)
+                {
+                    done = true;
+                    break;
+                }
+            }
+            mode = MixMode::GOAL_NORMAL_SEPARATE;
+        }
+        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
+        {
+            std::vector<Stein*> normal = present(false, true);
+            std::vector<Stein*> goals = present(true, false);
+            mode = MixMode::ALL;
+            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
+            {
+                const float t = MixStones(normal, 0.0f, speedFactor, false);
+                end = std::max(t, MixStones(goals, t, speedFactor, false));
+                checkZuege();
+                if (state != LevelState::MIX_NEEDED)
+                {
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done && mode == MixMode::ALL)
+        {
+            std::vector<Stein*> list = present(true, true);
+            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
+            {
+                end = MixStones(list, 0.0f, speedFactor, attempt > 5);
+                checkZuege();
+                if (state != LevelState::MIX_NEEDED)
+                    break;
+            }
+            if (state == LevelState::MIX_NEEDED)
+                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, levelParams->levelFile,
+                                    L": no pair after ", std::to_wstring(kMixAttempts),
+                                    L" mixes: the board holds no two tiles that match");
+        }
+        if (settings->alternateMix)
+        {
+            std::vector<Stein*> list = present(true, true);
+            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
+        }
+        mixWait = end;
+        MoveCount.emit(static_cast<int>(foundPairs.size()));
+    }
+
+    bool Level::IsStarted()
+    {
+        return startWait <= 0.0f;
+    }
+
+    void Level::FinishStart(const bool&)
+    {
+        for (Stein* tile : tiles)
+            tile->SettlePose();
+        startWait = 0.0f;
+    }
+
+    bool Level::IsFinished()
+    {
+        return state != LevelState::PLAYING && state != LevelState::MIX_NEEDED;
+    }
+
+    int Level::GetMoveCount()
+    {
+        return static_cast<int>(foundPairs.size());
+    }
+
+    std::shared_ptr<CameraGUISlot> Level::GetCameraAt(const cml::vector2f&)
+    {
+        return camera;
+    }
+
+    std::shared_ptr<CameraGUISlot> Level::GetCamera()
+    {
+        return camera;
+    }
+
+    std::vector<std::shared_ptr<CameraGUISlot>> Level::GetCameras()
+    {
+        return {camera};
+    }
+
+    bool Level::OnClick(const cml::vector2f& position)
+    {
+        SteinDrawer::Entry hit;
+        if (!drawer || !drawer->HitTest(hit, position))
+            return false;
+        Stein* const tile = hit.item->tile;
+        if (!hit.item->freeAtRest)
+        {
+            breakCombo();
+            NoMatch.emit();
+            return true;
+        }
+        if (selected && tile != selected)
+        {
+            if (!Stein::IsMatching(selected, tile))
+            {
+                SetSelectedStein(tile);
+                breakCombo();
+                NoMatch.emit();
+                return true;
+            }
+            addCombo(1);
+            Stein* const first = selected;
+            RemovePair(first, tile);
+            SetSelectedStein(nullptr);
+            checkState();
+            if (state == LevelState::MIX_NEEDED)
+            {
+                if (autoMixes())
+                {
+                    changeStatistik(L"FORCED_MIXES", 1.0, Change::INCREMENT);
+                    mixStones(1.0f);
+                    if (state == LevelState::MIX_NEEDED)
+                        NoMoves.emit(true);
+                }
+                else
+                    NoMoves.emit(true);
+            }
+            TakeSnapshot(true, true);
+            MoveDone.emit();
+            return true;
+        }
+        if (!selected)
+        {
+            SetSelectedStein(tile);
+            return true;
+        }
+        SetSelectedStein(nullptr);
+        return true;
+    }
+
+    void Level::OnCursorMove(const cml::vector2f& position)
+    {
+        if (hovered)
+            hovered->hover = false;
+        hovered = nullptr;
+        SteinDrawer::Entry hit;
+        if (drawer && drawer->HitTest(hit, position) && hit.item->freeAtRest)
+        {
+            hovered = hit.item->tile;
+            hovered->hover = true;
+        }
+    }
+
+    void Level::Mix(const float& speedFactor, const bool&)
+    {
+        if (cannotAfford(PointsType::MIX))
+            return;
+        mixStones(speedFactor);
+        NoMoves.emit(foundPairs.empty());
+        changeStatistik(L"MIX", 1.0, Change::INCREMENT);
+        points += settings->points[PointsType::MIX];
+        TakeSnapshot(true, true);
+    }
+
+    bool Level::Tipp()
+    {
+        if (state == LevelState::WON || state == LevelState::LOST)
+            return false;
+        if (cannotAfford(PointsType::TIPP) || !showTipp())
+            return false;
+        changeStatistik(L"TIPP", 1.0, Change::INCREMENT);
+        points += settings->points[PointsType::TIPP];
+        return true;
+    }
+
+    bool Level::showTipp()
+    {
+        if (foundPairs.empty() || hintTimeLeft > 0.0f)
+            return false;
+        const uint32_t count = static_cast<uint32_t>(foundPairs.size());
+        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
+        while (index == lastHint && count >= 2)
+            index = static_cast<int>(LevelRandom().GetUInt(0, count));
+        lastHint = index;
+        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
+        for (Stein* old : hinted)
+            if (old)
+                old->hint = false;
+        hinted[0] = foundPairs[static_cast<size_t>(index)].first;
+        hinted[1] = foundPairs[static_cast<size_t>(index)].second;
+        for (Stein* tile : hinted)
+        {
+            tile->hint = true;
+            tile->AnimateShake(kHintPeriod, hintPeriods * 2);
+        }
+        breakCombo();
+        return true;
+    }
+
+    bool Level::Undo()
+    {
+        if (cannotAfford(PointsType::UNDO) || Step(-1) == 0)
+            return false;
+        breakCombo();
+        MoveCount.emit(static_cast<int>(foundPairs.size()));
+        NoMoves.emit(foundPairs.empty());
+        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
+        points += settings->points[PointsType::UNDO];
+        MoveDone.emit();
+        return true;
+    }
+
+    bool Level::Redo()
+    {
+        if (cannotAfford(PointsType::UNDO) || Step(1) == 0)
+            return false;
+        breakCombo();
+        MoveCount.emit(static_cast<int>(foundPairs.size()));
+        NoMoves.emit(foundPairs.empty());
+        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
+        points += settings->points[PointsType::UNDO];
+        MoveDone.emit();
+        return true;
+    }
+
+    void Level::GiveUp()
+    {
+        if (IsFinished())
+            return;
+        state = LevelState::LOST;
+        endGame(false);
+    }
+
+    void Level::EndLevel(const bool& won)
+    {
+        if (IsFinished())
+            return;
+        state = won ? LevelState::WON : LevelState::LOST;
+        endGame(won);
+    }
+
+    void Level::endGame(const bool& won)
+    {
+        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
+        const double shown = GetShownPoints();
+        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
+        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
+        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        LevelEnded.emit(shown, won, static_cast<unsigned long>(tiles.size() - removedTiles.size()));
+    }
+
+    void Level::updateImpl(const double& dt)
+    {
+        if (camera)
+            camera->Update(dt);
+        if (drawer)
+            drawer->Update(dt);
+        bool moved = false;
+        for (Stein* tile : tiles)
+        {
+            if (tile->track.running)
+                tile->Update(static_cast<float>(dt));
+            moved = tile->poseChanged || moved;
+            tile->poseChanged = false;
+        }
+        if (moved)
+            updateStoneLists();
+        if (IsFinished())
+            return;
+        const float step = static_cast<float>(dt);
+        if (startWait > 0.0f)
+        {
+            startWait -= step;
+            return;
+        }
+        if (mixWait > 0.0f)
+            mixWait -= step;
+        else
+        {
+            changeStatistik(L"PLAYED_TIME", dt, Change::INCREMENT);
+            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
+        }
+        changeStatistik(L"POINTS", GetShownPoints(), Change::SET_INC_PARENT);
+    }
+
+    void Level::Draw()
+    {
+        if (drawer)
+            drawer->Render();
+        if (!boardWindow)
+            return;
+        const std::wstring text = L"Steine ges: " + std::to_wstring(tiles.size()) + L"\n" + L"Steine weg: " +
+                                  std::to_wstring(removedTiles.size()) + L"\n" + L"Steine da: " +
+                                  std::to_wstring(tiles.size() - removedTiles.size()) + L"\n" + L"Züge möglich: " +
+                                  std::to_wstring(foundPairs.size()) + L"\n" + L"State: " +
+                                  LevelState::ToString(state) + L"\n";
+        boardWindow->GetTextObject().SetText(text, false);
+    }
+
+    void Level::TakeSnapshot(const bool& dropRedo, const bool& store)
+    {
+        SnapshotObject::TakeSnapshot(dropRedo, store);
+        for (Stein* tile : tiles)
+            tile->TakeSnapshot(dropRedo, store);
+    }
+
+    int32_t Level::RestoreSnapshot(const uint32_t& position)
+    {
+        const int32_t moved = SnapshotObject::RestoreSnapshot(position);
+        for (Stein* tile : tiles)
+            tile->RestoreSnapshot(position);
+        return moved;
+    }
+
+    std::shared_ptr<Misc::Snapshot> Level::CreateSnapshot()
+    {
+        return std::make_shared<LevelSnapshot>(*this);
+    }
+
+    Level::LevelSnapshot::LevelSnapshot(Level& level)
+        : level(level), state(level.state), points(level.points), timePenalty(level.timePenalty),
+          foundPairs(level.foundPairs), removedTiles(level.removedTiles)
+    {
+    }
+
+    void Level::LevelSnapshot::Restore()
+    {
+        level.state = state;
+        level.points = std::min(points, level.points);
+        level.timePenalty = std::min(timePenalty, level.timePenalty);
+        level.removedTiles = removedTiles;
+        level.foundPairs = foundPairs;
+    }
+}
