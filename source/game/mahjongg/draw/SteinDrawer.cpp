@@ -18,6 +18,8 @@ namespace Mahjongg
     namespace
     {
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        const Engine::QUAD<float> kUnitArea(cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f),
+                                            cml::vector2f(1.0f, 1.0f), cml::vector2f(0.0f, 1.0f));
 
         Engine::ISprite* SpriteOf(Engine::GUIWindow& window)
         {
@@ -144,12 +146,6 @@ namespace Mahjongg
                 place.BuildDrawItems(view.zoom, view.offset, view.origin, colour, view.layerShift, into, owner);
     }
 
-    void SteinDrawer::MapIntoWindow(Engine::GUIWindow&, std::vector<Engine::SpriteQuad>&)
-    {
-        // The board space is the window's screen space; a window that deforms its quad carries
-        // the vertices onto it here.
-    }
-
     void SteinDrawer::Rebuild()
     {
         if (!IsDirty())
@@ -198,7 +194,9 @@ namespace Mahjongg
                 records.push_back(piece.GetQuad());
             }
         }
-        MapIntoWindow(*window, records);
+        // The board space is the window's screen space; a window that deforms its quad carries
+        // the vertices onto it.
+        window->TransformSpriteVertices(records, kUnitArea, false);
     }
 
     void SteinDrawer::Render()

@@ -97,8 +97,6 @@ namespace Mahjongg
         // The items of tiles and places with the given view into items.
         void buildItems(const BoardView& view, const Engine::ColorRGBA& colour, std::vector<DrawItem>& into,
                         SteinDrawer* owner);
-        // Carries the records onto the window's quad; an undeformed window leaves them in place.
-        static void MapIntoWindow(Engine::GUIWindow& window, std::vector<Engine::SpriteQuad>& quads);
 
         Engine::ReadWriteLock lock;
         std::vector<Stein*>* tiles;
