@@ -510,7 +510,22 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_TRUE(level->OnClick(first));
         EXPECT_TRUE(level->OnClick(second));
         EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0);
-        levels->Back();
+        // The side panel's buttons reach the level through their clicks: a hint, an undo, a mix.
+        const auto press = [&gui](const std::wstring& name) {
+            const std::shared_ptr<Engine::GUIWindow> button =
+                gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|" + name);
+            ASSERT_TRUE(button) << std::string(name.begin(), name.end());
+            button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
+        };
+        press(L"BONUS_2");
+        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0 - 25.0);
+        press(L"BONUS_3");
+        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0 - 25.0 - 50.0) << "undo gives nothing back";
+        EXPECT_EQ(level->GetMoveCount(), moves);
+        press(L"BONUS_4");
+        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0 - 25.0 - 50.0 - 250.0);
+        press(L"BONUS_1");
+        press(L"Back");
         EXPECT_FALSE(levels->GetLevel());
     }
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
