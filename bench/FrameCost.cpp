@@ -57,8 +57,9 @@ namespace
     constexpr int kSprites = 1000;
     constexpr int kTextures = 8;
 
+    // The content as the build puts it beside the program, the drawn images and fonts included.
     const std::string kData =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_DATA_DIR).lexically_normal().string();
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_CONTENT_DIR).lexically_normal().string();
 
     std::wstring Wide(const std::string& text)
     {

@@ -31,6 +31,10 @@ namespace Engine
 
         std::atomic<uint64_t> vertexBuilds{0};
 
+        // Within one stencil pass: whether the buffer was cleared yet. It is cleared when the
+        // first clipping window is met, so a tree that clips nothing costs no clear.
+        thread_local bool stencilCleared = false;
+
         float meanWidth(const QUAD<float>& quad)
         {
             return (quad.GetEdgeLength(0) + quad.GetEdgeLength(2)) * 0.5f;
@@ -570,14 +574,7 @@ namespace Engine
         if (isRoot)
         {
             rootMarker = std::make_unique<ProfilerEventScope>(L"createStencilBuffer");
-            sprite->Flush();
-            RTClearParams clear;
-            clear.clearColor = false;
-            clear.clearDepth = false;
-            clear.clearStencil = true;
-            clear.stencil = 1;
-            renderer->Clear(clear);
-            sprite->SetShader(properties.stencilShader);
+            stencilCleared = false;
         }
         {
             ProfilerEventScope marker(GetName() + L"_STENCIL");
@@ -585,6 +582,18 @@ namespace Engine
             const GUIOptions& options = current.options;
             const bool clips = options.GetDrawInClientAreaOnly(0);
             int32_t childBit = parentBit;
+            if (clips && !stencilCleared)
+            {
+                // Bit 0 set everywhere, colour and depth untouched.
+                sprite->Flush();
+                RTClearParams clear;
+                clear.clearColor = false;
+                clear.clearDepth = false;
+                clear.clearStencil = true;
+                clear.stencil = 1;
+                renderer->Clear(clear);
+                stencilCleared = true;
+            }
             if (clips)
             {
                 if (nextBit + 1 > kHighestStencilBit)
@@ -656,7 +665,8 @@ namespace Engine
         }
         if (isRoot)
         {
-            sprite->Flush();
+            if (stencilCleared)
+                sprite->Flush();
             sprite->SetShader(properties.drawShader);
             if (const std::shared_ptr<DepthStencilState> off = renderer->CreateDepthStencilState().lock())
             {
