@@ -5,18 +5,47 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/input/Cursor.h"
+#include "engine/render/display/Display.h"
 #include "engine/input/InputStates.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace GUITest
 {
+    // The screen the windows are placed on, whatever display size an earlier test left behind;
+    // the earlier size comes back afterwards.
+    class KnownScreen
+    {
+    public:
+        explicit KnownScreen(int32_t width = 640, int32_t height = 480)
+        {
+            Engine::DisplayModeFullscreen& mode =
+                Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
+            saved = {mode.width, mode.height};
+            mode.width = width;
+            mode.height = height;
+        }
+        ~KnownScreen()
+        {
+            Engine::DisplayModeFullscreen& mode =
+                Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
+            mode.width = saved[0];
+            mode.height = saved[1];
+        }
+        KnownScreen(const KnownScreen&) = delete;
+        KnownScreen& operator=(const KnownScreen&) = delete;
+
+    private:
+        std::array<decltype(Engine::DisplayModeFullscreen::width), 2> saved{};
+    };
+
     // The window at pixels (left, top, right, bottom) from its parent's top-left corner (the
     // screen's for a top-level window).
     inline void PlacePixels(Engine::GUIWindow& window, float left, float top, float right, float bottom)

@@ -89,6 +89,7 @@ namespace
             system.Update(time);
         }
 
+        GUITest::KnownScreen screen;
         Cursor cursor;
         GUISystem system;
         TimeMeasure time{0.0, 0.0};

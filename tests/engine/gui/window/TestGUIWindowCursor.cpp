@@ -44,6 +44,7 @@ namespace
             return NameOf(root->HitTestInScreen(out, x, y, mode));
         }
 
+        GUITest::KnownScreen screen;
         GUISystem system;
         std::shared_ptr<GUIWindow> root, a, a1, b;
     };
