@@ -103,8 +103,6 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
         moveOver(*gui, *cursor, *create, time);
         EXPECT_EQ(gui->GetFocusWindow(), create);
         EXPECT_TRUE(create->GetDrawState().hasFocus);
-        // The cue the button plays, as the start screen names it.
-        create->GetCurrentState().options.SetSound(L"CLICK", Engine::GUISoundEvent::CLICK_ACTION1);
         ClickCounter counter;
         create->Clicked.connect(&counter, &ClickCounter::onClicked);
         click(*gui, *cursor);

@@ -4,6 +4,7 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
 #include "engine/input/InputFakes.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/effect/EffectManager.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -84,6 +86,15 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         // The backdrop's gradient, and the panel over it.
         EXPECT_NE(shown.PixelARGB(kWidth / 2, 2), shown.PixelARGB(kWidth / 2, kHeight - 3));
         EXPECT_NE(Brightness(shown.PixelARGB(int(kWidth * 0.2f), int(kHeight * 0.6f))), 0);
+        // The title's glyphs, light on the dark backdrop, in the default font.
+        std::shared_ptr<Engine::GUIWindow> title;
+        ASSERT_TRUE(gui->GetWindow(title, L"START_TITLE"));
+        const Engine::RECTANGLE<float> titleRect = title->GetQuad().GetBoundingRect();
+        int lit = 0;
+        for (int py = int(titleRect.top); py < int(titleRect.bottom); ++py)
+            for (int px = int(titleRect.left); px < int(titleRect.right); ++px)
+                lit += Brightness(shown.PixelARGB(px, py)) > 600 ? 1 : 0;
+        EXPECT_GT(lit, 20) << "the title shows its text";
         // The emblem holds its striped plate inside its disc only: the plate reaches beyond the
         // emblem's sides, where the backdrop shows as it does beside the emblem.
         std::shared_ptr<Engine::GUIWindow> emblem;
@@ -131,6 +142,34 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         // Back to the overlay's first level for whatever runs next in this process.
         engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
         engine->SetDebugMode(false);
+
+        // The cursor over "Create player": the button fades into its marked look over its blend-in
+        // time, part of the way after a third of it, all of the way once it has passed.
+        std::shared_ptr<Engine::GUIWindow> create;
+        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
+        const Engine::RECTANGLE<float> button = create->GetQuad().GetBoundingRect();
+        engine->GetCursor()->SetPosition(create->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
+        for (int frame = 0; frame < 3; ++frame)
+            step();
+        const Platform::Image partway = Platform::ReadBackBuffer(renderer->GetDevice());
+        for (int frame = 0; frame < 12; ++frame)
+            step();
+        const Platform::Image marked = Platform::ReadBackBuffer(renderer->GetDevice());
+        EXPECT_EQ(gui->GetFocusWindow(), create);
+        // The button's pixel that changes most.
+        int bx = 0, by = 0, most = 0;
+        for (int py = int(button.top) + 1; py < int(button.bottom) - 1; ++py)
+            for (int px = int(button.left) + 1; px < int(button.right) - 1; ++px)
+            {
+                const int change = std::abs(Brightness(marked.PixelARGB(px, py)) - Brightness(shown.PixelARGB(px, py)));
+                if (change > most)
+                    std::tie(bx, by, most) = std::make_tuple(px, py, change);
+            }
+        EXPECT_GT(most, 30) << "the marked look differs";
+        const int before = Brightness(shown.PixelARGB(bx, by));
+        const int between = Brightness(partway.PixelARGB(bx, by));
+        EXPECT_GT(std::abs(between - before), 0) << "the fade has begun";
+        EXPECT_LT(std::abs(between - before), most) << "and is not done";
     }
     Engine::EffectManager::GetEffectRootFolder() = savedRoot;
     engine->releasePluginsSignal.emit();

@@ -300,7 +300,12 @@ namespace Engine
             formattedText.SetLayoutDirty();
         }
         if (node.GetAttributeValue(value, L"FONT"))
-            formattedText.SetFont(fonts.GetFont(value).lock());
+        {
+            const std::shared_ptr<IFont> font = fonts.GetFont(value).lock();
+            formattedText.SetFont(font);
+            for (TextDrawCache& cache : textDrawCaches)
+                cache.SetFont(font);
+        }
         FontStyle style;
         if (node.GetAttributeValue(value, L"FONTSTYLE") && fonts.CopyFontStyle(style, value))
         {

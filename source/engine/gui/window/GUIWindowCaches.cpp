@@ -94,11 +94,11 @@ namespace Engine
                     system->SetRedraw(true);
                 Changed.emit(*this);
             }
-            // The subtree takes the state as it now stands; a slot may have changed the tree, so
-            // the walk goes over a copy.
+            // The subtree takes what became stale here, as it stood before the Changed slots ran:
+            // a slot that already read this window's values has cleaned its flags, but not the
+            // children's caches. A slot may have changed the tree, so the walk goes over a copy.
             for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
-                child->Invalidate(shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty,
-                                  options.enabledFlag.dirty, ffd);
+                child->Invalidate(after[0], after[1], after[2], after[3], ffd);
         }
         // The FFD receives its new goal in the same frame.
         if (this->ffd.IsEnabled() && options.GetUseFFD(0))

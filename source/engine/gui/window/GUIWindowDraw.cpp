@@ -7,6 +7,9 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/text/FontManager.h"
+#include "engine/text/TextDrawCache.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
 #include "engine/render/sprite/ISprite.h"
@@ -517,6 +520,17 @@ namespace Engine
             laidOut.bottom != layout.bottom)
             formatted.SetRectangle(layout);
         TextDrawCache& glyphs = text.GetTextDrawCache(look);
+        // A text that names no font, or one that is gone, is drawn in the text's own font, else
+        // in the default font.
+        if (glyphs.GetFont().expired())
+        {
+            std::shared_ptr<IFont> font = formatted.GetFont().lock();
+            if (!font)
+                if (FontManager* fonts = MyEngine::GetInstance()->GetFontManager())
+                    font = fonts->GetFont(L"").lock();
+            if (font)
+                glyphs.SetFont(font);
+        }
         formatted.UpdateDrawCache(glyphs);
 
         const bool modulate = options.GetModulateTextColor(0);

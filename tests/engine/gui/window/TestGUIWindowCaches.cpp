@@ -129,6 +129,36 @@ TEST(GUIWindowCaches, AlphaColourAndEnabledComeDownTheTree)
     EXPECT_EQ(log.events, std::vector<std::wstring>{L"lost grandChild"});
 }
 
+// A slot of Changed that reads the parent's values cleans the parent's flags before the children
+// hear of the change; the children must still learn it.
+TEST(GUIWindowCaches, ChildrenLearnAChangeThatAChangedSlotAlreadyRead)
+{
+    struct Reader : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        int32_t onChanged(GUIWindow& window)
+        {
+            window.IsEnabled();
+            window.GetAlpha();
+            return 0;
+        }
+    } reader;
+    auto parent = MakeWindow(L"parent");
+    auto child = MakeWindow(L"child");
+    parent->AddSubWindow(child);
+    parent->GetCurrentState().options.SetEnabled(false);
+    parent->GetCurrentState().options.SetAlpha(0.5f);
+    parent->Invalidate(false, false, true, true, false);
+    ASSERT_FALSE(child->IsEnabled());
+    ASSERT_FLOAT_EQ(child->GetAlpha(), 0.5f);
+    parent->Changed.connect(&reader, &Reader::onChanged);
+
+    parent->GetCurrentState().options.SetEnabled(true);
+    parent->GetCurrentState().options.SetAlpha(1.0f);
+    parent->Invalidate(false, false, true, true, false);
+    EXPECT_TRUE(child->IsEnabled());
+    EXPECT_FLOAT_EQ(child->GetAlpha(), 1.0f);
+}
+
 TEST(GUIWindowCaches, DockedChildrenShareTheLayoutArea)
 {
     struct Case
