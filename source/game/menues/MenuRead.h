@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/xml/XMLNode.h"
+
+#include <string>
+
+namespace Menues
+{
+    // NAME, or the object's id while it has no name yet.
+    inline void ReadName(Engine::Object& object, const Engine::XML::Node& node)
+    {
+        std::wstring name;
+        if (node.GetAttributeValue(name, L"NAME"))
+        {
+            if (object.HasComponent<Engine::Name>())
+                object.SetName(name);
+            else
+                object.AttachName(name);
+        }
+        else if (!object.HasComponent<Engine::Name>())
+            object.AttachName(std::to_wstring(object.GetObjectId()));
+    }
+
+    // A tri-state name; an absent key leaves the value.
+    inline bool ReadTriState(const Engine::XML::Node& node, const std::wstring& key, Engine::TriState::Enumeration& out)
+    {
+        std::wstring text;
+        if (!node.GetAttributeValue(text, key))
+            return false;
+        out = Engine::TriState::FromString(text);
+        return true;
+    }
+
+    template <typename Enum>
+    bool ReadEnum(const Engine::XML::Node& node, const std::wstring& key, typename Enum::Enumeration& out)
+    {
+        std::wstring text;
+        if (!node.GetAttributeValue(text, key))
+            return false;
+        out = Enum::FromString(text);
+        return true;
+    }
+
+    // A bool attribute that is present and true.
+    inline bool IsSet(const Engine::XML::Node& node, const std::wstring& key)
+    {
+        bool value = false;
+        return node.GetAttributeValue(value, key) && value;
+    }
+}
