@@ -45,6 +45,7 @@ namespace Menues
 
     MenuActivateAction::MenuActivateAction(MenuManager* manager, const Engine::XML::Node& node) : manager(manager)
     {
+        AttachName(std::to_wstring(GetObjectId()));
         Load(node);
     }
 
@@ -254,10 +255,9 @@ namespace Menues
         {
             std::vector<std::shared_ptr<Menu>> addressed;
             manager->CollectMenus(addressed, action.MENU_NAMES, action.MENU_IDS, action.INVERT);
-            std::vector<std::shared_ptr<Menu>>& into = action.ACTIVATE == Engine::TriState::T_TRUE ? lists.activate
-                                                       : action.ACTIVATE == Engine::TriState::T_FALSE
-                                                           ? lists.deactivate
-                                                           : lists.protect;
+            std::vector<std::shared_ptr<Menu>>& into = action.ACTIVATE == Engine::TriState::T_TRUE    ? lists.activate
+                                                       : action.ACTIVATE == Engine::TriState::T_FALSE ? lists.deactivate
+                                                                                                      : lists.protect;
             for (const std::shared_ptr<Menu>& menu : addressed)
                 AddOnce(into, menu);
         }
@@ -344,7 +344,8 @@ namespace Menues
             {
                 if (state != 1)
                     break;
-                result.Combine(gui.ActivateDeactivate(true, skipUnchanged, others.Start, others.End, speed, 0.0f, 0.0f));
+                result.Combine(
+                    gui.ActivateDeactivate(true, skipUnchanged, others.Start, others.End, speed, 0.0f, 0.0f));
             }
             // A menu that one of the switched menus turned off again keeps its actions off.
             if (state == 1)

@@ -19,7 +19,7 @@ namespace Menues
     class MenuAction : public Engine::Object
     {
     public:
-        explicit MenuAction(MenuManager* manager) : manager(manager) {}
+        explicit MenuAction(MenuManager* manager) : manager(manager) { AttachName(std::to_wstring(GetObjectId())); }
         MenuAction* Clone() const override { return new MenuAction(*this); }
         void Load(const Engine::XML::Node& node) override;
 

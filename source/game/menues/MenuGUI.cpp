@@ -15,6 +15,7 @@ namespace Menues
 {
     MenuGUIGoal::MenuGUIGoal(MenuManager* manager, const Engine::XML::Node& node) : manager(manager)
     {
+        AttachName(std::to_wstring(GetObjectId()));
         Load(node);
     }
 
@@ -55,6 +56,7 @@ namespace Menues
 
     MenuGUI::MenuGUI(MenuManager* manager, const Engine::XML::Node& node) : manager(manager)
     {
+        AttachName(std::to_wstring(GetObjectId()));
         Load(node);
     }
 
@@ -208,9 +210,9 @@ namespace Menues
     void MenuGUI::setGoal(bool activate, const std::wstring& alias, Engine::TriState::Enumeration takeDefaultIfNotFound,
                           bool applyNow)
     {
-        const Engine::TriState::Enumeration fallback =
-            takeDefaultIfNotFound != Engine::TriState::T_NONE ? takeDefaultIfNotFound
-                                                              : (activate ? nfActivate : nfDeactivate);
+        const Engine::TriState::Enumeration fallback = takeDefaultIfNotFound != Engine::TriState::T_NONE
+                                                           ? takeDefaultIfNotFound
+                                                           : (activate ? nfActivate : nfDeactivate);
         std::wstring& current = activate ? currentActivate : currentDeactivate;
         const std::wstring& byDefault = activate ? defaultActivate : defaultDeactivate;
         if (goals.count(alias))
@@ -231,8 +233,7 @@ namespace Menues
     }
 
     ActivationTimes MenuGUI::ActivateDeactivate(bool activate, const bool& skipUnchanged, float parentStart,
-                                                float parentEnd, double speed, float parentDelay,
-                                                float parentEndOffset)
+                                                float parentEnd, double speed, float parentDelay, float parentEndOffset)
     {
         const int direction = activate ? 1 : -1;
         const std::shared_ptr<MenuGUIGoal> goal = GetGoal(activate, GetCurrentGoal(activate));

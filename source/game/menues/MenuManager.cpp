@@ -265,8 +265,8 @@ namespace Menues
             return GetActiveMenuName();
         activeMenu = candidate;
         historyIndex = position;
-        ManagerLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1,
-                           L"Menues::MenuManager::UndoLastActiveMenu", L" ", candidate->GetName());
+        ManagerLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"Menues::MenuManager::UndoLastActiveMenu",
+                           L" ", candidate->GetName());
         {
             Engine::LogIndentScope indent;
             candidate->SetActive(speed, false);

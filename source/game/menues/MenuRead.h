@@ -8,19 +8,12 @@
 
 namespace Menues
 {
-    // NAME, or the object's id while it has no name yet.
+    // NAME renames the object, which carries its id as name until then.
     inline void ReadName(Engine::Object& object, const Engine::XML::Node& node)
     {
         std::wstring name;
         if (node.GetAttributeValue(name, L"NAME"))
-        {
-            if (object.HasComponent<Engine::Name>())
-                object.SetName(name);
-            else
-                object.AttachName(name);
-        }
-        else if (!object.HasComponent<Engine::Name>())
-            object.AttachName(std::to_wstring(object.GetObjectId()));
+            object.SetName(name);
     }
 
     // A tri-state name; an absent key leaves the value.

@@ -10,7 +10,9 @@ namespace Misc
         node.GetAttributeValue(THROW_GLOBAL_EVENTS, L"THROW_GLOBAL_EVENTS");
     }
 
-    void BaseMenuManager::Update(const double&) {}
+    void BaseMenuManager::Update(const double&)
+    {
+    }
 
     void BaseMenuManager::ThrowEvent(const std::wstring& eventName)
     {

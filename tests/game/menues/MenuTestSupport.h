@@ -34,8 +34,8 @@ namespace MenuTest
     inline std::wstring Gui(const std::wstring& windows, const std::wstring& extra = L"",
                             const std::wstring& onGoal = L"")
     {
-        return L"<GUI DEFAULT_GOAL_ACTIVATE=\"on\" DEFAULT_GOAL_DEACTIVATE=\"off\" " + extra +
-               L"><GUIWINDOWS>" + windows + L"</GUIWINDOWS><GUI_GOAL ALIAS=\"on\" ANIM_GOAL=\"ON\" " + onGoal +
+        return L"<GUI DEFAULT_GOAL_ACTIVATE=\"on\" DEFAULT_GOAL_DEACTIVATE=\"off\" " + extra + L"><GUIWINDOWS>" +
+               windows + L"</GUIWINDOWS><GUI_GOAL ALIAS=\"on\" ANIM_GOAL=\"ON\" " + onGoal +
                L"/><GUI_GOAL ALIAS=\"off\" ANIM_GOAL=\"OFF\"/><GUI_GOAL ALIAS=\"dim\" ANIM_GOAL=\"DIM\"/></GUI>";
     }
 

@@ -35,9 +35,9 @@ namespace
 TEST_F(MenuFixture, DefaultActivateActionReplacesTheOthers)
 {
     Load(L"<M><MENU NAME=\"A\"/><MENU NAME=\"B\"><ON_ACTIVATE/></MENU>"
-         L"<MENU NAME=\"OWN\"><ON_ACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES N=\"B\"/></ON_ACTIVATE></MENU>"
+         L"<MENU NAME=\"OWN\"><ON_ACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ON_ACTIVATE></MENU>"
          L"<MENU NAME=\"BOTH\" CREATE_DEFAULT_ON_ACTIVATEACTION=\"1\">"
-         L"<ON_ACTIVATE ACTIVATE=\"T_NONE\"><MENU_NAMES N=\"B\"/></ON_ACTIVATE></MENU></M>");
+         L"<ON_ACTIVATE ACTIVATE=\"T_NONE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ON_ACTIVATE></MENU></M>");
     manager->ActivateMenu(L"A", 0.0);
     manager->ActivateMenu(L"OWN", 0.0);
     EXPECT_TRUE(MenuOf(L"A")->IsActive()) << "own actions replace nothing";
@@ -74,7 +74,7 @@ TEST(MenuActivateAction, GoalDirectionLastKeyWins)
 
 TEST_F(MenuFixture, GoalChangesNowLaterAndForced)
 {
-    Load(L"<M><MENU NAME=\"A\">" + Gui(L"<N>W1</N>") + L"</MENU><MENU NAME=\"B\">" + Gui(L"<N>W2</N>") +
+    Load(L"<M><MENU NAME=\"A\">" + Gui(L"\"|W1|\"") + L"</MENU><MENU NAME=\"B\">" + Gui(L"\"|W2|\"") +
          L"</MENU><MENU NAME=\"C\"/></M>");
     manager->SetActiveMenu(L"A", 0.0);
     const auto a = MenuOf(L"A");
@@ -104,7 +104,7 @@ TEST_F(MenuFixture, GoalChangesNowLaterAndForced)
 
 TEST_F(MenuFixture, ActivationFinishedAndItsCancel)
 {
-    Load(L"<M><MENU NAME=\"A\">" + Gui(L"<N>W1</N>") + L"</MENU><MENU NAME=\"B\"/></M>");
+    Load(L"<M><MENU NAME=\"A\">" + Gui(L"\"|W1|\"") + L"</MENU><MENU NAME=\"B\"/></M>");
     Finished finished;
     manager->ActivationFinishedName.connect(&finished, &Finished::onFinished);
     manager->SetActiveMenu(L"A", 0.0);
@@ -123,9 +123,9 @@ TEST_F(MenuFixture, ActivationFinishedAndItsCancel)
 
 TEST_F(MenuFixture, AMenuTurnedOffDuringItsActivationKeepsItsActionsOff)
 {
-    Load(L"<M><MENU NAME=\"A\"><ON_ACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES N=\"B\"/></ON_ACTIVATE>"
-         L"<ON_ACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES N=\"C\"/></ON_ACTIVATE>" +
-         Gui(L"<N>W1</N>") +
+    Load(L"<M><MENU NAME=\"A\"><ON_ACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ON_ACTIVATE>"
+         L"<ON_ACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES>\"|C|\"</MENU_NAMES></ON_ACTIVATE>" +
+         Gui(L"\"|W1|\"") +
          L"<MENU_ACTION NAME=\"ACT\"/></MENU>"
          L"<MENU NAME=\"C\"><MENU_ACTION/></MENU><MENU NAME=\"B\"/></M>");
     const auto a = MenuOf(L"A");
@@ -147,8 +147,8 @@ TEST_F(MenuFixture, AMenuTurnedOffDuringItsActivationKeepsItsActionsOff)
 TEST_F(MenuFixture, OverrideActionsSwitchesOtherMenusActions)
 {
     Load(L"<M><MENU NAME=\"A\" CREATE_DEFAULT_ON_ACTIVATEACTION=\"1\">"
-         L"<ON_ACTIVATE ACTIVATE=\"T_NONE\" OVERRIDE_ACTIONS=\"T_TRUE\"><MENU_NAMES N=\"B\"/></ON_ACTIVATE>"
-         L"<ON_DEACTIVATE OVERRIDE_ACTIONS=\"T_NONE\"><MENU_NAMES N=\"B\"/></ON_DEACTIVATE></MENU>"
+         L"<ON_ACTIVATE ACTIVATE=\"T_NONE\" OVERRIDE_ACTIONS=\"T_TRUE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ON_ACTIVATE>"
+         L"<ON_DEACTIVATE OVERRIDE_ACTIONS=\"T_NONE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ON_DEACTIVATE></MENU>"
          L"<MENU NAME=\"B\"><MENU_ACTION/></MENU></M>");
     manager->SetActiveMenu(L"A", 0.0);
     EXPECT_FALSE(MenuOf(L"B")->IsActive());

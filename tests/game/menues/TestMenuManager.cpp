@@ -63,16 +63,19 @@ namespace
 
 TEST_F(MenuFixture, PrefabsSeeOnlyWhatWasReadBefore)
 {
-    Load(L"<M><PREFAB>"
-         L"<GUIS><GUI NAME=\"LATE_GOAL\"><GUI_GOAL PREFAB=\"G\" ALIAS=\"x\"/></GUI></GUIS>"
-         L"<GUI_GOALS><GUI_GOAL NAME=\"G\" ANIM_GOAL=\"ON\" SPEED=\"3\" DELAY=\"0.25\"/>"
-         L"<GUI_GOAL NAME=\"H\" PREFAB=\"K\" ALIAS=\"h\"/><GUI_GOAL NAME=\"K\" DELAY=\"9\"/></GUI_GOALS>"
-         L"<ACTIVATE_ACTIONS><ACTIVATE_ACTION NAME=\"ON_B\" ACTIVATE=\"T_TRUE\"><MENU_NAMES N=\"B\"/></ACTIVATE_ACTION>"
-         L"</ACTIVATE_ACTIONS>"
-         L"<MENUS><MENU NAME=\"BASE\"><ON_ACTIVATE PREFAB=\"ON_B\"/>" + Gui(L"<N>W1</N>") + L"</MENU></MENUS>"
-         L"</PREFAB>"
-         L"<MENU NAME=\"A\" PREFAB=\"BASE\"/><MENU NAME=\"B\"/><MENU NAME=\"E\" PREFAB=\"LATER\"/>"
-         L"<MENU NAME=\"C\" PREFAB=\"BASE\" CLEAR_GUIS=\"1\"/></M>");
+    Load(
+        L"<M><PREFAB>"
+        L"<GUIS><GUI NAME=\"LATE_GOAL\"><GUI_GOAL PREFAB=\"G\" ALIAS=\"x\"/></GUI></GUIS>"
+        L"<GUI_GOALS><GUI_GOAL NAME=\"G\" ANIM_GOAL=\"ON\" SPEED=\"3\" DELAY=\"0.25\"/>"
+        L"<GUI_GOAL NAME=\"H\" PREFAB=\"K\" ALIAS=\"h\"/><GUI_GOAL NAME=\"K\" DELAY=\"9\"/></GUI_GOALS>"
+        L"<ACTIVATE_ACTIONS><ACTIVATE_ACTION NAME=\"ON_B\" ACTIVATE=\"T_TRUE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ACTIVATE_ACTION>"
+        L"</ACTIVATE_ACTIONS>"
+        L"<MENUS><MENU NAME=\"BASE\"><ON_ACTIVATE PREFAB=\"ON_B\"/>" +
+        Gui(L"\"|W1|\"") +
+        L"</MENU></MENUS>"
+        L"</PREFAB>"
+        L"<MENU NAME=\"A\" PREFAB=\"BASE\"/><MENU NAME=\"B\"/><MENU NAME=\"E\" PREFAB=\"LATER\"/>"
+        L"<MENU NAME=\"C\" PREFAB=\"BASE\" CLEAR_GUIS=\"1\"/></M>");
     Load(L"<M><PREFAB><MENUS><MENU NAME=\"LATER\"/></MENUS></PREFAB></M>");
 
     // GUI_GOALS comes before GUIS, so the GUI prefab named G although it stands first.
@@ -98,9 +101,10 @@ TEST_F(MenuFixture, PrefabsSeeOnlyWhatWasReadBefore)
 
 TEST_F(MenuFixture, ASecondMenuOfATakenNameIsDroppedAfterItsDeactivation)
 {
-    Load(L"<M><MENU NAME=\"A\">" + Gui(L"<N>W1</N>") +
-         L"</MENU><MENU NAME=\"B\"/>"
-         L"<MENU NAME=\"A\"><ON_DEACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES N=\"B\"/></ON_DEACTIVATE></MENU></M>");
+    Load(
+        L"<M><MENU NAME=\"A\">" + Gui(L"\"|W1|\"") +
+        L"</MENU><MENU NAME=\"B\"/>"
+        L"<MENU NAME=\"A\"><ON_DEACTIVATE ACTIVATE=\"T_TRUE\"><MENU_NAMES>\"|B|\"</MENU_NAMES></ON_DEACTIVATE></MENU></M>");
     ASSERT_TRUE(manager->HasMenu(L"A"));
     EXPECT_EQ(MenuOf(L"A")->GetGUIs().size(), 1u) << "the first A stays";
     EXPECT_TRUE(MenuOf(L"B")->IsActive()) << "the dropped A's deactivation action ran";
@@ -110,7 +114,7 @@ TEST_F(MenuFixture, ASecondMenuOfATakenNameIsDroppedAfterItsDeactivation)
 
 TEST_F(MenuFixture, ActiveMenuSwitchesAtOnceAndDefaultSpeedComesAfter)
 {
-    Load(L"<M ACTIVE_MENU=\"A\" DEFAULT_SPEED=\"0.5\"><MENU NAME=\"A\">" + Gui(L"<N>W1</N>") + L"</MENU></M>");
+    Load(L"<M ACTIVE_MENU=\"A\" DEFAULT_SPEED=\"0.5\"><MENU NAME=\"A\">" + Gui(L"\"|W1|\"") + L"</MENU></M>");
     EXPECT_EQ(manager->GetActiveMenuName(), L"A");
     EXPECT_EQ(Win(L"W1")->GetCurrentGoalName(), L"ON");
     EXPECT_FALSE(Win(L"W1")->IsBlending()) << "speed 0, not the file's DEFAULT_SPEED";
@@ -120,7 +124,7 @@ TEST_F(MenuFixture, ActiveMenuSwitchesAtOnceAndDefaultSpeedComesAfter)
     EXPECT_EQ(manager->GetActiveMenuName(), L"A");
     // A damaged file is an empty node: nothing changes.
     Engine::XML::Node broken;
-    EXPECT_FALSE(broken.Deserialize(L"<M><MENU NAME=\"X\"", false, true));
+    EXPECT_FALSE(broken.Deserialize(L"MENU NAME=X", false, true));
     manager->Load(broken);
     EXPECT_FALSE(manager->HasMenu(L"X"));
     EXPECT_EQ(manager->GetActiveMenuName(), L"A");
@@ -143,24 +147,20 @@ TEST_F(MenuFixture, History)
         const wchar_t* history;
         int index;
     };
+    const auto S = [](const wchar_t* name) { return Step{L"S", name, 0, {}}; };
+    const auto U = [](int steps, std::vector<std::wstring> skip = {}) { return Step{L"U", L"", steps, skip}; };
+    const auto F = [](int steps) { return Step{L"F", L"", steps, {}}; };
     const Case cases[] = {
-        {"back then a new menu cuts the rest", {{L"S", L"A"}, {L"S", L"B"}, {L"S", L"C"}, {L"U", L"", -1}, {L"S", L"D"}},
-         L"D", L"ABD", 2},
-        {"the active name again adds nothing", {{L"S", L"A"}, {L"S", L"A"}}, L"A", L"A", 0},
-        {"back at the first entry stays", {{L"S", L"A"}, {L"U", L"", -1}, {L"U", L"", -1}}, L"A", L"A", 0},
-        {"B skipped", {{L"S", L"A"}, {L"S", L"B"}, {L"S", L"C"}, {L"U", L"", -1, {L"B"}}}, L"A", L"ABC", 0},
-        {"A and B skipped: A, inside the history",
-         {{L"S", L"A"}, {L"S", L"B"}, {L"S", L"C"}, {L"U", L"", -1, {L"A", L"B"}}},
-         L"A", L"ABC", 0},
-        {"and a later switch keeps A",
-         {{L"S", L"A"}, {L"S", L"B"}, {L"S", L"C"}, {L"U", L"", -1, {L"A", L"B"}}, {L"S", L"D"}},
-         L"D", L"AD", 1},
-        {"forward past the end, all skipped",
-         {{L"S", L"A"}, {L"S", L"B"}, {L"U", L"", -1}, {L"U", L"", 1, {L"B"}}},
-         L"B", L"AB", 1},
-        {"steps 0 on a skipped entry walks back", {{L"S", L"A"}, {L"S", L"B"}, {L"U", L"", 0, {L"B"}}}, L"A", L"AB", 0},
-        {"FindInHistory switches nothing", {{L"S", L"A"}, {L"S", L"B"}, {L"F", L"", -1}}, L"B", L"AB", 1},
-        {"unknown names do nothing", {{L"S", L"A"}, {L"S", L"X"}}, L"A", L"A", 0},
+        {"back then a new menu cuts the rest", {S(L"A"), S(L"B"), S(L"C"), U(-1), S(L"D")}, L"D", L"ABD", 2},
+        {"the active name again adds nothing", {S(L"A"), S(L"A")}, L"A", L"A", 0},
+        {"back at the first entry stays", {S(L"A"), U(-1), U(-1)}, L"A", L"A", 0},
+        {"B skipped", {S(L"A"), S(L"B"), S(L"C"), U(-1, {L"B"})}, L"A", L"ABC", 0},
+        {"A and B skipped: A, inside the history", {S(L"A"), S(L"B"), S(L"C"), U(-1, {L"A", L"B"})}, L"A", L"ABC", 0},
+        {"and a later switch keeps A", {S(L"A"), S(L"B"), S(L"C"), U(-1, {L"A", L"B"}), S(L"D")}, L"D", L"AD", 1},
+        {"forward past the end, all skipped", {S(L"A"), S(L"B"), U(-1), U(1, {L"B"})}, L"B", L"AB", 1},
+        {"steps 0 on a skipped entry walks back", {S(L"A"), S(L"B"), U(0, {L"B"})}, L"A", L"AB", 0},
+        {"FindInHistory switches nothing", {S(L"A"), S(L"B"), F(-1)}, L"B", L"AB", 1},
+        {"unknown names do nothing", {S(L"A"), S(L"X")}, L"A", L"A", 0},
     };
     for (const Case& c : cases)
     {
