@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
-#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/enums/InputEnums.h"
 
 #include <memory>
 

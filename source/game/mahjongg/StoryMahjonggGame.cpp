@@ -23,6 +23,7 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
 #include "game/mahjongg/GameMenus.h"
+#include "game/menues/MenuManager.h"
 #include "game/mahjongg/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
