@@ -94,10 +94,15 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
         std::shared_ptr<Engine::GUIWindow> quit;
         ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
         ASSERT_TRUE(gui->GetWindow(quit, L"QUIT"));
-        // The start screen blends in.
+        // The start screen blends in, its windows one after another as the menus' update steps go.
         Engine::TimeMeasure time(0.25, 0.0);
+        Engine::Timer& updates = engine->GetUpdateTimer();
         for (int step = 0; step < 12; ++step)
+        {
+            updates.Update(0.25, true);
+            engine->updateSignal.emit(updates);
             gui->Update(time);
+        }
 
         Engine::Cursor* const cursor = engine->GetCursor();
         moveOver(*gui, *cursor, *create, time);

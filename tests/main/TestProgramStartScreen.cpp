@@ -74,14 +74,18 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         uint32_t tick = 0;
         gui->SetTickSource([&tick] { return tick; });
         Engine::TimeMeasure time{1.0 / 60.0, 0.0};
+        Engine::Timer& updates = engine->GetUpdateTimer();
         const auto step = [&] {
+            // The game's update step runs the menus, whose windows blend in one after another.
+            updates.Update(1.0 / 60.0, true);
+            engine->updateSignal.emit(updates);
             gui->Update(time);
             tick += 16;
             engine->renderSignal.emit(engine->GetRenderTimer());
         };
         // The cursor rests away from every button, wherever an earlier test left it.
         engine->GetCursor()->SetPosition(cml::vector2f(1.0f, float(kHeight - 2)));
-        // The windows blend in within a second; then the screen rests.
+        // The windows blend in within a second and a half; then the screen rests.
         for (int frame = 0; frame < 90; ++frame)
             step();
         const Platform::Image shown = Platform::ReadBackBuffer(renderer->GetDevice());

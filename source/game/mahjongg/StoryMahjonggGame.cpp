@@ -22,6 +22,8 @@
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
+#include "game/mahjongg/GameMenus.h"
+#include "game/menues/MenuManager.h"
 #include "game/mahjongg/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
@@ -71,6 +73,26 @@ namespace Mahjongg
         LoadProgress();
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
+        StartMenus();
+    }
+
+    // The menus take over the start screen's windows: they hide them at once and blend in the
+    // main menu. Without menus the start screen blends in by itself.
+    void StoryMahjonggGame::StartMenus()
+    {
+        gameMenus = std::make_unique<GameMenus>();
+        if (gameMenus->Start())
+        {
+            musicManager->SetMenuManager(gameMenus->GetManager());
+            return;
+        }
+        gameMenus.reset();
+        for (const std::shared_ptr<Engine::GUIWindow>& window : startScreen)
+        {
+            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                             false);
+            window->BlendToAnimGoal(request);
+        }
     }
 
     void StoryMahjonggGame::LoadProgress()
@@ -99,9 +121,6 @@ namespace Mahjongg
             if (std::find(before.begin(), before.end(), window) != before.end())
                 continue;
             startScreen.push_back(window);
-            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
-                                                             false);
-            window->BlendToAnimGoal(request);
         }
         std::shared_ptr<Engine::GUIWindow> quit;
         if (gui->GetWindow(quit, L"QUIT"))
@@ -237,6 +256,9 @@ namespace Mahjongg
 
     StoryMahjonggGame::~StoryMahjonggGame()
     {
+        // The menus share the windows of the screens, which go with the renderer.
+        musicManager->SetMenuManager(nullptr);
+        gameMenus.reset();
         // The level holds tiles of the tile sets and windows of the GUI system.
         levelScreen.reset();
         if (qualityTimer)
@@ -279,6 +301,8 @@ namespace Mahjongg
         const float elapsed = timer.GetDeltaF(true);
         Engine::MyEngine::GetInstance()->GetSound()->Update(elapsed);
         musicManager->Update(elapsed);
+        if (gameMenus)
+            gameMenus->Update(elapsed);
         Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
         if (achivementManager)
             achivementManager->Update(timer);

@@ -33,6 +33,7 @@ namespace Misc
 
 namespace Mahjongg
 {
+    class GameMenus;
     class LevelScreen;
     class MahjonggPropertys;
 
@@ -129,5 +130,9 @@ namespace Mahjongg
         std::shared_ptr<Misc::UnlockManager> unlockManager;
         std::shared_ptr<Misc::AchivementManager> achivementManager;
         std::shared_ptr<Misc::Map<6>> chapterMap;
+
+        // The screen flow; without it the start screen shows by itself.
+        std::unique_ptr<GameMenus> gameMenus;
+        void StartMenus();
     };
 }

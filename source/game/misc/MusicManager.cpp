@@ -227,11 +227,11 @@ namespace Misc
     void MusicManager::SetMenuManager(std::shared_ptr<BaseMenuManager> manager)
     {
         if (menuManager)
-            menuManager->menuChangedSignal.disconnect(this);
+            menuManager->MenuChanged.disconnect(this);
         menuManager = std::move(manager);
         if (!menuManager)
             return;
-        menuManager->menuChangedSignal.connect(this, &MusicManager::onMenuChanged, 0x7FFFFFFF);
+        menuManager->MenuChanged.connect(this, &MusicManager::onMenuChanged, 0x7FFFFFFF);
         OnMenuChange(menuManager->GetActiveMenuName(), std::wstring());
     }
 

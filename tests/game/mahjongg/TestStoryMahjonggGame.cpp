@@ -475,7 +475,17 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_TRUE(gui->GetFFDParam(L"jelly"));
 
         Engine::Timer& timer = engine->GetUpdateTimer();
-        for (int step = 0; step < 20; ++step)
+        for (int step = 0; step < 3; ++step)
+        {
+            timer.Update(0.1, true);
+            engine->updateSignal.emit(timer);
+        }
+        // The main menu's windows follow one another: the backdrop is on its way, the panel waits.
+        const std::shared_ptr<Engine::GUIWindow> panel = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL");
+        EXPECT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_BACKDROP")->IsBlending());
+        EXPECT_FALSE(panel->IsBlending());
+        EXPECT_NE(panel->GetCurrentGoalName(), L"ANI_ON");
+        for (int step = 3; step < 20; ++step)
         {
             timer.Update(0.1, true);
             engine->updateSignal.emit(timer);

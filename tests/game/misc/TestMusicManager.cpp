@@ -20,12 +20,20 @@ namespace
     {
     public:
         std::wstring GetActiveMenuName() const override { return active; }
+        bool HasMenu(const std::wstring&) override { return false; }
+        void SetActiveMenu(const std::wstring&, const double&) override {}
+        void ActivateMenu(const std::wstring&, const double&) override {}
+        void DeactivateMenu(const std::wstring&, const double&) override {}
+        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
+        {
+            return active;
+        }
 
         void Switch(const std::wstring& menu)
         {
             const std::wstring old = active;
             active = menu;
-            menuChangedSignal.emit(active, old);
+            MenuChanged.emit(active, old);
         }
 
         std::wstring active;

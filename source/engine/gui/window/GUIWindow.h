@@ -207,6 +207,10 @@ namespace Engine
         bool HasNoGoalYet() const { return noGoalYet; }
         const std::vector<BlendToAnimGoalParams>& GetDelayedRequests() const { return delayedRequests; }
         bool IsBlendingPaused() const { return blendingPaused; }
+        // While positive the timer counts down in Update; once it reached 0 the window is no longer
+        // updated. Negative keeps the window awake.
+        float GetSleepTimer() const { return sleepTimer; }
+        void SetSleepTimer(const float& seconds) { sleepTimer = seconds; }
         void SetBlendingPaused(const bool& value) { blendingPaused = value; }
 
         // to: the running request's name; while blending also from (the goal left last) and the
@@ -525,6 +529,7 @@ namespace Engine
         BlendToAnimGoalParams runningRequest;
         bool blending = false;
         bool noGoalYet = true;
+        float sleepTimer = -1.0f;
         int32_t historyIndex = -1;
         std::vector<std::wstring> history;
         ToolTipParams toolTipParams;

@@ -52,6 +52,11 @@ namespace Engine
         const float dt = float(delta);
         const float dtu = float(unscaled);
 
+        if (sleepTimer == 0.0f)
+            return;
+        if (sleepTimer > 0.0f)
+            sleepTimer = std::max(sleepTimer - dt, 0.0f);
+
         visible = parentVisible && IsShown();
         if (!visible && drawState.invisibleUpdateTime > 0.0f)
         {

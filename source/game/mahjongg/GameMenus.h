@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/InputEnums.h"
+
+#include <memory>
+
+namespace Engine
+{
+    class GUIWindow;
+}
+
+namespace Menues
+{
+    class MenuManager;
+}
+
+namespace Mahjongg
+{
+    // The game's screen flow: the menus of every "menu*.mnu" on the default GUI system, and the
+    // buttons that lead between them until menus carry actions of their own.
+    class GameMenus : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        GameMenus();
+        ~GameMenus() override;
+
+        GameMenus(const GameMenus&) = delete;
+        GameMenus& operator=(const GameMenus&) = delete;
+
+        // Activates the main menu when loading left none active; false (with an ERR line) when
+        // there is none, so that the caller shows its own first screen.
+        bool Start();
+        void Update(const double& seconds);
+        std::shared_ptr<Menues::MenuManager> GetManager() const { return manager; }
+
+    private:
+        int32_t onPlay(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onBack(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+
+        std::shared_ptr<Menues::MenuManager> manager;
+    };
+}

@@ -1,0 +1,328 @@
+#include "game/menues/MenuManager.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/debug/UnitLog.h"
+#include "engine/engine/io/File.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/text/TextManager.h"
+#include "game/menues/MenuLogs.h"
+
+#include <algorithm>
+
+namespace Menues
+{
+    namespace
+    {
+        template <typename T>
+        std::shared_ptr<T> Find(const std::map<std::wstring, std::shared_ptr<T>>& prefabs, const std::wstring& name)
+        {
+            const auto found = prefabs.find(name);
+            return found == prefabs.end() ? nullptr : found->second;
+        }
+
+        std::wstring NameOf(const std::shared_ptr<Menu>& menu)
+        {
+            return menu ? menu->GetName() : std::wstring();
+        }
+
+        // The file a TEXT_FILE or GUI_FILE child describes; false when it cannot be read.
+        bool LoadDescribed(const Engine::XML::Node& description, Engine::XML::Node& into)
+        {
+            const Engine::File file(description);
+            return into.Load(file);
+        }
+    }
+
+    MenuManager::MenuManager(Engine::GUISystem* guiSystem) : guiSystem(guiSystem)
+    {
+        InitializeCriticalSection(&stepLock);
+    }
+
+    MenuManager::~MenuManager()
+    {
+        // The menus go before the lock; none is deactivated.
+        activeMenu.reset();
+        history.clear();
+        menuPrefabs.clear();
+        Engine::BaseManagerSharedPtr<Menu>::Clear();
+        DeleteCriticalSection(&stepLock);
+    }
+
+    void MenuManager::Load(const Engine::XML::Node& node)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        Misc::BaseMenuManager::Load(node);
+        node.GetAttributeValue(TRIGGERS_WAIT_FOR_INITIAL_INPUT, L"TRIGGERS_WAIT_FOR_INITIAL_INPUT");
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        for (const Engine::XML::Node* child : node.GetChildren(L"TEXT_FILE", false))
+        {
+            Engine::XML::Node texts;
+            if (LoadDescribed(*child, texts) && engine && engine->GetTextManager())
+                engine->GetTextManager()->Load(texts);
+        }
+        for (const Engine::XML::Node* child : node.GetChildren(L"GUI_FILE", false))
+        {
+            Engine::XML::Node gui;
+            if (LoadDescribed(*child, gui) && guiSystem)
+                guiSystem->Load(gui);
+        }
+        if (const Engine::XML::Node* prefabs = node.FindChild(L"PREFAB"))
+            loadPrefabs(*prefabs);
+        for (const Engine::XML::Node* child : node.GetChildren(L"MENU", false))
+        {
+            auto menu = std::make_shared<Menu>(this);
+            menu->Load(*child);
+            menu->SetInActive(0.0, true);
+            if (Get(menu->GetName()))
+            {
+                ManagerLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L1, L"Menues::MenuManager::Load",
+                                   L" menu \"", menu->GetName(), L"\" dropped: the name is taken",
+                                   Engine::XML::Location(*child));
+                continue;
+            }
+            Add(menu);
+        }
+        std::wstring active;
+        if (node.GetAttributeValue(active, L"ACTIVE_MENU"))
+        {
+            if (HasMenu(active))
+                SetActiveMenu(active, 0.0);
+            else
+                ManagerLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Menues::MenuManager::Load",
+                                   L" ACTIVE_MENU \"", active, L"\" names no menu", Engine::XML::Location(node));
+        }
+        node.GetAttributeValue(DEFAULT_SPEED, L"DEFAULT_SPEED");
+        if (guiSystem)
+            guiSystem->InvalidateAll();
+    }
+
+    void MenuManager::loadPrefabs(const Engine::XML::Node& prefabs)
+    {
+        // Sections in this order, so that an entry can build on the kinds read before it.
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"MENU_ACTIONS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"MENU_ACTION", false))
+            {
+                auto action = std::make_shared<MenuAction>(this);
+                std::wstring base;
+                if (entry->GetAttributeValue(base, L"PREFAB"))
+                {
+                    if (const std::shared_ptr<MenuAction> prefab = GetMenuActionPrefab(base))
+                        action.reset(prefab->Clone());
+                }
+                action->Load(*entry);
+                menuActionPrefabs[action->GetName()] = action;
+            }
+        }
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"GUI_GOALS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"GUI_GOAL", false))
+            {
+                auto goal = std::make_shared<MenuGUIGoal>(this, *entry);
+                guiGoalPrefabs[goal->GetName()] = goal;
+            }
+        }
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"GUIS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"GUI", false))
+            {
+                auto gui = std::make_shared<MenuGUI>(this, *entry);
+                guiPrefabs[gui->GetName()] = gui;
+            }
+        }
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"ACTIVATE_ACTIONS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"ACTIVATE_ACTION", false))
+            {
+                auto action = std::make_shared<MenuActivateAction>(this, *entry);
+                activateActionPrefabs[action->GetName()] = action;
+            }
+        }
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"MENUS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"MENU", false))
+            {
+                auto menu = std::make_shared<Menu>(this);
+                menu->Load(*entry);
+                menuPrefabs[menu->GetName()] = menu;
+            }
+        }
+    }
+
+    void MenuManager::LoadFromFiles(const std::wstring& pattern, const int& sortFlags)
+    {
+        for (const Engine::FileEntry& entry :
+             Engine::FileSystems::FindFiles(pattern, Engine::FileSearchFlags::Enumeration(sortFlags)))
+        {
+            Engine::XML::Node file;
+            file.Load(entry, true);
+            Load(file);
+        }
+    }
+
+    void MenuManager::Update(const double& seconds)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        for (const std::shared_ptr<Menu>& menu : GetAll())
+            menu->Update(seconds);
+    }
+
+    bool MenuManager::HasMenu(const std::wstring& name)
+    {
+        return Get(name) != nullptr;
+    }
+
+    std::wstring MenuManager::GetActiveMenuName() const
+    {
+        return NameOf(activeMenu);
+    }
+
+    void MenuManager::SetActiveMenu(const std::wstring& name, const double& speed)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        const std::shared_ptr<Menu> menu = Get(name);
+        if (!menu)
+            return;
+        const std::shared_ptr<Menu> old = activeMenu;
+        const std::wstring oldName = NameOf(old);
+        bool allow = true;
+        MenuChanging.emit(name, oldName, allow);
+        if (!allow)
+            return;
+        activeMenu = menu;
+        if (menu != old)
+        {
+            ++historyIndex;
+            history.resize(size_t(std::max(historyIndex, 0)));
+            history.push_back(menu);
+            historyIndex = int(history.size()) - 1;
+        }
+        ManagerLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"Menues::MenuManager::SetActiveMenu",
+                           L" ", name);
+        {
+            Engine::LogIndentScope indent;
+            menu->SetActive(speed, true);
+        }
+        ActiveMenuChanged.emit(menu, old);
+        MenuChanged.emit(menu->GetName(), oldName);
+    }
+
+    void MenuManager::ActivateMenu(const std::wstring& name, const double& speed)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        if (const std::shared_ptr<Menu> menu = Get(name))
+            menu->SetActive(speed, true);
+    }
+
+    void MenuManager::DeactivateMenu(const std::wstring& name, const double& speed)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        if (const std::shared_ptr<Menu> menu = Get(name))
+            menu->SetInActive(speed, true);
+    }
+
+    int MenuManager::search(const int& steps, const std::vector<std::wstring>& ignoreNames) const
+    {
+        const int size = int(history.size());
+        if (size == 0)
+            return -1;
+        int i = std::clamp(historyIndex + steps, 0, size - 1);
+        int taken = i;
+        while (i >= 0 && i < size)
+        {
+            taken = i;
+            const std::wstring name = history[size_t(i)]->GetName();
+            if (std::find(ignoreNames.begin(), ignoreNames.end(), name) == ignoreNames.end())
+                break;
+            i += steps > 0 ? 1 : -1;
+        }
+        // When every entry in the walking direction was to be skipped, the last one examined is
+        // taken: the position stays inside the history.
+        return taken;
+    }
+
+    std::shared_ptr<Menu> MenuManager::FindInHistory(const int& steps, std::vector<std::wstring> ignoreNames) const
+    {
+        const int position = search(steps, ignoreNames);
+        return position < 0 ? nullptr : history[size_t(position)];
+    }
+
+    std::wstring MenuManager::UndoLastActiveMenu(const int& steps, std::vector<std::wstring> ignoreNames,
+                                                 const double& speed)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        const std::shared_ptr<Menu> old = activeMenu;
+        const int position = search(steps, ignoreNames);
+        if (position < 0)
+            return GetActiveMenuName();
+        const std::shared_ptr<Menu> candidate = history[size_t(position)];
+        const std::wstring oldName = NameOf(old);
+        bool allow = true;
+        MenuChanging.emit(candidate->GetName(), oldName, allow);
+        if (!allow)
+            return GetActiveMenuName();
+        activeMenu = candidate;
+        historyIndex = position;
+        ManagerLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"Menues::MenuManager::UndoLastActiveMenu",
+                           L" ", candidate->GetName());
+        {
+            Engine::LogIndentScope indent;
+            candidate->SetActive(speed, false);
+        }
+        ActiveMenuChanged.emit(candidate, old);
+        MenuChanged.emit(candidate->GetName(), oldName);
+        return GetActiveMenuName();
+    }
+
+    int MenuManager::CollectMenus(std::vector<std::shared_ptr<Menu>>& out, const std::vector<std::wstring>& names,
+                                  const std::vector<int>& ids, bool invert) const
+    {
+        int appended = 0;
+        for (const std::shared_ptr<Menu>& menu : GetAll())
+        {
+            const bool matches = std::find(names.begin(), names.end(), menu->GetName()) != names.end() ||
+                                 std::find(ids.begin(), ids.end(), int(menu->MENU_ID)) != ids.end();
+            if (matches == invert)
+                continue;
+            if (std::find(out.begin(), out.end(), menu) != out.end())
+                continue;
+            out.push_back(menu);
+            ++appended;
+        }
+        return appended;
+    }
+
+    void MenuManager::ThrowEvent(const std::wstring& eventName)
+    {
+        ManagerLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L1, L"Menues::MenuManager::ThrowEvent", L" ",
+                           eventName);
+        Misc::BaseMenuManager::ThrowEvent(eventName);
+    }
+
+    std::shared_ptr<MenuAction> MenuManager::GetMenuActionPrefab(const std::wstring& name) const
+    {
+        return Find(menuActionPrefabs, name);
+    }
+
+    std::shared_ptr<MenuGUIGoal> MenuManager::GetGUIGoalPrefab(const std::wstring& name) const
+    {
+        return Find(guiGoalPrefabs, name);
+    }
+
+    std::shared_ptr<MenuGUI> MenuManager::GetGUIPrefab(const std::wstring& name) const
+    {
+        return Find(guiPrefabs, name);
+    }
+
+    std::shared_ptr<MenuActivateAction> MenuManager::GetActivateActionPrefab(const std::wstring& name) const
+    {
+        return Find(activateActionPrefabs, name);
+    }
+
+    std::shared_ptr<Menu> MenuManager::GetMenuPrefab(const std::wstring& name) const
+    {
+        return Find(menuPrefabs, name);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/engine/core/BaseManagerSharedPtr.h"
+#include "game/menues/Menu.h"
+#include "game/menues/MenuGUI.h"
+#include "game/misc/BaseMenuManager.h"
+#include "platform/win32/thread/CriticalSection.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class GUISystem;
+}
+
+namespace Menues
+{
+    // The screen flow read from menu files: every menu by name, the prefabs of its files, the
+    // active menu and the history of visited menus.
+    class MenuManager : public Misc::BaseMenuManager, public Engine::BaseManagerSharedPtr<Menu>
+    {
+    public:
+        explicit MenuManager(Engine::GUISystem* guiSystem);
+        ~MenuManager() override;
+
+        MenuManager(const MenuManager&) = delete;
+        MenuManager& operator=(const MenuManager&) = delete;
+
+        void Load(const Engine::XML::Node& node) override;
+        void Update(const double& seconds) override;
+        bool HasMenu(const std::wstring& name) override;
+        void SetActiveMenu(const std::wstring& name, const double& speed) override;
+        std::wstring GetActiveMenuName() const override;
+        void ActivateMenu(const std::wstring& name, const double& speed) override;
+        void DeactivateMenu(const std::wstring& name, const double& speed) override;
+        std::wstring UndoLastActiveMenu(const int& steps, std::vector<std::wstring> ignoreNames,
+                                        const double& speed) override;
+        void ThrowEvent(const std::wstring& eventName) override;
+
+        // Every file of the pattern ("|" between alternatives) in the order the sort flags give.
+        void LoadFromFiles(const std::wstring& pattern, const int& sortFlags);
+        std::shared_ptr<Menu> GetActiveMenu() const { return activeMenu; }
+        // The menu UndoLastActiveMenu would switch to; empty when the history is empty.
+        std::shared_ptr<Menu> FindInHistory(const int& steps, std::vector<std::wstring> ignoreNames) const;
+        // Appends the registered menus named or numbered (all others with invert) that out does
+        // not hold yet; returns how many it appended.
+        int CollectMenus(std::vector<std::shared_ptr<Menu>>& out, const std::vector<std::wstring>& names,
+                         const std::vector<int>& ids, bool invert) const;
+
+        Engine::GUISystem* GetGUISystem() const { return guiSystem; }
+        std::shared_ptr<MenuAction> GetMenuActionPrefab(const std::wstring& name) const;
+        std::shared_ptr<MenuGUIGoal> GetGUIGoalPrefab(const std::wstring& name) const;
+        std::shared_ptr<MenuGUI> GetGUIPrefab(const std::wstring& name) const;
+        std::shared_ptr<MenuActivateAction> GetActivateActionPrefab(const std::wstring& name) const;
+        std::shared_ptr<Menu> GetMenuPrefab(const std::wstring& name) const;
+
+        const std::vector<std::shared_ptr<Menu>>& GetHistory() const { return history; }
+        int GetHistoryIndex() const { return historyIndex; }
+
+        SigSlot::signal2<std::shared_ptr<Menu>, std::shared_ptr<Menu>, SigSlot::multi_threaded_local> ActiveMenuChanged;
+        SigSlot::signal1<Menu&, SigSlot::multi_threaded_local> ActivationFinished;
+        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> ActivationFinishedName;
+
+        bool TRIGGERS_WAIT_FOR_INITIAL_INPUT = true;
+
+    private:
+        // The history position the search of UndoLastActiveMenu ends on; -1 for an empty history.
+        int search(const int& steps, const std::vector<std::wstring>& ignoreNames) const;
+        void loadPrefabs(const Engine::XML::Node& prefabs);
+
+        std::shared_ptr<Menu> activeMenu;
+        int historyIndex = -1;
+        std::vector<std::shared_ptr<Menu>> history;
+        std::map<std::wstring, std::shared_ptr<MenuGUI>> guiPrefabs;
+        std::map<std::wstring, std::shared_ptr<MenuGUIGoal>> guiGoalPrefabs;
+        std::map<std::wstring, std::shared_ptr<MenuAction>> menuActionPrefabs;
+        std::map<std::wstring, std::shared_ptr<Menu>> menuPrefabs;
+        std::map<std::wstring, std::shared_ptr<MenuActivateAction>> activateActionPrefabs;
+        Engine::GUISystem* guiSystem = nullptr;
+        // Held by loading, updating and switching, for owners that run update and input as
+        // workers; recursive, since switches run inside updates.
+        mutable CRITICAL_SECTION stepLock;
+    };
+}
