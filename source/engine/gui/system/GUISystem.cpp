@@ -115,6 +115,20 @@ namespace Engine
                 return false;
             topLevelWindows.erase(found);
         }
+        // The focus, hot and input windows must not keep a removed tree alive, nor be sent
+        // events for it.
+        const auto inRemovedTree = [&window](const std::shared_ptr<GUIWindow>& slot) {
+            for (const GUIWindow* w = slot.get(); w; w = w->GetParent())
+                if (w == window.get())
+                    return true;
+            return false;
+        };
+        if (inRemovedTree(GetFocusWindow()))
+            SetFocusWindow(nullptr);
+        if (inRemovedTree(GetHotWindow()))
+            SetHotWindow(nullptr);
+        if (inRemovedTree(GetInputWindow()))
+            SetInputWindow(nullptr);
         redraw = true;
         cursorRecheck = true;
         return true;

@@ -372,3 +372,31 @@ TEST_F(GUISystemCursor, MoveFocusWithFewCandidatesTakesTheFocusWindow)
     EXPECT_FALSE(system.MoveFocus(cml::vector2f(1.0f, 0.0f), false, 0.66f));
     EXPECT_EQ(system.GetInputWindow(), b);
 }
+
+// A removed tree leaves the focus, hot and input slots, so nothing keeps it alive or sends it
+// events; windows of other trees keep theirs.
+TEST_F(GUISystemCursor, ARemovedTreeLeavesTheFocusHotAndInputSlots)
+{
+    auto child = Reachable(L"a1", 10, 10, 50, 50);
+    a->AddSubWindow(child);
+    Press(120, 120);
+    system.SetInputWindow(child);
+    ASSERT_EQ(system.GetFocusWindow(), child);
+    ASSERT_EQ(system.GetHotWindow(), child);
+    ASSERT_EQ(system.GetInputWindow(), child);
+
+    EXPECT_TRUE(system.RemoveTopLevelWindow(b));
+    EXPECT_EQ(system.GetFocusWindow(), child);
+    EXPECT_EQ(system.GetInputWindow(), child);
+
+    const std::weak_ptr<GUIWindow> removed = child;
+    EXPECT_TRUE(system.RemoveTopLevelWindow(a));
+    EXPECT_FALSE(system.GetFocusWindow());
+    EXPECT_FALSE(system.GetHotWindow());
+    EXPECT_FALSE(system.GetInputWindow());
+    EXPECT_FALSE(child->GetDrawState().hasFocus);
+    EXPECT_FALSE(child->GetDrawState().isInput);
+    child.reset();
+    a.reset();
+    EXPECT_TRUE(removed.expired());
+}
