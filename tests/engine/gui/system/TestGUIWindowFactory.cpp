@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace Engine;
 using GUITest::Parse;
 
@@ -38,15 +41,20 @@ namespace
     }
 }
 
-TEST(GUIWindowFactory, EveryTypeMakesAWindowUntilItsControlExists)
+TEST(GUIWindowFactory, EachTypeMakesItsClassAndAnUnknownTypeAPlainWindow)
 {
     GUISystem system;
-    for (const wchar_t* type : {L"WINDOW", L"checkbox", L"CHECKBOX", L"SOMETHING", L""})
+    const std::vector<std::pair<const wchar_t*, GUIWindowType::Enumeration>> cases = {
+        {L"WINDOW", GUIWindowType::WINDOW},           {L"checkbox", GUIWindowType::WINDOW},
+        {L"CHECKBOX", GUIWindowType::CHECKBOX},       {L"PROGRESSBAR", GUIWindowType::PROGRESSBAR},
+        {L"SOMETHING", GUIWindowType::WINDOW},        {L"", GUIWindowType::WINDOW},
+    };
+    for (const auto& [type, expected] : cases)
     {
         const auto window = GUISystem::CreateWindow(Parse(std::wstring(L"<WINDOW TYPE=\"") + type + L"\" NAME=\"N\"/>"),
                                                     &system, nullptr);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->GetType(), GUIWindowType::WINDOW);
+        EXPECT_EQ(window->GetType(), expected) << type;
         EXPECT_EQ(window->GetSharedPtr(), window);
         EXPECT_EQ(window->GetParent(), nullptr) << "added nowhere";
         EXPECT_EQ(window->GetGUISystem(), &system);
