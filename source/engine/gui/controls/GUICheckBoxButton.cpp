@@ -93,8 +93,8 @@ namespace Engine
         checkState = next;
         if (old == next)
             return;
-        BlendToAnimGoalParams request(checked ? checkedGoal : uncheckedGoal, checked ? checkSpeed : uncheckSpeed,
-                                      0.0f, GUIDelayDelType::DEL_ALL, false);
+        BlendToAnimGoalParams request(checked ? checkedGoal : uncheckedGoal, checked ? checkSpeed : uncheckSpeed, 0.0f,
+                                      GUIDelayDelType::DEL_ALL, false);
         BlendToAnimGoal(request);
         if (checked && oneWayClick > 0 && GetGUISystem())
             for (const std::wstring& name : checkGroup)

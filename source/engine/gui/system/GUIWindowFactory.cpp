@@ -4,6 +4,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/window/GUIWindow.h"
 
 // The window factory, and finding windows by name, path and criteria.
@@ -18,6 +19,8 @@ namespace Engine
                 return std::make_shared<GUICheckBoxButton>(system);
             if (type == L"PROGRESSBAR")
                 return std::make_shared<GUIProgressbar>(system);
+            if (type == L"SLIDER")
+                return std::make_shared<GUISlider>(system);
             return nullptr;
         }
 

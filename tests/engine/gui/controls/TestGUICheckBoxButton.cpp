@@ -52,8 +52,10 @@ namespace
             box->SetSharedPtr(box);
             AddGoal(*box, L"ON", 0.0f, 0.0f, 0.1f, 0.1f);
             AddGoal(*box, L"OFF", 0.5f, 0.0f, 0.6f, 0.1f);
-            box->Load(Parse(L"<WINDOW NAME=\"" + name + L"\"><CHECKBOX_PARAMS GOAL_CHECKED=\"ON\" "
-                            L"GOAL_UNCHECKED=\"OFF\" " + params + L"/></WINDOW>"),
+            box->Load(Parse(L"<WINDOW NAME=\"" + name +
+                            L"\"><CHECKBOX_PARAMS GOAL_CHECKED=\"ON\" "
+                            L"GOAL_UNCHECKED=\"OFF\" " +
+                            params + L"/></WINDOW>"),
                       false, nullptr);
             box->GetDrawState().hasFocus = true;
             system.AddTopLevelWindow(box);
@@ -120,8 +122,7 @@ TEST_F(CheckBoxes, AOneWayGroupActsAsRadioButtons)
     EXPECT_EQ(a->checkState, -1);
     EXPECT_EQ(b->checkState, 1);
     EXPECT_EQ(c->checkState, -1) << "checking A unchecked it";
-    EXPECT_EQ(log.events,
-              (std::vector<std::wstring>{L"A changed 0", L"A unchecked", L"B changed 1", L"B checked"}));
+    EXPECT_EQ(log.events, (std::vector<std::wstring>{L"A changed 0", L"A unchecked", L"B changed 1", L"B checked"}));
     log.events.clear();
     Click(*b);
     EXPECT_EQ(b->checkState, 1);

@@ -45,9 +45,10 @@ TEST(GUIWindowFactory, EachTypeMakesItsClassAndAnUnknownTypeAPlainWindow)
 {
     GUISystem system;
     const std::vector<std::pair<const wchar_t*, GUIWindowType::Enumeration>> cases = {
-        {L"WINDOW", GUIWindowType::WINDOW},           {L"checkbox", GUIWindowType::WINDOW},
-        {L"CHECKBOX", GUIWindowType::CHECKBOX},       {L"PROGRESSBAR", GUIWindowType::PROGRESSBAR},
-        {L"SOMETHING", GUIWindowType::WINDOW},        {L"", GUIWindowType::WINDOW},
+        {L"WINDOW", GUIWindowType::WINDOW},     {L"checkbox", GUIWindowType::WINDOW},
+        {L"CHECKBOX", GUIWindowType::CHECKBOX}, {L"PROGRESSBAR", GUIWindowType::PROGRESSBAR},
+        {L"SLIDER", GUIWindowType::SLIDER},     {L"SOMETHING", GUIWindowType::WINDOW},
+        {L"", GUIWindowType::WINDOW},
     };
     for (const auto& [type, expected] : cases)
     {
