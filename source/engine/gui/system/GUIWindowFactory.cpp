@@ -5,6 +5,7 @@
 #include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/controls/GUISlider.h"
+#include "engine/gui/controls/GUIToolTip.h"
 #include "engine/gui/window/GUIWindow.h"
 
 // The window factory, and finding windows by name, path and criteria.
@@ -21,6 +22,8 @@ namespace Engine
                 return std::make_shared<GUIProgressbar>(system);
             if (type == L"SLIDER")
                 return std::make_shared<GUISlider>(system);
+            if (type == L"TOOLTIP")
+                return std::make_shared<GUIToolTip>(system);
             return nullptr;
         }
 

@@ -47,8 +47,8 @@ TEST(GUIWindowFactory, EachTypeMakesItsClassAndAnUnknownTypeAPlainWindow)
     const std::vector<std::pair<const wchar_t*, GUIWindowType::Enumeration>> cases = {
         {L"WINDOW", GUIWindowType::WINDOW},     {L"checkbox", GUIWindowType::WINDOW},
         {L"CHECKBOX", GUIWindowType::CHECKBOX}, {L"PROGRESSBAR", GUIWindowType::PROGRESSBAR},
-        {L"SLIDER", GUIWindowType::SLIDER},     {L"SOMETHING", GUIWindowType::WINDOW},
-        {L"", GUIWindowType::WINDOW},
+        {L"SLIDER", GUIWindowType::SLIDER},     {L"TOOLTIP", GUIWindowType::TOOLTIP},
+        {L"SOMETHING", GUIWindowType::WINDOW},  {L"", GUIWindowType::WINDOW},
     };
     for (const auto& [type, expected] : cases)
     {
