@@ -1,5 +1,8 @@
 #include "engine/gui/WindowTestSupport.h"
 
+#include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/system/GUISystem.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +125,17 @@ TEST(GUIWindowFactory, SearchParamsXML)
     EXPECT_EQ(list.params[1].hasFocus, TriState::T_TRUE);
     EXPECT_FALSE(list.all);
     EXPECT_TRUE(list.invert);
+}
+
+TEST(GUIWindowFactory, WindowsAreCastToTheirControlClassOrToNothing)
+{
+    GUISystem system;
+    system.Load(Parse(L"<GUI><WINDOW NAME=\"BAR\" TYPE=\"PROGRESSBAR\"/><WINDOW NAME=\"SLIDE\" TYPE=\"SLIDER\"/>"
+                      L"<WINDOW NAME=\"BOX\" TYPE=\"CHECKBOX\"/></GUI>"));
+    EXPECT_NE(system.GetWindow<GUIProgressbar>(L"BAR"), nullptr);
+    EXPECT_NE(system.GetWindow<GUISlider>(L"SLIDE"), nullptr);
+    EXPECT_NE(system.GetWindow<GUICheckBoxButton>(L"BOX"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUISlider>(L"BAR"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUICheckBoxButton>(L"SLIDE"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUIProgressbar>(L"MISSING"), nullptr);
 }
