@@ -4,10 +4,12 @@
 // The cursor scan rebuilds the tag ranges at every move; the ratio (edit_ratio) should stay at
 // or below 1.3.
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/controls/TextInput.h"
 #include "engine/gui/elements/GUIText.h"
+#include "engine/render/display/Display.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
@@ -55,6 +57,23 @@ namespace
 
     void BM_TextEntry(benchmark::State& state)
     {
+        // Linked without the application library, the engine has no display or fonts of its own yet.
+        try
+        {
+            Engine::MyEngine::GetInstance()->GetDisplay();
+        }
+        catch (const Engine::error&)
+        {
+            Engine::MyEngine::GetInstance()->Install(std::make_shared<Engine::Display>());
+        }
+        try
+        {
+            Engine::MyEngine::GetInstance()->GetFontManager();
+        }
+        catch (const Engine::error&)
+        {
+            Engine::MyEngine::GetInstance()->Install(std::make_shared<Engine::FontManager>());
+        }
         Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
         const std::string root = ContentFolder();
         const auto mounted = Engine::FileSystems::Create(
