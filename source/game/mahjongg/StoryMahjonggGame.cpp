@@ -1,3 +1,4 @@
+#include "game/mahjongg/StartScreenControls.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
 
 #include "engine/render/display/DisplayParams.h"
@@ -51,6 +52,7 @@ namespace Mahjongg
         ConnectGUIDrawing();
         // Read at once; names are written as elements.
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
+        startControls->SetProfilManager(profilManager);
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
         // the music manager once it is made.
@@ -122,6 +124,7 @@ namespace Mahjongg
                 continue;
             startScreen.push_back(window);
         }
+        startControls = std::make_unique<StartScreenControls>(*gui, document.FindChild(L"TEXT_INPUT"));
         std::shared_ptr<Engine::GUIWindow> quit;
         if (gui->GetWindow(quit, L"QUIT"))
             quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);

@@ -18,6 +18,11 @@ namespace Engine
     class TimerSlot;
 }
 
+namespace Mahjongg
+{
+    class StartScreenControls;
+}
+
 namespace Misc
 {
     class BaseProfil;
@@ -64,6 +69,7 @@ namespace Mahjongg
         static void ConnectGUIDrawing();
         // The top-level windows LoadStartScreen added.
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetStartScreen() const { return startScreen; }
+        StartScreenControls* GetStartScreenControls() const { return startControls.get(); }
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
         // The particle manager on the default GUI system with the prefabs of
@@ -116,6 +122,8 @@ namespace Mahjongg
 
     private:
         std::unique_ptr<LevelScreen> levelScreen;
+        // The name field, "Create player" and the profile slots bar of the start screen.
+        std::unique_ptr<StartScreenControls> startControls;
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;

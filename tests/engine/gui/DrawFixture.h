@@ -38,6 +38,8 @@ namespace GUITest
     protected:
         void SetUp() override
         {
+            // Tests after this one place windows on the display mode that was there before.
+            savedParams = Engine::MyEngine::GetInstance()->GetDisplay()->GetParams();
             EffectsFixture::SetUp();
             gui = std::make_shared<Engine::GUISystem>();
             gui->SetSprite(renderer->GetSprite());
@@ -50,7 +52,10 @@ namespace GUITest
             gui.reset();
             font.reset();
             EffectsFixture::TearDown();
+            Engine::MyEngine::GetInstance()->GetDisplay()->GetParams() = savedParams;
         }
+
+        Engine::DisplayBaseParams savedParams;
 
         // A window at the relative rectangle of its parent (the screen for a top-level window),
         // its NORMAL set a flat colour; colour 0 leaves it without a picture.

@@ -8,6 +8,10 @@
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
+#include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/controls/GUISlider.h"
+#include "engine/gui/controls/GUIToolTip.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/postprocess/PostprocessManager.h"
@@ -465,8 +469,13 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
     {
         Mahjongg::StoryMahjonggGame game;
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& screen = game.GetStartScreen();
-        ASSERT_EQ(screen.size(), 4u);
+        ASSERT_EQ(screen.size(), 6u);
         ASSERT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT"));
+        // The controls are made as their classes.
+        EXPECT_TRUE(gui->GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS"));
+        EXPECT_TRUE(gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL"));
+        EXPECT_TRUE(gui->GetWindow<Engine::GUISlider>(L"START_SETTINGS|O_MUSIK_SLIDER"));
+        EXPECT_TRUE(gui->GetWindow<Engine::GUIToolTip>(L"START_TOOLTIP"));
         EXPECT_EQ(gui->GetLazyUpdates(), Engine::GUILazyUpdateMode::ONLY_IF_NEEDED);
         // The example sets come in through the prefabs' includes.
         EXPECT_TRUE(gui->GetShapeGoal(L"DIALOG_OPEN"));

@@ -1,5 +1,6 @@
 #include "engine/gui/system/GUISystem.h"
 
+#include "engine/gui/controls/GUIToolTip.h"
 #include "engine/anim/ffd/FFD.h"
 #include "engine/anim/mesh/AnimatedMeshManager.h"
 #include "engine/anim/sprite/AnimationManager.h"
@@ -46,7 +47,21 @@ namespace Engine
         for (const auto& map : prefabs.maps)
             for (const auto& [name, window] : map)
                 window->DetachGUISystem(this);
+        // Tooltips held elsewhere leave the set and forget the system.
+        for (GUIToolTip* tip : std::vector<GUIToolTip*>(toolTips))
+            tip->DetachGUISystem(nullptr);
         releaseOwnManagers();
+    }
+
+    void GUISystem::RegisterToolTip(GUIToolTip* tip)
+    {
+        if (tip && std::find(toolTips.begin(), toolTips.end(), tip) == toolTips.end())
+            toolTips.push_back(tip);
+    }
+
+    void GUISystem::UnregisterToolTip(GUIToolTip* tip)
+    {
+        std::erase(toolTips, tip);
     }
 
     void GUISystem::SortTopLevelWindows()

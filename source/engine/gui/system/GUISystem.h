@@ -32,6 +32,7 @@ namespace Engine
     class GUIShapeGoal;
     class GUIText;
     class GUITexturesGoal;
+    class GUIToolTip;
     class GUIToolTippParam;
     class GUIWindow;
     class GUIWindowAnimator;
@@ -95,6 +96,14 @@ namespace Engine
         // The sprite drawer the windows draw with; null until one is set.
         ISprite* GetSprite() const { return sprite; }
         void SetSprite(ISprite* drawer) { sprite = drawer; }
+
+        // ---- tooltips ----
+
+        // The tooltips that hear of every new focus window and cursor position; a tooltip
+        // enters and leaves by itself.
+        void RegisterToolTip(GUIToolTip* tip);
+        void UnregisterToolTip(GUIToolTip* tip);
+        const std::vector<GUIToolTip*>& GetToolTips() const { return toolTips; }
 
         // Set by anything whose look changed; the system redraws and clears it.
         void SetRedraw(const bool& value) { redraw.store(value); }
@@ -353,5 +362,7 @@ namespace Engine
         bool textCursorDrawn = false;
         std::atomic<bool> textCursorShownLastFrame{false};
         IRenderer* connectedRenderer = nullptr;
+
+        std::vector<GUIToolTip*> toolTips;
     };
 }

@@ -1,5 +1,6 @@
 #include "engine/gui/system/GUISystem.h"
 
+#include "engine/gui/controls/GUIToolTip.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/math/VectorMath.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -85,6 +86,8 @@ namespace Engine
             if (focusWindow)
                 focusWindow->FocusLost.connect(this, &GUISystem::onFocusWindowLost, kSlotPriority);
         }
+        for (GUIToolTip* tip : std::vector<GUIToolTip*>(toolTips))
+            tip->SetToolTipWindow(focusWindow);
     }
 
     int32_t GUISystem::onFocusWindowLost(GUIWindow& window)
@@ -301,6 +304,8 @@ namespace Engine
         cursorPosition = truncated(position);
         if (!properties.constantFocusCheck)
             focusCheck();
+        for (GUIToolTip* tip : std::vector<GUIToolTip*>(toolTips))
+            tip->SetCursorPosition(position);
         const std::shared_ptr<GUIWindow> target = hot ? hot : (focus ? focus : input);
         if (!target)
             return;

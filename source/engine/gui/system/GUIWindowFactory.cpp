@@ -2,6 +2,10 @@
 
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/controls/GUISlider.h"
+#include "engine/gui/controls/GUIToolTip.h"
 #include "engine/gui/window/GUIWindow.h"
 
 // The window factory, and finding windows by name, path and criteria.
@@ -9,6 +13,20 @@ namespace Engine
 {
     namespace
     {
+        // The control class a TYPE names; empty for a plain window.
+        std::shared_ptr<GUIWindow> makeControl(const std::wstring& type, GUISystem* system)
+        {
+            if (type == L"CHECKBOX")
+                return std::make_shared<GUICheckBoxButton>(system);
+            if (type == L"PROGRESSBAR")
+                return std::make_shared<GUIProgressbar>(system);
+            if (type == L"SLIDER")
+                return std::make_shared<GUISlider>(system);
+            if (type == L"TOOLTIP")
+                return std::make_shared<GUIToolTip>(system);
+            return nullptr;
+        }
+
         std::vector<std::wstring> splitPath(const std::wstring& path)
         {
             std::vector<std::wstring> parts;
@@ -30,9 +48,10 @@ namespace Engine
             return nullptr;
         std::wstring type;
         node.GetAttributeValue(type, L"TYPE");
-        // Every kind is a plain window until its control class exists; a TYPE that names no
-        // kind (the exact upper-case words) makes one as well.
-        auto window = std::make_shared<GUIWindow>(system);
+        // A TYPE that names no kind (the exact upper-case words) makes a plain window.
+        std::shared_ptr<GUIWindow> window = makeControl(type, system);
+        if (!window)
+            window = std::make_shared<GUIWindow>(system);
         window->SetSharedPtr(window);
         window->Load(node, false, owner);
         return window;

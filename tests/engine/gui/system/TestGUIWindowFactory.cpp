@@ -1,8 +1,14 @@
 #include "engine/gui/WindowTestSupport.h"
 
+#include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/system/GUISystem.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace Engine;
 using GUITest::Parse;
@@ -38,15 +44,21 @@ namespace
     }
 }
 
-TEST(GUIWindowFactory, EveryTypeMakesAWindowUntilItsControlExists)
+TEST(GUIWindowFactory, EachTypeMakesItsClassAndAnUnknownTypeAPlainWindow)
 {
     GUISystem system;
-    for (const wchar_t* type : {L"WINDOW", L"checkbox", L"CHECKBOX", L"SOMETHING", L""})
+    const std::vector<std::pair<const wchar_t*, GUIWindowType::Enumeration>> cases = {
+        {L"WINDOW", GUIWindowType::WINDOW},     {L"checkbox", GUIWindowType::WINDOW},
+        {L"CHECKBOX", GUIWindowType::CHECKBOX}, {L"PROGRESSBAR", GUIWindowType::PROGRESSBAR},
+        {L"SLIDER", GUIWindowType::SLIDER},     {L"TOOLTIP", GUIWindowType::TOOLTIP},
+        {L"SOMETHING", GUIWindowType::WINDOW},  {L"", GUIWindowType::WINDOW},
+    };
+    for (const auto& [type, expected] : cases)
     {
         const auto window = GUISystem::CreateWindow(Parse(std::wstring(L"<WINDOW TYPE=\"") + type + L"\" NAME=\"N\"/>"),
                                                     &system, nullptr);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->GetType(), GUIWindowType::WINDOW);
+        EXPECT_EQ(window->GetType(), expected) << type;
         EXPECT_EQ(window->GetSharedPtr(), window);
         EXPECT_EQ(window->GetParent(), nullptr) << "added nowhere";
         EXPECT_EQ(window->GetGUISystem(), &system);
@@ -113,4 +125,17 @@ TEST(GUIWindowFactory, SearchParamsXML)
     EXPECT_EQ(list.params[1].hasFocus, TriState::T_TRUE);
     EXPECT_FALSE(list.all);
     EXPECT_TRUE(list.invert);
+}
+
+TEST(GUIWindowFactory, WindowsAreCastToTheirControlClassOrToNothing)
+{
+    GUISystem system;
+    system.Load(Parse(L"<GUI><WINDOW NAME=\"BAR\" TYPE=\"PROGRESSBAR\"/><WINDOW NAME=\"SLIDE\" TYPE=\"SLIDER\"/>"
+                      L"<WINDOW NAME=\"BOX\" TYPE=\"CHECKBOX\"/></GUI>"));
+    EXPECT_NE(system.GetWindow<GUIProgressbar>(L"BAR"), nullptr);
+    EXPECT_NE(system.GetWindow<GUISlider>(L"SLIDE"), nullptr);
+    EXPECT_NE(system.GetWindow<GUICheckBoxButton>(L"BOX"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUISlider>(L"BAR"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUICheckBoxButton>(L"SLIDE"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUIProgressbar>(L"MISSING"), nullptr);
 }

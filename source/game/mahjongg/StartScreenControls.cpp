@@ -1,0 +1,123 @@
+#include "game/mahjongg/StartScreenControls.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/IInput.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
+
+namespace Mahjongg
+{
+    namespace
+    {
+        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+
+        Engine::IKeyInput* keyInput()
+        {
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            try
+            {
+                return engine->GetKeyInput();
+            }
+            catch (const Engine::error&)
+            {
+                return nullptr;
+            }
+        }
+    }
+
+    StartScreenControls::StartScreenControls(Engine::GUISystem& gui, const Engine::XML::Node* inputElement) : gui(gui)
+    {
+        if (inputElement)
+            input.Load(*inputElement);
+        gui.GetWindow(field, L"START_SETTINGS|NAME_FIELD");
+        slots = gui.GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS");
+        if (field)
+        {
+            std::wstring text;
+            input.SetText(field->GetText(text));
+            input.GetWindowAllowedChars() = field->GetTextObject().GetAllowedChars();
+        }
+        if (const std::shared_ptr<Engine::GUIWindow> create = gui.GetWindow<Engine::GUIWindow>(L"CREATE_PLAYER"))
+            create->Clicked.connect(this, &StartScreenControls::onCreateClicked, kSlotPriority);
+        if (Engine::IKeyInput* const keys = keyInput())
+        {
+            keys->signals[0].KeyTyped.connect(this, &StartScreenControls::onKeyTyped, kSlotPriority);
+            keys->signals[0].KeyHold.connect(this, &StartScreenControls::onKeyHold, kSlotPriority);
+        }
+    }
+
+    StartScreenControls::~StartScreenControls() = default;
+
+    void StartScreenControls::SetProfilManager(const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& manager)
+    {
+        profils = manager;
+        if (!manager)
+            return;
+        manager->ProfilsChanged.connect(this, &StartScreenControls::onProfilsChanged, kSlotPriority);
+        onProfilsChanged();
+    }
+
+    bool StartScreenControls::typing() const
+    {
+        return field && gui.GetInputWindow() == field;
+    }
+
+    void StartScreenControls::copyBack()
+    {
+        std::wstring text;
+        Engine::GUIText& shown = field->GetTextObject();
+        shown.SetText(input.GetText(text, false), false);
+        shown.SetCursorChar(uint16_t(input.GetCursorChar()));
+        shown.SetCursorPos(int32_t(input.GetCursorPosition()));
+        shown.SetCursorVisible(true);
+    }
+
+    int32_t StartScreenControls::onKeyTyped(Engine::KeyState&, const wchar_t& ch, Engine::ProcessedList&)
+    {
+        // Control characters come as held keys.
+        if (typing() && ch >= L' ' && input.AddChar(ch))
+            copyBack();
+        return 0;
+    }
+
+    int32_t StartScreenControls::onKeyHold(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key,
+                                           Engine::ProcessedList&)
+    {
+        // The name is one line: Enter does not edit it.
+        if (typing() && key != Engine::VirtualKeyCode::VKC_RETURN && input.HandleKey(key, &keys))
+            copyBack();
+        return 0;
+    }
+
+    bool StartScreenControls::CreatePlayer()
+    {
+        const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock();
+        std::wstring name;
+        input.GetText(name, false);
+        if (!manager || name.empty() || manager->GetCount() >= manager->GetMaxProfils())
+            return false;
+        for (const std::shared_ptr<Misc::BaseProfil>& profil : manager->GetProfils())
+            if (profil->GetName() == name)
+                return false;
+        return manager->AddProfil(true, std::make_shared<Misc::BaseProfil>(name));
+    }
+
+    int32_t StartScreenControls::onCreateClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
+    {
+        if (action == Engine::CursorAction::ACTION1)
+            CreatePlayer();
+        return 0;
+    }
+
+    int32_t StartScreenControls::onProfilsChanged()
+    {
+        if (const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock(); manager && slots)
+            slots->SetValue(float(manager->GetCount()), false);
+        return 0;
+    }
+}

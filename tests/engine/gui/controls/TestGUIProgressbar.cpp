@@ -1,0 +1,172 @@
+#include "engine/gui/WindowTestSupport.h"
+
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/engine/enums/AnimationEnums.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using GUITest::AddGoal;
+using GUITest::MakeWindow;
+using GUITest::Parse;
+
+namespace
+{
+    class FractionLog : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        int32_t onProgress(GUIProgressbar&, float fraction)
+        {
+            shown.push_back(fraction);
+            return 0;
+        }
+        std::vector<float> shown;
+    };
+
+    // A progress bar with the bar window BAR, whose goals E, H and F put its right edge at 0,
+    // 0.5 and 1, and a further child OTHER.
+    class Progress : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            bar->SetSharedPtr(bar);
+            AddGoal(*barWindow, L"E", 0.0f, 0.0f, 0.0f, 1.0f);
+            AddGoal(*barWindow, L"H", 0.0f, 0.0f, 0.5f, 1.0f);
+            AddGoal(*barWindow, L"F", 0.0f, 0.0f, 1.0f, 1.0f);
+            bar->AddSubWindow(barWindow);
+            bar->AddSubWindow(MakeWindow(L"OTHER"));
+            bar->ProgressChanged.connect(&log, &FractionLog::onProgress);
+        }
+
+        void Load(const std::wstring& params)
+        {
+            bar->Load(Parse(L"<WINDOW NAME=\"P\"><PROGRESSBAR_PARAMS BALKEN=\"BAR\" " + params +
+                            L"</PROGRESSBAR_PARAMS></WINDOW>"),
+                      false, nullptr);
+        }
+
+        float Right() const { return barWindow->GetCurrentState().shape.GetRelativ(0).P2[0]; }
+
+        std::shared_ptr<GUIProgressbar> bar = std::make_shared<GUIProgressbar>();
+        std::shared_ptr<GUIWindow> barWindow = MakeWindow(L"BAR");
+        FractionLog log;
+    };
+}
+
+TEST_F(Progress, TheBarWindowsStandBetweenTheStopsOfTheFraction)
+{
+    struct Case
+    {
+        const wchar_t* params;
+        float fraction;
+        float right;
+    };
+    const std::vector<Case> cases = {
+        {L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\">", 0.25f, 0.25f},
+        // The first interval that holds the fraction wins, at its end.
+        {L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\"><ANIMGOAL PERCENT=\"50\" ANIMGOAL=\"H\"/>", 0.5f, 0.5f},
+        {L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\"><ANIMGOAL PERCENT=\"50\" ANIMGOAL=\"H\"/>", 0.75f, 0.75f},
+    };
+    for (const Case& c : cases)
+    {
+        bar = std::make_shared<GUIProgressbar>();
+        barWindow = MakeWindow(L"BAR");
+        SetUp();
+        Load(c.params);
+        bar->SetPercent(c.fraction, true);
+        EXPECT_NEAR(Right(), c.right, 1e-4f) << c.params << " at " << c.fraction;
+        EXPECT_FLOAT_EQ(log.shown.back(), c.fraction);
+    }
+    ASSERT_EQ(bar->goalStops.size(), 3u);
+    EXPECT_FLOAT_EQ(bar->goalStops[1].first, 0.5f);
+    EXPECT_EQ(bar->goalStops[1].second, L"H");
+}
+
+TEST_F(Progress, OneStopMovesNothingButStillReports)
+{
+    Load(L"ANIMGOAL_0=\"E\">");
+    ASSERT_TRUE(barWindow->SetStartGoal(L"H"));
+    log.shown.clear();
+    bar->SetPercent(0.3f, true);
+    EXPECT_FLOAT_EQ(Right(), 0.5f);
+    EXPECT_EQ(log.shown, std::vector<float>{0.3f});
+}
+
+TEST_F(Progress, ABlendKeepsOneRateWhateverTheDistance)
+{
+    Load(L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\" SPEED=\"0.5\" ACT_VALUE=\"0.2\">");
+    bar->SetValue(0.7f, false);
+    EXPECT_TRUE(barWindow->IsBlending());
+    EXPECT_NEAR(barWindow->GetRunningRequest().speedMultiplier, 1.0f, 1e-4f);
+    EXPECT_EQ(barWindow->GetRunningRequest().goalName, L"F");
+    bar->SetValue(0.2f, true);
+    bar->SetValue(0.45f, false);
+    EXPECT_NEAR(barWindow->GetRunningRequest().speedMultiplier, 2.0f, 1e-4f);
+    // The same shown fraction again shows nothing.
+    const size_t reports = log.shown.size();
+    bar->SetValue(0.45f, false);
+    EXPECT_EQ(log.shown.size(), reports);
+}
+
+TEST_F(Progress, ValuesAndFractionsAreBoundedAsEachCallPromises)
+{
+    Load(L"MAX_VALUE=\"10\">");
+    bar->SetPercent(1.5f, true);
+    EXPECT_FLOAT_EQ(bar->value, 15.0f);
+    EXPECT_FLOAT_EQ(bar->GetShownFraction(), 1.0f);
+    bar->SetValue(15.0f, true);
+    EXPECT_FLOAT_EQ(bar->value, 10.0f);
+    bar->SetValue(-1.0f, true);
+    EXPECT_FLOAT_EQ(bar->value, 0.0f);
+    // A maximum of 0 shows an empty bar instead of dividing by nothing.
+    bar->maximum = 0.0f;
+    bar->SetValue(3.0f, true);
+    EXPECT_FLOAT_EQ(log.shown.back(), 0.0f);
+}
+
+TEST_F(Progress, PercentOnTheParametersIsAFraction)
+{
+    Load(L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\" PERCENT=\"50\">");
+    EXPECT_FLOAT_EQ(bar->GetShownFraction(), 1.0f);
+    EXPECT_NEAR(Right(), 1.0f, 1e-4f);
+}
+
+TEST_F(Progress, RemovingAllButThePartsKeepsTheBarWindows)
+{
+    Load(L">");
+    bar->RemoveAllSubWindows(true);
+    ASSERT_EQ(bar->GetSubWindowCount(), 1u);
+    EXPECT_EQ(bar->GetSubWindows().front()->GetName(), L"BAR");
+    bar->RemoveAllSubWindows(false);
+    EXPECT_EQ(bar->GetSubWindowCount(), 0u);
+}
+
+TEST_F(Progress, TheBackgroundFrameFollowsTheFraction)
+{
+    auto animation = std::make_shared<Animation2D>(L"anim", nullptr);
+    animation->order = {0, 1, 2, 3};
+    animation->SetPlayType(AnimPlayMode::LOOP | AnimPlayMode::FORWARD_BACKWARD);
+    bar->GetCurrentState().GetTextures(GUITextureState::BACKGROUND).SetAnimation(animation);
+    Load(L"SET_BACKGROUND_ANIMATION_TO_PERCENT=\"1\">");
+    bar->SetPercent(0.5f, true);
+    EXPECT_FLOAT_EQ(animation->position, 3.0f);
+}
+
+TEST_F(Progress, ACopyShowsItsSourcesValue)
+{
+    Load(L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\" ACT_VALUE=\"0.25\">");
+    std::shared_ptr<GUIWindow> copy = GUIWindow::CloneShared(bar, true);
+    auto* copied = dynamic_cast<GUIProgressbar*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->barNames, bar->barNames);
+    std::shared_ptr<GUIWindow> copiedBar;
+    copy->GetSubWindow(copiedBar, L"BAR");
+    ASSERT_NE(copiedBar, nullptr);
+    EXPECT_NEAR(copiedBar->GetCurrentState().shape.GetRelativ(0).P2[0], 0.25f, 1e-4f);
+}
