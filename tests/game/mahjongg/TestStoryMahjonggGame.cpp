@@ -499,8 +499,11 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             timer.Update(0.1, true);
             engine->updateSignal.emit(timer);
         }
+        // The tooltip shows and hides itself.
         for (const std::shared_ptr<Engine::GUIWindow>& window : screen)
-            EXPECT_EQ(window->GetCurrentGoalName(), L"ANI_ON");
+            if (window->GetName() != L"START_TOOLTIP")
+                EXPECT_EQ(window->GetCurrentGoalName(), L"ANI_ON")
+                    << std::string(window->GetName().begin(), window->GetName().end());
         const std::shared_ptr<Engine::GUIWindow> quit = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT");
         EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_ON") << "the panel hands its goal on";
 
