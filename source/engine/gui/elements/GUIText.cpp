@@ -355,6 +355,18 @@ namespace Engine
         RequestRedraw();
     }
 
+    bool GUIText::UseDefaultFontIfNone()
+    {
+        if (!formattedText.GetFont().expired())
+            return false;
+        FontManager* const fonts = MyEngine::GetInstance()->GetFontManager();
+        const std::shared_ptr<IFont> font = fonts ? fonts->GetFont(L"").lock() : nullptr;
+        if (!font)
+            return false;
+        SetFont(font);
+        return true;
+    }
+
     void GUIText::UpdateFontStyle(const float& t)
     {
         // Drawing asks every frame: the blend is made again only for another mark blend, and

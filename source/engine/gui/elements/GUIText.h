@@ -152,6 +152,9 @@ namespace Engine
         void Load(const XML::Node& node);
 
         void SetFont(const std::shared_ptr<IFont>& font);
+        // A text that names no font, or whose font is gone, takes the font manager's default
+        // font; true when it did.
+        bool UseDefaultFontIfNone();
         // t: the window's mark blend, 0 unmarked, 1 fully marked.
         void UpdateFontStyle(const float& t);
         void SetDisabledStyle(const FontStyle& style);

@@ -275,6 +275,8 @@ namespace Engine
 
     RECTANGLE<float>& GUIWindow::GetTextExtent(RECTANGLE<float>& out)
     {
+        // Measured in the font the text will be drawn in.
+        text.UseDefaultFontIfNone();
         const GUIOptions& options = current.options;
         QUAD<float> whole;
         ComputeQuadUncached(whole, false);

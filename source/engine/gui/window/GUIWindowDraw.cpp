@@ -8,7 +8,6 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
 #include "engine/engine/app/MyEngine.h"
-#include "engine/text/FontManager.h"
 #include "engine/text/TextDrawCache.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
@@ -520,17 +519,10 @@ namespace Engine
             laidOut.bottom != layout.bottom)
             formatted.SetRectangle(layout);
         TextDrawCache& glyphs = text.GetTextDrawCache(look);
-        // A text that names no font, or one that is gone, is drawn in the text's own font, else
-        // in the default font.
+        // A text that names no font, or one that is gone, is drawn in the default font.
+        text.UseDefaultFontIfNone();
         if (glyphs.GetFont().expired())
-        {
-            std::shared_ptr<IFont> font = formatted.GetFont().lock();
-            if (!font)
-                if (FontManager* fonts = MyEngine::GetInstance()->GetFontManager())
-                    font = fonts->GetFont(L"").lock();
-            if (font)
-                glyphs.SetFont(font);
-        }
+            glyphs.SetFont(formatted.GetFont());
         formatted.UpdateDrawCache(glyphs);
 
         const bool modulate = options.GetModulateTextColor(0);
