@@ -376,3 +376,39 @@ TEST_F(WindowDraw, AWindowDrawIsCountedForTheStatistics)
     Frame();
     EXPECT_EQ(Engine::FrameStatistics::drawnWindows.load(), 2u);
 }
+
+// A text that names no font is measured and drawn in the font manager's default font, so a window
+// fitted to its text is as wide as the text it shows.
+TEST_F(WindowDraw, ATextWithoutFontIsMeasuredAndDrawnInTheDefaultFont)
+{
+    const auto named = Add(nullptr, 0.0f, 0.0f, 1.0f, 0.5f, 0, L"NAMED");
+    GiveText(*named, L"ABC");
+    const auto unnamed = Add(nullptr, 0.0f, 0.5f, 1.0f, 1.0f, 0, L"UNNAMED");
+    Engine::GUIText& bare = unnamed->GetTextObject();
+    bare.Load(Parse(L"<TEXT FONTSTYLE_NORMAL=\"GUI_DRAW_WHITE\" FONTSTYLE_MARK=\"GUI_DRAW_WHITE\"/>"));
+    bare.SetText(L"ABC", false);
+    unnamed->GetCurrentState().options.SetDrawText(true);
+    named->GetCurrentState().options.SetVisible(false);
+    named->InvalidateFromState();
+    ASSERT_TRUE(bare.GetFormattedText().GetFont().expired());
+
+    std::weak_ptr<Engine::IFont>& fallback = Engine::FontManager::GetDefaultFont();
+    const std::weak_ptr<Engine::IFont> saved = fallback;
+    fallback = font;
+    Engine::RECTANGLE<float> expected;
+    Engine::RECTANGLE<float> measured;
+    named->GetTextExtent(expected);
+    unnamed->GetTextExtent(measured);
+    EXPECT_FALSE(bare.GetFormattedText().GetFont().expired());
+    EXPECT_GT(measured.right - measured.left, 20.0f) << "three letters of 10 pixels";
+    EXPECT_FLOAT_EQ(measured.right - measured.left, expected.right - expected.left);
+    EXPECT_FLOAT_EQ(measured.bottom - measured.top, expected.bottom - expected.top);
+
+    const Platform::Image frame = Frame();
+    int lit = 0;
+    for (int y = kHeight / 2; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            lit += frame.PixelARGB(x, y) != kBlack ? 1 : 0;
+    EXPECT_GT(lit, 3 * 8 * 10 / 2) << "the letters show";
+    fallback = saved;
+}

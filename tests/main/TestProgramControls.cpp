@@ -1,0 +1,177 @@
+#include "main/PluginRegistrar.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIProgressbar.h"
+#include "engine/gui/controls/GUISlider.h"
+#include "engine/gui/controls/GUIToolTip.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputFakes.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/display/Display.h"
+#include "game/mahjongg/StoryMahjonggGame.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "support/MountList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+    std::wstring programFolder()
+    {
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+            .lexically_normal()
+            .parent_path()
+            .wstring();
+    }
+
+    std::wstring textOf(Engine::GUIWindow& window)
+    {
+        std::wstring text;
+        window.GetText(text);
+        return text;
+    }
+}
+
+// The start screen's controls driven as a player does: typing a name, creating the player,
+// resting on a button for its tooltip, ticking the check box and dragging a slider's knob.
+TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
+{
+    Platform::ResetWindowSystem();
+    TestSupport::MountList mounts;
+    // Read-only: no profile is kept from one run to the next.
+    TestSupport::MountList::MountFolder(programFolder(), 200, true);
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::Display* const display = engine->GetDisplay();
+    STATIC_INIT registrar;
+    engine->registerPluginsSignal.emit();
+    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
+    mode.fullscreen = false;
+    mode.format = Engine::DisplayFormat::ARGB8_U;
+    mode.SetRenderResolution(320, 240);
+    mode.SetWindowSize(320, 240);
+    ASSERT_TRUE(display->Init());
+    {
+        Mahjongg::StoryMahjonggGame game;
+        Engine::GUISystem* const gui = engine->GetGUISystem();
+        uint32_t tick = 0;
+        gui->SetTickSource([&tick] { return tick; });
+        Engine::TimeMeasure time(0.05, 0.0);
+        Engine::Timer& updates = engine->GetUpdateTimer();
+        const auto step = [&](int frames) {
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                updates.Update(0.05, true);
+                engine->updateSignal.emit(updates);
+                gui->Update(time);
+                tick += 50;
+            }
+        };
+        Engine::Cursor* const cursor = engine->GetCursor();
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(80);
+        const auto centre = [](Engine::GUIWindow& window) {
+            return window.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+        };
+        const auto press = [&](Engine::CursorAction::Enumeration action) {
+            Engine::ProcessedList list(L"TEST");
+            gui->CursorStart(*cursor, action, list);
+        };
+        const auto release = [&](Engine::CursorAction::Enumeration action) {
+            Engine::ProcessedList list(L"TEST");
+            gui->CursorStop(*cursor, action, list);
+        };
+        const auto clickOn = [&](Engine::GUIWindow& window) {
+            cursor->SetPosition(centre(window));
+            step(1);
+            press(Engine::CursorAction::ACTION1);
+            release(Engine::CursorAction::ACTION1);
+            step(1);
+        };
+
+        // Typing into the name field.
+        std::shared_ptr<Engine::GUIWindow> field;
+        ASSERT_TRUE(gui->GetWindow(field, L"START_SETTINGS|NAME_FIELD"));
+        clickOn(*field);
+        ASSERT_EQ(gui->GetInputWindow(), field);
+        Engine::IKeyInput* const keys = engine->GetKeyInput();
+        ASSERT_NE(keys, nullptr);
+        InputFakes::FakeKeyState state;
+        Engine::ProcessedList processed(L"TEST");
+        for (const wchar_t ch : std::wstring(L"Anna"))
+            keys->signals[0].KeyTyped.emit(state, ch, processed);
+        keys->signals[0].KeyHold.emit(state, Engine::VirtualKeyCode::VKC_BACK, processed);
+        keys->signals[0].KeyTyped.emit(state, L'e', processed);
+        EXPECT_EQ(textOf(*field), L"Anne");
+        EXPECT_EQ(field->GetTextObject().GetCursorPos(), 4);
+
+        // Creating the player: the caption names her, the slots bar holds one of ten.
+        std::shared_ptr<Engine::GUIWindow> create;
+        std::shared_ptr<Engine::GUIWindow> caption;
+        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
+        ASSERT_TRUE(gui->GetWindow(caption, L"ACTIVE_PLAYER"));
+        const auto slots = gui->GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS");
+        ASSERT_TRUE(slots);
+        clickOn(*create);
+        step(20);
+        EXPECT_NE(textOf(*caption).find(L"Anne"), std::wstring::npos)
+            << std::string(textOf(*caption).begin(), textOf(*caption).end());
+        EXPECT_NEAR(slots->GetShownFraction(), 0.1f, 1e-4f);
+
+        // Resting on a button: its tooltip shows beside the cursor, inside the screen.
+        const auto tooltip = gui->GetWindow<Engine::GUIToolTip>(L"START_TOOLTIP");
+        ASSERT_TRUE(tooltip);
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(40);
+        EXPECT_FALSE(tooltip->IsShown()) << "away from the buttons";
+        std::shared_ptr<Engine::GUIWindow> play;
+        ASSERT_TRUE(gui->GetWindow(play, L"PLAY"));
+        const cml::vector2f rest = centre(*play);
+        cursor->SetPosition(rest);
+        step(1);
+        EXPECT_FALSE(tooltip->IsShown()) << "not before its wait";
+        step(80);
+        EXPECT_TRUE(tooltip->IsShown());
+        const Engine::RECTANGLE<float> tip = tooltip->GetQuad().GetBoundingRect();
+        EXPECT_GT(tip.top, rest[1]);
+        EXPECT_GT(tip.left, rest[0]) << tip.left << " " << tip.right << " " << rest[0];
+        EXPECT_GT(tip.right - tip.left, 10.0f) << "fitted to its text";
+        EXPECT_LE(tip.right, 320.5f);
+
+        // The check box.
+        const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL");
+        ASSERT_TRUE(box);
+        const bool before = box->IsChecked();
+        clickOn(*box);
+        EXPECT_NE(box->IsChecked(), before);
+
+        // Dragging the music slider's knob to the left lowers the number on its label.
+        const auto slider = gui->GetWindow<Engine::GUISlider>(L"START_SETTINGS|O_MUSIK_SLIDER");
+        ASSERT_TRUE(slider);
+        const std::shared_ptr<Engine::GUIWindow> label = slider->GetLabelWindow();
+        ASSERT_TRUE(label);
+        const std::wstring shownBefore = textOf(*label);
+        std::shared_ptr<Engine::GUIWindow> rail;
+        std::shared_ptr<Engine::GUIWindow> knob;
+        ASSERT_TRUE(slider->GetSubWindow(rail, L"RAIL"));
+        ASSERT_TRUE(rail->GetSubWindow(knob, L"KNOB"));
+        const cml::vector2f grab = centre(*knob);
+        cursor->SetPosition(grab);
+        step(1);
+        press(Engine::CursorAction::ACTION1);
+        cursor->SetPosition(cml::vector2f(grab[0] - 30.0f, grab[1]));
+        step(1);
+        release(Engine::CursorAction::ACTION1);
+        step(1);
+        EXPECT_NE(textOf(*label), shownBefore) << std::string(shownBefore.begin(), shownBefore.end());
+    }
+    engine->releasePluginsSignal.emit();
+    Platform::ResetWindowSystem();
+}
