@@ -12,12 +12,18 @@
 #include "engine/input/InputFakes.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/display/Display.h"
+#include "engine/render/effect/EffectManager.h"
 #include "game/mahjongg/StoryMahjonggGame.h"
+#include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
+#include "plugins/d3d9/D3D9Renderer.h"
 #include "support/MountList.h"
 
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,9 +33,49 @@ namespace
     std::wstring programFolder()
     {
         return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
-            .lexically_normal()
-            .parent_path()
-            .wstring();
+                   .lexically_normal()
+                   .parent_path()
+                   .wstring() +
+               L"/";
+    }
+
+    // The read-back as a picture file beside the test, for a person to look at.
+    bool SavePicture(const Platform::Image& image, const char* file)
+    {
+        FIBITMAP* const bitmap = FreeImage_Allocate(image.width, image.height, 32);
+        if (!bitmap)
+            return false;
+        for (int y = 0; y < image.height; ++y)
+        {
+            // FreeImage keeps its rows bottom up.
+            BYTE* row = FreeImage_GetScanLine(bitmap, image.height - 1 - y);
+            for (int x = 0; x < image.width; ++x, row += 4)
+            {
+                const uint32_t argb = image.PixelARGB(x, y);
+                row[FI_RGBA_RED] = BYTE(argb >> 16);
+                row[FI_RGBA_GREEN] = BYTE(argb >> 8);
+                row[FI_RGBA_BLUE] = BYTE(argb);
+                row[FI_RGBA_ALPHA] = 0xFF;
+            }
+        }
+        const bool saved = FreeImage_Save(FIF_PNG, bitmap, file, PNG_DEFAULT) != 0;
+        FreeImage_Unload(bitmap);
+        return saved;
+    }
+
+    int Brightness(uint32_t argb)
+    {
+        return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF);
+    }
+
+    // How far two read-backs differ inside a rectangle: the largest change of a pixel's brightness.
+    int MostChange(const Platform::Image& a, const Platform::Image& b, const Engine::RECTANGLE<float>& area)
+    {
+        int most = 0;
+        for (int y = std::max(0, int(area.top)); y < std::min(a.height, int(area.bottom)); ++y)
+            for (int x = std::max(0, int(area.left)); x < std::min(a.width, int(area.right)); ++x)
+                most = std::max(most, std::abs(Brightness(a.PixelARGB(x, y)) - Brightness(b.PixelARGB(x, y))));
+        return most;
     }
 
     std::wstring textOf(Engine::GUIWindow& window)
@@ -51,7 +97,12 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     Engine::Display* const display = engine->GetDisplay();
     STATIC_INIT registrar;
+    engine->registerFileSystemsSignal.emit();
     engine->registerPluginsSignal.emit();
+    auto* const renderer = dynamic_cast<D3D9::D3D9Renderer*>(display->GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    const std::wstring savedRoot = Engine::EffectManager::GetEffectRootFolder();
+    Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
     Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
     mode.fullscreen = false;
     mode.format = Engine::DisplayFormat::ARGB8_U;
@@ -72,8 +123,10 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
                 engine->updateSignal.emit(updates);
                 gui->Update(time);
                 tick += 50;
+                engine->renderSignal.emit(engine->GetRenderTimer());
             }
         };
+        const auto shown = [&] { return Platform::ReadBackBuffer(renderer->GetDevice()); };
         Engine::Cursor* const cursor = engine->GetCursor();
         cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
         step(80);
@@ -145,12 +198,38 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         EXPECT_GT(tip.right - tip.left, 10.0f) << "fitted to its text";
         EXPECT_LE(tip.right, 320.5f);
 
+        // Resting at the right end of the screen, the tooltip is kept inside it.
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(40);
+        std::shared_ptr<Engine::GUIWindow> settings;
+        ASSERT_TRUE(gui->GetWindow(settings, L"START_SETTINGS"));
+        std::shared_ptr<Engine::GUIWindow> rightmost;
+        for (const std::wstring name : {L"PLAY", L"CREATE_PLAYER", L"QUIT"})
+        {
+            std::shared_ptr<Engine::GUIWindow> button;
+            if (gui->GetWindow(button, name) && (!rightmost || button->GetQuad().GetBoundingRect().right >
+                                                                   rightmost->GetQuad().GetBoundingRect().right))
+                rightmost = button;
+        }
+        ASSERT_TRUE(rightmost);
+        const Engine::RECTANGLE<float> edge = rightmost->GetQuad().GetBoundingRect();
+        cursor->SetPosition(cml::vector2f(std::min(edge.right - 1.0f, 318.0f), (edge.top + edge.bottom) * 0.5f));
+        step(80);
+        EXPECT_TRUE(tooltip->IsShown());
+        EXPECT_LE(tooltip->GetQuad().GetBoundingRect().right, 320.5f);
+
         // The check box.
         const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL");
         ASSERT_TRUE(box);
         const bool before = box->IsChecked();
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(40);
+        const Platform::Image unticked = shown();
         clickOn(*box);
         EXPECT_NE(box->IsChecked(), before);
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(40);
+        EXPECT_GT(MostChange(unticked, shown(), box->GetQuad().GetBoundingRect()), 30) << "its other look shows";
 
         // Dragging the music slider's knob to the left lowers the number on its label.
         const auto slider = gui->GetWindow<Engine::GUISlider>(L"START_SETTINGS|O_MUSIK_SLIDER");
@@ -171,7 +250,13 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         release(Engine::CursorAction::ACTION1);
         step(1);
         EXPECT_NE(textOf(*label), shownBefore) << std::string(shownBefore.begin(), shownBefore.end());
+
+        // The start screen with its controls, the name typed, the tooltip on the button.
+        cursor->SetPosition(rest);
+        step(80);
+        EXPECT_TRUE(SavePicture(shown(), "start_screen_controls.png"));
     }
+    Engine::EffectManager::GetEffectRootFolder() = savedRoot;
     engine->releasePluginsSignal.emit();
     Platform::ResetWindowSystem();
 }
