@@ -501,9 +501,13 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         }
         // The tooltip shows and hides itself.
         for (const std::shared_ptr<Engine::GUIWindow>& window : screen)
+        {
             if (window->GetName() != L"START_TOOLTIP")
+            {
                 EXPECT_EQ(window->GetCurrentGoalName(), L"ANI_ON")
                     << std::string(window->GetName().begin(), window->GetName().end());
+            }
+        }
         const std::shared_ptr<Engine::GUIWindow> quit = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT");
         EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_ON") << "the panel hands its goal on";
 
