@@ -7,6 +7,8 @@
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 
+#include <algorithm>
+
 namespace Mahjongg
 {
     namespace
@@ -20,7 +22,12 @@ namespace Mahjongg
     {
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         manager = std::make_shared<Menues::MenuManager>(gui);
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
         manager->LoadFromFiles(L"menu*.mnu", Engine::FileSearchFlags::DEFAULT);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : gui->GetTopLevelWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                ownWindows.push_back(window);
+        connectSwitches();
 
         std::shared_ptr<Engine::GUIWindow> button;
         if (gui->GetWindow(button, L"START_PANEL|PLAY"))
@@ -30,7 +37,46 @@ namespace Mahjongg
             button->Clicked.connect(this, &GameMenus::onBack, kSlotPriority);
     }
 
-    GameMenus::~GameMenus() = default;
+    GameMenus::~GameMenus()
+    {
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        for (const std::shared_ptr<Engine::GUIWindow>& window : ownWindows)
+            gui->RemoveTopLevelWindow(window);
+    }
+
+    void GameMenus::connectSwitches()
+    {
+        static const std::pair<const wchar_t*, const wchar_t*> kSwitches[] = {
+            {L"FREE_PLAY_PANEL|FREE_PLAY_START", kLevelMenu},
+            {L"FREE_PLAY_PANEL|FREE_PLAY_BACK", L""},
+            {L"PROFILE_PANEL|PROFILE_OPTIONS", L"OPTIONEN"},
+            {L"PROFILE_PANEL|PROFILE_BACK", L""},
+            {L"OPTIONS_PANEL|OPTIONS_BACK", L""},
+            {L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE"},
+            {L"PAUSE_PANEL|PAUSE_RESUME", L""},
+        };
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        for (const auto& [path, menu] : kSwitches)
+        {
+            std::shared_ptr<Engine::GUIWindow> button;
+            if (!gui->GetWindow(button, path))
+                continue;
+            switches[button.get()] = menu;
+            button->Clicked.connect(this, &GameMenus::onSwitch, kSlotPriority);
+        }
+    }
+
+    int32_t GameMenus::onSwitch(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration&)
+    {
+        const auto found = switches.find(&window);
+        if (found == switches.end())
+            return 0;
+        if (found->second.empty())
+            manager->UndoLastActiveMenu(-1, {}, -1.0);
+        else
+            manager->SetActiveMenu(found->second, -1.0);
+        return 0;
+    }
 
     bool GameMenus::Start()
     {
