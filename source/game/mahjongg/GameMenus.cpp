@@ -15,6 +15,7 @@ namespace Mahjongg
     {
         const wchar_t* const kMainMenu = L"HAUPTMENU";
         const wchar_t* const kLevelMenu = L"INGAME";
+        const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
     }
 
@@ -100,7 +101,7 @@ namespace Mahjongg
 
     int32_t GameMenus::onPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
-        manager->SetActiveMenu(kLevelMenu, -1.0);
+        manager->SetActiveMenu(kFreePlayMenu, -1.0);
         return 0;
     }
 

@@ -86,6 +86,8 @@ namespace Mahjongg
         if (gameMenus->Start())
         {
             musicManager->SetMenuManager(gameMenus->GetManager());
+            if (levelScreen)
+                levelScreen->LeaveStartScreenToMenus();
             std::shared_ptr<Engine::GUIWindow> start;
             if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(start, L"FREE_PLAY_PANEL|FREE_PLAY_START"))
                 start->Clicked.connect(this, &StoryMahjonggGame::onFreePlayStartClicked, 0x7FFFFFFF);

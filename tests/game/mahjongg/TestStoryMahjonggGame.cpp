@@ -591,9 +591,10 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
-        manager->SetActiveMenu(L"FREIESSPIEL", -1.0);
-        settle();
+        click(L"START_PANEL|PLAY", L"FREIESSPIEL");
+        EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
         click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
         EXPECT_TRUE(levels->GetLevel());
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
@@ -605,6 +606,9 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         press(L"Back");
         settle();
         EXPECT_EQ(manager->GetActiveMenu()->GetName(), L"FREIESSPIEL");
+        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF") << "the menus, not the level screen, bring the screens back";
     }
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
     EXPECT_EQ(gui->GetTopLevelWindows().size(), windowsBefore);
