@@ -1,9 +1,11 @@
 #include "game/mahjongg/GameMenus.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/sound/ISound.h"
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 
@@ -17,6 +19,19 @@ namespace Mahjongg
         const wchar_t* const kLevelMenu = L"INGAME";
         const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+
+        // A screen sliding in; a missing cue costs the sound, not the switch.
+        void PlayWhoosh()
+        {
+            try
+            {
+                if (Engine::ISound* sound = Engine::MyEngine::GetInstance()->GetSound())
+                    sound->CreatePlayAble(L"WHOOSH", 0.0f);
+            }
+            catch (const Engine::error&)
+            {
+            }
+        }
     }
 
     GameMenus::GameMenus()
@@ -72,6 +87,7 @@ namespace Mahjongg
         const auto found = switches.find(&window);
         if (found == switches.end())
             return 0;
+        PlayWhoosh();
         if (found->second.empty())
             manager->UndoLastActiveMenu(-1, {}, -1.0);
         else
@@ -101,6 +117,7 @@ namespace Mahjongg
 
     int32_t GameMenus::onPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
+        PlayWhoosh();
         manager->SetActiveMenu(kFreePlayMenu, -1.0);
         return 0;
     }
