@@ -6,6 +6,7 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/sound/ISound.h"
+#include "game/menues/Menu.h"
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 
@@ -18,6 +19,7 @@ namespace Mahjongg
         const wchar_t* const kMainMenu = L"HAUPTMENU";
         const wchar_t* const kLevelMenu = L"INGAME";
         const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
+        const wchar_t* const kShownGoal = L"FADE_IN";
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
         // A screen sliding in; a missing cue costs the sound, not the switch.
@@ -89,7 +91,14 @@ namespace Mahjongg
             return 0;
         PlayWhoosh();
         if (found->second.empty())
+        {
             manager->UndoLastActiveMenu(-1, {}, -1.0);
+            // The level's menu stays on under the pause, so going back to it switches nothing:
+            // its windows leave the pause's dimmed goal here.
+            const std::shared_ptr<Menues::Menu> active = manager->GetActiveMenu();
+            if (active && active->GetName() == kLevelMenu)
+                active->SetActivateGoal(kShownGoal, Engine::TriState::T_NONE, Menues::SetGoalType::SET_NOW_IF_POSSIBLE);
+        }
         else
             manager->SetActiveMenu(found->second, -1.0);
         return 0;

@@ -600,9 +600,10 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
         click(L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_ON");
-        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON") << "the pause keeps the level's windows";
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED") << "the pause keeps the level's windows, dimmed";
         click(L"PAUSE_PANEL|PAUSE_RESUME", L"INGAME");
         EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_OFF");
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
         press(L"Back");
         settle();
         EXPECT_EQ(manager->GetActiveMenu()->GetName(), L"FREIESSPIEL");
