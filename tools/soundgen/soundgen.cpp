@@ -3,7 +3,8 @@
 // The folder gets match_a.wav and match_b.wav (the two pair chimes, mono and stereo), click.wav,
 // sparkle_a.wav and sparkle_b.wav (the glittering of a flying particle), pop.wav (a particle
 // bursting), the level's cues no_match.wav, abdecken.wav, tipp.wav, undo.wav, mix.wav and
-// no_moves.wav, and music.wav (the loop, which the build encodes to MP3); the test folder gets
+// no_moves.wav, whoosh.wav (a screen sliding in), and music.wav and music_calm.wav (the loops,
+// which the build encodes to MP3); the test folder gets
 // blip.wav, a short stereo tone that the build encodes for the streaming tests.
 #include <cmath>
 #include <cstdint>
@@ -145,14 +146,15 @@ namespace
     }
 
     // Four bars of soft arpeggiated chords that end where they begin, so the loop has no seam.
-    Sound music(double seconds)
+    // notesPerBar sets the pace, toneLevel how far the arpeggio stands out of the pad.
+    Sound music(double seconds, int notesPerBar = 6, double toneLevel = 0.35)
     {
         Sound sound{44100, 2, {}};
         const double chords[4][3] = {
             {261.63, 329.63, 392.00}, {220.00, 261.63, 329.63}, {174.61, 220.00, 261.63}, {196.00, 246.94, 293.66}};
         const unsigned frames = unsigned(seconds * sound.rate);
         const double bar = seconds / 4.0;
-        const double note = bar / 6.0;
+        const double note = bar / notesPerBar;
         for (unsigned i = 0; i < frames; ++i)
         {
             const double t = double(i) / sound.rate;
@@ -165,8 +167,8 @@ namespace
                 0.12;
             // Fades of 10 ms at both ends keep the loop point click-free.
             const double edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
-            const double left = (0.35 * tone + pad) * edge;
-            const double right = (0.25 * tone + pad * 1.1) * edge;
+            const double left = (toneLevel * tone + pad) * edge;
+            const double right = (toneLevel * 0.7 * tone + pad * 1.1) * edge;
             sound.samples.push_back(clip(left));
             sound.samples.push_back(clip(right));
         }
@@ -264,6 +266,9 @@ int main(int argc, char** argv)
     ok = write(folder + "mix.wav", sweep(0.6, 250.0, 5000.0, 0.5)) && ok;
     ok = write(folder + "no_moves.wav", glides({{392.0, 392.0}, {330.0, 330.0}, {262.0, 250.0}}, 0.18, 0.35)) && ok;
     ok = write(folder + "music.wav", music(4.0)) && ok;
+    // The level's loop: slower and quieter, so that it stays behind the board.
+    ok = write(folder + "music_calm.wav", music(8.0, 3, 0.2)) && ok;
+    ok = write(folder + "whoosh.wav", sweep(0.3, 500.0, 3500.0, 0.35)) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;
     if (!ok)

@@ -1,11 +1,16 @@
 #include "game/mahjongg/GameMenus.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/sound/ISound.h"
+#include "game/menues/Menu.h"
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
+
+#include <algorithm>
 
 namespace Mahjongg
 {
@@ -13,14 +18,34 @@ namespace Mahjongg
     {
         const wchar_t* const kMainMenu = L"HAUPTMENU";
         const wchar_t* const kLevelMenu = L"INGAME";
+        const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
+        const wchar_t* const kShownGoal = L"FADE_IN";
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+
+        // A screen sliding in; a missing cue costs the sound, not the switch.
+        void PlayWhoosh()
+        {
+            try
+            {
+                if (Engine::ISound* sound = Engine::MyEngine::GetInstance()->GetSound())
+                    sound->CreatePlayAble(L"WHOOSH", 0.0f);
+            }
+            catch (const Engine::error&)
+            {
+            }
+        }
     }
 
     GameMenus::GameMenus()
     {
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         manager = std::make_shared<Menues::MenuManager>(gui);
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
         manager->LoadFromFiles(L"menu*.mnu", Engine::FileSearchFlags::DEFAULT);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : gui->GetTopLevelWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                ownWindows.push_back(window);
+        connectSwitches();
 
         std::shared_ptr<Engine::GUIWindow> button;
         if (gui->GetWindow(button, L"START_PANEL|PLAY"))
@@ -30,7 +55,54 @@ namespace Mahjongg
             button->Clicked.connect(this, &GameMenus::onBack, kSlotPriority);
     }
 
-    GameMenus::~GameMenus() = default;
+    GameMenus::~GameMenus()
+    {
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        for (const std::shared_ptr<Engine::GUIWindow>& window : ownWindows)
+            gui->RemoveTopLevelWindow(window);
+    }
+
+    void GameMenus::connectSwitches()
+    {
+        static const std::pair<const wchar_t*, const wchar_t*> kSwitches[] = {
+            {L"FREE_PLAY_PANEL|FREE_PLAY_START", kLevelMenu},
+            {L"FREE_PLAY_PANEL|FREE_PLAY_BACK", L""},
+            {L"PROFILE_PANEL|PROFILE_OPTIONS", L"OPTIONEN"},
+            {L"PROFILE_PANEL|PROFILE_BACK", L""},
+            {L"OPTIONS_PANEL|OPTIONS_BACK", L""},
+            {L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE"},
+            {L"PAUSE_PANEL|PAUSE_RESUME", L""},
+        };
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        for (const auto& [path, menu] : kSwitches)
+        {
+            std::shared_ptr<Engine::GUIWindow> button;
+            if (!gui->GetWindow(button, path))
+                continue;
+            switches[button.get()] = menu;
+            button->Clicked.connect(this, &GameMenus::onSwitch, kSlotPriority);
+        }
+    }
+
+    int32_t GameMenus::onSwitch(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration&)
+    {
+        const auto found = switches.find(&window);
+        if (found == switches.end())
+            return 0;
+        PlayWhoosh();
+        if (found->second.empty())
+        {
+            manager->UndoLastActiveMenu(-1, {}, -1.0);
+            // The level's menu stays on under the pause, so going back to it switches nothing:
+            // its windows leave the pause's dimmed goal here.
+            const std::shared_ptr<Menues::Menu> active = manager->GetActiveMenu();
+            if (active && active->GetName() == kLevelMenu)
+                active->SetActivateGoal(kShownGoal, Engine::TriState::T_NONE, Menues::SetGoalType::SET_NOW_IF_POSSIBLE);
+        }
+        else
+            manager->SetActiveMenu(found->second, -1.0);
+        return 0;
+    }
 
     bool GameMenus::Start()
     {
@@ -54,7 +126,8 @@ namespace Mahjongg
 
     int32_t GameMenus::onPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
-        manager->SetActiveMenu(kLevelMenu, -1.0);
+        PlayWhoosh();
+        manager->SetActiveMenu(kFreePlayMenu, -1.0);
         return 0;
     }
 

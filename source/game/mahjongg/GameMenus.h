@@ -3,7 +3,10 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/InputEnums.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine
 {
@@ -37,6 +40,13 @@ namespace Mahjongg
     private:
         int32_t onPlay(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onBack(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+
+        // The buttons of the menus' own windows: each leads to a menu, an empty name goes back.
+        void connectSwitches();
+        int32_t onSwitch(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        std::map<const Engine::GUIWindow*, std::wstring> switches;
+        // The windows the menu files brought along; they go with the menus.
+        std::vector<std::shared_ptr<Engine::GUIWindow>> ownWindows;
 
         std::shared_ptr<Menues::MenuManager> manager;
     };

@@ -172,8 +172,17 @@ namespace Mahjongg
         level.reset();
         blend(window(L"DRAW_LEVEL_HG"), L"ANI_OFF");
         blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        if (startScreenToMenus)
+            return;
         for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
             blend(shown, L"ANI_ON");
+    }
+
+    void LevelScreen::LeaveStartScreenToMenus()
+    {
+        startScreenToMenus = true;
+        if (playButton)
+            playButton->Clicked.disconnect(this);
     }
 
     void LevelScreen::Update(const double& dt)

@@ -42,6 +42,9 @@ namespace Mahjongg
         bool Start(const std::wstring& layout = kLayout);
         // Back to the start screen; the level goes.
         void Back();
+        // The menus show and hide the start screen and lead from "Play" to the level; the level
+        // screen then leaves both to them.
+        void LeaveStartScreenToMenus();
         // The level's frame, with the points of the side panel.
         void Update(const double& dt);
 
@@ -79,6 +82,7 @@ namespace Mahjongg
 
         std::shared_ptr<MahjonggPropertys> settings;
         std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
+        bool startScreenToMenus = false;
         std::vector<std::shared_ptr<Engine::GUIWindow>> windows;
         std::shared_ptr<Engine::GUIWindow> playButton;
         LevelTypeParams params;

@@ -86,6 +86,11 @@ namespace Mahjongg
         if (gameMenus->Start())
         {
             musicManager->SetMenuManager(gameMenus->GetManager());
+            if (levelScreen)
+                levelScreen->LeaveStartScreenToMenus();
+            std::shared_ptr<Engine::GUIWindow> start;
+            if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(start, L"FREE_PLAY_PANEL|FREE_PLAY_START"))
+                start->Clicked.connect(this, &StoryMahjonggGame::onFreePlayStartClicked, 0x7FFFFFFF);
             return;
         }
         gameMenus.reset();
@@ -128,6 +133,13 @@ namespace Mahjongg
         std::shared_ptr<Engine::GUIWindow> quit;
         if (gui->GetWindow(quit, L"QUIT"))
             quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);
+    }
+
+    int32_t StoryMahjonggGame::onFreePlayStartClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        if (levelScreen)
+            levelScreen->Start();
+        return 0;
     }
 
     int32_t StoryMahjonggGame::onQuitClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)

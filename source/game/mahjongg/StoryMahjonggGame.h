@@ -84,6 +84,7 @@ namespace Mahjongg
         // Until the menus take the start screen over, its "QUIT" button ends the program with 0,
         // as the game's exit event does.
         int32_t onQuitClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onFreePlayStartClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -119,6 +120,9 @@ namespace Mahjongg
         static constexpr uint32_t kKeptTextureSlot = 0x40000000u;
         // How many players the profile file keeps at most.
         static constexpr uint32_t kMaxProfils = 10;
+
+        // The screen flow; null when no menu file gave a main menu.
+        GameMenus* GetGameMenus() const { return gameMenus.get(); }
 
     private:
         std::unique_ptr<LevelScreen> levelScreen;

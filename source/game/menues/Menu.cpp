@@ -121,6 +121,11 @@ namespace Menues
         MENU_ID = prefab.MENU_ID;
         activationActions = prefab.activationActions;
         deactivationActions = prefab.deactivationActions;
+        // An action of the prefab that names the prefab itself (as its default "switch the others
+        // off" does) means the menu made from it.
+        for (std::vector<MenuActivateAction>* actions : {&activationActions, &deactivationActions})
+            for (MenuActivateAction& action : *actions)
+                std::replace(action.MENU_NAMES.begin(), action.MENU_NAMES.end(), prefab.GetName(), GetName());
         state = prefab.state;
         transition = prefab.transition;
         remainingActivationTime = prefab.remainingActivationTime;

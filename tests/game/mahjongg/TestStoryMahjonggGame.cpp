@@ -21,10 +21,13 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
+#include "game/mahjongg/GameMenus.h"
 #include "game/mahjongg/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/board/SteinSet.h"
+#include "game/menues/Menu.h"
+#include "game/menues/MenuManager.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
@@ -553,6 +556,60 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         press(L"BONUS_1");
         press(L"Back");
         EXPECT_FALSE(levels->GetLevel());
+
+        // The menus' own buttons lead between the screens and back; the pause keeps the level's menu.
+        Mahjongg::GameMenus* const menus = game.GetGameMenus();
+        ASSERT_TRUE(menus);
+        const std::shared_ptr<Menues::MenuManager> manager = menus->GetManager();
+        const auto settle = [&]() {
+            for (int step = 0; step < 20; ++step)
+            {
+                timer.Update(0.1, true);
+                engine->updateSignal.emit(timer);
+            }
+        };
+        const auto click = [&](const std::wstring& path, const std::wstring& expected) {
+            const std::shared_ptr<Engine::GUIWindow> button = gui->GetWindow<Engine::GUIWindow>(path);
+            ASSERT_TRUE(button) << std::string(path.begin(), path.end());
+            button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
+            settle();
+            ASSERT_TRUE(manager->GetActiveMenu());
+            EXPECT_EQ(manager->GetActiveMenu()->GetName(), expected) << std::string(path.begin(), path.end());
+        };
+        const auto goal = [&gui](const wchar_t* name) {
+            return gui->GetWindow<Engine::GUIWindow>(name)->GetCurrentGoalName();
+        };
+        manager->SetActiveMenu(L"HAUPTMENU", -1.0);
+        settle();
+        manager->SetActiveMenu(L"PROFIL", -1.0);
+        settle();
+        EXPECT_EQ(goal(L"PROFILE_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
+        click(L"PROFILE_PANEL|PROFILE_OPTIONS", L"OPTIONEN");
+        EXPECT_EQ(goal(L"START_SETTINGS"), L"ANI_ON");
+        EXPECT_EQ(goal(L"PROFILE_PANEL"), L"ANI_OFF");
+        click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
+        click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
+        click(L"START_PANEL|PLAY", L"FREIESSPIEL");
+        EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
+        EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
+        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+        EXPECT_TRUE(levels->GetLevel());
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
+        click(L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE");
+        EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED") << "the pause keeps the level's windows, dimmed";
+        click(L"PAUSE_PANEL|PAUSE_RESUME", L"INGAME");
+        EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_OFF");
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
+        press(L"Back");
+        settle();
+        EXPECT_EQ(manager->GetActiveMenu()->GetName(), L"FREIESSPIEL");
+        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF") << "the menus, not the level screen, bring the screens back";
     }
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
     EXPECT_EQ(gui->GetTopLevelWindows().size(), windowsBefore);

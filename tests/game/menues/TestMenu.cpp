@@ -51,6 +51,23 @@ TEST_F(MenuFixture, DefaultActivateActionReplacesTheOthers)
     EXPECT_FALSE(MenuOf(L"BOTH")->IsActive());
 }
 
+TEST_F(MenuFixture, MenuFromAPrefabKeepsItselfOnWhenItReplacesTheOthers)
+{
+    // The prefab's default action names the prefab; the menu made from it must not switch itself
+    // off with the others.
+    Load(L"<M><PREFAB><MENUS><MENU NAME=\"DIALOG\"/></MENUS></PREFAB><MENU NAME=\"BASE\"/>"
+         L"<MENU NAME=\"PAUSE\" PREFAB=\"DIALOG\" CREATE_DEFAULT_ON_ACTIVATEACTION=\"1\">"
+         L"<ON_ACTIVATE ACTIVATE=\"T_NONE\"><MENU_NAMES>\"|BASE|\"</MENU_NAMES></ON_ACTIVATE></MENU>"
+         L"<MENU NAME=\"OTHER\"/></M>");
+    manager->ActivateMenu(L"BASE", 0.0);
+    manager->ActivateMenu(L"OTHER", 0.0);
+    manager->ActivateMenu(L"BASE", 0.0);
+    manager->ActivateMenu(L"PAUSE", 0.0);
+    EXPECT_TRUE(MenuOf(L"PAUSE")->IsActive());
+    EXPECT_TRUE(MenuOf(L"BASE")->IsActive()) << "T_NONE keeps the menu below";
+    EXPECT_FALSE(MenuOf(L"OTHER")->IsActive());
+}
+
 TEST(MenuActivateAction, GoalDirectionLastKeyWins)
 {
     struct Case
