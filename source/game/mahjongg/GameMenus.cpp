@@ -5,6 +5,8 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/input/InputControl.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/sound/ISound.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuLogs.h"
@@ -19,6 +21,9 @@ namespace Mahjongg
         const wchar_t* const kMainMenu = L"HAUPTMENU";
         const wchar_t* const kLevelMenu = L"INGAME";
         const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
+        const wchar_t* const kPauseMenu = L"PAUSE";
+        // The control of "input*.put" that opens and closes the pause.
+        const wchar_t* const kPauseControl = L"PAUSE";
         const wchar_t* const kShownGoal = L"FADE_IN";
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
@@ -46,6 +51,8 @@ namespace Mahjongg
             if (std::find(before.begin(), before.end(), window) == before.end())
                 ownWindows.push_back(window);
         connectSwitches();
+        if (Engine::InputControllerManager* input = Engine::MyEngine::GetInstance()->GetInputControllerManager())
+            input->controlStarted.connect(this, &GameMenus::onControlStarted, kSlotPriority);
 
         std::shared_ptr<Engine::GUIWindow> button;
         if (gui->GetWindow(button, L"START_PANEL|PLAY"))
@@ -72,6 +79,8 @@ namespace Mahjongg
             {L"OPTIONS_PANEL|OPTIONS_BACK", L""},
             {L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE"},
             {L"PAUSE_PANEL|PAUSE_RESUME", L""},
+            {L"MAIN_MENU_ROW|MAIN_OPTIONS", L"OPTIONEN"},
+            {L"MAIN_MENU_ROW|MAIN_PLAYERS", L"PROFIL"},
         };
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         for (const auto& [path, menu] : kSwitches)
@@ -91,17 +100,53 @@ namespace Mahjongg
             return 0;
         PlayWhoosh();
         if (found->second.empty())
-        {
-            manager->UndoLastActiveMenu(-1, {}, -1.0);
-            // The level's menu stays on under the pause, so going back to it switches nothing:
-            // its windows leave the pause's dimmed goal here.
-            const std::shared_ptr<Menues::Menu> active = manager->GetActiveMenu();
-            if (active && active->GetName() == kLevelMenu)
-                active->SetActivateGoal(kShownGoal, Engine::TriState::T_NONE, Menues::SetGoalType::SET_NOW_IF_POSSIBLE);
-        }
+            resumeLevel();
         else
             manager->SetActiveMenu(found->second, -1.0);
         return 0;
+    }
+
+    void GameMenus::resumeLevel()
+    {
+        manager->UndoLastActiveMenu(-1, {}, -1.0);
+        // The level's menu stays on under the pause, so going back to it switches nothing:
+        // its windows leave the pause's dimmed goal here.
+        const std::shared_ptr<Menues::Menu> active = manager->GetActiveMenu();
+        if (active && active->GetName() == kLevelMenu)
+            active->SetActivateGoal(kShownGoal, Engine::TriState::T_NONE, Menues::SetGoalType::SET_NOW_IF_POSSIBLE);
+    }
+
+    int32_t GameMenus::onControlStarted(Engine::InputControl& control, Engine::ProcessedList&)
+    {
+        if (control.GetName() != kPauseControl)
+            return 0;
+        const std::shared_ptr<Menues::Menu> active = manager->GetActiveMenu();
+        if (!active)
+            return 0;
+        if (active->GetName() == kLevelMenu)
+        {
+            PlayWhoosh();
+            manager->SetActiveMenu(kPauseMenu, -1.0);
+        }
+        else if (active->GetName() == kPauseMenu)
+        {
+            PlayWhoosh();
+            resumeLevel();
+        }
+        return 0;
+    }
+
+    bool GameMenus::LeaveLevel()
+    {
+        const std::shared_ptr<Menues::Menu> active = manager->GetActiveMenu();
+        if (!active || (active->GetName() != kLevelMenu && active->GetName() != kPauseMenu))
+            return false;
+        PlayWhoosh();
+        manager->SetActiveMenu(kFreePlayMenu, -1.0);
+        // Left from the pause, the level's windows would come back dimmed next time.
+        if (const std::shared_ptr<Menues::Menu> level = manager->Get(kLevelMenu))
+            level->SetActivateGoal(kShownGoal, Engine::TriState::T_NONE, Menues::SetGoalType::SET_LATER);
+        return true;
     }
 
     bool GameMenus::Start()

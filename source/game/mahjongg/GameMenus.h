@@ -11,6 +11,8 @@
 namespace Engine
 {
     class GUIWindow;
+    class InputControl;
+    class ProcessedList;
 }
 
 namespace Menues
@@ -35,6 +37,8 @@ namespace Mahjongg
         // there is none, so that the caller shows its own first screen.
         bool Start();
         void Update(const double& seconds);
+        // From the level or its pause back to free play; false, switching nothing, elsewhere.
+        bool LeaveLevel();
         std::shared_ptr<Menues::MenuManager> GetManager() const { return manager; }
 
     private:
@@ -45,6 +49,9 @@ namespace Mahjongg
         void connectSwitches();
         int32_t onSwitch(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         std::map<const Engine::GUIWindow*, std::wstring> switches;
+        // The pause key: it opens the pause over the level and closes it again.
+        int32_t onControlStarted(Engine::InputControl& control, Engine::ProcessedList& list);
+        void resumeLevel();
         // The windows the menu files brought along; they go with the menus.
         std::vector<std::shared_ptr<Engine::GUIWindow>> ownWindows;
 

@@ -91,6 +91,12 @@ namespace Mahjongg
             std::shared_ptr<Engine::GUIWindow> start;
             if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(start, L"FREE_PLAY_PANEL|FREE_PLAY_START"))
                 start->Clicked.connect(this, &StoryMahjonggGame::onFreePlayStartClicked, 0x7FFFFFFF);
+            for (const wchar_t* path : {L"PAUSE_PANEL|PAUSE_LEAVE", L"I_NO_MOVES_LEFT"})
+            {
+                std::shared_ptr<Engine::GUIWindow> leave;
+                if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(leave, path))
+                    leave->Clicked.connect(this, &StoryMahjonggGame::onLeaveLevelClicked, 0x7FFFFFFF);
+            }
             return;
         }
         gameMenus.reset();
@@ -139,6 +145,13 @@ namespace Mahjongg
     {
         if (levelScreen)
             levelScreen->Start();
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onLeaveLevelClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        if (gameMenus && gameMenus->LeaveLevel() && levelScreen)
+            levelScreen->Back();
         return 0;
     }
 

@@ -85,6 +85,8 @@ namespace Mahjongg
         // as the game's exit event does.
         int32_t onQuitClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onFreePlayStartClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        // The pause's "Leave level" and a click on the level's end banner.
+        int32_t onLeaveLevelClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);

@@ -7,6 +7,8 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/input/InputFakes.h"
+#include "engine/input/InputStates.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/gui/controls/GUIProgressbar.h"
@@ -591,6 +593,12 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_ON");
+        click(L"MAIN_MENU_ROW|MAIN_OPTIONS", L"OPTIONEN");
+        EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_OFF");
+        click(L"OPTIONS_PANEL|OPTIONS_BACK", L"HAUPTMENU");
+        click(L"MAIN_MENU_ROW|MAIN_PLAYERS", L"PROFIL");
+        click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
@@ -610,6 +618,59 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_FALSE(levels->GetLevel());
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF") << "the menus, not the level screen, bring the screens back";
+
+        // Escape goes through the engine's key input: it opens the pause in the level and
+        // closes it again, and does nothing on the other screens.
+        Engine::InputControllerManager* const input = engine->GetInputControllerManager();
+        input->SetCheckOnEvent(true);
+        Engine::InputManager* const inputs = engine->GetInputManager();
+        const auto keyInput = std::make_shared<InputFakes::FakeKeyInput>(inputs->GetParams());
+        inputs->AddKeyInput(keyInput);
+        inputs->SetKeyInput(keyInput->GetName(), false);
+        struct KeysBack
+        {
+            ~KeysBack()
+            {
+                inputs->SetKeyInput(L"NULLKeyInput", false);
+                inputs->RemoveKeyInput(keyInput);
+            }
+            Engine::InputManager* inputs;
+            std::shared_ptr<InputFakes::FakeKeyInput> keyInput;
+        } keysBack{inputs, keyInput};
+        InputFakes::FakeKeyState& keys = keyInput->state;
+        const auto escape = [&](const std::wstring& expected) {
+            keys.down.insert(Engine::VirtualKeyCode::VKC_ESCAPE);
+            Engine::ProcessedList down(L"KEYDOWN");
+            input->onKeyDown(keys, Engine::VirtualKeyCode::VKC_ESCAPE, down);
+            keys.down.clear();
+            Engine::ProcessedList up(L"KEYUP");
+            input->onKeyUp(keys, Engine::VirtualKeyCode::VKC_ESCAPE, up);
+            settle();
+            ASSERT_TRUE(manager->GetActiveMenu());
+            EXPECT_EQ(manager->GetActiveMenu()->GetName(), expected);
+        };
+        escape(L"FREIESSPIEL");
+        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+        escape(L"PAUSE");
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED");
+        escape(L"INGAME");
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
+        escape(L"PAUSE");
+
+        // "Leave level" ends the level from the pause; the level's windows come back undimmed.
+        ASSERT_TRUE(levels->GetLevel());
+        click(L"PAUSE_PANEL|PAUSE_LEAVE", L"FREIESSPIEL");
+        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_OFF");
+        EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
+        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+        EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON") << "not the dimmed goal the pause left";
+
+        // A click on the end banner leaves the level; elsewhere it switches nothing.
+        ASSERT_TRUE(levels->GetLevel());
+        click(L"I_NO_MOVES_LEFT", L"FREIESSPIEL");
+        EXPECT_FALSE(levels->GetLevel());
+        click(L"I_NO_MOVES_LEFT", L"FREIESSPIEL");
     }
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
     EXPECT_EQ(gui->GetTopLevelWindows().size(), windowsBefore);
