@@ -58,17 +58,9 @@ namespace Engine
     void GUICheckBoxButton::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
         logLine(*this, L": Loading started!");
-        std::wstring prefab;
-        if (!prefabApplied && node.GetAttributeValue(prefab, L"PREFAB"))
-        {
-            std::shared_ptr<GUIWindow> found;
-            if (GetGUISystem())
-                GetGUISystem()->GetPrefab(found, prefab);
-            if (!found && owner)
-                owner->GetSubWindow(found, prefab);
-            if (const auto* box = dynamic_cast<const GUICheckBoxButton*>(found.get()); box && box != this)
+        if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
+            if (const auto* box = dynamic_cast<const GUICheckBoxButton*>(found.get()))
                 applyVlg(*box, true);
-        }
         GUIWindow::Load(node, true, nullptr);
         if (const XML::Node* params = node.FindChild(L"CHECKBOX_PARAMS"))
         {

@@ -130,21 +130,12 @@ namespace Engine
     void GUIToolTip::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
         logLine(*this, L": Loading started!");
-        std::wstring prefab;
-        if (!prefabApplied && node.GetAttributeValue(prefab, L"PREFAB"))
+        if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
         {
-            std::shared_ptr<GUIWindow> found;
-            if (GetGUISystem())
-                GetGUISystem()->GetPrefab(found, prefab);
-            if (!found && owner)
-                owner->GetSubWindow(found, prefab);
-            if (found && found.get() != this)
-            {
-                if (const auto* tip = dynamic_cast<const GUIToolTip*>(found.get()))
-                    applyVlg(*tip, true);
-                else
-                    GUIWindow::applyVlg(*found, true);
-            }
+            if (const auto* tip = dynamic_cast<const GUIToolTip*>(found.get()))
+                applyVlg(*tip, true);
+            else
+                GUIWindow::applyVlg(*found, true);
         }
         GUIWindow::Load(node, true, nullptr);
         if (const XML::Node* params = node.FindChild(L"TOOLTIP_PARAMS"))

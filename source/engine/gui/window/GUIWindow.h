@@ -276,6 +276,10 @@ namespace Engine
         // (unless prefabApplied; the GUI system's prefab, else owner's subwindow), NAME, the
         // WINDOW_PARAMS and the WINDOW children, made by the GUI system's factory.
         virtual void Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner);
+        // The template the element's PREFAB names, for Load to apply (the GUI system's prefab,
+        // else owner's subwindow); null when none is named, found, or the window itself, or when
+        // its copy would pass the GUI system's bound of windows.
+        std::shared_ptr<GUIWindow> FindLoadPrefab(const XML::Node& node, bool prefabApplied, GUIWindow* owner);
         // The lists of WINDOW_PARAMS: each named entry starts from the window's entry of its name
         // (OVERWRITE), else from the entry PREFAB names (this list, the window's entries before
         // the list, the GUI system's shared set), else from its element alone.
@@ -373,6 +377,10 @@ namespace Engine
         // Rebuild a texture layer's or a text look's vertices (look 0 enabled, 1 disabled).
         void BuildTextureVertices(GUITextures& set, const uint8_t& layer, const float& factor);
         void BuildTextVertices(const size_t& look, const float& factor);
+        // The text's scale for its mode, from the reference size over the window's size (rx, ry);
+        // FIT, which needs a layout, is left to the caller.
+        static void textScaleFactors(const GUITextScaleMode::Enumeration& mode, const float& rx, const float& ry,
+                                     float& sx, float& sy);
         // A random point over a visible texel of the set (NORMAL when the asked set has no
         // animation), on screen and in the window's relative space; false when none is found.
         bool GetRandomVisiblePoint(cml::vector2f& screen, cml::vector2f& relative,

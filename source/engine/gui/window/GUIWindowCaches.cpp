@@ -273,24 +273,10 @@ namespace Engine
             InvalidateFromState();
     }
 
-    RECTANGLE<float>& GUIWindow::GetTextExtent(RECTANGLE<float>& out)
+    void GUIWindow::textScaleFactors(const GUITextScaleMode::Enumeration& mode, const float& rx, const float& ry,
+                                     float& sx, float& sy)
     {
-        // Measured in the font the text will be drawn in.
-        text.UseDefaultFontIfNone();
-        const GUIOptions& options = current.options;
-        QUAD<float> whole;
-        ComputeQuadUncached(whole, false);
-        const QUAD<float>& area = options.GetTextAreaRel(0);
-        const QUAD<float> textQuad = whole.GetSubQuad(area);
-        const float width = meanWidth(textQuad);
-        const float height = meanHeight(textQuad);
-        cml::vector2f reference;
-        options.GetTextScaleRefSize(reference, 0);
-        const float rx = width > 0.0f ? reference[0] / width : 1.0f;
-        const float ry = height > 0.0f ? reference[1] / height : 1.0f;
-        float sx = 1.0f;
-        float sy = 1.0f;
-        switch (options.GetTextScaleMode(0))
+        switch (mode)
         {
         case GUITextScaleMode::X:
             sx = sy = rx;
@@ -314,6 +300,26 @@ namespace Engine
         default:
             break;
         }
+    }
+
+    RECTANGLE<float>& GUIWindow::GetTextExtent(RECTANGLE<float>& out)
+    {
+        // Measured in the font the text will be drawn in.
+        text.UseDefaultFontIfNone();
+        const GUIOptions& options = current.options;
+        QUAD<float> whole;
+        ComputeQuadUncached(whole, false);
+        const QUAD<float>& area = options.GetTextAreaRel(0);
+        const QUAD<float> textQuad = whole.GetSubQuad(area);
+        const float width = meanWidth(textQuad);
+        const float height = meanHeight(textQuad);
+        cml::vector2f reference;
+        options.GetTextScaleRefSize(reference, 0);
+        const float rx = width > 0.0f ? reference[0] / width : 1.0f;
+        const float ry = height > 0.0f ? reference[1] / height : 1.0f;
+        float sx = 1.0f;
+        float sy = 1.0f;
+        textScaleFactors(options.GetTextScaleMode(0), rx, ry, sx, sy);
         std::wstring shown;
         text.GetText(shown);
         const FormattedText& style = text.GetFormattedText();

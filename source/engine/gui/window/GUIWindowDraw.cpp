@@ -446,6 +446,9 @@ namespace Engine
         if (look > 1)
             return;
         ++vertexBuilds;
+        // A text that names no font, or one that is gone, is laid out and drawn in the default
+        // font; taking it marks the caches stale, so it comes before this rebuild.
+        text.UseDefaultFontIfNone();
         ReadWriteLock::ExclusiveScope hold(cacheLock);
         GUIText::DrawCache& cache = text.GetDrawCache(look);
         FormattedText& formatted = text.GetFormattedText();
@@ -473,28 +476,7 @@ namespace Engine
         float sx = 1.0f;
         float sy = 1.0f;
         const RECTANGLE<float> frame(textQuad.P0[0], textQuad.P0[1], textQuad.P0[0] + width, textQuad.P0[1] + height);
-        switch (options.GetTextScaleMode(0))
-        {
-        case GUITextScaleMode::X:
-            sx = sy = rx;
-            break;
-        case GUITextScaleMode::Y:
-            sx = sy = ry;
-            break;
-        case GUITextScaleMode::MINIMUM:
-            sx = sy = std::min(rx, ry);
-            break;
-        case GUITextScaleMode::MAXIMUM:
-            sx = sy = std::max(rx, ry);
-            break;
-        case GUITextScaleMode::AVERAGE:
-            sx = sy = (rx + ry) * 0.5f;
-            break;
-        case GUITextScaleMode::SEPARATE:
-            sx = rx;
-            sy = ry;
-            break;
-        case GUITextScaleMode::FIT:
+        if (options.GetTextScaleMode(0) == GUITextScaleMode::FIT)
         {
             formatted.SetRectangle(frame);
             formatted.Layout();
@@ -504,11 +486,9 @@ namespace Engine
             sx = sy = std::max(fx, fy);
             if (!(sx > 0.0f) || !std::isfinite(sx))
                 sx = sy = 1.0f;
-            break;
         }
-        default:
-            break;
-        }
+        else
+            textScaleFactors(options.GetTextScaleMode(0), rx, ry, sx, sy);
         if (!std::isfinite(sx) || sx <= 0.0f)
             sx = 1.0f;
         if (!std::isfinite(sy) || sy <= 0.0f)
@@ -519,8 +499,6 @@ namespace Engine
             laidOut.bottom != layout.bottom)
             formatted.SetRectangle(layout);
         TextDrawCache& glyphs = text.GetTextDrawCache(look);
-        // A text that names no font, or one that is gone, is drawn in the default font.
-        text.UseDefaultFontIfNone();
         if (glyphs.GetFont().expired())
             glyphs.SetFont(formatted.GetFont());
         formatted.UpdateDrawCache(glyphs);

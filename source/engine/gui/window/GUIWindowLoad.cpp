@@ -136,24 +136,28 @@ namespace Engine
         }
     }
 
+    std::shared_ptr<GUIWindow> GUIWindow::FindLoadPrefab(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
+    {
+        std::wstring prefab;
+        if (prefabApplied || !node.GetAttributeValue(prefab, L"PREFAB"))
+            return nullptr;
+        std::shared_ptr<GUIWindow> found;
+        if (system)
+            system->GetPrefab(found, prefab);
+        if (!found && owner)
+            owner->GetSubWindow(found, prefab);
+        // A template whose copy would pass the GUI system's bound of windows is not applied.
+        if (!found || found.get() == this || (system && !system->ReserveWindows(found->CountWindows() - 1, node)))
+            return nullptr;
+        logLine(*this, LogLevel::DBG, LogThreshold::L4, L": using PREFAB " + prefab);
+        return found;
+    }
+
     void GUIWindow::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
         logLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading started!");
-        std::wstring prefab;
-        if (!prefabApplied && node.GetAttributeValue(prefab, L"PREFAB"))
-        {
-            std::shared_ptr<GUIWindow> found;
-            if (system)
-                system->GetPrefab(found, prefab);
-            if (!found && owner)
-                owner->GetSubWindow(found, prefab);
-            // A template whose copy would pass the GUI system's bound of windows is not applied.
-            if (found && found.get() != this && (!system || system->ReserveWindows(found->CountWindows() - 1, node)))
-            {
-                logLine(*this, LogLevel::DBG, LogThreshold::L4, L": using PREFAB " + prefab);
-                applyVlg(*found, true);
-            }
-        }
+        if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
+            applyVlg(*found, true);
         NamedObject::Load(node);
 
         if (const XML::Node* params = node.FindChild(L"WINDOW_PARAMS"))
