@@ -1,6 +1,7 @@
 #include "game/mahjongg/levels/LevelTypeParams.h"
 
 #include "engine/engine/xml/XMLNode.h"
+#include "game/mahjongg/MahjonggLog.h"
 
 namespace Mahjongg
 {
@@ -28,6 +29,16 @@ namespace Mahjongg
         node.GetAttributeValue(dragonMaxSpeedAt, L"DRAGON_MAX_SPEED_AT");
         node.GetAttributeValue(dragonTileSize, L"DRAGON_TILE_SIZE");
         node.GetAttributeValue(dragonRandom, L"DRAGON_RANDOM");
+        // A dragon that walks backwards, or tiles of negative length, cannot be played.
+        const auto notNegative = [&node](float& value, const float& fallback, const wchar_t* key) {
+            if (!(value < 0.0f))
+                return;
+            MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"a negative ", key,
+                                Engine::XML::Location(node), L": the default ", std::to_wstring(fallback), L" is used");
+            value = fallback;
+        };
+        notNegative(dragonSpeed, LevelTypeParams().dragonSpeed, L"DRAGON_SPEED");
+        notNegative(dragonTileSize, LevelTypeParams().dragonTileSize, L"DRAGON_TILE_SIZE");
         node.GetAttributeValue(pharaoStoneCount, L"PHARAO_STONE_COUNT");
         node.GetAttributeValue(pharaoInitScore, L"PHARAO_INIT_SCORE");
         node.GetAttributeValue(pharaoPointsMode, L"PHARAO_POINTS_MODE");
