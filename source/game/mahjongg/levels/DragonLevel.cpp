@@ -81,6 +81,8 @@ namespace Mahjongg
                 window = Engine::GUIWindow::CloneShared(prefab, true);
         }
         drawer = std::make_shared<SteinDrawer>(&tiles, &places, hintGlow, settings);
+        // The whole window: the drawer's own default is an empty corner.
+        drawer->fitArea = Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f);
         cml::vector2f position(-1000.0f, -1000.0f);
         if (boardCameraRaw)
             boardCameraRaw->GetShiftDirection(position, true);
