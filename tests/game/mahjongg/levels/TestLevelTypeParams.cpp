@@ -63,3 +63,17 @@ TEST(LevelTypeParams, ReadsItsKeysWithOneOrTwoFirstTileSpeedsAndOnlyTheFirstFile
     copy.additionalFiles.clear();
     EXPECT_EQ(read.additionalFiles.size(), 2u);
 }
+
+TEST(LevelTypeParams, ANegativeDragonSpeedOrTileSizeReadsAsTheDefaultWithAWarning)
+{
+    MahjonggTest::LogLines log;
+    const LevelTypeParams read(Parse(
+        L"<PARAMS DRAGON_SPEED=\"-0.2\" DRAGON_TILE_SIZE=\"-1\" DRAGON_MAX_SPEED_AT=\"0\" DRAGON_RANDOM=\"3\"/>"));
+    EXPECT_FLOAT_EQ(read.dragonSpeed, 0.05f);
+    EXPECT_FLOAT_EQ(read.dragonTileSize, 0.1f);
+    EXPECT_EQ(log.Count("DRAGON_SPEED"), 1u) << log.text;
+    EXPECT_EQ(log.Count("DRAGON_TILE_SIZE"), 1u) << log.text;
+    // Other values out of range are used as read.
+    EXPECT_EQ(read.dragonMaxSpeedAt, 0u);
+    EXPECT_FLOAT_EQ(read.dragonRandom, 3.0f);
+}

@@ -1,0 +1,124 @@
+#include "game/mahjongg/levels/DragonLevel.h"
+
+#include "game/mahjongg/draw/CameraGUISlot.h"
+
+#include "DragonFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Carried = Mahjongg::DragonLevel::DragonTiles;
+
+    class DragonTilesTest : public MahjonggTest::DragonFixture
+    {
+    protected:
+        DragonTilesTest()
+            : tile(std::make_unique<Mahjongg::Stein>(0.0f, 0.0f, 0, Mahjongg::SteinKind::NORMAL, 1u, &facesHidden,
+                                                     settings))
+        {
+            tile->typeName = L"T1";
+        }
+
+        std::unique_ptr<Carried> Make(const float& start,
+                                      const std::shared_ptr<Mahjongg::CameraGUISlot>& boardCamera = nullptr)
+        {
+            return std::make_unique<Carried>(tile.get(), nullptr, &glow, start, boardCamera.get(), background,
+                                             boardCamera, settings);
+        }
+
+        static std::wstring Part(const Carried& carried)
+        {
+            std::shared_ptr<Engine::GUIWindow> picture;
+            carried.GetWindow()->GetSubWindow(picture, L"PICTURE");
+            return picture ? picture->GetCurrentGoalName() : L"";
+        }
+
+        bool facesHidden = false;
+        float glow = 0.0f;
+        std::unique_ptr<Mahjongg::Stein> tile;
+    };
+}
+
+TEST_F(DragonTilesTest, ThePartLooksReadHeadArmBodyWhileTilesMayComeAndCloseWithATail)
+{
+    const struct
+    {
+        int count;
+        std::vector<std::wstring> parts;
+    } dragons[] = {
+        {-1, {L"ANI_HEAD"}},
+        {1, {L"ANI_DRAGON"}},
+        {-1, {L"ANI_HEAD", L"ANI_ARM", L"ANI_BODY", L"ANI_BODY"}},
+        {2, {L"ANI_HEAD", L"ANI_TAIL"}},
+        {3, {L"ANI_HEAD", L"ANI_BODY", L"ANI_TAIL"}},
+        {4, {L"ANI_HEAD", L"ANI_ARM", L"ANI_LEG", L"ANI_TAIL"}},
+        {5, {L"ANI_HEAD", L"ANI_ARM", L"ANI_BODY", L"ANI_LEG", L"ANI_TAIL"}},
+    };
+    auto carried = Make(0.0f);
+    EXPECT_EQ(Part(*carried), L"ANI_HEAD") << "a new tile";
+    for (const auto& dragon : dragons)
+        for (size_t index = 0; index < dragon.parts.size(); ++index)
+        {
+            EXPECT_EQ(Carried::PartGoal(static_cast<int>(index), dragon.count), dragon.parts[index])
+                << dragon.count << " tiles, index " << index;
+            carried->SetProgress(0.2f, static_cast<int>(index), dragon.count);
+            EXPECT_EQ(Part(*carried), dragon.parts[index]);
+        }
+}
+
+TEST_F(DragonTilesTest, TheProgressPlacesTheWindowBetweenItsTwoGoals)
+{
+    auto carried = Make(0.5f);
+    const Engine::QUAD<float>& quad = carried->GetWindow()->GetQuad();
+    EXPECT_FLOAT_EQ(quad.P0[0], 650.0f);
+    EXPECT_FLOAT_EQ(quad.P0[1], 450.0f);
+    carried->SetProgress(-0.5f, 0, -1);
+    EXPECT_FLOAT_EQ(carried->GetWindow()->GetQuad().P0[0], 550.0f) << "a waiting tile stands before the start";
+    EXPECT_FLOAT_EQ(carried->progress, -0.5f);
+}
+
+TEST_F(DragonTilesTest, AnyGoalReachedAfterLeaveCountsAsLeft)
+{
+    auto carried = Make(0.3f);
+    const std::shared_ptr<Engine::GUIWindow> window = carried->GetWindow();
+    window->AnimGoalReached.emit(*window, L"ANI_OFF");
+    EXPECT_FALSE(carried->leftDone) << "not before the exit";
+    carried->Leave();
+    EXPECT_FALSE(carried->leftDone);
+    EXPECT_EQ(window->GetRunningRequest().goalName, L"ANI_OFF");
+    window->AnimGoalReached.emit(*window, L"ANI_SOMETHING");
+    EXPECT_TRUE(carried->leftDone);
+
+    // Without "ANI_OFF" the exit cannot start: left at once.
+    LoadPrefab(false);
+    auto plain = Make(0.3f);
+    plain->Leave();
+    EXPECT_TRUE(plain->leftDone);
+
+    // Without a prefab there is no window: left at once, placed nowhere.
+    System().Load(MahjonggTest::Parse(L"<GUI/>"));
+    auto bare = Make(0.3f);
+    EXPECT_EQ(bare->GetWindow(), nullptr);
+    bare->SetProgress(0.6f, 1, 3);
+    bare->Leave();
+    EXPECT_TRUE(bare->leftDone);
+}
+
+TEST_F(DragonTilesTest, TheTileJoinsTheBackgroundAndBothCamerasAndLeavesThemWhenDestroyed)
+{
+    auto boardCamera = std::make_shared<Mahjongg::CameraGUISlot>(
+        nullptr, cml::vector2f(0.0f, 0.0f), cml::vector2f(3.0f, 4.0f), settings, board, board, 1.0f);
+    auto carried = Make(0.0f, boardCamera);
+    EXPECT_EQ(background->GetSubWindowCount(), 1u);
+    cml::vector2f shift;
+    carried->GetCamera()->GetShiftDirection(shift, true);
+    EXPECT_EQ(shift, cml::vector2f(3.0f, 4.0f)) << "starts where the board camera looks";
+    EXPECT_EQ(carried->GetDrawer()->GetWindow(), board) << "drawn in the board's pass";
+    std::weak_ptr<Mahjongg::SteinDrawer> drawer = carried->GetDrawer();
+    std::weak_ptr<Mahjongg::CameraGUISlot> camera = carried->GetCamera();
+    carried.reset();
+    EXPECT_EQ(background->GetSubWindowCount(), 0u);
+    EXPECT_TRUE(drawer.expired()) << "no camera keeps the drawer";
+    EXPECT_TRUE(camera.expired());
+}
