@@ -237,6 +237,125 @@ namespace
         return Plate(x, y, w, h, 14.0, 3.0, {0.55, 0.16, 0.10, 0.92}, {0.32, 0.07, 0.05, 0.92}, kGold);
     }
 
+    // The dragon's parts, one cell each, all facing right (the way the dragon walks): a whole
+    // small dragon, the head with whiskers, a body ring with a claw below for the arm, a plain
+    // body ring, a body ring with a claw for the leg, and a finned tail. A carried tile covers
+    // the middle of its cell, so each part shows round the tile's edges.
+    constexpr Rgba kScale{0.16, 0.52, 0.30, 1.0};
+    constexpr Rgba kBelly{0.86, 0.74, 0.36, 1.0};
+    constexpr Rgba kDark{0.05, 0.20, 0.10, 1.0};
+    constexpr Rgba kRed{0.78, 0.16, 0.10, 1.0};
+
+    double Segment(double px, double py, double ax, double ay, double bx, double by)
+    {
+        const double vx = bx - ax, vy = by - ay;
+        const double t = Clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy));
+        return std::hypot(px - ax - t * vx, py - ay - t * vy);
+    }
+
+    // An ellipse's approximate signed distance in pixels.
+    double Ellipse(double x, double y, double cx, double cy, double rx, double ry)
+    {
+        const double k = std::hypot((x - cx) / rx, (y - cy) / ry);
+        return (k - 1.0) * std::min(rx, ry);
+    }
+
+    // Scales: a body of rows of half discs, lighter towards the belly.
+    Rgba Scaled(double x, double y, double w, double h, double d)
+    {
+        const double cell = w / 10.0;
+        const double sx = std::fmod(x + (static_cast<int>(y / cell) % 2) * cell / 2.0, cell) - cell / 2.0;
+        const double sy = std::fmod(y, cell) - cell * 0.1;
+        const double scale = std::fabs(std::hypot(sx, sy) - cell * 0.45);
+        Rgba colour = Mix(kScale, kBelly, Clamp01((y / h - 0.55) * 3.0));
+        colour = Mix(colour, kDark, 0.35 * Cover(scale - 0.6));
+        colour = Mix(colour, kDark, Clamp01(1.5 + d / 2.0));
+        colour.a = Cover(d);
+        return colour;
+    }
+
+    Rgba Claw(double x, double y, double w, double h, double reach)
+    {
+        const double d = std::min({Segment(x, y, w * 0.5, h * 0.7, w * (0.5 + reach), h * 0.95),
+                                   Segment(x, y, w * (0.5 + reach), h * 0.95, w * (0.62 + reach), h * 0.97),
+                                   Segment(x, y, w * (0.5 + reach), h * 0.95, w * (0.58 + reach), h * 0.9)}) -
+                         w * 0.035;
+        return {kDark.r, kDark.g, kDark.b, Cover(d)};
+    }
+
+    Rgba Ring(double x, double y, double w, double h)
+    {
+        return Scaled(x, y, w, h, Ellipse(x, y, w * 0.5, h * 0.5, w * 0.49, h * 0.36));
+    }
+
+    Rgba Head(double x, double y, double w, double h)
+    {
+        // The skull, a snout to the right, an eye, a horn and two whiskers.
+        const double skull = std::min(Ellipse(x, y, w * 0.42, h * 0.5, w * 0.36, h * 0.34),
+                                      Ellipse(x, y, w * 0.72, h * 0.56, w * 0.26, h * 0.18));
+        Rgba colour = Scaled(x, y, w, h, skull);
+        const double eye = std::hypot(x - w * 0.6, y - h * 0.38) - w * 0.05;
+        colour = Over(colour, {kWhite.r, kWhite.g, kWhite.b, Cover(eye)});
+        colour = Over(colour, {0.0, 0.0, 0.0, Cover(std::hypot(x - w * 0.62, y - h * 0.38) - w * 0.025)});
+        const double horn = Segment(x, y, w * 0.35, h * 0.22, w * 0.15, h * 0.04) - w * 0.03;
+        colour = Over(colour, {kBelly.r, kBelly.g, kBelly.b, Cover(horn)});
+        const double whiskers = std::min(Segment(x, y, w * 0.9, h * 0.62, w * 0.99, h * 0.85),
+                                         Segment(x, y, w * 0.86, h * 0.5, w * 0.99, h * 0.3)) -
+                                w * 0.012;
+        return Over(colour, {kRed.r, kRed.g, kRed.b, Cover(whiskers)});
+    }
+
+    Rgba Tail(double x, double y, double w, double h)
+    {
+        // Narrowing to the left, with a fin of three spikes at its end.
+        const double taper = h * (0.08 + 0.28 * Clamp01(x / w));
+        const double body = std::max(std::fabs(y - h * 0.5) - taper, std::max(w * 0.12 - x, x - w * 0.98));
+        Rgba colour = Scaled(x, y, w, h, body);
+        double fin = 1e9;
+        for (int spike = -1; spike <= 1; ++spike)
+            fin = std::min(fin, Segment(x, y, w * 0.16, h * 0.5, w * 0.01, h * (0.5 + 0.22 * spike)) - w * 0.03);
+        return Over(colour, {kRed.r, kRed.g, kRed.b, Cover(fin)});
+    }
+
+    Rgba Dragon(double x, double y, double w, double h, int cell)
+    {
+        switch (cell)
+        {
+        case 0:
+        {
+            // The whole dragon in small: a head on a coiled body with a tail.
+            const Rgba head = Head(x - w * 0.3, y, w * 0.7, h * 0.7);
+            const double coil = std::fabs(std::hypot(x - w * 0.4, y - h * 0.6) - w * 0.24) - w * 0.09;
+            const Rgba body = Scaled(x, y, w, h, coil);
+            return Over(body, head);
+        }
+        case 1:
+            return Head(x, y, w, h);
+        case 2:
+            return Over(Ring(x, y, w, h), Claw(x, y, w, h, 0.12));
+        case 3:
+            return Ring(x, y, w, h);
+        case 4:
+            return Over(Ring(x, y, w, h), Claw(x, y, w, h, -0.12));
+        default:
+            return Tail(x, y, w, h);
+        }
+    }
+
+    // The band of clouds behind the dragon's path: soft white puffs on a faint blue that fades out
+    // at the top and the bottom. It tiles sideways.
+    Rgba Clouds(double x, double y, double w, double h, int)
+    {
+        const double pi = 3.14159265358979;
+        const double puffs =
+            0.5 + 0.25 * std::sin(x * 2.0 * pi / (w / 6.0)) + 0.25 * std::sin(x * 2.0 * pi / (w / 11.0));
+        const double edge = std::fabs(y / h - 0.5) * 2.0;
+        const double cloud = Clamp01((puffs * 0.9 + 0.35 - edge) * 4.0);
+        Rgba colour = Mix({0.55, 0.70, 0.90, 0.35 * (1.0 - edge)}, {1.0, 1.0, 1.0, 0.85}, cloud);
+        colour.a *= Clamp01((1.0 - edge) * 3.0);
+        return colour;
+    }
+
     struct Image
     {
         const char* name;
@@ -265,6 +384,8 @@ namespace
         {"stripes.png", 128, 64, 1, Stripes},
         {"level_backdrop.png", 256, 256, 1, LevelBackdrop},
         {"banner.png", 256, 64, 1, Banner},
+        {"dragon.png", 128, 128, 6, Dragon},
+        {"dragon_clouds.png", 512, 64, 1, Clouds},
     };
 
     BYTE Byte(double v)

@@ -3,10 +3,12 @@
 // writes
 //   spiral.xml    three arms wound round the middle, on three layers each half a unit aside;
 //   waves.xml     rows shifted sideways along a sine, a second layer riding on the first;
+//   meadow.xml, steps.xml   the dragon levels' boards: a field with a hill (72 tiles) and four
+//                 terraces (64 tiles);
 //   mosaic_0.png, mosaic_1.png   the two layers of "mosaic", one texel per position (the colour
 //                 says the kind: blue BONUS, yellow GOAL, black an empty place, any other an
 //                 ordinary tile; transparent texels are no position).
-// Every layout holds 144 tiles; the tool stops with a message when a shape does not.
+// Every other layout holds 144 tiles; the tool stops with a message when a shape does not.
 #include <FreeImage.h>
 
 #include <array>
@@ -43,12 +45,12 @@ namespace
     }
 
     bool WriteLayout(const std::string& path, const std::string& comment, unsigned kinds,
-                     const std::vector<Position>& positions)
+                     const std::vector<Position>& positions, const size_t& tiles = kTiles)
     {
-        if (positions.size() != kTiles)
+        if (positions.size() != tiles)
         {
             std::fprintf(stderr, "layoutgen: %s would hold %zu tiles, not %zu\n", path.c_str(), positions.size(),
-                         kTiles);
+                         tiles);
             return false;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -105,6 +107,33 @@ namespace
         for (int row = 1; row < 7; ++row)
             for (int column = 2; column < 10; ++column)
                 all.push_back({static_cast<float>(column) + shift(row), static_cast<float>(row), 1});
+        return all;
+    }
+
+    // The dragon levels' layouts are smaller: every board tile has a partner on the dragon.
+    // "meadow": a field of eight by six with a hill of six by four on its middle, each tile of the
+    // hill on one of the field's.
+    std::vector<Position> Meadow()
+    {
+        std::vector<Position> all;
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 8; ++column)
+                all.push_back({static_cast<float>(column), static_cast<float>(row), 0});
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 6; ++column)
+                all.push_back({static_cast<float>(column) + 1.0f, static_cast<float>(row) + 1.0f, 1});
+        return all;
+    }
+
+    // "steps": four terraces rising towards the top left, each on the one below.
+    std::vector<Position> Steps()
+    {
+        std::vector<Position> all;
+        const int sizes[][2] = {{8, 4}, {6, 3}, {4, 2}, {3, 2}};
+        for (int layer = 0; layer < 4; ++layer)
+            for (int row = 0; row < sizes[layer][1]; ++row)
+                for (int column = 0; column < sizes[layer][0]; ++column)
+                    all.push_back({static_cast<float>(column), static_cast<float>(row), layer});
         return all;
     }
 
@@ -189,6 +218,8 @@ int main(int argc, char** argv)
     bool ok =
         WriteLayout(folder + "/spiral.xml", "three arms on three layers, each layer half a unit aside", 41, Spiral());
     ok = WriteLayout(folder + "/waves.xml", "rows shifted along a sine, two layers", 33, Waves()) && ok;
+    ok = WriteLayout(folder + "/meadow.xml", "a field with a hill, for the dragon", 17, Meadow(), 72) && ok;
+    ok = WriteLayout(folder + "/steps.xml", "four terraces, for the dragon", 15, Steps(), 64) && ok;
     if (MosaicTiles(kMosaicBottom) + MosaicTiles(kMosaicTop) != kTiles)
     {
         std::fprintf(stderr, "layoutgen: the mosaic would hold %zu tiles, not %zu\n",
