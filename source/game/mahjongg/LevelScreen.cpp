@@ -13,6 +13,7 @@
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/DragonLevel.h"
 #include "game/mahjongg/levels/Level.h"
 
 #include <algorithm>
@@ -321,6 +322,8 @@ namespace Mahjongg
 
     bool LevelScreen::GetTestPair(cml::vector2f& first, cml::vector2f& second) const
     {
+        if (dynamic_cast<const DragonLevel*>(level.get()))
+            return getDragonTestPair(first, second);
         const Level* const normal = dynamic_cast<const Level*>(level.get());
         if (!normal || normal->GetFoundPairs().empty())
             return false;
@@ -343,5 +346,70 @@ namespace Mahjongg
         Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
             << L"Mahjongg test pair: " << static_cast<int>(first[0]) << L" " << static_cast<int>(first[1]) << L" "
             << static_cast<int>(second[0]) << L" " << static_cast<int>(second[1]);
+    }
+
+    // ---- the dragon level ----
+
+    bool LevelScreen::StartDragonLevel(const std::wstring& layout)
+    {
+        const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
+        const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
+        if (!background || !board)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                                L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
+            return false;
+        }
+        level.reset();
+        params = LevelTypeParams();
+        params.levelFile = layout;
+        params.type = LevelType::DRAGON;
+        std::unique_ptr<DragonLevel> made;
+        try
+        {
+            made = std::make_unique<DragonLevel>(&params, board, background, settings);
+            made->FinishStart(false);
+        }
+        catch (const Engine::error& error)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
+                                L": not started");
+            return false;
+        }
+        level = std::move(made);
+        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kSlotPriority);
+        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kSlotPriority);
+        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kSlotPriority);
+        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kSlotPriority);
+        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kSlotPriority);
+        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+            blend(shown, L"ANI_OFF");
+        blend(background, L"ANI_ON");
+        Engine::GUIWindow::BlendToAnimGoalParams atOnce(L"ANI_DRAGON_LEVEL", 0.0f, 0.0f,
+                                                        Engine::GUIDelayDelType::DEL_ALL, false);
+        background->BlendToAnimGoal(atOnce);
+        blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        onMoveCount(level->GetMoveCount());
+        return true;
+    }
+
+    bool LevelScreen::getDragonTestPair(cml::vector2f& board, cml::vector2f& carried) const
+    {
+        DragonLevel* const dragon = dynamic_cast<DragonLevel*>(level.get());
+        if (!dragon || dragon->GetFoundPairs().empty())
+            return false;
+        const DragonLevel::Pair pair = dragon->GetFoundPairs().front();
+        if (const std::shared_ptr<CameraGUISlot> camera = dragon->GetCamera())
+            camera->FitBoard();
+        dragon->GetDrawer()->Rebuild();
+        for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
+            if (tile->GetTile() == pair.second)
+            {
+                tile->GetCamera()->FitBoard();
+                tile->GetDrawer()->Rebuild();
+            }
+        board = Centre(*pair.first);
+        carried = Centre(*pair.second);
+        return true;
     }
 }

@@ -40,6 +40,9 @@ namespace Mahjongg
         // Blends the start screen out and the level screen in and starts a level on the layout;
         // false, with one line, when the screen lacks its windows or the level cannot be built.
         bool Start(const std::wstring& layout = kLayout);
+        // As Start, with a dragon level on the layout (level type DRAGON), started without the
+        // pre-run.
+        bool StartDragonLevel(const std::wstring& layout);
         // Back to the start screen; the level goes.
         void Back();
         // The menus show and hide the start screen and lead from "Play" to the level; the level
@@ -79,6 +82,8 @@ namespace Mahjongg
         template <typename Step>
         void guarded(const wchar_t* what, Step step);
         void logTestPair() const;
+        // The board tile and the carried tile of the dragon level's first found pair.
+        bool getDragonTestPair(cml::vector2f& board, cml::vector2f& carried) const;
 
         std::shared_ptr<MahjonggPropertys> settings;
         std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;

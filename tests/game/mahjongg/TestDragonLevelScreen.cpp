@@ -1,0 +1,132 @@
+#include "game/mahjongg/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/display/Display.h"
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
+#include "game/mahjongg/LevelScreen.h"
+#include "game/mahjongg/board/Stein.h"
+
+#include "game/mahjongg/levels/DragonLevel.h"
+#include "platform/win32/system/DebugOutput.h"
+
+#include "support/BuildPaths.h"
+#include "support/FakeRenderer.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+// The shipped content plays a dragon level: the level screen's band and prefab, the dragon's
+// layouts and the part looks, with no complaint on the way.
+TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder noParticles;
+    std::filesystem::create_directories(noParticles.Path() / "partikel");
+    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
+    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
+    {
+        const std::string path = TestSupport::BesideTestExecutable(folder);
+        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
+    }
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const sounds = engine->GetSoundManager();
+    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+    ASSERT_TRUE(sounds->InstallSound(sound));
+    Engine::DisplayBaseParams params;
+    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            Platform::SetDebugOutputObserver({});
+            engine->GetDisplay()->UninstallRenderer(renderer);
+            sounds->UninstallSound(sound);
+        }
+        Engine::MyEngine* engine;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        Engine::SoundManager* sounds;
+        std::shared_ptr<SoundFakes::Sound> sound;
+    } uninstall{engine, renderer, sounds, sound};
+    std::string complaints;
+    Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
+        const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
+        if (complaint && line.find("profile.prf") == std::string::npos)
+            complaints += line;
+    });
+    Engine::GUISystem* const gui = engine->GetGUISystem();
+    {
+        Mahjongg::StoryMahjonggGame game;
+        Engine::Timer& timer = engine->GetUpdateTimer();
+        const auto settle = [&](int steps) {
+            for (int step = 0; step < steps; ++step)
+            {
+                timer.Update(0.1, true);
+                engine->updateSignal.emit(timer);
+            }
+        };
+        settle(5);
+        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
+        ASSERT_TRUE(levels);
+        for (const wchar_t* layout : {L"level\\steps.xml", L"level\\meadow.xml"})
+            ASSERT_TRUE(levels->StartDragonLevel(layout)) << complaints;
+        auto* const level = dynamic_cast<Mahjongg::DragonLevel*>(levels->GetLevel());
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->GetTiles().size(), 72u);
+        EXPECT_EQ(level->GetStock().size(), 72u);
+        EXPECT_EQ(level->GetState(), Mahjongg::LevelState::PLAYING);
+        settle(30);
+        EXPECT_EQ(gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG")->GetCurrentGoalName(), L"ANI_DRAGON_LEVEL");
+        EXPECT_EQ(gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|DRAGON_HG")->GetCurrentGoalName(), L"ANI_NORMAL");
+
+        // The dragon walked along the band at the top of the board window, head first.
+        const auto& dragon = level->GetDragonTiles();
+        ASSERT_GE(dragon.size(), 2u);
+        const Engine::QUAD<float> board = gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|DRAW_LEVEL")->GetQuad();
+        const float bandBottom = board.P0[1] + 0.2f * (board.P3[1] - board.P0[1]);
+        for (size_t k = 0; k < dragon.size(); ++k)
+        {
+            const Engine::QUAD<float> quad = dragon[k]->GetWindow()->GetQuad();
+            EXPECT_LE(quad.P3[1], bandBottom + 1.0f) << k;
+            if (k > 0)
+            {
+                EXPECT_LT(quad.P0[0], dragon[k - 1]->GetWindow()->GetQuad().P0[0]) << "behind the head";
+            }
+        }
+        std::shared_ptr<Engine::GUIWindow> picture;
+        ASSERT_TRUE(dragon.front()->GetWindow()->GetSubWindow(picture, L"PICTURE"));
+        EXPECT_EQ(picture->GetCurrentGoalName(), L"ANI_HEAD");
+        ASSERT_TRUE(dragon[1]->GetWindow()->GetSubWindow(picture, L"PICTURE"));
+        EXPECT_EQ(picture->GetCurrentGoalName(), L"ANI_ARM");
+
+        // The test pair: its carried tile is where that tile's window is, and a click on its board
+        // tile takes the board tile with a carried one.
+        cml::vector2f boardTile;
+        cml::vector2f carried;
+        ASSERT_TRUE(levels->GetTestPair(boardTile, carried));
+        const Mahjongg::DragonLevel::Pair pair = level->GetFoundPairs().front();
+        for (const auto& tile : dragon)
+            if (tile->GetTile() == pair.second)
+            {
+                EXPECT_TRUE(tile->GetWindow()->GetQuad().Contains(carried));
+            }
+        const size_t carriedBefore = dragon.size();
+        EXPECT_TRUE(level->OnClick(boardTile));
+        EXPECT_TRUE(pair.first->removed);
+        EXPECT_EQ(level->GetLeavingTiles().size(), 1u);
+        EXPECT_GE(dragon.size() + 1, carriedBefore);
+        settle(20);
+        EXPECT_TRUE(level->GetLeavingTiles().empty()) << "the taken tile flew off";
+        levels->Back();
+        EXPECT_FALSE(levels->GetLevel());
+    }
+    EXPECT_EQ(complaints, "") << "no warning about the dragon's content";
+}
