@@ -54,8 +54,14 @@ namespace Mahjongg
 
         Engine::GUISystem* DefaultGUISystem()
         {
-            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-            return engine ? engine->GetGUISystem() : nullptr;
+            try
+            {
+                return Engine::MyEngine::GetInstance()->GetGUISystem();
+            }
+            catch (const Engine::error&)
+            {
+                return nullptr;
+            }
         }
 
         bool IsFreeAmongPresent(const Stein* tile)
@@ -138,9 +144,17 @@ namespace Mahjongg
         if (!window)
             return;
         std::shared_ptr<Engine::GUIWindow> picture;
-        if (window->GetSubWindow(picture, L"PICTURE"))
-            AtOnce(picture, PartGoal(index, count));
-        window->SetBlendBetween(L"ANI_START", L"ANI_GOAL", value, 1.0f);
+        // The look changes seldom, the place every frame: a look already shown is not set again.
+        const wchar_t* const part = PartGoal(index, count);
+        if (window->GetSubWindow(picture, L"PICTURE") &&
+            (picture->IsBlending() || picture->GetCurrentGoalName() != part))
+            AtOnce(picture, part);
+        // A tile that stands (in front of a gap, during a mix) keeps its place without a new
+        // interpolation, unless something blended its window away meanwhile.
+        if (placed && placedAt == value && !window->IsBlending())
+            return;
+        placed = window->SetBlendBetween(L"ANI_START", L"ANI_GOAL", value, 1.0f);
+        placedAt = value;
     }
 
     void DragonLevel::DragonTiles::Leave()

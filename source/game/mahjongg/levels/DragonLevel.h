@@ -63,6 +63,9 @@ namespace Mahjongg
             std::shared_ptr<Engine::GUIWindow> window;
             std::shared_ptr<Engine::GUIWindow> backgroundWindow;
             std::shared_ptr<CameraGUISlot> boardCamera;
+            // The progress the window was last put at.
+            bool placed = false;
+            float placedAt = 0.0f;
         };
 
         // Throws Engine::error for a layout that cannot be read, a deal that finds no types, a

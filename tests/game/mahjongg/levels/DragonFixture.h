@@ -13,6 +13,23 @@ namespace MahjonggTest
     // from (600, 450) to (700, 450) in 40 x 50 windows, right of and below the board window, and
     // its picture knows the six part looks. The prefab is a temporary one: the next file loaded
     // drops it.
+    // An empty GUI system stands in for the engine's while this lives: there is no prefab at all,
+    // whatever the game's files left in the engine's own.
+    class EmptyGUI
+    {
+    public:
+        EmptyGUI() : saved(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock())
+        {
+            Engine::MyEngine::GetInstance()->Install(std::make_shared<Engine::GUISystem>());
+        }
+        ~EmptyGUI() { Engine::MyEngine::GetInstance()->Install(saved); }
+        EmptyGUI(const EmptyGUI&) = delete;
+        EmptyGUI& operator=(const EmptyGUI&) = delete;
+
+    private:
+        std::shared_ptr<Engine::GUISystem> saved;
+    };
+
     class DragonFixture : public LevelFixture
     {
     protected:

@@ -134,7 +134,7 @@ TEST_F(DragonLevelTest, ConstructionRefusals)
     }
     settings = saved;
 
-    System().Load(MahjonggTest::Parse(L"<GUI/>"));
+    MahjonggTest::EmptyGUI noPrefab;
     try
     {
         Build(Layout(Row(2)));

@@ -97,7 +97,7 @@ TEST_F(DragonTilesTest, AnyGoalReachedAfterLeaveCountsAsLeft)
     EXPECT_TRUE(plain->leftDone);
 
     // Without a prefab there is no window: left at once, placed nowhere.
-    System().Load(MahjonggTest::Parse(L"<GUI/>"));
+    MahjonggTest::EmptyGUI noPrefab;
     auto bare = Make(0.3f);
     EXPECT_EQ(bare->GetWindow(), nullptr);
     bare->SetProgress(0.6f, 1, 3);

@@ -1,0 +1,146 @@
+// The per-frame step of a dragon level on "meadow" (72 board tiles, 72 in the stock) with ten
+// carried tiles walking, against the per-frame step of a normal level on the same 72-tile layout,
+// both timed in every iteration: dragon_us, normal_us and ratio_vs_normal (aim at most 2). The
+// difference is the carried tiles' windows, cameras and drawers, the walk and the level lock.
+// The carried tiles' windows are copies of a prefab with the shape of the game's.
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/Stein.h"
+#include "game/mahjongg/levels/DragonLevel.h"
+#include "game/mahjongg/levels/Level.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+#include "platform/heap/HeapSetup.h"
+#include "plugins/filesystems/WinFileSystem.h"
+
+#include "TimeAgainst.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+    constexpr double kFrame = 1.0 / 120.0;
+    constexpr size_t kCarried = 10;
+
+    const wchar_t kPrefab[] =
+        L"<GUI><PREFAB><WINDOW NAME=\"DRAGONLEVEL_PREFAB\"><WINDOW_PARAMS><SHAPE_GOALS>"
+        L"<SHAPE_GOAL NAME=\"START\"><RELATIV L=\"0.005\" T=\"0.035\" R=\"0.07\" B=\"0.165\"/></SHAPE_GOAL>"
+        L"<SHAPE_GOAL NAME=\"GOAL\"><RELATIV L=\"0.705\" T=\"0.035\" R=\"0.77\" B=\"0.165\"/></SHAPE_GOAL>"
+        L"</SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_START\" SHAPE=\"START\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_GOAL\" SHAPE=\"GOAL\"/><ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"GOAL\"/></ANIM_GOALS>"
+        L"</WINDOW_PARAMS><WINDOW NAME=\"PICTURE\"><WINDOW_PARAMS><SHAPE_GOALS>"
+        L"<SHAPE_GOAL NAME=\"P\"><RELATIV L=\"-0.3\" T=\"-0.12\" R=\"1.3\" B=\"1.12\"/></SHAPE_GOAL></SHAPE_GOALS>"
+        L"<ANIM_GOALS><ANIM_GOAL NAME=\"ANI_DRAGON\" SHAPE=\"P\"/><ANIM_GOAL NAME=\"ANI_HEAD\" SHAPE=\"P\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_ARM\" SHAPE=\"P\"/><ANIM_GOAL NAME=\"ANI_BODY\" SHAPE=\"P\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_LEG\" SHAPE=\"P\"/><ANIM_GOAL NAME=\"ANI_TAIL\" SHAPE=\"P\"/></ANIM_GOALS>"
+        L"</WINDOW_PARAMS></WINDOW></WINDOW></PREFAB></GUI>";
+
+    struct Content
+    {
+        Content()
+        {
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            int priority = 0;
+            for (const std::string& root : {std::string(MAHJONGG_DATA_DIR), std::string(MAHJONGG_CONTENT_DIR)})
+                Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
+                    Engine::FileSystemType::NATIVE, priority++, std::wstring(root.begin(), root.end()), true)));
+            Engine::XML::Node values;
+            values.Load(std::wstring(L"propertys.cfg"));
+            settings->Load(values);
+            Engine::XML::Node sets;
+            sets.Load(std::wstring(L"Stones\\steinsets.xml"));
+            settings->LoadSteinSets(sets);
+            settings->mixTippUndoNeedPoints = false;
+            gui = std::make_shared<Engine::GUISystem>();
+            Engine::MyEngine::GetInstance()->Install(gui);
+            Engine::XML::Node prefab;
+            prefab.Deserialize(kPrefab, false, true);
+            gui->Load(prefab);
+            dragonParams.levelFile = normalParams.levelFile = L"level\\meadow.xml";
+            dragonParams.type = Mahjongg::LevelType::DRAGON;
+        }
+
+        Mahjongg::LevelTypeParams dragonParams;
+        Mahjongg::LevelTypeParams normalParams;
+        std::shared_ptr<Mahjongg::MahjonggPropertys> settings = std::make_shared<Mahjongg::MahjonggPropertys>();
+        std::shared_ptr<Engine::GUISystem> gui;
+    };
+
+    void BM_DragonStep(benchmark::State& state)
+    {
+        static Content content;
+        std::unique_ptr<Mahjongg::DragonLevel> dragon;
+        std::unique_ptr<Mahjongg::Level> normal;
+        try
+        {
+            dragon = std::make_unique<Mahjongg::DragonLevel>(&content.dragonParams, nullptr, nullptr, content.settings);
+            normal = std::make_unique<Mahjongg::Level>(&content.normalParams, nullptr, nullptr, content.settings);
+        }
+        catch (...)
+        {
+            state.SkipWithError("meadow, the tile sets or the prefab did not load");
+            return;
+        }
+        dragon->FinishStart(false);
+        normal->FinishStart(false);
+        while (dragon->GetDragonTiles().size() < kCarried && dragon->addDragonTile(2.0f, nullptr))
+        {
+        }
+        // No further tile joins: the dragon keeps its ten.
+        for (Mahjongg::Stein* tile : dragon->GetStock())
+            tile->reserved = 1;
+        const auto spread = [&dragon]() {
+            const auto& carried = dragon->GetDragonTiles();
+            for (size_t k = 0; k < carried.size(); ++k)
+                carried[k]->progress = 0.95f - 0.1f * static_cast<float>(k);
+        };
+        spread();
+        dragon->Update(kFrame);
+        if (dragon->GetDragonTiles().size() != kCarried || dragon->IsFinished())
+        {
+            state.SkipWithError("the dragon did not get its ten tiles");
+            return;
+        }
+        double dragonSeconds = 0.0;
+        double normalSeconds = 0.0;
+        Bench::TimeAgainst(
+            state, "ratio_vs_normal", 1,
+            [&]() {
+                // The walk stays short of the end: the head is put back before it gets there.
+                if (dragon->GetDragonTiles().front()->progress > 0.97f)
+                    spread();
+                const auto start = std::chrono::steady_clock::now();
+                dragon->Update(kFrame);
+                dragonSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            },
+            [&]() {
+                const auto start = std::chrono::steady_clock::now();
+                normal->Update(kFrame);
+                normalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            });
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["dragon_us"] = 1e6 * dragonSeconds / runs;
+        state.counters["normal_us"] = 1e6 * normalSeconds / runs;
+        if (dragon->IsFinished())
+            state.SkipWithError("the dragon reached the end");
+    }
+}
+
+BENCHMARK(BM_DragonStep)->Unit(benchmark::kMicrosecond);
+
+// The heap is set up as the program's main sets it up.
+int main(int argc, char** argv)
+{
+    Platform::RetainFreedHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
