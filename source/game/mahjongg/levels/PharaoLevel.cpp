@@ -27,7 +27,7 @@ namespace Mahjongg
     {
         constexpr wchar_t kPairSearch[] = L"Mahjongg::PharaoLevel::checkZüge";
         constexpr const wchar_t* kAreaNames[PharaoLevel::AREA_COUNT] = {L"FIELD", L"PLAYER", L"PHARAO", L"NEXT_STONE",
-                                                                         L"STONES"};
+                                                                        L"STONES"};
 
         using Change = Misc::StatistikChangeType;
 
@@ -156,8 +156,9 @@ namespace Mahjongg
             const size_t index = area - PLAYER;
             if (index >= levelParams->additionalFiles.size())
             {
-                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, file, L": no layout for the area ",
-                                    kAreaNames[area], L" in ADDITIONAL_FILES: the area stays empty");
+                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, file,
+                                    L": no layout for the area ", kAreaNames[area],
+                                    L" in ADDITIONAL_FILES: the area stays empty");
                 continue;
             }
             const std::wstring& side = levelParams->additionalFiles[index];
@@ -256,8 +257,7 @@ namespace Mahjongg
     {
         const SteinSet& set = *settings->GetSteinSet();
         const uint32_t offset = LevelRandom().Next();
-        const size_t tileCount =
-            areaStones[FIELD].size() + areaStones[NEXT_STONE].size() + areaStones[STONES].size();
+        const size_t tileCount = areaStones[FIELD].size() + areaStones[NEXT_STONE].size() + areaStones[STONES].size();
         const uint32_t typeCount = std::min(static_cast<uint32_t>(set.GetTypes().size()), typeLimit);
         if (typeCount == 0 && tileCount > 0)
             throw Engine::error(L"PharaoLevel: the tile set has no types to deal over '" + levelParams->levelFile +
@@ -332,7 +332,8 @@ namespace Mahjongg
             // screen into the target's.
             const BoardView from = drawers[fromArea]->GetView();
             const BoardView to = drawers[toArea]->GetView();
-            const Engine::RECTANGLE<float> seen = tile->GetScreenRect(from.zoom, from.offset, from.origin, from.layerShift);
+            const Engine::RECTANGLE<float> seen =
+                tile->GetScreenRect(from.zoom, from.offset, from.origin, from.layerShift);
             tile->SetPoseFromScreenRect(seen.left, seen.top, seen.GetWidth(), to.zoom, to.offset, to.origin,
                                         to.layerShift);
             areaStones[toArea].push_back(tile);
@@ -450,8 +451,8 @@ namespace Mahjongg
                     if (tile->removed || !SamePlace(tile->GetTargetPose(), place.pose))
                         continue;
                     place.occupied = true;
-                    place.blocked = !tile->onTopAtRest.empty() ||
-                                    (!tile->leftAtRest.empty() && !tile->rightAtRest.empty());
+                    place.blocked =
+                        !tile->onTopAtRest.empty() || (!tile->leftAtRest.empty() && !tile->rightAtRest.empty());
                     break;
                 }
             }
@@ -547,11 +548,10 @@ namespace Mahjongg
             const auto fraction = [](float value, float low, float size) {
                 return std::clamp((value - low) / size, 0.0f, 1.0f);
             };
-            const Engine::RECTANGLE<float> part(
-                fraction(view.offset[0] + board.left * view.zoom[0], bounds.left, w),
-                fraction(view.offset[1] + board.top * view.zoom[1], bounds.top, h),
-                fraction(view.offset[0] + board.right * view.zoom[0], bounds.left, w),
-                fraction(view.offset[1] + board.bottom * view.zoom[1], bounds.top, h));
+            const Engine::RECTANGLE<float> part(fraction(view.offset[0] + board.left * view.zoom[0], bounds.left, w),
+                                                fraction(view.offset[1] + board.top * view.zoom[1], bounds.top, h),
+                                                fraction(view.offset[0] + board.right * view.zoom[0], bounds.left, w),
+                                                fraction(view.offset[1] + board.bottom * view.zoom[1], bounds.top, h));
             if (quad.GetSubQuad(Engine::QUAD<float>(part)).Contains(position))
                 return cameras[area];
         }
@@ -864,8 +864,7 @@ namespace Mahjongg
         if (mayLayOut)
         {
             updatePlaces();
-            const bool placeFree =
-                std::any_of(areaPlaces[FIELD].begin(), areaPlaces[FIELD].end(), IsFreePlace);
+            const bool placeFree = std::any_of(areaPlaces[FIELD].begin(), areaPlaces[FIELD].end(), IsFreePlace);
             if (placeFree)
                 for (Stein* tile : areaStones[PLAYER])
                 {
@@ -876,8 +875,8 @@ namespace Mahjongg
                         continue;
                     const PosRotEbene& pose = tile->GetPose();
                     Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                        << kPairSearch << L" Zug gefunden: Auslegen möglich! Stein:\n" << L" Ebene:" << pose.ebene
-                        << L" XY:" << pose.x << L"," << pose.y;
+                        << kPairSearch << L" Zug gefunden: Auslegen möglich! Stein:\n"
+                        << L" Ebene:" << pose.ebene << L" XY:" << pose.x << L"," << pose.y;
                 }
         }
         else
@@ -1082,8 +1081,8 @@ namespace Mahjongg
             for (size_t i = 0; i + 1 < list.size(); i += 2)
             {
                 if (std::rand() % 4 < 3)
-                    latest = std::max(latest, Stein::AnimateSwap(list[i], list[i + 1], speedFactor, delay, swapKinds,
-                                                                 10.0f, true));
+                    latest = std::max(
+                        latest, Stein::AnimateSwap(list[i], list[i + 1], speedFactor, delay, swapKinds, 10.0f, true));
                 delay += step;
             }
             checkZuege();
@@ -1173,8 +1172,7 @@ namespace Mahjongg
         {
             if (tile->removed)
                 continue;
-            const unsigned pairs =
-                countPairs({tile}, areaStones[PLAYER]) + countPairs({tile}, areaStones[FIELD]);
+            const unsigned pairs = countPairs({tile}, areaStones[PLAYER]) + countPairs({tile}, areaStones[FIELD]);
             if (!choice || pairs < fewest)
             {
                 choice = tile;
@@ -1215,8 +1213,7 @@ namespace Mahjongg
 
     PharaoLevel::LevelSnapshot::LevelSnapshot(PharaoLevel& level)
         : level(level), state(level.state), areaStones(level.areaStones), removedStones(level.removedStones),
-          mayLayOut(level.mayLayOut), points(level.points), timePoints(level.timePenalty),
-          foundMoves(level.foundMoves)
+          mayLayOut(level.mayLayOut), points(level.points), timePoints(level.timePenalty), foundMoves(level.foundMoves)
     {
     }
 
