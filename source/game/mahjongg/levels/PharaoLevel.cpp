@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <unordered_set>
 
 namespace Mahjongg
@@ -425,14 +424,12 @@ namespace Mahjongg
         }
         computeNeighbours(areaStones[FIELD], sideLimit);
         computePlaceNeighbours(areaPlaces[FIELD], sideLimit);
+        // Marked only: a drawer's rebuild takes its own lock and those of the drawers it includes,
+        // so it runs when the drawer is next drawn or asked, once every lock is given back.
         for (const auto& drawer : drawers)
             drawer->SetDirty();
-        // A drawer's rebuild takes its own lock and those of the drawers it includes: it runs
-        // only once every lock is given back.
         for (auto drawer = drawers.rbegin(); drawer != drawers.rend(); ++drawer)
             (*drawer)->UnlockExclusive();
-        for (const auto& drawer : drawers)
-            drawer->Rebuild();
         updatePlaces();
     }
 
@@ -831,25 +828,22 @@ namespace Mahjongg
         for (Stein* tile : areaStones[PLAYER])
             if (!tile->removed)
                 candidates.push_back(tile);
-        // Hand tiles have no neighbours: they are always free.
-        const auto isFree = [boardCount](size_t index, const Stein* tile) {
-            return index >= boardCount || tile->IsFree(true);
-        };
-        const bool wanted = Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring());
-        std::set<std::pair<const Stein*, const Stein*>> listed;
+        // Hand tiles have no neighbours: they are always free. Only free tiles pair, and matching
+        // goes both ways: a pair met again from its second tile is already listed, so each pair
+        // is tried once, from its earlier tile, and the list keeps the order of the search.
+        std::vector<size_t> free;
         for (size_t i = 0; i < candidates.size(); ++i)
-        {
-            Stein* const u = candidates[i];
-            if (!isFree(i, u))
-                continue;
-            for (size_t j = 0; j < candidates.size(); ++j)
+            if (i >= boardCount || candidates[i]->IsFree(true))
+                free.push_back(i);
+        const bool wanted = Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring());
+        for (size_t a = 0; a < free.size(); ++a)
+            for (size_t b = a + 1; b < free.size(); ++b)
             {
-                Stein* const w = candidates[j];
-                if (i == j || (i >= boardCount && j >= boardCount))
+                if (free[a] >= boardCount && free[b] >= boardCount)
                     continue;
-                if (!Stein::IsMatching(u, w) || !isFree(j, w))
-                    continue;
-                if (!listed.emplace(std::min<const Stein*>(u, w), std::max<const Stein*>(u, w)).second)
+                Stein* const u = candidates[free[a]];
+                Stein* const w = candidates[free[b]];
+                if (!Stein::IsMatching(u, w))
                     continue;
                 foundMoves.emplace_back(u, w);
                 if (!wanted)
@@ -860,7 +854,6 @@ namespace Mahjongg
                     << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pu.ebene << L" XY:" << pu.x << L","
                     << pu.y << L" ->  S2:" << L" Ebene:" << pw.ebene << L" XY:" << pw.x << L"," << pw.y;
             }
-        }
         if (mayLayOut)
         {
             updatePlaces();
