@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -194,6 +195,9 @@ TEST_F(PharaoTest, AnOddTileCountLosesOneAndAMissingSideLayoutLeavesItsAreaEmpty
     EXPECT_EQ(log.Count("NEXT_STONE in ADDITIONAL_FILES"), 1u);
     EXPECT_TRUE(level->GetPlaces(PharaoLevel::PHARAO).empty());
     EXPECT_TRUE(level->GetTiles(PharaoLevel::PLAYER).empty()) << "without a row the hands are never filled";
+    params.additionalFiles = {L"player.lay", L"missing.lay"};
+    PharaoLevel unreadable(&params, board, nullptr, settings);
+    EXPECT_EQ(log.Count("'missing.lay' of the area PHARAO could not be read"), 1u);
 }
 
 TEST_F(PharaoTest, TheTypesComeInMatchingPairsAndRepeatWithTheSameSeeds)
@@ -317,10 +321,11 @@ TEST_F(PharaoTest, AFullBoardLosesWithReasonTwoAndAnEmptyPharaohHandPasses)
         EXPECT_EQ(std::get<2>(signals.ended[0]), 2u) << "the board's whole tile count";
     }
     // No pharaoh slots: the hand stays empty; its move lays nothing and costs nothing.
-    auto level = Start(Row(true, false, true), 1, 0, 1);
+    auto level =
+        Start({{0, 0, 0, L""}, {1, 0, 0, L"", L"LEER"}, {2, 0, 0, L""}, {4, 0, 0, L""}, {6, 0, 0, L""}}, 1, 0, 1);
     ASSERT_TRUE(level->GetTiles(PharaoLevel::PHARAO).empty());
-    level->Update(10.0);
-    ASSERT_FALSE(level->IsTurnWait());
+    TextBoxes boxes(*level);
+    MahjonggTest::LevelSignals signals(*level);
     const size_t onBoard = level->GetTiles(PharaoLevel::FIELD).size();
     level->pharaoMove();
     EXPECT_EQ(level->GetTiles(PharaoLevel::FIELD).size(), onBoard);
@@ -328,13 +333,35 @@ TEST_F(PharaoTest, AFullBoardLosesWithReasonTwoAndAnEmptyPharaohHandPasses)
     EXPECT_TRUE(level->IsTurnWait()) << "the player's turn begins";
     // After a pair the let-the-pharaoh-play move names no tile, and its hint shakes nothing.
     level->Update(10.0);
-    Types(*level, PharaoLevel::FIELD, {L"T1", L"T1"});
+    Types(*level, PharaoLevel::FIELD, {L"T1", L"T1", L"T2", L"T2"});
     Types(*level, PharaoLevel::PLAYER, {L"T7"});
     level->checkState();
     ClickTile(*level, At(*level, 0, 0));
     ClickTile(*level, At(*level, 2, 0));
     ASSERT_FALSE(level->MayLayOut());
-    ASSERT_EQ(level->GetState(), LevelState::WON) << "the board is cleared";
+    ASSERT_EQ(level->GetFoundMoves().size(), 2u);
+    EXPECT_EQ(level->GetFoundMoves().back(), PharaoLevel::Move(nullptr, nullptr));
+    // Two moves: two hints in a row show both; the empty move marks nothing and clears the pair's marks.
+    std::set<bool> shown;
+    for (int i = 0; i < 2; ++i)
+    {
+        level->Update(3.0);
+        ASSERT_TRUE(level->Tipp());
+        const bool pair = level->GetFoundMoves()[static_cast<size_t>(level->GetHintIndex())].first != nullptr;
+        shown.insert(pair);
+        for (const Stein* tile : level->GetAllTiles())
+            EXPECT_EQ(tile->hint, pair && (tile == At(*level, 4, 0) || tile == At(*level, 6, 0)));
+    }
+    EXPECT_EQ(shown.size(), 2u);
+    // The last pair clears the board: won, with the first message and the board's whole count.
+    level->Update(3.0);
+    ClickTile(*level, At(*level, 4, 0));
+    ClickTile(*level, At(*level, 6, 0));
+    EXPECT_EQ(level->GetState(), LevelState::WON);
+    EXPECT_EQ(boxes.reasons, std::vector<TextBoxReason::Enumeration>{TextBoxReason::WINMESSAGE1});
+    ASSERT_EQ(signals.ended.size(), 1u);
+    EXPECT_EQ(std::get<0>(signals.ended[0]), 40.0 - 50.0 + 500.0);
+    EXPECT_EQ(std::get<2>(signals.ended[0]), 4u);
 }
 
 TEST_F(PharaoTest, TheClickTable)
@@ -528,4 +555,60 @@ TEST_F(PharaoTest, AMovedTileStartsWhereItWasSeen)
     EXPECT_NEAR(start.GetWidth(), seen.GetWidth(), 0.01f);
     EXPECT_EQ(tile->GetTargetPose().x, 6.0f);
     EXPECT_EQ(level->AreaOf(tile), PharaoLevel::FIELD);
+}
+
+TEST_F(PharaoTest, APairFromABoardTileScoresByWhereTheSecondTileLiesAndUndoRestoresTheAreas)
+{
+    params.pharaoStoneCount = 20;
+    params.pharaoPointsMode = 3.0f;
+    settings->mixTippUndoNeedPoints = false;
+    auto level =
+        Start({{0, 0, 0, L""}, {2, 0, 0, L""}, {4, 0, 0, L""}, {6, 0, 0, L""}, {8, 0, 0, L"", L"LEER"}}, 2, 2, 2);
+    Types(*level, PharaoLevel::FIELD, {L"T1", L"T1", L"T2", L"T3"});
+    Types(*level, PharaoLevel::PLAYER, {L"T2", L"T8"});
+    level->checkState();
+    const std::vector<Stein*> hand = level->GetTiles(PharaoLevel::PLAYER);
+    const std::vector<Stein*> row = level->GetTiles(PharaoLevel::NEXT_STONE);
+    // Board with board: the plain points.
+    ClickTile(*level, At(*level, 0, 0));
+    ClickTile(*level, At(*level, 2, 0));
+    EXPECT_EQ(level->GetPoints(), 20.0);
+    EXPECT_FALSE(level->MayLayOut());
+    // A board tile first, then the matching hand tile: the hand's factor.
+    ClickTile(*level, At(*level, 4, 0));
+    EXPECT_FALSE(level->IsSelectedFromHand());
+    ClickTile(*level, hand[0]);
+    EXPECT_EQ(level->GetPoints(), 20.0 + 3.0 * 20.0);
+    size_t present = 0;
+    for (const Stein* tile : level->GetTiles(PharaoLevel::PLAYER))
+        present += tile->removed ? 0 : 1;
+    EXPECT_EQ(present, 2u) << "the hand was refilled from the row";
+    EXPECT_NE(level->GetTiles(PharaoLevel::NEXT_STONE), row);
+
+    // Undo takes the last pair back: its points, the refill and the lay-out flag stay as before it.
+    level->Update(10.0);
+    ASSERT_TRUE(level->Undo());
+    EXPECT_EQ(level->GetTiles(PharaoLevel::NEXT_STONE), row);
+    EXPECT_FALSE(hand[0]->removed);
+    EXPECT_EQ(level->GetPoints(), 20.0 - 50.0);
+    EXPECT_FALSE(level->MayLayOut()) << "the first pair stays";
+    ASSERT_TRUE(level->Undo());
+    EXPECT_TRUE(level->MayLayOut());
+    EXPECT_FALSE(At(*level, 0, 0) == nullptr);
+    ASSERT_TRUE(level->Redo());
+    EXPECT_FALSE(level->MayLayOut());
+    EXPECT_EQ(level->GetPoints(), 20.0 - 150.0) << "redo never raises the score";
+}
+
+TEST_F(PharaoTest, TheListUpdateLeavesTheDrawersFreeToRebuild)
+{
+    params.pharaoStoneCount = 10;
+    auto level = Start({{0, 0, 0, L""}, {2, 0, 0, L""}, {6, 0, 0, L"", L"LEER"}}, 2, 2, 1);
+    level->updateStoneLists();
+    const auto& board = level->GetDrawer(PharaoLevel::FIELD);
+    EXPECT_TRUE(board->IsDirty());
+    const size_t before = board->GetRebuildCount();
+    board->Rebuild();
+    EXPECT_EQ(board->GetRebuildCount(), before + 1);
+    EXPECT_FALSE(board->IsDirty()) << "the included drawers were rebuilt with it";
 }
