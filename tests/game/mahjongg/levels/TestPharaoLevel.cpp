@@ -612,3 +612,33 @@ TEST_F(PharaoTest, TheListUpdateLeavesTheDrawersFreeToRebuild)
     EXPECT_EQ(board->GetRebuildCount(), before + 1);
     EXPECT_FALSE(board->IsDirty()) << "the included drawers were rebuilt with it";
 }
+
+TEST_F(PharaoTest, AMixSwapsAboutThreePairsInFourAndWaitsForTheLastArrival)
+{
+    params.pharaoStoneCount = 60;
+    settings->mixTippUndoNeedPoints = false;
+    std::vector<Stone> field;
+    for (int i = 0; i < 40; ++i)
+        field.push_back({static_cast<float>(2 * (i % 10)), static_cast<float>(2 * (i / 10)), 0, L""});
+    field.push_back({30, 0, 0, L"", L"LEER"});
+    std::srand(3);
+    auto level = Start(field, 2, 2, 1);
+    size_t swapped = 0;
+    const int mixes = 10;
+    for (int mix = 0; mix < mixes; ++mix)
+    {
+        std::map<const Stein*, std::pair<float, float>> before;
+        for (const Stein* tile : level->GetTiles(PharaoLevel::FIELD))
+            before[tile] = {tile->GetTargetPose().x, tile->GetTargetPose().y};
+        level->Mix(1.0f, false);
+        ASSERT_EQ(level->GetState(), LevelState::PLAYING) << "a lay-out is always possible here";
+        EXPECT_GT(level->GetMixWait(), settings->maxMixTime);
+        for (const Stein* tile : level->GetTiles(PharaoLevel::FIELD))
+            swapped += before[tile] != std::make_pair(tile->GetTargetPose().x, tile->GetTargetPose().y) ? 1 : 0;
+        level->Update(100.0);
+    }
+    // 20 neighbouring pairs per mix; each pair is swapped with a chance of three in four.
+    const double share = static_cast<double>(swapped) / 2.0 / (20.0 * mixes);
+    EXPECT_GT(share, 0.6);
+    EXPECT_LT(share, 0.9);
+}
