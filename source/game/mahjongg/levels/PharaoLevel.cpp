@@ -190,6 +190,15 @@ namespace Mahjongg
         uint32_t count = levelParams->pharaoStoneCount;
         if (count == 0xFFFFFFFFu)
             count = static_cast<uint32_t>(areaPlaces[FIELD].size());
+        // No board holds more tiles than a layout has positions: a larger count would only fill
+        // memory with a stock nobody plays.
+        if (count > MaxLayoutPositions)
+        {
+            MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, file, L": PHARAO_STONE_COUNT ",
+                                std::to_wstring(count), L" is more than ", std::to_wstring(MaxLayoutPositions),
+                                L": the level plays with ", std::to_wstring(MaxLayoutPositions));
+            count = static_cast<uint32_t>(MaxLayoutPositions);
+        }
         count -= count % 2;
         const auto total = [this]() {
             return areaStones[FIELD].size() + areaStones[NEXT_STONE].size() + areaStones[STONES].size();

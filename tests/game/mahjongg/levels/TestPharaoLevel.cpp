@@ -195,6 +195,11 @@ TEST_F(PharaoTest, AnOddTileCountLosesOneAndAMissingSideLayoutLeavesItsAreaEmpty
     EXPECT_EQ(log.Count("NEXT_STONE in ADDITIONAL_FILES"), 1u);
     EXPECT_TRUE(level->GetPlaces(PharaoLevel::PHARAO).empty());
     EXPECT_TRUE(level->GetTiles(PharaoLevel::PLAYER).empty()) << "without a row the hands are never filled";
+    // A tile count beyond any layout is bounded, with one line.
+    params.pharaoStoneCount = 0xFFFFFFF0u;
+    auto bounded = Start({{0, 0, 0, L""}, {2, 0, 0, L""}}, 1, 1, 1);
+    EXPECT_EQ(bounded->GetAllTiles().size(), Mahjongg::BaseLevel::MaxLayoutPositions);
+    EXPECT_EQ(log.Count("PHARAO_STONE_COUNT 4294967280 is more than 4096"), 1u);
     params.additionalFiles = {L"player.lay", L"missing.lay"};
     PharaoLevel unreadable(&params, board, nullptr, settings);
     EXPECT_EQ(log.Count("'missing.lay' of the area PHARAO could not be read"), 1u);
