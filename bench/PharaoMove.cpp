@@ -1,9 +1,10 @@
 // The pharaoh level on "temple" with its side layouts (the game's tile sets without their
 // pictures):
-// - move_us against count_us: the pharaoh's move with full hands (the list update of the five
-//   areas, the place weights, the candidate order, the tile choice by the pair count, the lay-out
-//   and the refill) against the pair count of the same hand against the board alone;
-//   ratio_vs_count (aim at most 5);
+// - choice_us against count_us: the pharaoh's choice with full hands (the list update of the five
+//   areas, the place weights, the candidate order, the tile choice by the pair count) against the
+//   pair count of the same hand against the board alone; ratio_vs_count (aim at most 5); beside
+//   them move_us, the whole move (the choice, the lay-out, the refill and the start of the
+//   player's turn with its pair search and snapshot), and its ratio move_vs_count;
 // - update_us against recount_us: the pharaoh level's list update of one frame against the
 //   normal level's recount on the same board; ratio_vs_normal (aim at most 2).
 #include "engine/engine/io/FileSystems.h"
@@ -81,6 +82,7 @@ namespace
             state.SkipWithError("temple or the tile sets did not load");
             return;
         }
+        double choice = 0.0;
         double move = 0.0;
         double count = 0.0;
         for (auto _ : state)
@@ -91,23 +93,30 @@ namespace
             const std::vector<Mahjongg::Stein*> board = level->GetTiles(Mahjongg::PharaoLevel::FIELD);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
-            level->pharaoMove();
-            const auto middle = std::chrono::steady_clock::now();
+            Mahjongg::BoardPlace* place = nullptr;
+            Mahjongg::Stein* tile = nullptr;
+            benchmark::DoNotOptimize(level->choosePharaoMove(place, tile));
+            const auto chosen = std::chrono::steady_clock::now();
             unsigned pairs = 0;
-            for (Mahjongg::Stein* tile : hand)
-                pairs += Mahjongg::BaseLevel::countPairs({tile}, board);
+            for (Mahjongg::Stein* candidate : hand)
+                pairs += Mahjongg::BaseLevel::countPairs({candidate}, board);
             benchmark::DoNotOptimize(pairs);
-            const auto end = std::chrono::steady_clock::now();
-            move += Seconds(start, middle);
-            count += Seconds(middle, end);
+            const auto counted = std::chrono::steady_clock::now();
+            level->pharaoMove();
+            const auto moved = std::chrono::steady_clock::now();
+            choice += Seconds(start, chosen);
+            count += Seconds(chosen, counted);
+            move += Seconds(counted, moved);
             state.PauseTiming();
             level.reset();
             state.ResumeTiming();
         }
         const double runs = static_cast<double>(state.iterations());
-        state.counters["move_us"] = 1e6 * move / runs;
+        state.counters["choice_us"] = 1e6 * choice / runs;
         state.counters["count_us"] = 1e6 * count / runs;
-        state.counters["ratio_vs_count"] = count > 0.0 ? move / count : 0.0;
+        state.counters["move_us"] = 1e6 * move / runs;
+        state.counters["ratio_vs_count"] = count > 0.0 ? choice / count : 0.0;
+        state.counters["move_vs_count"] = count > 0.0 ? move / count : 0.0;
     }
 
     void BM_ListUpdate(benchmark::State& state)

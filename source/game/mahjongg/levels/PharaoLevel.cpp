@@ -1135,55 +1135,67 @@ namespace Mahjongg
 
     // --- the opponent ---
 
-    void PharaoLevel::pharaoMove()
+    bool PharaoLevel::choosePharaoMove(BoardPlace*& place, Stein*& tile)
     {
+        place = nullptr;
+        tile = nullptr;
         updateStoneLists();
         std::vector<BoardPlace*> candidates;
         std::unordered_set<const BoardPlace*> seen;
-        const auto offer = [&](BoardPlace* place) {
-            if (IsFreePlace(*place) && seen.insert(place).second)
-                candidates.push_back(place);
+        const auto offer = [&](BoardPlace* next) {
+            if (IsFreePlace(*next) && seen.insert(next).second)
+                candidates.push_back(next);
         };
         std::vector<BoardPlace>& places = areaPlaces[FIELD];
-        for (BoardPlace& place : places)
+        for (BoardPlace& s : places)
         {
-            if (!place.occupied || place.blocked || place.onTop.empty())
+            if (!s.occupied || s.blocked || s.onTop.empty())
                 continue;
-            for (const std::vector<BoardPlace*>* list : {&place.onTop, &place.left, &place.right})
+            for (const std::vector<BoardPlace*>* list : {&s.onTop, &s.left, &s.right})
                 for (BoardPlace* next : *list)
                     offer(next);
         }
         if (candidates.empty())
-            for (BoardPlace& place : places)
-                offer(&place);
+            for (BoardPlace& s : places)
+                offer(&s);
         if (candidates.empty())
+            return false;
+        Shuffle(candidates);
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const BoardPlace* a, const BoardPlace* b) { return a->weight > b->weight; });
+        place = candidates.front();
+
+        // The tile that offers the player the fewest pairs at once.
+        unsigned fewest = 0;
+        for (Stein* candidate : areaStones[PHARAO])
+        {
+            if (candidate->removed)
+                continue;
+            const unsigned pairs =
+                countPairs({candidate}, areaStones[PLAYER]) + countPairs({candidate}, areaStones[FIELD]);
+            if (!tile || pairs < fewest)
+            {
+                tile = candidate;
+                fewest = pairs;
+            }
+        }
+        return true;
+    }
+
+    void PharaoLevel::pharaoMove()
+    {
+        BoardPlace* place = nullptr;
+        Stein* tile = nullptr;
+        if (!choosePharaoMove(place, tile))
         {
             state = LevelState::LOST;
             endGame(false, 2);
             return;
         }
-        Shuffle(candidates);
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const BoardPlace* a, const BoardPlace* b) { return a->weight > b->weight; });
-        BoardPlace* const chosen = candidates.front();
-
-        // The tile that offers the player the fewest pairs at once.
-        Stein* choice = nullptr;
-        unsigned fewest = 0;
-        for (Stein* tile : areaStones[PHARAO])
+        // An empty hand passes: nothing is laid and nothing is paid.
+        if (tile)
         {
-            if (tile->removed)
-                continue;
-            const unsigned pairs = countPairs({tile}, areaStones[PLAYER]) + countPairs({tile}, areaStones[FIELD]);
-            if (!choice || pairs < fewest)
-            {
-                choice = tile;
-                fewest = pairs;
-            }
-        }
-        if (choice)
-        {
-            moveStone(FIELD, *chosen, PHARAO, choice, kLayOutTime);
+            moveStone(FIELD, *place, PHARAO, tile, kLayOutTime);
             refillHands();
             points -= settings->points[PointsType::NORMAL];
         }

@@ -86,6 +86,10 @@ namespace Mahjongg
         void endGame(const bool& won, const int& reason);
         // The opponent's move.
         void pharaoMove();
+        // Its choice: the place its weights rate highest (among equals at random) and the hand
+        // tile that offers the player the fewest pairs (none for an empty hand); false when the
+        // board has no free place.
+        bool choosePharaoMove(BoardPlace*& place, Stein*& tile);
 
         const std::vector<Stein*>& GetTiles(const size_t& area) const { return areaStones[area]; }
         std::vector<BoardPlace>& GetPlaces(const size_t& area) { return areaPlaces[area]; }
