@@ -353,6 +353,44 @@ namespace
         const double cloud = Clamp01((puffs * 0.9 + 0.35 - edge) * 4.0);
         Rgba colour = Mix({0.55, 0.70, 0.90, 0.35 * (1.0 - edge)}, {1.0, 1.0, 1.0, 0.85}, cloud);
         colour.a *= Clamp01((1.0 - edge) * 3.0);
+    // The pharaoh's portrait on a sandstone plate: a striped headdress about the face, eyes lined
+    // dark, a plaited beard, the serpent on the brow and a broad collar of coloured bands.
+    Rgba Pharao(double x, double y, double w, double h, int)
+    {
+        constexpr Rgba kLapis{0.12, 0.22, 0.58, 1.0};
+        constexpr Rgba kSkin{0.74, 0.52, 0.32, 1.0};
+        constexpr Rgba kKohl{0.06, 0.05, 0.05, 1.0};
+        Rgba colour = Plate(x, y, w, h, 16.0, 3.0, {0.84, 0.70, 0.46, 0.95}, {0.62, 0.48, 0.28, 0.95}, kGold);
+        const double u = (x - w / 2.0) / w;
+        const double v = y / h;
+        const auto paint = [&colour](const Rgba& ink, double coverage) {
+            colour = Over(colour, {ink.r, ink.g, ink.b, ink.a * Clamp01(coverage) * colour.a});
+        };
+        const Rgba stripe = static_cast<int>(v * 24.0) % 2 == 0 ? kGold : kLapis;
+        // The collar: bands of a ring below the face.
+        const double ring = std::hypot(u, (v - 0.66) * 1.2);
+        if (v > 0.70 && ring > 0.17 && ring < 0.33)
+            paint(static_cast<int>(ring * 40.0) % 3 == 0 ? kJade
+                                                         : (static_cast<int>(ring * 40.0) % 3 == 1 ? kGold : kLapis),
+                  1.0);
+        // The headdress: wide at the cheeks, falling in two lappets to the shoulders.
+        const double half = v < 0.18 ? 0.0 : (v < 0.55 ? 0.16 + 0.22 * (v - 0.18) / 0.37 : 0.38 - 0.5 * (v - 0.55));
+        if (v >= 0.18 && v <= 0.80 && std::fabs(u) < half)
+            paint(stripe, (half - std::fabs(u)) * w);
+        // The face and its eyes.
+        const double face = std::hypot(u / 0.13, (v - 0.48) / 0.17);
+        paint(kSkin, (1.0 - face) * 0.13 * w);
+        for (const double side : {-1.0, 1.0})
+        {
+            const double eye = std::hypot((u - side * 0.052) / 0.035, (v - 0.45) / 0.014);
+            paint(kKohl, (1.0 - eye) * 4.0);
+        }
+        // The beard.
+        if (v > 0.62 && v < 0.80 && std::fabs(u) < 0.025)
+            paint(stripe, (0.025 - std::fabs(u)) * w);
+        // The serpent on the brow.
+        const double brow = std::hypot(u / 0.025, (v - 0.24) / 0.03);
+        paint(kGold, (1.0 - brow) * 6.0);
         return colour;
     }
 
@@ -386,6 +424,7 @@ namespace
         {"banner.png", 256, 64, 1, Banner},
         {"dragon.png", 128, 128, 6, Dragon},
         {"dragon_clouds.png", 512, 64, 1, Clouds},
+        {"pharao.png", 256, 256, 1, Pharao},
     };
 
     BYTE Byte(double v)

@@ -15,6 +15,7 @@
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/DragonLevel.h"
 #include "game/mahjongg/levels/Level.h"
+#include "game/mahjongg/levels/PharaoLevel.h"
 
 #include <algorithm>
 #include <exception>
@@ -168,11 +169,82 @@ namespace Mahjongg
         return true;
     }
 
+    bool LevelScreen::StartPharaoLevel(const LevelTypeParams& pharao)
+    {
+        const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
+        const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
+        if (!background || !board)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
+                                L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
+            return false;
+        }
+        // The running level points at the parameters: it goes before they change.
+        level.reset();
+        params = pharao;
+        params.type = LevelType::PHARAO;
+        std::unique_ptr<PharaoLevel> made;
+        try
+        {
+            made = std::make_unique<PharaoLevel>(&params, board, background, settings);
+            made->FinishStart(false);
+        }
+        catch (const Engine::error& error)
+        {
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
+                                L": not started");
+            return false;
+        }
+        level = std::move(made);
+        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kSlotPriority);
+        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kSlotPriority);
+        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kSlotPriority);
+        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kSlotPriority);
+        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kSlotPriority);
+        level->TextBox.connect(this, &LevelScreen::onTextBox, kSlotPriority);
+        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+            blend(shown, L"ANI_OFF");
+        blend(background, L"ANI_ON");
+        Engine::GUIWindow::BlendToAnimGoalParams atOnce(L"ANI_PHARAO_LEVEL", 0.0f, 0.0f,
+                                                        Engine::GUIDelayDelType::DEL_ALL, false);
+        background->BlendToAnimGoal(atOnce);
+        blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        if (const std::shared_ptr<Engine::GUIWindow> box = window(L"I_TEXTBOX"))
+        {
+            box->Clicked.disconnect(this);
+            box->Clicked.connect(this, &LevelScreen::onTextBoxClick, kSlotPriority);
+            blend(box, L"ANI_OFF");
+        }
+        onMoveCount(level->GetMoveCount());
+        return true;
+    }
+
+    int32_t LevelScreen::onTextBox(bool shown, TextBoxReason::Enumeration reason)
+    {
+        const std::shared_ptr<Engine::GUIWindow> box = window(L"I_TEXTBOX");
+        if (!box)
+            return 0;
+        if (shown)
+        {
+            std::wstring text;
+            box->GetTextObject().SetTextFromID(text, TextBoxReason::ToString(reason));
+        }
+        blend(box, shown ? L"ANI_ON" : L"ANI_OFF");
+        return 0;
+    }
+
+    int32_t LevelScreen::onTextBoxClick(Engine::GUIWindow& box, const Engine::CursorAction::Enumeration&)
+    {
+        blend(box.GetSharedPtr(), L"ANI_OFF");
+        return 0;
+    }
+
     void LevelScreen::Back()
     {
         level.reset();
         blend(window(L"DRAW_LEVEL_HG"), L"ANI_OFF");
         blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        blend(window(L"I_TEXTBOX"), L"ANI_OFF");
         if (startScreenToMenus)
             return;
         for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)

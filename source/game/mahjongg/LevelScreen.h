@@ -45,6 +45,10 @@ namespace Mahjongg
         bool StartDragonLevel(const std::wstring& layout);
         // Back to the start screen; the level goes.
         void Back();
+
+        // A pharaoh level with the given start parameters (its board, the four side layouts and
+        // its tuning); false, with one line, as Start.
+        bool StartPharaoLevel(const LevelTypeParams& pharao);
         // The menus show and hide the start screen and lead from "Play" to the level; the level
         // screen then leaves both to them.
         void LeaveStartScreenToMenus();
@@ -74,6 +78,9 @@ namespace Mahjongg
         int32_t onNoMoves(bool none);
         int32_t onMoveCount(int count);
         int32_t onLevelEnded(const double& points, const bool& won, const unsigned long& left);
+        // The message of a pharaoh level's end in "I_TEXTBOX", closed by a click.
+        int32_t onTextBox(bool shown, TextBoxReason::Enumeration reason);
+        int32_t onTextBoxClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
 
         std::shared_ptr<Engine::GUIWindow> window(const std::wstring& path) const;
         void blend(const std::shared_ptr<Engine::GUIWindow>& target, const std::wstring& goal) const;

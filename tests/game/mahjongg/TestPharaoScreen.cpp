@@ -1,0 +1,165 @@
+#include "game/mahjongg/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/display/Display.h"
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
+#include "game/mahjongg/LevelScreen.h"
+#include "game/mahjongg/board/Stein.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/mahjongg/levels/PharaoLevel.h"
+#include "platform/win32/system/DebugOutput.h"
+#include "support/BuildPaths.h"
+#include "support/FakeRenderer.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+// The shipped pharaoh levels on the shipped level screen.
+TEST(PharaoScreen, TheFreePlayPharaohLevelsStartOnTheirAreasAndShowTheirEndInTheMessageWindow)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder noParticles;
+    std::filesystem::create_directories(noParticles.Path() / "partikel");
+    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
+    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
+    {
+        const std::string path = TestSupport::BesideTestExecutable(folder);
+        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
+    }
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const sounds = engine->GetSoundManager();
+    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+    ASSERT_TRUE(sounds->InstallSound(sound));
+    Engine::DisplayBaseParams params;
+    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            Platform::SetDebugOutputObserver({});
+            engine->GetDisplay()->UninstallRenderer(renderer);
+            sounds->UninstallSound(sound);
+        }
+        Engine::MyEngine* engine;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        Engine::SoundManager* sounds;
+        std::shared_ptr<SoundFakes::Sound> sound;
+    } uninstall{engine, renderer, sounds, sound};
+    std::string complaints;
+    Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
+        const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
+        if (complaint && line.find("profile.prf") == std::string::npos)
+            complaints += line;
+    });
+
+    Engine::XML::Node categories;
+    ASSERT_TRUE(categories.Load(std::wstring(L"level\\categories_pharao.cat")));
+    const Engine::XML::Node* tree = categories.FindChild(L"FREE_LEVELS_PHARAO");
+    ASSERT_TRUE(tree);
+    const std::vector<const Engine::XML::Node*> entries = tree->GetChildren(L"CATEGORY_PHARAO", false);
+    ASSERT_EQ(entries.size(), 2u);
+
+    Engine::GUISystem* const gui = engine->GetGUISystem();
+    Mahjongg::StoryMahjonggGame game;
+    Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
+    ASSERT_TRUE(levels);
+    Engine::Timer& timer = engine->GetUpdateTimer();
+    const auto settle = [&]() {
+        for (int step = 0; step < 30; ++step)
+        {
+            timer.Update(0.1, true);
+            engine->updateSignal.emit(timer);
+        }
+    };
+    const auto goal = [&gui](const wchar_t* name) {
+        const auto window = gui->GetWindow<Engine::GUIWindow>(name);
+        return window ? window->GetCurrentGoalName() : std::wstring(L"(missing)");
+    };
+    const size_t boardPlaces[] = {72, 76};
+    for (size_t index = 0; index < entries.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        const Engine::XML::Node* paramsNode = entries[index]->FindChild(L"PARAMS");
+        ASSERT_TRUE(paramsNode);
+        const Mahjongg::LevelTypeParams start(*paramsNode);
+        EXPECT_EQ(start.type, Mahjongg::LevelType::PHARAO);
+        EXPECT_EQ(start.pharaoInitScore, 100u);
+        EXPECT_EQ(start.pharaoPointsMode, 2.0f);
+        ASSERT_TRUE(levels->StartPharaoLevel(start));
+        auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(levels->GetLevel());
+        ASSERT_TRUE(level);
+        settle();
+        EXPECT_EQ(level->GetState(), Mahjongg::LevelState::PLAYING);
+        EXPECT_EQ(level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size(), boardPlaces[index]);
+        EXPECT_EQ(level->GetTiles(Mahjongg::PharaoLevel::PLAYER).size(), 6u);
+        EXPECT_EQ(level->GetTiles(Mahjongg::PharaoLevel::PHARAO).size(), 6u);
+        EXPECT_EQ(level->GetTiles(Mahjongg::PharaoLevel::NEXT_STONE).size(), 5u);
+        EXPECT_EQ(level->GetAllTiles().size(), 144u);
+        EXPECT_EQ(level->GetPoints(), 100.0);
+        EXPECT_GT(level->GetMoveCount(), 0);
+        EXPECT_EQ(goal(L"DRAW_LEVEL_HG"), L"ANI_PHARAO_LEVEL");
+        for (const wchar_t* area :
+             {L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_HG", L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_FIELD",
+              L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_PLAYER", L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_PHARAO",
+              L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_NEXT_STONE", L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_STONES"})
+            EXPECT_EQ(goal(area), L"ANI_NORMAL") << std::string(area, area + std::wcslen(area));
+        // The row shows how many tiles row and stock hold together.
+        const auto counter = gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_NEXT_STONE");
+        ASSERT_TRUE(counter);
+        std::wstring shown;
+        counter->GetText(shown);
+        const size_t left = level->GetTiles(Mahjongg::PharaoLevel::NEXT_STONE).size() +
+                            level->GetTiles(Mahjongg::PharaoLevel::STONES).size();
+        EXPECT_NE(shown.find(std::to_wstring(left)), std::wstring::npos) << std::string(shown.begin(), shown.end());
+        // Every area's camera finds its own board under its tiles, as the cameras fitted them.
+        for (const auto& camera : level->GetCameras())
+            camera->FitBoard();
+        level->GetDrawer(Mahjongg::PharaoLevel::FIELD)->Rebuild();
+        for (size_t area = Mahjongg::PharaoLevel::PLAYER; area < Mahjongg::PharaoLevel::AREA_COUNT; ++area)
+        {
+            const Mahjongg::Stein* tile = level->GetTiles(area).empty() ? nullptr : level->GetTiles(area).front();
+            if (!tile)
+                continue;
+            EXPECT_EQ(level->GetCameraAt(tile->screenQuad.GetPoint(cml::vector2f(0.5f, 0.5f))),
+                      level->GetAreaCamera(area))
+                << area;
+        }
+    }
+
+    // The stock used up ends the level by its score, with the message of that end.
+    auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(levels->GetLevel());
+    ASSERT_TRUE(level);
+    for (const size_t area : {size_t(Mahjongg::PharaoLevel::NEXT_STONE), size_t(Mahjongg::PharaoLevel::STONES)})
+        const_cast<std::vector<Mahjongg::Stein*>&>(level->GetTiles(area)).clear();
+    level->checkState();
+    EXPECT_EQ(level->GetState(), Mahjongg::LevelState::WON);
+    settle();
+    EXPECT_EQ(goal(L"I_TEXTBOX"), L"ANI_ON");
+    const auto box = gui->GetWindow<Engine::GUIWindow>(L"I_TEXTBOX");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetTextObject().GetTextSource(), 0);
+    std::wstring message;
+    box->GetText(message);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find(L"WINMESSAGE2"), std::wstring::npos) << "the text of the id is shown";
+    box->Clicked.emit(*box, Engine::CursorAction::ACTION1);
+    settle();
+    EXPECT_EQ(goal(L"I_TEXTBOX"), L"ANI_OFF");
+    EXPECT_EQ(goal(L"I_NO_MOVES_LEFT"), L"ANI_ON") << "the result follows";
+    levels->Back();
+    settle();
+    EXPECT_EQ(goal(L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_FIELD"), L"ANI_OFF");
+    EXPECT_EQ(complaints, "");
+}
