@@ -353,6 +353,9 @@ namespace
         const double cloud = Clamp01((puffs * 0.9 + 0.35 - edge) * 4.0);
         Rgba colour = Mix({0.55, 0.70, 0.90, 0.35 * (1.0 - edge)}, {1.0, 1.0, 1.0, 0.85}, cloud);
         colour.a *= Clamp01((1.0 - edge) * 3.0);
+        return colour;
+    }
+
     // The pharaoh's portrait on a sandstone plate: a striped headdress about the face, eyes lined
     // dark, a plaited beard, the serpent on the brow and a broad collar of coloured bands.
     Rgba Pharao(double x, double y, double w, double h, int)
