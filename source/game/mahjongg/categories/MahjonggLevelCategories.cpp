@@ -9,8 +9,7 @@
 namespace Mahjongg
 {
     MahjonggLevelCategories::MahjonggLevelCategories(const Engine::XML::Node& node, Misc::Category* owner)
-        : Misc::BaseCategoryItem(node, owner),
-          statistik(std::make_shared<Misc::BaseStatistik>()),
+        : Misc::BaseCategoryItem(node, owner), statistik(std::make_shared<Misc::BaseStatistik>()),
           highscores(std::make_shared<Misc::HighscoreList<Misc::BaseHighscore>>(kHighscoreCount))
     {
         textIdLevel = GetName();

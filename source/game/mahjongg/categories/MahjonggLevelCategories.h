@@ -90,7 +90,8 @@ namespace Mahjongg
         // TEXT_FILEs into the text manager, then the chapter's tree "CATEGORY_<chapter>"; empty
         // without one.
         std::shared_ptr<Misc::Category> Load(const Engine::XML::Node& fileRoot) override;
-        std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Engine::XML::Node& node, Misc::Category& owner) override;
+        std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Engine::XML::Node& node,
+                                                           Misc::Category& owner) override;
 
         // Each readable TEXT_FILE of the document into the engine's text manager.
         static void LoadTextFiles(const Engine::XML::Node& fileRoot);

@@ -27,10 +27,19 @@ namespace Mahjongg
 
         using Argument = Engine::LanguageText::FormatArgument;
 
-        Argument number(double value) { return Argument(value); }
+        Argument number(double value)
+        {
+            return Argument(value);
+        }
 
-        double minutesOf(double seconds) { return seconds > 0.0 ? std::floor(seconds / 60.0) : 0.0; }
-        double secondsOf(double seconds) { return std::fmod(seconds, 60.0); }
+        double minutesOf(double seconds)
+        {
+            return seconds > 0.0 ? std::floor(seconds / 60.0) : 0.0;
+        }
+        double secondsOf(double seconds)
+        {
+            return std::fmod(seconds, 60.0);
+        }
 
         // Ids that had no language text, each reported once.
         void warnMissingText(const std::wstring& id)
@@ -94,8 +103,7 @@ namespace Mahjongg
         return mask;
     }
 
-    std::shared_ptr<MahjonggLevelGoal> MahjonggLevelGoal::Create(const Engine::XML::Node& node,
-                                                                 LevelTypeParams* params)
+    std::shared_ptr<MahjonggLevelGoal> MahjonggLevelGoal::Create(const Engine::XML::Node& node, LevelTypeParams* params)
     {
         std::wstring type;
         const bool named = node.GetAttributeValue(type, L"TYPE");
@@ -206,9 +214,15 @@ namespace Mahjongg
     {
     }
 
-    bool MahjonggLevelGoalWin::IsFulfilled() const { return has(L"WIN"); }
+    bool MahjonggLevelGoalWin::IsFulfilled() const
+    {
+        return has(L"WIN");
+    }
 
-    bool MahjonggLevelGoalWin::IsFulfillable() const { return !has(L"LOSE"); }
+    bool MahjonggLevelGoalWin::IsFulfillable() const
+    {
+        return !has(L"LOSE");
+    }
 
     bool MahjonggLevelGoalWin::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const
     {
@@ -225,8 +239,8 @@ namespace Mahjongg
             }
             else
             {
-                toClear = static_cast<float>(params->kindCounts[SteinKind::NORMAL] +
-                                             params->kindCounts[SteinKind::BONUS]);
+                toClear =
+                    static_cast<float>(params->kindCounts[SteinKind::NORMAL] + params->kindCounts[SteinKind::BONUS]);
                 cleared = static_cast<float>(removed(SteinKind::NORMAL) + removed(SteinKind::BONUS));
             }
         }
@@ -290,23 +304,32 @@ namespace Mahjongg
         {
             const double rest = std::max(static_cast<double>(lo) - played, 0.0);
             out.id = preText + L"_PASS_" + modeName(mode);
-            out.arguments = {number(lo), number(rest), number(minutesOf(lo)), number(secondsOf(lo)),
-                             number(minutesOf(rest)), number(secondsOf(rest))};
+            out.arguments = {number(lo),
+                             number(rest),
+                             number(minutesOf(lo)),
+                             number(secondsOf(lo)),
+                             number(minutesOf(rest)),
+                             number(secondsOf(rest))};
             return true;
         }
         if (!hasLow && hasHigh)
         {
             const double rest = std::max(static_cast<double>(hi) - played, 0.0);
             out.id = preText + L"_FASTER_" + modeName(mode);
-            out.arguments = {number(hi), number(rest), number(minutesOf(hi)), number(secondsOf(hi)),
-                             number(minutesOf(rest)), number(secondsOf(rest))};
+            out.arguments = {number(hi),
+                             number(rest),
+                             number(minutesOf(hi)),
+                             number(secondsOf(hi)),
+                             number(minutesOf(rest)),
+                             number(secondsOf(rest))};
             return true;
         }
         if (hasLow && hasHigh)
         {
             out.id = preText + L"_BETWEEN_" + modeName(mode);
-            out.arguments = {number(lo), number(hi), number(minutesOf(lo)), number(secondsOf(lo)),
-                             number(minutesOf(hi)), number(secondsOf(hi))};
+            out.arguments = {
+                number(lo),           number(hi), number(minutesOf(lo)), number(secondsOf(lo)), number(minutesOf(hi)),
+                number(secondsOf(hi))};
             return true;
         }
         return false;
@@ -344,7 +367,10 @@ namespace Mahjongg
         return minUse <= used && used <= maxUse;
     }
 
-    bool MahjonggLevelBonusUse::IsFulfillable() const { return GetUsed() <= maxUse; }
+    bool MahjonggLevelBonusUse::IsFulfillable() const
+    {
+        return GetUsed() <= maxUse;
+    }
 
     bool MahjonggLevelBonusUse::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const
     {
@@ -521,7 +547,10 @@ namespace Mahjongg
         return has(L"POINTS") && value(L"POINTS") >= 0.0 && has(L"WIN");
     }
 
-    bool MahjonggLevelGoalPharao::IsFulfillable() const { return !has(L"LOSE"); }
+    bool MahjonggLevelGoalPharao::IsFulfillable() const
+    {
+        return !has(L"LOSE");
+    }
 
     bool MahjonggLevelGoalPharao::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const
     {
@@ -566,8 +595,7 @@ namespace Mahjongg
         const auto setGoal = [](const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal) {
             if (!window)
                 return;
-            Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
-                                                             false);
+            Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
             window->BlendToAnimGoal(request);
         };
         const GoalTextMode::Enumeration textMode = static_cast<GoalTextMode::Enumeration>(mode);
@@ -595,8 +623,7 @@ namespace Mahjongg
             {
                 const bool inProgress = mode == GoalTextMode::INPROGRESS;
                 if (met)
-                    setGoal(stateWindow,
-                            goal.IsHard() || !inProgress ? L"ANI_FULLFILLED" : L"ANI_FULLFILLED_NOT_HARD");
+                    setGoal(stateWindow, goal.IsHard() || !inProgress ? L"ANI_FULLFILLED" : L"ANI_FULLFILLED_NOT_HARD");
                 else
                     setGoal(stateWindow,
                             goal.IsFulfillable() || !inProgress ? L"ANI_NOTFULLFILLED" : L"ANI_NOTFULLFILLABLE");

@@ -54,7 +54,8 @@ namespace Mahjongg
     class BackgroundManager : public Misc::ValueSelectManager<Background, Misc::BaseProfil>
     {
     public:
-        explicit BackgroundManager(std::shared_ptr<Misc::UnlockManager> unlocks, const std::wstring& key = L"BACKGROUND");
+        explicit BackgroundManager(std::shared_ptr<Misc::UnlockManager> unlocks,
+                                   const std::wstring& key = L"BACKGROUND");
         ~BackgroundManager() override;
 
         // TEXTURE_FILE, ANIMATION_FILE and GUI_FILE children, then the entries.

@@ -99,9 +99,10 @@ namespace Misc
         std::vector<std::shared_ptr<T>> GetUnlockedValuesSorted() const
         {
             std::vector<std::shared_ptr<T>> unlocked = GetUnlockedValues();
-            std::stable_sort(unlocked.begin(), unlocked.end(), [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
-                return a->GetSortId() < b->GetSortId();
-            });
+            std::stable_sort(unlocked.begin(), unlocked.end(),
+                             [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
+                                 return a->GetSortId() < b->GetSortId();
+                             });
             return unlocked;
         }
 
