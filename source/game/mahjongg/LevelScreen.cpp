@@ -14,6 +14,7 @@
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/Level.h"
+#include "game/mahjongg/levels/LevelFactory.h"
 
 #include <algorithm>
 #include <exception>
@@ -127,6 +128,13 @@ namespace Mahjongg
 
     bool LevelScreen::Start(const std::wstring& layout)
     {
+        params = LevelTypeParams();
+        params.levelFile = layout;
+        return StartLevel(&params);
+    }
+
+    bool LevelScreen::StartLevel(LevelTypeParams* levelParams)
+    {
         const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
         const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
         if (!background || !board)
@@ -135,12 +143,12 @@ namespace Mahjongg
                                 L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
             return false;
         }
-        params = LevelTypeParams();
-        params.levelFile = layout;
-        std::unique_ptr<Level> made;
+        std::unique_ptr<BaseLevel> made;
         try
         {
-            made = std::make_unique<Level>(&params, board, background, settings);
+            made = CreateLevel(levelParams, board, background, settings);
+            if (!made)
+                return false;
             made->FinishStart(false);
         }
         catch (const Engine::error& error)

@@ -40,6 +40,9 @@ namespace Mahjongg
         // Blends the start screen out and the level screen in and starts a level on the layout;
         // false, with one line, when the screen lacks its windows or the level cannot be built.
         bool Start(const std::wstring& layout = kLayout);
+        // The same with parameters of the caller's, which outlive the level: the level of their
+        // type (see CreateLevel), writing its counters and statistics into them.
+        bool StartLevel(LevelTypeParams* levelParams);
         // Back to the start screen; the level goes.
         void Back();
         // The menus show and hide the start screen and lead from "Play" to the level; the level

@@ -3,6 +3,7 @@
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
@@ -24,10 +25,21 @@ namespace Mahjongg
         std::wstring animation;
         if (!node.GetAttributeValue(animation, L"THUMB"))
             node.GetAttributeValue(animation, L"ANIMATION");
-        thumbnail.reset();
-        if (!animation.empty())
-            if (Engine::AnimationManager* animations = Engine::MyEngine::GetInstance()->GetAnimationManager())
-                thumbnail = animations->CloneAnimation2D(animation);
+        // The pictures may come with the catalogue's own GUI files, whose system has managers of
+        // its own.
+        Engine::AnimationManager* ownAnimations = nullptr;
+        if (const std::shared_ptr<Engine::GUISystem> own = guiSystem.lock())
+        {
+            try
+            {
+                ownAnimations = own->GetAnimationManager();
+            }
+            catch (const Engine::error&)
+            {
+                // Neither the system nor the engine has one.
+            }
+        }
+        thumbnail = CloneCatalogueAnimation(animation, ownAnimations);
         if (const Engine::XML::Node* needed = node.FindChild(L"NEEDED_UNLOCKS"))
             neededUnlocks.Load(*needed);
         gui = GetName();

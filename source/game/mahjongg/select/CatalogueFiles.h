@@ -3,6 +3,15 @@
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
 
+#include <memory>
+#include <string>
+
+namespace Engine
+{
+    class Animation2D;
+    class AnimationManager;
+}
+
 namespace Mahjongg
 {
     // Reads the file each child called name describes and hands every document that reads to use;
@@ -21,4 +30,9 @@ namespace Mahjongg
 
     // The TEXTURE_FILE and ANIMATION_FILE children of a catalogue, into the engine's managers.
     void LoadCatalogueMedia(const Engine::XML::Node& node);
+
+    // A copy of the named animation of the engine's animation manager, else of fallback's; empty
+    // for an empty name or one neither holds.
+    std::shared_ptr<Engine::Animation2D> CloneCatalogueAnimation(const std::wstring& name,
+                                                                 Engine::AnimationManager* fallback);
 }

@@ -20,10 +20,8 @@ namespace Mahjongg
     {
         node.GetAttributeValue(set, L"SET");
         std::wstring animation;
-        thumbnail.reset();
-        if (node.GetAttributeValue(animation, L"THUMB") && !animation.empty())
-            if (Engine::AnimationManager* animations = Engine::MyEngine::GetInstance()->GetAnimationManager())
-                thumbnail = animations->CloneAnimation2D(animation);
+        node.GetAttributeValue(animation, L"THUMB");
+        thumbnail = CloneCatalogueAnimation(animation, nullptr);
         if (const Engine::XML::Node* needed = node.FindChild(L"NEEDED_UNLOCKS"))
             neededUnlocks.Load(*needed);
     }

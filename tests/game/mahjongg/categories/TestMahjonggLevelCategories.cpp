@@ -2,6 +2,7 @@
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
+#include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/misc/profile/BaseProfil.h"
@@ -292,6 +293,7 @@ TEST_F(CategoryFiles, TextFilesLoadAtEveryLoaderRun)
     const std::wstring file = L"<C><TEXT_FILE FILE_NAME=\"names.lng\"/><TEXT_FILE FILE_NAME=\"missing.lng\"/></C>";
     Engine::TextManager* texts = Engine::MyEngine::GetInstance()->GetTextManager();
     EXPECT_EQ(FreeTree(file), nullptr);
+    ASSERT_TRUE(Engine::MyEngine::GetInstance()->GetLanguageManager()->SetActiveLanguage(L"ENG"));
     EXPECT_EQ(texts->GetText(L"CATEGORY_TEST_NAME").GetString(), L"first");
     folder.Write("names.lng",
                  std::string("<TEXTE><TEXT NAME=\"CATEGORY_TEST_NAME\" LANG=\"ENG\">\"|second|\"</TEXT></TEXTE>"));
