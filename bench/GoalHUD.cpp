@@ -80,9 +80,9 @@ namespace
                        L"<GOAL TYPE=\"BONUS\" BONUS_2=\"1\" MAX_USE=\"2\" STARS=\"STAR3\"/></L>"),
                    &params, true);
         auto run = std::make_shared<Misc::BaseStatistik>();
-        for (const auto& [name, value] : {std::pair{L"PLAYED_TIME", 123.4}, std::pair{L"POINTS", 1480.0},
-                                          std::pair{L"NORMAL_STONES_REMOVED", 40.0},
-                                          std::pair{L"MAX_COMBO_LENGTH", 3.0}, std::pair{L"BONUS_2", 1.0}})
+        for (const auto& [name, value] :
+             {std::pair{L"PLAYED_TIME", 123.4}, std::pair{L"POINTS", 1480.0}, std::pair{L"NORMAL_STONES_REMOVED", 40.0},
+              std::pair{L"MAX_COMBO_LENGTH", 3.0}, std::pair{L"BONUS_2", 1.0}})
             run->ChangeValue(name, value, Misc::StatistikChangeType::SET, false, true);
         goals.SetStatistik(run);
         std::vector<MahjonggLevelGoalList::GoalWindowPair> pairs;
@@ -99,8 +99,7 @@ namespace
         }
         int stars = 0;
         Bench::TimeAgainst(
-            state, "hud_per_settext", 5,
-            [&] { stars = goals.UpdateGUI(pairs, Mahjongg::GoalTextMode::INPROGRESS, 0); },
+            state, "hud_per_settext", 5, [&] { stars = goals.UpdateGUI(pairs, Mahjongg::GoalTextMode::INPROGRESS, 0); },
             [&] {
                 for (size_t i = 0; i < pairs.size(); ++i)
                 {

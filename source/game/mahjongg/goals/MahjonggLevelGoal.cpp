@@ -595,6 +595,10 @@ namespace Mahjongg
         const auto setGoal = [](const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal) {
             if (!window)
                 return;
+            // A window resting at the goal with nothing pending is where setting it would put it;
+            // setting it again every frame would only have it drawn again.
+            if (!window->IsBlending() && window->GetDelayedRequests().empty() && window->GetCurrentGoalName() == goal)
+                return;
             Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
             window->BlendToAnimGoal(request);
         };

@@ -1,5 +1,7 @@
 #include "../MahjonggFixture.h"
 
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -202,6 +204,26 @@ TEST(Background, ChoosingOneCopiesItsPrefabUnderTheBackgroundWindow)
         EXPECT_EQ(copies, 1u);
     }
     screen->RemoveTopLevelWindow(target);
+}
+
+TEST(Background, TheThumbnailIsACopyOfThumbElseOfAnimation)
+{
+    Engine::AnimationManager* animations = Engine::MyEngine::GetInstance()->GetAnimationManager();
+    for (const wchar_t* name : {L"TEST_BG_PICTURE", L"TEST_BG_THUMB"})
+        animations->Add(animations->CreateAnimationFromTexture(name, nullptr));
+    BackgroundManager manager(nullptr);
+    manager.Load(Parse(L"<BG><BACKGROUND NAME=\"BOTH\" ANIMATION=\"TEST_BG_PICTURE\" THUMB=\"TEST_BG_THUMB\"/>"
+                       L"<BACKGROUND NAME=\"PICTURE\" ANIMATION=\"TEST_BG_PICTURE\"/>"
+                       L"<BACKGROUND NAME=\"NONE\" ANIMATION=\"NO_SUCH_ANIMATION\"/></BG>"));
+    const auto both = manager.Get(L"BOTH")->GetThumbnail();
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->GetName(), L"TEST_BG_THUMB");
+    EXPECT_NE(both, animations->Get(L"TEST_BG_THUMB")) << "a copy";
+    ASSERT_TRUE(manager.Get(L"PICTURE")->GetThumbnail());
+    EXPECT_EQ(manager.Get(L"PICTURE")->GetThumbnail()->GetName(), L"TEST_BG_PICTURE");
+    EXPECT_FALSE(manager.Get(L"NONE")->GetThumbnail());
+    for (const wchar_t* name : {L"TEST_BG_PICTURE", L"TEST_BG_THUMB"})
+        animations->Remove(std::wstring(name));
 }
 
 namespace
