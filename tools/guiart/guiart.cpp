@@ -237,7 +237,6 @@ namespace
         return Plate(x, y, w, h, 14.0, 3.0, {0.55, 0.16, 0.10, 0.92}, {0.32, 0.07, 0.05, 0.92}, kGold);
     }
 
-
     // ---- Board backgrounds, their thumbnails, the tile sets' thumbnails, goal marks and stars ----
 
     constexpr double kPi = 3.14159265358979;
@@ -270,7 +269,8 @@ namespace
                               : Mix({0.72, 0.32, 0.38, 1.0}, {0.96, 0.62, 0.30, 1.0}, (t - 0.6) / 0.4);
         const double u = x / w * 2.0 * kPi;
         const double cloud = 0.5 + 0.5 * std::sin(u * 2.0 + std::sin(u * 3.0) * 0.8) * std::cos(t * 9.0 + u);
-        const double band = std::exp(-std::pow((t - 0.35) / 0.18, 2.0)) + 0.6 * std::exp(-std::pow((t - 0.7) / 0.1, 2.0));
+        const double band =
+            std::exp(-std::pow((t - 0.35) / 0.18, 2.0)) + 0.6 * std::exp(-std::pow((t - 0.7) / 0.1, 2.0));
         return Mix(colour, {1.0, 0.85, 0.80, 1.0}, 0.35 * cloud * band);
     }
 
@@ -336,12 +336,14 @@ namespace
             return {kRim.r, kRim.g, kRim.b, 0.8 * Cover(ring)};
         if (cell == 3)
         {
-            const double cross = std::min(Segment(x, y, 9 * s, 9 * s, 23 * s, 23 * s),
-                                          Segment(x, y, 23 * s, 9 * s, 9 * s, 23 * s)) - 2.5 * s;
+            const double cross =
+                std::min(Segment(x, y, 9 * s, 9 * s, 23 * s, 23 * s), Segment(x, y, 23 * s, 9 * s, 9 * s, 23 * s)) -
+                2.5 * s;
             return {0.86, 0.20, 0.16, Cover(cross)};
         }
-        const double tick = std::min(Segment(x, y, 7 * s, 17 * s, 13 * s, 23 * s),
-                                     Segment(x, y, 13 * s, 23 * s, 26 * s, 8 * s)) - 2.5 * s;
+        const double tick =
+            std::min(Segment(x, y, 7 * s, 17 * s, 13 * s, 23 * s), Segment(x, y, 13 * s, 23 * s, 26 * s, 8 * s)) -
+            2.5 * s;
         const Rgba colour = cell == 0 ? kGold : Rgba{0.80, 0.86, 0.80, 1.0};
         return {colour.r, colour.g, colour.b, Cover(tick) * (cell == 0 ? 1.0 : 0.7)};
     }
