@@ -4,6 +4,7 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
+#include "game/mahjongg/FreeLevelChooser.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
@@ -174,6 +175,10 @@ TEST(MahjonggLevelCategories, ProfileHooksWriteOnlyWhatDiffersAndHighscoresAreGl
     Engine::XML::Node untouched(L"ITEM");
     bridge->SaveProfil(untouched);
     EXPECT_TRUE(untouched.IsEmpty(true)) << "default unlocked and no statistics";
+
+    // A profile that stores nothing for the entry leaves it at its default.
+    bridge->LoadProfil(Engine::XML::Node(L"ITEM"));
+    EXPECT_TRUE(bridge->IsUnlocked());
 
     Engine::XML::Node stored(L"ITEM");
     stored.AddAttribute(Engine::XML::Attribute(L"UNLOCKED", false));
@@ -354,4 +359,26 @@ TEST_F(CategoryFiles, SavingDuringARunWritesTheValuesOfThatMoment)
     }
     EXPECT_EQ(folder.Read("second.prf"), before);
     tree->SetProfilManager(nullptr);
+}
+
+TEST(FreeLevelChooser, StepsRoundTheEntriesAndKeepsItsChoiceWhenTheListIsRenewed)
+{
+    const auto tree = FreeTree(kFile);
+    FreeLevelChooser chooser(nullptr, nullptr, nullptr);
+    EXPECT_EQ(chooser.GetChosen(), nullptr);
+    chooser.Step(1);
+    chooser.SetEntries(tree->GetItems<Entry>(true));
+    ASSERT_TRUE(chooser.GetChosen());
+    EXPECT_EQ(chooser.GetChosen()->GetName(), L"bridge");
+    chooser.Step(-1);
+    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern_deep");
+    chooser.Step(2);
+    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern");
+    EXPECT_FALSE(chooser.Choose(L"nobody"));
+    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern");
+    // A new list that holds the chosen name keeps it; one without it starts at its first entry.
+    chooser.SetEntries(FreeTree(kFile)->GetItems<Entry>(true));
+    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern");
+    chooser.SetEntries(FreeTree(L"<C><FREE_LEVELS><CATEGORY NAME=\"only\"/></FREE_LEVELS></C>")->GetItems<Entry>(true));
+    EXPECT_EQ(chooser.GetChosen()->GetName(), L"only");
 }
