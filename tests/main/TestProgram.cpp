@@ -530,7 +530,8 @@ TEST(Program, ImagesTooLargeForTheDeviceAreRefusedFromTheirHeaderAndTheProgramGo
     // a block of 2^64 bytes.
     const TestSupport::TempFolder program;
     const TestSupport::TempFolder home;
-    const std::filesystem::path executable = CopyOfTheProgram(program, {"Stones"});
+    // The tile sets come with their catalogue.
+    const std::filesystem::path executable = CopyOfTheProgram(program, {"Stones", "Stones.stn"});
     ASSERT_TRUE(std::filesystem::exists(program.Path() / "Stones" / "classic_faces.png"));
     program.Write("Stones/classic_faces.png", TestSupport::PNGHeader(100000, 100000));
     program.Write("Stones/jade_faces.png", TestSupport::PNGHeader(8769, 9479));

@@ -397,6 +397,125 @@ namespace
         return colour;
     }
 
+    // ---- Board backgrounds, their thumbnails, the tile sets' thumbnails, goal marks and stars ----
+
+    constexpr double kPi = 3.14159265358979;
+
+    // Warm paper under a fine lattice of thin lines; it tiles.
+    Rgba BackgroundPaper(double x, double y, double w, double h, int)
+    {
+        const Rgba colour = Mix({0.93, 0.88, 0.76, 1.0}, {0.84, 0.76, 0.60, 1.0}, y / h);
+        const double cell = w / 8.0;
+        const double u = std::fmod(x, cell);
+        const double v = std::fmod(y, cell);
+        const double line = std::min({u, cell - u, v, cell - v, std::fabs(u - v), std::fabs(u + v - cell)});
+        return Mix(colour, {0.55, 0.38, 0.22, 1.0}, 0.35 * Cover(line - 0.6));
+    }
+
+    // An evening sky from violet to orange with soft banks of cloud.
+    Rgba BackgroundDusk(double x, double y, double w, double h, int)
+    {
+        const double t = y / h;
+        Rgba colour = t < 0.6 ? Mix({0.20, 0.12, 0.34, 1.0}, {0.72, 0.32, 0.38, 1.0}, t / 0.6)
+                              : Mix({0.72, 0.32, 0.38, 1.0}, {0.96, 0.62, 0.30, 1.0}, (t - 0.6) / 0.4);
+        const double u = x / w * 2.0 * kPi;
+        const double cloud = 0.5 + 0.5 * std::sin(u * 2.0 + std::sin(u * 3.0) * 0.8) * std::cos(t * 9.0 + u);
+        const double band =
+            std::exp(-std::pow((t - 0.35) / 0.18, 2.0)) + 0.6 * std::exp(-std::pow((t - 0.7) / 0.1, 2.0));
+        return Mix(colour, {1.0, 0.85, 0.80, 1.0}, 0.35 * cloud * band);
+    }
+
+    // Deep water with rows of crested waves.
+    Rgba BackgroundRiver(double x, double y, double w, double h, int)
+    {
+        const Rgba colour = Mix({0.10, 0.32, 0.46, 1.0}, {0.04, 0.14, 0.26, 1.0}, y / h);
+        const double row = h / 8.0;
+        const double phase = std::floor(y / row);
+        const double crest = row * 0.5 + row * 0.25 * std::sin(x / w * 4.0 * kPi + phase * 1.7);
+        const double line = std::fabs(std::fmod(y, row) - crest);
+        return Mix(colour, {0.70, 0.86, 0.94, 1.0}, 0.45 * Cover(line - 0.8));
+    }
+
+    // A night of deep red with rows of glowing lantern dots.
+    Rgba BackgroundLanterns(double x, double y, double w, double h, int)
+    {
+        Rgba colour = Mix({0.30, 0.05, 0.06, 1.0}, {0.10, 0.02, 0.04, 1.0}, y / h);
+        const double cell = w / 6.0;
+        const double row = std::floor(y / cell);
+        const double cx = (std::floor(x / cell - 0.5 * std::fmod(row, 2.0)) + 0.5 + 0.5 * std::fmod(row, 2.0)) * cell;
+        const double cy = (row + 0.5) * cell;
+        const double r = std::hypot(x - cx, (y - cy) * 0.8);
+        const double glow = std::exp(-std::pow(r / (cell * 0.35), 2.0));
+        colour = Mix(colour, {1.0, 0.66, 0.24, 1.0}, 0.6 * glow);
+        return Mix(colour, {1.0, 0.90, 0.60, 1.0}, Cover(r - cell * 0.12));
+    }
+
+    // Three tiles side by side in the set's face and back colours.
+    Rgba StonesThumb(double x, double y, double w, double h, const Rgba& face, const Rgba& back, const Rgba& mark)
+    {
+        Rgba colour{0.0, 0.0, 0.0, 0.0};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double left = w * (0.06 + 0.31 * i);
+            const double tile = w * 0.27;
+            const Rgba body = Plate(x - left - 2.0, y - h * 0.14, tile, h * 0.76, 3.0, 0.0, back, back, back);
+            const Rgba top = Plate(x - left, y - h * 0.1, tile, h * 0.72, 3.0, 1.0, face, face, mark);
+            colour = Over(Over(colour, body), top);
+        }
+        const double cx = w * 0.5;
+        const double cy = h * 0.45;
+        return Over(colour, {mark.r, mark.g, mark.b, 0.9 * Cover(std::hypot(x - cx, y - cy) - w * 0.05)});
+    }
+
+    Rgba StonesThumbClassic(double x, double y, double w, double h, int)
+    {
+        return StonesThumb(x, y, w, h, {0.96, 0.93, 0.84, 1.0}, {0.16, 0.46, 0.30, 1.0}, {0.70, 0.12, 0.10, 1.0});
+    }
+
+    Rgba StonesThumbJade(double x, double y, double w, double h, int)
+    {
+        return StonesThumb(x, y, w, h, {0.80, 0.92, 0.84, 1.0}, {0.50, 0.08, 0.10, 1.0}, {0.12, 0.40, 0.26, 1.0});
+    }
+
+    // The goal marks: met (a gold tick), met without being demanded (a pale tick), open (a ring)
+    // and failed (a red cross), top to bottom.
+    Rgba GoalMarks(double x, double y, double w, double h, int cell)
+    {
+        const double s = w / 32.0;
+        const double ring = std::fabs(std::hypot(x - w / 2.0, y - h / 2.0) - 12.0 * s) - 1.5 * s;
+        if (cell == 2)
+            return {kRim.r, kRim.g, kRim.b, 0.8 * Cover(ring)};
+        if (cell == 3)
+        {
+            const double cross =
+                std::min(Segment(x, y, 9 * s, 9 * s, 23 * s, 23 * s), Segment(x, y, 23 * s, 9 * s, 9 * s, 23 * s)) -
+                2.5 * s;
+            return {0.86, 0.20, 0.16, Cover(cross)};
+        }
+        const double tick =
+            std::min(Segment(x, y, 7 * s, 17 * s, 13 * s, 23 * s), Segment(x, y, 13 * s, 23 * s, 26 * s, 8 * s)) -
+            2.5 * s;
+        const Rgba colour = cell == 0 ? kGold : Rgba{0.80, 0.86, 0.80, 1.0};
+        return {colour.r, colour.g, colour.b, Cover(tick) * (cell == 0 ? 1.0 : 0.7)};
+    }
+
+    // A five-pointed star: gold when earned, a dim outline when not (top to bottom).
+    Rgba Stars(double x, double y, double w, double h, int cell)
+    {
+        const double cx = w / 2.0;
+        const double cy = h * 0.53;
+        const double angle = std::atan2(y - cy, x - cx) + kPi / 2.0;
+        const double r = std::hypot(x - cx, y - cy);
+        const double sector = std::fmod(angle + 2.0 * kPi, 2.0 * kPi / 5.0) / (2.0 * kPi / 5.0);
+        const double outer = w * 0.46;
+        const double inner = w * 0.19;
+        const double edge = inner + (outer - inner) * std::fabs(1.0 - 2.0 * sector);
+        const double d = (r - edge) * 0.8;
+        if (cell == 0)
+            return Mix({1.0, 0.92, 0.56, Cover(d)}, {kGold.r, kGold.g, kGold.b, Cover(d)}, r / outer);
+        return {0.55, 0.58, 0.66, 0.8 * Cover(std::fabs(d + 1.5) - 1.2) + 0.2 * Cover(d)};
+    }
+
     struct Image
     {
         const char* name;
@@ -428,6 +547,19 @@ namespace
         {"dragon.png", 128, 128, 6, Dragon},
         {"dragon_clouds.png", 512, 64, 1, Clouds},
         {"pharao.png", 256, 256, 1, Pharao},
+        // Board backgrounds and thumbnails, tile-set thumbnails, goal marks and stars.
+        {"bg_paper.png", 256, 256, 1, BackgroundPaper},
+        {"bg_dusk.png", 256, 256, 1, BackgroundDusk},
+        {"bg_river.png", 256, 256, 1, BackgroundRiver},
+        {"bg_lanterns.png", 256, 256, 1, BackgroundLanterns},
+        {"bg_paper_thumb.png", 64, 48, 1, BackgroundPaper},
+        {"bg_dusk_thumb.png", 64, 48, 1, BackgroundDusk},
+        {"bg_river_thumb.png", 64, 48, 1, BackgroundRiver},
+        {"bg_lanterns_thumb.png", 64, 48, 1, BackgroundLanterns},
+        {"stones_classic_thumb.png", 64, 48, 1, StonesThumbClassic},
+        {"stones_jade_thumb.png", 64, 48, 1, StonesThumbJade},
+        {"goal_marks.png", 32, 32, 4, GoalMarks},
+        {"stars.png", 64, 64, 2, Stars},
     };
 
     BYTE Byte(double v)

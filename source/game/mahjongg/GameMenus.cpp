@@ -72,7 +72,8 @@ namespace Mahjongg
     void GameMenus::connectSwitches()
     {
         static const std::pair<const wchar_t*, const wchar_t*> kSwitches[] = {
-            {L"FREE_PLAY_PANEL|FREE_PLAY_START", kLevelMenu},
+            // Free play's "Start" shows the level's goals first (the game object starts it).
+            {L"ZIELE_PANEL|ZIELE_PLAY", kLevelMenu},
             {L"FREE_PLAY_PANEL|FREE_PLAY_BACK", L""},
             {L"PROFILE_PANEL|PROFILE_OPTIONS", L"OPTIONEN"},
             {L"PROFILE_PANEL|PROFILE_BACK", L""},
@@ -178,7 +179,8 @@ namespace Mahjongg
 
     int32_t GameMenus::onBack(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
-        manager->UndoLastActiveMenu(-1, {}, -1.0);
+        // The goals and result screens of a level are passed on the way back.
+        manager->UndoLastActiveMenu(-1, {L"ZIELE", L"AUSWERTUNG"}, -1.0);
         return 0;
     }
 }

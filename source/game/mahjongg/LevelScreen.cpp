@@ -16,6 +16,7 @@
 #include "game/mahjongg/levels/DragonLevel.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
+#include "game/mahjongg/levels/LevelFactory.h"
 
 #include <algorithm>
 #include <exception>
@@ -129,47 +130,14 @@ namespace Mahjongg
 
     bool LevelScreen::Start(const std::wstring& layout)
     {
-        const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
-        const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
-        if (!background || !board)
-        {
-            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
-                                L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
-            return false;
-        }
+        // The running level points at the parameters: it goes before they change.
+        level.reset();
         params = LevelTypeParams();
         params.levelFile = layout;
-        std::unique_ptr<Level> made;
-        try
-        {
-            made = std::make_unique<Level>(&params, board, background, settings);
-            made->FinishStart(false);
-        }
-        catch (const Engine::error& error)
-        {
-            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
-                                L": not started");
-            return false;
-        }
-        level = std::move(made);
-        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kSlotPriority);
-        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kSlotPriority);
-        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kSlotPriority);
-        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kSlotPriority);
-        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kSlotPriority);
-        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
-            blend(shown, L"ANI_OFF");
-        blend(background, L"ANI_ON");
-        // The level set its screen at once; its panel follows the blend.
-        Engine::GUIWindow::BlendToAnimGoalParams atOnce(L"ANI_NORMAL_LEVEL", 0.0f, 0.0f,
-                                                        Engine::GUIDelayDelType::DEL_ALL, false);
-        background->BlendToAnimGoal(atOnce);
-        blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
-        onMoveCount(level->GetMoveCount());
-        return true;
+        return StartLevel(&params);
     }
 
-    bool LevelScreen::StartPharaoLevel(const LevelTypeParams& pharao)
+    bool LevelScreen::StartLevel(LevelTypeParams* levelParams)
     {
         const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
         const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
@@ -179,14 +147,12 @@ namespace Mahjongg
                                 L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
             return false;
         }
-        // The running level points at the parameters: it goes before they change.
-        level.reset();
-        params = pharao;
-        params.type = LevelType::PHARAO;
-        std::unique_ptr<PharaoLevel> made;
+        std::unique_ptr<BaseLevel> made;
         try
         {
-            made = std::make_unique<PharaoLevel>(&params, board, background, settings);
+            made = CreateLevel(levelParams, board, background, settings);
+            if (!made)
+                return false;
             made->FinishStart(false);
         }
         catch (const Engine::error& error)
@@ -205,8 +171,12 @@ namespace Mahjongg
         for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
             blend(shown, L"ANI_OFF");
         blend(background, L"ANI_ON");
-        Engine::GUIWindow::BlendToAnimGoalParams atOnce(L"ANI_PHARAO_LEVEL", 0.0f, 0.0f,
-                                                        Engine::GUIDelayDelType::DEL_ALL, false);
+        // The level set its screen at once; its panel follows the blend.
+        const wchar_t* const screenGoal = levelParams->type == LevelType::DRAGON   ? L"ANI_DRAGON_LEVEL"
+                                          : levelParams->type == LevelType::PHARAO ? L"ANI_PHARAO_LEVEL"
+                                                                                   : L"ANI_NORMAL_LEVEL";
+        Engine::GUIWindow::BlendToAnimGoalParams atOnce(screenGoal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                        false);
         background->BlendToAnimGoal(atOnce);
         blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
         if (const std::shared_ptr<Engine::GUIWindow> box = window(L"I_TEXTBOX"))
@@ -217,6 +187,14 @@ namespace Mahjongg
         }
         onMoveCount(level->GetMoveCount());
         return true;
+    }
+
+    bool LevelScreen::StartPharaoLevel(const LevelTypeParams& pharao)
+    {
+        level.reset();
+        params = pharao;
+        params.type = LevelType::PHARAO;
+        return StartLevel(&params);
     }
 
     int32_t LevelScreen::onTextBox(bool shown, TextBoxReason::Enumeration reason)
@@ -424,45 +402,11 @@ namespace Mahjongg
 
     bool LevelScreen::StartDragonLevel(const std::wstring& layout)
     {
-        const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
-        const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
-        if (!background || !board)
-        {
-            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0,
-                                L"LevelScreen: the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG: not started");
-            return false;
-        }
         level.reset();
         params = LevelTypeParams();
         params.levelFile = layout;
         params.type = LevelType::DRAGON;
-        std::unique_ptr<DragonLevel> made;
-        try
-        {
-            made = std::make_unique<DragonLevel>(&params, board, background, settings);
-            made->FinishStart(false);
-        }
-        catch (const Engine::error& error)
-        {
-            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
-                                L": not started");
-            return false;
-        }
-        level = std::move(made);
-        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kSlotPriority);
-        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kSlotPriority);
-        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kSlotPriority);
-        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kSlotPriority);
-        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kSlotPriority);
-        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
-            blend(shown, L"ANI_OFF");
-        blend(background, L"ANI_ON");
-        Engine::GUIWindow::BlendToAnimGoalParams atOnce(L"ANI_DRAGON_LEVEL", 0.0f, 0.0f,
-                                                        Engine::GUIDelayDelType::DEL_ALL, false);
-        background->BlendToAnimGoal(atOnce);
-        blend(window(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
-        onMoveCount(level->GetMoveCount());
-        return true;
+        return StartLevel(&params);
     }
 
     bool LevelScreen::getDragonTestPair(cml::vector2f& board, cml::vector2f& carried) const

@@ -43,6 +43,9 @@ namespace Mahjongg
         // As Start, with a dragon level on the layout (level type DRAGON), started without the
         // pre-run.
         bool StartDragonLevel(const std::wstring& layout);
+        // The same with parameters of the caller's, which outlive the level: the level of their
+        // type (see CreateLevel), writing its counters and statistics into them.
+        bool StartLevel(LevelTypeParams* levelParams);
         // Back to the start screen; the level goes.
         void Back();
 

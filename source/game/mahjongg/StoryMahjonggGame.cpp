@@ -29,6 +29,12 @@
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/FreeLevelChooser.h"
+#include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/select/Background.h"
+#include "game/mahjongg/select/Stones.h"
+#include "game/menues/Menu.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
@@ -41,6 +47,12 @@
 
 namespace Mahjongg
 {
+    namespace
+    {
+        // While the goals of a level are shown, the level waits.
+        const wchar_t* const kGoalsMenu = L"ZIELE";
+    }
+
     // The managers, screens and the texture quality slot join as the subsystems they rest on
     // (textures, renderer, post-processing, profiles) come into the engine.
     StoryMahjonggGame::StoryMahjonggGame() : musicManager(std::make_unique<Misc::MusicManager>())
@@ -75,7 +87,10 @@ namespace Mahjongg
         LoadProgress();
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
+        LoadLevelCatalogues();
         StartMenus();
+        connectLevelWindows();
+        LoadLevelCategories();
     }
 
     // The menus take over the start screen's windows: they hide them at once and blend in the
@@ -143,15 +158,17 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onFreePlayStartClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
-        if (levelScreen)
-            levelScreen->Start();
+        StartFreeGame();
         return 0;
     }
 
     int32_t StoryMahjonggGame::onLeaveLevelClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
         if (gameMenus && gameMenus->LeaveLevel() && levelScreen)
+        {
             levelScreen->Back();
+            runningLevel.reset();
+        }
         return 0;
     }
 
@@ -204,10 +221,6 @@ namespace Mahjongg
                 settings.Load(found.front(), true);
             mahjonggPropertys->Load(settings);
         }
-        Engine::XML::Node sets;
-        sets.Load(std::wstring(L"Stones\\steinsets.xml"));
-        mahjonggPropertys->LoadSteinSets(sets);
-        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, DescribeSteinSets(*mahjonggPropertys));
     }
 
     std::wstring StoryMahjonggGame::DescribeSteinSets(const MahjonggPropertys& settings)
@@ -287,8 +300,15 @@ namespace Mahjongg
         // The menus share the windows of the screens, which go with the renderer.
         musicManager->SetMenuManager(nullptr);
         gameMenus.reset();
+        levelChooser.reset();
+        runningLevel.reset();
         // The level holds tiles of the tile sets and windows of the GUI system.
         levelScreen.reset();
+        // The copy of a background under the level screen is gone with it; the trees store their
+        // levels' state into the profiles before the profiles are written.
+        backgroundManager.reset();
+        stonesManager.reset();
+        freeLevels.clear();
         if (qualityTimer)
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
         // The manager writes the profiles as it goes, after the user configuration.
@@ -334,8 +354,10 @@ namespace Mahjongg
         Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
         if (achivementManager)
             achivementManager->Update(timer);
-        if (levelScreen)
+        // The level waits while its goals are shown.
+        if (levelScreen && !(runningLevel && activeMenuName() == kGoalsMenu))
             levelScreen->Update(elapsed);
+        updateRunningLevel();
         return 0;
     }
 

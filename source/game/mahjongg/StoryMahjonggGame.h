@@ -4,6 +4,7 @@
 #include "engine/engine/enums/InputEnums.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ namespace Engine
 namespace Mahjongg
 {
     class StartScreenControls;
+    class BackgroundManager;
+    class StonesManager;
+    class MahjonggLevelCategories;
+    class FreeLevelChooser;
+}
+
+namespace Menues
+{
+    class Menu;
 }
 
 namespace Misc
@@ -32,6 +42,7 @@ namespace Misc
     class PartikelManager;
     class UnlockManager;
     class AchivementManager;
+    class Category;
     template <unsigned long N>
     class Map;
 }
@@ -126,7 +137,52 @@ namespace Mahjongg
         // The screen flow; null when no menu file gave a main menu.
         GameMenus* GetGameMenus() const { return gameMenus.get(); }
 
+        // ---- levels from the level lists ----
+
+        // The background and tile-set catalogues ("backgrounds*.bg", "Stones*.stn": the first file
+        // found of each), following the profiles; the tile sets come with the tile-set catalogue.
+        void LoadLevelCatalogues();
+        // The free-play trees of every "level\categories*.cat" in name order, a later file's tree
+        // replacing an earlier one of its type, bound to the profiles; the chooser gets their levels.
+        void LoadLevelCategories();
+        // Starts the chosen free-play level: fresh run statistics, the level's own background and
+        // tile set for the run, the level of its type with its parameters, then its goals screen.
+        // False, staying on the free-play screen, when there is no level or it cannot be built.
+        bool StartFreeGame();
+        // From the result screen back to free play.
+        void CloseResultScreen();
+        // The goal rows of the level screen, the goals screen and the result screen (n = 1 to 5).
+        static std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>>
+        GoalWindows(const std::wstring& screen);
+        BackgroundManager* GetBackgroundManager() const { return backgroundManager.get(); }
+        StonesManager* GetStonesManager() const { return stonesManager.get(); }
+        FreeLevelChooser* GetLevelChooser() const { return levelChooser.get(); }
+        // The free-play tree of a level type ("NORMAL", "DRAGON", "PHARAO"); null when none.
+        std::shared_ptr<Misc::Category> GetFreeLevels(const std::wstring& type) const;
+        // The level being played or just ended; null outside a level.
+        const std::shared_ptr<MahjonggLevelCategories>& GetRunningLevel() const { return runningLevel; }
+        // The stars of the last result screen.
+        int GetLastStars() const { return lastStars; }
+        static constexpr int kGoalRows = 5;
+
     private:
+        // During a run: the goal rows every frame, and the level's end once no star can change.
+        void updateRunningLevel();
+        int32_t onRunEnded(const double& points, const bool& won, const unsigned long& left);
+        int32_t onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onResultContinue(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
+        std::wstring activeMenuName() const;
+        void connectLevelWindows();
+        std::unique_ptr<BackgroundManager> backgroundManager;
+        std::unique_ptr<StonesManager> stonesManager;
+        std::map<std::wstring, std::shared_ptr<Misc::Category>> freeLevels;
+        std::unique_ptr<FreeLevelChooser> levelChooser;
+        std::shared_ptr<MahjonggLevelCategories> runningLevel;
+        bool runEnded = false;
+        int resultOverride = 0;
+        int lastStars = 0;
+
         std::unique_ptr<LevelScreen> levelScreen;
         // The name field, "Create player" and the profile slots bar of the start screen.
         std::unique_ptr<StartScreenControls> startControls;

@@ -603,7 +603,13 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
-        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+        // "Start" shows the chosen level's goals; "Play" leads into the level.
+        const auto start = [&]() {
+            click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"ZIELE");
+            EXPECT_EQ(goal(L"ZIELE_PANEL"), L"ANI_ON");
+            click(L"ZIELE_PANEL|ZIELE_PLAY", L"INGAME");
+        };
+        start();
         EXPECT_TRUE(levels->GetLevel());
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
         click(L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE");
@@ -650,7 +656,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             EXPECT_EQ(manager->GetActiveMenu()->GetName(), expected);
         };
         escape(L"FREIESSPIEL");
-        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+        start();
         escape(L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED");
         escape(L"INGAME");
@@ -663,7 +669,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_FALSE(levels->GetLevel());
         EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_OFF");
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
-        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+        start();
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON") << "not the dimmed goal the pause left";
 
         // A click on the end banner leaves the level; elsewhere it switches nothing.

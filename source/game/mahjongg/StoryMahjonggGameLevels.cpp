@@ -1,0 +1,298 @@
+#include "game/mahjongg/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "game/mahjongg/FreeLevelChooser.h"
+#include "game/mahjongg/GameMenus.h"
+#include "game/mahjongg/LevelScreen.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/select/Background.h"
+#include "game/mahjongg/select/Stones.h"
+#include "game/menues/Menu.h"
+#include "game/menues/MenuManager.h"
+#include "game/misc/profile/Highscore.h"
+#include "game/misc/profile/ProfilManager.h"
+#include "game/misc/progress/Unlock.h"
+
+// The game object's part for levels from the level lists: the catalogues, the free-play trees,
+// starting a chosen level, its goals on the level, goals and result screens, and its end.
+namespace Mahjongg
+{
+    namespace
+    {
+        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        const wchar_t* const kMainMenu = L"HAUPTMENU";
+        const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
+        const wchar_t* const kGoalsMenu = L"ZIELE";
+        const wchar_t* const kResultMenu = L"AUSWERTUNG";
+
+        std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
+        {
+            std::shared_ptr<Engine::GUIWindow> found;
+            Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(found, path);
+            return found;
+        }
+
+        void SetAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
+        {
+            if (!window)
+                return;
+            Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
+            window->BlendToAnimGoal(request);
+        }
+
+        // The first file the file systems find for the pattern, as one document; false without one.
+        bool LoadFirst(const wchar_t* pattern, Engine::XML::Node& document)
+        {
+            const std::vector<Engine::FileEntry> found =
+                Engine::FileSystems::FindFiles(pattern, Engine::FileSearchFlags::DEFAULT);
+            return !found.empty() && document.Load(found.front(), true);
+        }
+
+        // A catalogue without a choice of the player's yet shows its default.
+        template <class Manager>
+        void SetupCatalogue(Manager& manager, const wchar_t* pattern,
+                            const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& profils)
+        {
+            Engine::XML::Node document;
+            if (LoadFirst(pattern, document))
+                manager.Setup(profils, &document);
+            else
+                manager.Setup(profils);
+            if (!manager.GetValue())
+                manager.SetValueByName(manager.GetDefaultValue());
+        }
+    }
+
+    void StoryMahjonggGame::LoadLevelCatalogues()
+    {
+        stonesManager = std::make_unique<StonesManager>(unlockManager, mahjonggPropertys);
+        SetupCatalogue(*stonesManager, L"Stones*.stn", profilManager);
+        backgroundManager = std::make_unique<BackgroundManager>(unlockManager);
+        SetupCatalogue(*backgroundManager, L"backgrounds*.bg", profilManager);
+        if (mahjonggPropertys)
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0,
+                                DescribeSteinSets(*mahjonggPropertys));
+    }
+
+    void StoryMahjonggGame::LoadLevelCategories()
+    {
+        const int flags = Engine::FileSearchFlags::SORT_BY_NAME | Engine::FileSearchFlags::SORT_BY_PRIORITY |
+                          Engine::FileSearchFlags::REMOVE_DUPLICATE_NAME;
+        for (const Engine::FileEntry& entry : Engine::FileSystems::FindFiles(L"level\\categories*.cat", flags))
+        {
+            Engine::XML::Node document;
+            if (!document.Load(entry, true))
+                continue;
+            for (const LevelType::Enumeration type : {LevelType::NORMAL, LevelType::DRAGON, LevelType::PHARAO})
+            {
+                MahjonggFreeLevelCategoriesLoader loader(type);
+                std::shared_ptr<Misc::Category> tree = loader.Load(document);
+                if (!tree)
+                    continue;
+                // The tree replaced stores its levels' state before the new one reads it.
+                std::shared_ptr<Misc::Category>& slot = freeLevels[LevelType::ToString(type)];
+                slot.reset();
+                tree->SetProfilManager(profilManager);
+                slot = std::move(tree);
+            }
+        }
+        std::vector<std::shared_ptr<MahjonggLevelCategories>> levels;
+        for (const wchar_t* type : {L"NORMAL", L"DRAGON", L"PHARAO"})
+            if (const std::shared_ptr<Misc::Category> tree = GetFreeLevels(type))
+                for (std::shared_ptr<MahjonggLevelCategories>& level : tree->GetItems<MahjonggLevelCategories>(true))
+                    levels.push_back(std::move(level));
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Free play: ",
+                            std::to_wstring(levels.size()), L" levels");
+        if (levelChooser)
+            levelChooser->SetEntries(std::move(levels));
+    }
+
+    std::shared_ptr<Misc::Category> StoryMahjonggGame::GetFreeLevels(const std::wstring& type) const
+    {
+        const auto found = freeLevels.find(type);
+        return found == freeLevels.end() ? nullptr : found->second;
+    }
+
+    std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> StoryMahjonggGame::
+        GoalWindows(const std::wstring& screen)
+    {
+        const std::wstring panel = screen == L"INPROGRESS" ? L"DRAW_LEVEL_HG|SIDE_PANEL|" : screen + L"_PANEL|";
+        std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> pairs;
+        for (int n = 1; n <= kGoalRows; ++n)
+        {
+            const std::wstring number = std::to_wstring(n);
+            pairs.emplace_back(Window(panel + L"GOAL_" + screen + L"_HAKEN_" + number),
+                               Window(panel + L"GOAL_" + screen + L"_TEXT_" + number));
+        }
+        return pairs;
+    }
+
+    void StoryMahjonggGame::connectLevelWindows()
+    {
+        levelChooser = std::make_unique<FreeLevelChooser>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_NAME"),
+                                                          Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_PREVIOUS"),
+                                                          Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_NEXT"));
+        for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
+            if (const std::shared_ptr<Engine::GUIWindow> button =
+                    Window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
+                button->Clicked.connect(this, &StoryMahjonggGame::onRunBonus, kSlotPriority);
+        if (const std::shared_ptr<Engine::GUIWindow> button = Window(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE"))
+            button->Clicked.connect(this, &StoryMahjonggGame::onResultContinue, kSlotPriority);
+        if (gameMenus)
+            gameMenus->GetManager()->ActiveMenuChanged.connect(this, &StoryMahjonggGame::onActiveMenuChanged,
+                                                               kSlotPriority);
+    }
+
+    std::wstring StoryMahjonggGame::activeMenuName() const
+    {
+        if (!gameMenus)
+            return std::wstring();
+        const std::shared_ptr<Menues::Menu> active = gameMenus->GetManager()->GetActiveMenu();
+        return active ? active->GetName() : std::wstring();
+    }
+
+    bool StoryMahjonggGame::StartFreeGame()
+    {
+        const std::shared_ptr<MahjonggLevelCategories> level = levelChooser ? levelChooser->GetChosen() : nullptr;
+        if (!level || !levelScreen)
+            return false;
+        level->CreateStatistik();
+        if (level->HasPreStartUnlocks() && unlockManager)
+            unlockManager->ChangeUnlocks(level->GetPreStartUnlocks());
+        if (backgroundManager && !level->GetBackgroundType().empty())
+            backgroundManager->SetTemporaryValueByName(level->GetBackgroundType());
+        if (stonesManager && !level->GetStonesType().empty())
+            stonesManager->SetTemporaryValueByName(level->GetStonesType());
+        if (!levelScreen->StartLevel(&level->GetParams()))
+        {
+            MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Free play: the level ",
+                                level->GetName(), L" could not be started");
+            if (backgroundManager && backgroundManager->GetPreviousValue())
+                backgroundManager->SetValue(backgroundManager->GetPreviousValue());
+            if (stonesManager && stonesManager->GetPreviousValue())
+                stonesManager->SetValue(stonesManager->GetPreviousValue());
+            return false;
+        }
+        runningLevel = level;
+        runEnded = false;
+        resultOverride = 0;
+        levelScreen->GetLevel()->LevelEnded.connect(this, &StoryMahjonggGame::onRunEnded, kSlotPriority);
+        if (const std::shared_ptr<Engine::GUIWindow> name = Window(L"ZIELE_PANEL|ZIELE_LEVEL_NAME"))
+            name->GetTextObject().SetTextId(level->GetTextIdLevel(), false);
+        level->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, 0);
+        level->UpdateGoalGUI(GoalWindows(kGoalsMenu), GoalTextMode::ZIELE, 0);
+        if (gameMenus)
+            gameMenus->GetManager()->SetActiveMenu(kGoalsMenu, -1.0);
+        return true;
+    }
+
+    void StoryMahjonggGame::updateRunningLevel()
+    {
+        if (!runningLevel)
+            return;
+        // The level screen closed the level (its "Back", or a fault in the level).
+        if (!levelScreen || !levelScreen->GetLevel())
+        {
+            runningLevel.reset();
+            return;
+        }
+        const std::wstring menu = activeMenuName();
+        if (menu == kGoalsMenu)
+        {
+            runningLevel->UpdateGoalGUI(GoalWindows(kGoalsMenu), GoalTextMode::ZIELE, 0);
+            return;
+        }
+        if (menu == kResultMenu)
+        {
+            runningLevel->UpdateGoalGUI(GoalWindows(kResultMenu), GoalTextMode::AUSWERTUNG, resultOverride);
+            return;
+        }
+        if (runEnded)
+            return;
+        runningLevel->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, 0);
+        if (runningLevel->GetGoals().IsComplete())
+            levelScreen->GetLevel()->EndLevel(true);
+    }
+
+    int32_t StoryMahjonggGame::onRunEnded(const double& points, const bool& won, const unsigned long& /*left*/)
+    {
+        if (!runningLevel || runEnded)
+            return 0;
+        runEnded = true;
+        const bool decided = won || runningLevel->GetGoals().IsComplete();
+        resultOverride = decided ? 0 : -1;
+        runningLevel->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, resultOverride);
+        int stars = runningLevel->UpdateGoalGUI(GoalWindows(kResultMenu), GoalTextMode::AUSWERTUNG, resultOverride);
+        if (!decided)
+            stars = 0;
+        lastStars = stars;
+        for (int n = 1; n <= 3; ++n)
+            SetAtOnce(Window(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_" + std::to_wstring(n)),
+                      (stars & (1 << (n - 1))) != 0 ? L"ANI_FULLFILLED" : L"ANI_NOTFULLFILLED");
+        if (const std::shared_ptr<Engine::GUIWindow> shown = Window(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS"))
+        {
+            std::wstring text;
+            shown->GetTextObject().SetTextFromID(text, L"GUI_AUSWERTUNG_POINTS", points);
+        }
+        if (decided)
+        {
+            auto score = std::make_shared<Misc::BaseHighscore>();
+            if (const std::shared_ptr<Misc::BaseProfil> player =
+                    profilManager ? profilManager->GetActiveProfil() : nullptr)
+                score->SetPlayerName(player->GetName());
+            score->SetScore(points);
+            runningLevel->GetHighscores().AddHighscore(score);
+        }
+        if (gameMenus)
+            gameMenus->GetManager()->SetActiveMenu(kResultMenu, -1.0);
+        // The player's statistics of the level are kept at once, as the application's end would.
+        if (profilManager && !profilManager->GetPath().empty())
+            profilManager->SaveToDisc(profilManager->GetPath());
+        return 0;
+    }
+
+    void StoryMahjonggGame::CloseResultScreen()
+    {
+        if (gameMenus)
+            gameMenus->GetManager()->SetActiveMenu(kFreePlayMenu, -1.0);
+        if (levelScreen)
+            levelScreen->Back();
+        runningLevel.reset();
+        runEnded = false;
+    }
+
+    int32_t StoryMahjonggGame::onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration&)
+    {
+        if (!runningLevel || runEnded || !runningLevel->GetStatistik())
+            return 0;
+        runningLevel->GetStatistik()->ChangeValue(window.GetName(), 1.0, Misc::StatistikChangeType::INCREMENT, true,
+                                                  true);
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onResultContinue(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        CloseResultScreen();
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu>)
+    {
+        if (!now || now->GetName() != kMainMenu)
+            return 0;
+        // Back on the main menu the player's own choices return.
+        if (backgroundManager && backgroundManager->GetPreviousValue())
+            backgroundManager->SetValue(backgroundManager->GetPreviousValue());
+        if (stonesManager && stonesManager->GetPreviousValue())
+            stonesManager->SetValue(stonesManager->GetPreviousValue());
+        return 0;
+    }
+}

@@ -1,0 +1,6 @@
+#include "game/misc/CasualTime.h"
+
+namespace Misc
+{
+    float CasualTimeMultiplier = 2.0f;
+}

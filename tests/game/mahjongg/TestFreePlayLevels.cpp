@@ -1,0 +1,223 @@
+#include "game/mahjongg/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/display/Display.h"
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
+#include "game/mahjongg/FreeLevelChooser.h"
+#include "game/mahjongg/GameMenus.h"
+#include "game/mahjongg/LevelScreen.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/select/Background.h"
+#include "game/mahjongg/select/Stones.h"
+#include "game/menues/Menu.h"
+#include "game/menues/MenuManager.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
+
+#include "support/BuildPaths.h"
+#include "support/FakeRenderer.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Mahjongg::StoryMahjonggGame;
+
+    // The shipped content with a renderer and a sound that only keep account, no particles and no
+    // start screen (whose textures would go to managers of their own), and a writable save folder
+    // that also holds a free-play list of its own: a pharaoh tree whose one level has no layout.
+    class FreePlay : public ::testing::Test
+    {
+    protected:
+        FreePlay()
+        {
+            std::filesystem::create_directories(own.Path() / "partikel");
+            own.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+            std::filesystem::create_directories(own.Path() / "level");
+            own.Write("level/categories_zz.cat",
+                      "<CATEGORIES><FREE_LEVELS_PHARAO><CATEGORY_PHARAO NAME=\"nowhere\" DEFAULT_UNLOCKED=\"1\">"
+                      "<PARAMS LEVEL_FILE=\"level\\no_such_layout.xml\"/></CATEGORY_PHARAO></FREE_LEVELS_PHARAO>"
+                      "</CATEGORIES>");
+            TestSupport::MountList::MountFolder(own.Root(), 0, false);
+            for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
+            {
+                const std::string path = TestSupport::BesideTestExecutable(folder);
+                TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
+            }
+            sound = std::make_shared<SoundFakes::Sound>(engine->GetSoundManager()->GetParams());
+            engine->GetSoundManager()->InstallSound(sound);
+            renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+            engine->GetDisplay()->InstallRenderer(renderer);
+        }
+        ~FreePlay() override
+        {
+            engine->GetDisplay()->UninstallRenderer(renderer);
+            engine->GetSoundManager()->UninstallSound(sound);
+        }
+
+        void Settle()
+        {
+            Engine::Timer& timer = engine->GetUpdateTimer();
+            for (int step = 0; step < 20; ++step)
+            {
+                timer.Update(0.1, true);
+                engine->updateSignal.emit(timer);
+            }
+        }
+
+        static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
+        {
+            return Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow<Engine::GUIWindow>(path);
+        }
+
+        static std::wstring Goal(const std::wstring& path)
+        {
+            const std::shared_ptr<Engine::GUIWindow> window = Window(path);
+            return window ? window->GetCurrentGoalName() : L"(missing)";
+        }
+
+        static std::wstring Text(const std::wstring& path)
+        {
+            std::wstring text;
+            if (const std::shared_ptr<Engine::GUIWindow> window = Window(path))
+                window->GetText(text);
+            return text;
+        }
+
+        static void Click(const std::wstring& path)
+        {
+            const std::shared_ptr<Engine::GUIWindow> button = Window(path);
+            ASSERT_TRUE(button) << std::string(path.begin(), path.end());
+            button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
+        }
+
+        Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
+        TestSupport::MountList mounts;
+        TestSupport::TempFolder own;
+        Engine::DisplayBaseParams params;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        std::shared_ptr<SoundFakes::Sound> sound;
+    };
+
+    std::vector<std::wstring> Names(const std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>>& levels)
+    {
+        std::vector<std::wstring> names;
+        for (const auto& level : levels)
+            names.push_back(level->GetName());
+        return names;
+    }
+}
+
+TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithItsStars)
+{
+    {
+        StoryMahjonggGame game;
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+        Mahjongg::FreeLevelChooser* const chooser = game.GetLevelChooser();
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(Names(chooser->GetEntries()),
+                  (std::vector<std::wstring>{L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral", L"waves",
+                                             L"nowhere"}));
+        EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
+        EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
+        EXPECT_EQ(game.GetBackgroundManager()->GetUnlockedValues().size(), 3u) << "LANTERNS waits for its unlock";
+        const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+        menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+        Settle();
+        EXPECT_EQ(Goal(L"LEVEL_CHOOSE_PANEL"), L"ANI_ON");
+
+        // A level whose layout cannot be built is refused: the player stays on free play.
+        ASSERT_TRUE(chooser->Choose(L"nowhere"));
+        EXPECT_FALSE(game.StartFreeGame());
+        EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"FREIESSPIEL");
+        EXPECT_FALSE(game.GetRunningLevel());
+
+        ASSERT_TRUE(chooser->Choose(L"crossroads"));
+        EXPECT_EQ(Text(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_NAME").empty(), false);
+        Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+        Settle();
+        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+        const std::shared_ptr<Mahjongg::MahjonggLevelCategories> level = game.GetRunningLevel();
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->GetName(), L"crossroads");
+        EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"JADE");
+        EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"JADE");
+        EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"DUSK");
+        std::shared_ptr<Engine::GUIWindow> copy;
+        EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|DRAW_BACKGROUND")->GetSubWindow(copy, L"BG_DUSK"));
+        // Three goals: the win, the bonus tiles and the hint; the other rows are gone.
+        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_1"), L"ANI_NOTFULLFILLED");
+        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_3"), L"ANI_FULLFILLED") << "no hint used yet";
+        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_4"), L"ANI_OFF");
+        EXPECT_FALSE(Text(L"ZIELE_PANEL|GOAL_ZIELE_TEXT_2").empty());
+        float played = -1.0f;
+        EXPECT_TRUE(level->GetPlayedTime(played));
+        EXPECT_EQ(played, 0.0f) << "the level waits while its goals are shown";
+
+        Click(L"ZIELE_PANEL|ZIELE_PLAY");
+        Settle();
+        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+        EXPECT_TRUE(level->GetPlayedTime(played));
+        EXPECT_GT(played, 0.0f);
+        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_HAKEN_1"), L"ANI_NOTFULLFILLED");
+        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_HAKEN_3"), L"ANI_FULLFILLED_NOT_HARD");
+        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_HAKEN_5"), L"ANI_OFF");
+        EXPECT_FALSE(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_TEXT_1").empty());
+        Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
+        EXPECT_EQ(level->GetStatistik()->GetValue(L"BONUS_2"), 1.0);
+
+        // The end: won, without the bonus tiles (no second star), with one hint (the third).
+        game.GetLevelScreen()->GetLevel()->EndLevel(true);
+        Settle();
+        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"AUSWERTUNG");
+        EXPECT_EQ(game.GetLastStars(), 5);
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_1"), L"ANI_FULLFILLED");
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_2"), L"ANI_NOTFULLFILLED");
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_3"), L"ANI_FULLFILLED");
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|GOAL_AUSWERTUNG_HAKEN_2"), L"ANI_NOTFULLFILLED");
+        EXPECT_FALSE(Text(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS").empty());
+        EXPECT_EQ(level->GetEntryStatistik()->GetValue(L"WIN"), 1.0);
+        EXPECT_EQ(level->GetHighscores().GetEntries().size(), 1u);
+        // The file is UTF-16: its ASCII letters are every other byte.
+        std::string saved = own.Read("profile.prf");
+        std::erase(saved, '\0');
+        EXPECT_NE(saved.find("<STATISTIK BONUS_2=\"1\""), std::string::npos)
+            << "the profiles are saved after the level\n"
+            << saved;
+
+        Click(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE");
+        Settle();
+        EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"FREIESSPIEL");
+        EXPECT_FALSE(game.GetLevelScreen()->GetLevel());
+
+        // Back on the main menu the player's own looks return, and a level without looks of its
+        // own keeps them.
+        menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+        Settle();
+        EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
+        EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
+        EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
+        EXPECT_EQ(game.GetProfilManager()->GetActiveProfil()->GetValue(L"STONES"), L"CLASSIC");
+        ASSERT_TRUE(chooser->Choose(L"bridge"));
+        ASSERT_TRUE(game.StartFreeGame());
+        EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
+    }
+    // Quitting in the middle of a level leaves a file the next start reads.
+    Misc::ProfilManager<Misc::BaseProfil> reread(10u, 0u, std::wstring(), true);
+    EXPECT_TRUE(reread.LoadFromDisc(L"profile.prf"));
+    EXPECT_TRUE(reread.Get(L"Tester"));
+}
