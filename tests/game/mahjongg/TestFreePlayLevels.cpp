@@ -131,7 +131,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         ASSERT_TRUE(chooser);
         EXPECT_EQ(Names(chooser->GetEntries()),
                   (std::vector<std::wstring>{L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral", L"waves",
-                                             L"nowhere"}));
+                                             L"DRAGON_MEADOW", L"DRAGON_STEPS", L"nowhere"}));
         EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
         EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
         EXPECT_EQ(game.GetBackgroundManager()->GetUnlockedValues().size(), 3u) << "LANTERNS waits for its unlock";

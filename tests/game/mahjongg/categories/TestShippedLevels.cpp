@@ -60,9 +60,22 @@ TEST_F(ShippedLevels, EveryGoalOfTheFreePlayListHasItsTextsInBothLanguages)
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids[L"GER"], ids[L"ENG"]) << "the two files hold the same ids";
 
-    std::map<std::wstring, std::set<std::wstring>> levelNames = Ids(L"level\\levelnames_de.lng");
-    for (auto& [language, names] : Ids(L"level\\levelnames_en.lng"))
-        levelNames[language].insert(names.begin(), names.end());
+    // The level names come from the text files every category file names.
+    std::map<std::wstring, std::set<std::wstring>> levelNames;
+    for (const Engine::FileEntry& entry :
+         Engine::FileSystems::FindFiles(L"level\\categories*.cat", Engine::FileSearchFlags::DEFAULT))
+    {
+        Engine::XML::Node document;
+        ASSERT_TRUE(document.Load(entry, true));
+        for (const Engine::XML::Node* textFile : document.GetChildren(L"TEXT_FILE", false))
+        {
+            std::wstring file;
+            textFile->GetAttributeValue(file, L"FILE_NAME");
+            for (auto& [language, names] : Ids(file))
+                levelNames[language].insert(names.begin(), names.end());
+        }
+    }
+    ASSERT_EQ(levelNames.size(), 2u);
 
     size_t files = 0;
     for (const Engine::FileEntry& entry :
@@ -103,7 +116,7 @@ TEST_F(ShippedLevels, EveryGoalOfTheFreePlayListHasItsTextsInBothLanguages)
             }
         }
     }
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(files, 3u) << "the normal, dragon and pharaoh lists";
     for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
         EXPECT_EQ(ids[L"ENG"].count(bonus), 1u);
 }
