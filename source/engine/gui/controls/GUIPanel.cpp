@@ -220,10 +220,8 @@ namespace Engine
             BusyScope hold(busy);
             horizontalFraction = horizontal;
             verticalFraction = vertical;
-            const float dx =
-                g.extent.left + g.width * 0.5f + horizontal * (g.ExtentWidth() - g.width) - g.centre[0];
-            const float dy =
-                g.extent.top + g.height * 0.5f + vertical * (g.ExtentHeight() - g.height) - g.centre[1];
+            const float dx = g.extent.left + g.width * 0.5f + horizontal * (g.ExtentWidth() - g.width) - g.centre[0];
+            const float dy = g.extent.top + g.height * 0.5f + vertical * (g.ExtentHeight() - g.height) - g.centre[1];
             if (std::fabs(double(dx)) > 0.01 || std::fabs(double(dy)) > 0.01)
                 moveItems(g.content, g.items, cml::vector2f(-dx, -dy));
         }
@@ -284,8 +282,16 @@ namespace Engine
                 slider->SetValue(fraction * m);
             }
         };
+        // A direction that cannot scroll shows its knob in the middle; that is no position the
+        // items should take at the next scroll, so its fraction stays as it was.
+        const float keptH = horizontalFraction;
+        const float keptV = verticalFraction;
         update(horizontalSliderNames, ph, gh, kx, px);
         update(verticalSliderNames, pv, gv, ky, py);
+        if (!hs)
+            horizontalFraction = keptH;
+        if (!vs)
+            verticalFraction = keptV;
         UpdateScrollGoals(hs, vs);
     }
 
@@ -480,8 +486,7 @@ namespace Engine
                 readSliders(*sliders, horizontalSliderNames, horizontalSliderGoals, horizontalGranularity,
                             horizontalPlusMinus);
             if (const XML::Node* sliders = params->FindChild(L"SLIDERS_VERTICAL"))
-                readSliders(*sliders, verticalSliderNames, verticalSliderGoals, verticalGranularity,
-                            verticalPlusMinus);
+                readSliders(*sliders, verticalSliderNames, verticalSliderGoals, verticalGranularity, verticalPlusMinus);
             if (const XML::Node* content = params->FindChild(L"PANEL"))
             {
                 readGoals(*content, contentGoals);
@@ -618,26 +623,30 @@ namespace Engine
         Geometry g;
         if (!measure(g))
             return 0;
-        // The extent before the move: the moved item's corners taken back by the move.
+        // The extent before the move: the moved item's corners taken back by the move. Reading
+        // the quads may announce their change; that must not scroll in the middle of the count.
         RECTANGLE<float> before;
         bool first = true;
-        for (const std::shared_ptr<GUIWindow>& other : g.items)
         {
-            const QUAD<float> quad = other->GetQuad();
-            for (cml::vector2f corner : {quad.P0, quad.P1, quad.P2, quad.P3})
+            BusyScope counting(busy);
+            for (const std::shared_ptr<GUIWindow>& other : g.items)
             {
-                if (other.get() == &item)
-                    corner += move;
-                if (first)
+                const QUAD<float> quad = other->GetQuad();
+                for (cml::vector2f corner : {quad.P0, quad.P1, quad.P2, quad.P3})
                 {
-                    before = RECTANGLE<float>(corner[0], corner[1], corner[0], corner[1]);
-                    first = false;
-                    continue;
+                    if (other.get() == &item)
+                        corner += move;
+                    if (first)
+                    {
+                        before = RECTANGLE<float>(corner[0], corner[1], corner[0], corner[1]);
+                        first = false;
+                        continue;
+                    }
+                    before.left = std::min(before.left, corner[0]);
+                    before.right = std::max(before.right, corner[0]);
+                    before.top = std::min(before.top, corner[1]);
+                    before.bottom = std::max(before.bottom, corner[1]);
                 }
-                before.left = std::min(before.left, corner[0]);
-                before.right = std::max(before.right, corner[0]);
-                before.top = std::min(before.top, corner[1]);
-                before.bottom = std::max(before.bottom, corner[1]);
             }
         }
         if (!(std::fabs(g.ExtentWidth() - (before.right - before.left)) < 0.1f &&
