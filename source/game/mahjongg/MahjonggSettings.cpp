@@ -14,8 +14,7 @@ namespace Mahjongg
         template <class Setting>
         std::shared_ptr<Engine::GUICheckBoxButton> bindBox(Setting& setting, const std::wstring& name, bool& value)
         {
-            std::shared_ptr<Engine::GUICheckBoxButton> box =
-                Misc::FindSettingControl<Engine::GUICheckBoxButton>(name);
+            std::shared_ptr<Engine::GUICheckBoxButton> box = Misc::FindSettingControl<Engine::GUICheckBoxButton>(name);
             if (box)
             {
                 value = box->IsChecked();
@@ -50,7 +49,8 @@ namespace Mahjongg
     template <class P>
     int32_t AutoZoom<P>::onCheckBoxChanged(Engine::GUICheckBoxButton&, bool checked)
     {
-        this->SetValue(checked);
+        if (!this->IsApplying())
+            this->SetValue(checked);
         return 0;
     }
 
@@ -79,7 +79,8 @@ namespace Mahjongg
     template <class P>
     int32_t Perspective<P>::onCheckBoxChanged(Engine::GUICheckBoxButton&, bool checked)
     {
-        this->SetValue(checked);
+        if (!this->IsApplying())
+            this->SetValue(checked);
         return 0;
     }
 
@@ -104,7 +105,8 @@ namespace Mahjongg
     template <class P>
     int32_t CasualModeValueManagement<P>::onCheckBoxChanged(Engine::GUICheckBoxButton&, bool checked)
     {
-        this->SetValue(checked);
+        if (!this->IsApplying())
+            this->SetValue(checked);
         return 0;
     }
 

@@ -41,8 +41,7 @@ namespace Mahjongg
     class Perspective : public Misc::ValueManager<bool, P>
     {
     public:
-        Perspective(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key,
-                    const std::wstring& boxName);
+        Perspective(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key, const std::wstring& boxName);
         ~Perspective() override;
 
         void Apply() override;

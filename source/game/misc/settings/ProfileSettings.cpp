@@ -89,7 +89,8 @@ namespace Misc
     template <class P>
     int32_t VolumeSlider<P>::onSliderChanged(Engine::GUISlider&, float newValue)
     {
-        this->SetValue(newValue);
+        if (!this->IsApplying())
+            this->SetValue(newValue);
         return 0;
     }
 
@@ -165,7 +166,8 @@ namespace Misc
     template <class P>
     int32_t Resolution<P>::onSliderChanged(Engine::GUISlider&, float newValue)
     {
-        this->SetValue(static_cast<unsigned long>(newValue + 0.5f));
+        if (!this->IsApplying())
+            this->SetValue(static_cast<unsigned long>(newValue + 0.5f));
         return 0;
     }
 
@@ -200,7 +202,8 @@ namespace Misc
     template <class P>
     int32_t FullscreenWindow<P>::onCheckBoxChanged(Engine::GUICheckBoxButton&, bool checked)
     {
-        this->SetValue(checked);
+        if (!this->IsApplying())
+            this->SetValue(checked);
         return 0;
     }
 

@@ -79,7 +79,9 @@ namespace Misc
             if (profilManager)
                 if (const std::shared_ptr<P> profil = profilManager->GetActiveProfil())
                     profil->SetValue(key, ValueToString(v));
+            ++applying;
             Apply();
+            --applying;
             ValueChanged.emit(value, old);
         }
 
@@ -105,6 +107,10 @@ namespace Misc
         const T& GetDefault() const { return defaultValue; }
         const std::wstring& GetKey() const { return key; }
         const std::shared_ptr<Manager>& GetProfilManager() const { return profilManager; }
+        // While SetValue applies: a control that reports the value it was just given makes no
+        // second change (the store and the signals happen once, and a control's clamped or
+        // snapped display does not replace the value).
+        bool IsApplying() const { return applying > 0; }
 
         // (new value, value before), after every SetValue.
         SigSlot::signal2<const T&, const T&, SigSlot::multi_threaded_local> ValueChanged;
@@ -124,5 +130,6 @@ namespace Misc
         }
 
         std::shared_ptr<Manager> profilManager;
+        int applying = 0;
     };
 }
