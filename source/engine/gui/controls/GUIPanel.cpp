@@ -166,11 +166,19 @@ namespace Engine
         out.items = out.content->GetSubWindows();
         out.extent = RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f);
         out.hasItems = !out.items.empty();
+        // What ComputeQuadUncached gives, with the content window's part computed once rather
+        // than once per item; a docked item is laid out by its parent and asks it itself.
+        QUAD<float> parentQuad;
+        if (out.hasItems)
+            out.content->ComputeQuadUncached(parentQuad, true);
         bool first = true;
         for (const std::shared_ptr<GUIWindow>& item : out.items)
         {
             QUAD<float> quad;
-            item->ComputeQuadUncached(quad, false);
+            if (item->GetCurrentState().options.GetDockType(0) != GUIDockType::NONE)
+                item->ComputeQuadUncached(quad, false);
+            else
+                item->GetCurrentState().shape.ComputeQuad(quad, parentQuad);
             for (const cml::vector2f* corner : {&quad.P0, &quad.P1, &quad.P2, &quad.P3})
             {
                 const float x = (*corner)[0];
@@ -213,27 +221,42 @@ namespace Engine
     {
         if (busy != 0)
             return;
+        Geometry g;
+        if (measure(g))
+            scrollWith(g, horizontal, vertical);
+    }
+
+    // Every item moves by the same offset, so the extent moves with them and need not be
+    // measured again for the sliders.
+    void GUIPanel::scrollWith(Geometry& g, const float& horizontal, const float& vertical)
+    {
         {
-            Geometry g;
-            if (!measure(g))
-                return;
             BusyScope hold(busy);
             horizontalFraction = horizontal;
             verticalFraction = vertical;
             const float dx = g.extent.left + g.width * 0.5f + horizontal * (g.ExtentWidth() - g.width) - g.centre[0];
             const float dy = g.extent.top + g.height * 0.5f + vertical * (g.ExtentHeight() - g.height) - g.centre[1];
             if (std::fabs(double(dx)) > 0.01 || std::fabs(double(dy)) > 0.01)
+            {
                 moveItems(g.content, g.items, cml::vector2f(-dx, -dy));
+                g.extent =
+                    RECTANGLE<float>(g.extent.left - dx, g.extent.top - dy, g.extent.right - dx, g.extent.bottom - dy);
+            }
         }
-        UpdateSliders();
+        BusyScope hold(busy);
+        updateSliders(g);
     }
 
     void GUIPanel::UpdateSliders()
     {
         BusyScope hold(busy);
         Geometry g;
-        if (!measure(g))
-            return;
+        if (measure(g))
+            updateSliders(g);
+    }
+
+    void GUIPanel::updateSliders(const Geometry& g)
+    {
         const size_t n = g.items.size();
         float travelX = g.ExtentWidth() - g.width;
         if (travelX == 0.0f)
@@ -587,7 +610,8 @@ namespace Engine
         if (h != horizontalFraction || v != verticalFraction)
             dragMoved = true;
         dragging = true;
-        ScrollTo(h, v);
+        if (busy == 0)
+            scrollWith(g, h, v);
         processed.Add(GetSharedPtr(), true);
     }
 

@@ -110,6 +110,8 @@ namespace Engine
         };
 
         bool measure(Geometry& out) const;
+        void scrollWith(Geometry& g, const float& horizontal, const float& vertical);
+        void updateSliders(const Geometry& g);
         void moveItems(const std::shared_ptr<GUIWindow>& content, const WindowList& items, const cml::vector2f& delta);
         void connectSliders();
         void connectContentSignals();
