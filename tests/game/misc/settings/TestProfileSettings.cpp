@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -242,22 +243,20 @@ namespace
             window = std::make_shared<Fakes::Window>(&display->GetParams());
             renderer = std::make_shared<Fakes::Renderer>(&display->GetParams());
             renderer->display = display;
-            renderer->modes = {Mode(800, 600), Mode(1024, 768), Mode(1280, 720), Mode(1600, 900)};
             display->GetParams().useResolutionsToUse = false;
             display->GetParams().greaterThanDesktop = true;
             display->GetParams().currentMode = Current(1024, 768, true);
             installed = display->InstallWindow(window) && display->InstallRenderer(renderer);
-            EXPECT_TRUE(installed && display->Init());
 
             TheEngine()->GetTextManager()->Load(
                 Parse(L"<TEXTE><TEXT NAME=\"TEST_RESOLUTION\" LANG=\"GER\">\"|{0} x {1}, {2} Hz|\"</TEXT>"
                       L"<TEXT NAME=\"TEST_RESOLUTION\" LANG=\"ENG\">\"|{0} x {1}, {2} Hz|\"</TEXT></TEXTE>"));
-            gui->Load(
-                Parse(L"<GUI><WINDOW NAME=\"O_RESOLUTON_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS LABEL=\"LABEL\" "
-                      L"GRANULARITY=\"0\" AUTO_UPDATE_LABEL=\"0\"/><WINDOW NAME=\"LABEL\"><WINDOW_PARAMS><OPTION_GOALS>"
-                      L"<OPTION_GOAL NAME=\"O\" CAN_CHANGE_TEXT=\"1\"/></OPTION_GOALS><ANIM_GOALS><ANIM_GOAL "
-                      L"NAME=\"DEFAULT\" OPTIONS=\"O\"/></ANIM_GOALS><TEXT_PARAM TEXT_ID=\"TEST_RESOLUTION\"/>"
-                      L"</WINDOW_PARAMS></WINDOW></WINDOW></GUI>"));
+            gui->Load(Parse(L"<GUI><WINDOW NAME=\"O_RESOLUTON_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS LABEL=\"LABEL\" "
+                            L"SLIDER=\"KNOB\" GRANULARITY=\"0\" AUTO_UPDATE_LABEL=\"0\"/><WINDOW NAME=\"KNOB\"/>"
+                            L"<WINDOW NAME=\"LABEL\"><WINDOW_PARAMS><OPTION_GOALS>"
+                            L"<OPTION_GOAL NAME=\"O\" CAN_CHANGE_TEXT=\"1\"/></OPTION_GOALS><ANIM_GOALS><ANIM_GOAL "
+                            L"NAME=\"DEFAULT\" OPTIONS=\"O\"/></ANIM_GOALS><TEXT_PARAM TEXT_ID=\"TEST_RESOLUTION\"/>"
+                            L"</WINDOW_PARAMS></WINDOW></WINDOW></GUI>"));
         }
 
         ~DisplaySettings() override
@@ -267,6 +266,13 @@ namespace
             display->UninstallRenderer(renderer);
             display->GetParams() = saved;
             Platform::SetManualClock(false);
+        }
+
+        // The display offers these modes from now on.
+        void Start(const std::vector<Engine::DisplayMode>& modes)
+        {
+            renderer->modes = modes;
+            EXPECT_TRUE(installed && TheEngine()->GetDisplay()->Init());
         }
 
         static Engine::DisplayMode Mode(int32_t width, int32_t height)
@@ -299,6 +305,7 @@ namespace
 
 TEST_F(DisplaySettings, TheResolutionSliderChoosesAmongTheModes)
 {
+    Start({Mode(800, 600), Mode(1024, 768), Mode(1280, 720), Mode(1600, 900)});
     Misc::Resolution<BaseProfil> resolution(L"", L"O_RESOLUTON_SLIDER");
     const auto slider = Control<Engine::GUISlider>(L"O_RESOLUTON_SLIDER");
     EXPECT_FLOAT_EQ(slider->maximum, 3.0f);
@@ -320,8 +327,24 @@ TEST_F(DisplaySettings, TheResolutionSliderChoosesAmongTheModes)
     EXPECT_EQ(resolution.GetDisplayMode(), Mode(1000, 700));
 }
 
+TEST_F(DisplaySettings, ASingleModeLeavesTheKnobAtTheStart)
+{
+    Start({Mode(1024, 768)});
+    Misc::Resolution<BaseProfil> resolution(L"", L"O_RESOLUTON_SLIDER");
+    const auto slider = Control<Engine::GUISlider>(L"O_RESOLUTON_SLIDER");
+    EXPECT_EQ(slider->maximum, 0.0f);
+    EXPECT_EQ(resolution.GetValue(), 0u);
+    EXPECT_EQ(Label(), L"1024 x 768, 60 Hz");
+    std::shared_ptr<Engine::GUIWindow> knob;
+    slider->GetSubWindow(knob, L"KNOB");
+    const Engine::QUAD<float> place = knob->GetCurrentState().shape.GetRelativ(0);
+    EXPECT_EQ(place.P0[0], 0.0f);
+    EXPECT_FALSE(std::isnan(place.P1[0]));
+}
+
 TEST_F(DisplaySettings, TheFullScreenBoxFollowsTheDisplay)
 {
+    Start({Mode(1024, 768)});
     Misc::FullscreenWindow<BaseProfil> fullscreen(L"FULLSCREEN", L"O_FULLSCREEN");
     const auto box = Control<Engine::GUICheckBoxButton>(L"O_FULLSCREEN");
     EXPECT_TRUE(fullscreen.GetValue());
