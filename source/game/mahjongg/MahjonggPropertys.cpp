@@ -12,6 +12,7 @@
 #include "game/mahjongg/board/SteinSet.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Mahjongg
 {
@@ -255,5 +256,20 @@ namespace Mahjongg
         if (Engine::IRenderer* const renderer = textureManager->GetRenderer())
             renderer->ReleaseTextureManager(textureManager);
         textureManager.reset();
+    }
+
+    namespace
+    {
+        std::atomic<bool> casualMode{false};
+    }
+
+    void MahjonggPropertys::SetCasualMode(const bool& on)
+    {
+        casualMode.store(on);
+    }
+
+    bool MahjonggPropertys::IsCasualMode()
+    {
+        return casualMode.load();
     }
 }

@@ -133,6 +133,11 @@ namespace Mahjongg
         // The most side slices a tile is drawn with.
         static constexpr uint32_t kMaxSlices = 64;
 
+        // The casual mode, one switch for the whole process: written by the player's setting,
+        // read by the time goals of the levels. Off at start.
+        static void SetCasualMode(const bool& on);
+        static bool IsCasualMode();
+
     private:
         // MAX_SLICES and MIN_SLICES above kMaxSlices and SLICE_EVERY_N_PIXEL 0 are read as the
         // bound, each with one line.

@@ -3,6 +3,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/controls/GUIPanel.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -44,6 +45,9 @@ namespace Mahjongg
         }
         if (const std::shared_ptr<Engine::GUIWindow> create = gui.GetWindow<Engine::GUIWindow>(L"CREATE_PLAYER"))
             create->Clicked.connect(this, &StartScreenControls::onCreateClicked, kSlotPriority);
+        playerList = gui.GetWindow<Engine::GUIPanel>(L"PLAYER_LIST");
+        if (const std::shared_ptr<Engine::GUIWindow> remove = gui.GetWindow<Engine::GUIWindow>(L"DELETE_PLAYER"))
+            remove->Clicked.connect(this, &StartScreenControls::onDeleteClicked, kSlotPriority);
         if (Engine::IKeyInput* const keys = keyInput())
         {
             keys->signals[0].KeyTyped.connect(this, &StartScreenControls::onKeyTyped, kSlotPriority);
@@ -118,6 +122,69 @@ namespace Mahjongg
     {
         if (const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock(); manager && slots)
             slots->SetValue(float(manager->GetCount()), false);
+        rebuildPlayerList();
+        return 0;
+    }
+
+    // The items are copies of the prefab, one row of its height each, named after the players;
+    // they take the list's present look at once.
+    void StartScreenControls::rebuildPlayerList()
+    {
+        const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock();
+        std::shared_ptr<Engine::GUIWindow> prefab;
+        if (!manager || !playerList || !gui.GetPrefab(prefab, L"PLAYER_ITEM"))
+            return;
+        playerList->RemoveAllSubWindows(true);
+        const Engine::QUAD<float> row = prefab->GetCurrentState().shape.GetRelativ(0);
+        const float height = row.P3[1] - row.P0[1];
+        const std::wstring look = playerList->GetCurrentGoalName();
+        float top = 0.0f;
+        for (const std::shared_ptr<Misc::BaseProfil>& profil : manager->GetProfils())
+        {
+            const std::shared_ptr<Engine::GUIWindow> item = Engine::GUIWindow::CloneShared(prefab, true);
+            item->GetComponent<Engine::Name>()->SetName(profil->GetName());
+            item->GetTextObject().SetText(profil->GetName(), false);
+            Engine::GUIShape& shape = item->GetCurrentState().shape;
+            shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(row.P0[0], top, row.P1[0], top + height)));
+            item->InvalidateFromState();
+            top += height;
+            if (!look.empty())
+            {
+                Engine::GUIWindow::BlendToAnimGoalParams request(look, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                                 false);
+                item->BlendToAnimGoal(request);
+            }
+            item->Clicked.connect(this, &StartScreenControls::onPlayerClicked, kSlotPriority);
+            playerList->AddSubWindow(item);
+        }
+    }
+
+    int32_t StartScreenControls::onPlayerClicked(Engine::GUIWindow& window,
+                                                 const Engine::CursorAction::Enumeration& action)
+    {
+        const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock();
+        if (action != Engine::CursorAction::ACTION1 || !manager)
+            return 0;
+        // The window may go while the selection is announced: it is held until the end.
+        const std::shared_ptr<Engine::GUIWindow> item = window.GetSharedPtr();
+        manager->SelectProfil(window.GetName());
+        if (playerList && item)
+            playerList->ScrollIntoView(item);
+        return 0;
+    }
+
+    bool StartScreenControls::DeleteActivePlayer()
+    {
+        const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock();
+        if (!manager || !manager->GetActiveProfil())
+            return false;
+        return manager->DeleteProfil(manager->GetActiveProfil());
+    }
+
+    int32_t StartScreenControls::onDeleteClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
+    {
+        if (action == Engine::CursorAction::ACTION1)
+            DeleteActivePlayer();
         return 0;
     }
 }

@@ -9,6 +9,7 @@
 
 namespace Engine
 {
+    class GUIPanel;
     class GUIProgressbar;
     class GUISystem;
     class GUIWindow;
@@ -30,7 +31,9 @@ namespace Misc
 namespace Mahjongg
 {
     // The start screen's player controls: typing into the name field while it is the input
-    // window, "Create player" with the typed name, and the bar of taken profile slots.
+    // window, "Create player" with the typed name, the bar of taken profile slots, and the list
+    // of players (PLAYER_LIST, one copy of the prefab PLAYER_ITEM per player, in the manager's
+    // order) where a click makes a player active and "Delete player" removes the active one.
     class StartScreenControls : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
@@ -52,14 +55,23 @@ namespace Mahjongg
         int32_t onKeyHold(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key, Engine::ProcessedList& list);
         int32_t onCreateClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onProfilsChanged();
+        int32_t onPlayerClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onDeleteClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+
+        // Deletes the active player; false without one.
+        bool DeleteActivePlayer();
+        const std::shared_ptr<Engine::GUIPanel>& GetPlayerList() const { return playerList; }
 
     private:
+        void rebuildPlayerList();
+
         bool typing() const;
         void copyBack();
 
         Engine::GUISystem& gui;
         std::shared_ptr<Engine::GUIWindow> field;
         std::shared_ptr<Engine::GUIProgressbar> slots;
+        std::shared_ptr<Engine::GUIPanel> playerList;
         std::weak_ptr<Misc::ProfilManager<Misc::BaseProfil>> profils;
         Engine::TextInput input;
     };

@@ -37,6 +37,7 @@
 #include "game/menues/Menu.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/settings/ProfileSettings.h"
 #include "game/misc/particles/PartikelManager.h"
 #include "game/misc/progress/Achivement.h"
 #include "game/misc/progress/Map.h"
@@ -65,6 +66,7 @@ namespace Mahjongg
         // Read at once; names are written as elements.
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         startControls->SetProfilManager(profilManager);
+        CreateSettings();
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         // Until the menus exist the channels see only the pseudo menu; the menu manager joins
         // the music manager once it is made.
@@ -135,6 +137,22 @@ namespace Mahjongg
         chapterMap = std::make_shared<Misc::Map<6>>();
         chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
         chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
+    }
+
+    void StoryMahjonggGame::CreateSettings()
+    {
+        soundVolume = std::make_unique<Misc::VolumeSlider<Misc::BaseProfil>>(L"SOUND_VOLUME", L"O_SOUND_SLIDER",
+                                                                             L"SOUND_VOLUME", 75.0f);
+        musicVolume = std::make_unique<Misc::VolumeSlider<Misc::BaseProfil>>(L"MUSIC_VOLUME", L"O_MUSIK_SLIDER",
+                                                                             L"MUSIC_VOLUME", 50.0f);
+        // The option screens' boxes are not there yet and are left out.
+        tutorialSwitch = std::make_unique<Misc::TutorialSwitch<Misc::BaseProfil>>(L"SHOW_TUTORIALS", L"TUT_TUTORIAL",
+                                                                                  L"H_TUT_AKT", L"NP_TUTORIAL");
+        soundVolume->SetProfilManager(profilManager);
+        musicVolume->SetProfilManager(profilManager);
+        tutorialSwitch->SetProfilManager(profilManager);
+        languageSwitch = std::make_unique<Misc::LanguageSwitch<Misc::BaseProfil>>(L"LANGUAGE");
+        languageSwitch->AddChoosePanel(L"SM_LANGUAGE");
     }
 
     void StoryMahjonggGame::LoadStartScreen()
@@ -311,6 +329,11 @@ namespace Mahjongg
         freeLevels.clear();
         if (qualityTimer)
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
+        // The settings hold the manager; it writes the profiles when the last of them lets go.
+        soundVolume.reset();
+        musicVolume.reset();
+        tutorialSwitch.reset();
+        languageSwitch.reset();
         // The manager writes the profiles as it goes, after the user configuration.
         profilManager.reset();
         if (mahjonggPropertys)

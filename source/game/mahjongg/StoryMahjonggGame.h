@@ -40,6 +40,12 @@ namespace Misc
     template <class T>
     class ProfilManager;
     class PartikelManager;
+    template <class P>
+    class VolumeSlider;
+    template <class P>
+    class TutorialSwitch;
+    template <class P>
+    class LanguageSwitch;
     class UnlockManager;
     class AchivementManager;
     class Category;
@@ -117,6 +123,15 @@ namespace Mahjongg
         const std::shared_ptr<Misc::AchivementManager>& GetAchivementManager() const { return achivementManager; }
         const std::shared_ptr<Misc::Map<6>>& GetMap() const { return chapterMap; }
         const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
+
+        // The settings the start screen has controls for: the two volumes and the tutorial
+        // switch follow the active player, the language is chosen by SM_LANGUAGE. The option
+        // screens bring the others.
+        void CreateSettings();
+        Misc::VolumeSlider<Misc::BaseProfil>* GetSoundVolume() const { return soundVolume.get(); }
+        Misc::VolumeSlider<Misc::BaseProfil>* GetMusicVolume() const { return musicVolume.get(); }
+        Misc::TutorialSwitch<Misc::BaseProfil>* GetTutorialSwitch() const { return tutorialSwitch.get(); }
+        Misc::LanguageSwitch<Misc::BaseProfil>* GetLanguageSwitch() const { return languageSwitch.get(); }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
         // The level screen and the level played on it; null until the start screen is there.
@@ -186,6 +201,10 @@ namespace Mahjongg
         std::unique_ptr<LevelScreen> levelScreen;
         // The name field, "Create player" and the profile slots bar of the start screen.
         std::unique_ptr<StartScreenControls> startControls;
+        std::unique_ptr<Misc::VolumeSlider<Misc::BaseProfil>> soundVolume;
+        std::unique_ptr<Misc::VolumeSlider<Misc::BaseProfil>> musicVolume;
+        std::unique_ptr<Misc::TutorialSwitch<Misc::BaseProfil>> tutorialSwitch;
+        std::unique_ptr<Misc::LanguageSwitch<Misc::BaseProfil>> languageSwitch;
         std::unique_ptr<Misc::MusicManager> musicManager;
         std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
         std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager;

@@ -1,6 +1,7 @@
 #include "game/mahjongg/StartScreenControls.h"
 
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/controls/GUIPanel.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -36,7 +37,12 @@ namespace
                 L"<TEXT_PARAM><ALLOWED_CHARS>\"|abcdefghijklmnopqrstuvwxyzA -|\"</ALLOWED_CHARS>"
                 L"</TEXT_PARAM></WINDOW_PARAMS></WINDOW>"
                 L"<WINDOW NAME=\"PROFILE_SLOTS\" TYPE=\"PROGRESSBAR\"><PROGRESSBAR_PARAMS MAX_VALUE=\"10\"/>"
-                L"</WINDOW></WINDOW><WINDOW NAME=\"CREATE_PLAYER\"/></GUI>"));
+                L"</WINDOW></WINDOW><WINDOW NAME=\"CREATE_PLAYER\"/>"
+                L"<PREFAB><WINDOW NAME=\"PLAYER_ITEM\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"ROW\">"
+                L"<RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"0.25\"/></SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS>"
+                L"<ANIM_GOAL NAME=\"DEFAULT\" SHAPE=\"ROW\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></PREFAB>"
+                L"<WINDOW NAME=\"PLAYER_LIST\" TYPE=\"PANEL\"><PANEL_PARAMS><PANEL PANEL=\"CONTENT\"/></PANEL_PARAMS>"
+                L"<WINDOW NAME=\"CONTENT\"/></WINDOW><WINDOW NAME=\"DELETE_PLAYER\"/></GUI>"));
             gui.GetWindow(field, L"START_SETTINGS|NAME_FIELD");
             ASSERT_TRUE(field);
             controls = std::make_unique<Mahjongg::StartScreenControls>(gui, &rules);
@@ -105,4 +111,46 @@ TEST_F(StartControls, CreatePlayerAddsAnActiveProfileAndTheBarFollows)
     EXPECT_FALSE(controls->CreatePlayer()) << "every slot is taken";
     EXPECT_EQ(profils->GetCount(), 2u);
     EXPECT_FLOAT_EQ(slots->value, 2.0f);
+}
+
+namespace
+{
+    std::wstring Names(const Engine::GUIPanel& list)
+    {
+        std::wstring names;
+        for (const std::shared_ptr<Engine::GUIWindow>& item : list.GetContentWindow()->GetSubWindows())
+            names += item->GetName() + L" ";
+        return names;
+    }
+}
+
+TEST_F(StartControls, ThePlayerListShowsEveryPlayerAndAClickMakesOneActive)
+{
+    auto many = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(10, 0u, L"", true);
+    for (const wchar_t* name : {L"Anne", L"Ben", L"Cleo"})
+        many->AddProfil(false, std::make_shared<Misc::BaseProfil>(name));
+    controls->SetProfilManager(many);
+    const std::shared_ptr<Engine::GUIPanel>& list = controls->GetPlayerList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Names(*list), L"Anne Ben Cleo ");
+    const auto rows = list->GetContentWindow()->GetSubWindows();
+    EXPECT_FLOAT_EQ(rows[2]->GetCurrentState().shape.GetRelativ(0).P0[1], 0.5f) << "one row under the other";
+    std::wstring text;
+    EXPECT_EQ(rows[1]->GetText(text), L"Ben");
+
+    rows[1]->Clicked.emit(*rows[1], Engine::CursorAction::ACTION1);
+    ASSERT_TRUE(many->GetActiveProfil());
+    EXPECT_EQ(many->GetActiveProfil()->GetName(), L"Ben");
+    rows[2]->Clicked.emit(*rows[2], Engine::CursorAction::ACTION2);
+    EXPECT_EQ(many->GetActiveProfil()->GetName(), L"Ben") << "only the first action chooses";
+
+    std::shared_ptr<Engine::GUIWindow> remove;
+    gui.GetWindow(remove, L"DELETE_PLAYER");
+    remove->Clicked.emit(*remove, Engine::CursorAction::ACTION1);
+    EXPECT_EQ(Names(*list), L"Anne Cleo ");
+    EXPECT_FALSE(many->GetActiveProfil());
+    EXPECT_FALSE(controls->DeleteActivePlayer()) << "no player is active";
+
+    many->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Dora"));
+    EXPECT_EQ(Names(*list), L"Anne Cleo Dora ");
 }

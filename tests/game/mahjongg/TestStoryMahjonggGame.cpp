@@ -11,6 +11,8 @@
 #include "engine/input/InputStates.h"
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/gui/controls/GUIPanel.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/controls/GUIToolTip.h"
@@ -464,9 +466,10 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
     } uninstall{engine, renderer, sounds, sound};
     std::string complaints;
     Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
-        // The save folder of the tests is not writable: the profiles' complaint is not the GUI's.
+        // The save folder of the tests is not writable: the complaints of the profiles and of the
+        // configuration the language setting writes are not the GUI's.
         const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
-        if (complaint && line.find("profile.prf") == std::string::npos)
+        if (complaint && line.find("profile.prf") == std::string::npos && line.find("config.cfg") == std::string::npos)
             complaints += line;
     });
     Engine::GUISystem* const gui = engine->GetGUISystem();
@@ -474,13 +477,22 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
     {
         Mahjongg::StoryMahjonggGame game;
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& screen = game.GetStartScreen();
-        ASSERT_EQ(screen.size(), 6u);
+        ASSERT_EQ(screen.size(), 7u);
         ASSERT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT"));
         // The controls are made as their classes.
         EXPECT_TRUE(gui->GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS"));
         EXPECT_TRUE(gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL"));
         EXPECT_TRUE(gui->GetWindow<Engine::GUISlider>(L"START_SETTINGS|O_MUSIK_SLIDER"));
         EXPECT_TRUE(gui->GetWindow<Engine::GUIToolTip>(L"START_TOOLTIP"));
+        const auto languages = gui->GetWindow<Engine::GUIChoosePanel>(L"START_PLAYERS|SM_LANGUAGE");
+        ASSERT_TRUE(languages);
+        ASSERT_EQ(languages->GetEntries().size(), 2u);
+        EXPECT_EQ(languages->GetEntries()[0]->GetName(), L"GER");
+        EXPECT_EQ(languages->GetEntries()[1]->GetName(), L"ENG");
+        const auto players = gui->GetWindow<Engine::GUIPanel>(L"START_PLAYERS|PLAYER_LIST");
+        ASSERT_TRUE(players && players->GetFirstSlider(false));
+        EXPECT_EQ(players->verticalGranularity, cml::vector2f(1.0f, 4.0f));
+        EXPECT_EQ(players->GetContentWindow()->GetName(), L"CONTENT");
         EXPECT_EQ(gui->GetLazyUpdates(), Engine::GUILazyUpdateMode::ONLY_IF_NEEDED);
         // The example sets come in through the prefabs' includes.
         EXPECT_TRUE(gui->GetShapeGoal(L"DIALOG_OPEN"));

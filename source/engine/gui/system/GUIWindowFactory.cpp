@@ -3,6 +3,8 @@
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/gui/controls/GUIPanel.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/controls/GUIToolTip.h"
@@ -22,6 +24,10 @@ namespace Engine
                 return std::make_shared<GUIProgressbar>(system);
             if (type == L"SLIDER")
                 return std::make_shared<GUISlider>(system);
+            if (type == L"PANEL")
+                return std::make_shared<GUIPanel>(system);
+            if (type == L"CHOOSEPANEL")
+                return std::make_shared<GUIChoosePanel>(system);
             if (type == L"TOOLTIP")
                 return std::make_shared<GUIToolTip>(system);
             return nullptr;

@@ -1,6 +1,8 @@
 #include "engine/gui/WindowTestSupport.h"
 
 #include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/gui/controls/GUIPanel.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/system/GUISystem.h"
@@ -52,6 +54,7 @@ TEST(GUIWindowFactory, EachTypeMakesItsClassAndAnUnknownTypeAPlainWindow)
         {L"CHECKBOX", GUIWindowType::CHECKBOX}, {L"PROGRESSBAR", GUIWindowType::PROGRESSBAR},
         {L"SLIDER", GUIWindowType::SLIDER},     {L"TOOLTIP", GUIWindowType::TOOLTIP},
         {L"SOMETHING", GUIWindowType::WINDOW},  {L"", GUIWindowType::WINDOW},
+        {L"PANEL", GUIWindowType::PANEL},       {L"CHOOSEPANEL", GUIWindowType::CHOOSEPANEL},
     };
     for (const auto& [type, expected] : cases)
     {
@@ -131,7 +134,12 @@ TEST(GUIWindowFactory, WindowsAreCastToTheirControlClassOrToNothing)
 {
     GUISystem system;
     system.Load(Parse(L"<GUI><WINDOW NAME=\"BAR\" TYPE=\"PROGRESSBAR\"/><WINDOW NAME=\"SLIDE\" TYPE=\"SLIDER\"/>"
-                      L"<WINDOW NAME=\"BOX\" TYPE=\"CHECKBOX\"/></GUI>"));
+                      L"<WINDOW NAME=\"BOX\" TYPE=\"CHECKBOX\"/><WINDOW NAME=\"LIST\" TYPE=\"PANEL\"/>"
+                      L"<WINDOW NAME=\"CHOICE\" TYPE=\"CHOOSEPANEL\"/></GUI>"));
+    EXPECT_NE(system.GetWindow<GUIPanel>(L"LIST"), nullptr);
+    EXPECT_NE(system.GetWindow<GUIChoosePanel>(L"CHOICE"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUIPanel>(L"CHOICE"), nullptr);
+    EXPECT_EQ(system.GetWindow<GUIProgressbar>(L"LIST"), nullptr);
     EXPECT_NE(system.GetWindow<GUIProgressbar>(L"BAR"), nullptr);
     EXPECT_NE(system.GetWindow<GUISlider>(L"SLIDE"), nullptr);
     EXPECT_NE(system.GetWindow<GUICheckBoxButton>(L"BOX"), nullptr);
