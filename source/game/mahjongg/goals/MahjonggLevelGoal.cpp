@@ -5,6 +5,7 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/text/TextManager.h"
 #include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/misc/CasualTime.h"
 #include "game/misc/profile/Statistik.h"
@@ -18,13 +19,6 @@ namespace Mahjongg
 {
     namespace
     {
-        std::mutex casualLock;
-        std::function<bool()>& casualSource()
-        {
-            static std::function<bool()> source;
-            return source;
-        }
-
         using Argument = Engine::LanguageText::FormatArgument;
 
         Argument number(double value)
@@ -54,18 +48,6 @@ namespace Mahjongg
             MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Goal text \"", id,
                                 L"\" has no language text");
         }
-    }
-
-    bool IsCasualModeOn()
-    {
-        const std::lock_guard<std::mutex> guard(casualLock);
-        return casualSource() ? casualSource()() : false;
-    }
-
-    void SetCasualModeSource(std::function<bool()> source)
-    {
-        const std::lock_guard<std::mutex> guard(casualLock);
-        casualSource() = std::move(source);
     }
 
     // ---- the base ----
@@ -264,7 +246,7 @@ namespace Mahjongg
     {
         lo = minTime;
         hi = maxTime;
-        if (!IsCasualModeOn())
+        if (!MahjonggPropertys::IsCasualMode())
             return;
         const float multiplier = Misc::CasualTimeMultiplier;
         lo = minTime > 0.0f ? minTime / multiplier : 0.0f;

@@ -29,12 +29,6 @@ namespace Mahjongg
 {
     struct LevelTypeParams;
 
-    // Whether casual mode eases the time goals now. Off until something else (the profile-bound
-    // casual setting) tells where the flag lives.
-    bool IsCasualModeOn();
-    // An empty source puts the answer back to off.
-    void SetCasualModeSource(std::function<bool()> source);
-
     // The description a goal writes into a text window: a language text id and its arguments, or
     // (followLanguage) an id the window shows by itself, following language switches.
     struct GoalText

@@ -58,5 +58,6 @@ namespace MahjonggTest
 
     private:
         float saved;
+        bool savedSwitch;
     };
 }

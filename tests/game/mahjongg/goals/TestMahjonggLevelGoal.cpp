@@ -1,5 +1,6 @@
 #include "GoalFixture.h"
 
+#include "game/mahjongg/MahjonggPropertys.h"
 #include "game/misc/CasualTime.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,16 @@
 
 namespace MahjonggTest
 {
-    CasualMode::CasualMode(float multiplier) : saved(Misc::CasualTimeMultiplier)
+    CasualMode::CasualMode(float multiplier)
+        : saved(Misc::CasualTimeMultiplier), savedSwitch(Mahjongg::MahjonggPropertys::IsCasualMode())
     {
         Misc::CasualTimeMultiplier = multiplier;
-        Mahjongg::SetCasualModeSource([] { return true; });
+        Mahjongg::MahjonggPropertys::SetCasualMode(true);
     }
 
     CasualMode::~CasualMode()
     {
-        Mahjongg::SetCasualModeSource({});
+        Mahjongg::MahjonggPropertys::SetCasualMode(savedSwitch);
         Misc::CasualTimeMultiplier = saved;
     }
 }
@@ -163,7 +165,7 @@ TEST(MahjonggLevelGoal, CasualModeStretchesTheTimeWindowByItsMultiplier)
     const auto slower = Goal(L"<GOAL TYPE=\"TIME\" MIN_TIME=\"120\"/>", &params);
     faster->SetStatistik(Statistik({{L"PLAYED_TIME", 200}}));
     slower->SetStatistik(Statistik({{L"PLAYED_TIME", 60}}));
-    EXPECT_FALSE(IsCasualModeOn());
+    EXPECT_FALSE(MahjonggPropertys::IsCasualMode());
     EXPECT_FALSE(faster->IsFulfilled());
     EXPECT_FALSE(slower->IsFulfilled());
     {
