@@ -75,6 +75,7 @@ namespace Mahjongg
         LoadProgress();
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
+        levelScreen->SetPartikelManager(partikelManager.get());
         StartMenus();
     }
 
@@ -180,6 +181,21 @@ namespace Mahjongg
 
     void StoryMahjonggGame::LoadParticles()
     {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        // The particles' window over every screen, loaded before the particle file names it.
+        Engine::GUISystem* const gui = engine->GetGUISystem();
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
+        Engine::XML::Node windows;
+        if (windows.Load(std::wstring(L"GUI\\partikel.gui")))
+            gui->Load(windows);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : gui->GetTopLevelWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                partikelWindows.push_back(window);
+        partikelTime = std::make_shared<Engine::TimeMeasure>(L"PARTIKEL");
+        partikelTime->max_step = kPartikelMaxStep;
+        if (!engine->GetUpdateTimer().Add(partikelTime))
+            partikelTime.reset();
+
         partikelManager =
             std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
         partikelManager->LoadFile(L"partikel\\partikel.par");
@@ -291,6 +307,11 @@ namespace Mahjongg
         levelScreen.reset();
         if (qualityTimer)
             Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
+        if (partikelTime)
+            Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(partikelTime);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : partikelWindows)
+            Engine::MyEngine::GetInstance()->GetGUISystem()->RemoveTopLevelWindow(window);
+        partikelWindows.clear();
         // The manager writes the profiles as it goes, after the user configuration.
         profilManager.reset();
         if (mahjonggPropertys)
@@ -336,6 +357,8 @@ namespace Mahjongg
             achivementManager->Update(timer);
         if (levelScreen)
             levelScreen->Update(elapsed);
+        if (partikelManager && partikelTime)
+            partikelManager->Update(*partikelTime);
         return 0;
     }
 
