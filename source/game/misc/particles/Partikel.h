@@ -111,6 +111,11 @@ namespace Misc
 
         // More emissions than this in one step are runaway content: the rest is dropped.
         static constexpr uint32_t kMaxEmissionsPerStep = 256;
+        // Likewise for the children one particle tries to make in one step (a spawn count of
+        // billions would otherwise hold the step for minutes).
+        static constexpr uint32_t kMaxChildrenPerStep = 1024;
+        // What is left of kMaxChildrenPerStep in this step.
+        uint32_t childBudget = kMaxChildrenPerStep;
 
         // What every force field reads of every live particle in every step, kept together.
         cml::vector2f drawPosition;

@@ -353,6 +353,7 @@ namespace Misc
         emissionTimer += dt;
         rateTimer += dt;
 
+        childBudget = kMaxChildrenPerStep;
         EmitOverTime();
 
         if (IsDead() && !muteOnKill)
@@ -404,6 +405,14 @@ namespace Misc
         const bool toMainWindow = manager->UsesRelativeCoords() && mainWindow;
         for (uint32_t attempt = 0; attempt < params->spawnCount && HasChildrenLeft(childrenLeft); ++attempt)
         {
+            if (childBudget == 0)
+            {
+                manager->ReportRunaway(L"children", GetName(),
+                                       L"tries more than " + std::to_wstring(kMaxChildrenPerStep) +
+                                           L" children in one step; the rest is dropped");
+                break;
+            }
+            --childBudget;
             const std::wstring& name = params->prefabNames[PartikelRandom().GetUInt(0, names)];
             const std::shared_ptr<Partikel> child = manager->ClonePrefab(name);
             if (params->spawnedCount < 0xFFFFFFFFu)

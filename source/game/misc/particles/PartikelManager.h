@@ -6,6 +6,7 @@
 #include "engine/engine/time/ReadWriteLock.h"
 #include "game/misc/particles/Partikel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -120,6 +121,8 @@ namespace Misc
 
         // A bound for damaged or runaway content, far above what any effect asks for.
         static constexpr size_t kMaxParticles = 20000;
+        // A lower bound for the live and pending particles of this manager (tools and fuzzing).
+        void SetParticleLimit(const size_t& limit) { particleLimit = std::min(limit, kMaxParticles); }
 
         // Runaway content at run time (no node to name): one WAR line per kind and name.
         void ReportRunaway(const wchar_t* kind, const std::wstring& name, const std::wstring& message);
@@ -169,6 +172,7 @@ namespace Misc
         Engine::ReadWriteLock liveLock;
         Engine::ReadWriteLock pendingLock;
         std::atomic<size_t> particleCount{0};
+        size_t particleLimit = kMaxParticles;
         std::chrono::steady_clock::time_point lastCapWarning{};
         bool capWarned = false;
         double accumulator = 0.0;

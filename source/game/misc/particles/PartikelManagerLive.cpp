@@ -47,7 +47,7 @@ namespace Misc
         if (!particle)
             return false;
         Engine::ReadWriteLock::ExclusiveScope hold(pendingLock);
-        if (particleCount.load() >= kMaxParticles)
+        if (particleCount.load() >= particleLimit)
         {
             const auto now = std::chrono::steady_clock::now();
             if (!capWarned || now - lastCapWarning >= std::chrono::seconds(1))
@@ -55,7 +55,7 @@ namespace Misc
                 capWarned = true;
                 lastCapWarning = now;
                 PartikelLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
-                                    L"Misc::PartikelManager::AddPartikel: ", kMaxParticles,
+                                    L"Misc::PartikelManager::AddPartikel: ", particleLimit,
                                     L" particles live; \"", particle->GetName(), L"\" and more are refused");
             }
             return false;

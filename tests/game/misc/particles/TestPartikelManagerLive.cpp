@@ -1,5 +1,6 @@
 #include "game/misc/particles/Partikel.h"
 #include "game/misc/particles/PartikelManager.h"
+#include "game/misc/particles/PartikelSpawnParams.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
@@ -200,6 +201,21 @@ TEST(PartikelManagerLive, ARunawayEmitterMakesAtMostItsBoundInOneStep)
     Frame(manager, 1.0 / 60.0 + 1e-6);
     EXPECT_EQ(Partikel::kMaxEmissionsPerStep, manager.GetPendingCount());
     EXPECT_EQ(0.0f, particle->emissionTimer);
+
+    // A spawn count of billions, as a damaged file may give, ends at the bound of the step.
+    manager.Load(Parse(L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"MANY\" "
+                       L"A=\"C\"/></PARTIKELSPAWNPARAMS_PREFABS></PREFABS></R>"));
+    const auto flood = Started(manager, [](Partikel& p) {
+        p.ppsSource = Misc::RandomRange(100.0f, 100.0f);
+        p.spawnParamNames = {L"MANY"};
+    });
+    flood->activeSpawnParams.front()->spawnCount = 0xFFFFFFFFu;
+    particle->dead = true;
+    manager.AddPartikel(flood);
+    Frame(manager, 1.0 / 60.0);
+    Frame(manager, 0.0);
+    EXPECT_LE(manager.GetLiveParticles().size(), size_t(Partikel::kMaxChildrenPerStep) + 1 +
+                                                     Partikel::kMaxEmissionsPerStep);
 }
 
 TEST(PartikelManagerLive, AFittedSplineRunsFromStartToGoal)
