@@ -149,7 +149,8 @@ namespace
             level->Update(0.0);
             level->GetCamera()->Render();
 
-            particles = std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
+            particles =
+                std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
             particles->LoadFile(L"partikel\\partikel.par");
             particles->AddWindow(board);
 

@@ -38,11 +38,11 @@ namespace
     // Plain movers, emitters whose children live a fifth of a second, and one field.
     void Populate(Misc::PartikelManager& manager)
     {
-        manager.Load(ParseElement(
-            L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"CHILD\" A=\"CHILD\"/>"
-            L"</PARTIKELSPAWNPARAMS_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"CHILD\">"
-            L"<LIFETIME MIN=\"0.2\" MAX=\"0.2\"/><DAMPING MIN=\"1\" MAX=\"1\"/></PARTIKEL>"
-            L"</PARTIKEL_PREFABS></PREFABS></R>"));
+        manager.Load(
+            ParseElement(L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"CHILD\" A=\"CHILD\"/>"
+                         L"</PARTIKELSPAWNPARAMS_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"CHILD\">"
+                         L"<LIFETIME MIN=\"0.2\" MAX=\"0.2\"/><DAMPING MIN=\"1\" MAX=\"1\"/></PARTIKEL>"
+                         L"</PARTIKEL_PREFABS></PREFABS></R>"));
         for (int i = 0; i < kLive; ++i)
         {
             auto particle = std::make_shared<Misc::Partikel>(&manager);

@@ -30,7 +30,8 @@ namespace Misc
             const cml::vector4f none;
             // Vertices top-left, top-right, bottom-left, bottom-right.
             quad.vertices[0].Set(placed.P0, cml::vector2f(texels.left, texels.top), colour, false, none, none, texture);
-            quad.vertices[1].Set(placed.P1, cml::vector2f(texels.right, texels.top), colour, false, none, none, texture);
+            quad.vertices[1].Set(placed.P1, cml::vector2f(texels.right, texels.top), colour, false, none, none,
+                                 texture);
             quad.vertices[2].Set(placed.P3, cml::vector2f(texels.left, texels.bottom), colour, false, none, none,
                                  texture);
             quad.vertices[3].Set(placed.P2, cml::vector2f(texels.right, texels.bottom), colour, false, none, none,
@@ -83,8 +84,7 @@ namespace Misc
                 const uint32_t samples = std::max<uint32_t>(pass.samples, 1u);
                 for (uint32_t ring = 0; ring <= pass.rings; ++ring)
                 {
-                    const float radius =
-                        (pass.rings == 0 ? 1.0f : float(ring) / float(pass.rings)) * pass.radius;
+                    const float radius = (pass.rings == 0 ? 1.0f : float(ring) / float(pass.rings)) * pass.radius;
                     for (uint32_t sample = 1; sample <= samples; ++sample)
                     {
                         const float angle = float(sample) / float(samples) * 360.0f * kRadiansPerDegree;

@@ -55,8 +55,8 @@ namespace Misc
                 capWarned = true;
                 lastCapWarning = now;
                 PartikelLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
-                                    L"Misc::PartikelManager::AddPartikel: ", particleLimit,
-                                    L" particles live; \"", particle->GetName(), L"\" and more are refused");
+                                    L"Misc::PartikelManager::AddPartikel: ", particleLimit, L" particles live; \"",
+                                    particle->GetName(), L"\" and more are refused");
             }
             return false;
         }
@@ -73,7 +73,8 @@ namespace Misc
         return std::shared_ptr<Partikel>(prefab->Clone());
     }
 
-    std::shared_ptr<Partikel> PartikelManager::ClonePrefabWithSpline(const std::wstring& name, const std::wstring& spline)
+    std::shared_ptr<Partikel> PartikelManager::ClonePrefabWithSpline(const std::wstring& name,
+                                                                     const std::wstring& spline)
     {
         std::shared_ptr<Partikel> particle = ClonePrefab(name);
         if (!particle)
@@ -100,7 +101,8 @@ namespace Misc
         return particle;
     }
 
-    std::shared_ptr<PartikelManager::Spline> PartikelManager::FitSpline(const Spline& prefab, const cml::vector2f& start,
+    std::shared_ptr<PartikelManager::Spline> PartikelManager::FitSpline(const Spline& prefab,
+                                                                        const cml::vector2f& start,
                                                                         const cml::vector2f& goal)
     {
         auto fitted = std::make_shared<Spline>(prefab);

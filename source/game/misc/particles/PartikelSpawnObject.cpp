@@ -18,7 +18,9 @@ namespace Misc
         return std::make_shared<PartikelSpawnSpriteTrisQuads>();
     }
 
-    PartikelSpawnSpline::PartikelSpawnSpline(const Engine::XML::Node& node) : spline(std::make_shared<Spline>(node)) {}
+    PartikelSpawnSpline::PartikelSpawnSpline(const Engine::XML::Node& node) : spline(std::make_shared<Spline>(node))
+    {
+    }
 
     PartikelSpawnSpline::PartikelSpawnSpline(const PartikelSpawnSpline& other)
         : PartikelSpawnObject(other), spline(other.spline ? std::make_shared<Spline>(*other.spline) : nullptr),
@@ -79,8 +81,9 @@ namespace Misc
             const int height = rect.bottom - rect.top;
             const float s = float(x - rect.left) / float(width == 0 ? 1 : width);
             const float t = float(y - rect.top) / float(height == 0 ? 1 : height);
-            point = quad.vertices[0].position * ((1.0f - s) * (1.0f - t)) + quad.vertices[1].position * (s * (1.0f - t)) +
-                    quad.vertices[2].position * ((1.0f - s) * t) + quad.vertices[3].position * (s * t);
+            point = quad.vertices[0].position * ((1.0f - s) * (1.0f - t)) +
+                    quad.vertices[1].position * (s * (1.0f - t)) + quad.vertices[2].position * ((1.0f - s) * t) +
+                    quad.vertices[3].position * (s * t);
             direction = cml::vector2f(s - 0.5f, t - 0.5f);
             return true;
         }

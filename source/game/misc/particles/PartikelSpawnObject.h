@@ -48,8 +48,7 @@ namespace Misc
         // The copy follows a curve of its own.
         PartikelSpawnSpline(const PartikelSpawnSpline& other);
 
-        bool GetSpawnPoint(cml::vector2f& point, cml::vector2f& direction, const int& index,
-                           const int& count) override;
+        bool GetSpawnPoint(cml::vector2f& point, cml::vector2f& direction, const int& index, const int& count) override;
         PartikelSpawnSpline* Clone() const override { return new PartikelSpawnSpline(*this); }
 
         std::shared_ptr<Spline> spline;
@@ -63,8 +62,7 @@ namespace Misc
         PartikelSpawnSpriteTrisQuads() = default;
         PartikelSpawnSpriteTrisQuads(const PartikelSpawnSpriteTrisQuads&) = default;
 
-        bool GetSpawnPoint(cml::vector2f& point, cml::vector2f& direction, const int& index,
-                           const int& count) override;
+        bool GetSpawnPoint(cml::vector2f& point, cml::vector2f& direction, const int& index, const int& count) override;
         PartikelSpawnSpriteTrisQuads* Clone() const override { return new PartikelSpawnSpriteTrisQuads(*this); }
 
         std::vector<Engine::SpriteQuad> quads;

@@ -34,7 +34,9 @@ namespace Misc
 
     PartikelToSpawn::PartikelToSpawn() = default;
 
-    PartikelToSpawn::PartikelToSpawn(const Engine::XML::Node& node) : PartikelToSpawn(node, 0) {}
+    PartikelToSpawn::PartikelToSpawn(const Engine::XML::Node& node) : PartikelToSpawn(node, 0)
+    {
+    }
 
     PartikelToSpawn::PartikelToSpawn(const Engine::XML::Node& node, int depth)
     {
@@ -168,8 +170,8 @@ namespace Misc
                     // The texts of the settings are among the names by design: no news there.
                     if (!settingTexts.count(prefab) && !managers.empty() && managers.front())
                         managers.front()->ReportRunaway(L"particle prefab", prefab,
-                                                        L"recipe \"" + GetName() + L"\" names no particle \"" +
-                                                            prefab + L"\", skipped");
+                                                        L"recipe \"" + GetName() + L"\" names no particle \"" + prefab +
+                                                            L"\", skipped");
                     continue;
                 }
                 const std::shared_ptr<Partikel> particle = MakeParticle(*manager, prefab);

@@ -104,11 +104,8 @@ TEST(PartikelLife, ForcesNeedMassAccelerationDoesNotAndDampingStopsAtZero)
     // Force (4, 0) and an external force (-2, 0), acceleration (0, 2), start speed (1, 1). The
     // force term enters twice by dt.
     const Case cases[] = {
-        {0.0f, -1.0f, 0.5, {1.0f, 2.0f}},
-        {2.0f, -1.0f, 0.5, {1.25f, 2.0f}},
-        {1.0f, 2.0f, 0.5, {0.0f, 0.0f}},
-        {1.0f, 1.0f, 0.5, {0.75f, 1.0f}},
-        {1.0f, -5.0f, 0.5, {1.5f, 2.0f}},
+        {0.0f, -1.0f, 0.5, {1.0f, 2.0f}}, {2.0f, -1.0f, 0.5, {1.25f, 2.0f}}, {1.0f, 2.0f, 0.5, {0.0f, 0.0f}},
+        {1.0f, 1.0f, 0.5, {0.75f, 1.0f}}, {1.0f, -5.0f, 0.5, {1.5f, 2.0f}},
     };
     PartikelManager manager;
     for (const Case& c : cases)
@@ -265,8 +262,8 @@ TEST(PartikelLife, TheMovementAngleFollowsTheDirectionOfTheMove)
         float angle;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f}, 33.0f}, {{-1.0f, 0.0f}, 180.0f}, {{2.0f, 0.0f}, 0.0f},
-        {{0.0f, -1.0f}, 270.0f}, {{0.0f, 1.0f}, 90.0f},  {{1.0f, -1.0f}, -45.0f},
+        {{0.0f, 0.0f}, 33.0f},   {{-1.0f, 0.0f}, 180.0f}, {{2.0f, 0.0f}, 0.0f},
+        {{0.0f, -1.0f}, 270.0f}, {{0.0f, 1.0f}, 90.0f},   {{1.0f, -1.0f}, -45.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.angle, Partikel::MovementAngle(c.delta, 33.0f), 1e-3f) << c.delta[0] << ' ' << c.delta[1];

@@ -214,21 +214,19 @@ TEST(PartikelManagerLive, ARunawayEmitterMakesAtMostItsBoundInOneStep)
     manager.AddPartikel(flood);
     Frame(manager, 1.0 / 60.0);
     Frame(manager, 0.0);
-    EXPECT_LE(manager.GetLiveParticles().size(), size_t(Partikel::kMaxChildrenPerStep) + 1 +
-                                                     Partikel::kMaxEmissionsPerStep);
+    EXPECT_LE(manager.GetLiveParticles().size(),
+              size_t(Partikel::kMaxChildrenPerStep) + 1 + Partikel::kMaxEmissionsPerStep);
 }
 
 TEST(PartikelManagerLive, AFittedSplineRunsFromStartToGoal)
 {
     PartikelManager::Spline arc;
-    arc.controlPoints = {{cml::vector2f(0.0f, 0.0f), 0.0f},
-                         {cml::vector2f(0.5f, -0.5f), 0.5f},
-                         {cml::vector2f(1.0f, 0.0f), 1.0f}};
+    arc.controlPoints = {
+        {cml::vector2f(0.0f, 0.0f), 0.0f}, {cml::vector2f(0.5f, -0.5f), 0.5f}, {cml::vector2f(1.0f, 0.0f), 1.0f}};
     arc.Recompute();
     PartikelManager::Spline closed;
-    closed.controlPoints = {{cml::vector2f(0.0f, 0.0f), 0.0f},
-                            {cml::vector2f(1.0f, 0.0f), 0.5f},
-                            {cml::vector2f(0.0f, 0.0f), 1.0f}};
+    closed.controlPoints = {
+        {cml::vector2f(0.0f, 0.0f), 0.0f}, {cml::vector2f(1.0f, 0.0f), 0.5f}, {cml::vector2f(0.0f, 0.0f), 1.0f}};
     closed.Recompute();
 
     const cml::vector2f start(10.0f, 10.0f);

@@ -166,7 +166,7 @@ TEST(SpawnRecipes, ARecipeRunAtEveryMatchHoldsOnlyLivingParticles)
 {
     PartikelManager manager;
     manager.Load(Parse(File(L"<PARTIKEL_TO_SPAWN NAME=\"A\"/>", L"<PARTIKEL NAME=\"A\"><LIFETIME MIN=\"0.1\" "
-                                                                  L"MAX=\"0.1\"/></PARTIKEL>")));
+                                                                L"MAX=\"0.1\"/></PARTIKEL>")));
     const auto recipe = manager.GetPartikelToSpawn(L"A");
     for (int run = 0; run < 100; ++run)
     {
