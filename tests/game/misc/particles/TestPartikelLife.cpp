@@ -27,7 +27,7 @@ using ParticleTests::Step;
 
 namespace
 {
-    const bool fileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     float Degrees(const cml::vector2f& v)
     {
