@@ -117,7 +117,10 @@ namespace Mahjongg
         unlockManager->SetProfilManager(profilManager);
         achivementManager = std::make_shared<Misc::AchivementManager>(true);
         achivementManager->LoadFromFiles(L"achivement*.acv", Engine::FileSearchFlags::DEFAULT);
-        achivementManager->Init(profilManager, engine->GetGUISystemPtr(), nullptr, unlockManager);
+        // The pop-ups spawn their recipes in the game's particle manager, which outlives them (a
+        // handle that owns nothing).
+        const std::shared_ptr<Misc::PartikelManager> particles(std::shared_ptr<void>(), partikelManager.get());
+        achivementManager->Init(profilManager, engine->GetGUISystemPtr(), particles, unlockManager);
         chapterMap = std::make_shared<Misc::Map<6>>();
         chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
         chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
