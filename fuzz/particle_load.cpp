@@ -1,16 +1,21 @@
 // Particle files: the document is read into a particle manager as the game reads its particle
 // file, then every particle prefab is cloned and its values drawn as a start draws them, its
 // spawn parameters picked over its life and the force fields of the clones applied to them all.
+// Then every prefab is started and every recipe run in the manager, which runs 120 fixed steps
+// and draws once in a window of its own.
 #include "FuzzSupport.h"
 
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "game/misc/particles/ParticleContent.h"
 #include "game/misc/particles/Partikel.h"
 #include "game/misc/particles/PartikelForceField.h"
 #include "game/misc/particles/PartikelManager.h"
+#include "game/misc/particles/PartikelSpawnInfo.h"
 #include "game/misc/particles/PartikelSpawnParams.h"
+#include "game/misc/particles/PartikelToSpawn.h"
 
 #include <memory>
 #include <vector>
@@ -21,6 +26,40 @@ namespace
     // which act on every clone, stay quick.
     constexpr size_t kClones = 48;
     constexpr size_t kSpawnParamsPerClone = 16;
+    // The fields act on every pair of live particles: the live run stays small.
+    constexpr size_t kLiveParticles = 400;
+    constexpr int kSteps = 120;
+    constexpr size_t kRecipes = 16;
+
+    void RunLive(Misc::PartikelManager& manager, const std::shared_ptr<Engine::GUISystem>& gui)
+    {
+        manager.SetParticleLimit(kLiveParticles);
+        auto window = std::make_shared<Engine::GUIWindow>(gui.get());
+        manager.AddWindow(window);
+        for (const std::shared_ptr<Misc::Partikel>& prefab : manager.GetAll())
+        {
+            std::shared_ptr<Misc::Partikel> particle = manager.ClonePrefab(prefab->GetName());
+            if (!particle)
+                continue;
+            particle->Start(Misc::PartikelSpawnInfo());
+            if (!manager.AddPartikel(particle))
+                break;
+        }
+        size_t recipes = 0;
+        for (const auto& [name, recipe] : manager.GetSpawnRecipes())
+        {
+            if (recipes++ == kRecipes)
+                break;
+            recipe->SpawnInWindow({&manager}, true, window);
+        }
+        const Engine::TimeMeasure step(manager.GetTimeStep(), 0.0);
+        for (int i = 0; i < kSteps; ++i)
+            manager.Update(step);
+        FuzzSupport::Check(manager.GetLiveParticles().size() <= kLiveParticles, "the live particles stay bounded");
+        window->EmitDrawStep(manager.GetDrawStep());
+        for (const auto& [name, recipe] : manager.GetSpawnRecipes())
+            recipe->Spawn({&manager}, false);
+    }
 
     void DrawValues(Misc::Partikel& p)
     {
@@ -94,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     // A GUI system of its own: the windows the file names are looked up without the engine.
-    Misc::PartikelManager manager(std::make_shared<Engine::GUISystem>());
+    const auto gui = std::make_shared<Engine::GUISystem>();
+    Misc::PartikelManager manager(gui);
     {
         const Misc::PartikelFileScope scope(L"input.par");
         manager.Load(root);
@@ -126,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<Misc::PartikelSpawnParams> drawn(params->Clone());
         drawn->Reset();
     }
+    RunLive(manager, gui);
     return 0;
 }

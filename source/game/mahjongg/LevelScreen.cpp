@@ -17,6 +17,7 @@
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
 #include "game/mahjongg/levels/LevelFactory.h"
+#include "game/misc/particles/PartikelManager.h"
 
 #include <algorithm>
 #include <exception>
@@ -315,10 +316,34 @@ namespace Mahjongg
         return 0;
     }
 
-    int32_t LevelScreen::onPairRemoved(Stein*, Stein*)
+    int32_t LevelScreen::onPairRemoved(Stein* a, Stein* b)
     {
         Play(L"MATCH");
+        if (a)
+            startMatchEffect(*a, L"MANA_SPLINE");
+        if (b)
+            startMatchEffect(*b, L"MANA_SPLINE2");
         return 0;
+    }
+
+    void LevelScreen::startMatchEffect(const Stein& tile, const wchar_t* spline)
+    {
+        if (!partikelManager)
+            return;
+        const std::shared_ptr<Engine::GUIWindow> area = partikelManager->GetMainWindow();
+        const std::shared_ptr<Engine::GUIWindow> points = window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_POINTS");
+        if (!area || !points)
+            return;
+        // Both ends in the particles' window, whose fractions the particle file works in.
+        const Engine::QUAD<float>& frame = area->GetQuad();
+        const cml::vector2f start = frame.GetUV(Centre(tile));
+        const cml::vector2f goal = frame.GetUV(points->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
+        const std::shared_ptr<Misc::Partikel> glow = partikelManager->ClonePrefabWithFittedSpline(
+            L"STEIN_MATCH_" + std::wstring(SteinKind::ToString(tile.GetKind())), spline, start, goal);
+        if (!glow)
+            return;
+        glow->Start(Misc::PartikelSpawnInfo());
+        partikelManager->AddPartikel(glow);
     }
 
     int32_t LevelScreen::onNoMatch()

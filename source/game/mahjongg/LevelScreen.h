@@ -16,6 +16,11 @@ namespace Engine
     class GUIWindow;
 }
 
+namespace Misc
+{
+    class PartikelManager;
+}
+
 namespace Mahjongg
 {
     class BaseLevel;
@@ -63,6 +68,9 @@ namespace Mahjongg
         // The centres of the first found pair's faces in window pixels; false without a pair.
         bool GetTestPair(cml::vector2f& first, cml::vector2f& second) const;
 
+        // The taken tiles fly as particles of this manager (none: no effect) to the points.
+        void SetPartikelManager(Misc::PartikelManager* manager) { partikelManager = manager; }
+
         static constexpr const wchar_t* kLayout = L"level\\bridge.xml";
         static constexpr float kWheelFactor = 1.2f;
         static constexpr float kWheelSpeed = 3.0f;
@@ -102,5 +110,11 @@ namespace Mahjongg
         std::shared_ptr<Engine::GUIWindow> playButton;
         LevelTypeParams params;
         std::unique_ptr<BaseLevel> level;
+
+        // ---- match particles ----
+        // The tile's glow, "STEIN_MATCH_" and its kind, along the spline from the tile to the
+        // points display.
+        void startMatchEffect(const Stein& tile, const wchar_t* spline);
+        Misc::PartikelManager* partikelManager = nullptr;
     };
 }

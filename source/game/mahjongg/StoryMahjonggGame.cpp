@@ -90,6 +90,7 @@ namespace Mahjongg
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
         LoadLevelCatalogues();
+        levelScreen->SetPartikelManager(partikelManager.get());
         StartMenus();
         connectLevelWindows();
         LoadLevelCategories();
@@ -133,7 +134,10 @@ namespace Mahjongg
         unlockManager->SetProfilManager(profilManager);
         achivementManager = std::make_shared<Misc::AchivementManager>(true);
         achivementManager->LoadFromFiles(L"achivement*.acv", Engine::FileSearchFlags::DEFAULT);
-        achivementManager->Init(profilManager, engine->GetGUISystemPtr(), nullptr, unlockManager);
+        // The pop-ups spawn their recipes in the game's particle manager, which outlives them (a
+        // handle that owns nothing).
+        const std::shared_ptr<Misc::PartikelManager> particles(std::shared_ptr<void>(), partikelManager.get());
+        achivementManager->Init(profilManager, engine->GetGUISystemPtr(), particles, unlockManager);
         chapterMap = std::make_shared<Misc::Map<6>>();
         chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
         chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
@@ -215,6 +219,21 @@ namespace Mahjongg
 
     void StoryMahjonggGame::LoadParticles()
     {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        // The particles' window over every screen, loaded before the particle file names it.
+        Engine::GUISystem* const gui = engine->GetGUISystem();
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
+        Engine::XML::Node windows;
+        if (windows.Load(std::wstring(L"GUI\\partikel.gui")))
+            gui->Load(windows);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : gui->GetTopLevelWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                partikelWindows.push_back(window);
+        partikelTime = std::make_shared<Engine::TimeMeasure>(L"PARTIKEL");
+        partikelTime->max_step = kPartikelMaxStep;
+        if (!engine->GetUpdateTimer().Add(partikelTime))
+            partikelTime.reset();
+
         partikelManager =
             std::make_unique<Misc::PartikelManager>(Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock());
         partikelManager->LoadFile(L"partikel\\partikel.par");
@@ -334,6 +353,11 @@ namespace Mahjongg
         musicVolume.reset();
         tutorialSwitch.reset();
         languageSwitch.reset();
+        if (partikelTime)
+            Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(partikelTime);
+        for (const std::shared_ptr<Engine::GUIWindow>& window : partikelWindows)
+            Engine::MyEngine::GetInstance()->GetGUISystem()->RemoveTopLevelWindow(window);
+        partikelWindows.clear();
         // The manager writes the profiles as it goes, after the user configuration.
         profilManager.reset();
         if (mahjonggPropertys)
@@ -381,6 +405,8 @@ namespace Mahjongg
         if (levelScreen && !(runningLevel && activeMenuName() == kGoalsMenu))
             levelScreen->Update(elapsed);
         updateRunningLevel();
+        if (partikelManager && partikelTime)
+            partikelManager->Update(*partikelTime);
         return 0;
     }
 

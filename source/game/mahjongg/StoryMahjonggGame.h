@@ -17,6 +17,7 @@ namespace Engine
     class BlendState;
     class Timer;
     class TimerSlot;
+    class TimeMeasure;
 }
 
 namespace Mahjongg
@@ -212,6 +213,12 @@ namespace Mahjongg
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         std::unique_ptr<Engine::StillFrame> stillFrame;
         std::unique_ptr<Misc::PartikelManager> partikelManager;
+        // ---- particles' frame ----
+        // The window of "GUI\partikel.gui" the particles live in, and the measure "PARTIKEL"
+        // under the update timer by which they step, its step bounded by kPartikelMaxStep.
+        std::vector<std::shared_ptr<Engine::GUIWindow>> partikelWindows;
+        std::shared_ptr<Engine::TimeMeasure> partikelTime;
+        static constexpr double kPartikelMaxStep = 0.1;
         std::shared_ptr<MahjonggPropertys> mahjonggPropertys;
         bool postProcessedFrameLogged = false;
         // Made by the renderer with the first frame; the renderer keeps it.

@@ -550,9 +550,22 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         cml::vector2f second;
         ASSERT_TRUE(levels->GetTestPair(first, second));
         const double points = level->GetPoints();
+        // The match glows, without the textures the shipped ones draw.
+        Misc::PartikelManager* const particles = game.GetPartikelManager();
+        Engine::XML::Node glows;
+        ASSERT_TRUE(glows.Deserialize(L"<R><PROPERTYS WINDOW=\"PARTIKEL\" USE_RELATIV_COORDS=\"1\"/><PREFABS>"
+                                      L"<SPLINE_PREFABS><SPLINE NAME=\"MANA_SPLINE\"/><SPLINE NAME=\"MANA_SPLINE2\"/>"
+                                      L"</SPLINE_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"STEIN_MATCH_NORMAL\"/>"
+                                      L"<PARTIKEL NAME=\"STEIN_MATCH_BONUS\"/><PARTIKEL NAME=\"STEIN_MATCH_GOAL\"/>"
+                                      L"</PARTIKEL_PREFABS></PREFABS></R>",
+                                      false, true));
+        particles->Load(glows);
         EXPECT_TRUE(level->OnClick(first));
         EXPECT_TRUE(level->OnClick(second));
         EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0);
+        // Each tile of the taken pair sets off as a glow in the particles' window.
+        EXPECT_EQ(particles->GetMainWindow(), gui->GetWindow<Engine::GUIWindow>(L"PARTIKEL"));
+        EXPECT_EQ(particles->GetPendingCount(), 2u);
         // The side panel's buttons reach the level through their clicks: a hint, an undo, a mix.
         const auto press = [&gui](const std::wstring& name) {
             const std::shared_ptr<Engine::GUIWindow> button =

@@ -2,10 +2,14 @@
 
 #include "engine/engine/core/Object.h"
 #include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/Interpol.h"
+#include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/render/sprite/SpriteDrawParams.h"
+#include "engine/render/sprite/SpriteVertex.h"
+#include "game/misc/particles/PartikelSpawnInfo.h"
 #include "game/misc/particles/RandomValues.h"
 
 #include <cstdint>
@@ -20,6 +24,7 @@ namespace Engine
     class FontStyle;
     class GUIWindow;
     class Texture2D;
+    class TimeMeasure;
 }
 
 namespace Misc
@@ -76,6 +81,41 @@ namespace Misc
         cml::vector2f GetCurrentSize() const;
 
         PartikelManager* GetManager() const { return manager; }
+
+        // ---- life ----
+
+        // Once, on a fresh clone, before it is handed to a manager: the look, new draws of every
+        // start value, the record's offsets, the spawn parameters, the start sound.
+        void Start(const PartikelSpawnInfo& info);
+        // One fixed step: changes, forces, movement, the spline, children, and the kill sound in
+        // the step the particle dies by itself.
+        void Update(const Engine::TimeMeasure& measure);
+        // The draw position and rotation from the current state; the movement angle follows the
+        // move since the last refresh.
+        void UpdateDrawPose();
+        // Appends the particle's quads, in screen coordinates, for the window of that name.
+        void Draw(std::vector<Engine::SpriteQuad>& target, const Engine::ColorRGBA& modulation,
+                  const std::wstring& windowName, const Engine::QUAD<float>& windowQuad) const;
+        // position + the current value of the position change.
+        cml::vector2f GetSpawnPosition() const;
+        // The particle's own setting, else the manager's.
+        bool UsesRelativeCoords() const;
+        // Ascending layer: the manager's draw and update order.
+        static bool CompareLayer(const std::shared_ptr<Partikel>& a, const std::shared_ptr<Partikel>& b);
+        // The direction of delta in degrees, between -90 and 270; previous for a zero delta.
+        static float MovementAngle(const cml::vector2f& delta, const float& previous);
+
+        // One emission's worth of children by the spawn parameters picked now; a skipped
+        // emission picks (and may retire) parameters but makes nothing.
+        void EmitChildren(const bool& skipped);
+
+        // More emissions than this in one step are runaway content: the rest is dropped.
+        static constexpr uint32_t kMaxEmissionsPerStep = 256;
+        // Likewise for the children one particle tries to make in one step (a spawn count of
+        // billions would otherwise hold the step for minutes).
+        static constexpr uint32_t kMaxChildrenPerStep = 1024;
+        // What is left of kMaxChildrenPerStep in this step.
+        uint32_t childBudget = kMaxChildrenPerStep;
 
         // What every force field reads of every live particle in every step, kept together.
         cml::vector2f drawPosition;
@@ -195,6 +235,12 @@ namespace Misc
         Engine::TriState::Enumeration relativeCoords = Engine::TriState::T_NONE;
 
     private:
+        void DrawStartValues();
+        void DrawSameRandomValues(const uint32_t& mask);
+        void LoadGlyph();
+        void PlaySound(const int& event) const;
+        void EmitOverTime();
+
         void LoadLook(const Engine::XML::Node& node);
         void LoadValueRecords(const Engine::XML::Node& node);
         void LoadParts(const Engine::XML::Node& node);

@@ -5,10 +5,12 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
+#include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/sprite/ISprite.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/misc/particles/ParticleContent.h"
 #include "game/misc/particles/PartikelForceField.h"
@@ -16,11 +18,15 @@
 #include "game/misc/particles/PartikelSpawnParams.h"
 #include "game/misc/particles/PartikelToSpawn.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Misc
 {
     namespace
     {
         const wchar_t* const kMethod = L"Misc::PartikelManager::Load";
+        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
         template <typename T>
         std::shared_ptr<T> Find(const std::map<std::wstring, std::shared_ptr<T>>& prefabs, const std::wstring& name)
@@ -61,6 +67,16 @@ namespace Misc
         LoadAnimationFiles(root);
         if (const Engine::XML::Node* prefabs = root.GetChild(L"PREFABS", -1, false))
             LoadPrefabs(*prefabs);
+        LoadRecipes(root);
+    }
+
+    void PartikelManager::LoadRecipes(const Engine::XML::Node& root)
+    {
+        for (const Engine::XML::Node* node : root.GetChildren(L"PARTIKEL_TO_SPAWN", false))
+        {
+            auto recipe = std::make_shared<PartikelToSpawn>(*node);
+            spawnRecipes[recipe->GetName()] = recipe;
+        }
     }
 
     void PartikelManager::LoadProperties(const Engine::XML::Node& properties)
@@ -206,6 +222,7 @@ namespace Misc
         if (!window || drawWindows.count(window))
             return;
         drawWindows.insert(window);
+        window->DrawStep.connect(this, &PartikelManager::OnWindowDraw, kSlotPriority);
         if (!mainWindow)
             mainWindow = std::move(window);
     }
@@ -214,7 +231,10 @@ namespace Misc
     {
         if (!window)
             return;
-        drawWindows.insert(window);
+        // A window already drawn in stays connected once: a second connection would draw every
+        // particle twice.
+        if (drawWindows.insert(window).second)
+            window->DrawStep.connect(this, &PartikelManager::OnWindowDraw, kSlotPriority);
         mainWindow = std::move(window);
     }
 
@@ -240,14 +260,33 @@ namespace Misc
 
     std::shared_ptr<PartikelToSpawn> PartikelManager::GetPartikelToSpawn(const std::wstring& name) const
     {
-        return Find(spawnRecipes, name);
+        if (std::shared_ptr<PartikelToSpawn> found = Find(spawnRecipes, name))
+            return found;
+        for (const auto& [key, recipe] : spawnRecipes)
+            if (recipe->AnswersTo(name))
+                return recipe;
+        return nullptr;
+    }
+
+    void PartikelManager::ReportRunaway(const wchar_t* kind, const std::wstring& name, const std::wstring& message)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(reportLock);
+            if (!reportedNames.emplace(kind, name).second)
+                return;
+        }
+        PartikelLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Misc::PartikelManager: ", kind, L" \"",
+                            name, L"\": ", message);
     }
 
     void PartikelManager::ReportUnknownName(const wchar_t* method, const Engine::XML::Node& node, const wchar_t* kind,
                                             const std::wstring& name)
     {
-        if (!reportedNames.emplace(kind, name).second)
-            return;
+        {
+            const std::lock_guard<std::mutex> hold(reportLock);
+            if (!reportedNames.emplace(kind, name).second)
+                return;
+        }
         WarnContent(method, node, std::wstring(L"no ") + kind + L" \"" + name + L"\", ignored");
     }
 }

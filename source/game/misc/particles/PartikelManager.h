@@ -3,18 +3,25 @@
 #include "engine/engine/core/BaseManagerSharedPtr.h"
 #include "engine/engine/enums/GUIElementEnums.h"
 #include "engine/engine/math/Interpol.h"
+#include "engine/engine/time/ReadWriteLock.h"
 #include "game/misc/particles/Partikel.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Engine
 {
     class GUISystem;
     class GUIWindow;
+    class TimeMeasure;
 
     namespace XML
     {
@@ -80,6 +87,46 @@ namespace Misc
         bool UsesRelativeCoords() const { return useRelativeCoords; }
         bool IsDrawing() const { return draw; }
 
+        // ---- live particles ----
+
+        // Once per frame: merges the particles added since the last frame, then runs as many
+        // fixed steps as the elapsed time holds, each updating every live particle and
+        // removing the dead ones.
+        void Update(const Engine::TimeMeasure& measure);
+        // A started particle joins at the next Update. Refused (false) beyond kMaxParticles live
+        // and pending ones. Callable from any thread, also from inside a particle's update.
+        bool AddPartikel(std::shared_ptr<Partikel> particle);
+        // A clone of the prefab, or none.
+        std::shared_ptr<Partikel> ClonePrefab(const std::wstring& name);
+        // A clone that follows a copy of the spline prefab, unchanged.
+        std::shared_ptr<Partikel> ClonePrefabWithSpline(const std::wstring& name, const std::wstring& spline);
+        // A clone that follows the spline prefab fitted to run from start to goal.
+        std::shared_ptr<Partikel> ClonePrefabWithFittedSpline(const std::wstring& name, const std::wstring& spline,
+                                                              const cml::vector2f& start, const cml::vector2f& goal);
+        // A copy of prefab turned, scaled and moved so that it runs from start to goal. A prefab
+        // whose ends coincide is moved to start and turned towards goal, unscaled; start equal to
+        // goal collapses the curve onto start.
+        static std::shared_ptr<Spline> FitSpline(const Spline& prefab, const cml::vector2f& start,
+                                                 const cml::vector2f& goal);
+
+        // The draw-step slot of every draw window.
+        int32_t OnWindowDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
+
+        // Copies of the lists, taken under their locks.
+        std::vector<std::shared_ptr<Partikel>> GetLiveParticles();
+        size_t GetPendingCount();
+        double GetAccumulatedTime() const { return accumulator; }
+        // Quads handed to the sprite drawers so far.
+        uint64_t GetDrawnQuadCount() const { return drawnQuadCount; }
+
+        // A bound for damaged or runaway content, far above what any effect asks for.
+        static constexpr size_t kMaxParticles = 20000;
+        // A lower bound for the live and pending particles of this manager (tools and fuzzing).
+        void SetParticleLimit(const size_t& limit) { particleLimit = std::min(limit, kMaxParticles); }
+
+        // Runaway content at run time (no node to name): one WAR line per kind and name.
+        void ReportRunaway(const wchar_t* kind, const std::wstring& name, const std::wstring& message);
+
         // A reference by name to a prefab that is not there: ignored, and reported once per
         // kind and name.
         void ReportUnknownName(const wchar_t* method, const Engine::XML::Node& node, const wchar_t* kind,
@@ -94,6 +141,9 @@ namespace Misc
         void LoadTextureFiles(const Engine::XML::Node& root);
         void LoadAnimationFiles(const Engine::XML::Node& root);
         void LoadPrefabs(const Engine::XML::Node& prefabs);
+        void LoadRecipes(const Engine::XML::Node& root);
+        void Merge();
+        void Step();
         std::shared_ptr<Engine::GUIWindow> FindWindow(const std::wstring& path) const;
 
         PrefabMap<PartikelSpawnParams> spawnParamsPrefabs;
@@ -113,5 +163,19 @@ namespace Misc
 
         // (kind, name) of the unknown names reported so far.
         std::set<std::pair<std::wstring, std::wstring>> reportedNames;
+        std::mutex reportLock;
+
+        // Kept sorted by layer, older particles first within a layer.
+        std::vector<std::shared_ptr<Partikel>> live;
+        std::vector<std::shared_ptr<Partikel>> pending;
+        // Lock order: live before pending.
+        Engine::ReadWriteLock liveLock;
+        Engine::ReadWriteLock pendingLock;
+        std::atomic<size_t> particleCount{0};
+        size_t particleLimit = kMaxParticles;
+        std::chrono::steady_clock::time_point lastCapWarning{};
+        bool capWarned = false;
+        double accumulator = 0.0;
+        std::atomic<uint64_t> drawnQuadCount{0};
     };
 }

@@ -26,9 +26,15 @@ namespace Misc
         // then the value of every attribute is a sound name, the settings' texts included;
         // PLAY_COUNT.
         void Load(const Engine::XML::Node& node) override;
+        // Up to play count of the names, in a random order, each fire and forget; a name that
+        // is no sound is heard as nothing.
+        void Play() const;
 
         std::vector<std::wstring> soundNames;
         uint32_t playCount = 1;
         PartikelManager* manager;
+        // Names handed to the sound plug-in so far (also without one): what the particles asked
+        // to hear.
+        mutable uint32_t playedCount = 0;
     };
 }

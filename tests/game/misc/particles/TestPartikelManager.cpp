@@ -3,6 +3,7 @@
 #include "game/misc/particles/PartikelManager.h"
 #include "game/misc/particles/PartikelSounds.h"
 #include "game/misc/particles/PartikelSpawnParams.h"
+#include "game/misc/particles/PartikelToSpawn.h"
 
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/anim/sprite/AnimationManager.h"
@@ -19,6 +20,7 @@
 #include "support/TempFolder.h"
 
 #include "ParticleFixtures.h"
+#include "ParticleRig.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +28,14 @@
 #include <string>
 
 using Misc::PartikelManager;
+using ParticleTests::Frame;
 using ParticleTests::Parse;
 
 namespace
 {
     // The list of file systems is made before anything can make the engine singleton, so that the
     // engine is torn down first at exit: its release empties that list.
-    const bool fileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     std::wstring Wide(const std::string& text)
     {
@@ -234,7 +237,7 @@ TEST_F(ShippedParticles, LoadEveryPartTheyNameWithoutAWarning)
     EXPECT_EQ(13.0f, burst->maxCountRange.min);
     EXPECT_EQ(1u, manager.GetForceFieldPrefabs().size());
 
-    EXPECT_EQ(6u, manager.GetAll().size());
+    EXPECT_EQ(8u, manager.GetAll().size());
     const std::shared_ptr<Misc::Partikel> star = manager.Get(L"STAR");
     ASSERT_NE(nullptr, star);
     EXPECT_TRUE(star->isCharacter);
@@ -253,4 +256,62 @@ TEST_F(ShippedParticles, LoadEveryPartTheyNameWithoutAWarning)
     ASSERT_NE(nullptr, goal->sounds[2]);
     EXPECT_EQ(nullptr, normal->sounds[2]);
     EXPECT_GT(goal->sizeSource.first[0], normal->sizeSource.first[0]);
+}
+
+TEST_F(ShippedParticles, AGoalTilesGlowFliesToTheGoalTrailingSparksAndBurstsIntoStars)
+{
+    PartikelManager manager;
+    ASSERT_TRUE(manager.LoadFile(L"partikel\\partikel.par"));
+    const cml::vector2f start(0.2f, 0.6f);
+    const cml::vector2f goal(0.88f, 0.08f);
+    const std::shared_ptr<Misc::Partikel> glow =
+        manager.ClonePrefabWithFittedSpline(L"STEIN_MATCH_GOAL", L"MANA_SPLINE", start, goal);
+    ASSERT_NE(nullptr, glow);
+    glow->Start(Misc::PartikelSpawnInfo());
+    EXPECT_NEAR(0.0f, (glow->position - start).length(), 1e-4f);
+    manager.AddPartikel(glow);
+
+    size_t mostSparks = 0;
+    cml::vector2f last = glow->position;
+    for (int frame = 0; frame < 60 && !glow->IsDead(); ++frame)
+    {
+        last = glow->position;
+        Frame(manager, 1.0 / 60.0);
+        size_t sparks = 0;
+        for (const auto& particle : manager.GetLiveParticles())
+            sparks += particle->GetName() == L"SPARK";
+        mostSparks = std::max(mostSparks, sparks);
+    }
+    EXPECT_TRUE(glow->IsDead());
+    EXPECT_LT((last - goal).length(), 0.05f);
+    EXPECT_GT(mostSparks, 5u);
+    Frame(manager, 0.0);
+    size_t stars = 0;
+    for (const auto& particle : manager.GetLiveParticles())
+        stars += particle->GetName() == L"STAR";
+    EXPECT_GE(stars, 6u);
+    EXPECT_LE(stars, 12u);
+}
+
+TEST_F(ShippedParticles, TheIntroSpreadsGlowsFromTheMiddleAlongTheRing)
+{
+    PartikelManager manager;
+    ASSERT_TRUE(manager.LoadFile(L"partikel\\partikel.par"));
+    const std::shared_ptr<Misc::PartikelToSpawn> intro = manager.GetPartikelToSpawn(L"MAHJONGG_INTRO");
+    ASSERT_NE(nullptr, intro);
+    intro->Spawn({&manager}, true);
+    EXPECT_FALSE(intro->spawned.empty());
+    for (int frame = 0; frame < 60; ++frame)
+        Frame(manager, 1.0 / 60.0);
+    size_t glows = 0;
+    for (const auto& particle : manager.GetLiveParticles())
+        if (particle->GetName() == L"INTRO_GLOW")
+        {
+            ++glows;
+            // Near the ring of radius 0.3 about the middle.
+            const float radius = (particle->position - cml::vector2f(0.5f, 0.5f)).length();
+            EXPECT_GT(radius, 0.15f);
+            EXPECT_LT(radius, 0.45f);
+        }
+    EXPECT_GT(glows, 3u);
 }

@@ -1,0 +1,224 @@
+#include "game/misc/particles/PartikelManager.h"
+
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/sprite/ISprite.h"
+#include "game/misc/particles/ParticleContent.h"
+#include "game/misc/particles/PartikelForceField.h"
+
+#include "engine/engine/debug/UnitLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Misc
+{
+    namespace
+    {
+        const Engine::QUAD<float> kUnitArea(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
+
+        float Length(const cml::vector2f& v)
+        {
+            return std::sqrt(v[0] * v[0] + v[1] * v[1]);
+        }
+
+        // The direction in radians, as the particles measure their movement angle.
+        float Angle(const cml::vector2f& v)
+        {
+            return Partikel::MovementAngle(v, 0.0f) * 0.017453292f;
+        }
+    }
+
+    std::vector<std::shared_ptr<Partikel>> PartikelManager::GetLiveParticles()
+    {
+        Engine::ReadWriteLock::SharedScope hold(liveLock);
+        return live;
+    }
+
+    size_t PartikelManager::GetPendingCount()
+    {
+        Engine::ReadWriteLock::SharedScope hold(pendingLock);
+        return pending.size();
+    }
+
+    bool PartikelManager::AddPartikel(std::shared_ptr<Partikel> particle)
+    {
+        if (!particle)
+            return false;
+        Engine::ReadWriteLock::ExclusiveScope hold(pendingLock);
+        if (particleCount.load() >= particleLimit)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (!capWarned || now - lastCapWarning >= std::chrono::seconds(1))
+            {
+                capWarned = true;
+                lastCapWarning = now;
+                PartikelLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
+                                    L"Misc::PartikelManager::AddPartikel: ", particleLimit, L" particles live; \"",
+                                    particle->GetName(), L"\" and more are refused");
+            }
+            return false;
+        }
+        ++particleCount;
+        pending.push_back(std::move(particle));
+        return true;
+    }
+
+    std::shared_ptr<Partikel> PartikelManager::ClonePrefab(const std::wstring& name)
+    {
+        const std::shared_ptr<Partikel> prefab = Get(name);
+        if (!prefab)
+            return nullptr;
+        return std::shared_ptr<Partikel>(prefab->Clone());
+    }
+
+    std::shared_ptr<Partikel> PartikelManager::ClonePrefabWithSpline(const std::wstring& name,
+                                                                     const std::wstring& spline)
+    {
+        std::shared_ptr<Partikel> particle = ClonePrefab(name);
+        if (!particle)
+            return nullptr;
+        if (const std::shared_ptr<Spline> prefab = GetSpline(spline))
+            particle->SetSplineToFollow(std::make_shared<Spline>(*prefab));
+        else
+            ReportRunaway(L"spline", spline, L"no such spline prefab, the particle keeps its own path");
+        return particle;
+    }
+
+    std::shared_ptr<Partikel> PartikelManager::ClonePrefabWithFittedSpline(const std::wstring& name,
+                                                                           const std::wstring& spline,
+                                                                           const cml::vector2f& start,
+                                                                           const cml::vector2f& goal)
+    {
+        std::shared_ptr<Partikel> particle = ClonePrefab(name);
+        if (!particle)
+            return nullptr;
+        if (const std::shared_ptr<Spline> prefab = GetSpline(spline))
+            particle->SetSplineToFollow(FitSpline(*prefab, start, goal));
+        else
+            ReportRunaway(L"spline", spline, L"no such spline prefab, the particle keeps its own path");
+        return particle;
+    }
+
+    std::shared_ptr<PartikelManager::Spline> PartikelManager::FitSpline(const Spline& prefab,
+                                                                        const cml::vector2f& start,
+                                                                        const cml::vector2f& goal)
+    {
+        auto fitted = std::make_shared<Spline>(prefab);
+        fitted->controlPoints.clear();
+        if (prefab.controlPoints.empty())
+        {
+            fitted->Recompute();
+            return fitted;
+        }
+        const cml::vector2f first = prefab.controlPoints.front().data;
+        const cml::vector2f last = prefab.controlPoints.back().data;
+        const cml::vector2f way = goal - start;
+        const float span = Length(last - first);
+        const float distance = Length(way);
+        // A closed prefab has no span to scale by: it keeps its size and is turned towards the
+        // goal. A goal at the start collapses the curve onto the start.
+        float scale = span > 0.0f ? distance / span : 1.0f;
+        if (distance == 0.0f)
+            scale = 0.0f;
+        const float rotation = distance == 0.0f ? 0.0f : Angle(way) - (span > 0.0f ? Angle(last - first) : 0.0f);
+        const float c = std::cos(rotation) * scale;
+        const float s = std::sin(rotation) * scale;
+        for (const Spline::ControlPoint& key : prefab.controlPoints)
+        {
+            const cml::vector2f d = key.data - first;
+            Spline::ControlPoint moved = key;
+            moved.data = start + cml::vector2f(c * d[0] - s * d[1], s * d[0] + c * d[1]);
+            fitted->controlPoints.push_back(moved);
+        }
+        fitted->Recompute();
+        return fitted;
+    }
+
+    void PartikelManager::Merge()
+    {
+        Engine::ReadWriteLock::ExclusiveScope holdLive(liveLock);
+        Engine::ReadWriteLock::ExclusiveScope holdPending(pendingLock);
+        if (pending.empty())
+            return;
+        live.insert(live.end(), pending.begin(), pending.end());
+        std::stable_sort(live.begin(), live.end(), &Partikel::CompareLayer);
+        pending.clear();
+        for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
+            window->RequestRedraw();
+    }
+
+    void PartikelManager::Step()
+    {
+        const Engine::TimeMeasure step(timeStep, 0.0);
+        {
+            Engine::ReadWriteLock::SharedScope hold(liveLock);
+            for (const std::shared_ptr<Partikel>& particle : live)
+                if (particle->forceField)
+                    particle->forceField->Apply(live);
+            for (const std::shared_ptr<Partikel>& particle : live)
+                particle->Update(step);
+        }
+        Engine::ReadWriteLock::ExclusiveScope hold(liveLock);
+        const size_t before = live.size();
+        std::erase_if(live, [](const std::shared_ptr<Partikel>& particle) { return particle->IsDead(); });
+        particleCount -= before - live.size();
+    }
+
+    void PartikelManager::Update(const Engine::TimeMeasure& measure)
+    {
+        accumulator += measure.GetDelta(false);
+        Merge();
+        bool stepped = false;
+        while (accumulator >= timeStep)
+        {
+            accumulator -= timeStep;
+            Step();
+            stepped = true;
+        }
+        // The GUI system redraws only what asks for it: moving particles keep their windows
+        // drawn.
+        if (stepped)
+        {
+            bool any = false;
+            {
+                Engine::ReadWriteLock::SharedScope hold(liveLock);
+                any = !live.empty();
+            }
+            if (any)
+                for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
+                    window->RequestRedraw();
+        }
+    }
+
+    int32_t PartikelManager::OnWindowDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,
+                                          bool& /*handled*/)
+    {
+        if (!draw || step != drawStep)
+            return 0;
+        Engine::GUIWindow::DrawState& state = window.UpdateDrawState();
+        Engine::ColorRGBA tint;
+        state.GetColor(tint, Engine::GUIColorFlags::Enumeration(Engine::GUIColorFlags::ONE | Engine::GUIColorFlags::A |
+                                                                Engine::GUIColorFlags::USE_ALPHA_VALUE |
+                                                                Engine::GUIColorFlags::USE_COLOR_VALUE));
+        const Engine::ColorRGBA modulation(1.0f, 1.0f, 1.0f, tint.a);
+        const Engine::QUAD<float> quad = state.quad;
+        std::vector<Engine::SpriteQuad> quads;
+        {
+            Engine::ReadWriteLock::SharedScope hold(liveLock);
+            for (const std::shared_ptr<Partikel>& particle : live)
+                particle->Draw(quads, modulation, window.GetName(), quad);
+        }
+        if (quads.empty())
+            return 0;
+        window.TransformSpriteVertices(quads, kUnitArea, false);
+        Engine::GUISystem* system = window.GetGUISystem();
+        if (Engine::ISprite* sprite = system ? system->GetSprite() : nullptr)
+            for (const Engine::SpriteQuad& drawn : quads)
+                sprite->DrawQuad(drawn);
+        drawnQuadCount += quads.size();
+        window.RequestRedraw();
+        return 0;
+    }
+}

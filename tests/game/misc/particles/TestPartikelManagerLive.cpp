@@ -1,0 +1,250 @@
+#include "game/misc/particles/Partikel.h"
+#include "game/misc/particles/PartikelManager.h"
+#include "game/misc/particles/PartikelSpawnParams.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/render/display/DisplayParams.h"
+
+#include "support/FakeRenderer.h"
+#include "support/MemoryTextures.h"
+
+#include "ParticleRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using Misc::Partikel;
+using Misc::PartikelManager;
+using ParticleTests::Constant;
+using ParticleTests::Frame;
+using ParticleTests::Parse;
+using ParticleTests::Started;
+
+namespace
+{
+    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+
+    // A manager drawing in one window of its own GUI system; its particles draw a glyph quad.
+    class DrawRig : public ::testing::Test
+    {
+    protected:
+        std::shared_ptr<Partikel> Glyph(float layer = 0.0f)
+        {
+            const auto particle = Started(manager, [layer](Partikel& p) { p.layer = layer; });
+            particle->isCharacter = true;
+            particle->glyphTexture = texture;
+            return particle;
+        }
+
+        uint64_t DrawnBy(const Engine::GUIDrawStep::Enumeration& step)
+        {
+            const uint64_t before = manager.GetDrawnQuadCount();
+            window->EmitDrawStep(step);
+            return manager.GetDrawnQuadCount() - before;
+        }
+
+        std::shared_ptr<Engine::GUISystem> system = std::make_shared<Engine::GUISystem>();
+        std::shared_ptr<Engine::GUIWindow> window = std::make_shared<Engine::GUIWindow>(system.get());
+        PartikelManager manager{system};
+        Engine::DisplayBaseParams params;
+        Fakes::Renderer renderer{&params, Engine::MyEngine::GetInstance()};
+        std::shared_ptr<Fakes::MemoryTexture2D> texture = std::make_shared<Fakes::MemoryTexture2D>(&renderer);
+    };
+}
+
+TEST(PartikelManagerLive, AFrameRunsTheWholeStepsItHoldsAndKeepsTheRest)
+{
+    PartikelManager manager;
+    const auto particle = Started(manager, [](Partikel& p) { p.speedSource = Constant(60.0f, 0.0f); });
+    manager.AddPartikel(particle);
+    Frame(manager, 0.06);
+    // Three steps of 1/60 second at 60 units a second.
+    EXPECT_NEAR(3.0f, particle->position[0], 1e-3f);
+    EXPECT_NEAR(0.06 - 3.0 / 60.0, manager.GetAccumulatedTime(), 1e-9);
+    Frame(manager, 0.01);
+    EXPECT_NEAR(4.0f, particle->position[0], 1e-3f);
+}
+
+TEST(PartikelManagerLive, AddedParticlesWaitForTheNextFrame)
+{
+    PartikelManager manager;
+    manager.Load(Parse(L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"C\" A=\"C\"/>"
+                       L"</PARTIKELSPAWNPARAMS_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"C\"/></PARTIKEL_PREFABS>"
+                       L"</PREFABS></R>"));
+    const auto particle = Started(manager, [](Partikel& p) {
+        p.speedSource = Constant(1.0f, 0.0f);
+        p.ppsSource = Misc::RandomRange(100.0f, 100.0f);
+        p.spawnParamNames = {L"C"};
+        p.childrenSource = Misc::RandomRange(1.0f, 1.0f);
+    });
+    manager.AddPartikel(particle);
+    EXPECT_TRUE(manager.GetLiveParticles().empty());
+    EXPECT_EQ(1u, manager.GetPendingCount());
+    EXPECT_EQ(0.0f, particle->position[0]);
+
+    Frame(manager, 1.0 / 60.0 + 1e-6);
+    // The child made during the step waits, unmoved.
+    EXPECT_EQ(1u, manager.GetLiveParticles().size());
+    EXPECT_EQ(1u, manager.GetPendingCount());
+    Frame(manager, 0.0);
+    EXPECT_EQ(2u, manager.GetLiveParticles().size());
+}
+
+TEST(PartikelManagerLive, LiveParticlesStaySortedByLayerOldestFirst)
+{
+    PartikelManager manager;
+    const auto a = Started(manager, [](Partikel& p) { p.layer = 2.0f; });
+    const auto b = Started(manager, [](Partikel& p) { p.layer = 1.0f; });
+    const auto c = Started(manager, [](Partikel& p) { p.layer = 2.0f; });
+    manager.AddPartikel(a);
+    manager.AddPartikel(b);
+    Frame(manager, 0.0);
+    manager.AddPartikel(c);
+    const auto d = Started(manager, [](Partikel& p) { p.layer = 1.0f; });
+    manager.AddPartikel(d);
+    Frame(manager, 0.0);
+    EXPECT_EQ((std::vector<std::shared_ptr<Partikel>>{b, d, a, c}), manager.GetLiveParticles());
+}
+
+TEST_F(DrawRig, AWindowNamedTwiceDrawsEveryParticleOnce)
+{
+    manager.AddWindow(window);
+    manager.SetMainWindow(window);
+    EXPECT_EQ(window, manager.GetMainWindow());
+    manager.AddPartikel(Glyph());
+    manager.AddPartikel(Glyph());
+    Frame(manager, 0.0);
+    EXPECT_EQ(2u, DrawnBy(Engine::GUIDrawStep::POST_WINDOW));
+}
+
+TEST_F(DrawRig, OnlyTheExactDrawStepDrawsAndDrawOffDrawsNothingButParticlesLive)
+{
+    manager.Load(Parse(L"<R><PROPERTYS DRAW_ON_STEP=\"ALL_WINDOW\"/></R>"));
+    manager.AddWindow(window);
+    const auto particle = Glyph();
+    particle->speed = cml::vector2f(1.0f, 0.0f);
+    manager.AddPartikel(particle);
+    Frame(manager, 0.0);
+    EXPECT_EQ(0u, DrawnBy(Engine::GUIDrawStep::POST_WINDOW));
+    EXPECT_EQ(0u, DrawnBy(Engine::GUIDrawStep::WINDOW));
+    EXPECT_EQ(1u, DrawnBy(Engine::GUIDrawStep::ALL_WINDOW));
+
+    manager.Load(Parse(L"<R><PROPERTYS DRAW=\"0\"/></R>"));
+    Frame(manager, 0.5);
+    EXPECT_EQ(0u, DrawnBy(Engine::GUIDrawStep::ALL_WINDOW));
+    EXPECT_NEAR(0.5f, particle->position[0], 0.02f);
+}
+
+TEST_F(DrawRig, WindowsAreRedrawnWhileParticlesLive)
+{
+    manager.AddWindow(window);
+    const auto particle = Glyph();
+    particle->lifetime = 0.1f;
+    manager.AddPartikel(particle);
+    Frame(manager, 0.0);
+    system->SetRedraw(false);
+    Frame(manager, 0.05);
+    EXPECT_TRUE(system->GetRedraw());
+    system->SetRedraw(false);
+    Frame(manager, 0.2);
+    EXPECT_TRUE(manager.GetLiveParticles().empty());
+    system->SetRedraw(false);
+    Frame(manager, 0.05);
+    EXPECT_FALSE(system->GetRedraw());
+}
+
+TEST_F(DrawRig, ParticlesFadeWithTheWindowsAlphaButTakeNoTint)
+{
+    manager.AddWindow(window);
+    const auto particle = Glyph();
+    particle->color = cml::vector4f(0.5f, 1.0f, 1.0f, 1.0f);
+    window->GetDrawState().color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    manager.AddPartikel(particle);
+    Frame(manager, 0.0);
+    std::vector<Engine::SpriteQuad> quads;
+    particle->Draw(quads, Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 0.5f), L"", Engine::QUAD<float>());
+    ASSERT_EQ(1u, quads.size());
+    EXPECT_EQ(Engine::ColorRGBA(0.5f, 1.0f, 1.0f, 0.5f), quads[0].vertices[0].color);
+}
+
+TEST(PartikelManagerLive, TheNumberOfParticlesIsBounded)
+{
+    PartikelManager manager;
+    const auto prefab = Started(manager);
+    for (size_t i = 0; i < PartikelManager::kMaxParticles; ++i)
+        ASSERT_TRUE(manager.AddPartikel(std::make_shared<Partikel>(*prefab)));
+    EXPECT_FALSE(manager.AddPartikel(std::make_shared<Partikel>(*prefab)));
+    Frame(manager, 0.0);
+    EXPECT_FALSE(manager.AddPartikel(std::make_shared<Partikel>(*prefab)));
+    // Room again once particles die.
+    manager.GetLiveParticles().front()->dead = true;
+    Frame(manager, 1.0 / 60.0);
+    EXPECT_TRUE(manager.AddPartikel(std::make_shared<Partikel>(*prefab)));
+}
+
+TEST(PartikelManagerLive, ARunawayEmitterMakesAtMostItsBoundInOneStep)
+{
+    PartikelManager manager;
+    manager.Load(Parse(L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"C\" A=\"C\"/>"
+                       L"</PARTIKELSPAWNPARAMS_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"C\"/></PARTIKEL_PREFABS>"
+                       L"</PREFABS></R>"));
+    const auto particle = Started(manager, [](Partikel& p) {
+        p.ppsSource = Misc::RandomRange(1e6f, 1e6f);
+        p.spawnParamNames = {L"C"};
+    });
+    manager.AddPartikel(particle);
+    Frame(manager, 1.0 / 60.0 + 1e-6);
+    EXPECT_EQ(Partikel::kMaxEmissionsPerStep, manager.GetPendingCount());
+    EXPECT_EQ(0.0f, particle->emissionTimer);
+
+    // A spawn count of billions, as a damaged file may give, ends at the bound of the step.
+    manager.Load(Parse(L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"MANY\" "
+                       L"A=\"C\"/></PARTIKELSPAWNPARAMS_PREFABS></PREFABS></R>"));
+    const auto flood = Started(manager, [](Partikel& p) {
+        p.ppsSource = Misc::RandomRange(100.0f, 100.0f);
+        p.spawnParamNames = {L"MANY"};
+    });
+    flood->activeSpawnParams.front()->spawnCount = 0xFFFFFFFFu;
+    particle->dead = true;
+    manager.AddPartikel(flood);
+    Frame(manager, 1.0 / 60.0);
+    Frame(manager, 0.0);
+    EXPECT_LE(manager.GetLiveParticles().size(),
+              size_t(Partikel::kMaxChildrenPerStep) + 1 + Partikel::kMaxEmissionsPerStep);
+}
+
+TEST(PartikelManagerLive, AFittedSplineRunsFromStartToGoal)
+{
+    PartikelManager::Spline arc;
+    arc.controlPoints = {
+        {cml::vector2f(0.0f, 0.0f), 0.0f}, {cml::vector2f(0.5f, -0.5f), 0.5f}, {cml::vector2f(1.0f, 0.0f), 1.0f}};
+    arc.Recompute();
+    PartikelManager::Spline closed;
+    closed.controlPoints = {
+        {cml::vector2f(0.0f, 0.0f), 0.0f}, {cml::vector2f(1.0f, 0.0f), 0.5f}, {cml::vector2f(0.0f, 0.0f), 1.0f}};
+    closed.Recompute();
+
+    const cml::vector2f start(10.0f, 10.0f);
+    const cml::vector2f goal(10.0f, 30.0f);
+    const auto fitted = PartikelManager::FitSpline(arc, start, goal);
+    EXPECT_NEAR(0.0f, (fitted->GetValue(0.0f).data - start).length(), 1e-4f);
+    EXPECT_NEAR(0.0f, (fitted->GetValue(fitted->length).data - goal).length(), 1e-3f);
+    // Turned by 90 degrees and scaled by 20: the bend goes to the right of the way down.
+    EXPECT_NEAR(20.0f, fitted->controlPoints[1].data[0], 1e-3f);
+
+    const auto ring = PartikelManager::FitSpline(closed, start, goal);
+    for (const auto& key : ring->controlPoints)
+        EXPECT_TRUE(std::isfinite(key.data[0]) && std::isfinite(key.data[1]));
+    EXPECT_NEAR(0.0f, (ring->GetValue(0.0f).data - start).length(), 1e-4f);
+    // Unscaled, turned towards the goal.
+    EXPECT_NEAR(11.0f, ring->controlPoints[1].data[1], 1e-3f);
+
+    const auto still = PartikelManager::FitSpline(arc, start, start);
+    for (const auto& key : still->controlPoints)
+        EXPECT_EQ(start, key.data);
+}
