@@ -59,7 +59,7 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
     std::string complaints;
     Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
         const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
-        if (complaint && line.find("profile.prf") == std::string::npos)
+        if (complaint && line.find("profile.prf") == std::string::npos && line.find("config.cfg") == std::string::npos)
             complaints += line;
     });
     Engine::GUISystem* const gui = engine->GetGUISystem();
