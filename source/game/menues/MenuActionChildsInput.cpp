@@ -487,14 +487,14 @@ namespace Menues
     void ChangeInputWindowActionChild::placeCursor() const
     {
         Engine::GUISystem* const system = manager ? manager->GetGUISystem() : nullptr;
-        Engine::Cursor* const cursor = manager ? manager->GetCursor() : nullptr;
-        if (!system || !cursor)
+        if (!system)
             return;
         const std::shared_ptr<Engine::GUIWindow> input = system->GetInputWindow();
         if (!input)
             return;
         input->UpdateDrawState();
-        cursor->SetPosition(input->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
+        const cml::vector2f centre = input->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+        manager->SetCursorPosition({centre[0], centre[1]});
     }
 
     void ChangeInputWindowActionChild::startImpl()

@@ -11,6 +11,7 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
+#include "engine/input/Cursor.h"
 #include "engine/input/IInput.h"
 #include "engine/sound/ISound.h"
 #include "engine/text/LanguageManager.h"
@@ -425,5 +426,22 @@ namespace Menues
         }
         if (Engine::IKeyInput* const keys = EnginePart([](Engine::MyEngine& engine) { return engine.GetKeyInput(); }))
             keys->SetVirtualKeyboard(on);
+    }
+
+    void MenuManager::SetCursorPosition(const std::array<float, 2>& point) const
+    {
+        if (services.cursorPosition)
+        {
+            services.cursorPosition(point);
+            return;
+        }
+        try
+        {
+            if (Engine::Cursor* const cursor = GetCursor())
+                cursor->SetPosition(cml::vector2f(point[0], point[1]));
+        }
+        catch (const Engine::error&)
+        {
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "game/misc/BaseMenuManager.h"
 #include "platform/win32/thread/CriticalSection.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,6 +87,7 @@ namespace Menues
             Engine::Cursor* cursor = nullptr;
             std::function<void(const std::wstring&)> playSound;
             std::function<void(const bool&)> virtualKeyboard;
+            std::function<void(const std::array<float, 2>&)> cursorPosition;
         };
         Services services;
 
@@ -95,6 +97,8 @@ namespace Menues
         Engine::Cursor* GetCursor() const;
         void PlaySound(const std::wstring& name) const;
         void SetVirtualKeyboard(const bool& on) const;
+        // Moves the cursor to the point (screen pixels).
+        void SetCursorPosition(const std::array<float, 2>& point) const;
         // Taken by the trigger and action-child hooks that arrive from the input step.
         CRITICAL_SECTION& GetStepLock() const { return stepLock; }
 
