@@ -406,13 +406,16 @@ namespace Menues
         {
             std::shared_ptr<Engine::GUIWindow> focused;
             window->SetFocus(focused, true);
-            Engine::GUICursorEventProcessed processed;
-            window->OnCursorStart(cursor, action, processed);
+            // The press and the release are two cursor events, each with its own list: a press
+            // the window took must not keep its own release from counting as a click.
+            Engine::GUICursorEventProcessed pressed;
+            window->OnCursorStart(cursor, action, pressed);
             if (Engine::GUIWindow* const parent = window->GetParent())
-                parent->SendCursorStart(cursor, action, processed);
-            window->OnCursorStop(cursor, action, processed, true);
+                parent->SendCursorStart(cursor, action, pressed);
+            Engine::GUICursorEventProcessed released;
+            window->OnCursorStop(cursor, action, released, true);
             if (Engine::GUIWindow* const parent = window->GetParent())
-                parent->SendCursorStop(cursor, action, processed, true);
+                parent->SendCursorStop(cursor, action, released, true);
         }
     }
 
