@@ -29,6 +29,7 @@
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/levels/BaseLevel.h"
 #include "game/misc/MusicManager.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/particles/PartikelManager.h"
@@ -38,6 +39,7 @@
 #include "platform/win32/system/Clock.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Mahjongg
 {
@@ -82,21 +84,20 @@ namespace Mahjongg
     // main menu. Without menus the start screen blends in by itself.
     void StoryMahjonggGame::StartMenus()
     {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        levelTimer = engine->GetUpdateTimer().CreateTimerSlot(L"INGAME");
         gameMenus = std::make_unique<GameMenus>();
+        gameMenus->GetManager()->MenuEvent.connect(this, &StoryMahjonggGame::onMenuEvent, 0x7FFFFFFF);
+        gameMenus->GetManager()->ActionStarting.connect(this, &StoryMahjonggGame::onActionStarting, 0x7FFFFFFF);
         if (gameMenus->Start())
         {
             musicManager->SetMenuManager(gameMenus->GetManager());
             if (levelScreen)
                 levelScreen->LeaveStartScreenToMenus();
-            std::shared_ptr<Engine::GUIWindow> start;
-            if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(start, L"FREE_PLAY_PANEL|FREE_PLAY_START"))
-                start->Clicked.connect(this, &StoryMahjonggGame::onFreePlayStartClicked, 0x7FFFFFFF);
-            for (const wchar_t* path : {L"PAUSE_PANEL|PAUSE_LEAVE", L"I_NO_MOVES_LEFT"})
-            {
-                std::shared_ptr<Engine::GUIWindow> leave;
-                if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(leave, path))
-                    leave->Clicked.connect(this, &StoryMahjonggGame::onLeaveLevelClicked, 0x7FFFFFFF);
-            }
+            // The menus' "Quit" throws the exit event.
+            std::shared_ptr<Engine::GUIWindow> quit;
+            if (engine->GetGUISystem()->GetWindow(quit, L"QUIT"))
+                quit->Clicked.disconnect(this);
             return;
         }
         gameMenus.reset();
@@ -141,17 +142,64 @@ namespace Mahjongg
             quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);
     }
 
-    int32_t StoryMahjonggGame::onFreePlayStartClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    namespace
     {
-        if (levelScreen)
-            levelScreen->Start();
+        enum class MenuEventKind
+        {
+            Unknown,
+            Exit,
+            StartFreeGame,
+            EvaluationClose,
+        };
+
+        MenuEventKind KindOf(const std::wstring& eventName)
+        {
+            static const std::map<std::wstring, MenuEventKind> kKinds = {
+                {L"EXIT", MenuEventKind::Exit},
+                {L"START_FREE_GAME", MenuEventKind::StartFreeGame},
+                {L"AUSWERTUNG_CLOSE", MenuEventKind::EvaluationClose},
+            };
+            const auto found = kKinds.find(eventName);
+            return found == kKinds.end() ? MenuEventKind::Unknown : found->second;
+        }
+    }
+
+    int32_t StoryMahjonggGame::onMenuEvent(const std::wstring& eventName)
+    {
+        Menues::MenuManager* const menus = gameMenus ? gameMenus->GetManager().get() : nullptr;
+        switch (KindOf(eventName))
+        {
+        case MenuEventKind::Exit:
+            Engine::MyEngine::GetInstance()->Stop(0);
+            break;
+        case MenuEventKind::StartFreeGame:
+            if (levelScreen)
+                levelScreen->Start();
+            if (menus)
+                menus->SetActiveMenu(L"INGAME", -1.0);
+            break;
+        case MenuEventKind::EvaluationClose:
+            if (levelScreen)
+                levelScreen->Back();
+            if (menus)
+                menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+            break;
+        case MenuEventKind::Unknown:
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"Mahjongg::StoryMahjonggGame::onMenuEvent",
+                                L" \"", eventName, L"\" has no meaning yet");
+            break;
+        }
         return 0;
     }
 
-    int32_t StoryMahjonggGame::onLeaveLevelClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    int32_t StoryMahjonggGame::onActionStarting(const std::wstring& actionName, bool& allow)
     {
-        if (gameMenus && gameMenus->LeaveLevel() && levelScreen)
-            levelScreen->Back();
+        if (actionName == L"GOTO_PAUSE")
+        {
+            BaseLevel* const level = levelScreen ? levelScreen->GetLevel() : nullptr;
+            if (!level || level->IsFinished())
+                allow = false;
+        }
         return 0;
     }
 
@@ -335,7 +383,7 @@ namespace Mahjongg
         if (achivementManager)
             achivementManager->Update(timer);
         if (levelScreen)
-            levelScreen->Update(elapsed);
+            levelScreen->Update(levelTimer ? levelTimer->GetDelta(false) : elapsed);
         return 0;
     }
 

@@ -546,6 +546,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             const std::shared_ptr<Engine::GUIWindow> button =
                 gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|" + name);
             ASSERT_TRUE(button) << std::string(name.begin(), name.end());
+            // A click comes with the device event that moves the input event counter.
+            ++Engine::InputControllerManager::EventCounter;
             button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
         };
         press(L"BONUS_2");
@@ -573,6 +575,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         const auto click = [&](const std::wstring& path, const std::wstring& expected) {
             const std::shared_ptr<Engine::GUIWindow> button = gui->GetWindow<Engine::GUIWindow>(path);
             ASSERT_TRUE(button) << std::string(path.begin(), path.end());
+            ++Engine::InputControllerManager::EventCounter;
             button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
             settle();
             ASSERT_TRUE(manager->GetActiveMenu());
@@ -620,7 +623,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF") << "the menus, not the level screen, bring the screens back";
 
         // Escape goes through the engine's key input: it opens the pause in the level and
-        // closes it again, and does nothing on the other screens.
+        // closes it again, and goes back on the other screens.
         Engine::InputControllerManager* const input = engine->GetInputControllerManager();
         input->SetCheckOnEvent(true);
         Engine::InputManager* const inputs = engine->GetInputManager();
@@ -649,7 +652,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             ASSERT_TRUE(manager->GetActiveMenu());
             EXPECT_EQ(manager->GetActiveMenu()->GetName(), expected);
         };
-        escape(L"FREIESSPIEL");
+        escape(L"HAUPTMENU");
+        click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
         escape(L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED");

@@ -115,3 +115,23 @@ TEST_F(ActionFixture, MenusRunTheirActionsFromTheFile)
     Click(L"W2");
     EXPECT_EQ(manager->GetActiveMenuName(), L"A");
 }
+
+TEST_F(ActionFixture, ADialogDimsTheMenuUnderItAndGivesItsLookBackWhenItCloses)
+{
+    Load(L"<M><MENU NAME=\"LEVEL\">" + MenuTest::Gui(L"\"|W1|\"") +
+         L"</MENU><MENU NAME=\"PAUSE\" CREATE_DEFAULT_ON_ACTIVATEACTION=\"1\">"
+         L"<ON_ACTIVATE ACTIVATE=\"T_NONE\" SET_ACTIVATE_GOAL=\"1\" ACTIVATE_DEACTIVATE_GOAL=\"dim\" "
+         L"OVERRIDE_ACTIONS=\"T_FALSE\"><MENU_NAMES>\"|LEVEL|\"</MENU_NAMES></ON_ACTIVATE>"
+         L"<ON_DEACTIVATE ACTIVATE=\"T_NONE\" SET_ACTIVATE_GOAL=\"1\" ACTIVATE_DEACTIVATE_GOAL=\"on\" "
+         L"OVERRIDE_ACTIONS=\"T_NONE\"><MENU_NAMES>\"|LEVEL|\"</MENU_NAMES></ON_DEACTIVATE>" +
+         MenuTest::Gui(L"\"|W2|\"") + L"</MENU></M>");
+    manager->SetActiveMenu(L"LEVEL", 0.0);
+    manager->SetActiveMenu(L"PAUSE", 0.0);
+    manager->Update(0.1);
+    EXPECT_TRUE(MenuOf(L"LEVEL")->IsActive());
+    EXPECT_EQ(Win(L"W1")->GetCurrentGoalName(), L"DIM");
+    manager->UndoLastActiveMenu(-1, {}, 0.0);
+    manager->Update(0.1);
+    EXPECT_FALSE(MenuOf(L"PAUSE")->IsActive());
+    EXPECT_EQ(Win(L"W1")->GetCurrentGoalName(), L"ON");
+}
