@@ -185,8 +185,9 @@ namespace Mahjongg
                 menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
             break;
         case MenuEventKind::Unknown:
-            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"Mahjongg::StoryMahjonggGame::onMenuEvent",
-                                L" \"", eventName, L"\" has no meaning yet");
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1,
+                                L"Mahjongg::StoryMahjonggGame::onMenuEvent", L" \"", eventName,
+                                L"\" has no meaning yet");
             break;
         }
         return 0;

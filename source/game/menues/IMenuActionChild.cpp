@@ -86,7 +86,8 @@ namespace Menues
         trigger->ActiveSignal.disconnect(this);
         trigger->StartSignal.disconnect(this);
         trigger->EndSignal.disconnect(this);
-        trigger->ActiveSignal.connect(this, &IMenuActionChild::onTriggerActive, kSlotPriority);
+        // The active signal would reach a slot that does nothing: it stays unconnected, which
+        // spares every frame an emission.
         trigger->StartSignal.connect(this, &IMenuActionChild::onTriggerStart, kSlotPriority);
         trigger->EndSignal.connect(this, &IMenuActionChild::onTriggerEnd, kSlotPriority);
     }
