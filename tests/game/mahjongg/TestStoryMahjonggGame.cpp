@@ -596,6 +596,12 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
+        // The language buttons switch every text's language.
+        Engine::LanguageManager* const languages = engine->GetLanguageManager();
+        click(L"LANGUAGE_ROW|LANGUAGE_ENG", L"HAUPTMENU");
+        EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"ENG");
+        click(L"LANGUAGE_ROW|LANGUAGE_GER", L"HAUPTMENU");
+        EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"GER");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_ON");
         click(L"MAIN_MENU_ROW|MAIN_OPTIONS", L"OPTIONEN");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_OFF");
