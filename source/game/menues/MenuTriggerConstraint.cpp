@@ -220,8 +220,7 @@ namespace Menues
             for (size_t i = missingBefore; i < missingNames.size(); ++i)
                 names += (i == missingBefore ? L"\"" : L", \"") + missingNames[i] + L"\"";
             TriggerLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Menues::MenuTriggerConstraint::Load",
-                               L" trigger \"", GetName(), L"\" never fires: nothing found of ", names,
-                               Engine::XML::Location(node));
+                               L" a trigger that never fires: nothing found of ", names, Engine::XML::Location(node));
         }
     }
 

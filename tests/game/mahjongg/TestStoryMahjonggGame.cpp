@@ -568,6 +568,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         const auto settle = [&]() {
             for (int step = 0; step < 20; ++step)
             {
+                // Each frame's input step moves the input event counter.
+                ++Engine::InputControllerManager::EventCounter;
                 timer.Update(0.1, true);
                 engine->updateSignal.emit(timer);
             }
@@ -602,6 +604,13 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"ENG");
         click(L"LANGUAGE_ROW|LANGUAGE_GER", L"HAUPTMENU");
         EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"GER");
+        // The how-to-play cards turn forward and back.
+        click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_2");
+        click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_3");
+        click(L"HOWTO_PANEL|HOWTO_PREV", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_2");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_ON");
         click(L"MAIN_MENU_ROW|MAIN_OPTIONS", L"OPTIONEN");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_OFF");
