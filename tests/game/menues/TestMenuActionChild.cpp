@@ -387,3 +387,22 @@ TEST_F(ActionFixture, ADestroyedManagerLeavesNoInputElementBehind)
     Press(L"K");
     EXPECT_FALSE(controls.onControlStart(*Control(L"K"), list));
 }
+
+TEST_F(ActionFixture, EnterTextCanStartFromTheWindowsLanguageTextAgain)
+{
+    Win(L"W1")->GetCurrentState().options.SetCanChangeText(true);
+    Win(L"W1")->GetTextObject().SetTextId(L"GUI_NAME_PROMPT", false);
+    std::wstring prompt;
+    Win(L"W1")->GetText(prompt);
+    Win(L"W1")->GetTextObject().SetText(L"typed before", false);
+    auto child = std::dynamic_pointer_cast<Menues::EnterTextActionChild>(
+        Child(L"<ACTION_CHILD TYPE=\"ENTER_TEXT\" RESET_TO_TEXT_ID=\"1\"><GUIWINDOWS>\"|W1|\"</GUIWINDOWS>"
+              L"</ACTION_CHILD>"));
+    ASSERT_TRUE(child);
+    child->Activate();
+    child->startNested(L"", 0);
+    std::wstring shown;
+    EXPECT_EQ(Win(L"W1")->GetText(shown), prompt);
+    std::wstring input;
+    EXPECT_EQ(child->textInputs.at(0).GetText(input, false), prompt);
+}
