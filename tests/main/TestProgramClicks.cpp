@@ -5,6 +5,7 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/input/InputStates.h"
 #include "engine/render/display/Display.h"
 #include "engine/sound/FakeSound.h"
@@ -55,10 +56,14 @@ namespace
         gui.Update(time);
     }
 
+    // The button's press and release are device events: each moves the input event counter, as
+    // the mouse input does.
     void click(Engine::GUISystem& gui, Engine::Cursor& cursor)
     {
+        ++Engine::InputControllerManager::EventCounter;
         Engine::ProcessedList press(L"TEST");
         gui.CursorStart(cursor, Engine::CursorAction::ACTION1, press);
+        ++Engine::InputControllerManager::EventCounter;
         Engine::ProcessedList release(L"TEST");
         gui.CursorStop(cursor, Engine::CursorAction::ACTION1, release);
     }

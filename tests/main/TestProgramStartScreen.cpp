@@ -136,8 +136,9 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
         for (int frame = 0; frame < 80; ++frame)
             step();
-        EXPECT_NE(engine->StatisticsText(L"").find(L"GUISystem: GUI cached!"), std::wstring::npos)
-            << std::string(engine->StatisticsText(L"").begin(), engine->StatisticsText(L"").end());
+        const std::wstring statistics = engine->StatisticsText(L"");
+        EXPECT_NE(statistics.find(L"GUISystem: GUI cached!"), std::wstring::npos)
+            << std::string(statistics.begin(), statistics.end());
         EXPECT_TRUE(gui->HasCachedDrawCalls());
         step();
         const Platform::Image replayed = Platform::ReadBackBuffer(renderer->GetDevice());

@@ -32,6 +32,7 @@ namespace Engine
     {
         Platform::CriticalSectionLock hold(lock);
         entries.clear();
+        changed = false;
     }
 
     uint32_t ProcessedList::GetCount(const std::wstring& key)

@@ -35,8 +35,12 @@ namespace Engine
         const std::wstring& GetLabel() const { return label; }
         void Clear();
         uint32_t GetCount(const std::wstring& key);
+        // Set by receivers whose state the event changed; Clear resets it.
+        void SetChanged() { changed = true; }
+        bool IsChanged() const { return changed; }
 
     private:
+        bool changed = false;
         std::wstring label;
         std::map<std::wstring, uint32_t> entries;
         CRITICAL_SECTION lock;

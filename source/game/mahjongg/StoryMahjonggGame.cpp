@@ -45,6 +45,7 @@
 #include "platform/win32/system/Clock.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Mahjongg
 {
@@ -100,21 +101,20 @@ namespace Mahjongg
     // main menu. Without menus the start screen blends in by itself.
     void StoryMahjonggGame::StartMenus()
     {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        levelTimer = engine->GetUpdateTimer().CreateTimerSlot(L"INGAME");
         gameMenus = std::make_unique<GameMenus>();
+        gameMenus->GetManager()->MenuEvent.connect(this, &StoryMahjonggGame::onMenuEvent, 0x7FFFFFFF);
+        gameMenus->GetManager()->ActionStarting.connect(this, &StoryMahjonggGame::onActionStarting, 0x7FFFFFFF);
         if (gameMenus->Start())
         {
             musicManager->SetMenuManager(gameMenus->GetManager());
             if (levelScreen)
                 levelScreen->LeaveStartScreenToMenus();
-            std::shared_ptr<Engine::GUIWindow> start;
-            if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(start, L"FREE_PLAY_PANEL|FREE_PLAY_START"))
-                start->Clicked.connect(this, &StoryMahjonggGame::onFreePlayStartClicked, 0x7FFFFFFF);
-            for (const wchar_t* path : {L"PAUSE_PANEL|PAUSE_LEAVE", L"I_NO_MOVES_LEFT"})
-            {
-                std::shared_ptr<Engine::GUIWindow> leave;
-                if (Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(leave, path))
-                    leave->Clicked.connect(this, &StoryMahjonggGame::onLeaveLevelClicked, 0x7FFFFFFF);
-            }
+            // The menus' "Quit" throws the exit event.
+            std::shared_ptr<Engine::GUIWindow> quit;
+            if (engine->GetGUISystem()->GetWindow(quit, L"QUIT"))
+                quit->Clicked.disconnect(this);
             return;
         }
         gameMenus.reset();
@@ -178,18 +178,57 @@ namespace Mahjongg
             quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);
     }
 
-    int32_t StoryMahjonggGame::onFreePlayStartClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    namespace
     {
-        StartFreeGame();
+        enum class MenuEventKind
+        {
+            Unknown,
+            Exit,
+            StartFreeGame,
+            EvaluationClose,
+        };
+
+        MenuEventKind KindOf(const std::wstring& eventName)
+        {
+            static const std::map<std::wstring, MenuEventKind> kKinds = {
+                {L"EXIT", MenuEventKind::Exit},
+                {L"START_FREE_GAME", MenuEventKind::StartFreeGame},
+                {L"AUSWERTUNG_CLOSE", MenuEventKind::EvaluationClose},
+            };
+            const auto found = kKinds.find(eventName);
+            return found == kKinds.end() ? MenuEventKind::Unknown : found->second;
+        }
+    }
+
+    int32_t StoryMahjonggGame::onMenuEvent(const std::wstring& eventName)
+    {
+        switch (KindOf(eventName))
+        {
+        case MenuEventKind::Exit:
+            Engine::MyEngine::GetInstance()->Stop(0);
+            break;
+        case MenuEventKind::StartFreeGame:
+            StartFreeGame();
+            break;
+        case MenuEventKind::EvaluationClose:
+            CloseResultScreen();
+            break;
+        case MenuEventKind::Unknown:
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1,
+                                L"Mahjongg::StoryMahjonggGame::onMenuEvent", L" \"", eventName,
+                                L"\" has no meaning yet");
+            break;
+        }
         return 0;
     }
 
-    int32_t StoryMahjonggGame::onLeaveLevelClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    int32_t StoryMahjonggGame::onActionStarting(const std::wstring& actionName, bool& allow)
     {
-        if (gameMenus && gameMenus->LeaveLevel() && levelScreen)
+        if (actionName == L"GOTO_PAUSE")
         {
-            levelScreen->Back();
-            runningLevel.reset();
+            BaseLevel* const level = levelScreen ? levelScreen->GetLevel() : nullptr;
+            if (!level || level->IsFinished())
+                allow = false;
         }
         return 0;
     }
@@ -403,7 +442,7 @@ namespace Mahjongg
             achivementManager->Update(timer);
         // The level waits while its goals are shown.
         if (levelScreen && !(runningLevel && activeMenuName() == kGoalsMenu))
-            levelScreen->Update(elapsed);
+            levelScreen->Update(levelTimer ? levelTimer->GetDelta(false) : elapsed);
         updateRunningLevel();
         if (partikelManager && partikelTime)
             partikelManager->Update(*partikelTime);

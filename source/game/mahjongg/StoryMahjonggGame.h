@@ -102,9 +102,15 @@ namespace Mahjongg
         // Until the menus take the start screen over, its "QUIT" button ends the program with 0,
         // as the game's exit event does.
         int32_t onQuitClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
-        int32_t onFreePlayStartClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
-        // The pause's "Leave level" and a click on the level's end banner.
-        int32_t onLeaveLevelClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+
+        // ---- what the menus ask of the game ----
+
+        // Every event a menu action throws, by its name.
+        int32_t onMenuEvent(const std::wstring& eventName);
+        // Vetoes the menu actions that make no sense now: the pause without a running level.
+        int32_t onActionStarting(const std::wstring& actionName, bool& allow);
+        // The level's own clock, under the update timer: the pause stops it.
+        const std::shared_ptr<Engine::TimerSlot>& GetLevelTimer() const { return levelTimer; }
 
         // Draws one frame, in the engine's render step.
         int32_t onRender(Engine::Timer& timer);
@@ -186,7 +192,6 @@ namespace Mahjongg
         void updateRunningLevel();
         int32_t onRunEnded(const double& points, const bool& won, const unsigned long& left);
         int32_t onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
-        int32_t onResultContinue(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
         std::wstring activeMenuName() const;
         void connectLevelWindows();
@@ -229,6 +234,7 @@ namespace Mahjongg
 
         // The screen flow; without it the start screen shows by itself.
         std::unique_ptr<GameMenus> gameMenus;
+        std::shared_ptr<Engine::TimerSlot> levelTimer;
         void StartMenus();
     };
 }

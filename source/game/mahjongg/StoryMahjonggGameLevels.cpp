@@ -144,8 +144,6 @@ namespace Mahjongg
             if (const std::shared_ptr<Engine::GUIWindow> button =
                     Window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
                 button->Clicked.connect(this, &StoryMahjonggGame::onRunBonus, kSlotPriority);
-        if (const std::shared_ptr<Engine::GUIWindow> button = Window(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE"))
-            button->Clicked.connect(this, &StoryMahjonggGame::onResultContinue, kSlotPriority);
         if (gameMenus)
             gameMenus->GetManager()->ActiveMenuChanged.connect(this, &StoryMahjonggGame::onActiveMenuChanged,
                                                                kSlotPriority);
@@ -275,12 +273,6 @@ namespace Mahjongg
             return 0;
         runningLevel->GetStatistik()->ChangeValue(window.GetName(), 1.0, Misc::StatistikChangeType::INCREMENT, true,
                                                   true);
-        return 0;
-    }
-
-    int32_t StoryMahjonggGame::onResultContinue(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
-    {
-        CloseResultScreen();
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "game/menues/Menu.h"
 
 #include "engine/engine/debug/UnitLog.h"
+#include "game/menues/MenuAction.h"
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 #include "game/menues/MenuRead.h"
@@ -31,11 +32,6 @@ namespace Menues
             if (std::find(list.begin(), list.end(), menu) == list.end())
                 list.push_back(menu);
         }
-    }
-
-    void MenuAction::Load(const Engine::XML::Node& node)
-    {
-        ReadName(*this, node);
     }
 
     MenuActivateAction::MenuActivateAction(MenuManager* manager) : manager(manager)
@@ -172,12 +168,6 @@ namespace Menues
         for (const Engine::XML::Node* child : node.GetChildren(L"MENU_ACTION", false))
         {
             auto action = std::make_shared<MenuAction>(manager);
-            std::wstring actionPrefab;
-            if (manager && child->GetAttributeValue(actionPrefab, L"PREFAB"))
-            {
-                if (const std::shared_ptr<MenuAction> prefab = manager->GetMenuActionPrefab(actionPrefab))
-                    action.reset(prefab->Clone());
-            }
             action->Load(*child);
             menuActions.push_back(std::move(action));
         }
@@ -424,7 +414,7 @@ namespace Menues
     void Menu::Update(const double& seconds)
     {
         for (const std::shared_ptr<MenuAction>& action : menuActions)
-            action->Update(float(seconds));
+            action->Update(seconds);
         for (MenuGUI& gui : guis)
             gui.Update(float(seconds));
         if (state == 1 && remainingActivationTime >= 0.0f)

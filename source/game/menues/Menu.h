@@ -14,23 +14,7 @@ namespace Menues
 {
     class MenuManager;
 
-    // What a menu does with its live actions until they have a behaviour of their own: it
-    // switches them on and off and updates them.
-    class MenuAction : public Engine::Object
-    {
-    public:
-        explicit MenuAction(MenuManager* manager) : manager(manager) { AttachName(std::to_wstring(GetObjectId())); }
-        MenuAction* Clone() const override { return new MenuAction(*this); }
-        void Load(const Engine::XML::Node& node) override;
-
-        virtual void SetActive() { ++activations; }
-        virtual void SetInActive() { ++deactivations; }
-        virtual void Update(const float&) {}
-
-        int activations = 0;
-        int deactivations = 0;
-        MenuManager* manager = nullptr;
-    };
+    class MenuAction;
 
     // Switches other menus on or off, chooses their GUIs' goals and switches their actions when
     // the menu holding it becomes active or inactive.

@@ -102,6 +102,7 @@ namespace Menues
         parentIgnoreDelayActivate = other.parentIgnoreDelayActivate;
         parentIgnoreDelayDeactivate = other.parentIgnoreDelayDeactivate;
         lastDirection = other.lastDirection;
+        lastGoal = other.lastGoal;
         delayed = other.delayed;
         subGUIs.insert(subGUIs.end(), other.subGUIs.begin(), other.subGUIs.end());
         setToSleep = other.setToSleep;
@@ -222,7 +223,10 @@ namespace Menues
         for (MenuGUI& sub : subGUIs)
             sub.setGoal(activate, alias, takeDefaultIfNotFound, applyNow);
         if (applyNow)
+        {
             activateDeactivatePriv(activate, 0.0);
+            lastGoal = current;
+        }
     }
 
     double MenuGUI::effectiveSpeed(const double& speed) const
@@ -238,7 +242,9 @@ namespace Menues
         const int direction = activate ? 1 : -1;
         const std::shared_ptr<MenuGUIGoal> goal = GetGoal(activate, GetCurrentGoal(activate));
         ActivationTimes result;
-        if (lastDirection == direction && skipUnchanged)
+        // A GUI whose goal was changed meanwhile, say by another menu during this one's own
+        // activation, is not unchanged: it takes the new goal.
+        if (lastDirection == direction && skipUnchanged && lastGoal == GetCurrentGoal(activate))
             return result;
         ClearDelayed();
 
@@ -291,6 +297,7 @@ namespace Menues
                 activateDeactivatePriv(activate, speed);
         }
         lastDirection = direction;
+        lastGoal = GetCurrentGoal(activate);
         return result;
     }
 

@@ -121,6 +121,8 @@ namespace Menues
         bool parentIgnoreDelayActivate = false;
         bool parentIgnoreDelayDeactivate = false;
         int lastDirection = 0;
+        // The goal alias the last request in lastDirection asked for.
+        std::wstring lastGoal;
         std::vector<DelayedRequest> delayed;
         std::vector<MenuGUI> subGUIs;
         MenuManager* manager = nullptr;

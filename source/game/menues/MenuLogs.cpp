@@ -28,4 +28,16 @@ namespace Menues
         static const Engine::UnitLog* const log = new Engine::UnitLog(L"MENU", L"Logs\\MenuAction.log");
         return *log;
     }
+
+    const Engine::UnitLog& TriggerLog()
+    {
+        static const Engine::UnitLog* const log = new Engine::UnitLog(L"MENU", L"Logs\\MenuTriggerConstraint.log");
+        return *log;
+    }
+
+    const Engine::UnitLog& ChildLog()
+    {
+        static const Engine::UnitLog* const log = new Engine::UnitLog(L"MENU", L"Logs\\IMenuActionChild.log");
+        return *log;
+    }
 }

@@ -12,4 +12,6 @@ namespace Menues
     const Engine::UnitLog& MenuLog();
     const Engine::UnitLog& GUILog();
     const Engine::UnitLog& ActionLog();
+    const Engine::UnitLog& TriggerLog();
+    const Engine::UnitLog& ChildLog();
 }

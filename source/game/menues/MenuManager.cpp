@@ -7,7 +7,18 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/text/TextManager.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/input/InputControllerManager.h"
+#include "engine/input/InputManager.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/IInput.h"
+#include "engine/sound/ISound.h"
+#include "engine/text/LanguageManager.h"
+#include "game/menues/IMenuActionChild.h"
+#include "game/menues/MenuAction.h"
 #include "game/menues/MenuLogs.h"
+#include "game/menues/MenuTriggerConstraint.h"
 
 #include <algorithm>
 
@@ -47,6 +58,9 @@ namespace Menues
         history.clear();
         menuPrefabs.clear();
         Engine::BaseManagerSharedPtr<Menu>::Clear();
+        menuActionPrefabs.clear();
+        actionChildPrefabs.clear();
+        triggerPrefabs.clear();
         DeleteCriticalSection(&stepLock);
     }
 
@@ -101,17 +115,27 @@ namespace Menues
     void MenuManager::loadPrefabs(const Engine::XML::Node& prefabs)
     {
         // Sections in this order, so that an entry can build on the kinds read before it.
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"TRIGGERS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"TRIGGER", false))
+            {
+                std::shared_ptr<MenuTriggerConstraint> trigger = MenuTriggerConstraint::Create(this, *entry);
+                triggerPrefabs[trigger->GetName()] = trigger;
+            }
+        }
+        if (const Engine::XML::Node* section = prefabs.FindChild(L"ACTION_CHILDS"))
+        {
+            for (const Engine::XML::Node* entry : section->GetChildren(L"ACTION_CHILD", false))
+            {
+                std::shared_ptr<IMenuActionChild> child = IMenuActionChild::Create(this, *entry);
+                actionChildPrefabs[child->GetName()] = child;
+            }
+        }
         if (const Engine::XML::Node* section = prefabs.FindChild(L"MENU_ACTIONS"))
         {
             for (const Engine::XML::Node* entry : section->GetChildren(L"MENU_ACTION", false))
             {
                 auto action = std::make_shared<MenuAction>(this);
-                std::wstring base;
-                if (entry->GetAttributeValue(base, L"PREFAB"))
-                {
-                    if (const std::shared_ptr<MenuAction> prefab = GetMenuActionPrefab(base))
-                        action.reset(prefab->Clone());
-                }
                 action->Load(*entry);
                 menuActionPrefabs[action->GetName()] = action;
             }
@@ -324,5 +348,100 @@ namespace Menues
     std::shared_ptr<Menu> MenuManager::GetMenuPrefab(const std::wstring& name) const
     {
         return Find(menuPrefabs, name);
+    }
+
+    std::shared_ptr<MenuTriggerConstraint> MenuManager::GetTriggerPrefab(const std::wstring& name) const
+    {
+        return Find(triggerPrefabs, name);
+    }
+
+    std::shared_ptr<IMenuActionChild> MenuManager::GetActionChildPrefab(const std::wstring& name) const
+    {
+        return Find(actionChildPrefabs, name);
+    }
+
+    namespace
+    {
+        // The engine's part, or null when the engine has none.
+        template <typename Get>
+        auto EnginePart(Get&& get) -> decltype(get(*Engine::MyEngine::GetInstance()))
+        {
+            try
+            {
+                if (Engine::MyEngine* const engine = Engine::MyEngine::GetInstance())
+                    return get(*engine);
+            }
+            catch (const Engine::error&)
+            {
+            }
+            return nullptr;
+        }
+    }
+
+    Engine::InputControllerManager* MenuManager::GetInputControllers() const
+    {
+        if (services.inputControllers)
+            return services.inputControllers;
+        return EnginePart([](Engine::MyEngine& engine) { return engine.GetInputControllerManager(); });
+    }
+
+    Engine::TimeMeasure* MenuManager::GetUpdateTimer() const
+    {
+        if (services.updateTimer)
+            return services.updateTimer;
+        return EnginePart([](Engine::MyEngine& engine) -> Engine::TimeMeasure* { return &engine.GetUpdateTimer(); });
+    }
+
+    Engine::LanguageManager* MenuManager::GetLanguages() const
+    {
+        if (services.languages)
+            return services.languages;
+        return EnginePart([](Engine::MyEngine& engine) { return engine.GetLanguageManager(); });
+    }
+
+    Engine::Cursor* MenuManager::GetCursor() const
+    {
+        if (services.cursor)
+            return services.cursor;
+        return EnginePart([](Engine::MyEngine& engine) { return engine.GetCursor(); });
+    }
+
+    void MenuManager::PlaySound(const std::wstring& name) const
+    {
+        if (services.playSound)
+        {
+            services.playSound(name);
+            return;
+        }
+        if (Engine::ISound* const sound = EnginePart([](Engine::MyEngine& engine) { return engine.GetSound(); }))
+            sound->CreatePlayAble(name, 0.0f);
+    }
+
+    void MenuManager::SetVirtualKeyboard(const bool& on) const
+    {
+        if (services.virtualKeyboard)
+        {
+            services.virtualKeyboard(on);
+            return;
+        }
+        if (Engine::IKeyInput* const keys = EnginePart([](Engine::MyEngine& engine) { return engine.GetKeyInput(); }))
+            keys->SetVirtualKeyboard(on);
+    }
+
+    void MenuManager::SetCursorPosition(const std::array<float, 2>& point) const
+    {
+        if (services.cursorPosition)
+        {
+            services.cursorPosition(point);
+            return;
+        }
+        try
+        {
+            if (Engine::Cursor* const cursor = GetCursor())
+                cursor->SetPosition(cml::vector2f(point[0], point[1]));
+        }
+        catch (const Engine::error&)
+        {
+        }
     }
 }

@@ -6,6 +6,8 @@
 #include "game/misc/BaseMenuManager.h"
 #include "platform/win32/thread/CriticalSection.h"
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,11 +15,18 @@
 
 namespace Engine
 {
+    class Cursor;
     class GUISystem;
+    class InputControllerManager;
+    class LanguageManager;
+    class TimeMeasure;
 }
 
 namespace Menues
 {
+    class IMenuActionChild;
+    class MenuTriggerConstraint;
+
     // The screen flow read from menu files: every menu by name, the prefabs of its files, the
     // active menu and the history of visited menus.
     class MenuManager : public Misc::BaseMenuManager, public Engine::BaseManagerSharedPtr<Menu>
@@ -66,6 +75,36 @@ namespace Menues
 
         bool TRIGGERS_WAIT_FOR_INITIAL_INPUT = true;
 
+        // ---- what triggers and action children reach outside the menus ----
+
+        // Each entry left empty stands for the engine's own: its input controls, update timer,
+        // languages, sound, key input and cursor. A missing engine part makes the call do nothing.
+        struct Services
+        {
+            Engine::InputControllerManager* inputControllers = nullptr;
+            Engine::TimeMeasure* updateTimer = nullptr;
+            Engine::LanguageManager* languages = nullptr;
+            Engine::Cursor* cursor = nullptr;
+            std::function<void(const std::wstring&)> playSound;
+            std::function<void(const bool&)> virtualKeyboard;
+            std::function<void(const std::array<float, 2>&)> cursorPosition;
+        };
+        Services services;
+
+        Engine::InputControllerManager* GetInputControllers() const;
+        Engine::TimeMeasure* GetUpdateTimer() const;
+        Engine::LanguageManager* GetLanguages() const;
+        Engine::Cursor* GetCursor() const;
+        void PlaySound(const std::wstring& name) const;
+        void SetVirtualKeyboard(const bool& on) const;
+        // Moves the cursor to the point (screen pixels).
+        void SetCursorPosition(const std::array<float, 2>& point) const;
+        // Taken by the trigger and action-child hooks that arrive from the input step.
+        CRITICAL_SECTION& GetStepLock() const { return stepLock; }
+
+        std::shared_ptr<MenuTriggerConstraint> GetTriggerPrefab(const std::wstring& name) const;
+        std::shared_ptr<IMenuActionChild> GetActionChildPrefab(const std::wstring& name) const;
+
     private:
         // The history position the search of UndoLastActiveMenu ends on; -1 for an empty history.
         int search(const int& steps, const std::vector<std::wstring>& ignoreNames) const;
@@ -76,6 +115,8 @@ namespace Menues
         std::vector<std::shared_ptr<Menu>> history;
         std::map<std::wstring, std::shared_ptr<MenuGUI>> guiPrefabs;
         std::map<std::wstring, std::shared_ptr<MenuGUIGoal>> guiGoalPrefabs;
+        std::map<std::wstring, std::shared_ptr<MenuTriggerConstraint>> triggerPrefabs;
+        std::map<std::wstring, std::shared_ptr<IMenuActionChild>> actionChildPrefabs;
         std::map<std::wstring, std::shared_ptr<MenuAction>> menuActionPrefabs;
         std::map<std::wstring, std::shared_ptr<Menu>> menuPrefabs;
         std::map<std::wstring, std::shared_ptr<MenuActivateAction>> activateActionPrefabs;

@@ -571,6 +571,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             const std::shared_ptr<Engine::GUIWindow> button =
                 gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|" + name);
             ASSERT_TRUE(button) << std::string(name.begin(), name.end());
+            // A click comes with the device event that moves the input event counter.
+            ++Engine::InputControllerManager::EventCounter;
             button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
         };
         press(L"BONUS_2");
@@ -591,6 +593,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         const auto settle = [&]() {
             for (int step = 0; step < 20; ++step)
             {
+                // Each frame's input step moves the input event counter.
+                ++Engine::InputControllerManager::EventCounter;
                 timer.Update(0.1, true);
                 engine->updateSignal.emit(timer);
             }
@@ -598,6 +602,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         const auto click = [&](const std::wstring& path, const std::wstring& expected) {
             const std::shared_ptr<Engine::GUIWindow> button = gui->GetWindow<Engine::GUIWindow>(path);
             ASSERT_TRUE(button) << std::string(path.begin(), path.end());
+            ++Engine::InputControllerManager::EventCounter;
             button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
             settle();
             ASSERT_TRUE(manager->GetActiveMenu());
@@ -618,6 +623,19 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
+        // The language buttons switch every text's language.
+        Engine::LanguageManager* const languages = engine->GetLanguageManager();
+        click(L"LANGUAGE_ROW|LANGUAGE_ENG", L"HAUPTMENU");
+        EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"ENG");
+        click(L"LANGUAGE_ROW|LANGUAGE_GER", L"HAUPTMENU");
+        EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"GER");
+        // The how-to-play cards turn forward and back.
+        click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_2");
+        click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_3");
+        click(L"HOWTO_PANEL|HOWTO_PREV", L"HAUPTMENU");
+        EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_2");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_ON");
         click(L"MAIN_MENU_ROW|MAIN_OPTIONS", L"OPTIONEN");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_OFF");
@@ -651,7 +669,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF") << "the menus, not the level screen, bring the screens back";
 
         // Escape goes through the engine's key input: it opens the pause in the level and
-        // closes it again, and does nothing on the other screens.
+        // closes it again, and goes back on the other screens.
         Engine::InputControllerManager* const input = engine->GetInputControllerManager();
         input->SetCheckOnEvent(true);
         Engine::InputManager* const inputs = engine->GetInputManager();
@@ -680,7 +698,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             ASSERT_TRUE(manager->GetActiveMenu());
             EXPECT_EQ(manager->GetActiveMenu()->GetName(), expected);
         };
-        escape(L"FREIESSPIEL");
+        escape(L"HAUPTMENU");
+        click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         start();
         escape(L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED");

@@ -3,6 +3,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "game/menues/MenuAction.h"
 #include "game/menues/MenuManager.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/enums/InputEnums.h"
+#include "engine/input/ActiveInputElement.h"
+#include "game/menues/MenuEnums.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class GUIWindow;
+    class InputControl;
+    class UnitLog;
+    namespace XML
+    {
+        class Node;
+    }
+}
+
+namespace Menues
+{
+    class MenuManager;
+
+    using WindowList = std::vector<std::shared_ptr<Engine::GUIWindow>>;
+    using InputCombo = std::vector<std::shared_ptr<Engine::InputControl>>;
+
+    // Appends the windows the text properties of names (names or '|'-paths) find in the
+    // manager's GUI system; every name that finds nothing gets a WAR line in log. Returns how
+    // many names found nothing.
+    int ReadWindows(MenuManager* manager, const Engine::XML::Node& names, WindowList& out, const Engine::UnitLog& log,
+                    const wchar_t* method);
+
+    // When a menu action or an action child starts and stops: window events and input combos
+    // turned into a state, announced by start, end and active signals. Time is the input event
+    // counter: an event counts only when it is later than the activation.
+    class MenuTriggerConstraint : public Engine::ActiveInputElement,
+                                  public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        static constexpr uint64_t kInactive = ~uint64_t(0);
+        static constexpr int32_t kWindowFlags = 0x5F;
+
+        explicit MenuTriggerConstraint(MenuManager* manager);
+        ~MenuTriggerConstraint() override;
+        MenuTriggerConstraint(const MenuTriggerConstraint&) = delete;
+        MenuTriggerConstraint& operator=(const MenuTriggerConstraint&) = delete;
+
+        // NULL, TOGGLE, anything else the standard kind; then its Load.
+        static std::shared_ptr<MenuTriggerConstraint> Create(MenuManager* manager, const Engine::XML::Node& node);
+
+        void Load(const Engine::XML::Node& node) override;
+        bool onControlStart(Engine::InputControl& control, Engine::ProcessedList& list) override;
+        bool onControlUpdate(Engine::InputControl& control, Engine::ProcessedList& list) override;
+        bool onControlStop(Engine::InputControl& control, Engine::ProcessedList& list) override;
+        MenuTriggerConstraint* Clone() const override = 0;
+        virtual void Activate();
+        virtual void Deactivate();
+        virtual bool Evaluate(std::wstring& outId) = 0;
+
+        // The per-frame check.
+        void checkDoEvents(const double& elapsed);
+        // The check after an event or an activation.
+        void checkDoEvents(const bool& onActivate);
+
+        int32_t onClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onDBLClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onGetFocus(Engine::GUIWindow& window);
+        int32_t onLoseFocus(Engine::GUIWindow& window);
+        int32_t onTextChanged(Engine::GUIWindow& window);
+        int32_t onSubTrigger(const std::wstring& id);
+
+        void CopyFrom(const MenuTriggerConstraint& other);
+
+        bool GetState() const { return state; }
+        bool IsActive() const { return activationStamp != kInactive; }
+        int32_t GetMode() const { return mode; }
+        MenuManager* GetManager() const { return manager; }
+        const WindowList& GetWindows() const { return windows; }
+        const std::vector<InputCombo>& GetInputCombos() const { return inputCombos; }
+        const std::vector<std::shared_ptr<MenuTriggerConstraint>>& GetSubTriggers() const { return subTriggers; }
+        const std::wstring& GetCurrentId() const { return currentId; }
+        uint64_t GetEvaluationStamp() const { return evaluationStamp; }
+        // How many evaluations went past the evaluation stamp; the stamp keeps it still within
+        // one counter step.
+        uint64_t GetEvaluationCount() const { return evaluations; }
+
+        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> ActiveSignal;
+        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> StartSignal;
+        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> EndSignal;
+
+        float FOCUS_TIME = 0.0f;
+        bool AND = false;
+        bool CHECK_ONACTIVEFLANKE = false;
+        std::wstring ID_VALUE;
+
+    protected:
+        // The common steps of the standard and toggle kinds; toggle picks the combos to test.
+        bool evaluateCommon(std::wstring& outId, const std::vector<InputCombo>* combosToTest, bool& raw);
+        void activateCommon();
+        void deactivateCommon();
+        void connectWindows(bool connect);
+        bool registeredAsControl() const { return (mode & Menues::MenuTriggerMode::INPUT_CONTROL) != 0; }
+        void readCombos(const Engine::XML::Node& node, const std::wstring& childName, std::vector<InputCombo>& out);
+        // A new trigger of the same kind, named and prioritised as this one.
+        template <typename Kind>
+        Kind* cloneAs() const
+        {
+            Kind* copy = new Kind(manager);
+            copy->SetName(GetName());
+            copy->SetPriority(GetPriority());
+            copy->CopyFrom(static_cast<const Kind&>(*this));
+            return copy;
+        }
+        void unregister();
+
+        uint64_t evaluationStamp = 0;
+        int32_t mode = 0;
+        WindowList windows;
+        std::vector<InputCombo> inputCombos;
+        uint64_t clickStamp1 = 0;
+        uint64_t clickStamp2 = 0;
+        uint64_t dblClickStamp1 = 0;
+        uint64_t dblClickStamp2 = 0;
+        uint64_t textStamp = 0;
+        bool hasFocus = false;
+        std::vector<std::shared_ptr<MenuTriggerConstraint>> subTriggers;
+        uint64_t activationStamp = kInactive;
+        bool inputSeen = false;
+        bool state = false;
+        MenuManager* manager;
+        std::wstring currentId;
+        uint64_t evaluations = 0;
+        // Names of windows and controls this trigger's file gave but nothing matched.
+        std::vector<std::wstring> missingNames;
+        bool registered = false;
+    };
+
+    // Always satisfied: it starts its owner at every activation.
+    class NullMenuTriggerConstraint : public MenuTriggerConstraint
+    {
+    public:
+        using MenuTriggerConstraint::MenuTriggerConstraint;
+        NullMenuTriggerConstraint* Clone() const override { return cloneAs<NullMenuTriggerConstraint>(); }
+        bool Evaluate(std::wstring& outId) override;
+    };
+
+    class BaseMenuTriggerConstraint : public MenuTriggerConstraint
+    {
+    public:
+        using MenuTriggerConstraint::MenuTriggerConstraint;
+        BaseMenuTriggerConstraint* Clone() const override { return cloneAs<BaseMenuTriggerConstraint>(); }
+        bool Evaluate(std::wstring& outId) override;
+    };
+
+    // Flips its state on every rising edge of its condition; key combos of their own switch it
+    // on and off.
+    class ToggleMenuTriggerConstraint : public MenuTriggerConstraint
+    {
+    public:
+        using MenuTriggerConstraint::MenuTriggerConstraint;
+        void Load(const Engine::XML::Node& node) override;
+        ToggleMenuTriggerConstraint* Clone() const override { return cloneAs<ToggleMenuTriggerConstraint>(); }
+        void Activate() override;
+        void Deactivate() override;
+        bool Evaluate(std::wstring& outId) override;
+        void CopyFrom(const ToggleMenuTriggerConstraint& other);
+
+        bool GetToggleState() const { return toggleState; }
+
+        std::vector<InputCombo> deactivationCombos;
+        std::vector<InputCombo> activationCombos;
+        Engine::TriState::Enumeration CHANGE_TRIGGER_ONACTIVATE = Engine::TriState::T_NONE;
+        Engine::TriState::Enumeration CHANGE_TRIGGER_ONDEACTIVATE = Engine::TriState::T_NONE;
+
+    private:
+        bool lastRaw = false;
+        bool toggleState = false;
+    };
+}
