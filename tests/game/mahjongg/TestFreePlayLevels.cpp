@@ -4,6 +4,7 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
@@ -74,6 +75,8 @@ namespace
             Engine::Timer& timer = engine->GetUpdateTimer();
             for (int step = 0; step < 20; ++step)
             {
+                // Each frame's input step moves the input event counter.
+                ++Engine::InputControllerManager::EventCounter;
                 timer.Update(0.1, true);
                 engine->updateSignal.emit(timer);
             }
@@ -102,6 +105,8 @@ namespace
         {
             const std::shared_ptr<Engine::GUIWindow> button = Window(path);
             ASSERT_TRUE(button) << std::string(path.begin(), path.end());
+            // A click comes with the device event that moves the input event counter.
+            ++Engine::InputControllerManager::EventCounter;
             button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
         }
 

@@ -624,11 +624,11 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
         // The language buttons switch every text's language.
-        Engine::LanguageManager* const languages = engine->GetLanguageManager();
+        Engine::LanguageManager* const languageManager = engine->GetLanguageManager();
         click(L"LANGUAGE_ROW|LANGUAGE_ENG", L"HAUPTMENU");
-        EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"ENG");
+        EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"ENG");
         click(L"LANGUAGE_ROW|LANGUAGE_GER", L"HAUPTMENU");
-        EXPECT_EQ(languages->GetActiveLanguage()->GetName(), L"GER");
+        EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"GER");
         // The how-to-play cards turn forward and back.
         click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
         EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_2");
