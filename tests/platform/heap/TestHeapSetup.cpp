@@ -51,8 +51,9 @@ TEST(HeapSetup, LargeBlocksComeFromTheHeapsHugePageRegionAndAreReused)
     void* const block = std::malloc(size);
     ASSERT_NE(block, nullptr);
     const auto at = reinterpret_cast<uintptr_t>(block);
-    // It starts where the heap's free top started, just below the region at most.
-    EXPECT_GE(at + size / 2, range.begin);
+    // It starts where the heap's free top started, which may lie below the region by as much as
+    // the top held before the heap grew; it ends inside the region.
+    EXPECT_GT(at + size, range.begin);
     EXPECT_LE(at + size, range.end);
     EXPECT_NE(MappingFlags(at + size - 1).find(" hg"), std::string::npos) << MappingFlags(at + size - 1);
     // Freed, it stays with the heap: the next block of its size takes the same pages.
