@@ -623,12 +623,6 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
-        // The language buttons switch every text's language.
-        Engine::LanguageManager* const languageManager = engine->GetLanguageManager();
-        click(L"LANGUAGE_ROW|LANGUAGE_ENG", L"HAUPTMENU");
-        EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"ENG");
-        click(L"LANGUAGE_ROW|LANGUAGE_GER", L"HAUPTMENU");
-        EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"GER");
         // The how-to-play cards turn forward and back.
         click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
         EXPECT_EQ(goal(L"HOWTO_PANEL|HOWTO_CARD"), L"CARD_2");
@@ -639,6 +633,12 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_ON");
         click(L"MAIN_MENU_ROW|MAIN_OPTIONS", L"OPTIONEN");
         EXPECT_EQ(goal(L"MAIN_MENU_ROW"), L"ANI_OFF");
+        // The options' language buttons switch every text's language.
+        Engine::LanguageManager* const languageManager = engine->GetLanguageManager();
+        click(L"LANGUAGE_ROW|LANGUAGE_ENG", L"OPTIONEN");
+        EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"ENG");
+        click(L"LANGUAGE_ROW|LANGUAGE_GER", L"OPTIONEN");
+        EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"GER");
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"HAUPTMENU");
         click(L"MAIN_MENU_ROW|MAIN_PLAYERS", L"PROFIL");
         click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
