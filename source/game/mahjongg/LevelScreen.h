@@ -76,6 +76,8 @@ namespace Mahjongg
         static constexpr float kWheelSpeed = 3.0f;
 
     private:
+        // The side panel shows the running level's points.
+        void showPoints(BaseLevel& running);
         int32_t onPlay(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onBack(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
