@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
     // Adds up the time the game hands the sound.
@@ -617,6 +619,23 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         settle();
         EXPECT_EQ(goal(L"PROFILE_PANEL"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
+        // Back on the main menu its row of buttons comes in first, then its buttons one by one.
+        manager->SetActiveMenu(L"HAUPTMENU", -1.0);
+        std::map<std::wstring, int> firstOn;
+        for (int step = 0; step < 40; ++step)
+        {
+            ++Engine::InputControllerManager::EventCounter;
+            timer.Update(0.1, true);
+            engine->updateSignal.emit(timer);
+            for (const wchar_t* name : {L"MAIN_MENU_ROW", L"MAIN_MENU_ROW|MAIN_OPTIONS", L"MAIN_MENU_ROW|MAIN_PLAYERS"})
+                if (!firstOn.count(name) && goal(name) == L"ANI_ON")
+                    firstOn[name] = step;
+        }
+        ASSERT_EQ(firstOn.size(), 3u);
+        EXPECT_LT(firstOn[L"MAIN_MENU_ROW"], firstOn[L"MAIN_MENU_ROW|MAIN_OPTIONS"]);
+        EXPECT_LT(firstOn[L"MAIN_MENU_ROW|MAIN_OPTIONS"], firstOn[L"MAIN_MENU_ROW|MAIN_PLAYERS"]);
+        manager->SetActiveMenu(L"PROFIL", -1.0);
+        settle();
         click(L"PROFILE_PANEL|PROFILE_OPTIONS", L"OPTIONEN");
         EXPECT_EQ(goal(L"START_SETTINGS"), L"ANI_ON");
         EXPECT_EQ(goal(L"PROFILE_PANEL"), L"ANI_OFF");
