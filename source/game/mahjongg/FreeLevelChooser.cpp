@@ -1,5 +1,7 @@
 #include "game/mahjongg/FreeLevelChooser.h"
 
+#include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 
@@ -10,16 +12,10 @@ namespace Mahjongg
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
     }
 
-    FreeLevelChooser::FreeLevelChooser(std::shared_ptr<Engine::GUIWindow> nameWindow,
-                                       std::shared_ptr<Engine::GUIWindow> previous,
-                                       std::shared_ptr<Engine::GUIWindow> next)
-        : nameWindow(std::move(nameWindow)), previousButton(std::move(previous)), nextButton(std::move(next))
+    FreeLevelChooser::FreeLevelChooser(std::shared_ptr<Engine::GUIChoosePanel> panel) : panel(std::move(panel))
     {
-        if (previousButton)
-            previousButton->Clicked.connect(this, &FreeLevelChooser::onPrevious, kSlotPriority);
-        if (nextButton)
-            nextButton->Clicked.connect(this, &FreeLevelChooser::onNext, kSlotPriority);
-        show();
+        if (this->panel)
+            this->panel->Selected.connect(this, &FreeLevelChooser::onSelected, kSlotPriority);
     }
 
     FreeLevelChooser::~FreeLevelChooser() = default;
@@ -29,9 +25,9 @@ namespace Mahjongg
         const std::shared_ptr<MahjonggLevelCategories> before = GetChosen();
         entries = std::move(levels);
         chosen = 0;
-        if (before)
-            Choose(before->GetName());
-        show();
+        rebuildPanel();
+        if (!before || !Choose(before->GetName()))
+            show();
     }
 
     std::shared_ptr<MahjonggLevelCategories> FreeLevelChooser::GetChosen() const
@@ -60,23 +56,43 @@ namespace Mahjongg
         return false;
     }
 
-    int32_t FreeLevelChooser::onPrevious(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    int32_t FreeLevelChooser::onSelected(Engine::GUIChoosePanel&, std::shared_ptr<Engine::GUIWindow>& window,
+                                         unsigned long index)
     {
-        Step(-1);
+        if (window && index < entries.size())
+            chosen = index;
         return 0;
     }
 
-    int32_t FreeLevelChooser::onNext(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    void FreeLevelChooser::rebuildPanel()
     {
-        Step(1);
-        return 0;
+        if (!panel)
+            return;
+        panel->RemoveAllSubWindows(true);
+        std::shared_ptr<Engine::GUIWindow> prefab;
+        Engine::GUISystem* const gui = panel->GetGUISystem();
+        if (!gui || !gui->GetPrefab(prefab, kEntryPrefab))
+            return;
+        // New entries take the panel's present look at once; the panel then places them.
+        const std::wstring look = panel->GetCurrentGoalName();
+        for (const std::shared_ptr<MahjonggLevelCategories>& level : entries)
+        {
+            const std::shared_ptr<Engine::GUIWindow> item = Engine::GUIWindow::CloneShared(prefab, true);
+            item->GetComponent<Engine::Name>()->SetName(level->GetName());
+            item->GetTextObject().SetTextId(level->GetTextIdLevel(), false);
+            if (!look.empty())
+            {
+                Engine::GUIWindow::BlendToAnimGoalParams request(look, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                                 false);
+                item->BlendToAnimGoal(request);
+            }
+            panel->AddSubWindow(item);
+        }
     }
 
     void FreeLevelChooser::show()
     {
-        if (!nameWindow)
-            return;
-        const std::shared_ptr<MahjonggLevelCategories> level = GetChosen();
-        nameWindow->GetTextObject().SetTextId(level ? level->GetTextIdLevel() : std::wstring(kNoLevelText), false);
+        if (panel && chosen < entries.size())
+            panel->SetIndex(static_cast<int32_t>(chosen), false);
     }
 }

@@ -9,6 +9,7 @@
 
 namespace Engine
 {
+    class GUIChoosePanel;
     class GUIWindow;
 }
 
@@ -16,14 +17,13 @@ namespace Mahjongg
 {
     class MahjonggLevelCategories;
 
-    // The level of free play: one entry of the free-play lists at a time, its name in a text
-    // window between a button to the previous and one to the next entry.
+    // The level of free play: one entry of the free-play lists at a time, shown as the current
+    // entry of a choose panel whose entries are made from the prefab kEntryPrefab, one per level.
     class FreeLevelChooser : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
-        // The windows of the free-play screen; any of them may be missing.
-        FreeLevelChooser(std::shared_ptr<Engine::GUIWindow> nameWindow, std::shared_ptr<Engine::GUIWindow> previous,
-                         std::shared_ptr<Engine::GUIWindow> next);
+        // The choose panel of the free-play screen; it may be missing.
+        explicit FreeLevelChooser(std::shared_ptr<Engine::GUIChoosePanel> panel);
         ~FreeLevelChooser() override;
         FreeLevelChooser(const FreeLevelChooser&) = delete;
         FreeLevelChooser& operator=(const FreeLevelChooser&) = delete;
@@ -39,17 +39,17 @@ namespace Mahjongg
         bool Choose(const std::wstring& name);
         const std::vector<std::shared_ptr<MahjonggLevelCategories>>& GetEntries() const { return entries; }
 
-        static constexpr const wchar_t* kNoLevelText = L"GUI_LEVEL_CHOOSE_NONE";
+        static constexpr const wchar_t* kEntryPrefab = L"FREIESSPIEL_CHOOSE_LEVEL_PREFAB";
 
     private:
-        int32_t onPrevious(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
-        int32_t onNext(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
-        // The chosen entry's name, following the language.
+        int32_t onSelected(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& window,
+                           unsigned long index);
+        // One entry per level, named after it and showing its name in the active language.
+        void rebuildPanel();
+        // The panel's current entry follows the chosen one.
         void show();
 
-        std::shared_ptr<Engine::GUIWindow> nameWindow;
-        std::shared_ptr<Engine::GUIWindow> previousButton;
-        std::shared_ptr<Engine::GUIWindow> nextButton;
+        std::shared_ptr<Engine::GUIChoosePanel> panel;
         std::vector<std::shared_ptr<MahjonggLevelCategories>> entries;
         size_t chosen = 0;
     };

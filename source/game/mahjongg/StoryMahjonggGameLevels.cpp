@@ -6,6 +6,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
 #include "game/mahjongg/FreeLevelChooser.h"
 #include "game/mahjongg/GameMenus.h"
 #include "game/mahjongg/LevelScreen.h"
@@ -137,9 +138,8 @@ namespace Mahjongg
 
     void StoryMahjonggGame::connectLevelWindows()
     {
-        levelChooser = std::make_unique<FreeLevelChooser>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_NAME"),
-                                                          Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_PREVIOUS"),
-                                                          Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_NEXT"));
+        levelChooser = std::make_unique<FreeLevelChooser>(
+            std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER")));
         for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
             if (const std::shared_ptr<Engine::GUIWindow> button =
                     Window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))

@@ -2,6 +2,7 @@
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/InputControllerManager.h"
@@ -152,7 +153,19 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         EXPECT_FALSE(game.GetRunningLevel());
 
         ASSERT_TRUE(chooser->Choose(L"crossroads"));
-        EXPECT_EQ(Text(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSE_NAME").empty(), false);
+        // The choose panel shows the chosen level, and a step of the panel chooses for the game.
+        const auto panel =
+            std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER"));
+        ASSERT_TRUE(panel);
+        ASSERT_EQ(panel->GetEntries().size(), chooser->GetEntries().size());
+        std::shared_ptr<Engine::GUIWindow> shown;
+        panel->GetCurrentWindow(shown);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->GetName(), L"crossroads");
+        EXPECT_FALSE(Text(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER|ENTRIES|crossroads").empty());
+        panel->SetIndex(int32_t(panel->GetCurrentIndex()) + 1, true);
+        EXPECT_EQ(chooser->GetChosen()->GetName(), L"lantern");
+        ASSERT_TRUE(chooser->Choose(L"crossroads"));
         Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
         Settle();
         ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");

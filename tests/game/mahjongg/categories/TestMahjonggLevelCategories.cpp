@@ -364,7 +364,7 @@ TEST_F(CategoryFiles, SavingDuringARunWritesTheValuesOfThatMoment)
 TEST(FreeLevelChooser, StepsRoundTheEntriesAndKeepsItsChoiceWhenTheListIsRenewed)
 {
     const auto tree = FreeTree(kFile);
-    FreeLevelChooser chooser(nullptr, nullptr, nullptr);
+    FreeLevelChooser chooser(nullptr);
     EXPECT_EQ(chooser.GetChosen(), nullptr);
     chooser.Step(1);
     chooser.SetEntries(tree->GetItems<Entry>(true));
