@@ -38,6 +38,8 @@ namespace Mahjongg
         // stacks so high, and every such stack makes lists and walks of the neighbour pass
         // quadratic in its height.
         constexpr size_t kMaxOverlapping = 64;
+        // The tries of each narrower mix mode before it hands over to the next wider one.
+        constexpr unsigned kMixRetries = 6;
         constexpr uint32_t kBlue = 0xFF0000FFu;
         constexpr uint32_t kYellow = 0xFFFFFF00u;
         constexpr uint32_t kBlack = 0xFF000000u;
@@ -295,6 +297,78 @@ namespace Mahjongg
                 }
             }
             t += step;
+        }
+        return end;
+    }
+
+    float BaseLevel::mixByMode(const std::vector<Stein*>& tiles, const float& speedFactor, const bool& alwaysRandom,
+                               const bool& warnWhenStuck, const std::function<void()>& search)
+    {
+        const auto present = [&tiles](bool goals, bool others) {
+            std::vector<Stein*> list;
+            for (Stein* tile : tiles)
+                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
+                    list.push_back(tile);
+            return list;
+        };
+        float end = 0.0f;
+        // Each mode that does not give a pair hands over to the next wider one; done ends it.
+        MixMode::Enumeration mode = settings->mixMode;
+        bool done = false;
+        if (mode == MixMode::ONLY_NORMAL)
+        {
+            std::vector<Stein*> list = present(false, true);
+            if (list.size() % 2 == 1)
+                list.pop_back();
+            done = list.empty();
+            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
+            {
+                end = MixStones(list, 0.0f, speedFactor, alwaysRandom);
+                search();
+                if (state != LevelState::MIX_NEEDED)
+                {
+                    done = true;
+                    break;
+                }
+            }
+            mode = MixMode::GOAL_NORMAL_SEPARATE;
+        }
+        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
+        {
+            std::vector<Stein*> normal = present(false, true);
+            std::vector<Stein*> goals = present(true, false);
+            mode = MixMode::ALL;
+            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
+            {
+                const float t = MixStones(normal, 0.0f, speedFactor, alwaysRandom);
+                end = std::max(t, MixStones(goals, t, speedFactor, alwaysRandom));
+                search();
+                if (state != LevelState::MIX_NEEDED)
+                {
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done && mode == MixMode::ALL)
+        {
+            std::vector<Stein*> list = present(true, true);
+            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
+            {
+                end = MixStones(list, 0.0f, speedFactor, alwaysRandom || attempt > 5);
+                search();
+                if (state != LevelState::MIX_NEEDED)
+                    break;
+            }
+            if (warnWhenStuck && state == LevelState::MIX_NEEDED)
+                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, levelParams->levelFile,
+                                    L": no pair after ", std::to_wstring(kMixAttempts),
+                                    L" mixes: the board holds no two tiles that match");
+        }
+        if (settings->alternateMix)
+        {
+            std::vector<Stein*> list = present(true, true);
+            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
         }
         return end;
     }

@@ -5,6 +5,7 @@
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/board/BoardPlace.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,9 @@ namespace Mahjongg
 
         // A layout asking for more positions stops there.
         static constexpr size_t MaxLayoutPositions = 4096;
+        // How often the widest mix places the tiles anew before it gives up on a board that
+        // holds no pair at all.
+        static constexpr unsigned kMixAttempts = 100;
 
         LevelTypeParams* GetLevelParams() const { return levelParams; }
         const std::shared_ptr<MahjonggPropertys>& GetSettings() const { return settings; }
@@ -133,6 +137,14 @@ namespace Mahjongg
     protected:
         // One change of the attempt's statistics, when it has them.
         void changeStatistik(const std::wstring& name, const double& value, const int& changeType);
+        // The mix of the settings' mode over the present ones of tiles: each mode that gives no
+        // pair hands over to the next wider one (the normal tiles, then normal and goal tiles
+        // apart, then all together). search recounts the pairs after every try and leaves the
+        // state MIX_NEEDED while there is none. With alwaysRandom every try places in random
+        // order, else only the later tries of the widest mode; warnWhenStuck writes a line when
+        // even those give no pair. The latest arrival.
+        float mixByMode(const std::vector<Stein*>& tiles, const float& speedFactor, const bool& alwaysRandom,
+                        const bool& warnWhenStuck, const std::function<void()>& search);
 
         double points = 0.0;
         double timePenalty = 0.0;

@@ -30,7 +30,6 @@ namespace Mahjongg
         constexpr wchar_t kPairSearch[] = L"Mahjongg::DragonLevel::checkZüge";
         constexpr wchar_t kDealError[] = L"ERROR Steinverteilung!";
         constexpr wchar_t kFeedError[] = L"Cannot add A DragonTile!";
-        constexpr unsigned kMixRetries = 6;
         // Behind the dragon: any start above 1.
         constexpr float kBehind = 2.0f;
 
@@ -615,68 +614,7 @@ namespace Mahjongg
         checkState();
         breakCombo();
         selected = nullptr;
-        const auto present = [this](bool goals, bool others) {
-            std::vector<Stein*> list;
-            for (Stein* tile : tiles)
-                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
-                    list.push_back(tile);
-            return list;
-        };
-        float end = 0.0f;
-        MixMode::Enumeration mode = settings->mixMode;
-        bool done = false;
-        if (mode == MixMode::ONLY_NORMAL)
-        {
-            std::vector<Stein*> list = present(false, true);
-            if (list.size() % 2 == 1)
-                list.pop_back();
-            done = list.empty();
-            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, true);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-            mode = MixMode::GOAL_NORMAL_SEPARATE;
-        }
-        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
-        {
-            std::vector<Stein*> normal = present(false, true);
-            std::vector<Stein*> goals = present(true, false);
-            mode = MixMode::ALL;
-            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
-            {
-                const float t = MixStones(normal, 0.0f, speedFactor, true);
-                end = std::max(t, MixStones(goals, t, speedFactor, true));
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done && mode == MixMode::ALL)
-        {
-            std::vector<Stein*> list = present(true, true);
-            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, true);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                    break;
-            }
-        }
-        if (settings->alternateMix)
-        {
-            std::vector<Stein*> list = present(true, true);
-            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
-        }
-        mixWait = end;
+        mixWait = mixByMode(tiles, speedFactor, true, false, [this] { checkZuege(); });
         MoveCount.emit(static_cast<int>(foundPairs.size()));
     }
 

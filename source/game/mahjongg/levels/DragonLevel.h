@@ -123,7 +123,6 @@ namespace Mahjongg
         // The front speed of the tail while tiles wait in the start zone.
         float GetFrontSpeed() const;
 
-        static constexpr unsigned kMixAttempts = 100;
         static constexpr const wchar_t* kPrefab = L"DRAGONLEVEL_PREFAB";
 
         class LevelSnapshot : public Misc::Snapshot

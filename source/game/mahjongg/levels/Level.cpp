@@ -6,7 +6,6 @@
 #include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
-#include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/MahjonggTyp.h"
 #include "game/mahjongg/board/Stein.h"
@@ -25,7 +24,6 @@ namespace Mahjongg
     {
         constexpr wchar_t kPairSearch[] = L"Mahjongg::Level::checkZüge";
         constexpr wchar_t kDealError[] = L"ERROR Steinverteilung!";
-        constexpr unsigned kMixRetries = 6;
 
         using Change = Misc::StatistikChangeType;
     }
@@ -276,73 +274,7 @@ namespace Mahjongg
         checkState();
         breakCombo();
         selected = nullptr;
-        const auto present = [this](bool goals, bool others) {
-            std::vector<Stein*> list;
-            for (Stein* tile : tiles)
-                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
-                    list.push_back(tile);
-            return list;
-        };
-        float end = 0.0f;
-        // Each mode that does not give a pair hands over to the next wider one; done ends it.
-        MixMode::Enumeration mode = settings->mixMode;
-        bool done = false;
-        if (mode == MixMode::ONLY_NORMAL)
-        {
-            std::vector<Stein*> list = present(false, true);
-            if (list.size() % 2 == 1)
-                list.pop_back();
-            done = list.empty();
-            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, false);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-            mode = MixMode::GOAL_NORMAL_SEPARATE;
-        }
-        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
-        {
-            std::vector<Stein*> normal = present(false, true);
-            std::vector<Stein*> goals = present(true, false);
-            mode = MixMode::ALL;
-            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
-            {
-                const float t = MixStones(normal, 0.0f, speedFactor, false);
-                end = std::max(t, MixStones(goals, t, speedFactor, false));
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done && mode == MixMode::ALL)
-        {
-            std::vector<Stein*> list = present(true, true);
-            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, attempt > 5);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                    break;
-            }
-            if (state == LevelState::MIX_NEEDED)
-                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, levelParams->levelFile,
-                                    L": no pair after ", std::to_wstring(kMixAttempts),
-                                    L" mixes: the board holds no two tiles that match");
-        }
-        if (settings->alternateMix)
-        {
-            std::vector<Stein*> list = present(true, true);
-            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
-        }
-        mixWait = end;
+        mixWait = mixByMode(tiles, speedFactor, false, true, [this] { checkZuege(); });
         MoveCount.emit(static_cast<int>(foundPairs.size()));
     }
 

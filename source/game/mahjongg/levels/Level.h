@@ -67,10 +67,6 @@ namespace Mahjongg
         float GetMixWait() const { return mixWait; }
         uint32_t GetTypeLimit() const { return typeLimit; }
 
-        // How often the ALL mix places the tiles anew before it gives up on a board that
-        // holds no pair at all.
-        static constexpr unsigned kMixAttempts = 100;
-
         class LevelSnapshot : public Misc::Snapshot
         {
         public:

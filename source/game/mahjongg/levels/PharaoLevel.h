@@ -112,9 +112,6 @@ namespace Mahjongg
         float GetMixWait() const { return mixWait; }
         bool ChecksGoalsOnly() const { return checkGoalsOnly; }
 
-        // How often the mix places the tiles anew before it gives up on a board that offers no
-        // move at all.
-        static constexpr unsigned kMixAttempts = 100;
         static constexpr float kLayOutTime = 2.0f;
         static constexpr float kRefillTime = 1.0f;
         static constexpr float kRowFillTime = 3.0f;
