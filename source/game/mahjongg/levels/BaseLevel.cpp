@@ -373,6 +373,33 @@ namespace Mahjongg
         return end;
     }
 
+    void BaseLevel::logPairFound(const wchar_t* search, const Stein* a, const Stein* b)
+    {
+        if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
+            return;
+        const PosRotEbene& pa = a->GetPose();
+        const PosRotEbene& pb = b->GetPose();
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
+            << search << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L"," << pa.y
+            << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+    }
+
+    void BaseLevel::endPairSearch(const wchar_t* search, const size_t& found)
+    {
+        if (found > 0)
+        {
+            state = LevelState::PLAYING;
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << search << L" " << found << L" Züge gefunden";
+        }
+        else
+        {
+            state = LevelState::MIX_NEEDED;
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << search << L" Kein weiterer Zug möglich";
+        }
+    }
+
     float BaseLevel::AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor)
     {
         float highest = 0.0f;

@@ -145,6 +145,11 @@ namespace Mahjongg
         // even those give no pair. The latest arrival.
         float mixByMode(const std::vector<Stein*>& tiles, const float& speedFactor, const bool& alwaysRandom,
                         const bool& warnWhenStuck, const std::function<void()>& search);
+        // The pair search's lines, headed by search: one for a pair found (built only when such
+        // lines are wanted, as the search runs in every frame a tile moves), and one for its end,
+        // which also sets the state: PLAYING with moves left, MIX_NEEDED without.
+        static void logPairFound(const wchar_t* search, const Stein* a, const Stein* b);
+        void endPairSearch(const wchar_t* search, const size_t& found);
 
         double points = 0.0;
         double timePenalty = 0.0;

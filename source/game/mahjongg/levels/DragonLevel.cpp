@@ -585,26 +585,9 @@ namespace Mahjongg
                 if (!Stein::IsMatching(c, u))
                     continue;
                 foundPairs.emplace_back(c, u);
-                if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
-                    continue;
-                const PosRotEbene& pa = c->GetPose();
-                const PosRotEbene& pb = u->GetPose();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L","
-                    << pa.y << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+                logPairFound(kPairSearch, c, u);
             }
-        if (!foundPairs.empty())
-        {
-            state = LevelState::PLAYING;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" " << foundPairs.size() << L" Züge gefunden";
-        }
-        else
-        {
-            state = LevelState::MIX_NEEDED;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" Kein weiterer Zug möglich";
-        }
+        endPairSearch(kPairSearch, foundPairs.size());
     }
 
     // ---- mix and hint ----

@@ -246,27 +246,9 @@ namespace Mahjongg
                 if (!Stein::IsMatching(a, b))
                     continue;
                 foundPairs.emplace_back(a, b);
-                // The search runs in every frame a tile moves: the line is built only when wanted.
-                if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
-                    continue;
-                const PosRotEbene& pa = a->GetPose();
-                const PosRotEbene& pb = b->GetPose();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L","
-                    << pa.y << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+                logPairFound(kPairSearch, a, b);
             }
-        if (!foundPairs.empty())
-        {
-            state = LevelState::PLAYING;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" " << foundPairs.size() << L" Züge gefunden";
-        }
-        else
-        {
-            state = LevelState::MIX_NEEDED;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" Kein weiterer Zug möglich";
-        }
+        endPairSearch(kPairSearch, foundPairs.size());
     }
 
     void Level::mixStones(const float& speedFactor)

@@ -855,13 +855,8 @@ namespace Mahjongg
                 if (!Stein::IsMatching(u, w))
                     continue;
                 foundMoves.emplace_back(u, w);
-                if (!wanted)
-                    continue;
-                const PosRotEbene& pu = u->GetPose();
-                const PosRotEbene& pw = w->GetPose();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pu.ebene << L" XY:" << pu.x << L","
-                    << pu.y << L" ->  S2:" << L" Ebene:" << pw.ebene << L" XY:" << pw.x << L"," << pw.y;
+                if (wanted)
+                    logPairFound(kPairSearch, u, w);
             }
         if (mayLayOut)
         {
@@ -889,18 +884,7 @@ namespace Mahjongg
             const std::vector<Stein*>& pharao = areaStones[PHARAO];
             foundMoves.emplace_back(pharao.empty() ? nullptr : pharao.front(), nullptr);
         }
-        if (!foundMoves.empty())
-        {
-            state = LevelState::PLAYING;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" " << foundMoves.size() << L" Züge gefunden";
-        }
-        else
-        {
-            state = LevelState::MIX_NEEDED;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" Kein weiterer Zug möglich";
-        }
+        endPairSearch(kPairSearch, foundMoves.size());
     }
 
     bool PharaoLevel::autoMixes() const
