@@ -7,6 +7,7 @@
 #include "engine/engine/io/File.h"
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/engine/xml/XMLProperty.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/texture/Texture2D.h"
 #include "engine/render/texture/TextureManager.h"
@@ -15,6 +16,8 @@
 #include "game/mahjongg/board/MahjonggTyp.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/misc/profile/ProfileEnums.h"
@@ -398,6 +401,40 @@ namespace Mahjongg
             Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
                 << search << L" Kein weiterer Zug möglich";
         }
+    }
+
+    uint32_t BaseLevel::loadBoardLayout(Engine::XML::Node& layout, const wchar_t* owner)
+    {
+        const std::wstring& file = levelParams->levelFile;
+        if (!layout.Load(file))
+            throw Engine::error(std::wstring(owner) + L": the layout file '" + file + L"' could not be read");
+        sideLimit = 1.25f;
+        layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
+        if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
+            if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
+                sideLimit = value->GetValue<float>();
+        uint32_t typeLimit = 0xFFFFFFFFu;
+        layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
+        typeLimit = std::min(typeLimit, levelParams->maxStones);
+        if (typeLimit == 0)
+            typeLimit = 0xFFFFFFFFu;
+        levelParams->kindCounts.fill(0);
+        return typeLimit;
+    }
+
+    std::shared_ptr<CameraGUISlot> BaseLevel::makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer)
+    {
+        auto camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
+                                                      settings, boardWindow, boardWindow, 1.0f);
+        camera->AddDrawer(true, true, drawer);
+        camera->scrollAllowed = settings->canSetPosition;
+        camera->limitFromSettings = true;
+        camera->minZoomFromSettings = true;
+        camera->maxZoomFromSettings = true;
+        camera->minZoom = settings->minScaleWindow;
+        camera->maxZoom = settings->maxScaleWindow;
+        camera->scaleLimit = settings->maxScaleGes;
+        return camera;
     }
 
     float BaseLevel::AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor)

@@ -24,6 +24,7 @@ namespace Mahjongg
 {
     class CameraGUISlot;
     class MahjonggPropertys;
+    class SteinDrawer;
     class Stein;
     struct LevelTypeParams;
 
@@ -150,6 +151,14 @@ namespace Mahjongg
         // which also sets the state: PLAYING with moves left, MIX_NEEDED without.
         static void logPairFound(const wchar_t* search, const Stein* a, const Stein* b);
         void endPairSearch(const wchar_t* search, const size_t& found);
+        // Loads the level's layout file into layout (throws Engine::error headed by owner when it
+        // cannot be read), takes its SIZE_FREE as sideLimit, clears the kind counts and returns
+        // how many types the deal may spread over: DIFF_STONE_COUNT within the level's maxStones,
+        // no limit for 0.
+        uint32_t loadBoardLayout(Engine::XML::Node& layout, const wchar_t* owner);
+        // The camera of the board window with drawer on it, free to zoom and scroll within the
+        // settings.
+        std::shared_ptr<CameraGUISlot> makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer);
 
         double points = 0.0;
         double timePenalty = 0.0;

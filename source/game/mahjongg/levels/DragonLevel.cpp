@@ -4,7 +4,6 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
@@ -193,16 +192,7 @@ namespace Mahjongg
             if (backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
                 AtOnce(clouds, L"ANI_NORMAL");
         }
-        camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
-                                                 settings, boardWindow, boardWindow, 1.0f);
-        camera->AddDrawer(true, true, drawer);
-        camera->scrollAllowed = settings->canSetPosition;
-        camera->limitFromSettings = true;
-        camera->minZoomFromSettings = true;
-        camera->maxZoomFromSettings = true;
-        camera->minZoom = settings->minScaleWindow;
-        camera->maxZoom = settings->maxScaleWindow;
-        camera->scaleLimit = settings->maxScaleGes;
+        camera = makeBoardCamera(drawer);
         changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
         hintPeriods = 3;
 
@@ -210,19 +200,7 @@ namespace Mahjongg
         {
             const std::wstring& file = levelParams->levelFile;
             Engine::XML::Node layout;
-            if (!layout.Load(file))
-                throw Engine::error(L"DragonLevel: the layout file '" + file + L"' could not be read");
-            sideLimit = 1.25f;
-            layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
-            if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
-                if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
-                    sideLimit = value->GetValue<float>();
-            typeLimit = 0xFFFFFFFFu;
-            layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
-            typeLimit = std::min(typeLimit, levelParams->maxStones);
-            if (typeLimit == 0)
-                typeLimit = 0xFFFFFFFFu;
-            levelParams->kindCounts.fill(0);
+            typeLimit = loadBoardLayout(layout, L"DragonLevel");
 
             bool hasGoal = false;
             // Every board tile gets a partner from the stock: an odd board is dealt whole.

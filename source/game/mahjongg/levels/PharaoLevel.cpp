@@ -3,7 +3,6 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/MahjonggLog.h"
@@ -134,19 +133,7 @@ namespace Mahjongg
     {
         const std::wstring& file = levelParams->levelFile;
         Engine::XML::Node layout;
-        if (!layout.Load(file))
-            throw Engine::error(L"PharaoLevel: the layout file '" + file + L"' could not be read");
-        sideLimit = 1.25f;
-        layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
-        if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
-            if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
-                sideLimit = value->GetValue<float>();
-        typeLimit = 0xFFFFFFFFu;
-        layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
-        typeLimit = std::min(typeLimit, levelParams->maxStones);
-        if (typeLimit == 0)
-            typeLimit = 0xFFFFFFFFu;
-        levelParams->kindCounts.fill(0);
+        typeLimit = loadBoardLayout(layout, L"PharaoLevel");
 
         bool hasGoal = false;
         areaPlaces[FIELD] = LoadLayout(layout, areaStones[FIELD], hasGoal, false);
