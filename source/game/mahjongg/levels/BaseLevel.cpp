@@ -437,6 +437,17 @@ namespace Mahjongg
         return camera;
     }
 
+    bool BaseLevel::cannotAfford(const PointsType::Enumeration& cost) const
+    {
+        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
+    }
+
+    bool BaseLevel::autoMixes() const
+    {
+        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
+               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
+    }
+
     float BaseLevel::AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor)
     {
         float highest = 0.0f;

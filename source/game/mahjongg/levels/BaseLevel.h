@@ -159,6 +159,10 @@ namespace Mahjongg
         // The camera of the board window with drawer on it, free to zoom and scroll within the
         // settings.
         std::shared_ptr<CameraGUISlot> makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer);
+        // A refused mix, hint or undo: the points are below what it costs.
+        bool cannotAfford(const PointsType::Enumeration& cost) const;
+        // The settings' forced mix, else the level's own AUTO_MIX.
+        bool autoMixes() const;
 
         double points = 0.0;
         double timePenalty = 0.0;
@@ -181,5 +185,9 @@ namespace Mahjongg
         float sideLimit = 1.25f;
         // Every tile points at it; while it is set the faces are drawn neutral.
         bool facesHidden = false;
+        // How many types the deal spreads over (see loadBoardLayout).
+        uint32_t typeLimit = 0xFFFFFFFFu;
+        // The level is won once no GOAL tile is left.
+        bool checkGoalsOnly = false;
     };
 }

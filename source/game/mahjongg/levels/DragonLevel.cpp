@@ -490,17 +490,6 @@ namespace Mahjongg
         drawer->UnlockExclusive();
     }
 
-    bool DragonLevel::autoMixes() const
-    {
-        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
-               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
-    }
-
-    bool DragonLevel::cannotAfford(const PointsType::Enumeration& cost) const
-    {
-        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
-    }
-
     void DragonLevel::checkState()
     {
         if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)

@@ -149,8 +149,6 @@ namespace Mahjongg
         void searchPairs();
         // Gives every board tile a type and a stock partner of a matching type.
         void deal();
-        bool cannotAfford(const PointsType::Enumeration& cost) const;
-        bool autoMixes() const;
         // Walks the chain from the tail; tailStep gives the tail's new progress from its old one.
         // With stopPastEnd the walk stops at the first tile past 1, else that tile loses. The
         // smallest progress. Called with levelLock held shared.
@@ -174,7 +172,5 @@ namespace Mahjongg
         // While a restore rebuilds the dragon its feeds leave the state alone: one state check
         // follows the rebuild.
         bool rebuilding = false;
-        uint32_t typeLimit = 0xFFFFFFFFu;
-        bool checkGoalsOnly = false;
     };
 }

@@ -145,17 +145,6 @@ namespace Mahjongg
         drawer->UnlockExclusive();
     }
 
-    bool Level::autoMixes() const
-    {
-        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
-               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
-    }
-
-    bool Level::cannotAfford(const PointsType::Enumeration& cost) const
-    {
-        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
-    }
-
     void Level::checkState()
     {
         if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)

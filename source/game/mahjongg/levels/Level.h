@@ -88,9 +88,6 @@ namespace Mahjongg
         void searchPairs();
         // Deals types to the tiles whose type the active set lacks.
         void deal();
-        // A refused mix, hint or undo: the points are below what it costs.
-        bool cannotAfford(const PointsType::Enumeration& cost) const;
-        bool autoMixes() const;
 
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;
@@ -101,7 +98,5 @@ namespace Mahjongg
         unsigned hintPeriods = 3;
         std::shared_ptr<SteinDrawer> drawer;
         std::shared_ptr<CameraGUISlot> camera;
-        uint32_t typeLimit = 0xFFFFFFFFu;
-        bool checkGoalsOnly = false;
     };
 }

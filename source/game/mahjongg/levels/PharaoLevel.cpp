@@ -874,17 +874,6 @@ namespace Mahjongg
         endPairSearch(kPairSearch, foundMoves.size());
     }
 
-    bool PharaoLevel::autoMixes() const
-    {
-        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
-               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
-    }
-
-    bool PharaoLevel::cannotAfford(const PointsType::Enumeration& cost) const
-    {
-        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
-    }
-
     void PharaoLevel::checkState()
     {
         if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)

@@ -144,8 +144,6 @@ namespace Mahjongg
         BoardPlace* markedPlaceAt(const cml::vector2f& position);
         // The place of the area at the tile's target pose, exactly.
         BoardPlace* placeAt(const size_t& area, const Stein* tile);
-        bool cannotAfford(const PointsType::Enumeration& cost) const;
-        bool autoMixes() const;
         bool waiting() const { return pharaoPending || turnWait; }
         bool finalState() const { return state == LevelState::WON || state == LevelState::LOST; }
         void clearHover();
@@ -169,7 +167,5 @@ namespace Mahjongg
         float pharaoTimer = 0.0f;
         bool turnWait = false;
         float turnWaitTimer = 0.0f;
-        uint32_t typeLimit = 0xFFFFFFFFu;
-        bool checkGoalsOnly = false;
     };
 }
