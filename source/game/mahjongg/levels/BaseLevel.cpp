@@ -11,6 +11,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/render/texture/Texture2D.h"
 #include "engine/render/texture/TextureManager.h"
+#include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/MahjonggTyp.h"
@@ -446,6 +447,85 @@ namespace Mahjongg
     {
         return settings->forceAutoMix == Engine::TriState::T_TRUE ||
                (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
+    }
+
+    void BaseLevel::countUndoStep(const size_t& moves)
+    {
+        breakCombo();
+        MoveCount.emit(static_cast<int>(moves));
+        NoMoves.emit(moves == 0);
+        changeStatistik(L"UNDOS", 1.0, Misc::StatistikChangeType::INCREMENT);
+        points += settings->points[PointsType::UNDO];
+        MoveDone.emit();
+    }
+
+    bool BaseLevel::showHint(const std::vector<std::pair<Stein*, Stein*>>& moves, int& lastIndex,
+                             const unsigned& periods)
+    {
+        if (moves.empty() || hintTimeLeft > 0.0f)
+            return false;
+        const uint32_t count = static_cast<uint32_t>(moves.size());
+        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
+        while (index == lastIndex && count >= 2)
+            index = static_cast<int>(LevelRandom().GetUInt(0, count));
+        lastIndex = index;
+        hintTimeLeft = static_cast<float>(periods) * kHintPeriod;
+        for (Stein*& old : hinted)
+        {
+            if (old)
+                old->hint = false;
+            old = nullptr;
+        }
+        hinted[0] = moves[static_cast<size_t>(index)].first;
+        hinted[1] = moves[static_cast<size_t>(index)].second;
+        for (Stein* tile : hinted)
+            if (tile)
+            {
+                tile->hint = true;
+                tile->AnimateShake(kHintPeriod, periods * 2);
+            }
+        breakCombo();
+        return true;
+    }
+
+    double BaseLevel::scoreEnd(const bool& won)
+    {
+        using Change = Misc::StatistikChangeType;
+        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
+        const double shown = GetShownPoints();
+        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
+        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
+        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        return shown;
+    }
+
+    void BaseLevel::countTime(const double& dt)
+    {
+        if (IsFinished())
+            return;
+        const float step = static_cast<float>(dt);
+        if (startWait > 0.0f)
+        {
+            startWait -= step;
+            return;
+        }
+        if (mixWait > 0.0f)
+            mixWait -= step;
+        else
+        {
+            changeStatistik(L"PLAYED_TIME", dt, Misc::StatistikChangeType::INCREMENT);
+            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
+        }
+        changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);
+    }
+
+    void BaseLevel::showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves)
+    {
+        const std::wstring text = L"Steine ges: " + std::to_wstring(all) + L"\n" + L"Steine weg: " +
+                                  std::to_wstring(removed) + L"\n" + L"Steine da: " + std::to_wstring(all - removed) +
+                                  L"\n" + L"Züge möglich: " + std::to_wstring(moves) + L"\n" + L"State: " +
+                                  LevelState::ToString(state) + L"\n";
+        boardWindow->GetTextObject().SetText(text, false);
     }
 
     float BaseLevel::AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor)

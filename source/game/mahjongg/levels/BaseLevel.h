@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine
@@ -163,6 +164,19 @@ namespace Mahjongg
         bool cannotAfford(const PointsType::Enumeration& cost) const;
         // The settings' forced mix, else the level's own AUTO_MIX.
         bool autoMixes() const;
+        // After an undo or redo moved the history: the combo breaks, the signals report the moves
+        // left and the step is counted and paid.
+        void countUndoStep(const size_t& moves);
+        // Shakes one of moves (a null second tile is left out), never the one of lastIndex
+        // again while there are others; false without moves or while a hint still shows.
+        bool showHint(const std::vector<std::pair<Stein*, Stein*>>& moves, int& lastIndex, const unsigned& periods);
+        // The end's points and statistics; the points shown.
+        double scoreEnd(const bool& won);
+        // The playing time, the time penalty and the points shown, once the start is over; a
+        // level that is finished counts nothing.
+        void countTime(const double& dt);
+        // The board window's text of tile and move counts.
+        void showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves);
 
         double points = 0.0;
         double timePenalty = 0.0;

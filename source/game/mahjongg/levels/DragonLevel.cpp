@@ -590,26 +590,7 @@ namespace Mahjongg
 
     bool DragonLevel::showTipp()
     {
-        if (foundPairs.empty() || hintTimeLeft > 0.0f)
-            return false;
-        const uint32_t count = static_cast<uint32_t>(foundPairs.size());
-        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        while (index == lastHint && count >= 2)
-            index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        lastHint = index;
-        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
-        for (Stein* old : hinted)
-            if (old)
-                old->hint = false;
-        hinted[0] = foundPairs[static_cast<size_t>(index)].first;
-        hinted[1] = foundPairs[static_cast<size_t>(index)].second;
-        for (Stein* tile : hinted)
-        {
-            tile->hint = true;
-            tile->AnimateShake(kHintPeriod, hintPeriods * 2);
-        }
-        breakCombo();
-        return true;
+        return showHint(foundPairs, lastHint, hintPeriods);
     }
 
     // ---- undo ----
@@ -618,12 +599,7 @@ namespace Mahjongg
     {
         if (IsFinished() || GetIndex() <= 0 || cannotAfford(PointsType::UNDO) || Step(-1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -632,12 +608,7 @@ namespace Mahjongg
         if (IsFinished() || GetIndex() + 1 >= static_cast<int32_t>(GetCount()) || cannotAfford(PointsType::UNDO) ||
             Step(1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -946,22 +917,7 @@ namespace Mahjongg
             }
         if (moved)
             updateStoneLists();
-        if (IsFinished())
-            return;
-        const float step = static_cast<float>(dt);
-        if (startWait > 0.0f)
-        {
-            startWait -= step;
-            return;
-        }
-        if (mixWait > 0.0f)
-            mixWait -= step;
-        else
-        {
-            changeStatistik(L"PLAYED_TIME", dt, Change::INCREMENT);
-            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
-        }
-        changeStatistik(L"POINTS", GetShownPoints(), Change::SET_INC_PARENT);
+        countTime(dt);
     }
 
     // ---- the end ----
@@ -984,11 +940,7 @@ namespace Mahjongg
 
     void DragonLevel::endGame(const bool& won)
     {
-        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
-        const double shown = GetShownPoints();
-        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
-        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        const double shown = scoreEnd(won);
         const size_t all = tiles.size() + dragonStock.size();
         size_t removed = 0;
         for (const std::vector<Stein*>* list : {&tiles, &dragonStock})
@@ -1001,11 +953,6 @@ namespace Mahjongg
     {
         if (!boardWindow)
             return;
-        const size_t all = tiles.size() + dragonStock.size();
-        const std::wstring text =
-            L"Steine ges: " + std::to_wstring(all) + L"\n" + L"Steine weg: " + std::to_wstring(removedTiles.size()) +
-            L"\n" + L"Steine da: " + std::to_wstring(all - removedTiles.size()) + L"\n" + L"Züge möglich: " +
-            std::to_wstring(foundPairs.size()) + L"\n" + L"State: " + LevelState::ToString(state) + L"\n";
-        boardWindow->GetTextObject().SetText(text, false);
+        showBoardCounts(tiles.size() + dragonStock.size(), removedTiles.size(), foundPairs.size());
     }
 }

@@ -351,38 +351,14 @@ namespace Mahjongg
 
     bool Level::showTipp()
     {
-        if (foundPairs.empty() || hintTimeLeft > 0.0f)
-            return false;
-        const uint32_t count = static_cast<uint32_t>(foundPairs.size());
-        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        while (index == lastHint && count >= 2)
-            index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        lastHint = index;
-        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
-        for (Stein* old : hinted)
-            if (old)
-                old->hint = false;
-        hinted[0] = foundPairs[static_cast<size_t>(index)].first;
-        hinted[1] = foundPairs[static_cast<size_t>(index)].second;
-        for (Stein* tile : hinted)
-        {
-            tile->hint = true;
-            tile->AnimateShake(kHintPeriod, hintPeriods * 2);
-        }
-        breakCombo();
-        return true;
+        return showHint(foundPairs, lastHint, hintPeriods);
     }
 
     bool Level::Undo()
     {
         if (cannotAfford(PointsType::UNDO) || Step(-1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -390,12 +366,7 @@ namespace Mahjongg
     {
         if (cannotAfford(PointsType::UNDO) || Step(1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -417,11 +388,7 @@ namespace Mahjongg
 
     void Level::endGame(const bool& won)
     {
-        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
-        const double shown = GetShownPoints();
-        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
-        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        const double shown = scoreEnd(won);
         LevelEnded.emit(shown, won, static_cast<unsigned long>(tiles.size() - removedTiles.size()));
     }
 
@@ -441,22 +408,7 @@ namespace Mahjongg
         }
         if (moved)
             updateStoneLists();
-        if (IsFinished())
-            return;
-        const float step = static_cast<float>(dt);
-        if (startWait > 0.0f)
-        {
-            startWait -= step;
-            return;
-        }
-        if (mixWait > 0.0f)
-            mixWait -= step;
-        else
-        {
-            changeStatistik(L"PLAYED_TIME", dt, Change::INCREMENT);
-            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
-        }
-        changeStatistik(L"POINTS", GetShownPoints(), Change::SET_INC_PARENT);
+        countTime(dt);
     }
 
     void Level::Draw()
@@ -465,12 +417,7 @@ namespace Mahjongg
             drawer->Render();
         if (!boardWindow)
             return;
-        const std::wstring text = L"Steine ges: " + std::to_wstring(tiles.size()) + L"\n" + L"Steine weg: " +
-                                  std::to_wstring(removedTiles.size()) + L"\n" + L"Steine da: " +
-                                  std::to_wstring(tiles.size() - removedTiles.size()) + L"\n" + L"Züge möglich: " +
-                                  std::to_wstring(foundPairs.size()) + L"\n" + L"State: " +
-                                  LevelState::ToString(state) + L"\n";
-        boardWindow->GetTextObject().SetText(text, false);
+        showBoardCounts(tiles.size(), removedTiles.size(), foundPairs.size());
     }
 
     void Level::TakeSnapshot(const bool& dropRedo, const bool& store)

@@ -945,11 +945,7 @@ namespace Mahjongg
         default:
             break;
         }
-        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
-        const double shown = std::max(0.0, points + timePenalty);
-        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
-        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        const double shown = scoreEnd(won);
         LevelEnded.emit(won ? shown : 0.0, won, static_cast<unsigned long>(areaStones[FIELD].size()));
     }
 
@@ -982,31 +978,7 @@ namespace Mahjongg
 
     bool PharaoLevel::showTipp()
     {
-        if (foundMoves.empty() || hintTimeLeft > 0.0f)
-            return false;
-        const uint32_t count = static_cast<uint32_t>(foundMoves.size());
-        int32_t index = static_cast<int32_t>(LevelRandom().GetUInt(0, count));
-        while (index == hintIndex && count >= 2)
-            index = static_cast<int32_t>(LevelRandom().GetUInt(0, count));
-        hintIndex = index;
-        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
-        const Move& move = foundMoves[static_cast<size_t>(index)];
-        for (Stein*& old : hinted)
-        {
-            if (old)
-                old->hint = false;
-            old = nullptr;
-        }
-        hinted[0] = move.first;
-        hinted[1] = move.second;
-        for (Stein* tile : hinted)
-            if (tile)
-            {
-                tile->hint = true;
-                tile->AnimateShake(kHintPeriod, static_cast<unsigned>(2 * hintPeriods));
-            }
-        breakCombo();
-        return true;
+        return showHint(foundMoves, hintIndex, static_cast<unsigned>(hintPeriods));
     }
 
     void PharaoLevel::Mix(const float& speedFactor, const bool& swapKinds)
@@ -1067,12 +1039,7 @@ namespace Mahjongg
         clearHover();
         updateStoneLists();
         showPlaces(false);
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundMoves.size()));
-        NoMoves.emit(foundMoves.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundMoves.size());
         return true;
     }
 
@@ -1084,12 +1051,7 @@ namespace Mahjongg
         clearHover();
         updateStoneLists();
         showPlaces(false);
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundMoves.size()));
-        NoMoves.emit(foundMoves.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundMoves.size());
         return true;
     }
 
