@@ -11,9 +11,9 @@
 #include "game/mahjongg/levels/DragonLevel.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
-#include "platform/heap/HeapSetup.h"
 
 #include "MahjonggContent.h"
+#include "RetainedHeapMain.h"
 #include "TimeAgainst.h"
 
 #include <benchmark/benchmark.h>
@@ -122,14 +122,7 @@ namespace
 
 BENCHMARK(BM_DragonStep)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

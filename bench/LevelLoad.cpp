@@ -11,9 +11,9 @@
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
-#include "platform/heap/HeapSetup.h"
 
 #include "MahjonggContent.h"
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,14 +178,7 @@ BENCHMARK(BM_Construct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PairSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hint)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

@@ -13,9 +13,9 @@
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
-#include "platform/heap/HeapSetup.h"
 
 #include "MahjonggContent.h"
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,14 +139,7 @@ namespace
 BENCHMARK(BM_PharaoMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListUpdate)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }
