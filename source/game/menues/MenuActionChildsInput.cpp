@@ -11,6 +11,7 @@
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 #include "game/menues/MenuRead.h"
+#include "game/menues/MenuStepGuard.h"
 #include "game/menues/MenuTriggerConstraint.h"
 
 #include <sstream>
@@ -73,23 +74,6 @@ namespace Menues
             }
             window.GetTextObject().SetCursorVisible(false);
         }
-
-        struct StepGuard
-        {
-            explicit StepGuard(MenuManager* manager) : section(manager ? &manager->GetStepLock() : nullptr)
-            {
-                if (section)
-                    EnterCriticalSection(section);
-            }
-            ~StepGuard()
-            {
-                if (section)
-                    LeaveCriticalSection(section);
-            }
-            StepGuard(const StepGuard&) = delete;
-            StepGuard& operator=(const StepGuard&) = delete;
-            CRITICAL_SECTION* section;
-        };
 
         void ReadChildWindows(MenuManager* manager, const Engine::XML::Node& node, ChildWindows& out,
                               const wchar_t* method)

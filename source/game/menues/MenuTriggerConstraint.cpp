@@ -11,6 +11,7 @@
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 #include "game/menues/MenuRead.h"
+#include "game/menues/MenuStepGuard.h"
 
 #include <sstream>
 
@@ -29,24 +30,6 @@ namespace Menues
             else
                 TriggerLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L4, method, L" \"", name, L"\"");
         }
-
-        // The lock of the manager's steps, for entry points that may come from the input step.
-        struct StepGuard
-        {
-            explicit StepGuard(MenuManager* manager) : section(manager ? &manager->GetStepLock() : nullptr)
-            {
-                if (section)
-                    EnterCriticalSection(section);
-            }
-            ~StepGuard()
-            {
-                if (section)
-                    LeaveCriticalSection(section);
-            }
-            StepGuard(const StepGuard&) = delete;
-            StepGuard& operator=(const StepGuard&) = delete;
-            CRITICAL_SECTION* section;
-        };
     }
 
     int ReadWindows(MenuManager* manager, const Engine::XML::Node& names, WindowList& out, const Engine::UnitLog& log,
