@@ -421,36 +421,34 @@ namespace Menues
 
     int32_t MenuTriggerConstraint::onClick(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
     {
-        StepGuard guard(manager);
-        if (!IsActive())
-            return 0;
-        if (action == Engine::CursorAction::ACTION1 && (mode & MenuTriggerMode::GUI_ACTION1))
-            clickStamp1 = Engine::InputControllerManager::EventCounter;
-        else if (action == Engine::CursorAction::ACTION2 && (mode & MenuTriggerMode::GUI_ACTION2))
-            clickStamp2 = Engine::InputControllerManager::EventCounter;
-        else
-            return 0;
-        Debug(L"Menues::MenuTriggerConstraint::onClick", GetName());
-        evaluationStamp = 0;
-        checkDoEvents(false);
+        takeClick(action, MenuTriggerMode::GUI_ACTION1, MenuTriggerMode::GUI_ACTION2, clickStamp1, clickStamp2,
+                  L"Menues::MenuTriggerConstraint::onClick");
         return 0;
     }
 
     int32_t MenuTriggerConstraint::onDBLClick(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
     {
+        takeClick(action, MenuTriggerMode::GUI_ACTION1_DBL, MenuTriggerMode::GUI_ACTION2_DBL, dblClickStamp1,
+                  dblClickStamp2, L"Menues::MenuTriggerConstraint::onDBLClick");
+        return 0;
+    }
+
+    void MenuTriggerConstraint::takeClick(const Engine::CursorAction::Enumeration& action, const int32_t& mode1,
+                                          const int32_t& mode2, uint64_t& stamp1, uint64_t& stamp2,
+                                          const wchar_t* method)
+    {
         StepGuard guard(manager);
         if (!IsActive())
-            return 0;
-        if (action == Engine::CursorAction::ACTION1 && (mode & MenuTriggerMode::GUI_ACTION1_DBL))
-            dblClickStamp1 = Engine::InputControllerManager::EventCounter;
-        else if (action == Engine::CursorAction::ACTION2 && (mode & MenuTriggerMode::GUI_ACTION2_DBL))
-            dblClickStamp2 = Engine::InputControllerManager::EventCounter;
+            return;
+        if (action == Engine::CursorAction::ACTION1 && (mode & mode1))
+            stamp1 = Engine::InputControllerManager::EventCounter;
+        else if (action == Engine::CursorAction::ACTION2 && (mode & mode2))
+            stamp2 = Engine::InputControllerManager::EventCounter;
         else
-            return 0;
-        Debug(L"Menues::MenuTriggerConstraint::onDBLClick", GetName());
+            return;
+        Debug(method, GetName());
         evaluationStamp = 0;
         checkDoEvents(false);
-        return 0;
     }
 
     int32_t MenuTriggerConstraint::onGetFocus(Engine::GUIWindow&)
@@ -570,10 +568,7 @@ namespace Menues
     bool MenuTriggerConstraint::onControlStart(Engine::InputControl&, Engine::ProcessedList& list)
     {
         StepGuard guard(manager);
-        const bool old = state;
-        checkDoEvents(false);
-        if (state != old)
-            list.SetChanged();
+        checkForControl(list);
         inputSeen = true;
         return false;
     }
@@ -581,11 +576,16 @@ namespace Menues
     bool MenuTriggerConstraint::onControlUpdate(Engine::InputControl&, Engine::ProcessedList& list)
     {
         StepGuard guard(manager);
+        checkForControl(list);
+        return false;
+    }
+
+    void MenuTriggerConstraint::checkForControl(Engine::ProcessedList& list)
+    {
         const bool old = state;
         checkDoEvents(false);
         if (state != old)
             list.SetChanged();
-        return false;
     }
 
     bool MenuTriggerConstraint::onControlStop(Engine::InputControl& control, Engine::ProcessedList& list)

@@ -117,6 +117,12 @@ namespace Menues
             return copy;
         }
         void unregister();
+        // A click or double click of a button the mode names (mode1 for the first, mode2 for the
+        // second): its stamp, then a new evaluation. Logged under method.
+        void takeClick(const Engine::CursorAction::Enumeration& action, const int32_t& mode1, const int32_t& mode2,
+                       uint64_t& stamp1, uint64_t& stamp2, const wchar_t* method);
+        // The check for an input control's event; the list learns of a changed state.
+        void checkForControl(Engine::ProcessedList& list);
 
         uint64_t evaluationStamp = 0;
         int32_t mode = 0;
