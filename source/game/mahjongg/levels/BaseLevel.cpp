@@ -423,11 +423,35 @@ namespace Mahjongg
         return typeLimit;
     }
 
-    std::shared_ptr<CameraGUISlot> BaseLevel::makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer)
+    void BaseLevel::loadBoardTiles(const Engine::XML::Node& layout, std::vector<Stein*>& tiles, bool& hasGoal,
+                                   const bool& dropOdd, const wchar_t* owner)
+    {
+        LoadLayout(layout, tiles, hasGoal, dropOdd);
+        if (tiles.empty())
+            throw Engine::error(std::wstring(owner) + L": the layout file '" + levelParams->levelFile +
+                                L"' makes no tile");
+        levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+    }
+
+    void BaseLevel::takeGoalsOnly(const bool& hasGoal)
+    {
+        checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
+        levelParams->checkGoalsOnly = checkGoalsOnly;
+    }
+
+    void BaseLevel::flyIn(const std::vector<Stein*>& tiles)
+    {
+        for (Stein* tile : tiles)
+            startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+    }
+
+    std::shared_ptr<CameraGUISlot> BaseLevel::makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer,
+                                                              const std::shared_ptr<Engine::GUIWindow>& window,
+                                                              const bool& sortsAll)
     {
         auto camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
-                                                      settings, boardWindow, boardWindow, 1.0f);
-        camera->AddDrawer(true, true, drawer);
+                                                      settings, window, window, 1.0f);
+        camera->AddDrawer(true, sortsAll, drawer);
         camera->scrollAllowed = settings->canSetPosition;
         camera->limitFromSettings = true;
         camera->minZoomFromSettings = true;

@@ -157,9 +157,20 @@ namespace Mahjongg
         // how many types the deal may spread over: DIFF_STONE_COUNT within the level's maxStones,
         // no limit for 0.
         uint32_t loadBoardLayout(Engine::XML::Node& layout, const wchar_t* owner);
-        // The camera of the board window with drawer on it, free to zoom and scroll within the
-        // settings.
-        std::shared_ptr<CameraGUISlot> makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer);
+        // Appends the layout's tiles to tiles and counts them, each with its partner, as the level's
+        // tile total; throws Engine::error headed by owner for a layout that makes none.
+        void loadBoardTiles(const Engine::XML::Node& layout, std::vector<Stein*>& tiles, bool& hasGoal,
+                            const bool& dropOdd, const wchar_t* owner);
+        // Goals-only play needs a GOAL tile and more than normal tiles; the level params learn
+        // the outcome.
+        void takeGoalsOnly(const bool& hasGoal);
+        // A camera of window with drawer on it (drawing, and with sortsAll sorting, its tiles),
+        // free to zoom and scroll within the settings.
+        std::shared_ptr<CameraGUISlot> makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer,
+                                                       const std::shared_ptr<Engine::GUIWindow>& window,
+                                                       const bool& sortsAll);
+        // Every tile flies in; the start waits for the latest.
+        void flyIn(const std::vector<Stein*>& tiles);
         // A refused mix, hint or undo: the points are below what it costs.
         bool cannotAfford(const PointsType::Enumeration& cost) const;
         // The settings' forced mix, else the level's own AUTO_MIX.

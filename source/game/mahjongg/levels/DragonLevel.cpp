@@ -192,22 +192,18 @@ namespace Mahjongg
             if (backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
                 AtOnce(clouds, L"ANI_NORMAL");
         }
-        camera = makeBoardCamera(drawer);
+        camera = makeBoardCamera(drawer, boardWindow, true);
         changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
         hintPeriods = 3;
 
         try
         {
-            const std::wstring& file = levelParams->levelFile;
             Engine::XML::Node layout;
             typeLimit = loadBoardLayout(layout, L"DragonLevel");
 
             bool hasGoal = false;
             // Every board tile gets a partner from the stock: an odd board is dealt whole.
-            LoadLayout(layout, tiles, hasGoal, false);
-            if (tiles.empty())
-                throw Engine::error(L"DragonLevel: the layout file '" + file + L"' makes no tile");
-            levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+            loadBoardTiles(layout, tiles, hasGoal, false, L"DragonLevel");
 
             updateStoneLists();
             deal();
@@ -215,8 +211,7 @@ namespace Mahjongg
             // belong in the kind counts the goals compare the removals with.
             levelParams->kindCounts[static_cast<size_t>(SteinKind::NORMAL)] +=
                 static_cast<uint32_t>(dragonStock.size());
-            checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
-            levelParams->checkGoalsOnly = checkGoalsOnly;
+            takeGoalsOnly(hasGoal);
 
             std::shared_ptr<Engine::GUIWindow> prefab;
             Engine::GUISystem* const system = DefaultGUISystem();
@@ -230,10 +225,8 @@ namespace Mahjongg
             checkState();
             if (state == LevelState::MIX_NEEDED)
                 mixStones(0.0f);
-            for (Stein* tile : tiles)
-                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
-            for (Stein* tile : dragonStock)
-                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+            flyIn(tiles);
+            flyIn(dragonStock);
             TakeSnapshot(true, true);
         }
         catch (...)

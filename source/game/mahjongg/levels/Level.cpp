@@ -39,32 +39,26 @@ namespace Mahjongg
         }
         drawer = std::make_shared<SteinDrawer>(&tiles, &places, &hintGlow, settings);
         drawer->fitArea = Engine::RECTANGLE<float>(0.05f, 0.05f, 0.95f, 0.95f);
-        camera = makeBoardCamera(drawer);
+        camera = makeBoardCamera(drawer, boardWindow, true);
         changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
         hintPeriods = 3;
 
         try
         {
-            const std::wstring& file = levelParams->levelFile;
             Engine::XML::Node layout;
             typeLimit = loadBoardLayout(layout, L"Level");
 
             bool hasGoal = false;
-            LoadLayout(layout, tiles, hasGoal, true);
-            if (tiles.empty())
-                throw Engine::error(L"Level: the layout file '" + file + L"' makes no tile");
-            levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+            loadBoardTiles(layout, tiles, hasGoal, true, L"Level");
 
             updateStoneLists();
             deal();
-            checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
-            levelParams->checkGoalsOnly = checkGoalsOnly;
+            takeGoalsOnly(hasGoal);
 
             checkState();
             if (state == LevelState::MIX_NEEDED)
                 mixStones(0.0f);
-            for (Stein* tile : tiles)
-                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+            flyIn(tiles);
             TakeSnapshot(true, true);
         }
         catch (...)

@@ -82,16 +82,7 @@ namespace Mahjongg
                 boardWindow->GetSubWindow(areaWindows[area], std::wstring(L"PHARAO_") + kAreaNames[area]);
             blendArea(areaWindows[area], L"ANI_NORMAL");
             const std::shared_ptr<Engine::GUIWindow>& fit = areaWindows[area] ? areaWindows[area] : boardWindow;
-            auto camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f),
-                                                          cml::vector2f(-1000.0f, -1000.0f), settings, fit, fit, 1.0f);
-            camera->AddDrawer(true, area == FIELD, drawers[area]);
-            camera->scrollAllowed = settings->canSetPosition;
-            camera->limitFromSettings = true;
-            camera->minZoomFromSettings = true;
-            camera->maxZoomFromSettings = true;
-            camera->minZoom = settings->minScaleWindow;
-            camera->maxZoom = settings->maxScaleWindow;
-            camera->scaleLimit = settings->maxScaleGes;
+            auto camera = makeBoardCamera(drawers[area], fit, area == FIELD);
             camera->originFromWindow = true;
             camera->customOrigin = true;
             camera->originFractions = cml::vector2f(0.66f, 0.5f);
@@ -224,8 +215,7 @@ namespace Mahjongg
 
         assignTypes();
         levelParams->stoneTotal = static_cast<int>(allStones.size());
-        checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
-        levelParams->checkGoalsOnly = checkGoalsOnly;
+        takeGoalsOnly(hasGoal);
 
         updateStoneLists();
         showPlaces(false);
@@ -243,8 +233,7 @@ namespace Mahjongg
             if (placed() == before && areaStones[STONES].size() == stockBefore)
                 break;
         }
-        for (Stein* tile : allStones)
-            startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+        flyIn(allStones);
         beginPlayerTurn();
     }
 
