@@ -232,16 +232,7 @@ namespace Mahjongg
         catch (...)
         {
             // The destructor does not run for a level that was never built.
-            dragonTiles.clear();
-            leavingTiles.clear();
-            drawer.reset();
-            camera.reset();
-            for (Stein* tile : tiles)
-                delete tile;
-            for (Stein* tile : dragonStock)
-                delete tile;
-            tiles.clear();
-            dragonStock.clear();
+            release();
             throw;
         }
     }
@@ -254,6 +245,11 @@ namespace Mahjongg
             if (backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
                 AtOnce(clouds, L"ANI_OFF");
         }
+        release();
+    }
+
+    void DragonLevel::release()
+    {
         drawer.reset();
         dragonTiles.clear();
         leavingTiles.clear();

@@ -149,6 +149,8 @@ namespace Mahjongg
         void searchPairs();
         // Gives every board tile a type and a stock partner of a matching type.
         void deal();
+        // Frees board and stock tiles and lets go of the dragon, drawer and camera.
+        void release();
         // Walks the chain from the tail; tailStep gives the tail's new progress from its old one.
         // With stopPastEnd the walk stops at the first tile past 1, else that tile loses. The
         // smallest progress. Called with levelLock held shared.

@@ -64,16 +64,17 @@ namespace Mahjongg
         catch (...)
         {
             // The destructor does not run for a level that was never built.
-            drawer.reset();
-            camera.reset();
-            for (Stein* tile : tiles)
-                delete tile;
-            tiles.clear();
+            release();
             throw;
         }
     }
 
     Level::~Level()
+    {
+        release();
+    }
+
+    void Level::release()
     {
         drawer.reset();
         for (Stein* tile : tiles)

@@ -88,6 +88,8 @@ namespace Mahjongg
         void searchPairs();
         // Deals types to the tiles whose type the active set lacks.
         void deal();
+        // Frees the tiles and lets go of drawer and camera.
+        void release();
 
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;
