@@ -335,30 +335,35 @@ namespace Menues
         return true;
     }
 
-    bool BaseMenuTriggerConstraint::Evaluate(std::wstring& outId)
+    bool MenuTriggerConstraint::answeredAlready(std::wstring& outId, bool& result) const
     {
         if (activationStamp == kInactive)
-            return false;
-        if (Engine::InputControllerManager::EventCounter == evaluationStamp)
         {
-            if (state)
-                outId = currentId;
-            return state;
+            result = false;
+            return true;
         }
+        if (Engine::InputControllerManager::EventCounter != evaluationStamp)
+            return false;
+        if (state)
+            outId = currentId;
+        result = state;
+        return true;
+    }
+
+    bool BaseMenuTriggerConstraint::Evaluate(std::wstring& outId)
+    {
+        bool known = false;
+        if (answeredAlready(outId, known))
+            return known;
         bool raw = false;
         return evaluateCommon(outId, &inputCombos, raw);
     }
 
     bool ToggleMenuTriggerConstraint::Evaluate(std::wstring& outId)
     {
-        if (activationStamp == kInactive)
-            return false;
-        if (Engine::InputControllerManager::EventCounter == evaluationStamp)
-        {
-            if (state)
-                outId = currentId;
-            return state;
-        }
+        bool known = false;
+        if (answeredAlready(outId, known))
+            return known;
         bool raw = false;
         std::wstring working;
         evaluateCommon(working, toggleState ? &deactivationCombos : &activationCombos, raw);

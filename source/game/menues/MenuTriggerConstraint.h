@@ -123,6 +123,9 @@ namespace Menues
                        uint64_t& stamp1, uint64_t& stamp2, const wchar_t* method);
         // The check for an input control's event; the list learns of a changed state.
         void checkForControl(Engine::ProcessedList& list);
+        // An inactive trigger is off, and within one input event the state stays as evaluated:
+        // true when either answers, with result (and outId while on) set.
+        bool answeredAlready(std::wstring& outId, bool& result) const;
 
         uint64_t evaluationStamp = 0;
         int32_t mode = 0;
