@@ -445,6 +445,19 @@ namespace Mahjongg
             startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
     }
 
+    bool BaseLevel::moveTiles(const std::vector<Stein*>& tiles, const float& dt)
+    {
+        bool moved = false;
+        for (Stein* tile : tiles)
+        {
+            if (tile->track.running)
+                tile->Update(dt);
+            moved = tile->poseChanged || moved;
+            tile->poseChanged = false;
+        }
+        return moved;
+    }
+
     std::shared_ptr<CameraGUISlot> BaseLevel::makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer,
                                                               const std::shared_ptr<Engine::GUIWindow>& window,
                                                               const bool& sortsAll)

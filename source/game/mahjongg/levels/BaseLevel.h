@@ -171,6 +171,8 @@ namespace Mahjongg
                                                        const bool& sortsAll);
         // Every tile flies in; the start waits for the latest.
         void flyIn(const std::vector<Stein*>& tiles);
+        // One frame of the tiles' tracks; true when one of them moved since the last call.
+        static bool moveTiles(const std::vector<Stein*>& tiles, const float& dt);
         // A refused mix, hint or undo: the points are below what it costs.
         bool cannotAfford(const PointsType::Enumeration& cost) const;
         // The settings' forced mix, else the level's own AUTO_MIX.

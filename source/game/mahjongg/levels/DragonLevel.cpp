@@ -895,16 +895,8 @@ namespace Mahjongg
             }
             std::erase_if(leavingTiles, [](const std::shared_ptr<DragonTiles>& carried) { return carried->leftDone; });
         }
-        bool moved = false;
-        for (const std::vector<Stein*>* list : {&tiles, &dragonStock})
-            for (Stein* tile : *list)
-            {
-                if (tile->track.running)
-                    tile->Update(static_cast<float>(dt));
-                moved = tile->poseChanged || moved;
-                tile->poseChanged = false;
-            }
-        if (moved)
+        const bool boardMoved = moveTiles(tiles, static_cast<float>(dt));
+        if (moveTiles(dragonStock, static_cast<float>(dt)) || boardMoved)
             updateStoneLists();
         countTime(dt);
     }

@@ -393,15 +393,7 @@ namespace Mahjongg
             camera->Update(dt);
         if (drawer)
             drawer->Update(dt);
-        bool moved = false;
-        for (Stein* tile : tiles)
-        {
-            if (tile->track.running)
-                tile->Update(static_cast<float>(dt));
-            moved = tile->poseChanged || moved;
-            tile->poseChanged = false;
-        }
-        if (moved)
+        if (moveTiles(tiles, static_cast<float>(dt)))
             updateStoneLists();
         countTime(dt);
     }

@@ -558,13 +558,7 @@ namespace Mahjongg
         {
             cameras[area]->Update(dt);
             drawers[area]->Update(dt);
-            for (Stein* tile : areaStones[area])
-            {
-                if (tile->track.running)
-                    tile->Update(step);
-                moved = tile->poseChanged || moved;
-                tile->poseChanged = false;
-            }
+            moved = moveTiles(areaStones[area], step) || moved;
         }
         if (moved)
             updateStoneLists();
