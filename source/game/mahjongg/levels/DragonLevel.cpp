@@ -2,12 +2,10 @@
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
-#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
-#include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/MahjonggTyp.h"
 #include "game/mahjongg/board/Stein.h"

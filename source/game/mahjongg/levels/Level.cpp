@@ -1,7 +1,6 @@
 #include "game/mahjongg/levels/Level.h"
 
 #include "engine/engine/core/Error.h"
-#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
