@@ -31,6 +31,7 @@
 #include "platform/win32/window/Window.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
+#include "MahjonggContent.h"
 #include "SmallDisplay.h"
 
 #include <SDL.h>
@@ -127,14 +128,7 @@ namespace
             sprite = renderer->GetSprite();
             Engine::MyEngine::GetInstance()->GetGUISystem()->SetSprite(sprite);
 
-            settings = std::make_shared<Mahjongg::MahjonggPropertys>();
-            Engine::XML::Node values;
-            values.Load(std::wstring(L"propertys.cfg"));
-            settings->Load(values);
-            Engine::XML::Node sets;
-            sets.Load(std::wstring(L"Stones\\steinsets.xml"));
-            settings->LoadSteinSets(sets);
-            settings->mixTippUndoNeedPoints = false;
+            settings = Bench::LoadMahjonggSettings();
 
             board = std::make_shared<Engine::GUIWindow>();
             board->SetSharedPtr(board);

@@ -11,10 +11,11 @@
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
-#include "platform/heap/HeapSetup.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include "game/mahjongg/levels/BoardLevel.h"
+
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,14 +117,7 @@ namespace
 
 BENCHMARK(BM_Recount)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

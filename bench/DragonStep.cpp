@@ -4,7 +4,6 @@
 // difference is the carried tiles' windows, cameras and drawers, the walk and the level lock.
 // The carried tiles' windows are copies of a prefab with the shape of the game's.
 #include "engine/engine/app/MyEngine.h"
-#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "game/mahjongg/MahjonggPropertys.h"
@@ -12,9 +11,9 @@
 #include "game/mahjongg/levels/DragonLevel.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
-#include "platform/heap/HeapSetup.h"
-#include "plugins/filesystems/WinFileSystem.h"
 
+#include "MahjonggContent.h"
+#include "RetainedHeapMain.h"
 #include "TimeAgainst.h"
 
 #include <benchmark/benchmark.h>
@@ -44,18 +43,8 @@ namespace
     {
         Content()
         {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            int priority = 0;
-            for (const std::string& root : {std::string(MAHJONGG_DATA_DIR), std::string(MAHJONGG_CONTENT_DIR)})
-                Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
-                    Engine::FileSystemType::NATIVE, priority++, std::wstring(root.begin(), root.end()), true)));
-            Engine::XML::Node values;
-            values.Load(std::wstring(L"propertys.cfg"));
-            settings->Load(values);
-            Engine::XML::Node sets;
-            sets.Load(std::wstring(L"Stones\\steinsets.xml"));
-            settings->LoadSteinSets(sets);
-            settings->mixTippUndoNeedPoints = false;
+            Bench::MountNative({MAHJONGG_DATA_DIR, MAHJONGG_CONTENT_DIR});
+            settings = Bench::LoadMahjonggSettings();
             gui = std::make_shared<Engine::GUISystem>();
             Engine::MyEngine::GetInstance()->Install(gui);
             Engine::XML::Node prefab;
@@ -67,7 +56,7 @@ namespace
 
         Mahjongg::LevelTypeParams dragonParams;
         Mahjongg::LevelTypeParams normalParams;
-        std::shared_ptr<Mahjongg::MahjonggPropertys> settings = std::make_shared<Mahjongg::MahjonggPropertys>();
+        std::shared_ptr<Mahjongg::MahjonggPropertys> settings;
         std::shared_ptr<Engine::GUISystem> gui;
     };
 
@@ -133,14 +122,7 @@ namespace
 
 BENCHMARK(BM_DragonStep)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

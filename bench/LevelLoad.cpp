@@ -6,14 +6,14 @@
 //   among the free tiles) against the plain double loop of bench/BoardModel over the same poses:
 //   search_us, plain_us, ratio_vs_plain;
 // - hint_us: one hint (the pair is drawn from the found pairs; expected O(1)).
-#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
-#include "platform/heap/HeapSetup.h"
-#include "plugins/filesystems/WinFileSystem.h"
+
+#include "MahjonggContent.h"
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,17 +31,8 @@ namespace
     {
         Content()
         {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            const std::string root = MAHJONGG_DATA_DIR;
-            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
-                Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
-            Engine::XML::Node values;
-            values.Load(std::wstring(L"propertys.cfg"));
-            settings->Load(values);
-            Engine::XML::Node sets;
-            sets.Load(std::wstring(L"Stones\\steinsets.xml"));
-            settings->LoadSteinSets(sets);
-            settings->mixTippUndoNeedPoints = false;
+            Bench::MountNative({MAHJONGG_DATA_DIR});
+            settings = Bench::LoadMahjonggSettings();
             params.levelFile = kLayout;
         }
 
@@ -51,18 +42,13 @@ namespace
         }
 
         Mahjongg::LevelTypeParams params;
-        std::shared_ptr<Mahjongg::MahjonggPropertys> settings = std::make_shared<Mahjongg::MahjonggPropertys>();
+        std::shared_ptr<Mahjongg::MahjonggPropertys> settings;
     };
 
     Content& Shared()
     {
         static Content content;
         return content;
-    }
-
-    double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-    {
-        return std::chrono::duration<double>(to - from).count();
     }
 
     void BM_Construct(benchmark::State& state)
@@ -88,8 +74,8 @@ namespace
                 benchmark::DoNotOptimize(layout.Load(kLayout));
             }
             const auto end = std::chrono::steady_clock::now();
-            build += Seconds(start, middle);
-            xml += Seconds(middle, end);
+            build += Bench::Seconds(start, middle);
+            xml += Bench::Seconds(middle, end);
         }
         const double runs = static_cast<double>(state.iterations());
         state.counters["construct_us"] = 1e6 * build / runs;
@@ -156,8 +142,8 @@ namespace
             const auto middle = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(PlainPairTests(tiles, now, atRest));
             const auto end = std::chrono::steady_clock::now();
-            search += Seconds(start, middle);
-            plain += Seconds(middle, end);
+            search += Bench::Seconds(start, middle);
+            plain += Bench::Seconds(middle, end);
         }
         const double runs = static_cast<double>(state.iterations());
         state.counters["pairs"] = static_cast<double>(level->GetMoveCount());
@@ -192,14 +178,7 @@ BENCHMARK(BM_Construct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PairSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hint)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

@@ -7,15 +7,15 @@
 //   player's turn with its pair search and snapshot), and its ratio move_vs_count;
 // - update_us against recount_us: the pharaoh level's list update of one frame against the
 //   normal level's recount on the same board; ratio_vs_normal (aim at most 2).
-#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
-#include "platform/heap/HeapSetup.h"
-#include "plugins/filesystems/WinFileSystem.h"
+
+#include "MahjonggContent.h"
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,17 +29,8 @@ namespace
     {
         Content()
         {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            const std::string root = MAHJONGG_DATA_DIR;
-            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
-                Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
-            Engine::XML::Node values;
-            values.Load(std::wstring(L"propertys.cfg"));
-            settings->Load(values);
-            Engine::XML::Node sets;
-            sets.Load(std::wstring(L"Stones\\steinsets.xml"));
-            settings->LoadSteinSets(sets);
-            settings->mixTippUndoNeedPoints = false;
+            Bench::MountNative({MAHJONGG_DATA_DIR});
+            settings = Bench::LoadMahjonggSettings();
             pharao.levelFile = L"level\\temple.xml";
             pharao.type = Mahjongg::LevelType::PHARAO;
             pharao.additionalFiles = {L"level\\temple_player.xml", L"level\\temple_pharao.xml",
@@ -59,18 +50,13 @@ namespace
 
         Mahjongg::LevelTypeParams pharao;
         Mahjongg::LevelTypeParams normal;
-        std::shared_ptr<Mahjongg::MahjonggPropertys> settings = std::make_shared<Mahjongg::MahjonggPropertys>();
+        std::shared_ptr<Mahjongg::MahjonggPropertys> settings;
     };
 
     Content& Shared()
     {
         static Content content;
         return content;
-    }
-
-    double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-    {
-        return std::chrono::duration<double>(to - from).count();
     }
 
     void BM_PharaoMove(benchmark::State& state)
@@ -104,9 +90,9 @@ namespace
             const auto counted = std::chrono::steady_clock::now();
             level->pharaoMove();
             const auto moved = std::chrono::steady_clock::now();
-            choice += Seconds(start, chosen);
-            count += Seconds(chosen, counted);
-            move += Seconds(counted, moved);
+            choice += Bench::Seconds(start, chosen);
+            count += Bench::Seconds(chosen, counted);
+            move += Bench::Seconds(counted, moved);
             state.PauseTiming();
             level.reset();
             state.ResumeTiming();
@@ -140,8 +126,8 @@ namespace
             const auto middle = std::chrono::steady_clock::now();
             normal->updateStoneLists();
             const auto end = std::chrono::steady_clock::now();
-            update += Seconds(start, middle);
-            recount += Seconds(middle, end);
+            update += Bench::Seconds(start, middle);
+            recount += Bench::Seconds(middle, end);
         }
         const double runs = static_cast<double>(state.iterations());
         state.counters["update_us"] = 1e6 * update / runs;
@@ -153,14 +139,7 @@ namespace
 BENCHMARK(BM_PharaoMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListUpdate)->Unit(benchmark::kMicrosecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

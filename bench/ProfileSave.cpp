@@ -12,10 +12,11 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/profile/Category.h"
 #include "game/misc/profile/ProfilManager.h"
-#include "platform/heap/HeapSetup.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include "support/LevelCategoriesFake.h"
+
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -225,14 +226,7 @@ namespace
 BENCHMARK(BM_SaveToDisc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromDisc)->Unit(benchmark::kMillisecond);
 
-// The heap is set up as the program's main sets it up.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

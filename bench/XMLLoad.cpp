@@ -6,7 +6,8 @@
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
-#include "platform/heap/HeapSetup.h"
+
+#include "RetainedHeapMain.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
@@ -190,11 +191,5 @@ BENCHMARK(ParseAndDeleteUtf8WithTinyXml2)->Unit(benchmark::kMillisecond);
 // experiences it; tinyxml2 runs in the same process with the same heap.
 int main(int argc, char** argv)
 {
-    Platform::RetainFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "game/menues/IMenuActionChild.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -165,6 +166,11 @@ namespace Menues
     protected:
         void startImpl() override;
         void stopImpl() override;
+
+    private:
+        // A key for the inputs of the windows that take text, unless another took it already:
+        // every input edit changes is shown; true when one did.
+        bool editInputs(Engine::ProcessedList& list, const std::function<bool(Engine::TextInput&)>& edit);
     };
 
     // ENTER_TEXT_TO_SEND_INPUT: typing goes into the window that holds the input, while the own
@@ -200,6 +206,11 @@ namespace Menues
 
     private:
         void disconnectAll();
+        // A key for the input of the followed window, as editInputs of ENTER_TEXT.
+        bool editInput(Engine::ProcessedList& list, const std::function<bool(Engine::TextInput&)>& edit);
+        // Typing lets go: the keys, the on-screen keyboard, and the window typed into last gets its
+        // text back.
+        void detach();
 
         std::shared_ptr<Engine::GUIWindow> followedWindow;
         std::shared_ptr<Engine::GUIWindow> previousWindow;

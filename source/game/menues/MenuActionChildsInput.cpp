@@ -11,6 +11,7 @@
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 #include "game/menues/MenuRead.h"
+#include "game/menues/MenuStepGuard.h"
 #include "game/menues/MenuTriggerConstraint.h"
 
 #include <sstream>
@@ -73,23 +74,6 @@ namespace Menues
             }
             window.GetTextObject().SetCursorVisible(false);
         }
-
-        struct StepGuard
-        {
-            explicit StepGuard(MenuManager* manager) : section(manager ? &manager->GetStepLock() : nullptr)
-            {
-                if (section)
-                    EnterCriticalSection(section);
-            }
-            ~StepGuard()
-            {
-                if (section)
-                    LeaveCriticalSection(section);
-            }
-            StepGuard(const StepGuard&) = delete;
-            StepGuard& operator=(const StepGuard&) = delete;
-            CRITICAL_SECTION* section;
-        };
 
         void ReadChildWindows(MenuManager* manager, const Engine::XML::Node& node, ChildWindows& out,
                               const wchar_t* method)
@@ -175,24 +159,17 @@ namespace Menues
 
     bool EnterTextActionChild::onKeyTyped(Engine::KeyState&, const wchar_t& typed, Engine::ProcessedList& list)
     {
-        StepGuard guard(manager);
-        if (!list.TryProcess(L"ALL", 1))
-            return false;
-        bool consumed = false;
-        const size_t pairs = std::min(windows.size(), textInputs.size());
-        for (size_t i = 0; i < pairs; ++i)
-        {
-            if (TakesText(*windows[i]) && textInputs[i].AddChar(typed))
-            {
-                ShowInput(*windows[i], textInputs[i], SHOW_CURSOR);
-                consumed = true;
-            }
-        }
-        return consumed;
+        return editInputs(list, [&typed](Engine::TextInput& input) { return input.AddChar(typed); });
     }
 
     bool EnterTextActionChild::onKeyHold(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key,
                                          Engine::ProcessedList& list)
+    {
+        return editInputs(list, [&](Engine::TextInput& input) { return input.HandleKey(key, &state); });
+    }
+
+    bool EnterTextActionChild::editInputs(Engine::ProcessedList& list,
+                                          const std::function<bool(Engine::TextInput&)>& edit)
     {
         StepGuard guard(manager);
         if (!list.TryProcess(L"ALL", 1))
@@ -201,7 +178,7 @@ namespace Menues
         const size_t pairs = std::min(windows.size(), textInputs.size());
         for (size_t i = 0; i < pairs; ++i)
         {
-            if (TakesText(*windows[i]) && textInputs[i].HandleKey(key, &state))
+            if (TakesText(*windows[i]) && edit(textInputs[i]))
             {
                 ShowInput(*windows[i], textInputs[i], SHOW_CURSOR);
                 consumed = true;
@@ -270,12 +247,7 @@ namespace Menues
         if (attached)
         {
             previousWindow = followedWindow;
-            attached = false;
-            registerKeys(false);
-            if (previousWindow)
-                DetachInput(*previousWindow, textInput);
-            if (manager)
-                manager->SetVirtualKeyboard(false);
+            detach();
             previousWindow.reset();
         }
     }
@@ -302,14 +274,17 @@ namespace Menues
                 manager->SetVirtualKeyboard(true);
         }
         else if (wants == -1)
-        {
-            attached = false;
-            registerKeys(false);
-            if (previousWindow)
-                DetachInput(*previousWindow, textInput);
-            if (manager)
-                manager->SetVirtualKeyboard(false);
-        }
+            detach();
+    }
+
+    void EnterTextToSendInputActionChild::detach()
+    {
+        attached = false;
+        registerKeys(false);
+        if (previousWindow)
+            DetachInput(*previousWindow, textInput);
+        if (manager)
+            manager->SetVirtualKeyboard(false);
     }
 
     int32_t EnterTextToSendInputActionChild::onFocusWindowSet(std::shared_ptr<Engine::GUIWindow>& window)
@@ -353,22 +328,22 @@ namespace Menues
     bool EnterTextToSendInputActionChild::onKeyTyped(Engine::KeyState&, const wchar_t& typed,
                                                      Engine::ProcessedList& list)
     {
-        StepGuard guard(manager);
-        if (!list.TryProcess(L"ALL", 1))
-            return false;
-        if (!followedWindow || !TakesText(*followedWindow) || !textInput.AddChar(typed))
-            return false;
-        ShowInput(*followedWindow, textInput, SHOW_CURSOR);
-        return true;
+        return editInput(list, [&typed](Engine::TextInput& input) { return input.AddChar(typed); });
     }
 
     bool EnterTextToSendInputActionChild::onKeyHold(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key,
                                                     Engine::ProcessedList& list)
     {
+        return editInput(list, [&](Engine::TextInput& input) { return input.HandleKey(key, &state); });
+    }
+
+    bool EnterTextToSendInputActionChild::editInput(Engine::ProcessedList& list,
+                                                    const std::function<bool(Engine::TextInput&)>& edit)
+    {
         StepGuard guard(manager);
         if (!list.TryProcess(L"ALL", 1))
             return false;
-        if (!followedWindow || !TakesText(*followedWindow) || !textInput.HandleKey(key, &state))
+        if (!followedWindow || !TakesText(*followedWindow) || !edit(textInput))
             return false;
         ShowInput(*followedWindow, textInput, SHOW_CURSOR);
         return true;

@@ -11,6 +11,7 @@
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 #include "game/menues/MenuRead.h"
+#include "game/menues/MenuStepGuard.h"
 
 #include <sstream>
 
@@ -29,24 +30,6 @@ namespace Menues
             else
                 TriggerLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L4, method, L" \"", name, L"\"");
         }
-
-        // The lock of the manager's steps, for entry points that may come from the input step.
-        struct StepGuard
-        {
-            explicit StepGuard(MenuManager* manager) : section(manager ? &manager->GetStepLock() : nullptr)
-            {
-                if (section)
-                    EnterCriticalSection(section);
-            }
-            ~StepGuard()
-            {
-                if (section)
-                    LeaveCriticalSection(section);
-            }
-            StepGuard(const StepGuard&) = delete;
-            StepGuard& operator=(const StepGuard&) = delete;
-            CRITICAL_SECTION* section;
-        };
     }
 
     int ReadWindows(MenuManager* manager, const Engine::XML::Node& names, WindowList& out, const Engine::UnitLog& log,
@@ -352,30 +335,35 @@ namespace Menues
         return true;
     }
 
-    bool BaseMenuTriggerConstraint::Evaluate(std::wstring& outId)
+    bool MenuTriggerConstraint::answeredAlready(std::wstring& outId, bool& result) const
     {
         if (activationStamp == kInactive)
-            return false;
-        if (Engine::InputControllerManager::EventCounter == evaluationStamp)
         {
-            if (state)
-                outId = currentId;
-            return state;
+            result = false;
+            return true;
         }
+        if (Engine::InputControllerManager::EventCounter != evaluationStamp)
+            return false;
+        if (state)
+            outId = currentId;
+        result = state;
+        return true;
+    }
+
+    bool BaseMenuTriggerConstraint::Evaluate(std::wstring& outId)
+    {
+        bool known = false;
+        if (answeredAlready(outId, known))
+            return known;
         bool raw = false;
         return evaluateCommon(outId, &inputCombos, raw);
     }
 
     bool ToggleMenuTriggerConstraint::Evaluate(std::wstring& outId)
     {
-        if (activationStamp == kInactive)
-            return false;
-        if (Engine::InputControllerManager::EventCounter == evaluationStamp)
-        {
-            if (state)
-                outId = currentId;
-            return state;
-        }
+        bool known = false;
+        if (answeredAlready(outId, known))
+            return known;
         bool raw = false;
         std::wstring working;
         evaluateCommon(working, toggleState ? &deactivationCombos : &activationCombos, raw);
@@ -438,36 +426,34 @@ namespace Menues
 
     int32_t MenuTriggerConstraint::onClick(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
     {
-        StepGuard guard(manager);
-        if (!IsActive())
-            return 0;
-        if (action == Engine::CursorAction::ACTION1 && (mode & MenuTriggerMode::GUI_ACTION1))
-            clickStamp1 = Engine::InputControllerManager::EventCounter;
-        else if (action == Engine::CursorAction::ACTION2 && (mode & MenuTriggerMode::GUI_ACTION2))
-            clickStamp2 = Engine::InputControllerManager::EventCounter;
-        else
-            return 0;
-        Debug(L"Menues::MenuTriggerConstraint::onClick", GetName());
-        evaluationStamp = 0;
-        checkDoEvents(false);
+        takeClick(action, MenuTriggerMode::GUI_ACTION1, MenuTriggerMode::GUI_ACTION2, clickStamp1, clickStamp2,
+                  L"Menues::MenuTriggerConstraint::onClick");
         return 0;
     }
 
     int32_t MenuTriggerConstraint::onDBLClick(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
     {
+        takeClick(action, MenuTriggerMode::GUI_ACTION1_DBL, MenuTriggerMode::GUI_ACTION2_DBL, dblClickStamp1,
+                  dblClickStamp2, L"Menues::MenuTriggerConstraint::onDBLClick");
+        return 0;
+    }
+
+    void MenuTriggerConstraint::takeClick(const Engine::CursorAction::Enumeration& action, const int32_t& mode1,
+                                          const int32_t& mode2, uint64_t& stamp1, uint64_t& stamp2,
+                                          const wchar_t* method)
+    {
         StepGuard guard(manager);
         if (!IsActive())
-            return 0;
-        if (action == Engine::CursorAction::ACTION1 && (mode & MenuTriggerMode::GUI_ACTION1_DBL))
-            dblClickStamp1 = Engine::InputControllerManager::EventCounter;
-        else if (action == Engine::CursorAction::ACTION2 && (mode & MenuTriggerMode::GUI_ACTION2_DBL))
-            dblClickStamp2 = Engine::InputControllerManager::EventCounter;
+            return;
+        if (action == Engine::CursorAction::ACTION1 && (mode & mode1))
+            stamp1 = Engine::InputControllerManager::EventCounter;
+        else if (action == Engine::CursorAction::ACTION2 && (mode & mode2))
+            stamp2 = Engine::InputControllerManager::EventCounter;
         else
-            return 0;
-        Debug(L"Menues::MenuTriggerConstraint::onDBLClick", GetName());
+            return;
+        Debug(method, GetName());
         evaluationStamp = 0;
         checkDoEvents(false);
-        return 0;
     }
 
     int32_t MenuTriggerConstraint::onGetFocus(Engine::GUIWindow&)
@@ -587,10 +573,7 @@ namespace Menues
     bool MenuTriggerConstraint::onControlStart(Engine::InputControl&, Engine::ProcessedList& list)
     {
         StepGuard guard(manager);
-        const bool old = state;
-        checkDoEvents(false);
-        if (state != old)
-            list.SetChanged();
+        checkForControl(list);
         inputSeen = true;
         return false;
     }
@@ -598,11 +581,16 @@ namespace Menues
     bool MenuTriggerConstraint::onControlUpdate(Engine::InputControl&, Engine::ProcessedList& list)
     {
         StepGuard guard(manager);
+        checkForControl(list);
+        return false;
+    }
+
+    void MenuTriggerConstraint::checkForControl(Engine::ProcessedList& list)
+    {
         const bool old = state;
         checkDoEvents(false);
         if (state != old)
             list.SetChanged();
-        return false;
     }
 
     bool MenuTriggerConstraint::onControlStop(Engine::InputControl& control, Engine::ProcessedList& list)

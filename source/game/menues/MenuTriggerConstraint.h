@@ -117,6 +117,15 @@ namespace Menues
             return copy;
         }
         void unregister();
+        // A click or double click of a button the mode names (mode1 for the first, mode2 for the
+        // second): its stamp, then a new evaluation. Logged under method.
+        void takeClick(const Engine::CursorAction::Enumeration& action, const int32_t& mode1, const int32_t& mode2,
+                       uint64_t& stamp1, uint64_t& stamp2, const wchar_t* method);
+        // The check for an input control's event; the list learns of a changed state.
+        void checkForControl(Engine::ProcessedList& list);
+        // An inactive trigger is off, and within one input event the state stays as evaluated:
+        // true when either answers, with result (and outId while on) set.
+        bool answeredAlready(std::wstring& outId, bool& result) const;
 
         uint64_t evaluationStamp = 0;
         int32_t mode = 0;

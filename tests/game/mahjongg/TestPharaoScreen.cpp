@@ -5,64 +5,26 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
-#include "engine/render/display/Display.h"
-#include "engine/sound/FakeSound.h"
-#include "engine/sound/SoundManager.h"
 #include "game/mahjongg/LevelScreen.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
-#include "platform/win32/system/DebugOutput.h"
-#include "support/BuildPaths.h"
-#include "support/FakeRenderer.h"
-#include "support/MountList.h"
-#include "support/TempFolder.h"
+
+#include "ShippedGame.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
 
 // The shipped pharaoh levels on the shipped level screen.
 TEST(PharaoScreen, TheFreePlayPharaohLevelsStartOnTheirAreasAndShowTheirEndInTheMessageWindow)
 {
-    TestSupport::MountList mounts;
-    TestSupport::TempFolder noParticles;
-    std::filesystem::create_directories(noParticles.Path() / "partikel");
-    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
-    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
-    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
-    {
-        const std::string path = TestSupport::BesideTestExecutable(folder);
-        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
-    }
-    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-    Engine::SoundManager* const sounds = engine->GetSoundManager();
-    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
-    ASSERT_TRUE(sounds->InstallSound(sound));
-    Engine::DisplayBaseParams params;
-    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
-    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
-    struct Uninstall
-    {
-        ~Uninstall()
-        {
-            Platform::SetDebugOutputObserver({});
-            engine->GetDisplay()->UninstallRenderer(renderer);
-            sounds->UninstallSound(sound);
-        }
-        Engine::MyEngine* engine;
-        std::shared_ptr<Fakes::Renderer> renderer;
-        Engine::SoundManager* sounds;
-        std::shared_ptr<SoundFakes::Sound> sound;
-    } uninstall{engine, renderer, sounds, sound};
-    std::string complaints;
-    Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
-        const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
-        if (complaint && line.find("profile.prf") == std::string::npos && line.find("config.cfg") == std::string::npos)
-            complaints += line;
-    });
+    MahjonggTest::ShippedGame shipped;
+    ASSERT_TRUE(shipped.outputs.Installed());
+    Engine::MyEngine* const engine = shipped.outputs.engine;
+    const std::string& complaints = shipped.complaints;
 
     Engine::XML::Node categories;
     ASSERT_TRUE(categories.Load(std::wstring(L"level\\categories_pharao.cat")));

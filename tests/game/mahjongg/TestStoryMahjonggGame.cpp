@@ -48,6 +48,8 @@
 #include "support/TempFolder.h"
 #include "support/TextureSettingsScope.h"
 
+#include "ShippedGame.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -389,27 +391,9 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
         const std::string path = TestSupport::BesideTestExecutable(folder);
         TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
     }
-    // The shipped content plays music and draws: a sound and a renderer that only keep account.
-    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-    Engine::SoundManager* const sounds = engine->GetSoundManager();
-    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
-    ASSERT_TRUE(sounds->InstallSound(sound));
-    Engine::DisplayBaseParams params;
-    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
-    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
-    struct Uninstall
-    {
-        ~Uninstall()
-        {
-            Platform::SetDebugOutputObserver({});
-            engine->GetDisplay()->UninstallRenderer(renderer);
-            sounds->UninstallSound(sound);
-        }
-        Engine::MyEngine* engine;
-        std::shared_ptr<Fakes::Renderer> renderer;
-        Engine::SoundManager* sounds;
-        std::shared_ptr<SoundFakes::Sound> sound;
-    } uninstall{engine, renderer, sounds, sound};
+    MahjonggTest::FakeOutputs outputs;
+    ASSERT_TRUE(outputs.Installed());
+    const std::shared_ptr<Fakes::Renderer>& renderer = outputs.renderer;
     std::string lines;
     Platform::SetDebugOutputObserver([&lines](const std::string& line) {
         if (line.find("MAHJONGG") != std::string::npos)
@@ -435,45 +419,11 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
 
 TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBack)
 {
-    TestSupport::MountList mounts;
-    // No particles: their textures go to the renderer's own manager, which outlives the game.
-    TestSupport::TempFolder noParticles;
-    std::filesystem::create_directories(noParticles.Path() / "partikel");
-    noParticles.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
-    TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
-    for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
-    {
-        const std::string path = TestSupport::BesideTestExecutable(folder);
-        TestSupport::MountList::MountFolder(std::wstring(path.begin(), path.end()), priority, true);
-    }
-    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-    Engine::SoundManager* const sounds = engine->GetSoundManager();
-    auto sound = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
-    ASSERT_TRUE(sounds->InstallSound(sound));
-    Engine::DisplayBaseParams params;
-    auto renderer = std::make_shared<Fakes::Renderer>(&params, engine);
-    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
-    struct Uninstall
-    {
-        ~Uninstall()
-        {
-            Platform::SetDebugOutputObserver({});
-            engine->GetDisplay()->UninstallRenderer(renderer);
-            sounds->UninstallSound(sound);
-        }
-        Engine::MyEngine* engine;
-        std::shared_ptr<Fakes::Renderer> renderer;
-        Engine::SoundManager* sounds;
-        std::shared_ptr<SoundFakes::Sound> sound;
-    } uninstall{engine, renderer, sounds, sound};
-    std::string complaints;
-    Platform::SetDebugOutputObserver([&complaints](const std::string& line) {
-        // The save folder of the tests is not writable: the complaints of the profiles and of the
-        // configuration the language setting writes are not the GUI's.
-        const bool complaint = line.find(" ERR ") != std::string::npos || line.find(" WAR ") != std::string::npos;
-        if (complaint && line.find("profile.prf") == std::string::npos && line.find("config.cfg") == std::string::npos)
-            complaints += line;
-    });
+    MahjonggTest::ShippedGame shipped;
+    ASSERT_TRUE(shipped.outputs.Installed());
+    Engine::MyEngine* const engine = shipped.outputs.engine;
+    const std::string& complaints = shipped.complaints;
+    const std::shared_ptr<Fakes::Renderer>& renderer = shipped.outputs.renderer;
     Engine::GUISystem* const gui = engine->GetGUISystem();
     const size_t windowsBefore = gui->GetTopLevelWindows().size();
     {

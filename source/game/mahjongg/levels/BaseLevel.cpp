@@ -7,14 +7,18 @@
 #include "engine/engine/io/File.h"
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/engine/xml/XMLProperty.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/texture/Texture2D.h"
 #include "engine/render/texture/TextureManager.h"
+#include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/MahjonggTyp.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/misc/profile/ProfileEnums.h"
@@ -38,6 +42,8 @@ namespace Mahjongg
         // stacks so high, and every such stack makes lists and walks of the neighbour pass
         // quadratic in its height.
         constexpr size_t kMaxOverlapping = 64;
+        // The tries of each narrower mix mode before it hands over to the next wider one.
+        constexpr unsigned kMixRetries = 6;
         constexpr uint32_t kBlue = 0xFF0000FFu;
         constexpr uint32_t kYellow = 0xFFFFFF00u;
         constexpr uint32_t kBlack = 0xFF000000u;
@@ -297,6 +303,266 @@ namespace Mahjongg
             t += step;
         }
         return end;
+    }
+
+    float BaseLevel::mixByMode(const std::vector<Stein*>& tiles, const float& speedFactor, const bool& alwaysRandom,
+                               const bool& warnWhenStuck, const std::function<void()>& search)
+    {
+        const auto present = [&tiles](bool goals, bool others) {
+            std::vector<Stein*> list;
+            for (Stein* tile : tiles)
+                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
+                    list.push_back(tile);
+            return list;
+        };
+        float end = 0.0f;
+        // Each mode that does not give a pair hands over to the next wider one; done ends it.
+        MixMode::Enumeration mode = settings->mixMode;
+        bool done = false;
+        if (mode == MixMode::ONLY_NORMAL)
+        {
+            std::vector<Stein*> list = present(false, true);
+            if (list.size() % 2 == 1)
+                list.pop_back();
+            done = list.empty();
+            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
+            {
+                end = MixStones(list, 0.0f, speedFactor, alwaysRandom);
+                search();
+                if (state != LevelState::MIX_NEEDED)
+                {
+                    done = true;
+                    break;
+                }
+            }
+            mode = MixMode::GOAL_NORMAL_SEPARATE;
+        }
+        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
+        {
+            std::vector<Stein*> normal = present(false, true);
+            std::vector<Stein*> goals = present(true, false);
+            mode = MixMode::ALL;
+            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
+            {
+                const float t = MixStones(normal, 0.0f, speedFactor, alwaysRandom);
+                end = std::max(t, MixStones(goals, t, speedFactor, alwaysRandom));
+                search();
+                if (state != LevelState::MIX_NEEDED)
+                {
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done && mode == MixMode::ALL)
+        {
+            std::vector<Stein*> list = present(true, true);
+            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
+            {
+                end = MixStones(list, 0.0f, speedFactor, alwaysRandom || attempt > 5);
+                search();
+                if (state != LevelState::MIX_NEEDED)
+                    break;
+            }
+            if (warnWhenStuck && state == LevelState::MIX_NEEDED)
+                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, levelParams->levelFile,
+                                    L": no pair after ", std::to_wstring(kMixAttempts),
+                                    L" mixes: the board holds no two tiles that match");
+        }
+        if (settings->alternateMix)
+        {
+            std::vector<Stein*> list = present(true, true);
+            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
+        }
+        return end;
+    }
+
+    void BaseLevel::logPairFound(const wchar_t* search, const Stein* a, const Stein* b)
+    {
+        if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
+            return;
+        const PosRotEbene& pa = a->GetPose();
+        const PosRotEbene& pb = b->GetPose();
+        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
+            << search << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L"," << pa.y
+            << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+    }
+
+    void BaseLevel::endPairSearch(const wchar_t* search, const size_t& found)
+    {
+        if (found > 0)
+        {
+            state = LevelState::PLAYING;
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << search << L" " << found << L" Züge gefunden";
+        }
+        else
+        {
+            state = LevelState::MIX_NEEDED;
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << search << L" Kein weiterer Zug möglich";
+        }
+    }
+
+    uint32_t BaseLevel::loadBoardLayout(Engine::XML::Node& layout, const wchar_t* owner)
+    {
+        const std::wstring& file = levelParams->levelFile;
+        if (!layout.Load(file))
+            throw Engine::error(std::wstring(owner) + L": the layout file '" + file + L"' could not be read");
+        sideLimit = 1.25f;
+        layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
+        if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
+            if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
+                sideLimit = value->GetValue<float>();
+        uint32_t typeLimit = 0xFFFFFFFFu;
+        layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
+        typeLimit = std::min(typeLimit, levelParams->maxStones);
+        if (typeLimit == 0)
+            typeLimit = 0xFFFFFFFFu;
+        levelParams->kindCounts.fill(0);
+        return typeLimit;
+    }
+
+    void BaseLevel::loadBoardTiles(const Engine::XML::Node& layout, std::vector<Stein*>& tiles, bool& hasGoal,
+                                   const bool& dropOdd, const wchar_t* owner)
+    {
+        LoadLayout(layout, tiles, hasGoal, dropOdd);
+        if (tiles.empty())
+            throw Engine::error(std::wstring(owner) + L": the layout file '" + levelParams->levelFile +
+                                L"' makes no tile");
+        levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+    }
+
+    void BaseLevel::takeGoalsOnly(const bool& hasGoal)
+    {
+        checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
+        levelParams->checkGoalsOnly = checkGoalsOnly;
+    }
+
+    void BaseLevel::flyIn(const std::vector<Stein*>& tiles)
+    {
+        for (Stein* tile : tiles)
+            startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+    }
+
+    bool BaseLevel::moveTiles(const std::vector<Stein*>& tiles, const float& dt)
+    {
+        bool moved = false;
+        for (Stein* tile : tiles)
+        {
+            if (tile->track.running)
+                tile->Update(dt);
+            moved = tile->poseChanged || moved;
+            tile->poseChanged = false;
+        }
+        return moved;
+    }
+
+    std::shared_ptr<CameraGUISlot> BaseLevel::makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer,
+                                                              const std::shared_ptr<Engine::GUIWindow>& window,
+                                                              const bool& sortsAll)
+    {
+        auto camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
+                                                      settings, window, window, 1.0f);
+        camera->AddDrawer(true, sortsAll, drawer);
+        camera->scrollAllowed = settings->canSetPosition;
+        camera->limitFromSettings = true;
+        camera->minZoomFromSettings = true;
+        camera->maxZoomFromSettings = true;
+        camera->minZoom = settings->minScaleWindow;
+        camera->maxZoom = settings->maxScaleWindow;
+        camera->scaleLimit = settings->maxScaleGes;
+        return camera;
+    }
+
+    bool BaseLevel::cannotAfford(const PointsType::Enumeration& cost) const
+    {
+        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
+    }
+
+    bool BaseLevel::autoMixes() const
+    {
+        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
+               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
+    }
+
+    void BaseLevel::countUndoStep(const size_t& moves)
+    {
+        breakCombo();
+        MoveCount.emit(static_cast<int>(moves));
+        NoMoves.emit(moves == 0);
+        changeStatistik(L"UNDOS", 1.0, Misc::StatistikChangeType::INCREMENT);
+        points += settings->points[PointsType::UNDO];
+        MoveDone.emit();
+    }
+
+    bool BaseLevel::showHint(const std::vector<std::pair<Stein*, Stein*>>& moves, int& lastIndex,
+                             const unsigned& periods)
+    {
+        if (moves.empty() || hintTimeLeft > 0.0f)
+            return false;
+        const uint32_t count = static_cast<uint32_t>(moves.size());
+        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
+        while (index == lastIndex && count >= 2)
+            index = static_cast<int>(LevelRandom().GetUInt(0, count));
+        lastIndex = index;
+        hintTimeLeft = static_cast<float>(periods) * kHintPeriod;
+        for (Stein*& old : hinted)
+        {
+            if (old)
+                old->hint = false;
+            old = nullptr;
+        }
+        hinted[0] = moves[static_cast<size_t>(index)].first;
+        hinted[1] = moves[static_cast<size_t>(index)].second;
+        for (Stein* tile : hinted)
+            if (tile)
+            {
+                tile->hint = true;
+                tile->AnimateShake(kHintPeriod, periods * 2);
+            }
+        breakCombo();
+        return true;
+    }
+
+    double BaseLevel::scoreEnd(const bool& won)
+    {
+        using Change = Misc::StatistikChangeType;
+        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
+        const double shown = GetShownPoints();
+        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
+        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
+        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        return shown;
+    }
+
+    void BaseLevel::countTime(const double& dt)
+    {
+        if (IsFinished())
+            return;
+        const float step = static_cast<float>(dt);
+        if (startWait > 0.0f)
+        {
+            startWait -= step;
+            return;
+        }
+        if (mixWait > 0.0f)
+            mixWait -= step;
+        else
+        {
+            changeStatistik(L"PLAYED_TIME", dt, Misc::StatistikChangeType::INCREMENT);
+            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
+        }
+        changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);
+    }
+
+    void BaseLevel::showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves)
+    {
+        const std::wstring text = L"Steine ges: " + std::to_wstring(all) + L"\n" + L"Steine weg: " +
+                                  std::to_wstring(removed) + L"\n" + L"Steine da: " + std::to_wstring(all - removed) +
+                                  L"\n" + L"Züge möglich: " + std::to_wstring(moves) + L"\n" + L"State: " +
+                                  LevelState::ToString(state) + L"\n";
+        boardWindow->GetTextObject().SetText(text, false);
     }
 
     float BaseLevel::AnimateMix(std::vector<Stein*>& tiles, const float& layerWait, const float& speedFactor)

@@ -5,8 +5,10 @@
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/board/BoardPlace.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine
@@ -23,6 +25,7 @@ namespace Mahjongg
 {
     class CameraGUISlot;
     class MahjonggPropertys;
+    class SteinDrawer;
     class Stein;
     struct LevelTypeParams;
 
@@ -123,6 +126,9 @@ namespace Mahjongg
 
         // A layout asking for more positions stops there.
         static constexpr size_t MaxLayoutPositions = 4096;
+        // How often the widest mix places the tiles anew before it gives up on a board that
+        // holds no pair at all.
+        static constexpr unsigned kMixAttempts = 100;
 
         LevelTypeParams* GetLevelParams() const { return levelParams; }
         const std::shared_ptr<MahjonggPropertys>& GetSettings() const { return settings; }
@@ -133,6 +139,57 @@ namespace Mahjongg
     protected:
         // One change of the attempt's statistics, when it has them.
         void changeStatistik(const std::wstring& name, const double& value, const int& changeType);
+        // The mix of the settings' mode over the present ones of tiles: each mode that gives no
+        // pair hands over to the next wider one (the normal tiles, then normal and goal tiles
+        // apart, then all together). search recounts the pairs after every try and leaves the
+        // state MIX_NEEDED while there is none. With alwaysRandom every try places in random
+        // order, else only the later tries of the widest mode; warnWhenStuck writes a line when
+        // even those give no pair. The latest arrival.
+        float mixByMode(const std::vector<Stein*>& tiles, const float& speedFactor, const bool& alwaysRandom,
+                        const bool& warnWhenStuck, const std::function<void()>& search);
+        // The pair search's lines, headed by search: one for a pair found (built only when such
+        // lines are wanted, as the search runs in every frame a tile moves), and one for its end,
+        // which also sets the state: PLAYING with moves left, MIX_NEEDED without.
+        static void logPairFound(const wchar_t* search, const Stein* a, const Stein* b);
+        void endPairSearch(const wchar_t* search, const size_t& found);
+        // Loads the level's layout file into layout (throws Engine::error headed by owner when it
+        // cannot be read), takes its SIZE_FREE as sideLimit, clears the kind counts and returns
+        // how many types the deal may spread over: DIFF_STONE_COUNT within the level's maxStones,
+        // no limit for 0.
+        uint32_t loadBoardLayout(Engine::XML::Node& layout, const wchar_t* owner);
+        // Appends the layout's tiles to tiles and counts them, each with its partner, as the level's
+        // tile total; throws Engine::error headed by owner for a layout that makes none.
+        void loadBoardTiles(const Engine::XML::Node& layout, std::vector<Stein*>& tiles, bool& hasGoal,
+                            const bool& dropOdd, const wchar_t* owner);
+        // Goals-only play needs a GOAL tile and more than normal tiles; the level params learn
+        // the outcome.
+        void takeGoalsOnly(const bool& hasGoal);
+        // A camera of window with drawer on it (drawing, and with sortsAll sorting, its tiles),
+        // free to zoom and scroll within the settings.
+        std::shared_ptr<CameraGUISlot> makeBoardCamera(const std::shared_ptr<SteinDrawer>& drawer,
+                                                       const std::shared_ptr<Engine::GUIWindow>& window,
+                                                       const bool& sortsAll);
+        // Every tile flies in; the start waits for the latest.
+        void flyIn(const std::vector<Stein*>& tiles);
+        // One frame of the tiles' tracks; true when one of them moved since the last call.
+        static bool moveTiles(const std::vector<Stein*>& tiles, const float& dt);
+        // A refused mix, hint or undo: the points are below what it costs.
+        bool cannotAfford(const PointsType::Enumeration& cost) const;
+        // The settings' forced mix, else the level's own AUTO_MIX.
+        bool autoMixes() const;
+        // After an undo or redo moved the history: the combo breaks, the signals report the moves
+        // left and the step is counted and paid.
+        void countUndoStep(const size_t& moves);
+        // Shakes one of moves (a null second tile is left out), never the one of lastIndex
+        // again while there are others; false without moves or while a hint still shows.
+        bool showHint(const std::vector<std::pair<Stein*, Stein*>>& moves, int& lastIndex, const unsigned& periods);
+        // The end's points and statistics; the points shown.
+        double scoreEnd(const bool& won);
+        // The playing time, the time penalty and the points shown, once the start is over; a
+        // level that is finished counts nothing.
+        void countTime(const double& dt);
+        // The board window's text of tile and move counts.
+        void showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves);
 
         double points = 0.0;
         double timePenalty = 0.0;
@@ -155,5 +212,9 @@ namespace Mahjongg
         float sideLimit = 1.25f;
         // Every tile points at it; while it is set the faces are drawn neutral.
         bool facesHidden = false;
+        // How many types the deal spreads over (see loadBoardLayout).
+        uint32_t typeLimit = 0xFFFFFFFFu;
+        // The level is won once no GOAL tile is left.
+        bool checkGoalsOnly = false;
     };
 }

@@ -2,13 +2,10 @@
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
-#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
-#include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/MahjonggTyp.h"
 #include "game/mahjongg/board/Stein.h"
@@ -30,7 +27,6 @@ namespace Mahjongg
         constexpr wchar_t kPairSearch[] = L"Mahjongg::DragonLevel::checkZüge";
         constexpr wchar_t kDealError[] = L"ERROR Steinverteilung!";
         constexpr wchar_t kFeedError[] = L"Cannot add A DragonTile!";
-        constexpr unsigned kMixRetries = 6;
         // Behind the dragon: any start above 1.
         constexpr float kBehind = 2.0f;
 
@@ -194,43 +190,18 @@ namespace Mahjongg
             if (backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
                 AtOnce(clouds, L"ANI_NORMAL");
         }
-        camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
-                                                 settings, boardWindow, boardWindow, 1.0f);
-        camera->AddDrawer(true, true, drawer);
-        camera->scrollAllowed = settings->canSetPosition;
-        camera->limitFromSettings = true;
-        camera->minZoomFromSettings = true;
-        camera->maxZoomFromSettings = true;
-        camera->minZoom = settings->minScaleWindow;
-        camera->maxZoom = settings->maxScaleWindow;
-        camera->scaleLimit = settings->maxScaleGes;
+        camera = makeBoardCamera(drawer, boardWindow, true);
         changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
         hintPeriods = 3;
 
         try
         {
-            const std::wstring& file = levelParams->levelFile;
             Engine::XML::Node layout;
-            if (!layout.Load(file))
-                throw Engine::error(L"DragonLevel: the layout file '" + file + L"' could not be read");
-            sideLimit = 1.25f;
-            layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
-            if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
-                if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
-                    sideLimit = value->GetValue<float>();
-            typeLimit = 0xFFFFFFFFu;
-            layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
-            typeLimit = std::min(typeLimit, levelParams->maxStones);
-            if (typeLimit == 0)
-                typeLimit = 0xFFFFFFFFu;
-            levelParams->kindCounts.fill(0);
+            typeLimit = loadBoardLayout(layout, L"DragonLevel");
 
             bool hasGoal = false;
             // Every board tile gets a partner from the stock: an odd board is dealt whole.
-            LoadLayout(layout, tiles, hasGoal, false);
-            if (tiles.empty())
-                throw Engine::error(L"DragonLevel: the layout file '" + file + L"' makes no tile");
-            levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+            loadBoardTiles(layout, tiles, hasGoal, false, L"DragonLevel");
 
             updateStoneLists();
             deal();
@@ -238,8 +209,7 @@ namespace Mahjongg
             // belong in the kind counts the goals compare the removals with.
             levelParams->kindCounts[static_cast<size_t>(SteinKind::NORMAL)] +=
                 static_cast<uint32_t>(dragonStock.size());
-            checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
-            levelParams->checkGoalsOnly = checkGoalsOnly;
+            takeGoalsOnly(hasGoal);
 
             std::shared_ptr<Engine::GUIWindow> prefab;
             Engine::GUISystem* const system = DefaultGUISystem();
@@ -253,25 +223,14 @@ namespace Mahjongg
             checkState();
             if (state == LevelState::MIX_NEEDED)
                 mixStones(0.0f);
-            for (Stein* tile : tiles)
-                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
-            for (Stein* tile : dragonStock)
-                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+            flyIn(tiles);
+            flyIn(dragonStock);
             TakeSnapshot(true, true);
         }
         catch (...)
         {
             // The destructor does not run for a level that was never built.
-            dragonTiles.clear();
-            leavingTiles.clear();
-            drawer.reset();
-            camera.reset();
-            for (Stein* tile : tiles)
-                delete tile;
-            for (Stein* tile : dragonStock)
-                delete tile;
-            tiles.clear();
-            dragonStock.clear();
+            release();
             throw;
         }
     }
@@ -284,6 +243,11 @@ namespace Mahjongg
             if (backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
                 AtOnce(clouds, L"ANI_OFF");
         }
+        release();
+    }
+
+    void DragonLevel::release()
+    {
         drawer.reset();
         dragonTiles.clear();
         leavingTiles.clear();
@@ -513,17 +477,6 @@ namespace Mahjongg
         drawer->UnlockExclusive();
     }
 
-    bool DragonLevel::autoMixes() const
-    {
-        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
-               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
-    }
-
-    bool DragonLevel::cannotAfford(const PointsType::Enumeration& cost) const
-    {
-        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
-    }
-
     void DragonLevel::checkState()
     {
         if (state != LevelState::PLAYING && state != LevelState::MIX_NEEDED)
@@ -586,26 +539,9 @@ namespace Mahjongg
                 if (!Stein::IsMatching(c, u))
                     continue;
                 foundPairs.emplace_back(c, u);
-                if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
-                    continue;
-                const PosRotEbene& pa = c->GetPose();
-                const PosRotEbene& pb = u->GetPose();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L","
-                    << pa.y << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+                logPairFound(kPairSearch, c, u);
             }
-        if (!foundPairs.empty())
-        {
-            state = LevelState::PLAYING;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" " << foundPairs.size() << L" Züge gefunden";
-        }
-        else
-        {
-            state = LevelState::MIX_NEEDED;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" Kein weiterer Zug möglich";
-        }
+        endPairSearch(kPairSearch, foundPairs.size());
     }
 
     // ---- mix and hint ----
@@ -615,68 +551,7 @@ namespace Mahjongg
         checkState();
         breakCombo();
         selected = nullptr;
-        const auto present = [this](bool goals, bool others) {
-            std::vector<Stein*> list;
-            for (Stein* tile : tiles)
-                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
-                    list.push_back(tile);
-            return list;
-        };
-        float end = 0.0f;
-        MixMode::Enumeration mode = settings->mixMode;
-        bool done = false;
-        if (mode == MixMode::ONLY_NORMAL)
-        {
-            std::vector<Stein*> list = present(false, true);
-            if (list.size() % 2 == 1)
-                list.pop_back();
-            done = list.empty();
-            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, true);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-            mode = MixMode::GOAL_NORMAL_SEPARATE;
-        }
-        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
-        {
-            std::vector<Stein*> normal = present(false, true);
-            std::vector<Stein*> goals = present(true, false);
-            mode = MixMode::ALL;
-            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
-            {
-                const float t = MixStones(normal, 0.0f, speedFactor, true);
-                end = std::max(t, MixStones(goals, t, speedFactor, true));
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done && mode == MixMode::ALL)
-        {
-            std::vector<Stein*> list = present(true, true);
-            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, true);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                    break;
-            }
-        }
-        if (settings->alternateMix)
-        {
-            std::vector<Stein*> list = present(true, true);
-            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
-        }
-        mixWait = end;
+        mixWait = mixByMode(tiles, speedFactor, true, false, [this] { checkZuege(); });
         MoveCount.emit(static_cast<int>(foundPairs.size()));
     }
 
@@ -702,26 +577,7 @@ namespace Mahjongg
 
     bool DragonLevel::showTipp()
     {
-        if (foundPairs.empty() || hintTimeLeft > 0.0f)
-            return false;
-        const uint32_t count = static_cast<uint32_t>(foundPairs.size());
-        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        while (index == lastHint && count >= 2)
-            index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        lastHint = index;
-        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
-        for (Stein* old : hinted)
-            if (old)
-                old->hint = false;
-        hinted[0] = foundPairs[static_cast<size_t>(index)].first;
-        hinted[1] = foundPairs[static_cast<size_t>(index)].second;
-        for (Stein* tile : hinted)
-        {
-            tile->hint = true;
-            tile->AnimateShake(kHintPeriod, hintPeriods * 2);
-        }
-        breakCombo();
-        return true;
+        return showHint(foundPairs, lastHint, hintPeriods);
     }
 
     // ---- undo ----
@@ -730,12 +586,7 @@ namespace Mahjongg
     {
         if (IsFinished() || GetIndex() <= 0 || cannotAfford(PointsType::UNDO) || Step(-1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -744,12 +595,7 @@ namespace Mahjongg
         if (IsFinished() || GetIndex() + 1 >= static_cast<int32_t>(GetCount()) || cannotAfford(PointsType::UNDO) ||
             Step(1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -1047,33 +893,10 @@ namespace Mahjongg
             }
             std::erase_if(leavingTiles, [](const std::shared_ptr<DragonTiles>& carried) { return carried->leftDone; });
         }
-        bool moved = false;
-        for (const std::vector<Stein*>* list : {&tiles, &dragonStock})
-            for (Stein* tile : *list)
-            {
-                if (tile->track.running)
-                    tile->Update(static_cast<float>(dt));
-                moved = tile->poseChanged || moved;
-                tile->poseChanged = false;
-            }
-        if (moved)
+        const bool boardMoved = moveTiles(tiles, static_cast<float>(dt));
+        if (moveTiles(dragonStock, static_cast<float>(dt)) || boardMoved)
             updateStoneLists();
-        if (IsFinished())
-            return;
-        const float step = static_cast<float>(dt);
-        if (startWait > 0.0f)
-        {
-            startWait -= step;
-            return;
-        }
-        if (mixWait > 0.0f)
-            mixWait -= step;
-        else
-        {
-            changeStatistik(L"PLAYED_TIME", dt, Change::INCREMENT);
-            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
-        }
-        changeStatistik(L"POINTS", GetShownPoints(), Change::SET_INC_PARENT);
+        countTime(dt);
     }
 
     // ---- the end ----
@@ -1096,11 +919,7 @@ namespace Mahjongg
 
     void DragonLevel::endGame(const bool& won)
     {
-        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
-        const double shown = GetShownPoints();
-        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
-        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        const double shown = scoreEnd(won);
         const size_t all = tiles.size() + dragonStock.size();
         size_t removed = 0;
         for (const std::vector<Stein*>* list : {&tiles, &dragonStock})
@@ -1113,11 +932,6 @@ namespace Mahjongg
     {
         if (!boardWindow)
             return;
-        const size_t all = tiles.size() + dragonStock.size();
-        const std::wstring text =
-            L"Steine ges: " + std::to_wstring(all) + L"\n" + L"Steine weg: " + std::to_wstring(removedTiles.size()) +
-            L"\n" + L"Steine da: " + std::to_wstring(all - removedTiles.size()) + L"\n" + L"Züge möglich: " +
-            std::to_wstring(foundPairs.size()) + L"\n" + L"State: " + LevelState::ToString(state) + L"\n";
-        boardWindow->GetTextObject().SetText(text, false);
+        showBoardCounts(tiles.size() + dragonStock.size(), removedTiles.size(), foundPairs.size());
     }
 }

@@ -123,7 +123,6 @@ namespace Mahjongg
         // The front speed of the tail while tiles wait in the start zone.
         float GetFrontSpeed() const;
 
-        static constexpr unsigned kMixAttempts = 100;
         static constexpr const wchar_t* kPrefab = L"DRAGONLEVEL_PREFAB";
 
         class LevelSnapshot : public Misc::Snapshot
@@ -150,8 +149,8 @@ namespace Mahjongg
         void searchPairs();
         // Gives every board tile a type and a stock partner of a matching type.
         void deal();
-        bool cannotAfford(const PointsType::Enumeration& cost) const;
-        bool autoMixes() const;
+        // Frees board and stock tiles and lets go of the dragon, drawer and camera.
+        void release();
         // Walks the chain from the tail; tailStep gives the tail's new progress from its old one.
         // With stopPastEnd the walk stops at the first tile past 1, else that tile loses. The
         // smallest progress. Called with levelLock held shared.
@@ -175,7 +174,5 @@ namespace Mahjongg
         // While a restore rebuilds the dragon its feeds leave the state alone: one state check
         // follows the rebuild.
         bool rebuilding = false;
-        uint32_t typeLimit = 0xFFFFFFFFu;
-        bool checkGoalsOnly = false;
     };
 }

@@ -1,12 +1,9 @@
 #include "game/mahjongg/levels/Level.h"
 
 #include "engine/engine/core/Error.h"
-#include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
-#include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/MahjonggTyp.h"
 #include "game/mahjongg/board/Stein.h"
@@ -25,7 +22,6 @@ namespace Mahjongg
     {
         constexpr wchar_t kPairSearch[] = L"Mahjongg::Level::checkZüge";
         constexpr wchar_t kDealError[] = L"ERROR Steinverteilung!";
-        constexpr unsigned kMixRetries = 6;
 
         using Change = Misc::StatistikChangeType;
     }
@@ -42,69 +38,42 @@ namespace Mahjongg
         }
         drawer = std::make_shared<SteinDrawer>(&tiles, &places, &hintGlow, settings);
         drawer->fitArea = Engine::RECTANGLE<float>(0.05f, 0.05f, 0.95f, 0.95f);
-        camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
-                                                 settings, boardWindow, boardWindow, 1.0f);
-        camera->AddDrawer(true, true, drawer);
-        camera->scrollAllowed = settings->canSetPosition;
-        camera->limitFromSettings = true;
-        camera->minZoomFromSettings = true;
-        camera->maxZoomFromSettings = true;
-        camera->minZoom = settings->minScaleWindow;
-        camera->maxZoom = settings->maxScaleWindow;
-        camera->scaleLimit = settings->maxScaleGes;
+        camera = makeBoardCamera(drawer, boardWindow, true);
         changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
         hintPeriods = 3;
 
         try
         {
-            const std::wstring& file = levelParams->levelFile;
             Engine::XML::Node layout;
-            if (!layout.Load(file))
-                throw Engine::error(L"Level: the layout file '" + file + L"' could not be read");
-            sideLimit = 1.25f;
-            layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
-            if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
-                if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
-                    sideLimit = value->GetValue<float>();
-
-            typeLimit = 0xFFFFFFFFu;
-            layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
-            typeLimit = std::min(typeLimit, levelParams->maxStones);
-            if (typeLimit == 0)
-                typeLimit = 0xFFFFFFFFu;
-            levelParams->kindCounts.fill(0);
+            typeLimit = loadBoardLayout(layout, L"Level");
 
             bool hasGoal = false;
-            LoadLayout(layout, tiles, hasGoal, true);
-            if (tiles.empty())
-                throw Engine::error(L"Level: the layout file '" + file + L"' makes no tile");
-            levelParams->stoneTotal = static_cast<int>(2 * tiles.size());
+            loadBoardTiles(layout, tiles, hasGoal, true, L"Level");
 
             updateStoneLists();
             deal();
-            checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
-            levelParams->checkGoalsOnly = checkGoalsOnly;
+            takeGoalsOnly(hasGoal);
 
             checkState();
             if (state == LevelState::MIX_NEEDED)
                 mixStones(0.0f);
-            for (Stein* tile : tiles)
-                startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+            flyIn(tiles);
             TakeSnapshot(true, true);
         }
         catch (...)
         {
             // The destructor does not run for a level that was never built.
-            drawer.reset();
-            camera.reset();
-            for (Stein* tile : tiles)
-                delete tile;
-            tiles.clear();
+            release();
             throw;
         }
     }
 
     Level::~Level()
+    {
+        release();
+    }
+
+    void Level::release()
     {
         drawer.reset();
         for (Stein* tile : tiles)
@@ -168,17 +137,6 @@ namespace Mahjongg
         drawer->SetDirty();
         computeNeighbours(tiles, sideLimit);
         drawer->UnlockExclusive();
-    }
-
-    bool Level::autoMixes() const
-    {
-        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
-               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
-    }
-
-    bool Level::cannotAfford(const PointsType::Enumeration& cost) const
-    {
-        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
     }
 
     void Level::checkState()
@@ -248,27 +206,9 @@ namespace Mahjongg
                 if (!Stein::IsMatching(a, b))
                     continue;
                 foundPairs.emplace_back(a, b);
-                // The search runs in every frame a tile moves: the line is built only when wanted.
-                if (!Engine::Log::IsWanted(Engine::LogLevel::INFO, Engine::LogThreshold::L1, std::wstring()))
-                    continue;
-                const PosRotEbene& pa = a->GetPose();
-                const PosRotEbene& pb = b->GetPose();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pa.ebene << L" XY:" << pa.x << L","
-                    << pa.y << L" ->  S2:" << L" Ebene:" << pb.ebene << L" XY:" << pb.x << L"," << pb.y;
+                logPairFound(kPairSearch, a, b);
             }
-        if (!foundPairs.empty())
-        {
-            state = LevelState::PLAYING;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" " << foundPairs.size() << L" Züge gefunden";
-        }
-        else
-        {
-            state = LevelState::MIX_NEEDED;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" Kein weiterer Zug möglich";
-        }
+        endPairSearch(kPairSearch, foundPairs.size());
     }
 
     void Level::mixStones(const float& speedFactor)
@@ -276,73 +216,7 @@ namespace Mahjongg
         checkState();
         breakCombo();
         selected = nullptr;
-        const auto present = [this](bool goals, bool others) {
-            std::vector<Stein*> list;
-            for (Stein* tile : tiles)
-                if (!tile->removed && (tile->GetKind() == SteinKind::GOAL ? goals : others))
-                    list.push_back(tile);
-            return list;
-        };
-        float end = 0.0f;
-        // Each mode that does not give a pair hands over to the next wider one; done ends it.
-        MixMode::Enumeration mode = settings->mixMode;
-        bool done = false;
-        if (mode == MixMode::ONLY_NORMAL)
-        {
-            std::vector<Stein*> list = present(false, true);
-            if (list.size() % 2 == 1)
-                list.pop_back();
-            done = list.empty();
-            for (unsigned attempt = 0; !list.empty() && attempt <= kMixRetries; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, false);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-            mode = MixMode::GOAL_NORMAL_SEPARATE;
-        }
-        if (!done && mode == MixMode::GOAL_NORMAL_SEPARATE)
-        {
-            std::vector<Stein*> normal = present(false, true);
-            std::vector<Stein*> goals = present(true, false);
-            mode = MixMode::ALL;
-            for (unsigned attempt = 0; attempt <= kMixRetries; ++attempt)
-            {
-                const float t = MixStones(normal, 0.0f, speedFactor, false);
-                end = std::max(t, MixStones(goals, t, speedFactor, false));
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                {
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done && mode == MixMode::ALL)
-        {
-            std::vector<Stein*> list = present(true, true);
-            for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
-            {
-                end = MixStones(list, 0.0f, speedFactor, attempt > 5);
-                checkZuege();
-                if (state != LevelState::MIX_NEEDED)
-                    break;
-            }
-            if (state == LevelState::MIX_NEEDED)
-                MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, levelParams->levelFile,
-                                    L": no pair after ", std::to_wstring(kMixAttempts),
-                                    L" mixes: the board holds no two tiles that match");
-        }
-        if (settings->alternateMix)
-        {
-            std::vector<Stein*> list = present(true, true);
-            end = AnimateMix(list, settings->mixEbenenWait, speedFactor);
-        }
-        mixWait = end;
+        mixWait = mixByMode(tiles, speedFactor, false, true, [this] { checkZuege(); });
         MoveCount.emit(static_cast<int>(foundPairs.size()));
     }
 
@@ -471,38 +345,14 @@ namespace Mahjongg
 
     bool Level::showTipp()
     {
-        if (foundPairs.empty() || hintTimeLeft > 0.0f)
-            return false;
-        const uint32_t count = static_cast<uint32_t>(foundPairs.size());
-        int index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        while (index == lastHint && count >= 2)
-            index = static_cast<int>(LevelRandom().GetUInt(0, count));
-        lastHint = index;
-        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
-        for (Stein* old : hinted)
-            if (old)
-                old->hint = false;
-        hinted[0] = foundPairs[static_cast<size_t>(index)].first;
-        hinted[1] = foundPairs[static_cast<size_t>(index)].second;
-        for (Stein* tile : hinted)
-        {
-            tile->hint = true;
-            tile->AnimateShake(kHintPeriod, hintPeriods * 2);
-        }
-        breakCombo();
-        return true;
+        return showHint(foundPairs, lastHint, hintPeriods);
     }
 
     bool Level::Undo()
     {
         if (cannotAfford(PointsType::UNDO) || Step(-1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -510,12 +360,7 @@ namespace Mahjongg
     {
         if (cannotAfford(PointsType::UNDO) || Step(1) == 0)
             return false;
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundPairs.size()));
-        NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundPairs.size());
         return true;
     }
 
@@ -537,11 +382,7 @@ namespace Mahjongg
 
     void Level::endGame(const bool& won)
     {
-        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
-        const double shown = GetShownPoints();
-        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
-        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        const double shown = scoreEnd(won);
         LevelEnded.emit(shown, won, static_cast<unsigned long>(tiles.size() - removedTiles.size()));
     }
 
@@ -551,32 +392,9 @@ namespace Mahjongg
             camera->Update(dt);
         if (drawer)
             drawer->Update(dt);
-        bool moved = false;
-        for (Stein* tile : tiles)
-        {
-            if (tile->track.running)
-                tile->Update(static_cast<float>(dt));
-            moved = tile->poseChanged || moved;
-            tile->poseChanged = false;
-        }
-        if (moved)
+        if (moveTiles(tiles, static_cast<float>(dt)))
             updateStoneLists();
-        if (IsFinished())
-            return;
-        const float step = static_cast<float>(dt);
-        if (startWait > 0.0f)
-        {
-            startWait -= step;
-            return;
-        }
-        if (mixWait > 0.0f)
-            mixWait -= step;
-        else
-        {
-            changeStatistik(L"PLAYED_TIME", dt, Change::INCREMENT);
-            timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
-        }
-        changeStatistik(L"POINTS", GetShownPoints(), Change::SET_INC_PARENT);
+        countTime(dt);
     }
 
     void Level::Draw()
@@ -585,12 +403,7 @@ namespace Mahjongg
             drawer->Render();
         if (!boardWindow)
             return;
-        const std::wstring text = L"Steine ges: " + std::to_wstring(tiles.size()) + L"\n" + L"Steine weg: " +
-                                  std::to_wstring(removedTiles.size()) + L"\n" + L"Steine da: " +
-                                  std::to_wstring(tiles.size() - removedTiles.size()) + L"\n" + L"Züge möglich: " +
-                                  std::to_wstring(foundPairs.size()) + L"\n" + L"State: " +
-                                  LevelState::ToString(state) + L"\n";
-        boardWindow->GetTextObject().SetText(text, false);
+        showBoardCounts(tiles.size(), removedTiles.size(), foundPairs.size());
     }
 
     void Level::TakeSnapshot(const bool& dropRedo, const bool& store)

@@ -67,10 +67,6 @@ namespace Mahjongg
         float GetMixWait() const { return mixWait; }
         uint32_t GetTypeLimit() const { return typeLimit; }
 
-        // How often the ALL mix places the tiles anew before it gives up on a board that
-        // holds no pair at all.
-        static constexpr unsigned kMixAttempts = 100;
-
         class LevelSnapshot : public Misc::Snapshot
         {
         public:
@@ -92,9 +88,8 @@ namespace Mahjongg
         void searchPairs();
         // Deals types to the tiles whose type the active set lacks.
         void deal();
-        // A refused mix, hint or undo: the points are below what it costs.
-        bool cannotAfford(const PointsType::Enumeration& cost) const;
-        bool autoMixes() const;
+        // Frees the tiles and lets go of drawer and camera.
+        void release();
 
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;
@@ -105,7 +100,5 @@ namespace Mahjongg
         unsigned hintPeriods = 3;
         std::shared_ptr<SteinDrawer> drawer;
         std::shared_ptr<CameraGUISlot> camera;
-        uint32_t typeLimit = 0xFFFFFFFFu;
-        bool checkGoalsOnly = false;
     };
 }

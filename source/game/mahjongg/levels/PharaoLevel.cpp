@@ -3,7 +3,6 @@
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
-#include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/MahjonggLog.h"
@@ -83,16 +82,7 @@ namespace Mahjongg
                 boardWindow->GetSubWindow(areaWindows[area], std::wstring(L"PHARAO_") + kAreaNames[area]);
             blendArea(areaWindows[area], L"ANI_NORMAL");
             const std::shared_ptr<Engine::GUIWindow>& fit = areaWindows[area] ? areaWindows[area] : boardWindow;
-            auto camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f),
-                                                          cml::vector2f(-1000.0f, -1000.0f), settings, fit, fit, 1.0f);
-            camera->AddDrawer(true, area == FIELD, drawers[area]);
-            camera->scrollAllowed = settings->canSetPosition;
-            camera->limitFromSettings = true;
-            camera->minZoomFromSettings = true;
-            camera->maxZoomFromSettings = true;
-            camera->minZoom = settings->minScaleWindow;
-            camera->maxZoom = settings->maxScaleWindow;
-            camera->scaleLimit = settings->maxScaleGes;
+            auto camera = makeBoardCamera(drawers[area], fit, area == FIELD);
             camera->originFromWindow = true;
             camera->customOrigin = true;
             camera->originFractions = cml::vector2f(0.66f, 0.5f);
@@ -134,19 +124,7 @@ namespace Mahjongg
     {
         const std::wstring& file = levelParams->levelFile;
         Engine::XML::Node layout;
-        if (!layout.Load(file))
-            throw Engine::error(L"PharaoLevel: the layout file '" + file + L"' could not be read");
-        sideLimit = 1.25f;
-        layout.GetAttributeValue(sideLimit, L"SIZE_FREE");
-        if (const Engine::XML::Node* sizeFree = layout.FindChild(L"SIZE_FREE"))
-            if (const Engine::XML::Property* value = sizeFree->GetProperty(0))
-                sideLimit = value->GetValue<float>();
-        typeLimit = 0xFFFFFFFFu;
-        layout.GetAttributeValue(typeLimit, L"DIFF_STONE_COUNT");
-        typeLimit = std::min(typeLimit, levelParams->maxStones);
-        if (typeLimit == 0)
-            typeLimit = 0xFFFFFFFFu;
-        levelParams->kindCounts.fill(0);
+        typeLimit = loadBoardLayout(layout, L"PharaoLevel");
 
         bool hasGoal = false;
         areaPlaces[FIELD] = LoadLayout(layout, areaStones[FIELD], hasGoal, false);
@@ -237,8 +215,7 @@ namespace Mahjongg
 
         assignTypes();
         levelParams->stoneTotal = static_cast<int>(allStones.size());
-        checkGoalsOnly = levelParams->checkGoalsOnly && hasGoal && !levelParams->normalStonesOnly;
-        levelParams->checkGoalsOnly = checkGoalsOnly;
+        takeGoalsOnly(hasGoal);
 
         updateStoneLists();
         showPlaces(false);
@@ -256,8 +233,7 @@ namespace Mahjongg
             if (placed() == before && areaStones[STONES].size() == stockBefore)
                 break;
         }
-        for (Stein* tile : allStones)
-            startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
+        flyIn(allStones);
         beginPlayerTurn();
     }
 
@@ -582,13 +558,7 @@ namespace Mahjongg
         {
             cameras[area]->Update(dt);
             drawers[area]->Update(dt);
-            for (Stein* tile : areaStones[area])
-            {
-                if (tile->track.running)
-                    tile->Update(step);
-                moved = tile->poseChanged || moved;
-                tile->poseChanged = false;
-            }
+            moved = moveTiles(areaStones[area], step) || moved;
         }
         if (moved)
             updateStoneLists();
@@ -855,13 +825,8 @@ namespace Mahjongg
                 if (!Stein::IsMatching(u, w))
                     continue;
                 foundMoves.emplace_back(u, w);
-                if (!wanted)
-                    continue;
-                const PosRotEbene& pu = u->GetPose();
-                const PosRotEbene& pw = w->GetPose();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                    << kPairSearch << L" Zug gefunden:\nS1:" << L" Ebene:" << pu.ebene << L" XY:" << pu.x << L","
-                    << pu.y << L" ->  S2:" << L" Ebene:" << pw.ebene << L" XY:" << pw.x << L"," << pw.y;
+                if (wanted)
+                    logPairFound(kPairSearch, u, w);
             }
         if (mayLayOut)
         {
@@ -889,29 +854,7 @@ namespace Mahjongg
             const std::vector<Stein*>& pharao = areaStones[PHARAO];
             foundMoves.emplace_back(pharao.empty() ? nullptr : pharao.front(), nullptr);
         }
-        if (!foundMoves.empty())
-        {
-            state = LevelState::PLAYING;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" " << foundMoves.size() << L" Züge gefunden";
-        }
-        else
-        {
-            state = LevelState::MIX_NEEDED;
-            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                << kPairSearch << L" Kein weiterer Zug möglich";
-        }
-    }
-
-    bool PharaoLevel::autoMixes() const
-    {
-        return settings->forceAutoMix == Engine::TriState::T_TRUE ||
-               (settings->forceAutoMix == Engine::TriState::T_NONE && levelParams->autoMix);
-    }
-
-    bool PharaoLevel::cannotAfford(const PointsType::Enumeration& cost) const
-    {
-        return settings->mixTippUndoNeedPoints && points < settings->points[cost];
+        endPairSearch(kPairSearch, foundMoves.size());
     }
 
     void PharaoLevel::checkState()
@@ -985,11 +928,7 @@ namespace Mahjongg
         default:
             break;
         }
-        points += settings->points[won ? PointsType::AT_WIN : PointsType::AT_LOSE];
-        const double shown = std::max(0.0, points + timePenalty);
-        changeStatistik(L"POINTS", shown, Change::SET_INC_PARENT);
-        changeStatistik(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-        changeStatistik(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+        const double shown = scoreEnd(won);
         LevelEnded.emit(won ? shown : 0.0, won, static_cast<unsigned long>(areaStones[FIELD].size()));
     }
 
@@ -1022,31 +961,7 @@ namespace Mahjongg
 
     bool PharaoLevel::showTipp()
     {
-        if (foundMoves.empty() || hintTimeLeft > 0.0f)
-            return false;
-        const uint32_t count = static_cast<uint32_t>(foundMoves.size());
-        int32_t index = static_cast<int32_t>(LevelRandom().GetUInt(0, count));
-        while (index == hintIndex && count >= 2)
-            index = static_cast<int32_t>(LevelRandom().GetUInt(0, count));
-        hintIndex = index;
-        hintTimeLeft = static_cast<float>(hintPeriods) * kHintPeriod;
-        const Move& move = foundMoves[static_cast<size_t>(index)];
-        for (Stein*& old : hinted)
-        {
-            if (old)
-                old->hint = false;
-            old = nullptr;
-        }
-        hinted[0] = move.first;
-        hinted[1] = move.second;
-        for (Stein* tile : hinted)
-            if (tile)
-            {
-                tile->hint = true;
-                tile->AnimateShake(kHintPeriod, static_cast<unsigned>(2 * hintPeriods));
-            }
-        breakCombo();
-        return true;
+        return showHint(foundMoves, hintIndex, static_cast<unsigned>(hintPeriods));
     }
 
     void PharaoLevel::Mix(const float& speedFactor, const bool& swapKinds)
@@ -1107,12 +1022,7 @@ namespace Mahjongg
         clearHover();
         updateStoneLists();
         showPlaces(false);
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundMoves.size()));
-        NoMoves.emit(foundMoves.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundMoves.size());
         return true;
     }
 
@@ -1124,12 +1034,7 @@ namespace Mahjongg
         clearHover();
         updateStoneLists();
         showPlaces(false);
-        breakCombo();
-        MoveCount.emit(static_cast<int>(foundMoves.size()));
-        NoMoves.emit(foundMoves.empty());
-        changeStatistik(L"UNDOS", 1.0, Change::INCREMENT);
-        points += settings->points[PointsType::UNDO];
-        MoveDone.emit();
+        countUndoStep(foundMoves.size());
         return true;
     }
 

@@ -112,9 +112,6 @@ namespace Mahjongg
         float GetMixWait() const { return mixWait; }
         bool ChecksGoalsOnly() const { return checkGoalsOnly; }
 
-        // How often the mix places the tiles anew before it gives up on a board that offers no
-        // move at all.
-        static constexpr unsigned kMixAttempts = 100;
         static constexpr float kLayOutTime = 2.0f;
         static constexpr float kRefillTime = 1.0f;
         static constexpr float kRowFillTime = 3.0f;
@@ -147,8 +144,6 @@ namespace Mahjongg
         BoardPlace* markedPlaceAt(const cml::vector2f& position);
         // The place of the area at the tile's target pose, exactly.
         BoardPlace* placeAt(const size_t& area, const Stein* tile);
-        bool cannotAfford(const PointsType::Enumeration& cost) const;
-        bool autoMixes() const;
         bool waiting() const { return pharaoPending || turnWait; }
         bool finalState() const { return state == LevelState::WON || state == LevelState::LOST; }
         void clearHover();
@@ -172,7 +167,5 @@ namespace Mahjongg
         float pharaoTimer = 0.0f;
         bool turnWait = false;
         float turnWaitTimer = 0.0f;
-        uint32_t typeLimit = 0xFFFFFFFFu;
-        bool checkGoalsOnly = false;
     };
 }
