@@ -462,8 +462,8 @@ namespace Mahjongg
                                                               const std::shared_ptr<Engine::GUIWindow>& window,
                                                               const bool& sortsAll)
     {
-        auto camera = std::make_shared<CameraGUISlot>(this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f),
-                                                      settings, window, window, 1.0f);
+        auto camera = std::make_shared<CameraGUISlot>(
+            this, cml::vector2f(0.0f, 0.0f), cml::vector2f(-1000.0f, -1000.0f), settings, window, window, 1.0f);
         camera->AddDrawer(true, sortsAll, drawer);
         camera->scrollAllowed = settings->canSetPosition;
         camera->limitFromSettings = true;
