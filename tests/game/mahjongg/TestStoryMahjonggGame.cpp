@@ -501,6 +501,11 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         cml::vector2f first;
         cml::vector2f second;
         ASSERT_TRUE(levels->GetTestPair(first, second));
+        // The cursor over a tile finds the board, whose clicks go to the level.
+        std::shared_ptr<Engine::GUIWindow> under;
+        gui->FindWindowAt(under, int32_t(first[0]), int32_t(first[1]), true);
+        ASSERT_TRUE(under);
+        EXPECT_EQ(under->GetName(), L"DRAW_LEVEL");
         const double points = level->GetPoints();
         // The match glows, without the textures the shipped ones draw.
         Misc::PartikelManager* const particles = game.GetPartikelManager();
