@@ -59,15 +59,7 @@ namespace Menues
         Engine::Object::Load(node);
         if (IsSet(node, L"CLEAR_CHILDS"))
             children.clear();
-        if (const Engine::XML::Node* triggerNode = node.FindChild(L"TRIGGER"))
-        {
-            trigger->ActiveSignal.disconnect(this);
-            trigger->StartSignal.disconnect(this);
-            trigger->EndSignal.disconnect(this);
-            trigger = MenuTriggerConstraint::Create(manager, *triggerNode);
-        }
-        if (trigger->GetName() == L"UNNAMED")
-            trigger->SetName(GetName() + L"_TRIGGER");
+        MenuTriggerConstraint::ReadOwnerTrigger(trigger, manager, node, this, GetName());
         connectTrigger();
         node.GetAttributeValue(WAITTIMER, L"WAITTIMER");
         node.GetAttributeValue(FORCE_DO_ALL, L"FORCE_DO_ALL");

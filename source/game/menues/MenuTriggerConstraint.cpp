@@ -82,6 +82,22 @@ namespace Menues
             controls->RemoveControlElement(this);
     }
 
+    void MenuTriggerConstraint::ReadOwnerTrigger(std::shared_ptr<MenuTriggerConstraint>& trigger, MenuManager* manager,
+                                                 const Engine::XML::Node& node,
+                                                 SigSlot::has_slots<SigSlot::multi_threaded_local>* owner,
+                                                 const std::wstring& ownerName)
+    {
+        if (const Engine::XML::Node* triggerNode = node.FindChild(L"TRIGGER"))
+        {
+            trigger->ActiveSignal.disconnect(owner);
+            trigger->StartSignal.disconnect(owner);
+            trigger->EndSignal.disconnect(owner);
+            trigger = Create(manager, *triggerNode);
+        }
+        if (trigger->GetName() == L"UNNAMED")
+            trigger->SetName(ownerName + L"_TRIGGER");
+    }
+
     std::shared_ptr<MenuTriggerConstraint> MenuTriggerConstraint::Create(MenuManager* manager,
                                                                          const Engine::XML::Node& node)
     {
@@ -378,10 +394,8 @@ namespace Menues
         return toggleState;
     }
 
-    void MenuTriggerConstraint::checkDoEvents(const double& elapsed)
+    bool MenuTriggerConstraint::evaluateAndAnnounce()
     {
-        for (const std::shared_ptr<MenuTriggerConstraint>& sub : subTriggers)
-            sub->checkDoEvents(elapsed);
         const bool old = state;
         state = Evaluate(currentId);
         if (state && !old)
@@ -394,7 +408,14 @@ namespace Menues
             Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"End");
             EndSignal.emit(currentId);
         }
-        else if (state)
+        return state && old;
+    }
+
+    void MenuTriggerConstraint::checkDoEvents(const double& elapsed)
+    {
+        for (const std::shared_ptr<MenuTriggerConstraint>& sub : subTriggers)
+            sub->checkDoEvents(elapsed);
+        if (evaluateAndAnnounce())
             ActiveSignal.emit(currentId);
         clickStamp1 = 0;
         clickStamp2 = 0;
@@ -403,24 +424,14 @@ namespace Menues
 
     void MenuTriggerConstraint::checkDoEvents(const bool& onActivate)
     {
-        const bool old = state;
-        state = Evaluate(currentId);
-        if (state && !old)
-        {
-            Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"Start");
-            StartSignal.emit(currentId);
-        }
-        else if (!state && old)
-        {
-            Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"End");
-            EndSignal.emit(currentId);
-        }
-        else if (state && onActivate)
+        if (!evaluateAndAnnounce())
+            return;
+        if (onActivate)
         {
             Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"StartOnActivate");
             StartSignal.emit(currentId);
         }
-        else if (state)
+        else
             ActiveSignal.emit(currentId);
     }
 

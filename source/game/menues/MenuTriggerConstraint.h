@@ -52,6 +52,12 @@ namespace Menues
 
         // NULL, TOGGLE, anything else the standard kind; then its Load.
         static std::shared_ptr<MenuTriggerConstraint> Create(MenuManager* manager, const Engine::XML::Node& node);
+        // For an owner's Load: a TRIGGER child of node makes the trigger anew, and the one it
+        // replaces stops reaching the owner's slots; an unnamed trigger is named after the owner.
+        static void ReadOwnerTrigger(std::shared_ptr<MenuTriggerConstraint>& trigger, MenuManager* manager,
+                                     const Engine::XML::Node& node,
+                                     SigSlot::has_slots<SigSlot::multi_threaded_local>* owner,
+                                     const std::wstring& ownerName);
 
         void Load(const Engine::XML::Node& node) override;
         bool onControlStart(Engine::InputControl& control, Engine::ProcessedList& list) override;
@@ -126,6 +132,8 @@ namespace Menues
         // An inactive trigger is off, and within one input event the state stays as evaluated:
         // true when either answers, with result (and outId while on) set.
         bool answeredAlready(std::wstring& outId, bool& result) const;
+        // Evaluates anew and announces a start or an end; true while the trigger stays on.
+        bool evaluateAndAnnounce();
 
         uint64_t evaluationStamp = 0;
         int32_t mode = 0;
