@@ -30,7 +30,7 @@
 #include "engine/render/sprite/ISprite.h"
 #include "engine/render/state/RenderStates.h"
 #include "engine/render/texture/TextureInfo.h"
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DTexture2D.h"

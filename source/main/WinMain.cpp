@@ -8,7 +8,7 @@
 #include "engine/render/texture/BaseTexture.h"
 #include "engine/render/sprite/SpriteParam.h"
 #include "engine/render/texture/TextureSettings.h"
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 #include "game/misc/Video.h"
 #include "main/PluginRegistrar.h"
 #include "platform/win32/system/Clock.h"

@@ -10,7 +10,7 @@
 #include "engine/render/display/Display.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "support/MountList.h"
 

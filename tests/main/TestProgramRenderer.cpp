@@ -6,7 +6,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/FontManager.h"
 #include "engine/render/IRenderer.h"
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 #include "engine/engine/io/FileSystems.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/system/DebugOutput.h"

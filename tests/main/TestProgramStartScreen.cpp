@@ -8,7 +8,7 @@
 #include "engine/input/InputFakes.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/effect/EffectManager.h"
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"

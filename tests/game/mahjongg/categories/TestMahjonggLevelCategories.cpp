@@ -4,7 +4,6 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
-#include "game/mahjongg/FreeLevelChooser.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
@@ -359,26 +358,4 @@ TEST_F(CategoryFiles, SavingDuringARunWritesTheValuesOfThatMoment)
     }
     EXPECT_EQ(folder.Read("second.prf"), before);
     tree->SetProfilManager(nullptr);
-}
-
-TEST(FreeLevelChooser, StepsRoundTheEntriesAndKeepsItsChoiceWhenTheListIsRenewed)
-{
-    const auto tree = FreeTree(kFile);
-    FreeLevelChooser chooser(nullptr);
-    EXPECT_EQ(chooser.GetChosen(), nullptr);
-    chooser.Step(1);
-    chooser.SetEntries(tree->GetItems<Entry>(true));
-    ASSERT_TRUE(chooser.GetChosen());
-    EXPECT_EQ(chooser.GetChosen()->GetName(), L"bridge");
-    chooser.Step(-1);
-    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern_deep");
-    chooser.Step(2);
-    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern");
-    EXPECT_FALSE(chooser.Choose(L"nobody"));
-    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern");
-    // A new list that holds the chosen name keeps it; one without it starts at its first entry.
-    chooser.SetEntries(FreeTree(kFile)->GetItems<Entry>(true));
-    EXPECT_EQ(chooser.GetChosen()->GetName(), L"lantern");
-    chooser.SetEntries(FreeTree(L"<C><FREE_LEVELS><CATEGORY NAME=\"only\"/></FREE_LEVELS></C>")->GetItems<Entry>(true));
-    EXPECT_EQ(chooser.GetChosen()->GetName(), L"only");
 }

@@ -1,4 +1,4 @@
-#include "game/mahjongg/StartScreenControls.h"
+#include "game/app/StartScreenControls.h"
 
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/controls/GUIPanel.h"

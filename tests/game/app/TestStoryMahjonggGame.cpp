@@ -1,4 +1,4 @@
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
@@ -25,8 +25,8 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
-#include "game/mahjongg/GameMenus.h"
-#include "game/mahjongg/LevelScreen.h"
+#include "game/app/GameMenus.h"
+#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/board/SteinSet.h"
@@ -48,7 +48,7 @@
 #include "support/TempFolder.h"
 #include "support/TextureSettingsScope.h"
 
-#include "ShippedGame.h"
+#include "support/ShippedGame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
-#include "game/mahjongg/LevelScreen.h"
+#include "game/app/LevelScreen.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
 
-#include "ShippedGame.h"
+#include "support/ShippedGame.h"
 
 #include <gtest/gtest.h>
 

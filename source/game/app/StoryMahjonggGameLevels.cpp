@@ -1,4 +1,4 @@
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/enums/FoundationEnums.h"
@@ -7,9 +7,9 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
-#include "game/mahjongg/FreeLevelChooser.h"
-#include "game/mahjongg/GameMenus.h"
-#include "game/mahjongg/LevelScreen.h"
+#include "game/app/FreeLevelChooser.h"
+#include "game/app/GameMenus.h"
+#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"

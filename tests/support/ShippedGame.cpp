@@ -1,4 +1,4 @@
-#include "ShippedGame.h"
+#include "support/ShippedGame.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/sound/FakeSound.h"

@@ -1,4 +1,4 @@
-#include "game/mahjongg/FreeLevelChooser.h"
+#include "game/app/FreeLevelChooser.h"
 
 #include "engine/gui/controls/GUIChoosePanel.h"
 #include "engine/gui/system/GUISystem.h"

@@ -1,4 +1,4 @@
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/profile/ProfilManager.h"

@@ -1,4 +1,4 @@
-#include "game/mahjongg/LevelScreen.h"
+#include "game/app/LevelScreen.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"

@@ -1,6 +1,6 @@
-#include "game/mahjongg/LevelScreen.h"
+#include "game/app/LevelScreen.h"
 
-#include "MahjonggFixture.h"
+#include "game/mahjongg/MahjonggFixture.h"
 
 #include <gtest/gtest.h>
 

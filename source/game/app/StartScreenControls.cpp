@@ -1,4 +1,4 @@
-#include "game/mahjongg/StartScreenControls.h"
+#include "game/app/StartScreenControls.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"

@@ -1,4 +1,4 @@
-#include "game/mahjongg/GameMenus.h"
+#include "game/app/GameMenus.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/UnitLog.h"

@@ -1,4 +1,4 @@
-#include "game/mahjongg/StoryMahjonggGame.h"
+#include "game/app/StoryMahjonggGame.h"
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
@@ -9,9 +9,9 @@
 #include "engine/render/display/Display.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
-#include "game/mahjongg/FreeLevelChooser.h"
-#include "game/mahjongg/GameMenus.h"
-#include "game/mahjongg/LevelScreen.h"
+#include "game/app/FreeLevelChooser.h"
+#include "game/app/GameMenus.h"
+#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
