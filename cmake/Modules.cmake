@@ -1,3 +1,103 @@
+# What keeps the build cheap (CONTRIBUTING.md, "The build's cost"): a unit of this project is a
+# few hundred lines of its own below a hundred thousand of the standard library's. Each library,
+# test executable and benchmark compiles those common headers once, into a precompiled header, and
+# compiles its sources in batches of a few files (a unity build of our own making, so that the
+# batch files name their sources relative to themselves and a clone in another folder hits the
+# compiler cache). Both can be turned off to check that every file includes what it uses.
+option(MAHJONGG_PCH "Precompile the standard headers once per library and test executable" ON)
+option(MAHJONGG_UNITY "Compile the sources of a library or an executable in batches" ON)
+set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+# The standard headers most units include, heaviest first: a library's units see them all.
+set(MAHJONGG_PCH_HEADERS
+  <algorithm> <string> <vector> <memory> <map> <set> <sstream> <functional> <atomic> <chrono>
+  <mutex> <array> <utility> <optional> <cstdint> <cstdlib> <cstring> <cmath> <limits> <string_view>)
+# Besides those, a test executable's units see GoogleTest and a benchmark's the benchmark library.
+set(MAHJONGG_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+set(MAHJONGG_PCH_BENCH_HEADERS <benchmark/benchmark.h>)
+
+# Gives a target its precompiled header of the given headers, or reuses that of another target
+# (REUSE target) whose compile options agree.
+function(mahjongg_precompile target)
+  cmake_parse_arguments(ARG "" "REUSE" "HEADERS" ${ARGN})
+  if(NOT MAHJONGG_PCH)
+    return()
+  endif()
+  if(ARG_REUSE)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+  endif()
+endfunction()
+
+# Replaces a target's sources by batch files that include MAHJONGG_UNITY_BATCH of them each, in
+# the order of their paths, so that one folder's files share a batch. Called at the end of the
+# folder's CMakeLists.txt, so that sources added after the target's creation are batched too. A
+# source with SKIP_UNITY_BUILD_INCLUSION, or with options of its own, compiles alone.
+function(mahjongg_unity target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batched "")
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(cpp|cc)$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${source_dir}/${source}")
+    endif()
+    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(options "${source}" COMPILE_OPTIONS)
+    get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
+    if(skip OR options OR definitions)
+      continue()
+    endif()
+    list(APPEND batched "${source}")
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT batched)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+  set(batch_files "")
+  set(index 0)
+  while(batched)
+    list(LENGTH batched left)
+    if(left GREATER MAHJONGG_UNITY_BATCH)
+      list(SUBLIST batched 0 ${MAHJONGG_UNITY_BATCH} batch)
+      list(SUBLIST batched ${MAHJONGG_UNITY_BATCH} -1 batched)
+    else()
+      set(batch ${batched})
+      set(batched "")
+    endif()
+    set(content "// Made by the build: these sources compile as one unit.\n")
+    foreach(source ${batch})
+      file(RELATIVE_PATH relative "${folder}" "${source}")
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(batch_file "${folder}/batch_${index}.cpp")
+    file(CONFIGURE OUTPUT "${batch_file}" CONTENT "${content}")
+    list(APPEND batch_files "${batch_file}")
+    set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR index "${index} + 1")
+  endwhile()
+  target_sources(${target} PRIVATE ${batch_files})
+endfunction()
+
+# Gives a target both: its precompiled header and, at the end of its folder, its batches.
+function(mahjongg_cheap_build target)
+  cmake_parse_arguments(ARG "" "REUSE" "HEADERS" ${ARGN})
+  if(ARG_REUSE)
+    mahjongg_precompile(${target} REUSE ${ARG_REUSE})
+  else()
+    mahjongg_precompile(${target} HEADERS ${ARG_HEADERS})
+  endif()
+  if(MAHJONGG_UNITY)
+    # A deferred call reads its arguments when it runs: the target's name goes in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL mahjongg_unity [[${target}]])")
+  endif()
+endfunction()
+
 # One static library per source folder. Sources are picked up by glob so that adding a file to
 # a subsystem never means touching the build files. DEPS are the libraries the folder's headers
 # need (public), PRIVATE_DEPS those only its sources use; EXCLUDE names sources (relative to the
@@ -21,6 +121,7 @@ function(mahjongg_library name)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/source")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  mahjongg_cheap_build(${name} HEADERS ${MAHJONGG_PCH_HEADERS})
 endfunction()
 
 # One test executable per library. CTest runs each executable as one test, or as SHARDS tests that
@@ -41,6 +142,7 @@ function(mahjongg_tests name)
   # a half times as much to compile optimised with the sanitizers (a third more without), for no
   # test that runs noticeably faster.
   target_compile_options(${name} PRIVATE -O0)
+  mahjongg_cheap_build(${name} HEADERS ${MAHJONGG_PCH_HEADERS} ${MAHJONGG_PCH_TEST_HEADERS})
 
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)

@@ -7,7 +7,7 @@ namespace Engine
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kSoundPlayAbleSlotPriority = 0x7FFFFFFF;
     }
 
     ISoundPlayAble::ISoundPlayAble(ISoundPlayableType type, const std::wstring& name) : NamedObject(name), type(type)
@@ -46,7 +46,7 @@ namespace Engine
         if (delay > 0.0f)
         {
             std::shared_ptr<TimerSlot> slot = MyEngine::GetInstance()->GetUpdateTimer().AddTimeout(delay);
-            slot->fired.connect(this, &ISoundPlayAble::onDelayedPlay, kSlotPriority);
+            slot->fired.connect(this, &ISoundPlayAble::onDelayedPlay, kSoundPlayAbleSlotPriority);
             pendingStart = slot;
             return false;
         }

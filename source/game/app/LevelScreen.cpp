@@ -26,7 +26,7 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kLevelScreenSlotPriority = 0x7FFFFFFF;
         constexpr const wchar_t* kBonusNames[] = {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"};
 
         void Play(const std::wstring& cue)
@@ -76,17 +76,17 @@ namespace Mahjongg
                 windows.push_back(added);
         playButton = window(L"START_PANEL|PLAY");
         if (playButton)
-            playButton->Clicked.connect(this, &LevelScreen::onPlay, kSlotPriority);
+            playButton->Clicked.connect(this, &LevelScreen::onPlay, kLevelScreenSlotPriority);
         if (const std::shared_ptr<Engine::GUIWindow> back = window(L"DRAW_LEVEL_HG|SIDE_PANEL|Back"))
-            back->Clicked.connect(this, &LevelScreen::onBack, kSlotPriority);
+            back->Clicked.connect(this, &LevelScreen::onBack, kLevelScreenSlotPriority);
         for (const wchar_t* name : kBonusNames)
             if (const std::shared_ptr<Engine::GUIWindow> bonus =
                     window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + name))
-                bonus->Clicked.connect(this, &LevelScreen::onBonus, kSlotPriority);
+                bonus->Clicked.connect(this, &LevelScreen::onBonus, kLevelScreenSlotPriority);
         if (const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL"))
         {
-            board->CursorStart.connect(this, &LevelScreen::onBoardCursor, kSlotPriority);
-            board->CursorMove.connect(this, &LevelScreen::onBoardMove, kSlotPriority);
+            board->CursorStart.connect(this, &LevelScreen::onBoardCursor, kLevelScreenSlotPriority);
+            board->CursorMove.connect(this, &LevelScreen::onBoardMove, kLevelScreenSlotPriority);
         }
     }
 
@@ -163,12 +163,12 @@ namespace Mahjongg
             return false;
         }
         level = std::move(made);
-        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kSlotPriority);
-        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kSlotPriority);
-        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kSlotPriority);
-        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kSlotPriority);
-        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kSlotPriority);
-        level->TextBox.connect(this, &LevelScreen::onTextBox, kSlotPriority);
+        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kLevelScreenSlotPriority);
+        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kLevelScreenSlotPriority);
+        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kLevelScreenSlotPriority);
+        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kLevelScreenSlotPriority);
+        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kLevelScreenSlotPriority);
+        level->TextBox.connect(this, &LevelScreen::onTextBox, kLevelScreenSlotPriority);
         for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
             blend(shown, L"ANI_OFF");
         blend(background, L"ANI_ON");
@@ -183,7 +183,7 @@ namespace Mahjongg
         if (const std::shared_ptr<Engine::GUIWindow> box = window(L"I_TEXTBOX"))
         {
             box->Clicked.disconnect(this);
-            box->Clicked.connect(this, &LevelScreen::onTextBoxClick, kSlotPriority);
+            box->Clicked.connect(this, &LevelScreen::onTextBoxClick, kLevelScreenSlotPriority);
             blend(box, L"ANI_OFF");
         }
         onMoveCount(level->GetMoveCount());

@@ -15,7 +15,7 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kStartScreenControlsSlotPriority = 0x7FFFFFFF;
 
         Engine::IKeyInput* keyInput()
         {
@@ -44,14 +44,14 @@ namespace Mahjongg
             input.GetWindowAllowedChars() = field->GetTextObject().GetAllowedChars();
         }
         if (const std::shared_ptr<Engine::GUIWindow> create = gui.GetWindow<Engine::GUIWindow>(L"CREATE_PLAYER"))
-            create->Clicked.connect(this, &StartScreenControls::onCreateClicked, kSlotPriority);
+            create->Clicked.connect(this, &StartScreenControls::onCreateClicked, kStartScreenControlsSlotPriority);
         playerList = gui.GetWindow<Engine::GUIPanel>(L"PLAYER_LIST");
         if (const std::shared_ptr<Engine::GUIWindow> remove = gui.GetWindow<Engine::GUIWindow>(L"DELETE_PLAYER"))
-            remove->Clicked.connect(this, &StartScreenControls::onDeleteClicked, kSlotPriority);
+            remove->Clicked.connect(this, &StartScreenControls::onDeleteClicked, kStartScreenControlsSlotPriority);
         if (Engine::IKeyInput* const keys = keyInput())
         {
-            keys->signals[0].KeyTyped.connect(this, &StartScreenControls::onKeyTyped, kSlotPriority);
-            keys->signals[0].KeyHold.connect(this, &StartScreenControls::onKeyHold, kSlotPriority);
+            keys->signals[0].KeyTyped.connect(this, &StartScreenControls::onKeyTyped, kStartScreenControlsSlotPriority);
+            keys->signals[0].KeyHold.connect(this, &StartScreenControls::onKeyHold, kStartScreenControlsSlotPriority);
         }
     }
 
@@ -62,7 +62,7 @@ namespace Mahjongg
         profils = manager;
         if (!manager)
             return;
-        manager->ProfilsChanged.connect(this, &StartScreenControls::onProfilsChanged, kSlotPriority);
+        manager->ProfilsChanged.connect(this, &StartScreenControls::onProfilsChanged, kStartScreenControlsSlotPriority);
         onProfilsChanged();
     }
 
@@ -154,7 +154,7 @@ namespace Mahjongg
                                                                  false);
                 item->BlendToAnimGoal(request);
             }
-            item->Clicked.connect(this, &StartScreenControls::onPlayerClicked, kSlotPriority);
+            item->Clicked.connect(this, &StartScreenControls::onPlayerClicked, kStartScreenControlsSlotPriority);
             playerList->AddSubWindow(item);
         }
     }

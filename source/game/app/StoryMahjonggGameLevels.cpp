@@ -28,10 +28,10 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
-        const wchar_t* const kMainMenu = L"HAUPTMENU";
+        constexpr uint32_t kStoryMahjonggGameLevelsSlotPriority = 0x7FFFFFFF;
+        const wchar_t* const kStoryMahjonggGameLevelsMainMenu = L"HAUPTMENU";
         const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
-        const wchar_t* const kGoalsMenu = L"ZIELE";
+        const wchar_t* const kStoryMahjonggGameLevelsGoalsMenu = L"ZIELE";
         const wchar_t* const kResultMenu = L"AUSWERTUNG";
 
         std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
@@ -143,10 +143,10 @@ namespace Mahjongg
         for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
             if (const std::shared_ptr<Engine::GUIWindow> button =
                     Window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
-                button->Clicked.connect(this, &StoryMahjonggGame::onRunBonus, kSlotPriority);
+                button->Clicked.connect(this, &StoryMahjonggGame::onRunBonus, kStoryMahjonggGameLevelsSlotPriority);
         if (gameMenus)
             gameMenus->GetManager()->ActiveMenuChanged.connect(this, &StoryMahjonggGame::onActiveMenuChanged,
-                                                               kSlotPriority);
+                                                               kStoryMahjonggGameLevelsSlotPriority);
     }
 
     std::wstring StoryMahjonggGame::activeMenuName() const
@@ -182,13 +182,14 @@ namespace Mahjongg
         runningLevel = level;
         runEnded = false;
         resultOverride = 0;
-        levelScreen->GetLevel()->LevelEnded.connect(this, &StoryMahjonggGame::onRunEnded, kSlotPriority);
+        levelScreen->GetLevel()->LevelEnded.connect(this, &StoryMahjonggGame::onRunEnded,
+                                                    kStoryMahjonggGameLevelsSlotPriority);
         if (const std::shared_ptr<Engine::GUIWindow> name = Window(L"ZIELE_PANEL|ZIELE_LEVEL_NAME"))
             name->GetTextObject().SetTextId(level->GetTextIdLevel(), false);
         level->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, 0);
-        level->UpdateGoalGUI(GoalWindows(kGoalsMenu), GoalTextMode::ZIELE, 0);
+        level->UpdateGoalGUI(GoalWindows(kStoryMahjonggGameLevelsGoalsMenu), GoalTextMode::ZIELE, 0);
         if (gameMenus)
-            gameMenus->GetManager()->SetActiveMenu(kGoalsMenu, -1.0);
+            gameMenus->GetManager()->SetActiveMenu(kStoryMahjonggGameLevelsGoalsMenu, -1.0);
         return true;
     }
 
@@ -203,9 +204,9 @@ namespace Mahjongg
             return;
         }
         const std::wstring menu = activeMenuName();
-        if (menu == kGoalsMenu)
+        if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
-            runningLevel->UpdateGoalGUI(GoalWindows(kGoalsMenu), GoalTextMode::ZIELE, 0);
+            runningLevel->UpdateGoalGUI(GoalWindows(kStoryMahjonggGameLevelsGoalsMenu), GoalTextMode::ZIELE, 0);
             return;
         }
         if (menu == kResultMenu)
@@ -278,7 +279,7 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu>)
     {
-        if (!now || now->GetName() != kMainMenu)
+        if (!now || now->GetName() != kStoryMahjonggGameLevelsMainMenu)
             return 0;
         // Back on the main menu the player's own choices return.
         if (backgroundManager && backgroundManager->GetPreviousValue())

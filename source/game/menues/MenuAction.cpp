@@ -13,7 +13,7 @@ namespace Menues
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kMenuActionSlotPriority = 0x7FFFFFFF;
 
         void Debug(const wchar_t* method, const std::wstring& name)
         {
@@ -43,9 +43,9 @@ namespace Menues
         trigger->ActiveSignal.disconnect(this);
         trigger->StartSignal.disconnect(this);
         trigger->EndSignal.disconnect(this);
-        trigger->ActiveSignal.connect(this, &MenuAction::onTriggerActive, kSlotPriority);
-        trigger->StartSignal.connect(this, &MenuAction::onTriggerStart, kSlotPriority);
-        trigger->EndSignal.connect(this, &MenuAction::onTriggerEnd, kSlotPriority);
+        trigger->ActiveSignal.connect(this, &MenuAction::onTriggerActive, kMenuActionSlotPriority);
+        trigger->StartSignal.connect(this, &MenuAction::onTriggerStart, kMenuActionSlotPriority);
+        trigger->EndSignal.connect(this, &MenuAction::onTriggerEnd, kMenuActionSlotPriority);
     }
 
     void MenuAction::Load(const Engine::XML::Node& node)

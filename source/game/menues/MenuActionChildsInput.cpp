@@ -21,7 +21,7 @@ namespace Menues
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kMenuActionChildsInputSlotPriority = 0x7FFFFFFF;
         // The least share of a window that must show for the input to move to it.
         constexpr float kFocusThreshold = 0.66f;
 
@@ -130,7 +130,7 @@ namespace Menues
             if (TakesText(*windows[i]))
                 AttachInput(*windows[i], textInputs[i], RESET_TO_TEXT_ID, SHOW_CURSOR);
             windows[i]->Clicked.disconnect(this);
-            windows[i]->Clicked.connect(this, &EnterTextActionChild::onWindowClick, kSlotPriority);
+            windows[i]->Clicked.connect(this, &EnterTextActionChild::onWindowClick, kMenuActionChildsInputSlotPriority);
         }
         if (manager)
             manager->SetVirtualKeyboard(true);
@@ -229,12 +229,16 @@ namespace Menues
         disconnectAll();
         // The common trigger slots stay, and these follow them.
         connectTrigger();
-        trigger->StartSignal.connect(this, &EnterTextToSendInputActionChild::onOwnTriggerStart, kSlotPriority);
-        trigger->EndSignal.connect(this, &EnterTextToSendInputActionChild::onOwnTriggerEnd, kSlotPriority);
+        trigger->StartSignal.connect(this, &EnterTextToSendInputActionChild::onOwnTriggerStart,
+                                     kMenuActionChildsInputSlotPriority);
+        trigger->EndSignal.connect(this, &EnterTextToSendInputActionChild::onOwnTriggerEnd,
+                                   kMenuActionChildsInputSlotPriority);
         if (Engine::GUISystem* const system = manager ? manager->GetGUISystem() : nullptr)
         {
-            system->InputWindowSet.connect(this, &EnterTextToSendInputActionChild::onFocusWindowSet, kSlotPriority);
-            system->InputWindowReleased.connect(this, &EnterTextToSendInputActionChild::releaseWindow, kSlotPriority);
+            system->InputWindowSet.connect(this, &EnterTextToSendInputActionChild::onFocusWindowSet,
+                                           kMenuActionChildsInputSlotPriority);
+            system->InputWindowReleased.connect(this, &EnterTextToSendInputActionChild::releaseWindow,
+                                                kMenuActionChildsInputSlotPriority);
         }
     }
 

@@ -23,7 +23,7 @@ namespace Menues
         }
 
         template <typename Kind>
-        std::shared_ptr<Kind> SameKind(const std::shared_ptr<IMenuActionChild>& prefab)
+        std::shared_ptr<Kind> MenuActionChildsMenuSameKind(const std::shared_ptr<IMenuActionChild>& prefab)
         {
             return std::dynamic_pointer_cast<Kind>(prefab);
         }
@@ -49,7 +49,7 @@ namespace Menues
 
     void ChangeMenuActionChild::Load(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<ChangeMenuActionChild>(findPrefab(node)))
+        if (const auto prefab = MenuActionChildsMenuSameKind<ChangeMenuActionChild>(findPrefab(node)))
             copyKind(*prefab);
         IMenuActionChild::Load(node);
         if (node.GetAttributeValue(MENU, L"MENU"))
@@ -85,7 +85,7 @@ namespace Menues
 
     void ChangeAnimGoalActionChild::Load(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<ChangeAnimGoalActionChild>(findPrefab(node)))
+        if (const auto prefab = MenuActionChildsMenuSameKind<ChangeAnimGoalActionChild>(findPrefab(node)))
             copyKind(*prefab);
         IMenuActionChild::Load(node);
         if (IsSet(node, L"CLEAR_GOALS"))
@@ -146,7 +146,7 @@ namespace Menues
 
     void ChangeAnimGoal2ActionChild::Load(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<ChangeAnimGoal2ActionChild>(findPrefab(node)))
+        if (const auto prefab = MenuActionChildsMenuSameKind<ChangeAnimGoal2ActionChild>(findPrefab(node)))
             copyKind(*prefab);
         IMenuActionChild::Load(node);
         if (IsSet(node, L"CLEAR_GOALS"))
@@ -272,7 +272,7 @@ namespace Menues
 
     void PlaySoundActionChild::Load(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<PlaySoundActionChild>(findPrefab(node)))
+        if (const auto prefab = MenuActionChildsMenuSameKind<PlaySoundActionChild>(findPrefab(node)))
             copyKind(*prefab);
         IMenuActionChild::Load(node);
         node.GetAttributeValue(SOUND, L"SOUND");
@@ -294,7 +294,7 @@ namespace Menues
 
     void ThrowEventActionChild::Load(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<ThrowEventActionChild>(findPrefab(node)))
+        if (const auto prefab = MenuActionChildsMenuSameKind<ThrowEventActionChild>(findPrefab(node)))
             copyKind(*prefab);
         IMenuActionChild::Load(node);
         node.GetAttributeValue(EVENT_NAME, L"EVENT_NAME");

@@ -19,10 +19,10 @@ namespace Menues
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kMenuTriggerConstraintSlotPriority = 0x7FFFFFFF;
         constexpr uint32_t kTriggerPriority = 0x80000000u;
 
-        void Debug(const wchar_t* method, const std::wstring& name, const wchar_t* word = nullptr)
+        void MenuTriggerConstraintDebug(const wchar_t* method, const std::wstring& name, const wchar_t* word = nullptr)
         {
             if (word)
                 TriggerLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L4, method, L" ", word, L" \"", name,
@@ -159,9 +159,9 @@ namespace Menues
         for (const Engine::XML::Node* child : node.GetChildren(L"TRIGGER", false))
         {
             std::shared_ptr<MenuTriggerConstraint> sub = Create(manager, *child);
-            sub->ActiveSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kSlotPriority);
-            sub->StartSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kSlotPriority);
-            sub->EndSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kSlotPriority);
+            sub->ActiveSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kMenuTriggerConstraintSlotPriority);
+            sub->StartSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kMenuTriggerConstraintSlotPriority);
+            sub->EndSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kMenuTriggerConstraintSlotPriority);
             subTriggers.push_back(std::move(sub));
         }
         const size_t missingBefore = missingNames.size();
@@ -251,9 +251,9 @@ namespace Menues
         for (const std::shared_ptr<MenuTriggerConstraint>& sub : other.subTriggers)
         {
             std::shared_ptr<MenuTriggerConstraint> copy(sub->Clone());
-            copy->ActiveSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kSlotPriority);
-            copy->StartSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kSlotPriority);
-            copy->EndSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kSlotPriority);
+            copy->ActiveSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kMenuTriggerConstraintSlotPriority);
+            copy->StartSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kMenuTriggerConstraintSlotPriority);
+            copy->EndSignal.connect(this, &MenuTriggerConstraint::onSubTrigger, kMenuTriggerConstraintSlotPriority);
             subTriggers.push_back(std::move(copy));
         }
     }
@@ -400,12 +400,12 @@ namespace Menues
         state = Evaluate(currentId);
         if (state && !old)
         {
-            Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"Start");
+            MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"Start");
             StartSignal.emit(currentId);
         }
         else if (!state && old)
         {
-            Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"End");
+            MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"End");
             EndSignal.emit(currentId);
         }
         return state && old;
@@ -428,7 +428,7 @@ namespace Menues
             return;
         if (onActivate)
         {
-            Debug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"StartOnActivate");
+            MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"StartOnActivate");
             StartSignal.emit(currentId);
         }
         else
@@ -462,7 +462,7 @@ namespace Menues
             stamp2 = Engine::InputControllerManager::EventCounter;
         else
             return;
-        Debug(method, GetName());
+        MenuTriggerConstraintDebug(method, GetName());
         evaluationStamp = 0;
         checkDoEvents(false);
     }
@@ -473,7 +473,7 @@ namespace Menues
         if (!IsActive())
             return 0;
         hasFocus = true;
-        Debug(L"Menues::MenuTriggerConstraint::onGetFocus", GetName());
+        MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onGetFocus", GetName());
         checkDoEvents(false);
         return 0;
     }
@@ -481,7 +481,7 @@ namespace Menues
     int32_t MenuTriggerConstraint::onLoseFocus(Engine::GUIWindow&)
     {
         StepGuard guard(manager);
-        Debug(L"Menues::MenuTriggerConstraint::onLoseFocus", GetName());
+        MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onLoseFocus", GetName());
         hasFocus = false;
         if (IsActive())
             checkDoEvents(false);
@@ -491,7 +491,7 @@ namespace Menues
     int32_t MenuTriggerConstraint::onTextChanged(Engine::GUIWindow&)
     {
         StepGuard guard(manager);
-        Debug(L"Menues::MenuTriggerConstraint::onTextChanged", GetName());
+        MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onTextChanged", GetName());
         textStamp = Engine::InputControllerManager::EventCounter;
         if (IsActive())
             checkDoEvents(false);
@@ -513,13 +513,14 @@ namespace Menues
             {
                 window->Clicked.disconnect(this);
                 if (connect)
-                    window->Clicked.connect(this, &MenuTriggerConstraint::onClick, kSlotPriority);
+                    window->Clicked.connect(this, &MenuTriggerConstraint::onClick, kMenuTriggerConstraintSlotPriority);
             }
             if (mode & (MenuTriggerMode::GUI_ACTION1_DBL | MenuTriggerMode::GUI_ACTION2_DBL))
             {
                 window->DoubleClicked.disconnect(this);
                 if (connect)
-                    window->DoubleClicked.connect(this, &MenuTriggerConstraint::onDBLClick, kSlotPriority);
+                    window->DoubleClicked.connect(this, &MenuTriggerConstraint::onDBLClick,
+                                                  kMenuTriggerConstraintSlotPriority);
             }
             if (mode & MenuTriggerMode::GUI_FOCUS)
             {
@@ -527,8 +528,10 @@ namespace Menues
                 window->FocusLost.disconnect(this);
                 if (connect)
                 {
-                    window->FocusGained.connect(this, &MenuTriggerConstraint::onGetFocus, kSlotPriority);
-                    window->FocusLost.connect(this, &MenuTriggerConstraint::onLoseFocus, kSlotPriority);
+                    window->FocusGained.connect(this, &MenuTriggerConstraint::onGetFocus,
+                                                kMenuTriggerConstraintSlotPriority);
+                    window->FocusLost.connect(this, &MenuTriggerConstraint::onLoseFocus,
+                                              kMenuTriggerConstraintSlotPriority);
                 }
             }
             if (mode & MenuTriggerMode::GUI_TEXT_CHANGED)
@@ -536,7 +539,7 @@ namespace Menues
                 window->GetTextObject().TextChanged.disconnect(this);
                 if (connect)
                     window->GetTextObject().TextChanged.connect(this, &MenuTriggerConstraint::onTextChanged,
-                                                                kSlotPriority);
+                                                                kMenuTriggerConstraintSlotPriority);
             }
         }
     }

@@ -73,7 +73,7 @@ namespace
         return nullptr;
     }
 
-    std::mutex liveLock;
+    std::mutex direct3DTexture9LiveLock;
     std::map<const IDirect3DDevice9*, int>& liveDefaultPool()
     {
         static std::map<const IDirect3DDevice9*, int> live;
@@ -216,14 +216,14 @@ namespace Platform
 
     int LiveDefaultPoolResources(IDirect3DDevice9* device)
     {
-        std::lock_guard<std::mutex> held(liveLock);
+        std::lock_guard<std::mutex> held(direct3DTexture9LiveLock);
         const auto found = liveDefaultPool().find(device);
         return found == liveDefaultPool().end() ? 0 : found->second;
     }
 
     void CountDefaultPoolResource(const IDirect3DDevice9* device, int change)
     {
-        std::lock_guard<std::mutex> held(liveLock);
+        std::lock_guard<std::mutex> held(direct3DTexture9LiveLock);
         if ((liveDefaultPool()[device] += change) == 0)
             liveDefaultPool().erase(device);
     }

@@ -16,3 +16,7 @@ using SHORT = int16_t;
 // A window: the console window or one made by CreateWindowExW. Null means none.
 struct HWND__;
 using HWND = HWND__*;
+
+// A loaded module: a library from LoadLibraryW; null names the program's own executable.
+struct SystemLibraryHandle;
+using HMODULE = SystemLibraryHandle*;

@@ -13,7 +13,7 @@ namespace D3D9
 {
     namespace
     {
-        constexpr uint32_t kSignalPriority = 0x7FFFFFFF;
+        constexpr uint32_t kD3DPostProcessRendererSignalPriority = 0x7FFFFFFF;
 
         const D3DVERTEXELEMENT9 kElements[] = {
             {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -54,8 +54,10 @@ namespace D3D9
     D3DPostProcessRenderer::D3DPostProcessRenderer(D3D9Renderer* renderer)
         : IPostProcessRenderer(L"D3D9POSTPROCESS"), renderer(renderer)
     {
-        renderer->LostDeviceSignal.connect(this, &D3DPostProcessRenderer::OnLostDevice, kSignalPriority);
-        renderer->ResetDeviceSignal.connect(this, &D3DPostProcessRenderer::OnResetDevice, kSignalPriority);
+        renderer->LostDeviceSignal.connect(this, &D3DPostProcessRenderer::OnLostDevice,
+                                           kD3DPostProcessRendererSignalPriority);
+        renderer->ResetDeviceSignal.connect(this, &D3DPostProcessRenderer::OnResetDevice,
+                                            kD3DPostProcessRendererSignalPriority);
     }
 
     D3DPostProcessRenderer::~D3DPostProcessRenderer()

@@ -23,7 +23,7 @@ namespace D3D9
         constexpr uint32_t kRebindPriority = 0x80000000;
 
         // The top level of a target's texture, with a reference; null without one.
-        IDirect3DSurface9* topLevelOf(const Engine::RenderTarget& target)
+        IDirect3DSurface9* targetTopLevelOf(const Engine::RenderTarget& target)
         {
             const auto texture = std::dynamic_pointer_cast<D3DTexture2D>(target.GetTexture().lock());
             IDirect3DTexture9* deviceTexture = texture ? texture->GetD3DTexture() : nullptr;
@@ -164,8 +164,8 @@ namespace D3D9
         if (!IsCompatible(other))
             return false;
         IDirect3DDevice9* device = d3dRenderer->GetDevice();
-        IDirect3DSurface9* from = topLevelOf(other);
-        IDirect3DSurface9* to = topLevelOf(*this);
+        IDirect3DSurface9* from = targetTopLevelOf(other);
+        IDirect3DSurface9* to = targetTopLevelOf(*this);
         const bool copied =
             device && from && to && SUCCEEDED(device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE));
         releaseCom(from);
@@ -299,7 +299,7 @@ namespace D3D9
     bool D3DRenderTarget::takeSurface()
     {
         releaseCom(surface);
-        surface = topLevelOf(*this);
+        surface = targetTopLevelOf(*this);
         return surface != nullptr;
     }
 

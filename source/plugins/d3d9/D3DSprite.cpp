@@ -24,10 +24,10 @@ namespace D3D9
 {
     namespace
     {
-        constexpr uint32_t kSignalPriority = 0x7FFFFFFF;
+        constexpr uint32_t kD3DSpriteSignalPriority = 0x7FFFFFFF;
         constexpr int kMaxTextures = 8;
 
-        const D3DVERTEXELEMENT9 kElements[] = {
+        const D3DVERTEXELEMENT9 kD3DSpriteElements[] = {
             {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
             {0, 8, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
             {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
@@ -91,9 +91,9 @@ namespace D3D9
 
     D3DSprite::D3DSprite(D3D9Renderer* renderer) : ISprite(L"D3D9SPRITE", renderer), d3dRenderer(renderer)
     {
-        renderer->LostDeviceSignal.connect(this, &D3DSprite::ReleaseDeviceObjects, kSignalPriority);
-        renderer->ResetDeviceSignal.connect(this, &D3DSprite::CreateDeviceObjects, kSignalPriority);
-        renderer->deviceResetSignal.connect(this, &D3DSprite::ReadRenderTargetDesc, kSignalPriority);
+        renderer->LostDeviceSignal.connect(this, &D3DSprite::ReleaseDeviceObjects, kD3DSpriteSignalPriority);
+        renderer->ResetDeviceSignal.connect(this, &D3DSprite::CreateDeviceObjects, kD3DSpriteSignalPriority);
+        renderer->deviceResetSignal.connect(this, &D3DSprite::ReadRenderTargetDesc, kD3DSpriteSignalPriority);
     }
 
     D3DSprite::~D3DSprite()
@@ -128,7 +128,7 @@ namespace D3D9
         IDirect3DDevice9* device = d3dRenderer->GetDevice();
         if (!device)
             return 0;
-        if (!declaration && device->CreateVertexDeclaration(kElements, &declaration) != D3D_OK)
+        if (!declaration && device->CreateVertexDeclaration(kD3DSpriteElements, &declaration) != D3D_OK)
         {
             declaration = nullptr;
             return 0;
@@ -370,8 +370,8 @@ namespace D3D9
             if (call->CreateBuffer(device))
                 list->drawCalls.push_back(std::move(call));
         });
-        d3dRenderer->LostDeviceSignal.connect(list.get(), &D3DCachedSprites::onLostDevice, kSignalPriority);
-        d3dRenderer->ResetDeviceSignal.connect(list.get(), &D3DCachedSprites::onResetDevice, kSignalPriority);
+        d3dRenderer->LostDeviceSignal.connect(list.get(), &D3DCachedSprites::onLostDevice, kD3DSpriteSignalPriority);
+        d3dRenderer->ResetDeviceSignal.connect(list.get(), &D3DCachedSprites::onResetDevice, kD3DSpriteSignalPriority);
         list->ready = true;
         out = std::move(list);
         return true;

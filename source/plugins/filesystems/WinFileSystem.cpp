@@ -45,12 +45,12 @@ namespace WinFS
             return message;
         }
 
-        bool wants(int level, int verbosity)
+        bool winFileSystemWants(int level, int verbosity)
         {
             return Log::IsWanted(level, verbosity, Engine::IFileSystem::GetLogCategory());
         }
 
-        Log& line(Log&& record)
+        Log& winFileSystemLine(Log&& record)
         {
             return record.Begin(Engine::IFileSystem::GetLogOutput());
         }
@@ -171,8 +171,8 @@ namespace WinFS
         relative = NormalizePath(path);
         if (StaysInside(relative))
             return true;
-        if (wants(LogLevel::ERR, LogThreshold::L1))
-            line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
+        if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+            winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                 << operation << " " << path << " refused: it leaves " << root << "!";
         return false;
     }
@@ -221,8 +221,8 @@ namespace WinFS
         const std::vector<std::wstring> names = searchDisk(full);
         if (names.empty())
         {
-            if (wants(LogLevel::ERR, LogThreshold::L4))
-                line(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
+            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L4))
+                winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
                     << "WinFS::WinFileSystem::GetFile"
                     << " " << root << requested << " not found!";
             return false;
@@ -231,16 +231,18 @@ namespace WinFS
         auto handle = openForReading(full, size);
         if (!handle)
         {
-            if (wants(LogLevel::ERR, LogThreshold::L1))
-                line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory())) << "WinFS::WinFileSystem::GetFile"
-                                                                             << " FOPEN_S " << full << " Failed!";
+            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+                winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
+                    << "WinFS::WinFileSystem::GetFile"
+                    << " FOPEN_S " << full << " Failed!";
             return false;
         }
         // The stored path is relative to the root, so reading the file again finds it here.
         out.Set(names.front(), FolderPart(relative), 0, size, true, relative, GetSelf(), std::move(handle));
-        if (wants(LogLevel::DBG, LogThreshold::L4))
-            line(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory())) << "WinFS::WinFileSystem::GetFile"
-                                                                         << " " << root << requested << " succeded!";
+        if (winFileSystemWants(LogLevel::DBG, LogThreshold::L4))
+            winFileSystemLine(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory()))
+                << "WinFS::WinFileSystem::GetFile"
+                << " " << root << requested << " succeded!";
         return true;
     }
 
@@ -256,8 +258,8 @@ namespace WinFS
         if (failure != 0)
         {
             const std::wstring message = errorText(failure);
-            if (wants(LogLevel::ERR, LogThreshold::L1))
-                line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
+            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+                winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "WinFS::WinFileSystem::SetFile"
                     << " FOPEN_S " << target << " Failed! " << message;
             throw Engine::error(L"FOPEN_S " + target + L" Failed! " + message);
@@ -269,8 +271,8 @@ namespace WinFS
         if (replaced)
             return true;
         DeleteFileW(temporary.c_str());
-        if (wants(LogLevel::ERR, LogThreshold::L1))
-            line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
+        if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+            winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                 << "WinFS::WinFileSystem::SetFile"
                 << " " << target << " not saved! "
                 << (writeFailure != 0 ? errorText(writeFailure) : std::wstring(L"It could not replace the old file."));
@@ -291,8 +293,8 @@ namespace WinFS
         if (FileNamePart(relative).empty())
         {
             // A name without an extension stands for a folder: there is no file to write.
-            if (wants(LogLevel::ERR, LogThreshold::L1))
-                line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
+            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+                winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "WinFS::WinFileSystem::SetFile"
                     << " " << root << relative << " names a folder!";
             return false;
@@ -309,8 +311,8 @@ namespace WinFS
         if (!handle)
         {
             const std::wstring message = errorText(errno);
-            if (wants(LogLevel::ERR, LogThreshold::L1))
-                line(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
+            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+                winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "WinFS::WinFileSystem::SetFile"
                     << " FOPEN_S " << target << " Failed!" << message;
             throw Engine::error(L"FOPEN_S " + target + L" Failed! " + message);

@@ -27,10 +27,10 @@ using TestSupport::ErrorMessageOf;
 
 namespace
 {
-    class FakeRenderer : public Fakes::Renderer
+    class EngineManagersFakeRenderer : public Fakes::Renderer
     {
     public:
-        FakeRenderer() : Fakes::Renderer(nullptr, MyEngine::GetInstance()) {}
+        EngineManagersFakeRenderer() : Fakes::Renderer(nullptr, MyEngine::GetInstance()) {}
     };
 
     class FakeSound : public ISound
@@ -168,7 +168,7 @@ TEST(EngineManagers, TextureManagerIsAskedOfTheRendererItself)
 {
     MyEngine& engine = *MyEngine::GetInstance();
     EXPECT_EQ(ErrorMessageOf([&] { engine.GetTextureManager(); }), L"No Renderer assigned");
-    auto renderer = std::make_shared<FakeRenderer>();
+    auto renderer = std::make_shared<EngineManagersFakeRenderer>();
     ASSERT_TRUE(engine.GetDisplay()->InstallRenderer(renderer));
     EXPECT_EQ(engine.GetRenderer(), renderer.get());
     EXPECT_EQ(ErrorMessageOf([&] { engine.GetTextureManager(); }), L"No Texturemanager assigned");

@@ -7,7 +7,7 @@ namespace Engine
 {
     namespace
     {
-        const std::wstring kLogCategory = L"ENGINE";
+        const std::wstring kUserConfigLogCategory = L"ENGINE";
 
         // The file order of the sections, whatever order the owners are listed in.
         constexpr ConfigFilePart::Enumeration kFileOrder[] = {ConfigFilePart::DISPLAY, ConfigFilePart::INPUT,
@@ -33,9 +33,9 @@ namespace Engine
 
         void logNotSaved(const std::wstring& fileName, const wchar_t* reason)
         {
-            if (!Log::IsWanted(LogLevel::ERR, LogThreshold::L0, kLogCategory))
+            if (!Log::IsWanted(LogLevel::ERR, LogThreshold::L0, kUserConfigLogCategory))
                 return;
-            Log line(LogLevel::ERR, LogThreshold::L0, kLogCategory);
+            Log line(LogLevel::ERR, LogThreshold::L0, kUserConfigLogCategory);
             line.Begin(nullptr) << L"Engine::MyEngine::SaveConfig \"" << fileName << L"\" not saved: " << reason;
         }
     }

@@ -16,7 +16,7 @@ namespace Engine
         }
 
         // The blanks the C library's number conversions skip.
-        bool isNumberSpace(wchar_t c)
+        bool stringHelpersIsNumberSpace(wchar_t c)
         {
             return c == L' ' || (c >= L'\t' && c <= L'\r');
         }
@@ -264,7 +264,7 @@ namespace Engine
     std::uint32_t ParseHexUnsigned(std::wstring_view text)
     {
         size_t i = 0;
-        while (i < text.size() && isNumberSpace(text[i]))
+        while (i < text.size() && stringHelpersIsNumberSpace(text[i]))
             ++i;
         bool negative = false;
         if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))

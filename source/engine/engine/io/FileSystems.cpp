@@ -13,7 +13,7 @@ namespace Engine
 {
     namespace
     {
-        const std::wstring kFileCategory = L"FILEIO";
+        const std::wstring kFileSystemsFileCategory = L"FILEIO";
 
         int32_t priorityOf(const FileEntry& entry)
         {
@@ -93,7 +93,7 @@ namespace Engine
 
     const std::wstring& IFileSystem::GetLogCategory()
     {
-        return kFileCategory;
+        return kFileSystemsFileCategory;
     }
 
     // ---------------------------------------------------------------------------------------
@@ -224,7 +224,7 @@ namespace Engine
         const std::vector<FileEntry> found = FindFiles(path, flags);
         if (found.empty())
         {
-            if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileCategory))
+            if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileSystemsFileCategory))
                 Log(LogLevel::ERR, LogThreshold::L0).Begin(nullptr) << "Engine::FileSystems::GetFile"
                                                                     << " " << path << " not found!";
             return false;

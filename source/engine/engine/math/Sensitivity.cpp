@@ -10,7 +10,7 @@ namespace Engine
 {
     namespace
     {
-        const wchar_t* const kControlPointElement = L"CONTROLPOINT";
+        const wchar_t* const kSensitivityControlPointElement = L"CONTROLPOINT";
         const wchar_t* const kParamAttribute = L"PARAM";
         const wchar_t* const kValueAttribute = L"VALUE";
         const wchar_t* const kInterpolAttribute = L"INTERPOL_TYPE";
@@ -41,7 +41,7 @@ namespace Engine
         points.clear();
         before.clear();
         after.clear();
-        for (const XML::Node* child : node.GetChildren(kControlPointElement, false))
+        for (const XML::Node* child : node.GetChildren(kSensitivityControlPointElement, false))
         {
             ControlPoint point;
             child->GetAttributeValue(point.position, kParamAttribute);
@@ -60,7 +60,7 @@ namespace Engine
         Object::Save(node);
         for (const ControlPoint& point : points)
         {
-            XML::Node child(kControlPointElement);
+            XML::Node child(kSensitivityControlPointElement);
             child.AddAttribute(XML::Attribute(kParamAttribute, point.position));
             child.AddAttribute(XML::Attribute(kValueAttribute, point.value));
             const bool catmull = point.interpolate == &Sensitivity::InterpolCatmull;

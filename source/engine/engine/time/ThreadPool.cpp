@@ -23,7 +23,7 @@ namespace
     PoolFunctions g_functions;
 
     template <typename Function>
-    void lookUp(HMODULE library, const char* name, Function& function)
+    void threadPoolLookUp(HMODULE library, const char* name, Function& function)
     {
         function = reinterpret_cast<Function>(GetProcAddress(library, name));
     }
@@ -37,21 +37,21 @@ namespace Engine
         HMODULE library = LoadLibraryW(L"KERNEL32.DLL");
         if (!library)
             return false;
-        lookUp(library, "CreateThreadpool", g_functions.createPool);
+        threadPoolLookUp(library, "CreateThreadpool", g_functions.createPool);
         if (!g_functions.createPool)
         {
             FreeLibrary(library);
             return false;
         }
-        lookUp(library, "CreateThreadpoolCleanupGroup", g_functions.createCleanupGroup);
-        lookUp(library, "CloseThreadpoolCleanupGroup", g_functions.closeCleanupGroup);
-        lookUp(library, "CloseThreadpool", g_functions.closePool);
-        lookUp(library, "SetThreadpoolThreadMaximum", g_functions.setMaximum);
-        lookUp(library, "SetThreadpoolThreadMinimum", g_functions.setMinimum);
-        lookUp(library, "CreateThreadpoolWork", g_functions.createWork);
-        lookUp(library, "SubmitThreadpoolWork", g_functions.submitWork);
-        lookUp(library, "WaitForThreadpoolWorkCallbacks", g_functions.waitForCallbacks);
-        lookUp(library, "CloseThreadpoolWork", g_functions.closeWork);
+        threadPoolLookUp(library, "CreateThreadpoolCleanupGroup", g_functions.createCleanupGroup);
+        threadPoolLookUp(library, "CloseThreadpoolCleanupGroup", g_functions.closeCleanupGroup);
+        threadPoolLookUp(library, "CloseThreadpool", g_functions.closePool);
+        threadPoolLookUp(library, "SetThreadpoolThreadMaximum", g_functions.setMaximum);
+        threadPoolLookUp(library, "SetThreadpoolThreadMinimum", g_functions.setMinimum);
+        threadPoolLookUp(library, "CreateThreadpoolWork", g_functions.createWork);
+        threadPoolLookUp(library, "SubmitThreadpoolWork", g_functions.submitWork);
+        threadPoolLookUp(library, "WaitForThreadpoolWorkCallbacks", g_functions.waitForCallbacks);
+        threadPoolLookUp(library, "CloseThreadpoolWork", g_functions.closeWork);
         FreeLibrary(library);
         return true;
     }

@@ -27,9 +27,9 @@ namespace Engine
             const std::wstring kIncludeElement(Syntax<wchar_t>::includeElement.View());
             const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
 
-            constexpr int kErr = LogLevel::ERR;
-            constexpr int kWarn = LogLevel::WARN;
-            constexpr int kInfo = LogLevel::INFO;
+            constexpr int kXMLNodeFileErr = LogLevel::ERR;
+            constexpr int kXMLNodeFileWarn = LogLevel::WARN;
+            constexpr int kXMLNodeFileInfo = LogLevel::INFO;
             constexpr int kL0 = LogThreshold::L0;
             constexpr int kL1 = LogThreshold::L1;
 
@@ -192,17 +192,17 @@ namespace Engine
 
             void LogRefused(const std::wstring& why)
             {
-                if (!NodeLog::Wanted(kErr, kL0))
+                if (!NodeLog::Wanted(kXMLNodeFileErr, kL0))
                     return;
-                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeFileErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Read refused" << NodeReader::Location(0) << L": " << why;
             }
 
             void LogIncludeTooDeep(const File& file)
             {
-                if (!NodeLog::Wanted(kErr, kL0))
+                if (!NodeLog::Wanted(kXMLNodeFileErr, kL0))
                     return;
-                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeFileErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
                     << L" skipped: documents nest deeper than " << ReadLimits::maxNestedDocuments
                     << NodeReader::Location(0) << L"!";
@@ -210,18 +210,18 @@ namespace Engine
 
             void LogIncludeSkipped(const File& file)
             {
-                if (!NodeLog::Wanted(kWarn, kL0))
+                if (!NodeLog::Wanted(kXMLNodeFileWarn, kL0))
                     return;
-                Log(kWarn, kL0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeFileWarn, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Include " << file.GetFileName()
                     << L" skipped: it leads round in a circle!";
             }
 
             void LogNotSaved(const std::wstring& path, const std::wstring& why)
             {
-                if (!NodeLog::Wanted(kErr, kL0))
+                if (!NodeLog::Wanted(kXMLNodeFileErr, kL0))
                     return;
-                Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeFileErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Save" << L" " << path << L" not saved!" << why;
             }
 
@@ -230,9 +230,9 @@ namespace Engine
             {
                 const bool loaded = node.LoadFromFile(file, removeUnreadable);
                 if (loaded)
-                    LogLoad(kInfo, path, L" loaded!");
+                    LogLoad(kXMLNodeFileInfo, path, L" loaded!");
                 else
-                    LogLoad(kErr, path, L" not loaded!");
+                    LogLoad(kXMLNodeFileErr, path, L" not loaded!");
                 return loaded;
             }
         }
@@ -245,11 +245,11 @@ namespace Engine
 
         bool Node::Load(const FileEntry& entry, bool removeUnreadable)
         {
-            LogLoad(kInfo, L"Try loading " + entry.path, L"");
+            LogLoad(kXMLNodeFileInfo, L"Try loading " + entry.path, L"");
             File file;
             if (!file.Open(entry))
             {
-                LogLoad(kErr, entry.path, L" not found!");
+                LogLoad(kXMLNodeFileErr, entry.path, L" not found!");
                 return false;
             }
             return LoadAndLog(*this, file, entry.path, removeUnreadable);
@@ -263,11 +263,11 @@ namespace Engine
         bool Node::Load(const File& file)
         {
             const std::wstring path = file.GetFileName();
-            LogLoad(kInfo, L"Try loading " + path, L"");
+            LogLoad(kXMLNodeFileInfo, L"Try loading " + path, L"");
             File copy(file);
             if (!copy.IsAttached())
             {
-                LogLoad(kErr, path, L" not found!");
+                LogLoad(kXMLNodeFileErr, path, L" not found!");
                 return false;
             }
             return LoadAndLog(*this, copy, path, true);

@@ -23,10 +23,10 @@ namespace Engine
         {
             const std::wstring kReadableElement(Syntax<wchar_t>::readableElement.View());
 
-            constexpr int kDbg = LogLevel::DBG;
-            constexpr int kInfo = LogLevel::INFO;
-            constexpr int kErr = LogLevel::ERR;
-            constexpr int kL0 = LogThreshold::L0;
+            constexpr int kXMLNodeReadDbg = LogLevel::DBG;
+            constexpr int kXMLNodeReadInfo = LogLevel::INFO;
+            constexpr int kXMLNodeReadErr = LogLevel::ERR;
+            constexpr int kXMLNodeReadL0 = LogThreshold::L0;
             constexpr int kL3 = LogThreshold::L3;
             constexpr int kL4 = LogThreshold::L4;
 
@@ -39,7 +39,7 @@ namespace Engine
             public:
                 // Whether each element's counts are logged is asked once per document: asked for
                 // each of its elements, it would cost more than some of them do.
-                LogDepth() : itemsFoundWanted(NodeLog::Wanted(kDbg, kL4)) {}
+                LogDepth() : itemsFoundWanted(NodeLog::Wanted(kXMLNodeReadDbg, kL4)) {}
                 ~LogDepth()
                 {
                     depth = 0;
@@ -297,7 +297,7 @@ namespace Engine
                 if (!logDepth.itemsFoundWanted)
                     return;
                 logDepth.Apply();
-                Log(kDbg, kL4, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeReadDbg, kL4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" Items found N,P,A: "
                     << node.GetChildCount(std::wstring(), true) << L" " << node.GetPropertyCount() << L" "
                     << node.GetAttributes().size();
@@ -305,13 +305,13 @@ namespace Engine
 
             void LogNotClosed(const std::wstring& name, size_t line)
             {
-                Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed" << NodeReader::Location(line);
             }
 
             void LogRemoved(const wchar_t* what, const std::wstring& text)
             {
-                Log(kInfo, kL4, NodeLog::Category()).Begin(NodeLog::Output())
+                Log(kXMLNodeReadInfo, kL4, NodeLog::Category()).Begin(NodeLog::Output())
                     << L"Engine::XML::Node::Deserialize" << what << text;
             }
 
@@ -653,7 +653,7 @@ namespace Engine
                     if (budget.Stopped()) [[unlikely]]
                         return true;
                 }
-                if (!selfClosing && NodeLog::Wanted(kErr, kL3))
+                if (!selfClosing && NodeLog::Wanted(kXMLNodeReadErr, kL3))
                 {
                     std::wstring wideName;
                     decoder.Append(wideName, name);
@@ -783,8 +783,8 @@ namespace Engine
                 if (budget.tooDeep)
                 {
                     budget.tooDeep = false;
-                    if (NodeLog::Wanted(kErr, kL0))
-                        Log(kErr, kL0, NodeLog::Category()).Begin(NodeLog::Output())
+                    if (NodeLog::Wanted(kXMLNodeReadErr, kXMLNodeReadL0))
+                        Log(kXMLNodeReadErr, kXMLNodeReadL0, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" Document refused: its elements nest deeper than "
                             << ReadLimits::maxDepth << L" levels"
                             << NodeReader::Location(document.LineOf(document.tooDeepAt)) << L"!";
@@ -812,11 +812,11 @@ namespace Engine
                 using View = std::basic_string_view<Char>;
 
                 const NodeReader::ReadScope scope;
-                if (NodeLog::Wanted(kDbg, kL3))
-                    Log(kDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (NodeLog::Wanted(kXMLNodeReadDbg, kL3))
+                    Log(kXMLNodeReadDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Try parsing XML STRING: ";
 
-                const bool logRemovals = NodeLog::Wanted(kInfo, kL4);
+                const bool logRemovals = NodeLog::Wanted(kXMLNodeReadInfo, kL4);
                 RemovedLines<Char> lines;
                 const auto logger = [&](const wchar_t* what) {
                     return [&decoder, &lines, logRemovals, what](View removed) {
@@ -881,21 +881,21 @@ namespace Engine
 
                 TokenSpans<Char> spans;
                 CutIntoTokens(clean, spans);
-                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(kErr, kL3))
-                    Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (spans.unended != ScanDetail::npos && NodeLog::Wanted(kXMLNodeReadErr, kL3))
+                    Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize"
                         << (clean[spans.unended] == Char('<') ? L" Tag not ended, a double quote may be missing"
                                                               : L" Text property not ended")
                         << NodeReader::Location(lines.LineOf(clean, spans.unended)) << L": the rest is left out!";
                 if (spans.spans.empty())
                 {
-                    if (NodeLog::Wanted(kErr, kL3))
-                        Log(kErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                    if (NodeLog::Wanted(kXMLNodeReadErr, kL3))
+                        Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                             << L"Engine::XML::Node::Deserialize" << L" no Tokens found!";
                     return false;
                 }
-                if (NodeLog::Wanted(kDbg, kL3))
-                    Log(kDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                if (NodeLog::Wanted(kXMLNodeReadDbg, kL3))
+                    Log(kXMLNodeReadDbg, kL3, NodeLog::Category()).Begin(NodeLog::Output())
                         << L"Engine::XML::Node::Deserialize" << L" Tokens found: " << spans.spans.size();
 
                 node.Clear();
@@ -1022,7 +1022,7 @@ namespace Engine
             const size_t found = text.find(close, start);
             const size_t end = found == std::wstring::npos ? text.size() : found + close.size();
             std::wstring declaration = text.substr(start, end - start);
-            if (NodeLog::Wanted(kInfo, kL4))
+            if (NodeLog::Wanted(kXMLNodeReadInfo, kL4))
                 LogRemoved(L" Header removed: ", declaration);
             // "<?xml ... ?>" becomes "<Txml ... />": an element carrying the declaration's
             // attributes.

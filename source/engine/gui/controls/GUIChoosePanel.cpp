@@ -13,7 +13,7 @@ namespace Engine
     {
         constexpr uint32_t kLastSlot = 0x7FFFFFFF;
 
-        void logLine(const GUIChoosePanel& panel, const std::wstring& text)
+        void guiChoosePanelLogLine(const GUIChoosePanel& panel, const std::wstring& text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIChoosePanel::Load", L" ID: ",
                                  panel.GetObjectId(), L" ", panel.GetName(), text);
@@ -147,7 +147,7 @@ namespace Engine
 
     void GUIChoosePanel::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
-        logLine(*this, L": Loading started!");
+        guiChoosePanelLogLine(*this, L": Loading started!");
         if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
         {
             if (const auto* panel = dynamic_cast<const GUIChoosePanel*>(found.get()))
@@ -170,7 +170,7 @@ namespace Engine
         takeEntries();
         connectParts();
         SetIndex(0, false);
-        logLine(*this, L": Loading finished!");
+        guiChoosePanelLogLine(*this, L": Loading finished!");
     }
 
     bool GUIChoosePanel::SetIndex(const int32_t& requested, const bool& onlyOnChange)

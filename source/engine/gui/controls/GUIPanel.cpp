@@ -14,9 +14,9 @@ namespace Engine
 {
     namespace
     {
-        constexpr uint32_t kLastSlot = 0x7FFFFFFF;
+        constexpr uint32_t kGUIPanelLastSlot = 0x7FFFFFFF;
 
-        void logLine(const GUIPanel& panel, const std::wstring& text)
+        void guiPanelLogLine(const GUIPanel& panel, const std::wstring& text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIPanel::Load", L" ID: ",
                                  panel.GetObjectId(), L" ", panel.GetName(), text);
@@ -417,8 +417,8 @@ namespace Engine
     {
         item.QuadChanged.disconnect(this);
         item.Moved.disconnect(this);
-        item.QuadChanged.connect(this, &GUIPanel::onItemQuadChanged, kLastSlot);
-        item.Moved.connect(this, &GUIPanel::onMovingSubW, kLastSlot);
+        item.QuadChanged.connect(this, &GUIPanel::onItemQuadChanged, kGUIPanelLastSlot);
+        item.Moved.connect(this, &GUIPanel::onMovingSubW, kGUIPanelLastSlot);
     }
 
     void GUIPanel::disconnectItem(GUIWindow& item)
@@ -440,13 +440,13 @@ namespace Engine
             if (const std::shared_ptr<GUISlider> slider = sliderNamed(*this, name))
             {
                 slider->SliderChanged.disconnect(this);
-                slider->SliderChanged.connect(this, &GUIPanel::onHorizontalSliderChanged, kLastSlot);
+                slider->SliderChanged.connect(this, &GUIPanel::onHorizontalSliderChanged, kGUIPanelLastSlot);
             }
         for (const std::wstring& name : verticalSliderNames)
             if (const std::shared_ptr<GUISlider> slider = sliderNamed(*this, name))
             {
                 slider->SliderChanged.disconnect(this);
-                slider->SliderChanged.connect(this, &GUIPanel::onVerticalSliderChanged, kLastSlot);
+                slider->SliderChanged.connect(this, &GUIPanel::onVerticalSliderChanged, kGUIPanelLastSlot);
             }
     }
 
@@ -456,8 +456,8 @@ namespace Engine
         {
             content->CursorStart.disconnect(this);
             content->CursorHold.disconnect(this);
-            content->CursorStart.connect(this, &GUIPanel::onContentCursorStart, kLastSlot);
-            content->CursorHold.connect(this, &GUIPanel::onContentCursorHold, kLastSlot);
+            content->CursorStart.connect(this, &GUIPanel::onContentCursorStart, kGUIPanelLastSlot);
+            content->CursorHold.connect(this, &GUIPanel::onContentCursorHold, kGUIPanelLastSlot);
         }
     }
 
@@ -490,7 +490,7 @@ namespace Engine
 
     void GUIPanel::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
-        logLine(*this, L": Loading started!");
+        guiPanelLogLine(*this, L": Loading started!");
         if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
         {
             if (const auto* panel = dynamic_cast<const GUIPanel*>(found.get()))
@@ -522,7 +522,7 @@ namespace Engine
         connectContentSignals();
         ConnectContentWindows();
         UpdateSliders();
-        logLine(*this, L": Loading finished!");
+        guiPanelLogLine(*this, L": Loading finished!");
     }
 
     bool GUIPanel::AddSubWindow(std::shared_ptr<GUIWindow> child)

@@ -15,7 +15,7 @@ namespace Engine
 {
     namespace
     {
-        void logLine(const GUIProgressbar& bar, const std::wstring& text)
+        void guiProgressbarLogLine(const GUIProgressbar& bar, const std::wstring& text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIProgressbar::Load", L" ID: ",
                                  bar.GetObjectId(), L" ", bar.GetName(), text);
@@ -86,7 +86,7 @@ namespace Engine
 
     void GUIProgressbar::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
-        logLine(*this, L": Loading started!");
+        guiProgressbarLogLine(*this, L": Loading started!");
         if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
         {
             if (const auto* bar = dynamic_cast<const GUIProgressbar*>(found.get()))
@@ -130,7 +130,7 @@ namespace Engine
             else
                 SetPercent(GetShownFraction(), true);
         }
-        logLine(*this, L": Loading finished!");
+        guiProgressbarLogLine(*this, L": Loading finished!");
     }
 
     void GUIProgressbar::SetPercent(const float& fraction, const bool& immediate)

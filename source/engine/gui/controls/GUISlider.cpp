@@ -12,7 +12,7 @@ namespace Engine
 {
     namespace
     {
-        void logLine(const GUISlider& slider, const std::wstring& text)
+        void guiSliderLogLine(const GUISlider& slider, const std::wstring& text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUISlider::Load", L" ID: ",
                                  slider.GetObjectId(), L" ", slider.GetName(), text);
@@ -125,7 +125,7 @@ namespace Engine
 
     void GUISlider::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
-        logLine(*this, L": Loading started!");
+        guiSliderLogLine(*this, L": Loading started!");
         if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
         {
             if (const auto* slider = dynamic_cast<const GUISlider*>(found.get()))
@@ -157,7 +157,7 @@ namespace Engine
         }
         if (autoUpdateLabel)
             updateLabel();
-        logLine(*this, L": Loading finished!");
+        guiSliderLogLine(*this, L": Loading finished!");
     }
 
     float GUISlider::clampToRange(const float& v) const

@@ -16,14 +16,14 @@ namespace Engine
     {
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
-        void logLine(const GUIToolTip& tip, const std::wstring& text)
+        void guiToolTipLogLine(const GUIToolTip& tip, const std::wstring& text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIToolTip::Load", L" ID: ",
                                  tip.GetObjectId(), L" ", tip.GetName(), text);
         }
 
         // A vector attribute: two floats, or one for both components.
-        void readVector(const XML::Node& node, const wchar_t* key, cml::vector2f& out)
+        void guiToolTipReadVector(const XML::Node& node, const wchar_t* key, cml::vector2f& out)
         {
             if (const XML::Attribute* attribute = node.GetAttribute(key))
             {
@@ -129,7 +129,7 @@ namespace Engine
 
     void GUIToolTip::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
-        logLine(*this, L": Loading started!");
+        guiToolTipLogLine(*this, L": Loading started!");
         if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
         {
             if (const auto* tip = dynamic_cast<const GUIToolTip*>(found.get()))
@@ -146,23 +146,23 @@ namespace Engine
             params->GetAttributeValue(ownWaitTime, L"WAITTIMER");
             params->GetAttributeValue(maxMoveDistance, L"MAX_MOVE_DISTANCE");
             params->GetAttributeValue(changePosAndSize, L"CHANGE_POS_AND_SIZE");
-            readVector(*params, L"SIZE_OFFSET_ABSOLUT", sizeOffset);
+            guiToolTipReadVector(*params, L"SIZE_OFFSET_ABSOLUT", sizeOffset);
             params->GetAttributeValue(canFitText, L"CAN_FIT_TEXT");
-            readVector(*params, L"POS_OFFSET_ABSOLUT", posOffset);
+            guiToolTipReadVector(*params, L"POS_OFFSET_ABSOLUT", posOffset);
             fallbackPosOffset = posOffset;
-            readVector(*params, L"POS_OFFSET_ABSOLUT_AUSWEICH", fallbackPosOffset);
-            readVector(*params, L"ANCHOR_RELATIV", anchor);
+            guiToolTipReadVector(*params, L"POS_OFFSET_ABSOLUT_AUSWEICH", fallbackPosOffset);
+            guiToolTipReadVector(*params, L"ANCHOR_RELATIV", anchor);
             fallbackAnchor = anchor;
-            readVector(*params, L"ANCHOR_RELATIV_AUSWEICH", fallbackAnchor);
-            readVector(*params, L"DEFAULT_SIZE_RELATIV", defaultSizeRelativ);
-            readVector(*params, L"DEFAULT_SIZE_ABSOLUT", defaultSizeAbsolut);
+            guiToolTipReadVector(*params, L"ANCHOR_RELATIV_AUSWEICH", fallbackAnchor);
+            guiToolTipReadVector(*params, L"DEFAULT_SIZE_RELATIV", defaultSizeRelativ);
+            guiToolTipReadVector(*params, L"DEFAULT_SIZE_ABSOLUT", defaultSizeAbsolut);
             params->GetAttributeValue(enabled, L"ENABLED");
             if (const XML::Node* element = params->FindChild(L"BLENDGOAL_ON"))
                 onRequest = BlendToAnimGoalParams(*element);
             if (const XML::Node* element = params->FindChild(L"BLENDGOAL_OFF"))
                 offRequest = BlendToAnimGoalParams(*element);
         }
-        logLine(*this, L": Loading finished!");
+        guiToolTipLogLine(*this, L": Loading finished!");
     }
 
     GUIToolTippParam* GUIToolTip::servedParam() const

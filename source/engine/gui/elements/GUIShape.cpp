@@ -24,7 +24,7 @@ namespace Engine
             return (b - a).length();
         }
 
-        QUAD<float> mix(const QUAD<float>& a, const QUAD<float>& b, const float& t)
+        QUAD<float> guiShapeMix(const QUAD<float>& a, const QUAD<float>& b, const float& t)
         {
             return QUAD<float>(a.P0 * (1.0f - t) + b.P0 * t, a.P1 * (1.0f - t) + b.P1 * t, a.P2 * (1.0f - t) + b.P2 * t,
                                a.P3 * (1.0f - t) + b.P3 * t);
@@ -300,8 +300,8 @@ namespace Engine
     {
         const uint8_t depth = 0;
         // Everything is read before anything is written: from or to may be this shape.
-        const QUAD<float> newRelativ = mix(from.GetRelativ(depth), to.GetRelativ(depth), t);
-        const QUAD<float> newAbsolut = mix(from.GetAbsolut(depth), to.GetAbsolut(depth), t);
+        const QUAD<float> newRelativ = guiShapeMix(from.GetRelativ(depth), to.GetRelativ(depth), t);
+        const QUAD<float> newAbsolut = guiShapeMix(from.GetAbsolut(depth), to.GetAbsolut(depth), t);
         const cml::vector2f newRotCenter = from.GetRotCenter(depth) * (1.0f - t) + to.GetRotCenter(depth) * t;
         const GUIShape& switched = t < 0.5f ? from : to;
         const bool newMoveRelativ = switched.GetMoveRelativ(depth);

@@ -18,7 +18,7 @@ namespace Engine
 
     namespace
     {
-        constexpr int32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr int32_t kGUISystemCursorSlotPriority = 0x7FFFFFFF;
         const std::wstring kSystemKey = L"GUISYSTEM";
         const std::wstring kWindowKey = L"GUI";
 
@@ -84,7 +84,7 @@ namespace Engine
             window->SetFocus(answer, true);
             focusWindow = answer;
             if (focusWindow)
-                focusWindow->FocusLost.connect(this, &GUISystem::onFocusWindowLost, kSlotPriority);
+                focusWindow->FocusLost.connect(this, &GUISystem::onFocusWindowLost, kGUISystemCursorSlotPriority);
         }
         for (GUIToolTip* tip : std::vector<GUIToolTip*>(toolTips))
             tip->SetToolTipWindow(focusWindow);
@@ -122,7 +122,7 @@ namespace Engine
             inputWindow = answer;
             if (inputWindow)
             {
-                inputWindow->InputLost.connect(this, &GUISystem::onInputWindowLost, kSlotPriority);
+                inputWindow->InputLost.connect(this, &GUISystem::onInputWindowLost, kGUISystemCursorSlotPriority);
                 std::shared_ptr<GUIWindow> taken = inputWindow;
                 InputWindowSet.emit(taken);
             }

@@ -35,7 +35,7 @@ namespace Engine
 
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kGUISystemLoadSlotPriority = 0x7FFFFFFF;
         const wchar_t* const kLoad = L"Engine::GUISystem::Load";
 
         // One shared-set entry: a copy of the entry PREFAB names loaded over, else made from the
@@ -488,7 +488,7 @@ namespace Engine
         if (!shared)
             return;
         shared->rebuiltSignal.disconnect(this);
-        shared->rebuiltSignal.connect(this, &GUISystem::onSharedTextureRebuilt, kSlotPriority);
+        shared->rebuiltSignal.connect(this, &GUISystem::onSharedTextureRebuilt, kGUISystemLoadSlotPriority);
         sharedTextureConnected = true;
     }
 }

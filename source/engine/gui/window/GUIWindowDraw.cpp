@@ -37,12 +37,12 @@ namespace Engine
         // first clipping window is met, so a tree that clips nothing costs no clear.
         thread_local bool stencilCleared = false;
 
-        float meanWidth(const QUAD<float>& quad)
+        float guiWindowDrawMeanWidth(const QUAD<float>& quad)
         {
             return (quad.GetEdgeLength(0) + quad.GetEdgeLength(2)) * 0.5f;
         }
 
-        float meanHeight(const QUAD<float>& quad)
+        float guiWindowDrawMeanHeight(const QUAD<float>& quad)
         {
             return (quad.GetEdgeLength(1) + quad.GetEdgeLength(3)) * 0.5f;
         }
@@ -408,8 +408,9 @@ namespace Engine
 
         const QUAD<float>& drawQuad = set.drawQuad[layer];
         const QUAD<float> layerQuad = drawState.quad.GetSubQuad(drawQuad);
-        const RECTANGLE<float> frame(layerQuad.P0[0], layerQuad.P0[1], layerQuad.P0[0] + meanWidth(layerQuad),
-                                     layerQuad.P0[1] + meanHeight(layerQuad));
+        const RECTANGLE<float> frame(layerQuad.P0[0], layerQuad.P0[1],
+                                     layerQuad.P0[0] + guiWindowDrawMeanWidth(layerQuad),
+                                     layerQuad.P0[1] + guiWindowDrawMeanHeight(layerQuad));
         const VertexPlacer placer = makePlacer(*this);
         const auto place = [&](SpriteVertex& vertex) {
             const cml::vector2f uv = frame.GetUV(vertex.position);
@@ -465,10 +466,10 @@ namespace Engine
         const GUIOptions& options = current.options;
         const QUAD<float>& area = options.GetTextAreaRel(0);
         const QUAD<float> textQuad = drawState.quad.GetSubQuad(area);
-        const float width = meanWidth(textQuad);
-        const float height = meanHeight(textQuad);
-        const float quadWidth = meanWidth(drawState.quad);
-        const float quadHeight = meanHeight(drawState.quad);
+        const float width = guiWindowDrawMeanWidth(textQuad);
+        const float height = guiWindowDrawMeanHeight(textQuad);
+        const float quadWidth = guiWindowDrawMeanWidth(drawState.quad);
+        const float quadHeight = guiWindowDrawMeanHeight(drawState.quad);
         cml::vector2f reference;
         options.GetTextScaleRefSize(reference, 0);
         const float rx = quadWidth > 0.0f ? reference[0] / quadWidth : 1.0f;
@@ -743,8 +744,8 @@ namespace Engine
         GUIWindow& self = const_cast<GUIWindow&>(*this);
         const QUAD<float>& quad = self.GetQuad();
         const QUAD<float> inArea = quad.GetSubQuad(area);
-        const RECTANGLE<float> frame(inArea.P0[0], inArea.P0[1], inArea.P0[0] + meanWidth(inArea),
-                                     inArea.P0[1] + meanHeight(inArea));
+        const RECTANGLE<float> frame(inArea.P0[0], inArea.P0[1], inArea.P0[0] + guiWindowDrawMeanWidth(inArea),
+                                     inArea.P0[1] + guiWindowDrawMeanHeight(inArea));
         const VertexPlacer placer = makePlacer(self);
         const bool ownFFD = self.GetFFDWindow() == this;
         for (SpriteQuad& sprite : quads)

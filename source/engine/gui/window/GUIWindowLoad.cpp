@@ -58,7 +58,8 @@ namespace Engine
             }
         }
 
-        void logLine(const GUIWindow& window, const int& level, const int& verbosity, const std::wstring& text)
+        void guiWindowLoadLogLine(const GUIWindow& window, const int& level, const int& verbosity,
+                                  const std::wstring& text)
         {
             GUIWindowLog().Write(level, verbosity, L"Engine::GUIWindow::Load", L" ID: ", window.GetObjectId(), L" ",
                                  window.GetName(), text);
@@ -149,13 +150,13 @@ namespace Engine
         // A template whose copy would pass the GUI system's bound of windows is not applied.
         if (!found || found.get() == this || (system && !system->ReserveWindows(found->CountWindows() - 1, node)))
             return nullptr;
-        logLine(*this, LogLevel::DBG, LogThreshold::L4, L": using PREFAB " + prefab);
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": using PREFAB " + prefab);
         return found;
     }
 
     void GUIWindow::Load(const XML::Node& node, bool prefabApplied, GUIWindow* owner)
     {
-        logLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading started!");
+        guiWindowLoadLogLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading started!");
         if (const std::shared_ptr<GUIWindow> found = FindLoadPrefab(node, prefabApplied, owner))
             applyVlg(*found, true);
         NamedObject::Load(node);
@@ -163,34 +164,34 @@ namespace Engine
         if (const XML::Node* params = node.FindChild(L"WINDOW_PARAMS"))
         {
             LoadTextureGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                    L": Loaded TEXTURE_GOALs:" + std::to_wstring(textureGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                                 L": Loaded TEXTURE_GOALs:" + std::to_wstring(textureGoals.size()));
             LoadShapeGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                    L": Loaded SHAPE_GOALs:" + std::to_wstring(shapeGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                                 L": Loaded SHAPE_GOALs:" + std::to_wstring(shapeGoals.size()));
             LoadOptionsGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                    L": Loaded OPTION_GOALs:" + std::to_wstring(optionsGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                                 L": Loaded OPTION_GOALs:" + std::to_wstring(optionsGoals.size()));
             LoadAnimGoals(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                    L": Loaded ANIM_GOALSs:" + std::to_wstring(animGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                                 L": Loaded ANIM_GOALSs:" + std::to_wstring(animGoals.size()));
             LoadToolTipParams(*params);
-            logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                    L": Loaded TOOLTIP_PARAMs:" + std::to_wstring(toolTipParams.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                                 L": Loaded TOOLTIP_PARAMs:" + std::to_wstring(toolTipParams.size()));
             params->GetAttributeValue(ownStencilBuffer, L"CREATE_OWN_STENCILBUFFER");
 
             std::wstring actual;
             if (params->GetAttributeValue(actual, L"ACTUAL_GOAL") && SetStartGoal(actual))
-                logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:" + actual);
+                guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:" + actual);
             if (noGoalYet)
             {
                 if (SetStartGoal(L"DEFAULT"))
-                    logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:DEFAULT");
+                    guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:DEFAULT");
                 else if (!animGoals.empty())
                 {
                     const std::wstring first = animGoals.begin()->first;
                     SetStartGoal(first);
-                    logLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:" + first);
+                    guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:" + first);
                 }
                 else
                     GUIWindowLog().Write(LogLevel::ERR, LogThreshold::L1, L"Engine::GUIWindow::Load", L" ", GetName(),
@@ -204,7 +205,7 @@ namespace Engine
                     if (const std::shared_ptr<GUIFFD> shared = system->GetFFDParam(name))
                         ffd = *shared;
                 ffd.Load(*element);
-                logLine(*this, LogLevel::DBG, LogThreshold::L4, L": FFD_PARAMs loaded");
+                guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": FFD_PARAMs loaded");
             }
             if (const XML::Node* element = params->FindChild(L"TEXT_PARAM"))
             {
@@ -214,14 +215,14 @@ namespace Engine
                         text = *shared;
                 text.SetOwner(this);
                 text.Load(*element);
-                logLine(*this, LogLevel::DBG, LogThreshold::L4, L": TEXT_PARAMs loaded");
+                guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": TEXT_PARAMs loaded");
             }
             LoadAnimators(*params);
         }
 
         const std::vector<const XML::Node*> children = node.GetChildren(L"WINDOW", false);
-        logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                L": try adding " + std::to_wstring(children.size()) + L" Subwindows");
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                             L": try adding " + std::to_wstring(children.size()) + L" Subwindows");
         {
             LogIndentScope indent;
             for (const XML::Node* element : children)
@@ -232,9 +233,9 @@ namespace Engine
                     AddSubWindow(child);
             }
         }
-        logLine(*this, LogLevel::DBG, LogThreshold::L4,
-                L": has " + std::to_wstring(GetSubWindowCount()) + L" Subwindows");
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
+                             L": has " + std::to_wstring(GetSubWindowCount()) + L" Subwindows");
         Invalidate(true, true, true, true, true);
-        logLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading finished!");
+        guiWindowLoadLogLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading finished!");
     }
 }

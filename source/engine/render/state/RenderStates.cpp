@@ -10,7 +10,7 @@ namespace Engine
     {
         // A declared name or the decimal number of a declared value; the field stays without the key.
         template <typename Enum>
-        void readEnum(const XML::Node& node, const wchar_t* key, typename Enum::Enumeration& value)
+        void renderStatesReadEnum(const XML::Node& node, const wchar_t* key, typename Enum::Enumeration& value)
         {
             std::wstring text;
             if (node.GetAttributeValue(text, key))
@@ -27,17 +27,17 @@ namespace Engine
 
     void StencilFace::Load(const XML::Node& node)
     {
-        readEnum<StencilOp>(node, L"FAIL_OP", failOp);
-        readEnum<StencilOp>(node, L"DEPTH_FAIL_OP", depthFailOp);
-        readEnum<StencilOp>(node, L"PASS_OP", passOp);
-        readEnum<ComparisonFunc>(node, L"FUNC", func);
+        renderStatesReadEnum<StencilOp>(node, L"FAIL_OP", failOp);
+        renderStatesReadEnum<StencilOp>(node, L"DEPTH_FAIL_OP", depthFailOp);
+        renderStatesReadEnum<StencilOp>(node, L"PASS_OP", passOp);
+        renderStatesReadEnum<ComparisonFunc>(node, L"FUNC", func);
     }
 
     void DepthStencilState::Load(const XML::Node& node)
     {
         node.GetAttributeValue(depthEnable, L"DEPTH_ENABLE");
         node.GetAttributeValue(depthWrite, L"DEPTH_WRITE");
-        readEnum<ComparisonFunc>(node, L"DEPTH_FUNC", depthFunc);
+        renderStatesReadEnum<ComparisonFunc>(node, L"DEPTH_FUNC", depthFunc);
         node.GetAttributeValue(stencilEnable, L"STENCIL_ENABLE");
         readHexMask(node, L"STENCIL_READMASK", stencilReadMask);
         readHexMask(node, L"STENCIL_WRITEMASK", stencilWriteMask);
@@ -50,12 +50,12 @@ namespace Engine
     void RenderTargetBlendState::Load(const XML::Node& node)
     {
         node.GetAttributeValue(blendEnable, L"BLEND_ENABLE");
-        readEnum<BlendFactor>(node, L"SRC_BLEND", srcBlend);
-        readEnum<BlendFactor>(node, L"DST_BLEND", destBlend);
-        readEnum<BlendOp>(node, L"BLEND_OP", blendOp);
-        readEnum<BlendFactor>(node, L"SRC_BLEND_ALPHA", srcBlendAlpha);
-        readEnum<BlendFactor>(node, L"DST_BLEND_ALPHA", destBlendAlpha);
-        readEnum<BlendOp>(node, L"BLEND_OP_ALPHA", blendOpAlpha);
+        renderStatesReadEnum<BlendFactor>(node, L"SRC_BLEND", srcBlend);
+        renderStatesReadEnum<BlendFactor>(node, L"DST_BLEND", destBlend);
+        renderStatesReadEnum<BlendOp>(node, L"BLEND_OP", blendOp);
+        renderStatesReadEnum<BlendFactor>(node, L"SRC_BLEND_ALPHA", srcBlendAlpha);
+        renderStatesReadEnum<BlendFactor>(node, L"DST_BLEND_ALPHA", destBlendAlpha);
+        renderStatesReadEnum<BlendOp>(node, L"BLEND_OP_ALPHA", blendOpAlpha);
         std::wstring writeMask;
         if (node.GetAttributeValue(writeMask, L"COLOR_WRITE"))
             renderTargetWriteMask = ColorWriteMask::FlagsFromString(writeMask);
@@ -73,8 +73,8 @@ namespace Engine
 
     void RasterizerState::Load(const XML::Node& node)
     {
-        readEnum<FillMode>(node, L"FILLMODE", fillMode);
-        readEnum<CullMode>(node, L"CULLMODE", cullMode);
+        renderStatesReadEnum<FillMode>(node, L"FILLMODE", fillMode);
+        renderStatesReadEnum<CullMode>(node, L"CULLMODE", cullMode);
         node.GetAttributeValue(frontCounterClockwise, L"FRONTCCW");
         node.GetAttributeValue(depthBias, L"DEPTHBIAS");
         node.GetAttributeValue(slopeScaledDepthBias, L"SLOPESCALEDDEPTHBIAS");

@@ -13,6 +13,13 @@
 
 namespace Engine
 {
+    // Outside the unnamed namespace: DecodedBitmap, declared in the header, holds one.
+    struct BitmapDeleter
+    {
+        void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+    };
+    using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
     namespace
     {
         struct Library
@@ -40,12 +47,6 @@ namespace Engine
 
             FIMEMORY* stream;
         };
-
-        struct BitmapDeleter
-        {
-            void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-        };
-        using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
         FREE_IMAGE_FILTER rescaleFilter(int32_t filter)
         {

@@ -13,7 +13,7 @@ namespace Engine
 {
     namespace
     {
-        constexpr uint32_t kPriority = 0x7FFFFFFF;
+        constexpr uint32_t kTexture2DPriority = 0x7FFFFFFF;
 
         int32_t roundUpToPowerOfTwo(int32_t value)
         {
@@ -173,7 +173,7 @@ namespace Engine
     {
         languages = engineOf(renderer);
         if (languages)
-            languages->languageChangedSignal.connect(this, &Texture2D::onLanguageChanged, kPriority);
+            languages->languageChangedSignal.connect(this, &Texture2D::onLanguageChanged, kTexture2DPriority);
     }
 
     void Texture2D::disconnectLanguage()

@@ -15,12 +15,12 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr uint32_t kActiveSlots = 0x40000000u;
-        constexpr uint32_t kInactiveSlots = 1u;
+        constexpr uint32_t kSteinSetActiveSlots = 0x40000000u;
+        constexpr uint32_t kSteinSetInactiveSlots = 1u;
         constexpr size_t kKinds = 4;
 
         // Two numbers of an attribute; false, out untouched, without the attribute.
-        bool ReadPair(const Engine::XML::Node& node, const wchar_t* key, float out[2], bool noRepeat)
+        bool SteinSetReadPair(const Engine::XML::Node& node, const wchar_t* key, float out[2], bool noRepeat)
         {
             const Engine::XML::Attribute* attribute = node.GetAttribute(key);
             if (!attribute)
@@ -49,13 +49,13 @@ namespace Mahjongg
         : Engine::NamedObject(node)
     {
         float pair[2] = {shift[0], shift[1]};
-        if (ReadPair(node, L"SHIFT_IN_EBENE", pair, true))
+        if (SteinSetReadPair(node, L"SHIFT_IN_EBENE", pair, true))
             shift.set(pair[0], pair[1]);
         pair[0] = size[0];
         pair[1] = size[1];
-        if (ReadPair(node, L"SIZE", pair, true))
+        if (SteinSetReadPair(node, L"SIZE", pair, true))
             size.set(pair[0], pair[1]);
-        if (ReadPair(node, L"SCALE", pair, false))
+        if (SteinSetReadPair(node, L"SCALE", pair, false))
         {
             const cml::vector2f scaledSize(size[0] * pair[0], size[1] * pair[1]);
             const cml::vector2f scaledShift(shift[0] * pair[0], shift[1] * pair[1]);
@@ -228,7 +228,7 @@ namespace Mahjongg
 
     void SteinSet::SetActive(const bool& active)
     {
-        const uint32_t mask = active ? kActiveSlots : kInactiveSlots;
+        const uint32_t mask = active ? kSteinSetActiveSlots : kSteinSetInactiveSlots;
         for (const auto& kind : slices)
             for (const auto& list : kind)
                 for (const DepthSlice& slice : list)

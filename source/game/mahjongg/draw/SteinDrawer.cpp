@@ -17,7 +17,7 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kSteinDrawerSlotPriority = 0x7FFFFFFF;
         const Engine::QUAD<float> kUnitArea(cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f),
                                             cml::vector2f(1.0f, 1.0f), cml::vector2f(0.0f, 1.0f));
 
@@ -59,7 +59,7 @@ namespace Mahjongg
     {
         for (VectorInterpolation* value : {&zoom, &offset, &origin, &layerShift})
             value->running = true;
-        this->settings->connect(this, &SteinDrawer::onTileSetChanged, kSlotPriority);
+        this->settings->connect(this, &SteinDrawer::onTileSetChanged, kSteinDrawerSlotPriority);
     }
 
     SteinDrawer::~SteinDrawer() = default;

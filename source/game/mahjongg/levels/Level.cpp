@@ -20,10 +20,10 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr wchar_t kPairSearch[] = L"Mahjongg::Level::checkZüge";
-        constexpr wchar_t kDealError[] = L"ERROR Steinverteilung!";
+        constexpr wchar_t kLevelPairSearch[] = L"Mahjongg::Level::checkZüge";
+        constexpr wchar_t kLevelDealError[] = L"ERROR Steinverteilung!";
 
-        using Change = Misc::StatistikChangeType;
+        using LevelChange = Misc::StatistikChangeType;
     }
 
     Level::Level(LevelTypeParams* params, std::shared_ptr<Engine::GUIWindow> boardWindowIn,
@@ -39,7 +39,7 @@ namespace Mahjongg
         drawer = std::make_shared<SteinDrawer>(&tiles, &places, &hintGlow, settings);
         drawer->fitArea = Engine::RECTANGLE<float>(0.05f, 0.05f, 0.95f, 0.95f);
         camera = makeBoardCamera(drawer, boardWindow, true);
-        changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
+        changeStatistik(L"STARTED", 1.0, LevelChange::INCREMENT);
         hintPeriods = 3;
 
         try
@@ -108,8 +108,8 @@ namespace Mahjongg
             }
             if (pool.empty())
             {
-                OutputDebugStringW(kDealError);
-                throw Engine::error(kDealError);
+                OutputDebugStringW(kLevelDealError);
+                throw Engine::error(kLevelDealError);
             }
             undealt[e]->typeName = pool.back()->GetName();
             pool.pop_back();
@@ -206,9 +206,9 @@ namespace Mahjongg
                 if (!Stein::IsMatching(a, b))
                     continue;
                 foundPairs.emplace_back(a, b);
-                logPairFound(kPairSearch, a, b);
+                logPairFound(kLevelPairSearch, a, b);
             }
-        endPairSearch(kPairSearch, foundPairs.size());
+        endPairSearch(kLevelPairSearch, foundPairs.size());
     }
 
     void Level::mixStones(const float& speedFactor)
@@ -287,7 +287,7 @@ namespace Mahjongg
             {
                 if (autoMixes())
                 {
-                    changeStatistik(L"FORCED_MIXES", 1.0, Change::INCREMENT);
+                    changeStatistik(L"FORCED_MIXES", 1.0, LevelChange::INCREMENT);
                     mixStones(1.0f);
                     if (state == LevelState::MIX_NEEDED)
                         NoMoves.emit(true);
@@ -327,7 +327,7 @@ namespace Mahjongg
             return;
         mixStones(speedFactor);
         NoMoves.emit(foundPairs.empty());
-        changeStatistik(L"MIX", 1.0, Change::INCREMENT);
+        changeStatistik(L"MIX", 1.0, LevelChange::INCREMENT);
         points += settings->points[PointsType::MIX];
         TakeSnapshot(true, true);
     }
@@ -338,7 +338,7 @@ namespace Mahjongg
             return false;
         if (cannotAfford(PointsType::TIPP) || !showTipp())
             return false;
-        changeStatistik(L"TIPP", 1.0, Change::INCREMENT);
+        changeStatistik(L"TIPP", 1.0, LevelChange::INCREMENT);
         points += settings->points[PointsType::TIPP];
         return true;
     }

@@ -23,15 +23,15 @@ namespace Mahjongg
 {
     namespace
     {
-        constexpr wchar_t kPairSearch[] = L"Mahjongg::PharaoLevel::checkZüge";
+        constexpr wchar_t kPharaoLevelPairSearch[] = L"Mahjongg::PharaoLevel::checkZüge";
         constexpr const wchar_t* kAreaNames[PharaoLevel::AREA_COUNT] = {L"FIELD", L"PLAYER", L"PHARAO", L"NEXT_STONE",
                                                                         L"STONES"};
 
-        using Change = Misc::StatistikChangeType;
+        using PharaoLevelChange = Misc::StatistikChangeType;
 
         // The C library's generator, as every shuffle of the rules.
         template <typename T>
-        void Shuffle(std::vector<T>& list)
+        void PharaoLevelShuffle(std::vector<T>& list)
         {
             for (size_t i = list.size(); i > 1; --i)
                 std::swap(list[i - 1], list[static_cast<size_t>(std::rand()) % i]);
@@ -64,7 +64,7 @@ namespace Mahjongg
         hintIndex = -1;
         hintPeriods = 3;
         blendArea(backgroundWindow, L"ANI_PHARAO_LEVEL");
-        changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
+        changeStatistik(L"STARTED", 1.0, PharaoLevelChange::INCREMENT);
         points = static_cast<double>(levelParams->pharaoInitScore);
         timePenalty = 0.0;
         if (boardWindow)
@@ -256,8 +256,8 @@ namespace Mahjongg
             // A type that names no partner the set has pairs with itself.
             second.push_back(b ? b->GetName() : first.back());
         }
-        Shuffle(first);
-        Shuffle(second);
+        PharaoLevelShuffle(first);
+        PharaoLevelShuffle(second);
         std::vector<std::wstring> sequence = std::move(first);
         sequence.insert(sequence.end(), second.begin(), second.end());
         allStones.clear();
@@ -569,9 +569,9 @@ namespace Mahjongg
             else if (mixWait > 0.0f)
                 mixWait -= step;
             else
-                changeStatistik(L"PLAYED_TIME", dt, Change::INCREMENT);
+                changeStatistik(L"PLAYED_TIME", dt, PharaoLevelChange::INCREMENT);
             if (startWait <= 0.0f)
-                changeStatistik(L"POINTS", std::max(0.0, points + timePenalty), Change::SET_INC_PARENT);
+                changeStatistik(L"POINTS", std::max(0.0, points + timePenalty), PharaoLevelChange::SET_INC_PARENT);
         }
         if (pharaoPending && !finalState())
         {
@@ -756,7 +756,7 @@ namespace Mahjongg
         {
             if (autoMixes())
             {
-                changeStatistik(L"FORCED_MIXES", 1.0, Change::INCREMENT);
+                changeStatistik(L"FORCED_MIXES", 1.0, PharaoLevelChange::INCREMENT);
                 mixStones(1.0f, false);
                 if (state == LevelState::MIX_NEEDED)
                     NoMoves.emit(true);
@@ -826,7 +826,7 @@ namespace Mahjongg
                     continue;
                 foundMoves.emplace_back(u, w);
                 if (wanted)
-                    logPairFound(kPairSearch, u, w);
+                    logPairFound(kPharaoLevelPairSearch, u, w);
             }
         if (mayLayOut)
         {
@@ -842,19 +842,19 @@ namespace Mahjongg
                         continue;
                     const PosRotEbene& pose = tile->GetPose();
                     Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                        << kPairSearch << L" Zug gefunden: Auslegen möglich! Stein:\n"
+                        << kPharaoLevelPairSearch << L" Zug gefunden: Auslegen möglich! Stein:\n"
                         << L" Ebene:" << pose.ebene << L" XY:" << pose.x << L"," << pose.y;
                 }
         }
         else
         {
             Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L1).Begin(nullptr)
-                << kPairSearch << L" Zug gefunden: Pharao ranlassen!";
+                << kPharaoLevelPairSearch << L" Zug gefunden: Pharao ranlassen!";
             // An empty pharaoh hand still lets the pharaoh move; the move then names no tile.
             const std::vector<Stein*>& pharao = areaStones[PHARAO];
             foundMoves.emplace_back(pharao.empty() ? nullptr : pharao.front(), nullptr);
         }
-        endPairSearch(kPairSearch, foundMoves.size());
+        endPairSearch(kPharaoLevelPairSearch, foundMoves.size());
     }
 
     void PharaoLevel::checkState()
@@ -954,7 +954,7 @@ namespace Mahjongg
     {
         if (waiting() || finalState() || cannotAfford(PointsType::TIPP) || !showTipp())
             return false;
-        changeStatistik(L"TIPP", 1.0, Change::INCREMENT);
+        changeStatistik(L"TIPP", 1.0, PharaoLevelChange::INCREMENT);
         points += settings->points[PointsType::TIPP];
         return true;
     }
@@ -970,7 +970,7 @@ namespace Mahjongg
             return;
         mixStones(speedFactor, swapKinds);
         NoMoves.emit(foundMoves.empty());
-        changeStatistik(L"MIX", 1.0, Change::INCREMENT);
+        changeStatistik(L"MIX", 1.0, PharaoLevelChange::INCREMENT);
         points += settings->points[PointsType::MIX];
         TakeSnapshot(true, true);
     }
@@ -991,8 +991,8 @@ namespace Mahjongg
         for (unsigned attempt = 0; attempt < kMixAttempts; ++attempt)
         {
             if (attempt >= 6)
-                Shuffle(list);
-            Shuffle(list);
+                PharaoLevelShuffle(list);
+            PharaoLevelShuffle(list);
             latest = 0.0f;
             float delay = 0.0f;
             for (size_t i = 0; i + 1 < list.size(); i += 2)
@@ -1065,7 +1065,7 @@ namespace Mahjongg
                 offer(&s);
         if (candidates.empty())
             return false;
-        Shuffle(candidates);
+        PharaoLevelShuffle(candidates);
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const BoardPlace* a, const BoardPlace* b) { return a->weight > b->weight; });
         place = candidates.front();

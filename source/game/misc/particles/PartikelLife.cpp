@@ -25,7 +25,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr float kRadiansPerDegree = 0.017453292f;
+        constexpr float kPartikelLifeRadiansPerDegree = 0.017453292f;
 
         bool IsZero(const cml::vector2f& v)
         {
@@ -102,7 +102,7 @@ namespace Misc
             radians = std::atan(cy / cx) + 3.14159265f;
         else
             radians = cy < 0.0f ? 4.712389f : 1.5707964f;
-        return radians / kRadiansPerDegree;
+        return radians / kPartikelLifeRadiansPerDegree;
     }
 
     void Partikel::PlaySound(const int& event) const
@@ -428,8 +428,8 @@ namespace Misc
                     {
                         const float length = Length(velocity);
                         const float degrees = float(double(count) / double(params->maxCount) * 360.0);
-                        velocity = cml::vector2f(std::cos(degrees * kRadiansPerDegree),
-                                                 std::sin(degrees * kRadiansPerDegree)) *
+                        velocity = cml::vector2f(std::cos(degrees * kPartikelLifeRadiansPerDegree),
+                                                 std::sin(degrees * kPartikelLifeRadiansPerDegree)) *
                                    length;
                     }
                 }

@@ -25,7 +25,7 @@ namespace Misc
 {
     namespace
     {
-        const wchar_t* const kMethod = L"Misc::PartikelManager::Load";
+        const wchar_t* const kPartikelManagerMethod = L"Misc::PartikelManager::Load";
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
         template <typename T>
@@ -94,26 +94,26 @@ namespace Misc
         properties.GetAttributeValue(useRelativeCoords, L"USE_RELATIV_COORDS");
         LoadTimeStep(properties);
         properties.GetAttributeValue(draw, L"DRAW");
-        ReadFloat(kMethod, properties, L"SPAWN_RATE", spawnRate);
+        ReadFloat(kPartikelManagerMethod, properties, L"SPAWN_RATE", spawnRate);
     }
 
     void PartikelManager::LoadTimeStep(const Engine::XML::Node& properties)
     {
         double step = timeStep;
-        if (!ReadDouble(kMethod, properties, L"TIME_STEPS", step))
+        if (!ReadDouble(kPartikelManagerMethod, properties, L"TIME_STEPS", step))
             return;
         // The fixed steps of a frame end only for a positive step; a tiny one would make a
         // single frame run millions of them.
         if (!(step > 0.0))
         {
-            WarnContent(kMethod, properties,
+            WarnContent(kPartikelManagerMethod, properties,
                         L"TIME_STEPS " + std::to_wstring(step) + L" is not positive, kept " +
                             std::to_wstring(timeStep));
             return;
         }
         if (step < kMinTimeStep)
         {
-            WarnContent(kMethod, properties,
+            WarnContent(kPartikelManagerMethod, properties,
                         L"TIME_STEPS " + std::to_wstring(step) + L" raised to " + std::to_wstring(kMinTimeStep));
             step = kMinTimeStep;
         }
@@ -135,8 +135,9 @@ namespace Misc
             catch (const Engine::error& failure)
             {
                 // Without a renderer, as in a tool or a test, there is nothing to load textures into.
-                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kMethod, L": the textures of ",
-                                    definitions.GetName(), L" are not loaded: ", failure.message);
+                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kPartikelManagerMethod,
+                                    L": the textures of ", definitions.GetName(), L" are not loaded: ",
+                                    failure.message);
             }
         }
     }
@@ -154,8 +155,9 @@ namespace Misc
             }
             catch (const Engine::error& failure)
             {
-                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kMethod, L": the animations of ",
-                                    animations.GetName(), L" are not loaded: ", failure.message);
+                PartikelLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, kPartikelManagerMethod,
+                                    L": the animations of ", animations.GetName(), L" are not loaded: ",
+                                    failure.message);
             }
         }
     }

@@ -18,7 +18,7 @@ namespace Misc
     {
         const Engine::QUAD<float> kUnitArea(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
 
-        float Length(const cml::vector2f& v)
+        float PartikelManagerLiveLength(const cml::vector2f& v)
         {
             return std::sqrt(v[0] * v[0] + v[1] * v[1]);
         }
@@ -115,8 +115,8 @@ namespace Misc
         const cml::vector2f first = prefab.controlPoints.front().data;
         const cml::vector2f last = prefab.controlPoints.back().data;
         const cml::vector2f way = goal - start;
-        const float span = Length(last - first);
-        const float distance = Length(way);
+        const float span = PartikelManagerLiveLength(last - first);
+        const float distance = PartikelManagerLiveLength(way);
         // A closed prefab has no span to scale by: it keeps its size and is turned towards the
         // goal. A goal at the start collapses the curve onto the start.
         float scale = span > 0.0f ? distance / span : 1.0f;

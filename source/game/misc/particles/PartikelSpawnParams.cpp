@@ -7,12 +7,12 @@ namespace Misc
 {
     namespace
     {
-        const wchar_t* const kMethod = L"Misc::PartikelSpawnParams";
+        const wchar_t* const kPartikelSpawnParamsMethod = L"Misc::PartikelSpawnParams";
 
         // A float attribute that fixes both the value and its range.
         void ReadFixedFloat(const Engine::XML::Node& node, const wchar_t* key, float& value, RandomRange& range)
         {
-            if (!ReadFloat(kMethod, node, key, value))
+            if (!ReadFloat(kPartikelSpawnParamsMethod, node, key, value))
                 return;
             range = RandomRange(value, value);
         }

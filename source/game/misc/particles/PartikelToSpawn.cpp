@@ -15,10 +15,10 @@ namespace Misc
 {
     namespace
     {
-        const wchar_t* const kMethod = L"Misc::PartikelToSpawn::Load";
+        const wchar_t* const kPartikelToSpawnMethod = L"Misc::PartikelToSpawn::Load";
 
         template <typename Add>
-        void ForEachAttributeValue(const Engine::XML::Node& node, const wchar_t* child, Add add)
+        void PartikelToSpawnForEachAttributeValue(const Engine::XML::Node& node, const wchar_t* child, Add add)
         {
             if (const Engine::XML::Node* found = node.GetChild(child, -1, false))
                 for (const Engine::XML::Attribute& attribute : found->GetAttributes())
@@ -54,13 +54,16 @@ namespace Misc
                 attribute.GetName() == L"SET_SPLINES_DIRECT")
                 settingTexts.insert(attribute.GetValue());
         }
-        ForEachAttributeValue(node, L"NAME", [this](const std::wstring& name) { aliasNames.push_back(name); });
+        PartikelToSpawnForEachAttributeValue(node, L"NAME",
+                                             [this](const std::wstring& name) { aliasNames.push_back(name); });
         if (const Engine::XML::Node* start = node.GetChild(L"STARTPOS", -1, false))
             startPosition.Load(*start);
         if (const Engine::XML::Node* goal = node.GetChild(L"GOALPOS", -1, false))
             goalPosition.Load(*goal);
-        ForEachAttributeValue(node, L"SPLINES", [this](const std::wstring& name) { splineNames.push_back(name); });
-        ForEachAttributeValue(node, L"WINDOWS", [this](const std::wstring& name) { windowNames.push_back(name); });
+        PartikelToSpawnForEachAttributeValue(node, L"SPLINES",
+                                             [this](const std::wstring& name) { splineNames.push_back(name); });
+        PartikelToSpawnForEachAttributeValue(node, L"WINDOWS",
+                                             [this](const std::wstring& name) { windowNames.push_back(name); });
         node.GetAttributeValue(count, L"COUNT");
         node.GetAttributeValue(killAtEnd, L"KILL_AT_END");
         node.GetAttributeValue(maxSubRecipes, L"MAX_SPAWN");
@@ -69,17 +72,17 @@ namespace Misc
         {
             if (depth + 1 >= kMaxDepth)
             {
-                WarnContent(kMethod, *child,
+                WarnContent(kPartikelToSpawnMethod, *child,
                             L"sub-recipes nest deeper than " + std::to_wstring(kMaxDepth) + L", ignored");
                 break;
             }
             float probability = 1.0f;
-            ReadFloat(kMethod, *child, L"PROPABILITY", probability);
+            ReadFloat(kPartikelToSpawnMethod, *child, L"PROPABILITY", probability);
             subRecipes.emplace_back(std::shared_ptr<PartikelToSpawn>(new PartikelToSpawn(*child, depth + 1)),
                                     probability);
         }
-        ForEachAttributeValue(node, L"SUBS_TO_SPAWN",
-                              [this](const std::wstring& name) { subRecipeNames.push_back(name); });
+        PartikelToSpawnForEachAttributeValue(node, L"SUBS_TO_SPAWN",
+                                             [this](const std::wstring& name) { subRecipeNames.push_back(name); });
     }
 
     bool PartikelToSpawn::AnswersTo(const std::wstring& name) const

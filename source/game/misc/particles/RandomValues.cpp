@@ -11,7 +11,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr float kDegToRad = 0.017453292f;
+        constexpr float kRandomValuesDegToRad = 0.017453292f;
 
         bool ReadPair(const wchar_t* method, const Engine::XML::Node& node, const wchar_t* key, cml::vector2f& value)
         {
@@ -118,7 +118,7 @@ namespace Misc
 
     cml::vector2f RandomVector::Polar() const
     {
-        const float angle = currentRotation * kDegToRad;
+        const float angle = currentRotation * kRandomValuesDegToRad;
         return cml::vector2f(offset[0] + currentLength * std::cos(angle), offset[1] + currentLength * std::sin(angle));
     }
 

@@ -8,7 +8,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kCategorySlotPriority = 0x7FFFFFFF;
 
         // Clears the flag however SaveToProfil is left.
         class SavingScope
@@ -352,7 +352,7 @@ namespace Misc
         if (profil)
             profil->VariableChanged.disconnect(this);
         if (newProfil)
-            newProfil->VariableChanged.connect(this, &Category::onVariableChanged, kSlotPriority);
+            newProfil->VariableChanged.connect(this, &Category::onVariableChanged, kCategorySlotPriority);
     }
 
     void Category::SetProfil(std::shared_ptr<BaseProfil> newProfil)
@@ -393,8 +393,8 @@ namespace Misc
                     item->ResetProfil();
                 }
                 SetProfil(manager->GetActiveProfil());
-                manager->ActiveProfilChanged.connect(this, &Category::onActiveProfilChanged, kSlotPriority);
-                manager->BeforeSave.connect(this, &Category::onBeforeSave, kSlotPriority);
+                manager->ActiveProfilChanged.connect(this, &Category::onActiveProfilChanged, kCategorySlotPriority);
+                manager->BeforeSave.connect(this, &Category::onBeforeSave, kCategorySlotPriority);
             }
         }
         for (const std::shared_ptr<Category>& child : GetAll())

@@ -10,7 +10,7 @@ namespace Misc
 
     namespace
     {
-        const std::wstring kNameKey = L"NAME";
+        const std::wstring kHighscoreNameKey = L"NAME";
         const std::wstring kScoreKey = L"SCORE";
         const std::wstring kDayKey = L"DAY";
         const std::wstring kMonthKey = L"MON";
@@ -91,7 +91,7 @@ namespace Misc
 
     void BaseHighscore::Load(const Engine::XML::Node& element)
     {
-        element.GetAttributeValue(name, kNameKey);
+        element.GetAttributeValue(name, kHighscoreNameKey);
         if (const Engine::XML::Attribute* points = element.GetAttribute(kScoreKey))
             score = ReadDouble(points->GetValue());
         ReadField(element, kDayKey, day);
@@ -119,7 +119,7 @@ namespace Misc
             element.AddAttribute(
                 Engine::XML::Attribute(Engine::XML::Attribute::TakeTexts{}, std::wstring(key), std::move(text)));
         };
-        add(kNameKey, std::wstring(name));
+        add(kHighscoreNameKey, std::wstring(name));
         add(kScoreKey, ExactDoubleText(score));
         add(kDayKey, std::to_wstring(day));
         add(kMonthKey, std::to_wstring(month));

@@ -24,7 +24,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kAchivementSlotPriority = 0x7FFFFFFF;
         // Ahead of every other listener of a change of player, so that the old player's scores
         // are stored before anything of the new player arrives.
         constexpr uint32_t kBeforeOthersPriority = 0x7FFFFFFE;
@@ -346,7 +346,7 @@ namespace Misc
             if (!Add(achivement))
                 continue;
             achivement->SetGUISystem(guiSystem);
-            achivement->MedalChanged.connect(this, &AchivementManager::onAchivePriv, kSlotPriority);
+            achivement->MedalChanged.connect(this, &AchivementManager::onAchivePriv, kAchivementSlotPriority);
         }
         if (const Engine::XML::Node* options = root.FindChild(L"ACHIVE_OPTIONS"))
             loadOptions(*options);
@@ -401,8 +401,9 @@ namespace Misc
             return;
         profilManager->ActiveProfilChanged.connect(this, &AchivementManager::onActiveProfilChanging,
                                                    kBeforeOthersPriority);
-        profilManager->ActiveProfilChanged.connect(this, &AchivementManager::onActiveProfilChanged, kSlotPriority);
-        profilManager->BeforeSave.connect(this, &AchivementManager::onBeforeSave, kSlotPriority);
+        profilManager->ActiveProfilChanged.connect(this, &AchivementManager::onActiveProfilChanged,
+                                                   kAchivementSlotPriority);
+        profilManager->BeforeSave.connect(this, &AchivementManager::onBeforeSave, kAchivementSlotPriority);
         setProfil(profilManager->GetActiveProfil());
     }
 
@@ -413,7 +414,7 @@ namespace Misc
         unlockManager = std::move(unlocks);
         if (!unlockManager)
             return;
-        unlockManager->LockChanged.connect(this, &AchivementManager::onLockChanged, kSlotPriority);
+        unlockManager->LockChanged.connect(this, &AchivementManager::onLockChanged, kAchivementSlotPriority);
         for (const std::shared_ptr<Achivement>& achivement : GetAll())
             achivement->CheckUnlocked();
     }

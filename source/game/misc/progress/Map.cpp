@@ -12,7 +12,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kMapSlotPriority = 0x7FFFFFFF;
 
         const wchar_t* const kStateNames[] = {L"STATE_OFF", L"STATE_LOCKED", L"STATE_UNLOCKED"};
 
@@ -258,9 +258,9 @@ namespace Misc
         }
         if (mainWindow)
         {
-            mainWindow->Clicked.connect(this, &MapItem::onWindowClicked, kSlotPriority);
-            mainWindow->FocusGained.connect(this, &MapItem::onWindowFocusGained, kSlotPriority);
-            mainWindow->FocusLost.connect(this, &MapItem::onWindowFocusLost, kSlotPriority);
+            mainWindow->Clicked.connect(this, &MapItem::onWindowClicked, kMapSlotPriority);
+            mainWindow->FocusGained.connect(this, &MapItem::onWindowFocusGained, kMapSlotPriority);
+            mainWindow->FocusLost.connect(this, &MapItem::onWindowFocusLost, kMapSlotPriority);
         }
         for (const std::shared_ptr<MapItem>& sub : subItems)
             sub->Init(unlocks, gui, subsUseThisAsRoot ? mainWindow : nullptr, evaluate);
@@ -477,10 +477,10 @@ namespace Misc
             auto item = std::make_shared<Item>(*this, *element);
             if (!this->Add(item))
                 continue;
-            item->StateChanged.connect(this, &Map::onItemStateChanged, kSlotPriority);
-            item->ActiveChanged.connect(this, &Map::onItemActiveChanged, kSlotPriority);
-            item->Clicked.connect(this, &Map::onItemClicked, kSlotPriority);
-            item->FocusChanged.connect(this, &Map::onItemFocusChanged, kSlotPriority);
+            item->StateChanged.connect(this, &Map::onItemStateChanged, kMapSlotPriority);
+            item->ActiveChanged.connect(this, &Map::onItemActiveChanged, kMapSlotPriority);
+            item->Clicked.connect(this, &Map::onItemClicked, kMapSlotPriority);
+            item->FocusChanged.connect(this, &Map::onItemFocusChanged, kMapSlotPriority);
         }
         for (const Engine::XML::Node* element : root.GetChildren(L"MAP_CATEGORIE", false))
         {
@@ -511,7 +511,7 @@ namespace Misc
             unlockManager->LockChanged.disconnect(this);
         unlockManager = std::move(unlocks);
         if (unlockManager)
-            unlockManager->LockChanged.connect(this, &Map::onUnlockChanged, kSlotPriority);
+            unlockManager->LockChanged.connect(this, &Map::onUnlockChanged, kMapSlotPriority);
         for (const std::shared_ptr<Item>& item : this->GetAll())
             item->Init(unlockManager, gui, nullptr, !manualCheckOnly);
     }

@@ -12,7 +12,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kUnlockSlotPriority = 0x7FFFFFFF;
 
         template <typename T>
         T AttributeOr(const Engine::XML::Node& node, const wchar_t* name, T fallback)
@@ -227,7 +227,7 @@ namespace Misc
     {
         if (!Add(unlock))
             return false;
-        unlock->LockChanged.connect(this, &UnlockManager::onLockChangedPriv, kSlotPriority);
+        unlock->LockChanged.connect(this, &UnlockManager::onLockChangedPriv, kUnlockSlotPriority);
         return true;
     }
 
@@ -253,8 +253,8 @@ namespace Misc
     {
         if (!manager)
             return;
-        manager->ActiveProfilChanged.connect(this, &UnlockManager::onActiveProfilChanged, kSlotPriority);
-        manager->BeforeSave.connect(this, &UnlockManager::onBeforeSave, kSlotPriority);
+        manager->ActiveProfilChanged.connect(this, &UnlockManager::onActiveProfilChanged, kUnlockSlotPriority);
+        manager->BeforeSave.connect(this, &UnlockManager::onBeforeSave, kUnlockSlotPriority);
         setProfil(manager->GetActiveProfil());
     }
 

@@ -34,7 +34,7 @@ namespace
         }
     }
 
-    void emit(const std::string& utf8)
+    void debugOutputEmit(const std::string& utf8)
     {
         std::lock_guard<std::mutex> lock(g_outputMutex);
         std::fwrite(utf8.data(), 1, utf8.size(), stderr);
@@ -80,11 +80,11 @@ namespace Platform
 void OutputDebugStringA(const char* text)
 {
     if (text)
-        emit(text);
+        debugOutputEmit(text);
 }
 
 void OutputDebugStringW(const wchar_t* text)
 {
     if (text)
-        emit(Platform::Utf16UnitsToUtf8(text));
+        debugOutputEmit(Platform::Utf16UnitsToUtf8(text));
 }

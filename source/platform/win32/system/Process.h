@@ -11,8 +11,6 @@
 // form the engine splits and joins: "\" separates folders, and a path that starts with "\" is absolute. So the Linux
 // folder "/opt/game" is "\opt\game" above this layer.
 
-using HMODULE = void*;
-
 // The executable's full path, from /proc/self/exe. The module must be null (this process's
 // executable). When the path does not fit, it is cut to size - 1 units and size is returned, as
 // Windows does; otherwise the number of units written, without the terminating zero. 0 on failure.

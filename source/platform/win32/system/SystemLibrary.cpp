@@ -31,7 +31,7 @@ namespace
         std::atomic<int32_t> openCount{0};
     };
 
-    SystemState& state()
+    SystemState& systemLibraryState()
     {
         static SystemState s;
         return s;
@@ -82,7 +82,7 @@ HMODULE LoadLibraryW(const wchar_t* fileName)
 {
     if (!fileName || !namesKernel32(fileName))
         return nullptr;
-    SystemState& s = state();
+    SystemState& s = systemLibraryState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.libraryMissing)
@@ -96,7 +96,7 @@ FARPROC GetProcAddress(HMODULE module, const char* procName)
 {
     if (module != &g_kernel32 || !procName)
         return nullptr;
-    SystemState& s = state();
+    SystemState& s = systemLibraryState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.hidden.count(procName))
@@ -110,7 +110,7 @@ BOOL FreeLibrary(HMODULE module)
 {
     if (module != &g_kernel32)
         return 0;
-    --state().openCount;
+    --systemLibraryState().openCount;
     return 1;
 }
 
@@ -118,7 +118,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
 {
     if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW))
         return 0;
-    SystemState& s = state();
+    SystemState& s = systemLibraryState();
     std::lock_guard<std::mutex> lock(s.mutex);
     info->dwMajorVersion = s.major;
     info->dwMinorVersion = s.minor;
@@ -132,7 +132,7 @@ namespace Platform
 {
     void SetSystemVersion(DWORD major, DWORD minor)
     {
-        SystemState& s = state();
+        SystemState& s = systemLibraryState();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.major = major;
         s.minor = minor;
@@ -140,21 +140,21 @@ namespace Platform
 
     void HideSystemFunction(const std::string& name)
     {
-        SystemState& s = state();
+        SystemState& s = systemLibraryState();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.hidden.insert(name);
     }
 
     void SetSystemLibraryMissing(bool missing)
     {
-        SystemState& s = state();
+        SystemState& s = systemLibraryState();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.libraryMissing = missing;
     }
 
     void ResetSystemLibrary()
     {
-        SystemState& s = state();
+        SystemState& s = systemLibraryState();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.major = kDefaultMajor;
         s.minor = kDefaultMinor;
@@ -164,6 +164,6 @@ namespace Platform
 
     int32_t OpenSystemLibraryCount()
     {
-        return state().openCount.load();
+        return systemLibraryState().openCount.load();
     }
 }

@@ -8,9 +8,6 @@
 // it exports the slim reader/writer lock and thread-pool functions of this layer. On Linux they
 // are always found, unless a test hides them to walk the engine's fallback paths.
 
-struct SystemLibraryHandle;
-using HMODULE = SystemLibraryHandle*;
-
 // The generic function pointer GetProcAddress hands out; callers cast it to the real signature.
 using FARPROC = void (*)();
 

@@ -12,7 +12,7 @@
 namespace
 {
     std::mutex g_observerMutex;
-    std::function<void(const std::wstring&, const std::wstring&, UINT)> g_observer;
+    std::function<void(const std::wstring&, const std::wstring&, UINT)> g_messageBoxObserver;
 
     bool hasVariable(const char* name)
     {
@@ -44,9 +44,9 @@ int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type)
     const std::wstring wideCaption = caption ? caption : L"";
     {
         std::lock_guard<std::mutex> lock(g_observerMutex);
-        if (g_observer)
+        if (g_messageBoxObserver)
         {
-            g_observer(wideText, wideCaption, type);
+            g_messageBoxObserver(wideText, wideCaption, type);
             return IDOK;
         }
     }
@@ -63,6 +63,6 @@ namespace Platform
     void SetMessageBoxObserver(std::function<void(const std::wstring&, const std::wstring&, UINT)> observer)
     {
         std::lock_guard<std::mutex> lock(g_observerMutex);
-        g_observer = std::move(observer);
+        g_messageBoxObserver = std::move(observer);
     }
 }
