@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const auto manager = std::make_shared<Manager>(10u, 0u, std::wstring(), true);
         players = ReadAndVisit(manager, tree, read);
+        FuzzSupport::Check(players <= manager->GetMaxProfils(), "no more players than there may be");
         FuzzSupport::Check(manager->SaveToDisc(L"profile.prf"), "the profile file is written");
         tree->SetProfilManager(nullptr);
     }

@@ -1,5 +1,6 @@
 #include "engine/engine/app/MyEngine.h"
 
+#include "engine/engine/core/PrintableExcerpt.h"
 #include "engine/anim/ffd/FFD.h"
 #include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/app/CommandLine.h"
@@ -24,6 +25,7 @@
 
 #include "platform/win32/window/MessageBox.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ namespace Engine
         {
             return loadDocument(document, FileEntry(path, nullptr));
         }
+
+        const wchar_t* const kSections[] = {L"INIT",       L"APP_PARAMS", L"ENVIRONMENT",   L"TEXTURE_PARAMS",
+                                            L"FFD_PARAMS", L"LOG_PARAMS", L"DEFAULT_CONFIG"};
+        // What a start-up file that can not be used leaves: a window of a common size.
+        const wchar_t* const kBuiltInDefaults =
+            L"<DEFAULT_CONFIG><DISPLAY><ACTUAL_MODE RESOLUTION=\"1024 768\" "
+            L"WINDOW_SIZE=\"1024 768\" FULLSCREEN=\"0\"/></DISPLAY></DEFAULT_CONFIG>";
 
         void appendTextParts(const XML::Node& node, std::vector<std::wstring>& list)
         {
@@ -146,8 +155,29 @@ namespace Engine
     void MyEngine::readInitFile()
     {
         XML::Node root;
-        if (!loadDocument(root, initParams.initFile))
+        const std::wstring& path = initParams.initFile;
+        if (path.empty())
             return;
+        const FileSystems::List& mounted = FileSystems::Get();
+        const bool exists = std::any_of(mounted.begin(), mounted.end(),
+                                        [&](const auto& fileSystem) { return fileSystem->Exists(path); });
+        if (!exists)
+            return;
+        const bool loaded = loadDocument(root, path);
+        const bool known = loaded && std::any_of(std::begin(kSections), std::end(kSections),
+                                                 [&](const wchar_t* name) { return root.FindChild(name); });
+        if (!known)
+        {
+            // Without it the display would open at whatever size its parameters start with.
+            log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::MyEngine::readInitFile", L" ", path,
+                        loaded ? L" (root " + PrintableExcerpt(root.GetName()) + L") has none of its sections"
+                               : std::wstring(L" does not load"),
+                        L": the built-in defaults are used!");
+            XML::Node defaults;
+            if (defaults.Deserialize(kBuiltInDefaults, false, true))
+                readDefaultConfig(defaults);
+            return;
+        }
         if (const XML::Node* init = root.FindChild(L"INIT"))
             readInitSection(*init);
         if (const XML::Node* application = root.FindChild(L"APP_PARAMS"))

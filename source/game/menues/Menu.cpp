@@ -2,9 +2,11 @@
 
 #include "engine/engine/debug/UnitLog.h"
 #include "game/menues/MenuAction.h"
+#include "game/menues/MenuActionChilds.h"
 #include "game/menues/MenuLogs.h"
 #include "game/menues/MenuManager.h"
 #include "game/menues/MenuRead.h"
+#include "game/menues/MenuTriggerConstraint.h"
 
 #include <algorithm>
 #include <sstream>
@@ -25,6 +27,24 @@ namespace Menues
             if (stream >> value)
                 out = value;
             return true;
+        }
+
+        bool WithoutTrigger(const std::shared_ptr<MenuTriggerConstraint>& trigger)
+        {
+            return dynamic_cast<const NullMenuTriggerConstraint*>(trigger.get()) != nullptr;
+        }
+
+        // An action that fires as soon as its menu is active and changes to that menu again
+        // would start over for ever.
+        bool ChangesToItselfAtOnce(const MenuAction& action, const std::wstring& menu)
+        {
+            if (!WithoutTrigger(action.GetTrigger()))
+                return false;
+            return std::any_of(action.GetChildren().begin(), action.GetChildren().end(), [&](const auto& child) {
+                const auto* change = dynamic_cast<const ChangeMenuActionChild*>(child.get());
+                return change && !change->USE_UNDO && change->MENU == menu &&
+                       (change->IGNORE_TRIGGER || WithoutTrigger(change->GetTrigger()));
+            });
         }
 
         void AddOnce(std::vector<std::shared_ptr<Menu>>& list, const std::shared_ptr<Menu>& menu)
@@ -169,6 +189,13 @@ namespace Menues
         {
             auto action = std::make_shared<MenuAction>(manager);
             action->Load(*child);
+            if (ChangesToItselfAtOnce(*action, GetName()))
+            {
+                MenuLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Menues::Menu::Load", L" menu \"",
+                                GetName(), L"\": an action changing to the menu itself without a trigger refused",
+                                Engine::XML::Location(*child));
+                continue;
+            }
             menuActions.push_back(std::move(action));
         }
         node.GetAttributeValue(MENU_ID, L"MENU_ID");

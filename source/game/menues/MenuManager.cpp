@@ -38,6 +38,19 @@ namespace Menues
             return menu ? menu->GetName() : std::wstring();
         }
 
+        // Counts a step of the menus while it runs, however it ends.
+        class StepDepth
+        {
+        public:
+            explicit StepDepth(int& depth) : depth(depth) { ++depth; }
+            ~StepDepth() { --depth; }
+            StepDepth(const StepDepth&) = delete;
+            StepDepth& operator=(const StepDepth&) = delete;
+
+        private:
+            int& depth;
+        };
+
         // The file a TEXT_FILE or GUI_FILE child describes; false when it cannot be read.
         bool LoadDescribed(const Engine::XML::Node& description, Engine::XML::Node& into)
         {
@@ -189,8 +202,12 @@ namespace Menues
     void MenuManager::Update(const double& seconds)
     {
         Platform::CriticalSectionLock guard(stepLock);
-        for (const std::shared_ptr<Menu>& menu : GetAll())
-            menu->Update(seconds);
+        {
+            const StepDepth step(stepDepth);
+            for (const std::shared_ptr<Menu>& menu : GetAll())
+                menu->Update(seconds);
+        }
+        runQueuedChanges();
     }
 
     bool MenuManager::HasMenu(const std::wstring& name)
@@ -206,6 +223,54 @@ namespace Menues
     void MenuManager::SetActiveMenu(const std::wstring& name, const double& speed)
     {
         Platform::CriticalSectionLock guard(stepLock);
+        if (queueing())
+        {
+            QueuedChange change;
+            change.menu = name;
+            change.speed = speed;
+            queuedChanges.push_back(std::move(change));
+            return;
+        }
+        {
+            const StepDepth step(stepDepth);
+            changeTo(name, speed);
+        }
+        runQueuedChanges();
+    }
+
+    void MenuManager::runQueuedChanges()
+    {
+        if (queueing())
+            return;
+        std::wstring done = GetActiveMenuName();
+        for (int count = 0; !queuedChanges.empty(); ++count)
+        {
+            if (count == kMaxQueuedChanges)
+            {
+                if (!loopTold)
+                    ManagerLog().Write(
+                        Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Menues::MenuManager::SetActiveMenu",
+                        L" the menus change to each other for ever (", done.substr(0, 256), L"): the change to \"",
+                        queuedChanges.front().undo ? std::wstring(L"<undo>") : queuedChanges.front().menu,
+                        L"\" and those after it refused");
+                loopTold = true;
+                queuedChanges.clear();
+                return;
+            }
+            const QueuedChange change = std::move(queuedChanges.front());
+            queuedChanges.pop_front();
+            const StepDepth step(stepDepth);
+            if (change.undo)
+                undoTo(change.steps, change.ignoreNames, change.speed);
+            else
+                changeTo(change.menu, change.speed);
+            if (done.size() < 256)
+                done += L" > " + GetActiveMenuName();
+        }
+    }
+
+    void MenuManager::changeTo(const std::wstring& name, const double& speed)
+    {
         const std::shared_ptr<Menu> menu = Get(name);
         if (!menu)
             return;
@@ -237,14 +302,22 @@ namespace Menues
     {
         Platform::CriticalSectionLock guard(stepLock);
         if (const std::shared_ptr<Menu> menu = Get(name))
+        {
+            const StepDepth step(stepDepth);
             menu->SetActive(speed, true);
+        }
+        runQueuedChanges();
     }
 
     void MenuManager::DeactivateMenu(const std::wstring& name, const double& speed)
     {
         Platform::CriticalSectionLock guard(stepLock);
         if (const std::shared_ptr<Menu> menu = Get(name))
+        {
+            const StepDepth step(stepDepth);
             menu->SetInActive(speed, true);
+        }
+        runQueuedChanges();
     }
 
     int MenuManager::search(const int& steps, const std::vector<std::wstring>& ignoreNames) const
@@ -277,16 +350,36 @@ namespace Menues
                                                  const double& speed)
     {
         Platform::CriticalSectionLock guard(stepLock);
+        if (queueing())
+        {
+            QueuedChange change;
+            change.undo = true;
+            change.steps = steps;
+            change.ignoreNames = std::move(ignoreNames);
+            change.speed = speed;
+            queuedChanges.push_back(std::move(change));
+            return GetActiveMenuName();
+        }
+        {
+            const StepDepth step(stepDepth);
+            undoTo(steps, ignoreNames, speed);
+        }
+        runQueuedChanges();
+        return GetActiveMenuName();
+    }
+
+    void MenuManager::undoTo(const int& steps, const std::vector<std::wstring>& ignoreNames, const double& speed)
+    {
         const std::shared_ptr<Menu> old = activeMenu;
         const int position = search(steps, ignoreNames);
         if (position < 0)
-            return GetActiveMenuName();
+            return;
         const std::shared_ptr<Menu> candidate = history[size_t(position)];
         const std::wstring oldName = NameOf(old);
         bool allow = true;
         MenuChanging.emit(candidate->GetName(), oldName, allow);
         if (!allow)
-            return GetActiveMenuName();
+            return;
         activeMenu = candidate;
         historyIndex = position;
         ManagerLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, L"Menues::MenuManager::UndoLastActiveMenu",
@@ -297,7 +390,6 @@ namespace Menues
         }
         ActiveMenuChanged.emit(candidate, old);
         MenuChanged.emit(candidate->GetName(), oldName);
-        return GetActiveMenuName();
     }
 
     int MenuManager::CollectMenus(std::vector<std::shared_ptr<Menu>>& out, const std::vector<std::wstring>& names,

@@ -7,6 +7,7 @@
 #include "platform/win32/thread/CriticalSection.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,7 +106,29 @@ namespace Menues
         std::shared_ptr<MenuTriggerConstraint> GetTriggerPrefab(const std::wstring& name) const;
         std::shared_ptr<IMenuActionChild> GetActionChildPrefab(const std::wstring& name) const;
 
+        // The most menu changes one step does: those asked for while a change or an update runs
+        // wait for it and run after it, up to this many.
+        static constexpr int kMaxQueuedChanges = 16;
+
     private:
+        // A menu change asked for while another change or an update ran.
+        struct QueuedChange
+        {
+            bool undo = false;
+            std::wstring menu;
+            int steps = 0;
+            std::vector<std::wstring> ignoreNames;
+            double speed = 0.0;
+        };
+
+        // Whether a change or an update runs: a change asked for now is queued.
+        bool queueing() const { return stepDepth > 0; }
+        void changeTo(const std::wstring& name, const double& speed);
+        void undoTo(const int& steps, const std::vector<std::wstring>& ignoreNames, const double& speed);
+        // Runs the queued changes once the outermost step is over; changes that would go on for
+        // ever are refused with one line.
+        void runQueuedChanges();
+
         // The history position the search of UndoLastActiveMenu ends on; -1 for an empty history.
         int search(const int& steps, const std::vector<std::wstring>& ignoreNames) const;
         void loadPrefabs(const Engine::XML::Node& prefabs);
@@ -121,6 +144,9 @@ namespace Menues
         std::map<std::wstring, std::shared_ptr<Menu>> menuPrefabs;
         std::map<std::wstring, std::shared_ptr<MenuActivateAction>> activateActionPrefabs;
         Engine::GUISystem* guiSystem = nullptr;
+        std::deque<QueuedChange> queuedChanges;
+        int stepDepth = 0;
+        bool loopTold = false;
         // Held by loading, updating and switching, for owners that run update and input as
         // workers; recursive, since switches run inside updates.
         mutable CRITICAL_SECTION stepLock;

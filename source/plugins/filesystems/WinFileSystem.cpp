@@ -231,10 +231,13 @@ namespace WinFS
         auto handle = openForReading(full, size);
         if (!handle)
         {
+            // Kept for the caller, past the line written here.
+            const int reason = errno;
             if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
                 winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "WinFS::WinFileSystem::GetFile"
-                    << " FOPEN_S " << full << " Failed!";
+                    << " FOPEN_S " << full << " Failed! " << errorText(reason);
+            errno = reason;
             return false;
         }
         // The stored path is relative to the root, so reading the file again finds it here.

@@ -337,19 +337,19 @@ TEST(StoryMahjonggGame, KeepsThePlayersProfilesInTheSaveFolder)
     }
     EXPECT_EQ(errors, "");
 
-    // A file cut in half is kept aside with one line, and a fresh one is written at the end.
+    // A file cut in half is kept aside with one line, and nothing is written over it in that run.
     const std::string whole = folder.Read("profile.prf");
     folder.Write("profile.prf", whole.substr(0, whole.size() / 2));
     {
         Mahjongg::StoryMahjonggGame game;
         EXPECT_EQ(game.GetProfilManager()->GetCount(), 0u);
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
     }
     Platform::SetDebugOutputObserver({});
     EXPECT_EQ(folder.Read("profile.prf.bad"), whole.substr(0, whole.size() / 2));
     EXPECT_NE(errors.find("profile.prf ends before its root element does: kept as profile.prf.bad"), std::string::npos)
         << errors;
-    ASSERT_TRUE(stored.Load(std::wstring(L"profile.prf")));
-    EXPECT_EQ(stored.GetChildCount(L"PROFIL", true), 0u);
+    EXPECT_EQ(folder.Read("profile.prf"), whole.substr(0, whole.size() / 2));
 }
 
 TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)

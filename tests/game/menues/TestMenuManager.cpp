@@ -2,6 +2,7 @@
 
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +229,68 @@ TEST_F(MenuFixture, EventsReachTheEngineOnlyWhenAsked)
     Engine::MyEngine::GetInstance()->GlobalEvent.disconnect(&listener);
     EXPECT_EQ(listener.events, (std::vector<std::wstring>{L"ONE", L"TWO"}));
     EXPECT_EQ(listener.global, (std::vector<std::wstring>{L"MENU_MANAGER:TWO"}));
+}
+
+namespace
+{
+    // A menu whose action changes to another menu as soon as the menu is active.
+    std::wstring ChangingAtOnce(const std::wstring& menu, const std::wstring& to)
+    {
+        return L"<MENU NAME=\"" + menu + L"\"><MENU_ACTION NAME=\"GO\"><ACTION_CHILD TYPE=\"CHANGE_MENU\" MENU=\"" +
+               to + L"\"/></MENU_ACTION></MENU>";
+    }
+}
+
+// Menus whose actions changed to each other at once recursed until the stack ran out.
+TEST_F(MenuFixture, MenusChangingToEachOtherAtOnceStopAfterABoundedNumberOfChanges)
+{
+    const struct
+    {
+        const char* what;
+        std::wstring menus;
+        const char* said;
+    } cases[] = {
+        {"two menus", ChangingAtOnce(L"A", L"B") + ChangingAtOnce(L"B", L"A"), "for ever (A > B > A > B"},
+        {"three menus", ChangingAtOnce(L"A", L"B") + ChangingAtOnce(L"B", L"C") + ChangingAtOnce(L"C", L"A"),
+         "for ever (A > B > C > A"},
+    };
+    const size_t mostChanges = Menues::MenuManager::kMaxQueuedChanges + 1;
+    for (const auto& cycle : cases)
+    {
+        SCOPED_TRACE(cycle.what);
+        manager = std::make_shared<Menues::MenuManager>(&system);
+        Listener listener(*manager);
+        TestSupport::DebugLines lines;
+        Load(L"<M>" + cycle.menus + L"</M>");
+        manager->SetActiveMenu(L"A", 0.0);
+        EXPECT_EQ(listener.changed.size(), mostChanges);
+        EXPECT_EQ(lines.Count(" the menus change to each other for ever"), 1u) << lines.text;
+        EXPECT_TRUE(lines.Has(cycle.said)) << lines.text;
+
+        // Every later step does a bounded amount of changes too, and says nothing new.
+        for (int step = 0; step < 3; ++step)
+        {
+            const size_t before = listener.changed.size();
+            manager->Update(0.1);
+            EXPECT_LE(listener.changed.size() - before, mostChanges);
+        }
+        EXPECT_EQ(lines.Count(" WAR "), 1u) << lines.text;
+        EXPECT_TRUE(manager->HasMenu(manager->GetActiveMenuName()));
+    }
+}
+
+// A menu changing to itself at once started over for ever.
+TEST_F(MenuFixture, AMenuChangingToItselfAtOnceIsRefusedWhenRead)
+{
+    Listener listener(*manager);
+    TestSupport::DebugLines lines;
+    Load(L"<M>" + ChangingAtOnce(L"A", L"A") + L"</M>");
+    EXPECT_TRUE(lines.Has("Menues::Menu::Load menu \"A\": an action changing to the menu itself without a trigger "
+                          "refused"))
+        << lines.text;
+    EXPECT_TRUE(MenuOf(L"A")->GetMenuActions().empty());
+    manager->SetActiveMenu(L"A", 0.0);
+    manager->Update(0.1);
+    EXPECT_EQ(manager->GetActiveMenuName(), L"A");
+    EXPECT_EQ(listener.changed.size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "engine/engine/xml/XMLNode.h"
 
+#include "engine/engine/core/PrintableExcerpt.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNodeIO.h"
 #include "engine/engine/xml/XMLReadAble.h"
@@ -306,7 +307,8 @@ namespace Engine
             void LogNotClosed(const std::wstring& name, size_t line)
             {
                 Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
-                    << L"Engine::XML::Node::load" << L" Node: " << name << L" not closed" << NodeReader::Location(line);
+                    << L"Engine::XML::Node::load" << L" Node: " << PrintableExcerpt(name) << L" not closed"
+                    << NodeReader::Location(line);
             }
 
             void LogRemoved(const wchar_t* what, const std::wstring& text)

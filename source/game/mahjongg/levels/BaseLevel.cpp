@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -98,6 +99,88 @@ namespace Mahjongg
             {
                 (qTile->*right).push_back(sTile);
                 (sTile->*left).push_back(qTile);
+            }
+        }
+
+        // The spots by cells one side limit wide (at least a unit) and a unit high: two spots that
+        // can be neighbours lie in the same cell or in one of the eight around it. Spots or a
+        // limit beyond any layout's are all taken as near each other.
+        class NearCells
+        {
+        public:
+            NearCells(const std::vector<Spot>& spots, const float& sideLimit)
+                : count(spots.size()), width(std::max(1.0f, sideLimit))
+            {
+                constexpr float kLargest = 1.0e9f;
+                usable = sideLimit <= kLargest;
+                for (const Spot& spot : spots)
+                    usable = usable && std::fabs(spot.x) <= kLargest && std::fabs(spot.y) <= kLargest;
+                if (!usable)
+                    return;
+                cells.reserve(spots.size());
+                for (size_t i = 0; i < spots.size(); ++i)
+                    cells[keyOf(column(spots[i]), row(spots[i]))].push_back(i);
+                columns.reserve(spots.size());
+                rows.reserve(spots.size());
+                for (const Spot& spot : spots)
+                {
+                    columns.push_back(column(spot));
+                    rows.push_back(row(spot));
+                }
+            }
+
+            // The spots from first on that may be neighbours of spot i, in order.
+            void Near(size_t i, size_t first, std::vector<size_t>& out) const
+            {
+                out.clear();
+                if (!usable)
+                {
+                    for (size_t j = first; j < count; ++j)
+                        out.push_back(j);
+                    return;
+                }
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                    for (int64_t dy = -1; dy <= 1; ++dy)
+                    {
+                        const auto cell = cells.find(keyOf(columns[i] + dx, rows[i] + dy));
+                        if (cell == cells.end())
+                            continue;
+                        for (const size_t j : cell->second)
+                            if (j >= first)
+                                out.push_back(j);
+                    }
+                std::sort(out.begin(), out.end());
+            }
+
+        private:
+            int64_t column(const Spot& spot) const { return static_cast<int64_t>(std::floor(spot.x / width)); }
+            static int64_t row(const Spot& spot) { return static_cast<int64_t>(std::floor(spot.y)); }
+            static int64_t keyOf(int64_t column, int64_t row) { return (column << 32) ^ (row & 0xFFFFFFFF); }
+
+            size_t count;
+            float width;
+            bool usable = false;
+            std::vector<int64_t> columns;
+            std::vector<int64_t> rows;
+            std::unordered_map<int64_t, std::vector<size_t>> cells;
+        };
+
+        // Links every pair of tiles that are neighbours by their spots, each pair once and each
+        // list in tile order.
+        void LinkAll(const std::vector<Stein*>& tiles, const std::vector<Spot>& spots, const float& sideLimit,
+                     std::vector<Stein*> Stein::*left, std::vector<Stein*> Stein::*right,
+                     std::vector<Stein*> Stein::*onTop)
+        {
+            const NearCells near(spots, sideLimit);
+            std::vector<size_t> candidates;
+            for (size_t i = 0; i < tiles.size(); ++i)
+            {
+                if (tiles[i]->removed)
+                    continue;
+                near.Near(i, i + 1, candidates);
+                for (const size_t j : candidates)
+                    if (!tiles[j]->removed)
+                        Link(spots[i], spots[j], tiles[i], tiles[j], sideLimit, left, right, onTop);
             }
         }
 
@@ -650,9 +733,25 @@ namespace Mahjongg
                 return kindRules(SteinKind::NORMAL);
             return kindRules(SteinKind::FromString(text));
         };
+        // Every cell a block or a picture asks for counts, refused ones too: a block far out of
+        // range makes no position, and would otherwise run through all its cells.
+        size_t visited = 0;
+        const auto visit = [&](const Engine::XML::Node& element) {
+            if (full)
+                return false;
+            if (++visited <= MaxVisitedCells)
+                return true;
+            ContentLine(Engine::LogLevel::WARN, file, element,
+                        L"the layout asks for more than " + std::to_wstring(MaxVisitedCells) +
+                            L" cells: the rest is left out");
+            full = true;
+            return false;
+        };
         // One position; the tile, or null for an empty position or one that was refused.
         const auto create = [&](const Engine::XML::Node& element, float x, float y, int layer,
                                 SteinKind::Enumeration kind) -> Stein* {
+            if (!visit(element))
+                return nullptr;
             if (places.size() >= MaxLayoutPositions)
             {
                 if (!full)
@@ -730,7 +829,10 @@ namespace Mahjongg
                     {
                         Engine::ColorRGBA texel;
                         if (!texture->GetTexel(texel, x, y) || texel.a != 1.0f)
+                        {
+                            visit(*element);
                             continue;
+                        }
                         const uint32_t argb = texel.ToARGB();
                         SteinKind::Enumeration kind = SteinKind::NORMAL;
                         if (argb == kBlack)
@@ -828,6 +930,10 @@ namespace Mahjongg
             if (tiles.size() > tilesBefore)
                 places.erase(places.begin() + static_cast<std::ptrdiff_t>(placeOfTile.back()));
             tiles.pop_back();
+            std::wostringstream where;
+            where << dropped->GetTargetPose().x << L' ' << dropped->GetTargetPose().y;
+            ContentLine(Engine::LogLevel::WARN, file, node,
+                        L"an odd number of tiles: the tile at " + where.str() + L" is left out");
             delete dropped;
         }
         return places;
@@ -846,37 +952,32 @@ namespace Mahjongg
             now[i] = SpotOf(tiles[i]->GetPose());
             atRest[i] = SpotOf(tiles[i]->GetTargetPose());
         }
-        // Each unordered pair once: the tests are the same both ways round, and each list still
-        // comes out in tile order.
-        for (size_t i = 0; i < count; ++i)
-        {
-            Stein* const q = tiles[i];
-            if (q->removed)
-                continue;
-            for (size_t j = i + 1; j < count; ++j)
-            {
-                Stein* const s = tiles[j];
-                if (s->removed)
-                    continue;
-                Link(now[i], now[j], q, s, sideLimit, &Stein::left, &Stein::right, &Stein::onTop);
-                Link(atRest[i], atRest[j], q, s, sideLimit, &Stein::leftAtRest, &Stein::rightAtRest,
-                     &Stein::onTopAtRest);
-            }
-        }
+        // Each unordered pair once: the tests are the same both ways round.
+        LinkAll(tiles, now, sideLimit, &Stein::left, &Stein::right, &Stein::onTop);
+        LinkAll(tiles, atRest, sideLimit, &Stein::leftAtRest, &Stein::rightAtRest, &Stein::onTopAtRest);
         for (Stein* const tile : tiles)
             tile->ComputeDealKey();
     }
 
     void BaseLevel::computePlaceNeighbours(std::vector<BoardPlace>& places, const float& sideLimit)
     {
-        for (BoardPlace& a : places)
+        std::vector<Spot> spots;
+        spots.reserve(places.size());
+        for (const BoardPlace& place : places)
+            spots.push_back(SpotOf(place.pose));
+        const NearCells near(spots, sideLimit);
+        std::vector<size_t> candidates;
+        for (size_t i = 0; i < places.size(); ++i)
         {
-            const int aLayer = WholeLayer(a.pose.ebene);
-            for (BoardPlace& b : places)
+            BoardPlace& a = places[i];
+            const int aLayer = spots[i].layer;
+            near.Near(i, 0, candidates);
+            for (const size_t j : candidates)
             {
-                if (&a == &b)
+                if (j == i)
                     continue;
-                const int bLayer = WholeLayer(b.pose.ebene);
+                BoardPlace& b = places[j];
+                const int bLayer = spots[j].layer;
                 const float dx = std::fabs(a.pose.x - b.pose.x);
                 const float dy = std::fabs(a.pose.y - b.pose.y);
                 const bool overlap = dx < kOverlap && dy < kOverlap;

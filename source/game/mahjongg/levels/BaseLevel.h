@@ -126,6 +126,8 @@ namespace Mahjongg
 
         // A layout asking for more positions stops there.
         static constexpr size_t MaxLayoutPositions = 4096;
+        // The most cells of blocks and pictures a layout is read through, refused ones too.
+        static constexpr size_t MaxVisitedCells = 16 * MaxLayoutPositions;
         // How often the widest mix places the tiles anew before it gives up on a board that
         // holds no pair at all.
         static constexpr unsigned kMixAttempts = 100;

@@ -1,5 +1,8 @@
 #include "game/misc/profile/Category.h"
 
+#include "engine/engine/xml/XMLNode.h"
+#include "game/misc/profile/ProfileLog.h"
+
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,8 +95,21 @@ namespace Misc
         node.GetAttributeValue(saveName, L"SAVE_NAME");
         node.GetAttributeValue(saveLeafs, L"SAVE_LEAFS");
 
+        size_t depth = 0;
+        for (const Category* above = parent; above; above = above->parent)
+            ++depth;
         for (const Engine::XML::Node* child : node.GetChildren(varName, false))
+        {
+            // Every change of a level's statistics climbs through each category above it.
+            if (depth + 1 >= kMaxDepth)
+            {
+                ProfilLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Misc::Category::Category",
+                                  L" categories nested deeper than ", std::to_wstring(kMaxDepth), L": left out",
+                                  Engine::XML::Location(*child));
+                break;
+            }
             Add(std::make_shared<Category>(loader, varName, false, *child, this));
+        }
         leaf = GetAll().empty();
         item->SetLeaf(leaf);
 

@@ -88,8 +88,12 @@ namespace Misc
     class Category : public Engine::NamedObject, public Engine::BaseManagerSharedPtr<Category>
     {
     public:
+        // The most levels of categories a tree has, its root counted.
+        static constexpr size_t kMaxDepth = 32;
+
         // Builds the category and its whole subtree from node: its children are the readable
-        // elements named VAR_NAME (elementName unless the node says otherwise).
+        // elements named VAR_NAME (elementName unless the node says otherwise), down to kMaxDepth
+        // levels (deeper ones are left out with a line).
         Category(CategoryLoader& loader, const std::wstring& elementName, const bool& isRoot,
                  const Engine::XML::Node& node, Category* parent);
         // A bound root stores its state one last time.

@@ -1,5 +1,6 @@
 #include "game/misc/profile/ProfilManager.h"
 
+#include "engine/engine/core/PrintableExcerpt.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/io/File.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace Misc
@@ -87,24 +90,25 @@ namespace Misc
             return withoutContent && text.ends_with(L'/');
         }
 
-        void KeepAside(const std::wstring& path, const std::wstring& why, const std::wstring& logPrefix)
+    }
+
+    void KeepProfilFileAside(const std::wstring& path, const std::wstring& why, const std::wstring& logPrefix)
+    {
+        const std::wstring badPath = path + kBadSuffix;
+        bool kept = false;
+        try
         {
-            const std::wstring badPath = path + kBadSuffix;
-            bool kept = false;
-            try
-            {
-                Engine::File damaged;
-                // The bytes as they are stored, inflated or not: whatever can still be saved from
-                // them is in there.
-                kept = damaged.Open(path) && damaged.WriteTo(badPath, 0, nullptr);
-            }
-            catch (const Engine::error&)
-            {
-                kept = false;
-            }
-            ProfilLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, logPrefix, L" ", path, why,
-                              kept ? L": kept as " + badPath : L": could not be kept as " + badPath, L"!");
+            Engine::File damaged;
+            // The bytes as they are stored, inflated or not: whatever can still be saved from
+            // them is in there.
+            kept = damaged.Open(path) && damaged.WriteTo(badPath, 0, nullptr);
         }
+        catch (const Engine::error&)
+        {
+            kept = false;
+        }
+        ProfilLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, logPrefix, L" ", path, why,
+                          kept ? L": kept as " + badPath : L": could not be kept as " + badPath, L"!");
     }
 
     BaseProfilManager::BaseProfilManager() : variables(L"VARIABLES")
@@ -154,29 +158,51 @@ namespace Misc
         const bool exists = !path.empty() && std::any_of(mounted.begin(), mounted.end(), [&](const auto& fileSystem) {
             return fileSystem->Exists(path);
         });
-        Engine::File file;
-        if (!exists || !file.Open(path))
+        if (!exists)
             return ProfilFileRead::MISSING;
+        Engine::File file;
+        errno = 0;
+        bool opened = false;
+        try
+        {
+            opened = file.Open(path);
+        }
+        catch (const Engine::error&)
+        {
+            opened = false;
+        }
+        if (!opened)
+        {
+            // A file held by another user, locked by another program or on a failing disk: the
+            // player's progress may well be in there.
+            const int reason = errno;
+            ProfilLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, logPrefix, L" ", path,
+                              L" can not be opened (",
+                              reason != 0 ? Engine::ToWide(std::strerror(reason), 0) : std::wstring(L"reason unknown"),
+                              L"): it is left as it is!");
+            return ProfilFileRead::UNREADABLE;
+        }
         // Read in (and inflated) once: the reader's copy of the file shares these contents.
         Engine::FilePtr& contents = file.GetFilePtr();
         contents.ReadIn(true);
         if (!root.Load(file))
         {
             root.Clear();
-            KeepAside(path, L" does not load", logPrefix);
+            KeepProfilFileAside(path, L" does not load", logPrefix);
             return ProfilFileRead::DAMAGED;
         }
         if (root.GetName() != kRootElement)
         {
             const std::wstring found = root.GetName();
             root.Clear();
-            KeepAside(path, L" has the root " + found + L", not " + kRootElement, logPrefix);
+            KeepProfilFileAside(path, L" has the root " + Engine::PrintableExcerpt(found) + L", not " + kRootElement,
+                                logPrefix);
             return ProfilFileRead::DAMAGED;
         }
         if (!contents.GetBuffer() || !EndsWithRoot(*contents.GetBuffer(), root))
         {
             root.Clear();
-            KeepAside(path, L" ends before its root element does", logPrefix);
+            KeepProfilFileAside(path, L" ends before its root element does", logPrefix);
             return ProfilFileRead::DAMAGED;
         }
         return ProfilFileRead::READ;

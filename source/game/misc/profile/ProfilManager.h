@@ -61,14 +61,24 @@ namespace Misc
         MISSING,
         // The file is there but is no complete profile file; it has been kept aside.
         DAMAGED,
+        // The file is there but could not be opened; it has been left as it is.
+        UNREADABLE,
         READ
     };
+
+    // The longest player name a profile file or the screens give a player.
+    constexpr size_t kMaxProfilNameLength = 64;
 
     // Reads the profile file at path into root. A file that is there but does not load, has
     // another root or ends before its root does is copied to path + ".bad" in the writable file
     // system (replacing an older copy) before anything can overwrite it, with one ERR line naming
-    // the file. logPrefix starts that line.
+    // the file. A file that is there but can not be opened is left alone, with one ERR line naming
+    // the file and the system's reason. logPrefix starts that line.
     ProfilFileRead ReadProfilFile(const std::wstring& path, Engine::XML::Node& root, const std::wstring& logPrefix);
+
+    // Copies the file at path as it is stored to path + ".bad", replacing an older copy, with one
+    // ERR line naming the file, why (a text starting with a blank) and where it was kept.
+    void KeepProfilFileAside(const std::wstring& path, const std::wstring& why, const std::wstring& logPrefix);
 
     // Writes root to path in the first writable file system, deflated when asked; false, with an
     // ERR line naming the file, when it could not be written (the old file then stays).
@@ -186,8 +196,9 @@ namespace Misc
             ProfilLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, LogPrefix(), L"SetActiveProfil", L" ",
                               active ? active->GetName() : std::wstring(L" No Active Profil Set!"));
             ActiveProfilChanged.emit(active, old);
-            // The temporary profile is never written, and neither is its activation.
-            if (autoSave && profil != temporary)
+            // The temporary profile is never written, and neither is its activation; the file
+            // being read is not written while it is read.
+            if (autoSave && !loading && profil != temporary)
                 SaveToDisc(path);
         }
 
@@ -283,15 +294,26 @@ namespace Misc
             SetActiveProfil(back);
         }
 
-        // Adds the profiles of the file; a name already registered is dropped. A missing file
-        // changes nothing; a damaged one is kept aside (see ReadProfilFile). True when the file
-        // was read.
+        // Adds the profiles of the file, up to the most profiles there may be; a name too long is
+        // refused (those refused are kept in the file's ".bad" copy), and a profile without a
+        // name or with a name already registered gets a made-up one. A missing file changes
+        // nothing; a damaged one is kept aside (see ReadProfilFile). A damaged or unreadable file
+        // at the manager's own path is never written over while the manager lives: the player's
+        // progress is still in there. True when the file was read. Writes nothing.
         bool LoadFromDisc(const std::wstring& filePath)
         {
             Engine::XML::Node root;
-            const bool read = ReadProfilFile(filePath, root, LogPrefix() + L"LoadFromDisc") == ProfilFileRead::READ;
+            const ProfilFileRead outcome = ReadProfilFile(filePath, root, LogPrefix() + L"LoadFromDisc");
+            const bool read = outcome == ProfilFileRead::READ;
+            if ((outcome == ProfilFileRead::DAMAGED || outcome == ProfilFileRead::UNREADABLE) && filePath == path)
+                keepFile = true;
             if (read)
-                readProfils(root);
+            {
+                const bool before = loading;
+                loading = true;
+                readProfils(filePath, root);
+                loading = before;
+            }
             ProfilLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L0, LogPrefix(), L"LoadFromDisc");
             return read;
         }
@@ -300,6 +322,14 @@ namespace Misc
         // written, which leaves the old file as it was.
         bool SaveToDisc(const std::wstring& filePath)
         {
+            if (keepFile && filePath == path)
+            {
+                if (!keptFileTold)
+                    ProfilLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, LogPrefix(), L"SaveToDisc",
+                                      L" ", path, L" is kept as it was found: the players are not saved in this run!");
+                keptFileTold = true;
+                return false;
+            }
             // The document is tens of thousands of objects, made in one go.
             const Engine::Object::IdReservation ids(kDocumentObjects);
             Engine::XML::Node root(L"PROFILMANAGER");
@@ -333,16 +363,63 @@ namespace Misc
             return prefix;
         }
 
+        // "Player 2" for 2: the first such name nobody has.
+        std::wstring freeGeneratedName() const
+        {
+            for (size_t number = Registry::GetAll().size() + 1;; ++number)
+            {
+                std::wstring name = L"Player " + std::to_wstring(number);
+                if (!Registry::Get(name))
+                    return name;
+            }
+        }
+
         // The document is the manager's own: its parts are taken over, not copied.
-        void readProfils(Engine::XML::Node& root)
+        void readProfils(const std::wstring& filePath, Engine::XML::Node& root)
         {
             bool added = false;
-            for (Engine::XML::Node* element : root.GetChildren(L"PROFIL", false))
+            bool refused = false;
+            const std::vector<Engine::XML::Node*> elements = root.GetChildren(L"PROFIL", false);
+            for (size_t index = 0; index < elements.size(); ++index)
             {
+                Engine::XML::Node* const element = elements[index];
+                const std::wstring where = Engine::XML::Location(*element);
+                // Counted by the players read, refused ones too: the work stays bounded.
+                if (index >= maxProfils)
+                {
+                    ProfilLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, LogPrefix(), L"LoadFromDisc",
+                                      L" ", filePath, L": ", std::to_wstring(elements.size() - index),
+                                      L" players beyond the most of ", std::to_wstring(maxProfils), L" refused", where);
+                    refused = true;
+                    break;
+                }
                 auto profil = std::make_shared<T>();
+                // Nameless until the element names it.
+                profil->SetName(std::wstring());
                 profil->Load(std::move(*element));
+                const std::wstring stored = profil->GetName();
+                if (stored.size() > kMaxProfilNameLength)
+                {
+                    ProfilLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, LogPrefix(), L"LoadFromDisc",
+                                      L" ", filePath, L": a player name of ", std::to_wstring(stored.size()),
+                                      L" characters refused, the most is ", std::to_wstring(kMaxProfilNameLength),
+                                      where);
+                    refused = true;
+                    continue;
+                }
+                if (stored.empty() || Registry::Get(stored))
+                {
+                    const std::wstring generated = freeGeneratedName();
+                    ProfilLog().Write(
+                        Engine::LogLevel::WARN, Engine::LogThreshold::L0, LogPrefix(), L"LoadFromDisc", L" ", filePath,
+                        stored.empty() ? L": a player without a name" : L": a second player \"" + stored + L"\"",
+                        L" is named \"", generated, L"\"", where);
+                    profil->SetName(generated);
+                }
                 added = Registry::Add(profil) || added;
             }
+            if (refused)
+                KeepProfilFileAside(filePath, L" holds players that are not taken", LogPrefix() + L"LoadFromDisc");
             if (added)
                 ProfilsChanged.emit();
             BaseProfilManager::Load(std::move(root));
@@ -368,6 +445,10 @@ namespace Misc
         uint32_t maxProfils;
         bool autoSave;
         std::wstring path;
+        // The file at path was there but could not be used: it is never written over.
+        bool keepFile = false;
+        bool keptFileTold = false;
+        bool loading = false;
     };
 
     extern template class ProfilManager<BaseProfil>;

@@ -1,3 +1,4 @@
+#include "engine/engine/core/PrintableExcerpt.h"
 #include "engine/engine/core/StringHelpers.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,26 @@ TEST(StringHelpers, BlendTextTypesTheTargetOverTheCurrentText)
     EXPECT_EQ(Engine::BlendText(L"abc", L"XYZ", -1.0f), L"abc");
     EXPECT_EQ(Engine::BlendText(L"abc", L"XYZ", 2.0f), L"XYZ");
     EXPECT_EQ(Engine::BlendText(L"", L"", 0.5f), L"");
+}
+
+// Lines about a damaged file used to copy its raw bytes into the log.
+TEST(StringHelpers, PrintableExcerptEscapesWhatALogLineCanNotShowAndStopsAtItsLength)
+{
+    const struct
+    {
+        std::wstring text;
+        size_t most;
+        std::wstring shown;
+    } cases[] = {
+        {L"PROFIL", 64, L"PROFIL"},
+        {std::wstring(L"a\x01\tb\x7F", 5), 64, L"a\\x01\\x09b\\x7F"},
+        {L"c:\\x", 64, L"c:\\\\x"},
+        {L"\xFEFF\x0085\xD800z", 64, L"\\uFEFF\\u0085\\uD800z"},
+        {L"\xD83D\xDE00 \x00E4\x4E2D", 64, L"\xD83D\xDE00 \x00E4\x4E2D"},
+        {L"abcdef", 4, L"abcd..."},
+        {L"", 64, L""},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(Engine::PrintableExcerpt(each.text, each.most), each.shown);
+    EXPECT_EQ(Engine::PrintableExcerpt(std::wstring(100000, L'x')).size(), 64u + 3u);
 }

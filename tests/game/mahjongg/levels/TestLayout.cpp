@@ -151,7 +151,9 @@ TEST_F(LayoutTest, StonesMayFixTheirTypeByNameAndThenByIndex)
 
 TEST_F(LayoutTest, DroppingTheOddTileTakesItsOwnRecordAndLowersItsCount)
 {
+    MahjonggTest::LogLines log;
     Made made = Load(L"<L><MATRIX ANZAHL=\"29 5\" TYP=\"BONUS\"/></L>", true);
+    EXPECT_EQ(log.Count("level\\test.xml: <L>: an odd number of tiles: the tile at 28 4 is left out"), 1u) << log.text;
     EXPECT_EQ(made.tiles.size(), 144u);
     EXPECT_EQ(made.places.size(), 144u);
     EXPECT_EQ(made.counts, (Counts{0, 144, 0, 0}));
@@ -178,6 +180,21 @@ TEST_F(LayoutTest, ALayoutStopsAtItsPositionLimitWithOneWarning)
     EXPECT_EQ(log.Count("WAR"), 1u) << log.text;
     EXPECT_EQ(
         log.Count("level\\test.xml: <MATRIX>: the layout asks for more than 4096 positions: the rest is left out"), 1u)
+        << log.text;
+}
+
+// A block out of range made no position, so the position limit never stopped it: its cells were
+// visited one by one, about 10^10 of them.
+TEST_F(LayoutTest, ALayoutStopsAtItsCellLimitCountingRefusedCells)
+{
+    MahjonggTest::LogLines log;
+    const Made made =
+        Load(L"<L><MATRIX POSITION=\"2000000 0\" ANZAHL=\"100000 100000\"/><STEIN POSITION=\"1 1\"/></L>");
+    EXPECT_EQ(made.tiles, (Strings{"1,1,0,NORMAL"})) << "stones are read before blocks";
+    EXPECT_EQ(log.Count("WAR"), 2u) << log.text;
+    EXPECT_EQ(log.Count("level\\test.xml: <MATRIX>: a position out of range: skipped"), 1u) << log.text;
+    EXPECT_EQ(log.Count("level\\test.xml: <MATRIX>: the layout asks for more than 65536 cells: the rest is left out"),
+              1u)
         << log.text;
 }
 

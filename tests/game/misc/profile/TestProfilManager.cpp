@@ -3,6 +3,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/TextManager.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -53,7 +54,8 @@ namespace
 
 using Profiles = SaveFolder;
 
-TEST_F(Profiles, AStoredActiveProfilIsSelectedAndTheFileRewrittenOnce)
+// Selecting the stored active profile used to write the whole file once for every read.
+TEST_F(Profiles, AStoredActiveProfilIsSelectedAndReadingWritesNothing)
 {
     Install("two_players.prf");
     const auto manager = Open();
@@ -62,7 +64,7 @@ TEST_F(Profiles, AStoredActiveProfilIsSelectedAndTheFileRewrittenOnce)
     ASSERT_TRUE(manager->GetActiveProfil());
     EXPECT_EQ(manager->GetActiveProfil()->GetName(), L"Ben");
     EXPECT_TRUE(manager->GetActiveProfil()->IsActive());
-    EXPECT_EQ(Writes(), 1);
+    EXPECT_EQ(Writes(), 0);
     // Creation order, which is file order.
     const auto profils = manager->GetProfils();
     EXPECT_EQ(profils[0]->GetName(), L"Anna");
@@ -73,6 +75,8 @@ TEST_F(Profiles, AStoredActiveProfilIsSelectedAndTheFileRewrittenOnce)
     manager->SelectProfil(L"Ben");
     manager->SetActiveProfil(manager->GetActiveProfil());
     EXPECT_TRUE(changes.seen.empty());
+    EXPECT_EQ(Writes(), 0);
+    manager->SelectProfil(L"Anna");
     EXPECT_EQ(Writes(), 1);
 }
 
@@ -121,17 +125,22 @@ TEST_F(Profiles, GetValueAsBoolIsTrueForTheTextOneOnly)
     EXPECT_FALSE(profil.GetValue<bool>(L"ABSENT"));
 }
 
-TEST_F(Profiles, ARepeatedNameKeepsTheFirstProfilAndAnUnknownActiveNameSelectsNobody)
+// The second player of a name used to vanish without a word, and from the next save.
+TEST_F(Profiles, ARepeatedNameGetsAMadeUpNameAndAnUnknownActiveNameSelectsNobody)
 {
     Install("name_twice.prf");
+    LogLines lines;
     const auto manager = Open();
-    ASSERT_EQ(manager->GetCount(), 1u);
+    ASSERT_EQ(manager->GetCount(), 2u);
     EXPECT_TRUE(manager->Get(L"Anna")->HasValue(L"FIRST"));
+    ASSERT_TRUE(manager->Get(L"Player 2"));
+    EXPECT_TRUE(manager->Get(L"Player 2")->HasValue(L"SECOND"));
+    EXPECT_TRUE(lines.Has("profile.prf: a second player \"Anna\" is named \"Player 2\" (")) << lines.text;
     EXPECT_FALSE(manager->GetActiveProfil());
     EXPECT_EQ(Writes(), 0);
 
     ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
-    EXPECT_EQ(StoredNames(Stored()), L"Anna;");
+    EXPECT_EQ(StoredNames(Stored()), L"Anna;Player 2;");
     // Nobody is active, so nobody is recorded.
     EXPECT_FALSE(Stored().GetChild(L"ACTIVE_PROFIL", -1, false));
 }
@@ -264,6 +273,7 @@ TEST_F(Profiles, ACompressedFileIsWrittenCompressedFromThenOnWithoutTheAttribute
     Install("save_compressed.prf");
     const auto manager = Open();
     EXPECT_TRUE(Misc::BaseProfilManager::IsCompressedSaving());
+    ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
     ASSERT_EQ(Writes(), 1);
     // A zlib stream, not UTF-16 text.
     const std::string bytes = folder.Read("profile.prf");
@@ -354,11 +364,15 @@ TEST_F(Profiles, ADamagedFileIsKeptAsideBeforeAnythingIsWritten)
         EXPECT_EQ(lines.Count("Misc::ProfilManager<class Misc::BaseProfil>::LoadFromDisc profile.prf"), 1u)
             << lines.text;
         EXPECT_TRUE(lines.Has("kept as profile.prf.bad")) << lines.text;
+        EXPECT_EQ(lines.text.find_first_of(std::string("\x01\x02", 2)), std::string::npos) << "no raw bytes";
 
-        // The game goes on with a fresh file; the kept copy stays as it was.
-        manager->AddProfil(true, std::make_shared<BaseProfil>(L"New"));
+        // The game goes on with fresh players, but the file stays as it was found for this run.
+        ASSERT_TRUE(manager->AddProfil(true, std::make_shared<BaseProfil>(L"New")));
+        EXPECT_EQ(manager->GetActiveProfil()->GetName(), L"New");
+        EXPECT_FALSE(manager->SaveToDisc(L"profile.prf"));
         manager.reset();
-        EXPECT_EQ(StoredNames(Stored()), L"New;");
+        EXPECT_EQ(lines.Count("SaveToDisc profile.prf is kept as it was found"), 1u) << lines.text;
+        EXPECT_EQ(folder.Read("profile.prf"), damaged.bytes);
         EXPECT_EQ(folder.Read("profile.prf.bad"), damaged.bytes);
     }
 
@@ -388,6 +402,7 @@ TEST_F(Profiles, ASaveThatCanNotBeWrittenReportsFalseAndLeavesTheOldFile)
     Install("two_players.prf");
     const std::string before = folder.Read("profile.prf");
     auto manager = Open();
+    manager->SelectProfil(L"Anna");
     const std::string rewritten = folder.Read("profile.prf");
 
     // A read-only save folder.
@@ -405,11 +420,118 @@ TEST_F(Profiles, ASaveThatCanNotBeWrittenReportsFalseAndLeavesTheOldFile)
     Engine::FileSystems::Clear();
     {
         LogLines lines;
-        manager->SelectProfil(L"Anna");
-        EXPECT_EQ(manager->GetActiveProfil()->GetName(), L"Anna");
+        manager->SelectProfil(L"Ben");
+        EXPECT_EQ(manager->GetActiveProfil()->GetName(), L"Ben");
         EXPECT_TRUE(lines.Has("SaveToDisc profile.prf not written")) << lines.text;
         manager.reset();
     }
     EXPECT_EQ(folder.Read("profile.prf"), rewritten);
     EXPECT_NE(before, rewritten);
+}
+
+namespace
+{
+    // A save folder whose files are there but can not be opened, with the system's reason.
+    class RefusingFileSystem : public CountingFileSystem
+    {
+    public:
+        RefusingFileSystem(const Engine::FileSystemParams& params, int reason)
+            : CountingFileSystem(params), reason(reason)
+        {
+        }
+
+        bool GetFile(Engine::FilePtr&, const std::wstring&) override
+        {
+            errno = reason;
+            return false;
+        }
+
+        int reason;
+    };
+
+    std::string Players(size_t count, const std::string& firstName = "P")
+    {
+        std::string text = "<PROFILMANAGER>";
+        for (size_t i = 0; i < count; ++i)
+            text += "<PROFIL><NAME> \"|" + (i == 0 ? firstName : "P" + std::to_string(i)) + "|\" </NAME></PROFIL>";
+        return text + "</PROFILMANAGER>";
+    }
+}
+
+// A file owned by another user, locked by another program or on a failing disk used to count as
+// a first start, and the first save replaced it with an empty one.
+TEST_F(Profiles, AFileThatCanNotBeOpenedIsNeverWrittenOver)
+{
+    const std::string stored = Fixture("two_players.prf");
+    const struct
+    {
+        int reason;
+        const char* said;
+    } cases[] = {{EACCES, "(Permission denied)"}, {EMFILE, "(Too many open files)"}, {EIO, "(Input/output error)"}};
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE(refused.said);
+        folder.Write("profile.prf", stored);
+        Engine::FileSystems::Remove(save);
+        save = std::make_shared<RefusingFileSystem>(
+            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, folder.Root(), false), refused.reason);
+        Engine::FileSystems::Add(save);
+        LogLines lines;
+        auto manager = Open();
+        EXPECT_EQ(manager->GetCount(), 0u);
+        EXPECT_TRUE(lines.Has(std::string("LoadFromDisc profile.prf can not be opened ") + refused.said)) << lines.text;
+
+        ASSERT_TRUE(manager->AddProfil(true, std::make_shared<BaseProfil>(L"New")));
+        manager->DeleteProfil(manager->Get(L"New"));
+        manager.reset();
+        EXPECT_EQ(lines.Count(" WAR "), 1u) << lines.text;
+        EXPECT_EQ(Writes(), 0);
+        EXPECT_EQ(folder.Read("profile.prf"), stored);
+        EXPECT_FALSE(folder.Exists("profile.prf.bad"));
+    }
+}
+
+// Ten thousand players took minutes to show and to leave, a name of a megabyte over a gigabyte.
+TEST_F(Profiles, PlayersAndNamesBeyondTheBoundsAreRefusedAndKeptAside)
+{
+    const std::string longest(Misc::kMaxProfilNameLength, 'x');
+    const std::string tooLong(Misc::kMaxProfilNameLength + 1, 'x');
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        size_t count;
+        const char* said;
+        bool keptAside;
+    } cases[] = {
+        {"as many players as there may be", Players(10, longest), 10, nullptr, false},
+        {"one player too many", Players(11), 10, "profile.prf: 1 players beyond the most of 10 refused (", true},
+        {"ten thousand players", Players(10000), 10, "profile.prf: 9990 players beyond the most of 10 refused (", true},
+        {"a name too long", Players(3, tooLong), 2, "profile.prf: a player name of 65 characters refused", true},
+        {"a player without a name",
+         "<PROFILMANAGER><PROFIL><NAME> \"|Player 1|\" </NAME></PROFIL><PROFIL/></PROFILMANAGER>", 2,
+         "profile.prf: a player without a name is named \"Player 2\" (", false},
+    };
+    for (const auto& file : cases)
+    {
+        SCOPED_TRACE(file.what);
+        folder.Write("profile.prf", file.bytes);
+        std::filesystem::remove(folder.Path() / "profile.prf.bad");
+        LogLines lines;
+        const int writes = Writes();
+        auto manager = Open();
+        EXPECT_EQ(manager->GetCount(), file.count);
+        EXPECT_EQ(Writes(), writes) << "reading writes nothing";
+        if (!file.said)
+        {
+            EXPECT_EQ(lines.text, "");
+            continue;
+        }
+        EXPECT_EQ(lines.Count(" WAR "), 1u) << lines.text;
+        EXPECT_TRUE(lines.Has(file.said)) << lines.text;
+        if (file.keptAside)
+            EXPECT_EQ(folder.Read("profile.prf.bad"), file.bytes);
+        else
+            EXPECT_FALSE(folder.Exists("profile.prf.bad"));
+    }
 }
