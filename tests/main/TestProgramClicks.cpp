@@ -13,6 +13,7 @@
 #include "game/app/StoryMahjonggGame.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "support/MountList.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,10 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
                 click(system, *cursor);
                 // Stopped before it runs, the loop ends at once with the code of the stop.
                 const bool stopped = engine->GetState() == -1;
-                std::_Exit(stopped && engine->Start() == 0 ? 0 : 2);
+                std::_Exit(TestSupport::AllHold({{"the click on quit stopped the engine", stopped},
+                                                 {"the loop ends at once with code 0", engine->Start() == 0}})
+                               ? 0
+                               : 2);
             },
             ::testing::ExitedWithCode(0), "");
     }

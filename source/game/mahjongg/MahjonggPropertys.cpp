@@ -136,11 +136,11 @@ namespace Mahjongg
         Read(node, L"START_MOVE_SPEED", startMoveSpeed);
         Read(node, L"START_MOVE_WAIT", startMoveWait);
         Read(node, L"MAX_COMBO_MULTIPLIER", maxComboMultiplier);
-        // A node that names only the start makes the ramp a step there; a node that names
-        // neither keeps the ramp, as every absent key keeps its value (the game reads a second
-        // file after "propertys.cfg", most often without the combo keys, or none at all).
-        if (node.GetAttributeValue(comboStartAt, L"COMBO_START_AT"))
-            comboEndAt = comboStartAt;
+        // Every node sets the end of the ramp to its start before it reads the end, so a node that
+        // names only the start, or neither, makes the ramp a step at the start. The files the
+        // game reads last therefore carry both.
+        node.GetAttributeValue(comboStartAt, L"COMBO_START_AT");
+        comboEndAt = comboStartAt;
         Read(node, L"COMBO_END_AT", comboEndAt);
         if (node.GetAttributeValue(text, L"ACTUAL_STEINSET"))
             SetSteinSet(text);

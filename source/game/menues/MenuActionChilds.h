@@ -18,30 +18,74 @@ namespace Menues
 {
     using ChildWindows = std::vector<std::shared_ptr<Engine::GUIWindow>>;
 
-    // CHANGE_MENU: to a named menu, or back through the history.
-    class ChangeMenuActionChild : public IMenuActionChild
+    // How a kind takes the child prefab its PREFAB names: with the prefab's common values, with
+    // its own fields only, or not at all (such a kind reads its own keys and no common ones).
+    enum class PrefabUse
+    {
+        WHOLE,
+        FIELDS,
+        NONE
+    };
+
+    // The shape every kind shares: a kind is its fields (Fields, which a clone and a prefab copy
+    // as a whole), readOwn for its keys, and its behaviour. The stop hook does nothing unless the
+    // kind has one.
+    template <typename Kind, typename Fields, PrefabUse prefabUse = PrefabUse::WHOLE>
+    class ActionChildKind : public IMenuActionChild, public Fields
     {
     public:
         using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        ChangeMenuActionChild* Clone() const override { return cloneAs<ChangeMenuActionChild>(); }
-        void copyKind(const ChangeMenuActionChild& other);
 
+        // The prefab of the same kind first, then the common keys, then the kind's own.
+        void Load(const Engine::XML::Node& node) override
+        {
+            Kind& self = static_cast<Kind&>(*this);
+            if constexpr (prefabUse != PrefabUse::NONE)
+            {
+                if (const std::shared_ptr<Kind> prefab = std::dynamic_pointer_cast<Kind>(findPrefab(node)))
+                {
+                    if constexpr (prefabUse == PrefabUse::WHOLE)
+                        self.copyKind(*prefab);
+                    else
+                        static_cast<Fields&>(*this) = static_cast<const Fields&>(*prefab);
+                }
+                IMenuActionChild::Load(node);
+            }
+            self.readOwn(node);
+        }
+        IMenuActionChild* Clone() const override { return cloneAs<Kind>(); }
+        void copyKind(const Kind& other)
+        {
+            static_cast<Fields&>(*this) = static_cast<const Fields&>(other);
+            CopyFrom(other);
+        }
+
+    protected:
+        void stopImpl() override {}
+    };
+
+    struct ChangeMenuFields
+    {
         std::wstring MENU;
         double SPEED = -1.0;
         bool USE_UNDO = true;
         int UNDO = -1;
         std::vector<std::wstring> IGNORE_MENUES;
+    };
+
+    // CHANGE_MENU: to a named menu, or back through the history.
+    class ChangeMenuActionChild : public ActionChildKind<ChangeMenuActionChild, ChangeMenuFields>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
 
     protected:
         void startImpl() override;
-        void stopImpl() override {}
     };
 
-    // CHANGE_ANIMGOAL: every start moves each goal set one request on (or back).
-    class ChangeAnimGoalActionChild : public IMenuActionChild
+    struct ChangeAnimGoalFields
     {
-    public:
         struct GoalSet
         {
             ChildWindows windows;
@@ -49,26 +93,25 @@ namespace Menues
             std::vector<Engine::GUIWindow::BlendToAnimGoalParams> requests;
         };
 
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        ChangeAnimGoalActionChild* Clone() const override { return cloneAs<ChangeAnimGoalActionChild>(); }
-        void copyKind(const ChangeAnimGoalActionChild& other);
-        void Deactivate() override;
-
         std::vector<GoalSet> goalSets;
         bool RESET = false;
         std::vector<std::wstring> REVERSE_IDS;
+    };
+
+    // CHANGE_ANIMGOAL: every start moves each goal set one request on (or back).
+    class ChangeAnimGoalActionChild : public ActionChildKind<ChangeAnimGoalActionChild, ChangeAnimGoalFields>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
+        void Deactivate() override;
 
     protected:
         void startImpl() override;
-        void stopImpl() override {}
     };
 
-    // CHANGE_ANIMGOAL2: pages of window goals; a start turns to the next or previous page of the
-    // one the windows show.
-    class ChangeAnimGoal2ActionChild : public IMenuActionChild
+    struct ChangeAnimGoal2Fields
     {
-    public:
         struct WindowGoal
         {
             ChildWindows windows;
@@ -76,92 +119,96 @@ namespace Menues
         };
         using Page = std::vector<WindowGoal>;
 
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        ChangeAnimGoal2ActionChild* Clone() const override { return cloneAs<ChangeAnimGoal2ActionChild>(); }
-        void copyKind(const ChangeAnimGoal2ActionChild& other);
+        std::vector<Page> pages;
+        std::vector<std::wstring> REVERSE_IDS;
+        Engine::TriState::Enumeration SET_ON_ACTIVATE = Engine::TriState::T_FALSE;
+        uint32_t SET_ON_ACTIVATE_PAGE = 0;
+    };
+
+    // CHANGE_ANIMGOAL2: pages of window goals; a start turns to the next or previous page of the
+    // one the windows show.
+    class ChangeAnimGoal2ActionChild : public ActionChildKind<ChangeAnimGoal2ActionChild, ChangeAnimGoal2Fields>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
         void Activate() override;
 
         // The first page the windows show, -1 for none.
         int CurrentPage() const;
         void applyPage(const size_t& page, const float& speed);
 
-        std::vector<Page> pages;
-        std::vector<std::wstring> REVERSE_IDS;
-        Engine::TriState::Enumeration SET_ON_ACTIVATE = Engine::TriState::T_FALSE;
-        uint32_t SET_ON_ACTIVATE_PAGE = 0;
-
     protected:
         void startImpl() override;
-        void stopImpl() override {}
+    };
+
+    struct PlaySoundFields
+    {
+        std::wstring SOUND;
     };
 
     // PLAY_SOUND: the cue, else the wave, of that name at once.
-    class PlaySoundActionChild : public IMenuActionChild
+    class PlaySoundActionChild : public ActionChildKind<PlaySoundActionChild, PlaySoundFields>
     {
     public:
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        PlaySoundActionChild* Clone() const override { return cloneAs<PlaySoundActionChild>(); }
-        void copyKind(const PlaySoundActionChild& other);
-
-        std::wstring SOUND;
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
 
     protected:
         void startImpl() override;
-        void stopImpl() override {}
+    };
+
+    struct ThrowEventFields
+    {
+        std::wstring EVENT_NAME;
     };
 
     // THROW_EVENT: a named event to the game through the manager.
-    class ThrowEventActionChild : public IMenuActionChild
+    class ThrowEventActionChild : public ActionChildKind<ThrowEventActionChild, ThrowEventFields>
     {
     public:
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        ThrowEventActionChild* Clone() const override { return cloneAs<ThrowEventActionChild>(); }
-        void copyKind(const ThrowEventActionChild& other);
-
-        std::wstring EVENT_NAME;
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
 
     protected:
         void startImpl() override;
-        void stopImpl() override {}
+    };
+
+    struct SetLanguageFields
+    {
+        std::wstring LANGUAGE;
+        Engine::TriState::Enumeration NEXT = Engine::TriState::T_NONE;
     };
 
     // SET_LANGUAGE: a named language, or the next or previous one. It reads only its own keys.
-    class SetLanguageActionChild : public IMenuActionChild
+    class SetLanguageActionChild : public ActionChildKind<SetLanguageActionChild, SetLanguageFields, PrefabUse::NONE>
     {
     public:
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        SetLanguageActionChild* Clone() const override { return cloneAs<SetLanguageActionChild>(); }
-        void copyKind(const SetLanguageActionChild& other);
-
-        std::wstring LANGUAGE;
-        Engine::TriState::Enumeration NEXT = Engine::TriState::T_NONE;
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
 
     protected:
         void startImpl() override;
-        void stopImpl() override {}
     };
 
-    // ENTER_TEXT: typing goes into the windows, each through its own text input.
-    class EnterTextActionChild : public IMenuActionChild
+    struct EnterTextFields
     {
-    public:
-        explicit EnterTextActionChild(MenuManager* manager);
-        void Load(const Engine::XML::Node& node) override;
-        EnterTextActionChild* Clone() const override { return cloneAs<EnterTextActionChild>(); }
-        void copyKind(const EnterTextActionChild& other);
-        bool onKeyTyped(Engine::KeyState& state, const wchar_t& typed, Engine::ProcessedList& list) override;
-        bool onKeyHold(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key,
-                       Engine::ProcessedList& list) override;
-        int32_t onWindowClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
-
         ChildWindows windows;
         std::vector<Engine::TextInput> textInputs;
         bool SHOW_CURSOR = false;
         bool RESET_TO_TEXT_ID = false;
+    };
+
+    // ENTER_TEXT: typing goes into the windows, each through its own text input.
+    class EnterTextActionChild : public ActionChildKind<EnterTextActionChild, EnterTextFields>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
+        bool onKeyTyped(Engine::KeyState& state, const wchar_t& typed, Engine::ProcessedList& list) override;
+        bool onKeyHold(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key,
+                       Engine::ProcessedList& list) override;
+        int32_t onWindowClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
 
     protected:
         void startImpl() override;
@@ -173,14 +220,22 @@ namespace Menues
         bool editInputs(Engine::ProcessedList& list, const std::function<bool(Engine::TextInput&)>& edit);
     };
 
+    struct EnterTextToSendInputFields
+    {
+        Engine::TextInput textInput;
+        bool SHOW_CURSOR = false;
+        bool RESET_TO_TEXT_ID = false;
+    };
+
     // ENTER_TEXT_TO_SEND_INPUT: typing goes into the window that holds the input, while the own
     // trigger, activated per window, holds.
-    class EnterTextToSendInputActionChild : public IMenuActionChild
+    class EnterTextToSendInputActionChild
+        : public ActionChildKind<EnterTextToSendInputActionChild, EnterTextToSendInputFields>
     {
     public:
         explicit EnterTextToSendInputActionChild(MenuManager* manager);
-        void Load(const Engine::XML::Node& node) override;
-        EnterTextToSendInputActionChild* Clone() const override { return cloneAs<EnterTextToSendInputActionChild>(); }
+        void readOwn(const Engine::XML::Node& node);
+        // With the fields, whether the copied child was typed into.
         void copyKind(const EnterTextToSendInputActionChild& other);
         bool onKeyTyped(Engine::KeyState& state, const wchar_t& typed, Engine::ProcessedList& list) override;
         bool onKeyHold(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key,
@@ -195,10 +250,6 @@ namespace Menues
 
         const std::shared_ptr<Engine::GUIWindow>& GetFollowedWindow() const { return followedWindow; }
         bool IsAttached() const { return attached; }
-
-        Engine::TextInput textInput;
-        bool SHOW_CURSOR = false;
-        bool RESET_TO_TEXT_ID = false;
 
     protected:
         void startImpl() override;
@@ -217,35 +268,27 @@ namespace Menues
         bool attached = false;
     };
 
-    // CREATE_ACTION: presses windows as the cursor would.
-    class CreateActionActionChild : public IMenuActionChild
+    struct CreateActionFields
     {
-    public:
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        CreateActionActionChild* Clone() const override { return cloneAs<CreateActionActionChild>(); }
-        void copyKind(const CreateActionActionChild& other);
-
         ChildWindows windows;
         uint32_t COUNT = 1;
         Engine::CursorAction::Enumeration ACTION = Engine::CursorAction::ACTION1;
         bool TO_SEND_INPUT = true;
+    };
+
+    // CREATE_ACTION: presses windows as the cursor would.
+    class CreateActionActionChild : public ActionChildKind<CreateActionActionChild, CreateActionFields>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
 
     protected:
         void startImpl() override;
-        void stopImpl() override {}
     };
 
-    // CHANGE_SEND_INPUT: moves the input between windows, once at start or on two controls.
-    class ChangeInputWindowActionChild : public IMenuActionChild
+    struct ChangeInputWindowFields
     {
-    public:
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        ChangeInputWindowActionChild* Clone() const override { return cloneAs<ChangeInputWindowActionChild>(); }
-        void copyKind(const ChangeInputWindowActionChild& other);
-        bool onControlStart(Engine::InputControl& control, Engine::ProcessedList& list) override;
-
         bool forward = true;
         bool USE_DIRECTION = false;
         std::array<float, 2> DIRECTION{0.0f, 1.0f};
@@ -254,6 +297,15 @@ namespace Menues
         bool USE_INPUT = false;
         std::wstring INPUT_X;
         std::wstring INPUT_Y;
+    };
+
+    // CHANGE_SEND_INPUT: moves the input between windows, once at start or on two controls.
+    class ChangeInputWindowActionChild : public ActionChildKind<ChangeInputWindowActionChild, ChangeInputWindowFields>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
+        bool onControlStart(Engine::InputControl& control, Engine::ProcessedList& list) override;
 
     protected:
         void startImpl() override;
@@ -263,22 +315,13 @@ namespace Menues
         void placeCursor() const;
     };
 
-    // CHANGE_TIMERSLOT: pauses or rescales named slots of the update timer and puts them back.
-    class ChangeTimerSlotActionChild : public IMenuActionChild
+    struct ChangeTimerSlotFields
     {
-    public:
         struct SavedState
         {
             bool paused = false;
             double speed = 1.0;
         };
-
-        using IMenuActionChild::IMenuActionChild;
-        void Load(const Engine::XML::Node& node) override;
-        ChangeTimerSlotActionChild* Clone() const override { return cloneAs<ChangeTimerSlotActionChild>(); }
-        // Only the kind's own values: the common ones of a prefab are not taken.
-        void copyOwn(const ChangeTimerSlotActionChild& other);
-        void copyKind(const ChangeTimerSlotActionChild& other);
 
         Engine::TriState::Enumeration PAUSE_ON_START = Engine::TriState::T_NONE;
         Engine::TriState::Enumeration PAUSE_ON_STOP = Engine::TriState::T_NONE;
@@ -288,6 +331,16 @@ namespace Menues
         double TIMEFAKTOR_STOP = 1.0;
         std::vector<std::wstring> TIMERSLOTS;
         std::vector<SavedState> savedStates;
+    };
+
+    // CHANGE_TIMERSLOT: pauses or rescales named slots of the update timer and puts them back. Of
+    // a prefab it takes only its own fields, not the common values.
+    class ChangeTimerSlotActionChild
+        : public ActionChildKind<ChangeTimerSlotActionChild, ChangeTimerSlotFields, PrefabUse::FIELDS>
+    {
+    public:
+        using ActionChildKind::ActionChildKind;
+        void readOwn(const Engine::XML::Node& node);
 
     protected:
         void startImpl() override;

@@ -25,12 +25,6 @@ namespace Menues
         // The least share of a window that must show for the input to move to it.
         constexpr float kFocusThreshold = 0.66f;
 
-        template <typename Kind>
-        std::shared_ptr<Kind> SameKind(const std::shared_ptr<IMenuActionChild>& prefab)
-        {
-            return std::dynamic_pointer_cast<Kind>(prefab);
-        }
-
         bool TakesText(const Engine::GUIWindow& window)
         {
             return window.GetCurrentState().options.GetCanChangeText(0);
@@ -85,15 +79,8 @@ namespace Menues
 
     // ---- ENTER_TEXT ----
 
-    EnterTextActionChild::EnterTextActionChild(MenuManager* manager) : IMenuActionChild(manager)
+    void EnterTextActionChild::readOwn(const Engine::XML::Node& node)
     {
-    }
-
-    void EnterTextActionChild::Load(const Engine::XML::Node& node)
-    {
-        if (const auto prefab = SameKind<EnterTextActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         if (IsSet(node, L"CLEAR_GUIWINDOWS"))
             windows.clear();
         node.GetAttributeValue(SHOW_CURSOR, L"SHOW_CURSOR");
@@ -110,15 +97,6 @@ namespace Menues
             input.SetText(text);
             textInputs.push_back(std::move(input));
         }
-    }
-
-    void EnterTextActionChild::copyKind(const EnterTextActionChild& other)
-    {
-        windows = other.windows;
-        textInputs = other.textInputs;
-        SHOW_CURSOR = other.SHOW_CURSOR;
-        RESET_TO_TEXT_ID = other.RESET_TO_TEXT_ID;
-        CopyFrom(other);
     }
 
     void EnterTextActionChild::startImpl()
@@ -189,16 +167,13 @@ namespace Menues
 
     // ---- ENTER_TEXT_TO_SEND_INPUT ----
 
-    EnterTextToSendInputActionChild::EnterTextToSendInputActionChild(MenuManager* manager) : IMenuActionChild(manager)
+    EnterTextToSendInputActionChild::EnterTextToSendInputActionChild(MenuManager* manager) : ActionChildKind(manager)
     {
         IGNORE_TRIGGER = true;
     }
 
-    void EnterTextToSendInputActionChild::Load(const Engine::XML::Node& node)
+    void EnterTextToSendInputActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<EnterTextToSendInputActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         textInput.Load(node);
         node.GetAttributeValue(SHOW_CURSOR, L"SHOW_CURSOR");
         node.GetAttributeValue(RESET_TO_TEXT_ID, L"RESET_TO_TEXT_ID");
@@ -206,11 +181,8 @@ namespace Menues
 
     void EnterTextToSendInputActionChild::copyKind(const EnterTextToSendInputActionChild& other)
     {
-        textInput = other.textInput;
-        SHOW_CURSOR = other.SHOW_CURSOR;
-        RESET_TO_TEXT_ID = other.RESET_TO_TEXT_ID;
+        ActionChildKind::copyKind(other);
         attached = other.attached;
-        CopyFrom(other);
     }
 
     void EnterTextToSendInputActionChild::disconnectAll()
@@ -355,26 +327,14 @@ namespace Menues
 
     // ---- CREATE_ACTION ----
 
-    void CreateActionActionChild::Load(const Engine::XML::Node& node)
+    void CreateActionActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<CreateActionActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         if (IsSet(node, L"CLEAR_GUIWINDOWS"))
             windows.clear();
         node.GetAttributeValue(COUNT, L"COUNT");
         ReadEnum<Engine::CursorAction>(node, L"ACTION", ACTION);
         node.GetAttributeValue(TO_SEND_INPUT, L"TO_SEND_INPUT");
         ReadChildWindows(manager, node, windows, L"Menues::CreateActionActionChild::Load");
-    }
-
-    void CreateActionActionChild::copyKind(const CreateActionActionChild& other)
-    {
-        windows = other.windows;
-        COUNT = other.COUNT;
-        ACTION = other.ACTION;
-        TO_SEND_INPUT = other.TO_SEND_INPUT;
-        CopyFrom(other);
     }
 
     namespace
@@ -418,11 +378,8 @@ namespace Menues
 
     // ---- CHANGE_SEND_INPUT ----
 
-    void ChangeInputWindowActionChild::Load(const Engine::XML::Node& node)
+    void ChangeInputWindowActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<ChangeInputWindowActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         bool reverse = false;
         if (node.GetAttributeValue(reverse, L"REVERSE"))
             forward = !reverse;
@@ -451,19 +408,6 @@ namespace Menues
                 ChildLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
                                  L"Menues::ChangeInputWindowActionChild::Load", L" no input control \"", *name, L"\"",
                                  Engine::XML::Location(node));
-    }
-
-    void ChangeInputWindowActionChild::copyKind(const ChangeInputWindowActionChild& other)
-    {
-        forward = other.forward;
-        USE_DIRECTION = other.USE_DIRECTION;
-        DIRECTION = other.DIRECTION;
-        BRING_TO_FRONT = other.BRING_TO_FRONT;
-        SET_CURSOR = other.SET_CURSOR;
-        USE_INPUT = other.USE_INPUT;
-        INPUT_X = other.INPUT_X;
-        INPUT_Y = other.INPUT_Y;
-        CopyFrom(other);
     }
 
     void ChangeInputWindowActionChild::placeCursor() const
@@ -523,11 +467,8 @@ namespace Menues
 
     // ---- CHANGE_TIMERSLOT ----
 
-    void ChangeTimerSlotActionChild::Load(const Engine::XML::Node& node)
+    void ChangeTimerSlotActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = SameKind<ChangeTimerSlotActionChild>(findPrefab(node)))
-            copyOwn(*prefab);
-        IMenuActionChild::Load(node);
         if (const Engine::XML::Node* names = node.FindChild(L"TIMERSLOTS"))
         {
             std::vector<std::wstring> texts;
@@ -548,24 +489,6 @@ namespace Menues
         ReadTriState(node, L"PAUSE_ON_STOP", PAUSE_ON_STOP);
         ReadTriState(node, L"SET_TIMEFAKTOR_ON_START", SET_TIMEFAKTOR_ON_START);
         ReadTriState(node, L"SET_TIMEFAKTOR_ON_STOP", SET_TIMEFAKTOR_ON_STOP);
-    }
-
-    void ChangeTimerSlotActionChild::copyOwn(const ChangeTimerSlotActionChild& other)
-    {
-        PAUSE_ON_START = other.PAUSE_ON_START;
-        PAUSE_ON_STOP = other.PAUSE_ON_STOP;
-        SET_TIMEFAKTOR_ON_START = other.SET_TIMEFAKTOR_ON_START;
-        SET_TIMEFAKTOR_ON_STOP = other.SET_TIMEFAKTOR_ON_STOP;
-        TIMEFAKTOR_START = other.TIMEFAKTOR_START;
-        TIMEFAKTOR_STOP = other.TIMEFAKTOR_STOP;
-        TIMERSLOTS = other.TIMERSLOTS;
-        savedStates = other.savedStates;
-    }
-
-    void ChangeTimerSlotActionChild::copyKind(const ChangeTimerSlotActionChild& other)
-    {
-        copyOwn(other);
-        CopyFrom(other);
     }
 
     namespace

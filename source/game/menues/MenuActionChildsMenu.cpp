@@ -22,12 +22,6 @@ namespace Menues
                 child->GetPropertyValues(out);
         }
 
-        template <typename Kind>
-        std::shared_ptr<Kind> MenuActionChildsMenuSameKind(const std::shared_ptr<IMenuActionChild>& prefab)
-        {
-            return std::dynamic_pointer_cast<Kind>(prefab);
-        }
-
         bool IsReverse(const std::vector<std::wstring>& reverseIds, const std::wstring& id)
         {
             return std::find(reverseIds.begin(), reverseIds.end(), id) != reverseIds.end();
@@ -47,11 +41,8 @@ namespace Menues
 
     // ---- CHANGE_MENU ----
 
-    void ChangeMenuActionChild::Load(const Engine::XML::Node& node)
+    void ChangeMenuActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = MenuActionChildsMenuSameKind<ChangeMenuActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         if (node.GetAttributeValue(MENU, L"MENU"))
             USE_UNDO = false;
         if (node.GetAttributeValue(UNDO, L"UNDO"))
@@ -59,16 +50,6 @@ namespace Menues
         node.GetAttributeValue(USE_UNDO, L"USE_UNDO");
         node.GetAttributeValue(SPEED, L"SPEED");
         ReadTexts(node, L"IGNORE_MENUES", IGNORE_MENUES);
-    }
-
-    void ChangeMenuActionChild::copyKind(const ChangeMenuActionChild& other)
-    {
-        MENU = other.MENU;
-        SPEED = other.SPEED;
-        USE_UNDO = other.USE_UNDO;
-        UNDO = other.UNDO;
-        IGNORE_MENUES = other.IGNORE_MENUES;
-        CopyFrom(other);
     }
 
     void ChangeMenuActionChild::startImpl()
@@ -83,11 +64,8 @@ namespace Menues
 
     // ---- CHANGE_ANIMGOAL ----
 
-    void ChangeAnimGoalActionChild::Load(const Engine::XML::Node& node)
+    void ChangeAnimGoalActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = MenuActionChildsMenuSameKind<ChangeAnimGoalActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         if (IsSet(node, L"CLEAR_GOALS"))
             goalSets.clear();
         for (const Engine::XML::Node* goal : node.GetChildren(L"GOAL", false))
@@ -109,14 +87,6 @@ namespace Menues
                 RESET = value;
         }
         ReadTexts(node, L"REVERSE_IDS", REVERSE_IDS);
-    }
-
-    void ChangeAnimGoalActionChild::copyKind(const ChangeAnimGoalActionChild& other)
-    {
-        goalSets = other.goalSets;
-        RESET = other.RESET;
-        REVERSE_IDS = other.REVERSE_IDS;
-        CopyFrom(other);
     }
 
     void ChangeAnimGoalActionChild::startImpl()
@@ -144,11 +114,8 @@ namespace Menues
 
     // ---- CHANGE_ANIMGOAL2 ----
 
-    void ChangeAnimGoal2ActionChild::Load(const Engine::XML::Node& node)
+    void ChangeAnimGoal2ActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = MenuActionChildsMenuSameKind<ChangeAnimGoal2ActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         if (IsSet(node, L"CLEAR_GOALS"))
             pages.clear();
         Engine::GUISystem* const system = manager ? manager->GetGUISystem() : nullptr;
@@ -201,15 +168,6 @@ namespace Menues
                 SET_ON_ACTIVATE_PAGE = value;
         }
         ReadTexts(node, L"REVERSE_IDS", REVERSE_IDS);
-    }
-
-    void ChangeAnimGoal2ActionChild::copyKind(const ChangeAnimGoal2ActionChild& other)
-    {
-        pages = other.pages;
-        REVERSE_IDS = other.REVERSE_IDS;
-        SET_ON_ACTIVATE = other.SET_ON_ACTIVATE;
-        SET_ON_ACTIVATE_PAGE = other.SET_ON_ACTIVATE_PAGE;
-        CopyFrom(other);
     }
 
     int ChangeAnimGoal2ActionChild::CurrentPage() const
@@ -270,18 +228,9 @@ namespace Menues
 
     // ---- PLAY_SOUND ----
 
-    void PlaySoundActionChild::Load(const Engine::XML::Node& node)
+    void PlaySoundActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = MenuActionChildsMenuSameKind<PlaySoundActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         node.GetAttributeValue(SOUND, L"SOUND");
-    }
-
-    void PlaySoundActionChild::copyKind(const PlaySoundActionChild& other)
-    {
-        SOUND = other.SOUND;
-        CopyFrom(other);
     }
 
     void PlaySoundActionChild::startImpl()
@@ -292,18 +241,9 @@ namespace Menues
 
     // ---- THROW_EVENT ----
 
-    void ThrowEventActionChild::Load(const Engine::XML::Node& node)
+    void ThrowEventActionChild::readOwn(const Engine::XML::Node& node)
     {
-        if (const auto prefab = MenuActionChildsMenuSameKind<ThrowEventActionChild>(findPrefab(node)))
-            copyKind(*prefab);
-        IMenuActionChild::Load(node);
         node.GetAttributeValue(EVENT_NAME, L"EVENT_NAME");
-    }
-
-    void ThrowEventActionChild::copyKind(const ThrowEventActionChild& other)
-    {
-        EVENT_NAME = other.EVENT_NAME;
-        CopyFrom(other);
     }
 
     void ThrowEventActionChild::startImpl()
@@ -314,17 +254,10 @@ namespace Menues
 
     // ---- SET_LANGUAGE ----
 
-    void SetLanguageActionChild::Load(const Engine::XML::Node& node)
+    void SetLanguageActionChild::readOwn(const Engine::XML::Node& node)
     {
         node.GetAttributeValue(LANGUAGE, L"LANGUAGE");
         ReadTriState(node, L"NEXT", NEXT);
-    }
-
-    void SetLanguageActionChild::copyKind(const SetLanguageActionChild& other)
-    {
-        LANGUAGE = other.LANGUAGE;
-        NEXT = other.NEXT;
-        CopyFrom(other);
     }
 
     void SetLanguageActionChild::startImpl()

@@ -6,6 +6,7 @@
 #include "engine/render/texture/TextureSettings.h"
 
 #include "engine/input/InputFakes.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +317,10 @@ TEST_F(Console, ExitStopsTheEngineWithCodeZero)
     EXPECT_EXIT(
         {
             const bool replied = run(L"E_Exit 1") == L"Exiting...";
-            std::exit(replied && engine->Start() == 0 ? 7 : 1);
+            std::exit(TestSupport::AllHold({{"the console replies Exiting...", replied},
+                                            {"the stopped engine's Start returns 0", engine->Start() == 0}})
+                          ? 7
+                          : 1);
         },
         ::testing::ExitedWithCode(7), "");
 }

@@ -14,6 +14,7 @@
 
 #include "support/ErrorMessage.h"
 #include "support/FakeRenderer.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -195,9 +196,15 @@ TEST(EngineManagersDeathTest, WindowFocusReachesListenersAndTheSoundUnlessSwitch
             engine.SetFocusChangeDisabled(false);
             engine.onWindowActive(true);
 
-            const bool followed = engine.HasFocus() && listener.seen == (std::vector<bool>{false, true}) &&
-                                  sound->focusCalls == (std::vector<bool>{false, true});
-            std::_Exit(lost && ignored && followed ? 0 : 2);
+            std::_Exit(
+                TestSupport::AllHold(
+                    {{"an inactive window takes the focus", lost},
+                     {"with focus changes disabled the focus stays lost", ignored},
+                     {"an active window gives the focus back", engine.HasFocus()},
+                     {"the focus signal saw lost, then back", listener.seen == (std::vector<bool>{false, true})},
+                     {"the sound was told lost, then back", sound->focusCalls == (std::vector<bool>{false, true})}})
+                    ? 0
+                    : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -215,13 +222,20 @@ TEST(EngineManagersDeathTest, ReleaseGoesInItsFixedOrderAndOnlyOnce)
             const bool ordered = witness.seen.size() == 1 &&
                                  witness.seen[0] == L"input font display sound text language environment cursor ";
             const bool empty = availableManagers(engine).empty();
-            const bool messages = ErrorMessageOf([&] { engine.GetInputManager(); }) == L"No InputManger created!" &&
-                                  ErrorMessageOf([&] { engine.GetKeyInput(); }) == L"No InputManger created!" &&
-                                  ErrorMessageOf([&] { engine.GetRenderer(); }) == L"No DisplayClass created!" &&
-                                  ErrorMessageOf([&] { engine.GetSound(); }) == L"No Default SoundManager created!";
+            const bool verdict =
+                TestSupport::AllHold({{"the back ends went first, in their order", ordered},
+                                      {"no manager is left", empty},
+                                      {"the input manager is reported missing",
+                                       ErrorMessageOf([&] { engine.GetInputManager(); }) == L"No InputManger created!"},
+                                      {"the key input is reported missing",
+                                       ErrorMessageOf([&] { engine.GetKeyInput(); }) == L"No InputManger created!"},
+                                      {"the renderer is reported missing",
+                                       ErrorMessageOf([&] { engine.GetRenderer(); }) == L"No DisplayClass created!"},
+                                      {"the sound is reported missing", ErrorMessageOf([&] { engine.GetSound(); }) ==
+                                                                            L"No Default SoundManager created!"}});
             engine.Release();
             // The destructor at exit runs the release once more and finds everything gone.
-            std::exit(ordered && empty && messages ? 0 : 2);
+            std::exit(verdict ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

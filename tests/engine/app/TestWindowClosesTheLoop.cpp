@@ -1,6 +1,7 @@
 #include "plugins/windesktop/DesktopFixture.h"
 
 #include "support/SdlEvents.h"
+#include "support/Verdict.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,7 +53,12 @@ TEST_F(WinDesktopWindowDeathTest, ClosingTheWindowEndsTheMainLoopWithExitCodeZer
             const int32_t code = loopEngine->Start();
             const bool closed =
                 !IsWindow(closing->GetWindowHandle()) && std::count(messages.begin(), messages.end(), WM_DESTROY) == 1;
-            std::_Exit(fresh && pushed && code == 0 && closed ? 0 : 2);
+            std::_Exit(TestSupport::AllHold({{"the engine had not run before", fresh},
+                                             {"the close event was pushed", pushed},
+                                             {"Start returns 0", code == 0},
+                                             {"the window was destroyed once", closed}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -373,7 +373,7 @@ TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)
 TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThemInTheLog)
 {
     TestSupport::MountList mounts;
-    // A player's own second settings file, read after the shipped one.
+    // A player's own second settings file in place of the shipped one, read after "propertys.cfg".
     TestSupport::TempFolder own;
     own.Write("default_propertys.cfg", "<PROPERTYS MIX_SPEED=\"2\" COMBO_END_AT=\"5\"/>");
     // No particles: their textures go to the renderer's own manager, which outlives the game. The
@@ -385,7 +385,7 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
     std::filesystem::create_directories(noParticles.Path() / "GUI");
     noParticles.Write("GUI/start.gui", "<GUI/>");
     TestSupport::MountList::MountFolder(noParticles.Root(), 0, true);
-    TestSupport::MountList::MountFolder(own.Root(), 3, true);
+    TestSupport::MountList::MountFolder(own.Root(), 0, true);
     for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 1}, std::pair{MAHJONGG_CONTENT_DIR, 2}})
     {
         const std::string path = TestSupport::BesideTestExecutable(folder);

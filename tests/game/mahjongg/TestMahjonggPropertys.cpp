@@ -109,7 +109,7 @@ TEST(MahjonggPropertys, ReadsTheKeysOfASettingsNode)
     }
 }
 
-TEST(MahjonggPropertys, ASecondNodeChangesOnlyTheKeysItGives)
+TEST(MahjonggPropertys, ASecondNodeChangesOnlyTheKeysItGivesButSetsTheComboEndToItsStart)
 {
     MahjonggPropertys settings;
     settings.Load(
@@ -118,9 +118,11 @@ TEST(MahjonggPropertys, ASecondNodeChangesOnlyTheKeysItGives)
     EXPECT_FLOAT_EQ(settings.mixSpeed, 3.0f);
     EXPECT_FLOAT_EQ(settings.startMoveSpeed, 0.5f);
     EXPECT_EQ(settings.comboStartAt, 3u);
-    EXPECT_EQ(settings.comboEndAt, 7u) << "a node without the combo keys keeps the ramp";
+    EXPECT_EQ(settings.comboEndAt, 3u) << "every node sets the end to the start before it reads the end";
+    settings.Load(Parse(L"<DEFAULTS COMBO_END_AT=\"7\"/>"));
+    EXPECT_EQ(settings.comboEndAt, 7u);
     settings.Load(Engine::XML::Node());
-    EXPECT_EQ(settings.comboEndAt, 7u) << "so does the empty node of a missing file";
+    EXPECT_EQ(settings.comboEndAt, 3u) << "so does the empty node of a missing file";
     settings.Load(Parse(L"<DEFAULTS COMBO_START_AT=\"4\"/>"));
     EXPECT_EQ(settings.comboEndAt, 4u) << "the end takes a start given alone";
     settings.Load(Parse(L"<DEFAULTS COMBO_END_AT=\"9\"/>"));

@@ -170,7 +170,7 @@ namespace Engine
         // than once per item; a docked item is laid out by its parent and asks it itself.
         QUAD<float> parentQuad;
         if (out.hasItems)
-            out.content->ComputeQuadUncached(parentQuad, true);
+            out.content->ComputeQuadUncached(parentQuad, false);
         bool first = true;
         for (const std::shared_ptr<GUIWindow>& item : out.items)
         {

@@ -304,18 +304,20 @@ namespace Engine
         cursorPosition = truncated(position);
         if (!properties.constantFocusCheck)
             focusCheck();
+        if (const std::shared_ptr<GUIWindow> target = hot ? hot : (focus ? focus : input))
+        {
+            GUISystemLog().Write(LogLevel::DBG, LogThreshold::L4, L"Engine::GUISystem::CursorMove",
+                                 targetLabel(hot, focus), target->GetName(), L" X: ", cursorPosition[0], L" Y: ",
+                                 cursorPosition[1]);
+            list.Process(kSystemKey);
+            GUICursorEventProcessed processed;
+            target->SendCursorMove(cursor, position, processed);
+            if (processed.IsProcessed())
+                list.Process(kWindowKey);
+        }
+        // The tooltips hear of the move after the window it went to.
         for (GUIToolTip* tip : std::vector<GUIToolTip*>(toolTips))
             tip->SetCursorPosition(position);
-        const std::shared_ptr<GUIWindow> target = hot ? hot : (focus ? focus : input);
-        if (!target)
-            return;
-        GUISystemLog().Write(LogLevel::DBG, LogThreshold::L4, L"Engine::GUISystem::CursorMove", targetLabel(hot, focus),
-                             target->GetName(), L" X: ", cursorPosition[0], L" Y: ", cursorPosition[1]);
-        list.Process(kSystemKey);
-        GUICursorEventProcessed processed;
-        target->SendCursorMove(cursor, position, processed);
-        if (processed.IsProcessed())
-            list.Process(kWindowKey);
     }
 
     // ---- keyboard navigation ----

@@ -176,7 +176,17 @@ namespace Engine
 
     QUAD<float>& GUIWindow::ComputeQuadUncached(QUAD<float>& out, const bool& withAnimators)
     {
-        const QUAD<float> parentQuad = parentQuadFor(false);
+        QUAD<float> parentQuad;
+        if (withAnimators || !parent)
+            parentQuad = parentQuadFor(false);
+        else
+        {
+            // Without animators all the way up: such a quad does not follow a moving or wobbling
+            // parent either.
+            if (current.options.GetDockType(0) != GUIDockType::NONE && !parent->current.shape.quadDirty)
+                parent->LayoutDockedSubWindows();
+            parent->ComputeQuadUncached(parentQuad, false);
+        }
         current.shape.ComputeQuad(out, parentQuad);
         if (withAnimators && !animators.empty() && current.options.GetAnimatorBlendVerh(0) != 0.0f)
             ApplyAnimatorsToQuad(out, parentQuad);

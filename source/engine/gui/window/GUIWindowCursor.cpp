@@ -217,64 +217,70 @@ namespace Engine
         CursorMove.emit(*this, cursor, movement, processed);
     }
 
-    // Each send walks from the window to the root; a slot may detach a window on the way, so the
-    // next one is held before the handler runs.
+    namespace
+    {
+        // Each send walks from the window to the root; a slot may detach a window on the way, so
+        // the next one is held before the handler runs. The handler's answer for the first window
+        // is returned.
+        template <typename Handler>
+        bool sendToRoot(std::shared_ptr<GUIWindow> window, const Handler& handler)
+        {
+            bool first = true;
+            bool answer = false;
+            for (; window; first = false)
+            {
+                std::shared_ptr<GUIWindow> next = window->GetParent() ? window->GetParent()->GetSharedPtr() : nullptr;
+                const bool result = handler(*window);
+                if (first)
+                    answer = result;
+                window = std::move(next);
+            }
+            return answer;
+        }
+
+        using ActionHandler = void (GUIWindow::*)(Cursor&, const CursorAction::Enumeration&, GUICursorEventProcessed&);
+
+        void sendActionToRoot(GUIWindow& from, ActionHandler handler, Cursor& cursor,
+                              const CursorAction::Enumeration& action, GUICursorEventProcessed& processed)
+        {
+            sendToRoot(from.GetSharedPtr(), [&](GUIWindow& window) {
+                (window.*handler)(cursor, action, processed);
+                return false;
+            });
+        }
+    }
+
     void GUIWindow::SendCursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action,
                                        GUICursorEventProcessed& processed)
     {
-        for (std::shared_ptr<GUIWindow> window = GetSharedPtr(); window;)
-        {
-            std::shared_ptr<GUIWindow> next = window->parent ? window->parent->GetSharedPtr() : nullptr;
-            window->OnCursorStartDBL(cursor, action, processed);
-            window = std::move(next);
-        }
+        sendActionToRoot(*this, &GUIWindow::OnCursorStartDBL, cursor, action, processed);
     }
 
     void GUIWindow::SendCursorStart(Cursor& cursor, const CursorAction::Enumeration& action,
                                     GUICursorEventProcessed& processed)
     {
-        for (std::shared_ptr<GUIWindow> window = GetSharedPtr(); window;)
-        {
-            std::shared_ptr<GUIWindow> next = window->parent ? window->parent->GetSharedPtr() : nullptr;
-            window->OnCursorStart(cursor, action, processed);
-            window = std::move(next);
-        }
+        sendActionToRoot(*this, &GUIWindow::OnCursorStart, cursor, action, processed);
     }
 
     void GUIWindow::SendCursorHold(Cursor& cursor, const CursorAction::Enumeration& action,
                                    GUICursorEventProcessed& processed)
     {
-        for (std::shared_ptr<GUIWindow> window = GetSharedPtr(); window;)
-        {
-            std::shared_ptr<GUIWindow> next = window->parent ? window->parent->GetSharedPtr() : nullptr;
-            window->OnCursorHold(cursor, action, processed);
-            window = std::move(next);
-        }
+        sendActionToRoot(*this, &GUIWindow::OnCursorHold, cursor, action, processed);
     }
 
     bool GUIWindow::SendCursorStop(Cursor& cursor, const CursorAction::Enumeration& action,
                                    GUICursorEventProcessed& processed, const bool& releasedOver)
     {
-        bool click = false;
-        bool first = true;
-        for (std::shared_ptr<GUIWindow> window = GetSharedPtr(); window; first = false)
-        {
-            std::shared_ptr<GUIWindow> next = window->parent ? window->parent->GetSharedPtr() : nullptr;
-            const bool result = window->OnCursorStop(cursor, action, processed, releasedOver);
-            if (first)
-                click = result;
-            window = std::move(next);
-        }
-        return click;
+        return sendToRoot(GetSharedPtr(), [&](GUIWindow& window) {
+            return window.OnCursorStop(cursor, action, processed, releasedOver);
+        });
     }
 
     void GUIWindow::SendCursorMove(Cursor& cursor, const cml::vector2f& movement, GUICursorEventProcessed& processed)
     {
-        for (std::shared_ptr<GUIWindow> window = GetSharedPtr(); window;)
-        {
-            std::shared_ptr<GUIWindow> next = window->parent ? window->parent->GetSharedPtr() : nullptr;
-            window->OnCursorMove(cursor, movement, processed);
-            window = std::move(next);
-        }
+        sendToRoot(GetSharedPtr(), [&](GUIWindow& window) {
+            window.OnCursorMove(cursor, movement, processed);
+            return false;
+        });
     }
 }

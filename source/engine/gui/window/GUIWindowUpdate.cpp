@@ -58,7 +58,9 @@ namespace Engine
             sleepTimer = std::max(sleepTimer - dt, 0.0f);
 
         visible = parentVisible && IsShown();
-        if (!visible && drawState.invisibleUpdateTime > 0.0f)
+        // Once its time has run out, a hidden window and its whole subtree cost only this test,
+        // every frame.
+        if (!visible && drawState.invisibleUpdateTime >= 0.0f)
         {
             drawState.invisibleUpdateTime = std::max(drawState.invisibleUpdateTime - dt, 0.0f);
             if (drawState.invisibleUpdateTime == 0.0f)

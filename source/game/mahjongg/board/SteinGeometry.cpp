@@ -256,6 +256,8 @@ namespace Mahjongg
             *position[axis] = (inZoom / zoom[axis] - h * layerShift[axis]) / map.step[axis];
         }
         setKeyFrames({{pose, 0.0f}, {pose, 1.0f}});
+        // The pose is held, not about to be reached: the track stands at its end.
+        track.SetTime(1.0f);
         poseChanged = true;
     }
 

@@ -1,6 +1,5 @@
 #include "game/mahjongg/levels/LevelFactory.h"
 
-#include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/levels/DragonLevel.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
@@ -22,14 +21,10 @@ namespace Mahjongg
         case LevelType::DRAGON:
             return std::make_unique<DragonLevel>(params, std::move(boardWindow), std::move(backgroundWindow),
                                                  std::move(settings));
-        case LevelType::PHARAO:
+        default:
+            // PHARAO, and every type beyond it (END among them).
             return std::make_unique<PharaoLevel>(params, std::move(boardWindow), std::move(backgroundWindow),
                                                  std::move(settings));
-        default:
-            break;
         }
-        MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"CreateLevel: no level of the type ",
-                            LevelType::ToString(params->type), L" for ", params->levelFile);
-        return nullptr;
     }
 }

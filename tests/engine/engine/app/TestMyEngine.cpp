@@ -8,6 +8,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include "support/TempFolder.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,13 @@ TEST(MyEngineDeathTest, GetEnvironmentAfterReleaseThrowsAndTellsTheDebugger)
             catch (const Engine::error& e)
             {
                 const bool told = debugOutput.find("No Environment created!") != std::string::npos;
-                std::_Exit(e.message == L"No Environment created!" && told ? 0 : 2);
+                std::_Exit(TestSupport::AllHold(
+                               {{"the error says the environment is missing", e.message == L"No Environment created!"},
+                                {"the debug output says so too", told}})
+                               ? 0
+                               : 2);
             }
+            TestSupport::AllHold({{"asking for the released environment throws", false}});
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(0), "");
@@ -86,7 +92,10 @@ TEST(MyEngineDeathTest, LinesFromEveryPartOfTheEngineStayInTheOneEngineLog)
             const bool whole = text.find('\0') == std::string::npos;
             std::filesystem::current_path(std::filesystem::temp_directory_path());
             std::filesystem::remove_all(folder.Path());
-            std::_Exit(inOrder && whole ? 0 : 2);
+            std::_Exit(TestSupport::AllHold(
+                           {{"both lines are in the log, in order", inOrder}, {"the log holds no zero bytes", whole}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

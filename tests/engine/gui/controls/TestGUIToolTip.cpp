@@ -4,6 +4,8 @@
 #include "engine/gui/controls/GUIToolTip.h"
 #include "engine/gui/elements/GUIText.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputStates.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,16 @@ namespace
             tip.Update(time, true);
         }
 
+        // A tooltip over the button after the cursor rested at (100, 100) for a second and a half.
+        std::shared_ptr<GUIToolTip> RestedOn(const std::shared_ptr<GUIWindow>& button, const std::wstring& params)
+        {
+            auto tip = MakeTip(params);
+            tip->SetCursorPosition(cml::vector2f(100.0f, 100.0f));
+            tip->SetToolTipWindow(button);
+            Step(*tip, 1.5);
+            return tip;
+        }
+
         RECTANGLE<float> Rect(GUIToolTip& tip)
         {
             QUAD<float> quad = tip.GetQuad();
@@ -109,11 +121,7 @@ TEST_F(ToolTips, TheWaitComesFromTheParameterUnlessItIsNegative)
 
 TEST_F(ToolTips, MovingTooFarHidesAndRestartsTheWait)
 {
-    auto tip = MakeTip(L"WAITTIMER=\"1\" MAX_MOVE_DISTANCE=\"10\"");
-    auto button = MakeButton();
-    tip->SetCursorPosition(cml::vector2f(100.0f, 100.0f));
-    tip->SetToolTipWindow(button);
-    Step(*tip, 1.5);
+    auto tip = RestedOn(MakeButton(), L"WAITTIMER=\"1\" MAX_MOVE_DISTANCE=\"10\"");
     ASSERT_TRUE(tip->IsShown());
     tip->SetCursorPosition(cml::vector2f(111.0f, 100.0f));
     EXPECT_FALSE(tip->IsShown());
@@ -123,6 +131,33 @@ TEST_F(ToolTips, MovingTooFarHidesAndRestartsTheWait)
     Step(*tip, 1.5);
     EXPECT_TRUE(tip->IsShown());
     EXPECT_NEAR(Rect(*tip).left, 150.0f, 0.5f) << "shown at the new place";
+}
+
+TEST_F(ToolTips, AMoveReachesTheWindowUnderTheCursorBeforeTheTooltips)
+{
+    auto button = MakeButton();
+    auto tip = RestedOn(button, L"WAITTIMER=\"1\" MAX_MOVE_DISTANCE=\"10\"");
+    ASSERT_TRUE(tip->IsShown());
+    // What the moved-to window sees of the tooltip while it handles the move.
+    struct Probe : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        GUIToolTip* tip = nullptr;
+        std::vector<bool> tipShown;
+        int32_t onMove(GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&)
+        {
+            tipShown.push_back(tip->IsShown());
+            return 0;
+        }
+    } probe;
+    probe.tip = tip.get();
+    button->CursorMove.connect(&probe, &Probe::onMove);
+    system.SetHotWindow(button);
+    Cursor cursor;
+    ProcessedList list(L"TEST");
+    system.CursorMove(cursor, cml::vector2f(150.0f, 100.0f), list);
+    EXPECT_EQ(probe.tipShown, std::vector<bool>{true}) << "the window first, then the tooltips";
+    EXPECT_FALSE(tip->IsShown()) << "the tooltip heard of the move too far";
+    system.SetHotWindow(nullptr);
 }
 
 TEST_F(ToolTips, PlacementBesideTheCursorAndInsideTheScreen)

@@ -94,6 +94,17 @@ TEST(GUIWindowCaches, QuadsResolveAgainstTheScreenAreaAndTheParent)
     child->Invalidate(true, true, false, false, false);
     GUITest::ExpectQuadNear(child->GetQuad(), Rect(width / 4, 0.0f, width / 2, height / 2));
     EXPECT_EQ(child->GetColor().r, 1.0f);
+
+    // A quad computed afresh without animators ignores those of the parent too.
+    top->GetAnimators().push_back(
+        GUIWindowAnimator::Create(GUITest::Parse(L"<ANIMATOR TYPE=\"MOVER_LINEAR\" DISTANCE=\"50\"/>")));
+    top->GetAnimators()[0]->Update(0.5f);
+    top->Invalidate(true, false, false, false, false);
+    ASSERT_FALSE(top->GetQuad().IsEqual(Rect(0.0f, 0.0f, width / 2, height), 1.0f)) << "the parent moves";
+    QUAD<float> still;
+    GUITest::ExpectQuadNear(child->ComputeQuadUncached(still, false), Rect(width / 4, 0.0f, width / 2, height / 2));
+    QUAD<float> moving;
+    GUITest::ExpectQuadNear(child->ComputeQuadUncached(moving, true), child->GetQuad());
 }
 
 TEST(GUIWindowCaches, AlphaColourAndEnabledComeDownTheTree)

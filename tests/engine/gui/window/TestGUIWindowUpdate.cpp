@@ -138,6 +138,24 @@ TEST(GUIWindowUpdate, InvisibleSubtreesAndOwnClocks)
     EXPECT_FLOAT_EQ(parent->GetDrawState().invisibleUpdateTime, 0.0f);
     EXPECT_FLOAT_EQ(child->GetBlendProgress(), 0.5f) << "the subtree stopped once the time ran out";
 
+    // It stays stopped in every later frame, not only in the one where the time ran out.
+    {
+        auto hidden = TwoGoalWindow(L"H");
+        auto slowChild = TwoGoalWindow(L"K");
+        hidden->AddSubWindow(slowChild);
+        hidden->GetCurrentState().options.SetVisible(false);
+        hidden->GetDrawState().invisibleUpdateTime = 0.3f;
+        Request slowBlend(L"B", 0.1f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+        slowChild->BlendToAnimGoal(slowBlend);
+        std::vector<float> progress;
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            clock.Step(*hidden, 0.25);
+            progress.push_back(slowChild->GetBlendProgress());
+        }
+        EXPECT_EQ(progress, (std::vector<float>{0.025f, 0.025f, 0.025f, 0.025f}));
+    }
+
     // A window on a paused child clock freezes while the others go on.
     auto slow = TwoGoalWindow(L"S");
     auto fast = TwoGoalWindow(L"F");

@@ -195,6 +195,8 @@ TEST_F(GeometryTest, SettingThePoseFromAScreenRectangleInvertsTheScreenRectangle
         EXPECT_NEAR(rect.GetWidth(), 50.0f, 1e-3f);
         EXPECT_FLOAT_EQ(tile->GetPose().ebene, 3.0f);
         EXPECT_TRUE(tile->poseChanged);
+        EXPECT_FLOAT_EQ(tile->track.time, 1.0f) << "the pose is held, not about to be reached";
+        EXPECT_TRUE(tile->track.IsAtEnd());
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include "../LevelFixture.h"
 #include "BoardLevel.h"
+#include "support/BuildPaths.h"
+#include "support/MountList.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 
 namespace
 {
@@ -72,6 +75,30 @@ TEST_F(BaseLevelTest, TheComboRampsTheMultiplierBetweenItsStartAndEndAndSignalsO
         level->breakCombo();
         EXPECT_EQ(signals.broken.size(), 1u) << "a combo of 0 breaks silently";
         EXPECT_EQ(params.statistik->GetValue(L"COMBOS_BROKEN"), 1.0);
+    }
+}
+
+TEST_F(BaseLevelTest, TheShippedSettingsRampTheComboFromARunOfTwoToARunOfEight)
+{
+    TestSupport::MountList mounts;
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+    TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 1, true);
+    // The game reads the second file over the first.
+    for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
+    {
+        Engine::XML::Node node;
+        ASSERT_TRUE(node.Load(std::wstring(file))) << "shipped: " << std::string(file, file + std::wcslen(file));
+        settings->Load(node);
+    }
+    params.statistik = std::make_shared<Misc::BaseStatistik>();
+    auto level = Board({});
+    unsigned length = 0;
+    for (const auto& [run, multiplier] :
+         std::vector<std::pair<unsigned, float>>{{2, 1.0f}, {5, 2.0f}, {8, 3.0f}, {11, 3.0f}})
+    {
+        level->addCombo(run - length);
+        length = run;
+        EXPECT_FLOAT_EQ(level->GetMultiplier(), multiplier) << "a run of " << run;
     }
 }
 

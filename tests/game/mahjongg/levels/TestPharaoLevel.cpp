@@ -4,6 +4,7 @@
 #include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/levels/LevelFactory.h"
 
 #include "../LevelFixture.h"
 
@@ -54,6 +55,16 @@ namespace
         std::unique_ptr<PharaoLevel> Start(const std::vector<Stone>& field, int playerSlots = 2, int pharaoSlots = 2,
                                            int rowPlaces = 1, int sideFiles = 4)
         {
+            Prepare(field, playerSlots, pharaoSlots, rowPlaces, sideFiles);
+            auto level = std::make_unique<PharaoLevel>(&params, board, nullptr, settings);
+            Settle(*level);
+            return level;
+        }
+
+        // The layout files and the level parameters of Start.
+        void Prepare(const std::vector<Stone>& field, int playerSlots = 2, int pharaoSlots = 2, int rowPlaces = 1,
+                     int sideFiles = 4)
+        {
             Write("field.lay", Layout(field));
             Write("player.lay", Layout(Slots(playerSlots, 0.0f, 10.0f)));
             Write("pharao.lay", Layout(Slots(pharaoSlots, 0.0f, -10.0f)));
@@ -63,9 +74,6 @@ namespace
             params.type = Mahjongg::LevelType::PHARAO;
             const std::vector<std::wstring> files{L"player.lay", L"pharao.lay", L"next.lay", L"stock.lay"};
             params.additionalFiles.assign(files.begin(), files.begin() + sideFiles);
-            auto level = std::make_unique<PharaoLevel>(&params, board, nullptr, settings);
-            Settle(*level);
-            return level;
         }
 
         // Every tile at its target, the think time over, the lists counted again.
@@ -179,6 +187,17 @@ TEST_F(PharaoTest, ConstructionFillsTheRowAndTheHandsFromTheStockAndCoversTheHid
     for (const Stein* tile : level->GetTiles(PharaoLevel::PHARAO))
         EXPECT_TRUE(tile->covered);
     EXPECT_EQ(level->GetState(), LevelState::LOST) << "row and stock used up at a score of 0";
+}
+
+TEST_F(PharaoTest, EveryTypeButNormalAndDragonStartsAPharaohLevel)
+{
+    for (const Mahjongg::LevelType::Enumeration type : {Mahjongg::LevelType::PHARAO, Mahjongg::LevelType::END})
+    {
+        Prepare({{0, 0, 0, L""}, {2, 0, 0, L""}});
+        params.type = type;
+        const std::unique_ptr<Mahjongg::BaseLevel> level = Mahjongg::CreateLevel(&params, board, nullptr, settings);
+        EXPECT_NE(dynamic_cast<PharaoLevel*>(level.get()), nullptr) << Mahjongg::LevelType::ToString(type);
+    }
 }
 
 TEST_F(PharaoTest, AnOddTileCountLosesOneAndAMissingSideLayoutLeavesItsAreaEmptyWithOneLine)
