@@ -120,7 +120,8 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
         std::vector<std::wstring> started;
         for (const auto& wave : recorder->waves)
             started.push_back(wave->GetName());
-        EXPECT_EQ(started, std::vector<std::wstring>{L"CLICK"});
+        EXPECT_EQ(started, std::vector<std::wstring>{L"KLICK"})
+            << "the game clicks once for the press, the button not again";
         EXPECT_NE(engine->GetState(), -1);
 
         Engine::GUISystem& system = *gui;
