@@ -161,6 +161,7 @@ namespace Mahjongg
         step(0.3f);
         // The start and level screens are there before the menus, which name their windows.
         LoadStartScreen();
+        startControls->SetProfilManager(profilManager);
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
         gameMenus->Load();

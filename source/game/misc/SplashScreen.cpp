@@ -4,6 +4,7 @@
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
@@ -190,7 +191,11 @@ namespace Misc
             }
         }
         if (EngineInstance->GetState() == -1 && !NoThrowOnQuit)
+        {
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << L"Misc::SplashScreen::RenderFrame the window was closed while the game loaded: the start ends";
             throw static_cast<unsigned long>(QuitCode);
+        }
         Engine::RTClearParams clear;
         clear.color = Engine::ColorRGBA(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
         clear.clearDepth = true;
