@@ -94,8 +94,10 @@ int WinMain(HINSTANCE, HINSTANCE, char* commandLine, int)
     catch (const uint32_t&)
     {
     }
-    catch (const unsigned long&)
+    catch (const unsigned long& code)
     {
+        // The window was closed while the game loaded: an end, not a failure.
+        exitCode = static_cast<int>(code);
     }
     catch (const Engine::error& failure)
     {

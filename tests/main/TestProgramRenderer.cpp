@@ -47,7 +47,8 @@ TEST(ProgramRenderer, TheRegistrarInstallsTheDirect3D9RendererAndTheGameClearsEv
         const Mahjongg::StoryMahjonggGame game;
         engine->renderSignal.emit(engine->GetRenderTimer());
     }
-    EXPECT_EQ(Platform::ReadBackBuffer(renderer->GetDevice()).PixelARGB(10, 10), 0xFF000000u);
+    // Where no window draws, the frame is mid grey.
+    EXPECT_EQ(Platform::ReadBackBuffer(renderer->GetDevice()).PixelARGB(10, 10), 0xFF808080u);
 
     engine->releasePluginsSignal.emit();
     EXPECT_FALSE(display->HasRenderer());

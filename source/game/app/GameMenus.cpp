@@ -21,6 +21,11 @@ namespace Mahjongg
     {
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         manager = std::make_shared<Menues::MenuManager>(gui);
+    }
+
+    void GameMenus::Load()
+    {
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
         manager->LoadFromFiles(L"menu*.mnu", Engine::FileSearchFlags::DEFAULT);
         for (const std::shared_ptr<Engine::GUIWindow>& window : gui->GetTopLevelWindows())

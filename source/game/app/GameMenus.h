@@ -29,6 +29,8 @@ namespace Mahjongg
         GameMenus(const GameMenus&) = delete;
         GameMenus& operator=(const GameMenus&) = delete;
 
+        // The menus of every "menu*.mnu" and the windows they bring.
+        void Load();
         // Activates the main menu when loading left none active; false (with an ERR line) when
         // there is none, so that the caller shows its own first screen.
         bool Start();

@@ -187,8 +187,6 @@ namespace Mahjongg
             blend(box, L"ANI_OFF");
         }
         onMoveCount(level->GetMoveCount());
-        // The level may wait behind its goals before its first update: its points show at once.
-        showPoints(*level);
         return true;
     }
 
@@ -241,19 +239,7 @@ namespace Mahjongg
 
     void LevelScreen::Update(const double& dt)
     {
-        guarded(L"LevelScreen::Update", [&](BaseLevel& running) {
-            running.Update(dt);
-            showPoints(running);
-        });
-    }
-
-    void LevelScreen::showPoints(BaseLevel& running)
-    {
-        if (const std::shared_ptr<Engine::GUIWindow> points = window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_POINTS"))
-        {
-            std::wstring shown;
-            points->GetTextObject().SetTextFromID(shown, L"GUI_POINTS", running.GetShownPoints());
-        }
+        guarded(L"LevelScreen::Update", [&](BaseLevel& running) { running.Update(dt); });
     }
 
     int32_t LevelScreen::onPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)

@@ -60,7 +60,7 @@ namespace Mahjongg
         // The menus show and hide the start screen and lead from "Play" to the level; the level
         // screen then leaves both to them.
         void LeaveStartScreenToMenus();
-        // The level's frame, with the points of the side panel.
+        // The level's frame.
         void Update(const double& dt);
 
         BaseLevel* GetLevel() const { return level.get(); }
@@ -76,8 +76,6 @@ namespace Mahjongg
         static constexpr float kWheelSpeed = 3.0f;
 
     private:
-        // The side panel shows the running level's points.
-        void showPoints(BaseLevel& running);
         int32_t onPlay(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onBack(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);

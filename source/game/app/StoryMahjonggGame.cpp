@@ -42,7 +42,19 @@
 #include "game/misc/progress/Achivement.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+#include "game/misc/SplashScreen.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/render/texture/TextureManager.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/sprite/SpriteParam.h"
+#include "engine/input/IInput.h"
+#include "engine/input/InputStates.h"
+#include "engine/engine/enums/RenderingEnums.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
 #include "platform/win32/system/Clock.h"
+
+#include <chrono>
+#include <cmath>
 
 #include <algorithm>
 #include <map>
@@ -55,46 +67,205 @@ namespace Mahjongg
         const wchar_t* const kGoalsMenu = L"ZIELE";
     }
 
-    // The managers, screens and the texture quality slot join as the subsystems they rest on
-    // (textures, renderer, post-processing, profiles) come into the engine.
+    namespace
+    {
+        // Taken as the program's statics are made, close to the start of the process.
+        const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+        long long MillisecondsSinceStart()
+        {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         kProcessStart)
+                .count();
+        }
+
+        constexpr float kUpdateMaxStep = 0.5f;
+        constexpr double kFirstQualityTick = 5.0;
+    }
+
+    // The splash shows while the managers are made and the data loads, in a fixed order: each
+    // file finds what the earlier ones gave (fonts before texts, menus before what hangs on their
+    // windows, the unlocks before the map, the tile sets before the tile-set catalogue).
     StoryMahjonggGame::StoryMahjonggGame() : musicManager(std::make_unique<Misc::MusicManager>())
     {
-        LoadTexts();
-        LoadFonts();
-        LoadInput();
-        LoadStartScreen();
-        ConnectGUIDrawing();
-        // Read at once; names are written as elements.
-        profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
-        startControls->SetProfilManager(profilManager);
-        CreateSettings();
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-        // Until the menus exist the channels see only the pseudo menu; the menu manager joins
-        // the music manager once it is made.
-        Engine::XML::Node music;
-        if (music.Load(std::wstring(L"music.msc")))
-            musicManager->Load(music);
+        Engine::TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS &= ~kKeptTextureSlot;
+        std::unique_ptr<Misc::SplashScreen> splash = OpenSplash();
+        if (splash)
+            splash->ShowBranding(L"\\branding\\", kBrandingSeconds);
+        const auto step = [&splash](const float progress) {
+            if (splash)
+                splash->Step(progress, true);
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Loading ",
+                                std::to_wstring(progress), L" after ", std::to_wstring(MillisecondsSinceStart()),
+                                L" ms");
+        };
+
         engine->renderSignal.connect(this, &StoryMahjonggGame::onRender, 0x7FFFFFFF);
         engine->updateSignal.connect(this, &StoryMahjonggGame::onUpdate, 0x7FFFFFFF);
-        Engine::TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS &= ~kKeptTextureSlot;
-        qualityTimer = engine->GetUpdateTimer().CreateTimerSlot(L"TEXTURE_QUALITY");
+        if (engine->HasCursor())
+            engine->GetCursor()->StartSignal.connect(this, &StoryMahjonggGame::onCursorClickSound, 0x7FFFFFFF);
+        try
+        {
+            engine->GetKeyInput()->signals[0].KeyDown.connect(this, &StoryMahjonggGame::onKey, 0x7FFFFFFF);
+        }
+        catch (const Engine::error&)
+        {
+            // No key input: no keys to listen to.
+        }
+        mahjonggPropertys = std::make_shared<MahjonggPropertys>();
+        gameMenus = std::make_unique<GameMenus>();
+        gameMenus->GetManager()->MenuEvent.connect(this, &StoryMahjonggGame::onMenuEvent, 0x7FFFFFFF);
+        gameMenus->GetManager()->ActionStarting.connect(this, &StoryMahjonggGame::onActionStarting, 0x7FFFFFFF);
+        ConnectGUIDrawing();
+        levelTimer = engine->GetUpdateTimer().CreateTimerSlot(L"INGAME_TIMER");
+        noFocusTimer = engine->GetUpdateTimer().CreateTimerSlot(L"TIMER_NO_FOCUS");
+        if (noFocusTimer)
+            noFocusTimer->use_real_delta = true;
+        updateMaxStepBefore = engine->GetUpdateTimer().max_step;
+        engine->GetUpdateTimer().max_step = kUpdateMaxStep;
+        qualityTimer = engine->GetUpdateTimer().CreateTimerSlot(L"SUSPEND");
         if (qualityTimer)
         {
+            qualityTimer->use_real_delta = true;
             qualityTimer->fired.connect(this, &StoryMahjonggGame::onQualityTimer, 0x7FFFFFFF);
-            qualityTimer->Start(kQualityPeriod);
         }
-        LoadPostProcesses();
-        stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
-        LoadParticles();
-        LoadMahjonggPropertys();
-        LoadProgress();
+        // Read at once; names are written as elements.
+        profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
+        chapterMap = std::make_shared<Misc::Map<6>>();
+        unlockManager = std::make_shared<Misc::UnlockManager>(true);
+        // The story manager comes here.
+        achivementManager = std::make_shared<Misc::AchivementManager>(true);
+        backgroundManager = std::make_unique<BackgroundManager>(unlockManager);
+        stonesManager = std::make_unique<StonesManager>(unlockManager, mahjonggPropertys);
+        // The tutorial manager comes here, then the music manager (made first, for the
+        // settings' sliders), then the minigame manager.
+        partikelManager = std::make_unique<Misc::PartikelManager>(engine->GetGUISystemPtr().lock());
+
+        step(0.0f);
+        LoadFonts();
+        step(0.05f);
+        LoadTexts();
+        step(0.1f);
+        {
+            Engine::XML::Node music;
+            music.Load(std::wstring(L"music.msc"));
+            musicManager->Load(music);
+        }
+        step(0.15f);
+        LoadCursorTexture();
+        step(0.2f);
+        LoadInput();
+        step(0.25f);
+        LoadCursor();
+        step(0.3f);
+        // The start and level screens are there before the menus, which name their windows.
+        LoadStartScreen();
+        startControls->SetProfilManager(profilManager);
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
-        LoadLevelCatalogues();
+        gameMenus->Load();
+        step(0.35f);
+        unlockManager->LoadFromFiles(L"unlocks*.unl", Engine::FileSearchFlags::DEFAULT);
+        unlockManager->SetProfilManager(profilManager);
+        step(0.4f);
+        // The stories load here.
+        step(0.5f);
+        chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
+        chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
+        step(0.55f);
+        // The minigames load here.
+        step(0.65f);
+        // The tutorial loads and binds here.
+        step(0.7f);
+        LoadAchivements();
+        LoadPostProcesses();
+        stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
+        levelChooser = std::make_unique<FreeLevelChooser>(
+            std::dynamic_pointer_cast<Engine::GUIChoosePanel>(FindWindow(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER")));
+        LoadLevelCategories();
+        step(0.75f);
+        // The tile sets come with the settings; the tile-set catalogue chooses among them.
+        LoadMahjonggPropertys();
+        LoadBackgrounds();
+        step(0.8f);
+        LoadStones();
+        LoadParticles();
+        LoadGameStyle();
+        step(0.85f);
         levelScreen->SetPartikelManager(partikelManager.get());
+        CreateSettings();
+        goalWindows = CollectGoalWindows(evaluationGoalWindows);
         StartMenus();
         connectLevelWindows();
-        LoadLevelCategories();
+        step(1.0f);
+        if (qualityTimer)
+            qualityTimer->Start(kFirstQualityTick);
+    }
+
+    std::unique_ptr<Misc::SplashScreen> StoryMahjonggGame::OpenSplash()
+    {
+        try
+        {
+            Engine::MyEngine::GetInstance()->GetRenderer();
+        }
+        catch (const Engine::error&)
+        {
+            // No renderer: nothing to show the loading on.
+            return nullptr;
+        }
+        Engine::XML::Node file;
+        LoadOptional(file, L"splash.spl");
+        return std::make_unique<Misc::SplashScreen>(file, false);
+    }
+
+    void StoryMahjonggGame::LoadCursorTexture()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        Engine::XML::Node textures;
+        if (!LoadOptional(textures, L"cursor.tex"))
+            return;
+        try
+        {
+            Engine::TextureManager* const manager = engine->GetTextureManager();
+            manager->Load(textures, engine->GetTextureAnimations(), Engine::TextureManager::GetBaseLoadParams());
+            cursorTexture = manager->GetTexture2D(L"TEX_CURSOR");
+        }
+        catch (const Engine::error&)
+        {
+            // No renderer: the cursor keeps the desktop's arrow.
+        }
+    }
+
+    void StoryMahjonggGame::LoadAchivements()
+    {
+        achivementManager->LoadFromFiles(L"achivement*.acv", Engine::FileSearchFlags::DEFAULT);
+        // The pop-ups spawn their recipes in the game's particle manager, which outlives them (a
+        // handle that owns nothing).
+        const std::shared_ptr<Misc::PartikelManager> particles(std::shared_ptr<void>(), partikelManager.get());
+        achivementManager->Init(profilManager, Engine::MyEngine::GetInstance()->GetGUISystemPtr(), particles,
+                                unlockManager);
+    }
+
+    void StoryMahjonggGame::LoadGameStyle()
+    {
+        Engine::XML::Node file;
+        if (LoadOptional(file, L"gamestyle.sty"))
+            gameStyle.Load(file);
+    }
+
+    bool StoryMahjonggGame::LoadOptional(Engine::XML::Node& node, const wchar_t* file)
+    {
+        const std::vector<Engine::FileEntry> found =
+            Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
+        return !found.empty() && node.Load(found.front(), true);
+    }
+
+    std::shared_ptr<Engine::GUIWindow> StoryMahjonggGame::FindWindow(const std::wstring& path)
+    {
+        std::shared_ptr<Engine::GUIWindow> found;
+        Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(found, path);
+        return found;
     }
 
     // The menus take over the start screen's windows: they hide them at once and blend in the
@@ -102,10 +273,6 @@ namespace Mahjongg
     void StoryMahjonggGame::StartMenus()
     {
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-        levelTimer = engine->GetUpdateTimer().CreateTimerSlot(L"INGAME");
-        gameMenus = std::make_unique<GameMenus>();
-        gameMenus->GetManager()->MenuEvent.connect(this, &StoryMahjonggGame::onMenuEvent, 0x7FFFFFFF);
-        gameMenus->GetManager()->ActionStarting.connect(this, &StoryMahjonggGame::onActionStarting, 0x7FFFFFFF);
         if (gameMenus->Start())
         {
             musicManager->SetMenuManager(gameMenus->GetManager());
@@ -124,23 +291,6 @@ namespace Mahjongg
                                                              false);
             window->BlendToAnimGoal(request);
         }
-    }
-
-    void StoryMahjonggGame::LoadProgress()
-    {
-        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-        unlockManager = std::make_shared<Misc::UnlockManager>(true);
-        unlockManager->LoadFromFiles(L"unlocks*.unl", Engine::FileSearchFlags::DEFAULT);
-        unlockManager->SetProfilManager(profilManager);
-        achivementManager = std::make_shared<Misc::AchivementManager>(true);
-        achivementManager->LoadFromFiles(L"achivement*.acv", Engine::FileSearchFlags::DEFAULT);
-        // The pop-ups spawn their recipes in the game's particle manager, which outlives them (a
-        // handle that owns nothing).
-        const std::shared_ptr<Misc::PartikelManager> particles(std::shared_ptr<void>(), partikelManager.get());
-        achivementManager->Init(profilManager, engine->GetGUISystemPtr(), particles, unlockManager);
-        chapterMap = std::make_shared<Misc::Map<6>>();
-        chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
-        chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
     }
 
     void StoryMahjonggGame::CreateSettings()
@@ -285,16 +435,14 @@ namespace Mahjongg
 
     void StoryMahjonggGame::LoadMahjonggPropertys()
     {
-        mahjonggPropertys = std::make_shared<MahjonggPropertys>();
+        if (!mahjonggPropertys)
+            mahjonggPropertys = std::make_shared<MahjonggPropertys>();
         // A missing file reads as an empty node, which changes nothing. The second file is an
-        // option the game does not ship, so it is looked for before it is read.
+        // option the game does not ship.
         for (const wchar_t* file : {L"propertys.cfg", L"default_propertys.cfg"})
         {
             Engine::XML::Node settings;
-            const std::vector<Engine::FileEntry> found =
-                Engine::FileSystems::FindFiles(file, Engine::FileSearchFlags::DEFAULT);
-            if (!found.empty())
-                settings.Load(found.front(), true);
+            LoadOptional(settings, file);
             mahjonggPropertys->Load(settings);
         }
     }
@@ -354,9 +502,13 @@ namespace Mahjongg
             if (controls.Load(entry, false))
                 engine->GetInputControllerManager()->Load(controls, entry.path);
         }
+    }
+
+    void StoryMahjonggGame::LoadCursor()
+    {
         Engine::XML::Node cursor;
         if (cursor.Load(L"cursor.cur"))
-            engine->GetCursor()->Load(cursor);
+            Engine::MyEngine::GetInstance()->GetCursor()->Load(cursor);
     }
 
     void StoryMahjonggGame::LoadTexts()
@@ -385,8 +537,11 @@ namespace Mahjongg
         backgroundManager.reset();
         stonesManager.reset();
         freeLevels.clear();
-        if (qualityTimer)
-            Engine::MyEngine::GetInstance()->GetUpdateTimer().Remove(qualityTimer);
+        Engine::Timer& updateTimer = Engine::MyEngine::GetInstance()->GetUpdateTimer();
+        for (const std::shared_ptr<Engine::TimerSlot>& slot : {qualityTimer, levelTimer, noFocusTimer})
+            if (slot)
+                updateTimer.Remove(slot);
+        updateTimer.max_step = updateMaxStepBefore;
         // The settings hold the manager; it writes the profiles when the last of them lets go.
         soundVolume.reset();
         musicVolume.reset();
@@ -414,8 +569,26 @@ namespace Mahjongg
         }
     }
 
-    int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double /*overshoot*/)
+    float StoryMahjonggGame::QualityFromFps(float fps)
     {
+        return std::clamp((fps - 20.0f) / 20.0f, 0.0f, 1.0f);
+    }
+
+    std::pair<float, float> StoryMahjonggGame::MinutesAndSeconds(double seconds)
+    {
+        const double rounded = seconds + 0.5;
+        const long long whole = static_cast<long long>(std::fabs(rounded));
+        const float sign = rounded < 0.0 ? -1.0f : 1.0f;
+        return {sign * static_cast<float>(whole / 60), static_cast<float>(whole % 60)};
+    }
+
+    int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double overshoot)
+    {
+        if (!slot.running)
+            slot.Start(kQualityPeriod);
+        // A tick that came very late says more about the stall than about the frame rate.
+        if (overshoot >= 1.0)
+            return 0;
         Engine::BaseTexture::Clock = static_cast<uint32_t>(GetTickCount());
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         try
@@ -426,27 +599,136 @@ namespace Mahjongg
         {
             // No renderer yet: nothing to suspend.
         }
-        slot.Start(kQualityPeriod);
+        if (mahjonggPropertys && runningLevel && levelScreen && levelScreen->GetLevel())
+            mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onKey(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key,
+                                     Engine::ProcessedList&)
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        // Return would start a minigame the story has not reached from any screen (a typed name,
+        // a focused button): it is a developer key beside the others.
+        if (!engine->IsDebugMode())
+            return 0;
+        if (key == Engine::VirtualKeyCode::VKC_F1 && keys.GetKeyDownTime(Engine::VirtualKeyCode::VKC_SHIFT) != 0)
+        {
+            spriteBatching = !spriteBatching;
+            try
+            {
+                Engine::SpriteParam param = engine->GetRenderer()->GetSprite()->GetDefaultSpriteParam();
+                param.flags &= ~static_cast<uint32_t>(Engine::SpriteFlags::FORCE_BATCHING |
+                                                      Engine::SpriteFlags::FORCE_NO_BATCHING);
+                param.flags |=
+                    spriteBatching ? Engine::SpriteFlags::FORCE_BATCHING : Engine::SpriteFlags::FORCE_NO_BATCHING;
+                engine->GetRenderer()->GetSprite()->SetDefaultSpriteParam(param);
+            }
+            catch (const Engine::error&)
+            {
+                // No renderer: only the overlay's line changes.
+            }
+        }
+        // Return starts the first waiting minigame once the minigame manager is there; F9 takes
+        // the in-game screenshot once the screenshots are.
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onCursorClickSound(Engine::Cursor&, const Engine::CursorAction::Enumeration& action,
+                                                  Engine::ProcessedList&)
+    {
+        if (action != Engine::CursorAction::ACTION1)
+            return 0;
+        try
+        {
+            Engine::MyEngine::GetInstance()->GetSound()->CreatePlayAble(L"KLICK", 0.0f);
+        }
+        catch (const Engine::error&)
+        {
+            // No sound: the click is silent.
+        }
         return 0;
     }
 
     int32_t StoryMahjonggGame::onUpdate(Engine::Timer& timer)
     {
-        const float elapsed = timer.GetDeltaF(true);
-        Engine::MyEngine::GetInstance()->GetSound()->Update(elapsed);
-        musicManager->Update(elapsed);
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        const float dt = timer.GetDeltaF(true);
+        engine->GetSound()->Update(dt);
+        engine->GetGUISystem()->Update(timer);
         if (gameMenus)
-            gameMenus->Update(elapsed);
-        Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
-        if (achivementManager)
-            achivementManager->Update(timer);
-        // The level waits while its goals are shown.
-        if (levelScreen && !(runningLevel && activeMenuName() == kGoalsMenu))
-            levelScreen->Update(levelTimer ? levelTimer->GetDelta(false) : elapsed);
-        updateRunningLevel();
+            gameMenus->Update(dt);
+        // The tutorial manager's step comes here.
+        musicManager->Update(dt);
+        // The story manager's and the minigame manager's steps come here.
         if (partikelManager && partikelTime)
             partikelManager->Update(*partikelTime);
+        if (achivementManager)
+            achivementManager->Update(timer);
+        if (levelScreen && levelScreen->GetLevel())
+            updateLevelFrame(dt);
+        else
+            updateRunningLevel();
+        countDownResult(dt);
         return 0;
+    }
+
+    template <typename... T>
+    void StoryMahjonggGame::showValues(const wchar_t* name, std::vector<float>& shown, const T&... values)
+    {
+        const std::vector<float> now = {static_cast<float>(values)...};
+        if (now == shown)
+            return;
+        const std::shared_ptr<Engine::GUIWindow> window = FindWindow(name);
+        if (!window)
+            return;
+        shown = now;
+        std::wstring text;
+        window->GetTextObject().FormatText(text, values...);
+    }
+
+    void StoryMahjonggGame::updateLevelFrame(const float& dt)
+    {
+        double d = levelTimer ? std::min(levelTimer->GetDelta(false), static_cast<double>(dt)) : dt;
+        // The level waits while its goals are shown; so it will while a tutorial strip, a story
+        // or a minigame holds the screen.
+        if (runningLevel && activeMenuName() == kGoalsMenu)
+            d = 0.0;
+        levelScreen->Update(d);
+        BaseLevel* const running = levelScreen->GetLevel();
+        if (!running)
+            return updateRunningLevel();
+        // The shown points run up to the level's; the last half point is taken at once, so that
+        // the display comes to rest. A long step moves at most the whole gap.
+        const double target = running->GetShownPoints();
+        shownPoints += (target - shownPoints) * std::min(d * 5.0, 1.0);
+        if (std::fabs(target - shownPoints) < 0.5)
+            shownPoints = target;
+        showValues(L"I_POINTS", shownPointsText, shownPoints);
+        if (const LevelTypeParams* const params = running->GetLevelParams())
+            showValues(L"I_COMBO", shownComboText, static_cast<float>(params->comboLength));
+        if (runningLevel && !freePlay)
+        {
+            float played = 0.0f;
+            if (runningLevel->GetPlayedTime(played))
+            {
+                const std::pair<float, float> time = MinutesAndSeconds(played);
+                showValues(L"I_TIME", shownTimeText, time.first, time.second);
+            }
+        }
+        updateRunningLevel();
+    }
+
+    void StoryMahjonggGame::countDownResult(const float& step)
+    {
+        if (resultDelay <= 0.0f)
+            return;
+        resultDelay -= step;
+        if (resultDelay > 0.0f)
+            return;
+        resultDelay = -1.0f;
+        if (gameMenus)
+            gameMenus->GetManager()->SetActiveMenu(L"AUSWERTUNG", -1.0);
     }
 
     int32_t StoryMahjonggGame::onRender(Engine::Timer& /*timer*/)
@@ -457,7 +739,7 @@ namespace Mahjongg
         // Until the screens draw into it, a frame is the cleared back buffer.
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
         Engine::RTClearParams clear;
-        clear.color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+        clear.color = Engine::ColorRGBA(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
         clear.clearDepth = true;
         clear.clearStencil = true;
         renderer->Clear(clear);
@@ -491,7 +773,8 @@ namespace Mahjongg
             }
         }
         renderer->SetBlendState(overlayBlend.lock());
-        Engine::MyEngine::GetInstance()->DrawStatistics(std::wstring());
+        Engine::MyEngine::GetInstance()->DrawStatistics(std::wstring(L"Batching (Shift F1): ") +
+                                                        (spriteBatching ? L"ON" : L"OFF") + L"\n");
         renderer->ResetBlendState();
         renderer->EndScene();
         renderer->Present();
@@ -499,6 +782,12 @@ namespace Mahjongg
         ++Engine::FrameStatistics::presentedFrames;
         if (stillFrame)
             stillFrame->Drawn();
+        if (!interactiveLogged && activeMenuName() == L"HAUPTMENU")
+        {
+            interactiveLogged = true;
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"main menu interactive after ",
+                                std::to_wstring(MillisecondsSinceStart()), L" ms");
+        }
         return 0;
     }
 }

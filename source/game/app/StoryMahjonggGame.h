@@ -2,6 +2,9 @@
 
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/InputEnums.h"
+#include "game/mahjongg/GameStyle.h"
+
+#include <array>
 
 #include <cstdint>
 #include <map>
@@ -11,6 +14,10 @@
 
 namespace Engine
 {
+    namespace XML
+    {
+        class Node;
+    }
     class GUIWindow;
     class PostprocessManager;
     class StillFrame;
@@ -18,6 +25,10 @@ namespace Engine
     class Timer;
     class TimerSlot;
     class TimeMeasure;
+    class Texture2D;
+    class Cursor;
+    class KeyState;
+    class ProcessedList;
 }
 
 namespace Mahjongg
@@ -52,10 +63,12 @@ namespace Misc
     class Category;
     template <unsigned long N>
     class Map;
+    class SplashScreen;
 }
 
 namespace Mahjongg
 {
+    class BaseLevel;
     class GameMenus;
     class LevelScreen;
     class MahjonggPropertys;
@@ -75,8 +88,13 @@ namespace Mahjongg
         // The fonts, font styles and font files of every "font*.fnt", so that the default font is
         // there for everything that draws text.
         static void LoadFonts();
-        // The input controls of every "input*.put" and the cursor's settings of "cursor.cur".
+        // The first file of that name the file systems hold, without a line when there is none:
+        // the game starts without the files it can do without.
+        static bool LoadOptional(Engine::XML::Node& node, const wchar_t* file);
+        // The input controls of every "input*.put".
         static void LoadInput();
+        // The cursor's settings of "cursor.cur".
+        static void LoadCursor();
         // Every "texte*.lng" in name order into the text manager: the language that the
         // settings or the command line asked for becomes active as its file adds it.
         static void LoadTexts();
@@ -112,10 +130,31 @@ namespace Mahjongg
         // The level's own clock, under the update timer: the pause stops it.
         const std::shared_ptr<Engine::TimerSlot>& GetLevelTimer() const { return levelTimer; }
 
-        // Draws one frame, in the engine's render step.
+        // Draws one frame, in the engine's render step: the GUI over mid grey, the post-processes
+        // and, in debug mode, the statistics overlay. A frame nothing changed is not drawn again.
         int32_t onRender(Engine::Timer& timer);
-        // Advances the sound, the music and the GUI by the step's time, in the engine's update step.
+        // The game's heartbeat, in the engine's update step: every manager in a fixed order, then
+        // the running level with its own step, the head-up display chasing its values, the goal
+        // rows, and the way from a level's end to its result.
         int32_t onUpdate(Engine::Timer& timer);
+        // Developer keys in debug mode: Shift+F1 switches the sprite batching; Return starts the
+        // first waiting minigame.
+        int32_t onKey(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key,
+                      Engine::ProcessedList& processed);
+        // Every primary press anywhere on the screen clicks.
+        int32_t onCursorClickSound(Engine::Cursor& cursor, const Engine::CursorAction::Enumeration& action,
+                                   Engine::ProcessedList& processed);
+
+        // The rendering quality a frame rate allows: 0 at 20 frames per second or less, 1 at 40 or more.
+        static float QualityFromFps(float fps);
+        // A played time rounded to the nearest second, as whole minutes and remaining seconds.
+        static std::pair<float, float> MinutesAndSeconds(double seconds);
+        // The points the head-up display shows, chasing the level's points.
+        double GetShownPoints() const { return shownPoints; }
+        bool IsSpriteBatching() const { return spriteBatching; }
+        // Seconds from a level's end to its result screen; below 0 while none is pending.
+        float GetResultDelay() const { return resultDelay; }
+        static constexpr float kResultDelay = 2.0f;
 
         Misc::MusicManager* GetMusicManager() const { return musicManager.get(); }
         // The players' profiles of "profile.prf" in the save folder, for every component that keeps
@@ -123,9 +162,6 @@ namespace Mahjongg
         const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return profilManager; }
         Misc::PartikelManager* GetPartikelManager() const { return partikelManager.get(); }
 
-        // The unlocks, achievements and chapter map of every "unlocks*.unl", "achivement*.acv"
-        // and "map*.map", bound to the profiles and the default GUI system.
-        void LoadProgress();
         const std::shared_ptr<Misc::UnlockManager>& GetUnlockManager() const { return unlockManager; }
         const std::shared_ptr<Misc::AchivementManager>& GetAchivementManager() const { return achivementManager; }
         const std::shared_ptr<Misc::Map<6>>& GetMap() const { return chapterMap; }
@@ -147,7 +183,8 @@ namespace Mahjongg
         Engine::StillFrame* GetStillFrame() const { return stillFrame.get(); }
 
         // Every half second: moves the textures' clock to the tick count and lets the textures
-        // check whether they have been idle long enough to suspend.
+        // check whether they have been idle long enough to suspend; the rendering quality of a
+        // running level follows the frame rate. A tick more than a second late does nothing.
         int32_t onQualityTimer(Engine::TimerSlot& slot, double overshoot);
 
         static constexpr double kQualityPeriod = 0.5;
@@ -162,8 +199,9 @@ namespace Mahjongg
         // ---- levels from the level lists ----
 
         // The background and tile-set catalogues ("backgrounds*.bg", "Stones*.stn": the first file
-        // found of each), following the profiles; the tile sets come with the tile-set catalogue.
-        void LoadLevelCatalogues();
+        // found of each), following the profiles.
+        void LoadBackgrounds();
+        void LoadStones();
         // The free-play trees of every "level\categories*.cat" in name order, a later file's tree
         // replacing an earlier one of its type, bound to the profiles; the chooser gets their levels.
         void LoadLevelCategories();
@@ -173,9 +211,6 @@ namespace Mahjongg
         bool StartFreeGame();
         // From the result screen back to free play.
         void CloseResultScreen();
-        // The goal rows of the level screen, the goals screen and the result screen (n = 1 to 5).
-        static std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>>
-        GoalWindows(const std::wstring& screen);
         BackgroundManager* GetBackgroundManager() const { return backgroundManager.get(); }
         StonesManager* GetStonesManager() const { return stonesManager.get(); }
         FreeLevelChooser* GetLevelChooser() const { return levelChooser.get(); }
@@ -185,11 +220,38 @@ namespace Mahjongg
         const std::shared_ptr<MahjonggLevelCategories>& GetRunningLevel() const { return runningLevel; }
         // The stars of the last result screen.
         int GetLastStars() const { return lastStars; }
-        static constexpr int kGoalRows = 5;
+
+        // ---- the game's style and the goal rows ----
+
+        const GameStyle& GetGameStyle() const { return gameStyle; }
+        // Per screen (INPROGRESS, AUSWERTUNG, ZIELE, INPROGRESS_INGAME) the rows "GOAL_<screen>_HAKEN_n"
+        // and "GOAL_<screen>_TEXT_n", n = 0 to 9, missing windows as empty pointers; the evaluation's
+        // "GOAL_AUSWERTUNG_n" beside.
+        using GoalRow = std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>;
+        static constexpr int kGoalScreenRows = 10;
+        // The index of the in-game rows, after those of GoalTextMode's screens.
+        static constexpr int kInGameRows = 3;
+        static std::array<std::vector<GoalRow>, 4> CollectGoalWindows(
+            std::vector<std::shared_ptr<Engine::GUIWindow>>& evaluation);
+        const std::array<std::vector<GoalRow>, 4>& GetGoalWindows() const { return goalWindows; }
+        const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetEvaluationGoalWindows() const
+        {
+            return evaluationGoalWindows;
+        }
+        // How long each branding picture shows.
+        static constexpr float kBrandingSeconds = 2.0f;
 
     private:
-        // During a run: the goal rows every frame, and the level's end once no star can change.
+        // During a run: the goal rows every frame, and the level's end once its goals are complete.
         void updateRunningLevel();
+        // The running level's part of the frame; step is the update timer's.
+        void updateLevelFrame(const float& dt);
+        // Sets the text of the window of that name to its language text formatted with the
+        // values, unless it shows these values already.
+        template <typename... T>
+        void showValues(const wchar_t* window, std::vector<float>& shown, const T&... values);
+        void countDownResult(const float& step);
+        void showInProgressGoals(MahjonggLevelCategories& level, const int& override);
         int32_t onRunEnded(const double& points, const bool& won, const unsigned long& left);
         int32_t onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
@@ -235,6 +297,28 @@ namespace Mahjongg
         // The screen flow; without it the start screen shows by itself.
         std::unique_ptr<GameMenus> gameMenus;
         std::shared_ptr<Engine::TimerSlot> levelTimer;
+        std::shared_ptr<Engine::TimerSlot> noFocusTimer;
+        bool spriteBatching = true;
+        bool freePlay = false;
+        double shownPoints = 0.0;
+        float resultDelay = -1.0f;
+        // What the head-up display's windows show, so that a value at rest is not set again.
+        std::vector<float> shownPointsText;
+        std::vector<float> shownComboText;
+        std::vector<float> shownTimeText;
+        bool interactiveLogged = false;
+        double updateMaxStepBefore = -1.0;
+        std::weak_ptr<Engine::Texture2D> cursorTexture;
+        GameStyle gameStyle;
+        std::array<std::vector<GoalRow>, 4> goalWindows;
+        std::vector<std::shared_ptr<Engine::GUIWindow>> evaluationGoalWindows;
+
         void StartMenus();
+        // The splash of "splash.spl"; none without a renderer.
+        static std::unique_ptr<Misc::SplashScreen> OpenSplash();
+        void LoadCursorTexture();
+        void LoadAchivements();
+        void LoadGameStyle();
+        static std::shared_ptr<Engine::GUIWindow> FindWindow(const std::wstring& path);
     };
 }

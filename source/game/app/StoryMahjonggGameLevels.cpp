@@ -34,13 +34,6 @@ namespace Mahjongg
         const wchar_t* const kStoryMahjonggGameLevelsGoalsMenu = L"ZIELE";
         const wchar_t* const kResultMenu = L"AUSWERTUNG";
 
-        std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
-        {
-            std::shared_ptr<Engine::GUIWindow> found;
-            Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow(found, path);
-            return found;
-        }
-
         void SetAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
         {
             if (!window)
@@ -49,21 +42,13 @@ namespace Mahjongg
             window->BlendToAnimGoal(request);
         }
 
-        // The first file the file systems find for the pattern, as one document; false without one.
-        bool LoadFirst(const wchar_t* pattern, Engine::XML::Node& document)
-        {
-            const std::vector<Engine::FileEntry> found =
-                Engine::FileSystems::FindFiles(pattern, Engine::FileSearchFlags::DEFAULT);
-            return !found.empty() && document.Load(found.front(), true);
-        }
-
         // A catalogue without a choice of the player's yet shows its default.
         template <class Manager>
         void SetupCatalogue(Manager& manager, const wchar_t* pattern,
                             const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& profils)
         {
             Engine::XML::Node document;
-            if (LoadFirst(pattern, document))
+            if (StoryMahjonggGame::LoadOptional(document, pattern))
                 manager.Setup(profils, &document);
             else
                 manager.Setup(profils);
@@ -72,12 +57,14 @@ namespace Mahjongg
         }
     }
 
-    void StoryMahjonggGame::LoadLevelCatalogues()
+    void StoryMahjonggGame::LoadBackgrounds()
     {
-        stonesManager = std::make_unique<StonesManager>(unlockManager, mahjonggPropertys);
-        SetupCatalogue(*stonesManager, L"Stones*.stn", profilManager);
-        backgroundManager = std::make_unique<BackgroundManager>(unlockManager);
         SetupCatalogue(*backgroundManager, L"backgrounds*.bg", profilManager);
+    }
+
+    void StoryMahjonggGame::LoadStones()
+    {
+        SetupCatalogue(*stonesManager, L"Stones*.stn", profilManager);
         if (mahjonggPropertys)
             MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0,
                                 DescribeSteinSets(*mahjonggPropertys));
@@ -122,27 +109,40 @@ namespace Mahjongg
         return found == freeLevels.end() ? nullptr : found->second;
     }
 
-    std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> StoryMahjonggGame::
-        GoalWindows(const std::wstring& screen)
+    std::array<std::vector<StoryMahjonggGame::GoalRow>, 4> StoryMahjonggGame::CollectGoalWindows(
+        std::vector<std::shared_ptr<Engine::GUIWindow>>& evaluation)
     {
-        const std::wstring panel = screen == L"INPROGRESS" ? L"DRAW_LEVEL_HG|SIDE_PANEL|" : screen + L"_PANEL|";
-        std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> pairs;
-        for (int n = 1; n <= kGoalRows; ++n)
+        std::array<std::vector<GoalRow>, 4> rows;
+        evaluation.clear();
+        for (int screen = 0; screen < 4; ++screen)
         {
-            const std::wstring number = std::to_wstring(n);
-            pairs.emplace_back(Window(panel + L"GOAL_" + screen + L"_HAKEN_" + number),
-                               Window(panel + L"GOAL_" + screen + L"_TEXT_" + number));
+            const std::wstring part = screen < 3
+                                          ? GoalTextMode::ToString(static_cast<GoalTextMode::Enumeration>(screen))
+                                          : GoalTextMode::ToString(GoalTextMode::INPROGRESS) + L"_INGAME";
+            for (int n = 0; n < kGoalScreenRows; ++n)
+            {
+                const std::wstring number = std::to_wstring(n);
+                rows[screen].emplace_back(FindWindow(L"GOAL_" + part + L"_HAKEN_" + number),
+                                          FindWindow(L"GOAL_" + part + L"_TEXT_" + number));
+                if (screen == GoalTextMode::AUSWERTUNG)
+                    evaluation.push_back(FindWindow(L"GOAL_" + part + L"_" + number));
+            }
         }
-        return pairs;
+        return rows;
+    }
+
+    // The in-game rows of both kinds: those of an overlay and those of the level screen.
+    void StoryMahjonggGame::showInProgressGoals(MahjonggLevelCategories& level, const int& override)
+    {
+        level.UpdateGoalGUI(goalWindows[GoalTextMode::INPROGRESS], GoalTextMode::INPROGRESS, override);
+        level.UpdateGoalGUI(goalWindows[kInGameRows], GoalTextMode::INPROGRESS, override);
     }
 
     void StoryMahjonggGame::connectLevelWindows()
     {
-        levelChooser = std::make_unique<FreeLevelChooser>(
-            std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER")));
         for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
             if (const std::shared_ptr<Engine::GUIWindow> button =
-                    Window(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
+                    FindWindow(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
                 button->Clicked.connect(this, &StoryMahjonggGame::onRunBonus, kStoryMahjonggGameLevelsSlotPriority);
         if (gameMenus)
             gameMenus->GetManager()->ActiveMenuChanged.connect(this, &StoryMahjonggGame::onActiveMenuChanged,
@@ -182,12 +182,17 @@ namespace Mahjongg
         runningLevel = level;
         runEnded = false;
         resultOverride = 0;
-        levelScreen->GetLevel()->LevelEnded.connect(this, &StoryMahjonggGame::onRunEnded,
-                                                    kStoryMahjonggGameLevelsSlotPriority);
-        if (const std::shared_ptr<Engine::GUIWindow> name = Window(L"ZIELE_PANEL|ZIELE_LEVEL_NAME"))
+        freePlay = true;
+        resultDelay = -1.0f;
+        shownPoints = 0.0;
+        shownPointsText.clear();
+        shownComboText.clear();
+        shownTimeText.clear();
+        levelScreen->GetLevel()->LevelEnded.connect(this, &StoryMahjonggGame::onRunEnded, kStoryMahjonggGameLevelsSlotPriority);
+        if (const std::shared_ptr<Engine::GUIWindow> name = FindWindow(L"ZIELE_PANEL|ZIELE_LEVEL_NAME"))
             name->GetTextObject().SetTextId(level->GetTextIdLevel(), false);
-        level->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, 0);
-        level->UpdateGoalGUI(GoalWindows(kStoryMahjonggGameLevelsGoalsMenu), GoalTextMode::ZIELE, 0);
+        showInProgressGoals(*level, 0);
+        level->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
         if (gameMenus)
             gameMenus->GetManager()->SetActiveMenu(kStoryMahjonggGameLevelsGoalsMenu, -1.0);
         return true;
@@ -206,17 +211,18 @@ namespace Mahjongg
         const std::wstring menu = activeMenuName();
         if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
-            runningLevel->UpdateGoalGUI(GoalWindows(kStoryMahjonggGameLevelsGoalsMenu), GoalTextMode::ZIELE, 0);
+            runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
             return;
         }
         if (menu == kResultMenu)
         {
-            runningLevel->UpdateGoalGUI(GoalWindows(kResultMenu), GoalTextMode::AUSWERTUNG, resultOverride);
+            runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
+                                        resultOverride);
             return;
         }
         if (runEnded)
             return;
-        runningLevel->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, 0);
+        showInProgressGoals(*runningLevel, 0);
         if (runningLevel->GetGoals().IsComplete())
             levelScreen->GetLevel()->EndLevel(true);
     }
@@ -228,15 +234,16 @@ namespace Mahjongg
         runEnded = true;
         const bool decided = won || runningLevel->GetGoals().IsComplete();
         resultOverride = decided ? 0 : -1;
-        runningLevel->UpdateGoalGUI(GoalWindows(L"INPROGRESS"), GoalTextMode::INPROGRESS, resultOverride);
-        int stars = runningLevel->UpdateGoalGUI(GoalWindows(kResultMenu), GoalTextMode::AUSWERTUNG, resultOverride);
+        showInProgressGoals(*runningLevel, resultOverride);
+        int stars = runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
+                                                resultOverride);
         if (!decided)
             stars = 0;
         lastStars = stars;
         for (int n = 1; n <= 3; ++n)
-            SetAtOnce(Window(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_" + std::to_wstring(n)),
+            SetAtOnce(FindWindow(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_" + std::to_wstring(n)),
                       (stars & (1 << (n - 1))) != 0 ? L"ANI_FULLFILLED" : L"ANI_NOTFULLFILLED");
-        if (const std::shared_ptr<Engine::GUIWindow> shown = Window(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS"))
+        if (const std::shared_ptr<Engine::GUIWindow> shown = FindWindow(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS"))
         {
             std::wstring text;
             shown->GetTextObject().SetTextFromID(text, L"GUI_AUSWERTUNG_POINTS", points);
@@ -250,8 +257,8 @@ namespace Mahjongg
             score->SetScore(points);
             runningLevel->GetHighscores().AddHighscore(score);
         }
-        if (gameMenus)
-            gameMenus->GetManager()->SetActiveMenu(kResultMenu, -1.0);
+        // The result follows once the last pair has had its moment.
+        resultDelay = kResultDelay;
         // The player's statistics of the level are kept at once, as the application's end would.
         if (profilManager && !profilManager->GetPath().empty())
             profilManager->SaveToDisc(profilManager->GetPath());
@@ -266,6 +273,7 @@ namespace Mahjongg
             levelScreen->Back();
         runningLevel.reset();
         runEnded = false;
+        resultDelay = -1.0f;
     }
 
     int32_t StoryMahjonggGame::onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration&)

@@ -71,10 +71,10 @@ namespace
             engine->GetSoundManager()->UninstallSound(sound);
         }
 
-        void Settle()
+        void Settle(int frames = 20)
         {
             Engine::Timer& timer = engine->GetUpdateTimer();
-            for (int step = 0; step < 20; ++step)
+            for (int step = 0; step < frames; ++step)
             {
                 // Each frame's input step moves the input event counter.
                 ++Engine::InputControllerManager::EventCounter;
@@ -117,6 +117,16 @@ namespace
         Engine::DisplayBaseParams params;
         std::shared_ptr<Fakes::Renderer> renderer;
         std::shared_ptr<SoundFakes::Sound> sound;
+    };
+
+    struct TextCounter : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        int32_t onText(Engine::GUIWindow&)
+        {
+            ++texts;
+            return 0;
+        }
+        int texts = 0;
     };
 
     std::vector<std::wstring> Names(const std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>>& levels)
@@ -178,10 +188,10 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         std::shared_ptr<Engine::GUIWindow> copy;
         EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|DRAW_BACKGROUND")->GetSubWindow(copy, L"BG_DUSK"));
         // Three goals: the win, the bonus tiles and the hint; the other rows are gone.
-        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_1"), L"ANI_NOTFULLFILLED");
-        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_3"), L"ANI_FULLFILLED") << "no hint used yet";
-        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_4"), L"ANI_OFF");
-        EXPECT_FALSE(Text(L"ZIELE_PANEL|GOAL_ZIELE_TEXT_2").empty());
+        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_0"), L"ANI_NOTFULLFILLED");
+        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_2"), L"ANI_FULLFILLED") << "no hint used yet";
+        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_3"), L"ANI_OFF");
+        EXPECT_FALSE(Text(L"ZIELE_PANEL|GOAL_ZIELE_TEXT_1").empty());
         float played = -1.0f;
         EXPECT_TRUE(level->GetPlayedTime(played));
         EXPECT_EQ(played, 0.0f) << "the level waits while its goals are shown";
@@ -191,22 +201,42 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
         EXPECT_TRUE(level->GetPlayedTime(played));
         EXPECT_GT(played, 0.0f);
-        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_HAKEN_1"), L"ANI_NOTFULLFILLED");
-        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_HAKEN_3"), L"ANI_FULLFILLED_NOT_HARD");
-        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_HAKEN_5"), L"ANI_OFF");
-        EXPECT_FALSE(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_TEXT_1").empty());
+        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_HAKEN_0"), L"ANI_NOTFULLFILLED");
+        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_HAKEN_2"), L"ANI_FULLFILLED_NOT_HARD");
+        EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_HAKEN_4"), L"ANI_OFF");
+        EXPECT_FALSE(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_TEXT_0").empty());
         Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
         EXPECT_EQ(level->GetStatistik()->GetValue(L"BONUS_2"), 1.0);
 
-        // The end: won, without the bonus tiles (no second star), with one hint (the third).
+        // While the level's clock stands the head-up display rests: its points are not written
+        // again. Running, the shown points chase the level's.
+        const std::shared_ptr<Engine::GUIWindow> points = Window(L"I_POINTS");
+        ASSERT_TRUE(points);
+        EXPECT_FALSE(Text(L"I_POINTS").empty());
+        game.GetLevelTimer()->paused |= 1u;
+        Settle(2);
+        TextCounter counter;
+        points->GetTextObject().TextChanged.connect(&counter, &TextCounter::onText);
+        Settle(3);
+        EXPECT_EQ(counter.texts, 0);
+        game.GetLevelTimer()->paused &= ~1u;
+        Settle(3);
+        EXPECT_GT(counter.texts, 0);
+
+        // The end: won, without the bonus tiles (no second star), with one hint (the third). The
+        // result follows two seconds later.
         game.GetLevelScreen()->GetLevel()->EndLevel(true);
-        Settle();
+        Settle(19);
+        EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+        EXPECT_NEAR(game.GetResultDelay(), 0.1f, 1e-3f);
+        Settle(2);
         ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"AUSWERTUNG");
+        EXPECT_LT(game.GetResultDelay(), 0.0f);
         EXPECT_EQ(game.GetLastStars(), 5);
         EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_1"), L"ANI_FULLFILLED");
         EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_2"), L"ANI_NOTFULLFILLED");
         EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_3"), L"ANI_FULLFILLED");
-        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|GOAL_AUSWERTUNG_HAKEN_2"), L"ANI_NOTFULLFILLED");
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|GOAL_AUSWERTUNG_HAKEN_1"), L"ANI_NOTFULLFILLED");
         EXPECT_FALSE(Text(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS").empty());
         EXPECT_EQ(level->GetEntryStatistik()->GetValue(L"WIN"), 1.0);
         EXPECT_EQ(level->GetHighscores().GetEntries().size(), 1u);

@@ -129,6 +129,7 @@ TEST(StoryMahjonggGame, LoadsEveryControlsFileInNameOrderAndTheCursorSettings)
     Engine::InputControllerManager* controls = engine->GetInputControllerManager();
     controls->Clear();
     Mahjongg::StoryMahjonggGame::LoadInput();
+    Mahjongg::StoryMahjonggGame::LoadCursor();
 
     ASSERT_EQ(controls->GetAll().size(), 2u);
     ASSERT_EQ(controls->Get(L"CURSOR_ACTION_1")->combos.size(), 1u);
@@ -179,7 +180,14 @@ TEST(StoryMahjonggGame, KeepsSlot30TexturesAndLetsTexturesCheckTheirIdleTimeTwic
         EXPECT_EQ(Engine::TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS, 0xBFFFFFFFu);
 
         Platform::SetTickCount(123456);
-        engine->GetUpdateTimer().Update(0.3, true);
+        // The slot runs on real time; the test steps it by the update timer's steps instead.
+        const auto suspend = std::dynamic_pointer_cast<Engine::TimerSlot>(engine->GetUpdateTimer().Find(L"SUSPEND"));
+        ASSERT_TRUE(suspend);
+        EXPECT_TRUE(suspend->use_real_delta);
+        suspend->use_real_delta = false;
+        // The first check waits five seconds for the start-up to settle.
+        for (int frame = 0; frame < 16; ++frame)
+            engine->GetUpdateTimer().Update(0.3, true);
         EXPECT_EQ(counter.checks, 0);
         engine->GetUpdateTimer().Update(0.3, true);
         EXPECT_EQ(counter.checks, 1);
@@ -291,6 +299,8 @@ TEST(StoryMahjonggGame, RunsTheActivePostProcessesOfPostprocessPpBeforeEachFrame
     holder.enabled = true;
     {
         Mahjongg::StoryMahjonggGame game;
+        // The splash's frames during the loading are its own.
+        log.events.clear();
         ASSERT_NE(game.GetPostprocessManager(), nullptr);
         EXPECT_EQ(game.GetPostprocessManager()->GetActive().size(), 2u);
         engine->renderSignal.emit(engine->GetUpdateTimer());
@@ -699,4 +709,128 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";
     EXPECT_EQ(gui->GetTopLevelWindows().size(), windowsBefore);
     EXPECT_EQ(renderer->TextureManagerCount(), 0u) << "the GUI system gave its own texture manager back";
+}
+
+namespace
+{
+    // Notes at every presented frame the splash bar's fraction, while a splash GUI system is there.
+    class SplashRecorder : public Fakes::Renderer
+    {
+    public:
+        using Fakes::Renderer::Renderer;
+        bool Present() override
+        {
+            for (Engine::GUISystem* system : Engine::MyEngine::GetInstance()->GetAllGUISystems())
+                if (const auto bar = system->GetWindow<Engine::GUIProgressbar>(L"BAR"))
+                    shown.push_back(bar->GetShownFraction());
+            return true;
+        }
+        std::vector<float> shown;
+    };
+}
+
+TEST(StoryMahjonggGame, DrawsTheSplashBarAtEachOfTheSeventeenLoadingStepsAndCollectsTenGoalRowsPerScreen)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    folder.Write("splash.spl", R"(<SPLASH><GUI><WINDOW NAME="BAR" TYPE="PROGRESSBAR"/></GUI>
+                                  <PROGRESS_BAR PROGRESSBAR="BAR" PERCENT="0 1"/></SPLASH>)");
+    folder.Write("GUI/goals.gui", R"(<GUI><WINDOW NAME="GOAL_ZIELE_HAKEN_9"/><WINDOW NAME="GOAL_AUSWERTUNG_0"/>
+                                     <WINDOW NAME="GOAL_INPROGRESS_INGAME_TEXT_0"/></GUI>)");
+    folder.Write("GUI/start.gui", R"(<GUI><GUI_FILE FILE_NAME="GUI\goals.gui"/></GUI>)");
+    TestSupport::MountList::MountFolder(folder.Root(), 1, true);
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::DisplayBaseParams params;
+    auto renderer = std::make_shared<SplashRecorder>(&params, engine);
+    ASSERT_TRUE(engine->GetDisplay()->InstallRenderer(renderer));
+    {
+        Mahjongg::StoryMahjonggGame game;
+        const std::vector<float> expected = {0.0f, 0.05f, 0.1f,  0.15f, 0.2f,  0.25f, 0.3f,  0.35f, 0.4f,
+                                             0.5f, 0.55f, 0.65f, 0.7f,  0.75f, 0.8f,  0.85f, 1.0f};
+        ASSERT_EQ(renderer->shown.size(), expected.size());
+        for (size_t n = 0; n < expected.size(); ++n)
+            EXPECT_FLOAT_EQ(renderer->shown[n], expected[n]) << "step " << n;
+        for (Engine::GUISystem* system : engine->GetAllGUISystems())
+            EXPECT_FALSE(system->GetWindow<Engine::GUIWindow>(L"BAR")) << "the splash is gone with the construction";
+
+        const auto& rows = game.GetGoalWindows();
+        for (const auto& screen : rows)
+            EXPECT_EQ(screen.size(), 10u);
+        EXPECT_EQ(game.GetEvaluationGoalWindows().size(), 10u);
+        EXPECT_TRUE(rows[2][9].first) << "ZIELE's last tick";
+        EXPECT_FALSE(rows[2][8].first);
+        EXPECT_TRUE(rows[3][0].second) << "the in-game rows";
+        EXPECT_TRUE(game.GetEvaluationGoalWindows()[0]);
+    }
+    EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));
+}
+
+TEST(StoryMahjonggGame, TheQualityFollowsTheFrameRateAndThePlayedTimeShowsInWholeMinutesAndSeconds)
+{
+    const std::pair<float, float> rates[] = {{30.0f, 0.5f}, {15.0f, 0.0f}, {20.0f, 0.0f}, {40.0f, 1.0f}, {60.0f, 1.0f}};
+    for (const auto& [fps, quality] : rates)
+        EXPECT_FLOAT_EQ(Mahjongg::StoryMahjonggGame::QualityFromFps(fps), quality) << fps << " fps";
+    const std::pair<double, std::pair<float, float>> times[] = {
+        {59.6, {1.0f, 0.0f}}, {125.2, {2.0f, 5.0f}}, {0.4, {0.0f, 0.0f}}, {3599.5, {60.0f, 0.0f}}};
+    for (const auto& [seconds, shown] : times)
+        EXPECT_EQ(Mahjongg::StoryMahjonggGame::MinutesAndSeconds(seconds), shown) << seconds << " s";
+}
+
+namespace
+{
+    // Shift is held as long as shiftHeld says so.
+    class ShiftState : public InputFakes::FakeKeyState
+    {
+    public:
+        uint32_t GetKeyDownTime(Engine::VirtualKeyCode::Enumeration key) const override
+        {
+            return shiftHeld && key == Engine::VirtualKeyCode::VKC_SHIFT ? 120u : 0u;
+        }
+        bool shiftHeld = false;
+    };
+}
+
+TEST(StoryMahjonggGame, ShiftF1SwitchesTheSpriteBatchingOnlyInDebugModeAndEveryPrimaryPressClicks)
+{
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::SoundManager* const manager = engine->GetSoundManager();
+    auto sound = std::make_shared<SoundFakes::Sound>(manager->GetParams());
+    ASSERT_TRUE(manager->InstallSound(sound));
+    {
+        Mahjongg::StoryMahjonggGame game;
+        ShiftState keys;
+        Engine::ProcessedList processed{L"Keys"};
+        struct Case
+        {
+            bool debug;
+            bool shift;
+            Engine::VirtualKeyCode::Enumeration key;
+            bool batching;
+        };
+        const Case cases[] = {
+            {false, true, Engine::VirtualKeyCode::VKC_F1, true},
+            {true, false, Engine::VirtualKeyCode::VKC_F1, true},
+            {true, true, Engine::VirtualKeyCode::VKC_F2, true},
+            {true, true, Engine::VirtualKeyCode::VKC_F1, false},
+            {true, true, Engine::VirtualKeyCode::VKC_F1, true},
+            {false, false, Engine::VirtualKeyCode::VKC_RETURN, true},
+        };
+        for (const Case& c : cases)
+        {
+            engine->SetDebugMode(c.debug);
+            keys.shiftHeld = c.shift;
+            game.onKey(keys, c.key, processed);
+            EXPECT_EQ(game.IsSpriteBatching(), c.batching) << c.debug << c.shift << c.key;
+        }
+        engine->SetDebugMode(false);
+
+        Engine::Cursor* const cursor = engine->GetCursor();
+        for (const auto action : {Engine::CursorAction::ACTION2, Engine::CursorAction::ACTION1})
+            cursor->StartSignal.emit(*cursor, action, processed);
+        std::vector<std::wstring> started;
+        for (const auto& wave : sound->waves)
+            started.push_back(wave->GetName());
+        EXPECT_EQ(started, std::vector<std::wstring>{L"KLICK"});
+    }
+    EXPECT_TRUE(manager->UninstallSound(sound));
 }
