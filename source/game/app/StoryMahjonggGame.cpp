@@ -42,6 +42,7 @@
 #include "game/misc/progress/Achivement.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/win32/system/Clock.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ namespace Mahjongg
         LoadLevelCatalogues();
         levelScreen->SetPartikelManager(partikelManager.get());
         StartMenus();
+        CreateTutorial();
         connectLevelWindows();
         LoadLevelCategories();
     }
@@ -373,7 +375,9 @@ namespace Mahjongg
 
     StoryMahjonggGame::~StoryMahjonggGame()
     {
-        // The menus share the windows of the screens, which go with the renderer.
+        // The menus share the windows of the screens, which go with the renderer; the tutorial's
+        // pages hold windows too and write the players' shown strips.
+        tutorialManager.reset();
         musicManager->SetMenuManager(nullptr);
         gameMenus.reset();
         levelChooser.reset();
@@ -437,12 +441,15 @@ namespace Mahjongg
         musicManager->Update(elapsed);
         if (gameMenus)
             gameMenus->Update(elapsed);
+        if (tutorialManager)
+            tutorialManager->Update(elapsed);
         Engine::MyEngine::GetInstance()->GetGUISystem()->Update(timer);
         if (achivementManager)
             achivementManager->Update(timer);
         // The level waits while its goals are shown.
+        // ... and stands still under a tutorial strip.
         if (levelScreen && !(runningLevel && activeMenuName() == kGoalsMenu))
-            levelScreen->Update(levelTimer ? levelTimer->GetDelta(false) : elapsed);
+            levelScreen->Update(tutorialHoldsLevel() ? 0.0 : levelTimer ? levelTimer->GetDelta(false) : elapsed);
         updateRunningLevel();
         if (partikelManager && partikelTime)
             partikelManager->Update(*partikelTime);

@@ -1,6 +1,10 @@
 #include "game/tutorial/TutorialManager.h"
 
+#include "engine/engine/enums/FoundationEnums.h"
 #include "game/tutorial/TutorialFixture.h"
+#include "support/BuildPaths.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +117,39 @@ namespace
         EXPECT_FALSE(manager->FindStrip(L"S1")->Shown);
         // A strip that always shows never counts as shown.
         EXPECT_FALSE(manager->FindStrip(L"S2")->Shown);
+    }
+
+    TEST_F(TutorialFiles, ADamagedFileIsSkippedAndTheOthersLoad)
+    {
+        TestSupport::TempFolder folder;
+        folder.Write("tutorial_a.tut", "TUTORIAL STRIP NAME=\"BROKEN\" <STRIP NAME=\"BROKEN\"/>");
+        folder.Write("tutorial_b.tut", "<TUTORIAL TUTORIALMENU=\"TUT\"><STRIP NAME=\"GOOD\"/></TUTORIAL>");
+        TestSupport::MountList mounts;
+        TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+        manager->LoadFromFiles(L"tutorial*.tut", Engine::FileSearchFlags::DEFAULT);
+        EXPECT_FALSE(manager->FindStrip(L"BROKEN"));
+        EXPECT_TRUE(manager->FindStrip(L"GOOD"));
+        EXPECT_EQ(manager->GetTutorialMenu(), L"TUT");
+    }
+
+    TEST_F(TutorialFiles, TheShippedStripsReadWithTheirPagesAndAliases)
+    {
+        TestSupport::MountList mounts;
+        const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+        TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 100, true);
+        manager->LoadFromFiles(L"tutorial*.tut", Engine::FileSearchFlags::DEFAULT);
+        EXPECT_EQ(manager->GetTutorialMenu(), L"TUTORIAL");
+        ASSERT_TRUE(manager->FindStrip(L"HAUPTMENU"));
+        EXPECT_EQ(manager->FindStrip(L"HAUPTMENU")->GetPages().size(), 2u);
+        for (const wchar_t* type : {L"NORMAL", L"DRAGON", L"PHARAO"})
+            for (const wchar_t* goals : {L"_GOALS", L"_NO_GOALS"})
+            {
+                const std::wstring name = std::wstring(L"TUT_") + type + goals;
+                const auto strip = manager->FindStrip(name + L"_WBONUS");
+                ASSERT_TRUE(strip) << std::string(name.begin(), name.end());
+                EXPECT_EQ(strip->GetName(), name);
+                EXPECT_TRUE(strip->GetPages().front()->GetTutorialWindow());
+                EXPECT_TRUE(manager->FindStrip(std::wstring(L"AUSWERTUNG_") + type));
+            }
     }
 }
