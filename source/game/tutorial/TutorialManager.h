@@ -107,6 +107,9 @@ namespace Tutorial
     private:
         void readPrefabs(const Engine::XML::Node& prefab);
         void startNextStripInQueue();
+        // A page step of the active strip, unguarded / guarded by the page's override flag.
+        bool turnPage(const bool& forward);
+        bool guardedTurn(const bool& forward);
         // Whether the strip counts among those showing; the count moves only when that changes.
         void setCounted(TutorialStrip& strip, const bool& counted);
         void changeRunningCount(const bool& started);

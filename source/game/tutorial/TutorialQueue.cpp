@@ -214,32 +214,26 @@ namespace Tutorial
 
     bool TutorialManager::nextPage()
     {
-        TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L3, L"Tutorial::TutorialManager::nextPage");
-        const int result = activeStrip ? activeStrip->NextPage() : TutorialStrip::STOPPED;
-        if (result == TutorialStrip::RUNNING)
-        {
-            TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L3, L" ", activeStrip->GetName(),
-                                L" NextPage!");
-            return true;
-        }
-        if (result == TutorialStrip::ENDED)
-        {
-            finishActive();
-            return true;
-        }
-        TutorialLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L3, L"Tutorial::TutorialManager::nextPage",
-                            L" Error Nextpage!");
-        return false;
+        return turnPage(true);
     }
 
     bool TutorialManager::prevPage()
     {
-        TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L3, L"Tutorial::TutorialManager::prevPage");
-        const int result = activeStrip ? activeStrip->PrevPage() : TutorialStrip::STOPPED;
+        return turnPage(false);
+    }
+
+    bool TutorialManager::turnPage(const bool& forward)
+    {
+        const wchar_t* const method =
+            forward ? L"Tutorial::TutorialManager::nextPage" : L"Tutorial::TutorialManager::prevPage";
+        TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L3, method);
+        const int result = !activeStrip ? TutorialStrip::STOPPED
+                           : forward    ? activeStrip->NextPage()
+                                        : activeStrip->PrevPage();
         if (result == TutorialStrip::RUNNING)
         {
             TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L3, L" ", activeStrip->GetName(),
-                                L" PrevPage!");
+                                forward ? L" NextPage!" : L" PrevPage!");
             return true;
         }
         if (result == TutorialStrip::ENDED)
@@ -247,29 +241,30 @@ namespace Tutorial
             finishActive();
             return true;
         }
-        TutorialLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L3, L"Tutorial::TutorialManager::prevPage",
-                            L" Error PrevPage!");
+        TutorialLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L3, method,
+                            forward ? L" Error Nextpage!" : L" Error PrevPage!");
         return false;
     }
 
     bool TutorialManager::NextPage()
     {
-        if (!activeStrip)
-            return false;
-        const std::shared_ptr<TutorialPage>& page = activeStrip->GetCurrentPage();
-        if (activeStrip->State == TutorialStrip::RUNNING && page && page->IsShown() && !page->GetNextTurn().canOverride)
-            return false;
-        return nextPage();
+        return guardedTurn(true);
     }
 
     bool TutorialManager::PrevPage()
     {
+        return guardedTurn(false);
+    }
+
+    bool TutorialManager::guardedTurn(const bool& forward)
+    {
         if (!activeStrip)
             return false;
         const std::shared_ptr<TutorialPage>& page = activeStrip->GetCurrentPage();
-        if (activeStrip->State == TutorialStrip::RUNNING && page && page->IsShown() && !page->GetPrevTurn().canOverride)
+        const TutorialPage::Turn* const turn = page ? (forward ? &page->GetNextTurn() : &page->GetPrevTurn()) : nullptr;
+        if (activeStrip->State == TutorialStrip::RUNNING && turn && page->IsShown() && !turn->canOverride)
             return false;
-        return prevPage();
+        return turnPage(forward);
     }
 
     void TutorialManager::setCounted(TutorialStrip& strip, const bool& counted)

@@ -164,23 +164,15 @@ namespace Tutorial
 
     int TutorialStrip::NextPage()
     {
-        if (State != RUNNING)
-            return State;
-        if (!allowed())
-        {
-            Stop();
-            State = STOPPED;
-            return ENDED;
-        }
-        if (showPageFrom(1) == RUNNING)
-            return RUNNING;
-        Stop();
-        State = STOPPED;
-        applyUnlocks(UnlockOnShown);
-        return ENDED;
+        return turnPage(1);
     }
 
     int TutorialStrip::PrevPage()
+    {
+        return turnPage(-1);
+    }
+
+    int TutorialStrip::turnPage(const int& step)
     {
         if (State != RUNNING)
             return State;
@@ -190,9 +182,10 @@ namespace Tutorial
             State = STOPPED;
             return ENDED;
         }
-        if (currentPageIndex == 0)
+        // Back from the first page stays there.
+        if (step < 0 && currentPageIndex == 0)
             return State;
-        if (showPageFrom(-1) == RUNNING)
+        if (showPageFrom(step) == RUNNING)
             return RUNNING;
         Stop();
         State = STOPPED;

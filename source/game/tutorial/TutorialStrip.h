@@ -87,6 +87,8 @@ namespace Tutorial
         int showFirstPage();
         // Moves step by step (+1 or -1) to the next page that can show.
         int showPageFrom(const int& step);
+        // A page step of a running strip: the next page that can show, else the end.
+        int turnPage(const int& step);
 
         TutorialManager* manager;
         std::vector<std::shared_ptr<TutorialPage>> pages;
