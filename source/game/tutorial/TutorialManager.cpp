@@ -109,6 +109,8 @@ namespace Tutorial
     {
         if (!strip || !Add(strip))
             return false;
+        for (const std::wstring& alias : strip->NameAliases)
+            aliasOwners[alias].insert(strip->GetName());
         const auto found = shownNames.find(strip->GetName());
         if (found != shownNames.end())
         {
@@ -118,12 +120,14 @@ namespace Tutorial
         return true;
     }
 
+    // The first in name order of the strip of that name and the strips carrying it as an alias.
     std::shared_ptr<TutorialStrip> TutorialManager::FindStrip(const std::wstring& name) const
     {
-        for (const std::shared_ptr<TutorialStrip>& strip : GetAll())
-            if (strip->HasName(name))
-                return strip;
-        return nullptr;
+        std::shared_ptr<TutorialStrip> own = Get(name);
+        const auto carriers = aliasOwners.find(name);
+        if (carriers == aliasOwners.end() || carriers->second.empty() || (own && name < *carriers->second.begin()))
+            return own;
+        return Get(*carriers->second.begin());
     }
 
     std::shared_ptr<TutorialStrip> TutorialManager::GetStripPrefab(const std::wstring& name) const

@@ -151,6 +151,8 @@ namespace Tutorial
         std::map<std::wstring, std::shared_ptr<TutorialPointTo>> pointToPrefabs;
         std::map<std::wstring, std::shared_ptr<IAction>> actionPrefabs;
         std::set<std::wstring> runNames;
+        // For FindStrip: per alias the names of the registered strips that carry it.
+        std::map<std::wstring, std::set<std::wstring>> aliasOwners;
         // While automatic starts run (they nest through the menu and unlock changes a start
         // makes): the strips they started, each started once until the outermost run is over.
         int autoStartDepth = 0;
