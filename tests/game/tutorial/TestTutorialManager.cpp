@@ -53,6 +53,16 @@ namespace
         EXPECT_EQ(strip->DefaultStartParams.Name, L"S");
     }
 
+    TEST_F(TutorialFiles, ANameFindsTheFirstStripInNameOrderThatIsCalledOrAliasedSo)
+    {
+        Load(Strip(L"B", Page(L"B")) + Strip(L"C", Page(L"C"), L"", L"<NAME_ALIASES>\"|B|\"\"|X|\"</NAME_ALIASES>") +
+             Strip(L"A", Page(L"A"), L"", L"<NAME_ALIASES>\"|B|\"</NAME_ALIASES>"));
+        EXPECT_EQ(manager->FindStrip(L"B")->GetName(), L"A");
+        EXPECT_EQ(manager->FindStrip(L"X")->GetName(), L"C");
+        EXPECT_EQ(manager->FindStrip(L"C")->GetName(), L"C");
+        EXPECT_FALSE(manager->FindStrip(L"Y"));
+    }
+
     TEST_F(TutorialFiles, AStripStartsByItselfInItsOwnMenuUnlessItsMenuListIsEmpty)
     {
         Load(L"<STRIP NAME=\"HAUPTMENU\">" + Page(L"W") + L"</STRIP><STRIP NAME=\"FREIESSPIEL\">" + Page(L"F") +
