@@ -51,6 +51,7 @@
 #include "engine/input/InputStates.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/win32/system/Clock.h"
 
 #include <chrono>
@@ -176,7 +177,6 @@ namespace Mahjongg
         step(0.55f);
         // The minigames load here.
         step(0.65f);
-        // The tutorial loads and binds here.
         step(0.7f);
         LoadAchivements();
         LoadPostProcesses();
@@ -197,6 +197,7 @@ namespace Mahjongg
         CreateSettings();
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
         StartMenus();
+        CreateTutorial();
         connectLevelWindows();
         step(1.0f);
         if (qualityTimer)
@@ -525,7 +526,9 @@ namespace Mahjongg
 
     StoryMahjonggGame::~StoryMahjonggGame()
     {
-        // The menus share the windows of the screens, which go with the renderer.
+        // The menus share the windows of the screens, which go with the renderer; the tutorial's
+        // pages hold windows too and write the players' shown strips.
+        tutorialManager.reset();
         musicManager->SetMenuManager(nullptr);
         gameMenus.reset();
         levelChooser.reset();
@@ -658,7 +661,8 @@ namespace Mahjongg
         engine->GetGUISystem()->Update(timer);
         if (gameMenus)
             gameMenus->Update(dt);
-        // The tutorial manager's step comes here.
+        if (tutorialManager)
+            tutorialManager->Update(dt);
         musicManager->Update(dt);
         // The story manager's and the minigame manager's steps come here.
         if (partikelManager && partikelTime)
@@ -690,9 +694,9 @@ namespace Mahjongg
     void StoryMahjonggGame::updateLevelFrame(const float& dt)
     {
         double d = levelTimer ? std::min(levelTimer->GetDelta(false), static_cast<double>(dt)) : dt;
-        // The level waits while its goals are shown; so it will while a tutorial strip, a story
-        // or a minigame holds the screen.
-        if (runningLevel && activeMenuName() == kGoalsMenu)
+        // The level waits while its goals are shown, and stands still under a tutorial strip; so
+        // it will while a story or a minigame holds the screen.
+        if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel())
             d = 0.0;
         levelScreen->Update(d);
         BaseLevel* const running = levelScreen->GetLevel();

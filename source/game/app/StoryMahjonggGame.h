@@ -45,6 +45,11 @@ namespace Menues
     class Menu;
 }
 
+namespace Tutorial
+{
+    class TutorialManager;
+}
+
 namespace Misc
 {
     class BaseProfil;
@@ -72,6 +77,7 @@ namespace Mahjongg
     class GameMenus;
     class LevelScreen;
     class MahjonggPropertys;
+    struct LevelTypeParams;
 
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
@@ -241,7 +247,24 @@ namespace Mahjongg
         // How long each branding picture shows.
         static constexpr float kBrandingSeconds = 2.0f;
 
+        // ---- the tutorial ----
+
+        // The tutorial manager with every "tutorial*.tut", bound to the menus and the players;
+        // it then hears the game's tutorial requests. Needs the menus, the players and the unlocks.
+        void CreateTutorial();
+        const std::shared_ptr<Tutorial::TutorialManager>& GetTutorialManager() const { return tutorialManager; }
+        // The strip a level of these parameters explains: by its type, its goal tiles and its bonus tiles.
+        static std::wstring LevelTutorialName(const LevelTypeParams& params);
+
     private:
+        // The level's tutorial when its screen comes, the result's on the result screen.
+        int32_t onTutorialMenuChanged(const std::wstring& now, const std::wstring& before);
+        // "SHOW_GAME_TUTORIAL" shows the level's tutorial again, "RESET_TUTORIALS" lets every strip show again.
+        int32_t onTutorialMenuEvent(const std::wstring& eventName);
+        // Whether the level stands still: a tutorial strip is on.
+        bool tutorialHoldsLevel() const;
+        std::shared_ptr<Tutorial::TutorialManager> tutorialManager;
+
         // During a run: the goal rows every frame, and the level's end once its goals are complete.
         void updateRunningLevel();
         // The running level's part of the frame; step is the update timer's.

@@ -23,6 +23,8 @@
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 
+#include "game/app/TutorialsAside.h"
+#include "game/tutorial/TutorialManager.h"
 #include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
 #include "support/MountList.h"
@@ -143,6 +145,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
     {
         StoryMahjonggGame game;
         game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+        MahjonggTest::SetTutorialsAside(game);
         Mahjongg::FreeLevelChooser* const chooser = game.GetLevelChooser();
         ASSERT_TRUE(chooser);
         EXPECT_EQ(Names(chooser->GetEntries()),
@@ -268,4 +271,43 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
     Misc::ProfilManager<Misc::BaseProfil> reread(10u, 0u, std::wstring(), true);
     EXPECT_TRUE(reread.LoadFromDisc(L"profile.prf"));
     EXPECT_TRUE(reread.Get(L"Tester"));
+}
+
+// The level's first tutorial stands over the board, also for a player who switched tutorials
+// off, and the level's time begins only once it is skipped; it does not come again.
+TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
+{
+    StoryMahjonggGame game;
+    auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
+    player->SetValue(L"SHOW_TUTORIALS", L"0");
+    game.GetProfilManager()->AddProfil(true, player);
+    Tutorial::TutorialManager* const tutorial = game.GetTutorialManager().get();
+    ASSERT_TRUE(tutorial);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no welcome with tutorials off";
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    Settle();
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Settle();
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> level = game.GetRunningLevel();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(StoryMahjonggGame::LevelTutorialName(level->GetParams()), L"TUT_NORMAL_NO_GOALS");
+    EXPECT_EQ(tutorial->GetActiveTutorialName(), L"TUT_NORMAL_NO_GOALS");
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"TUTORIAL");
+    EXPECT_EQ(Goal(L"TUT_BOX"), L"ANI_ON");
+    float played = -1.0f;
+    ASSERT_TRUE(level->GetPlayedTime(played));
+    EXPECT_EQ(played, 0.0f);
+
+    Click(L"TUT_BOX|TUT_SKIP");
+    Settle();
+    EXPECT_FALSE(tutorial->IsTutorialRunning());
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    ASSERT_TRUE(level->GetPlayedTime(played));
+    EXPECT_GT(played, 0.0f);
+    menus->SetActiveMenu(L"ZIELE", -1.0);
+    menus->SetActiveMenu(L"INGAME", -1.0);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << "shown once";
 }

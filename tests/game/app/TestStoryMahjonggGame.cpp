@@ -42,6 +42,7 @@
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
+#include "game/app/TutorialsAside.h"
 #include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
 #include "support/MountList.h"
@@ -438,6 +439,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
     const size_t windowsBefore = gui->GetTopLevelWindows().size();
     {
         Mahjongg::StoryMahjonggGame game;
+        MahjonggTest::SetTutorialsAside(game);
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& screen = game.GetStartScreen();
         ASSERT_EQ(screen.size(), 7u);
         ASSERT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT"));

@@ -1,0 +1,414 @@
+#include "game/tutorial/TutorialPage.h"
+
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/anim/sprite/AnimationManager.h"
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/engine/debug/UnitLog.h"
+#include "game/tutorial/TutorialLog.h"
+#include "game/tutorial/TutorialManager.h"
+
+#include <sstream>
+
+namespace Tutorial
+{
+    namespace
+    {
+        constexpr uint32_t kPageSlotPriority = 0x7FFFFFFF;
+
+        // A window by name or "|"-separated path in the engine's GUI system; empty when none.
+        std::shared_ptr<Engine::GUIWindow> PageWindow(const Engine::XML::Node& element, const wchar_t* key)
+        {
+            std::wstring path;
+            std::shared_ptr<Engine::GUIWindow> window;
+            if (!element.GetAttributeValue(path, key) || path.empty())
+                return window;
+            if (const std::shared_ptr<Engine::GUISystem> gui =
+                    Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock())
+                gui->GetWindow(window, path);
+            if (!window)
+                TutorialLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L1, L"Tutorial::TutorialPage ", key,
+                                    L" \"", path, L"\" names no window", Engine::XML::Location(element));
+            return window;
+        }
+
+        // One or two numbers; a single one is used for both, or for the first only.
+        void ReadPair(const Engine::XML::Node& element, const wchar_t* key, float (&pair)[2], const bool& repeat)
+        {
+            std::wstring text;
+            if (!element.GetAttributeValue(text, key))
+                return;
+            std::wistringstream values(text);
+            float first = 0.0f;
+            if (!(values >> first))
+                return;
+            float second = repeat ? first : 0.0f;
+            values >> second;
+            pair[0] = first;
+            pair[1] = second;
+        }
+
+        template <class Enum>
+        void ReadEnum(const Engine::XML::Node& element, const wchar_t* key, typename Enum::Enumeration& value)
+        {
+            std::wstring text;
+            if (element.GetAttributeValue(text, key))
+                value = Enum::FromString(text);
+        }
+
+        void ReadClick(const Engine::XML::Node* element, TutorialPage::ClickTurn& click)
+        {
+            if (!element)
+                return;
+            if (element->GetAttribute(L"GUIWINDOW"))
+                click.window = PageWindow(*element, L"GUIWINDOW");
+            ReadEnum<Engine::CursorAction>(*element, L"CURSOR_ACTION", click.action);
+            element->GetAttributeValue(click.priority, L"PRIORITY");
+            element->GetAttributeValue(click.stopFurtherEmitting, L"STOP_FURTHER_EMITTING");
+        }
+
+        // The first of two keys that is given.
+        bool ReadEither(const Engine::XML::Node& element, const wchar_t* first, const wchar_t* second,
+                        std::wstring& value)
+        {
+            return element.GetAttributeValue(value, first) || element.GetAttributeValue(value, second);
+        }
+    }
+
+    TutorialPage::TutorialPage(TutorialManager* manager) : manager(manager)
+    {
+    }
+
+    TutorialPage::TutorialPage(TutorialManager* manager, const Engine::XML::Node& page)
+        : Engine::NamedObject(page), manager(manager)
+    {
+        read(page);
+    }
+
+    TutorialPage::TutorialPage(const TutorialPage& other)
+        : Engine::NamedObject(other), SigSlot::has_slots<SigSlot::multi_threaded_local>(), manager(other.manager)
+    {
+        CopyFrom(other);
+    }
+
+    TutorialPage::~TutorialPage() = default;
+
+    TutorialPage* TutorialPage::Clone() const
+    {
+        return new TutorialPage(*this);
+    }
+
+    void TutorialPage::CopyFrom(const TutorialPage& other)
+    {
+        textId = other.textId;
+        for (int i = 0; i < 2; ++i)
+        {
+            extraSizeRel[i] = other.extraSizeRel[i];
+            extraSizeAbs[i] = other.extraSizeAbs[i];
+            minSizeRel[i] = other.minSizeRel[i];
+            anchorRel[i] = other.anchorRel[i];
+        }
+        sizeRatio = other.sizeRatio;
+        sizeOptions = other.sizeOptions;
+        shapeToChange = other.shapeToChange;
+        showGoal = other.showGoal;
+        showSpeed = other.showSpeed;
+        waitingGoal = other.waitingGoal;
+        waitingSpeed = other.waitingSpeed;
+        darkenColor = other.darkenColor;
+        darkenWindow = other.darkenWindow;
+        darkenStep = other.darkenStep;
+        if (other.darkenAnimation)
+            darkenAnimation = std::shared_ptr<Engine::Animation2D>(other.darkenAnimation->Clone());
+        useRedraw = other.useRedraw;
+        textWindow = other.textWindow;
+        tutorialWindow = other.tutorialWindow;
+        shown = other.shown;
+        next = other.next;
+        prev = other.prev;
+        pointToPrefab = other.pointToPrefab;
+        startPrefab = other.startPrefab;
+        goalPrefab = other.goalPrefab;
+        emitShownSignal = other.emitShownSignal;
+        userDataNode = other.userDataNode;
+        userDataAttribute = other.userDataAttribute;
+        delayCountdown = other.delayCountdown;
+        delay = other.delay;
+    }
+
+    void TutorialPage::read(const Engine::XML::Node& page)
+    {
+        std::wstring prefab;
+        if (ReadEither(page, L"PREFAB", L"PAGE", prefab) && manager)
+        {
+            if (const std::shared_ptr<TutorialPage> found = manager->GetPagePrefab(prefab))
+                CopyFrom(*found);
+            else
+                TutorialLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L1,
+                                    L"Tutorial::TutorialPage PREFAB \"", prefab, L"\" names no page template",
+                                    Engine::XML::Location(page));
+        }
+        // The three template names count only together.
+        if (ReadEither(page, L"PFEIL_VORLAGE_START", L"PREFAB_START", startPrefab) &&
+            ReadEither(page, L"PFEIL_VORLAGE_GOAL", L"PREFAB_GOAL", goalPrefab) &&
+            ReadEither(page, L"PFEIL_VORLAGE", L"PREFAB_POINT_TO", pointToPrefab))
+            emitShownSignal = true;
+        if (const Engine::XML::Node* user = page.GetChild(L"USER_DATA", -1, false))
+        {
+            userDataNode = *user;
+            emitShownSignal = true;
+        }
+        if (const Engine::XML::Attribute* user = page.GetAttribute(L"USER_DATA"))
+        {
+            userDataAttribute = *user;
+            emitShownSignal = true;
+        }
+        if (const Engine::XML::Node* darken = page.GetChild(L"DARKEN", -1, false))
+        {
+            if (darken->GetAttribute(L"DRAW_WHEN_GUIWINDOW_DRAWS"))
+                darkenWindow = PageWindow(*darken, L"DRAW_WHEN_GUIWINDOW_DRAWS");
+            if (darken->GetAttribute(L"DRAW_ON_GUIWINDOW"))
+                darkenWindow = PageWindow(*darken, L"DRAW_ON_GUIWINDOW");
+            ReadEnum<Engine::GUIDrawStep>(*darken, L"DRAW_ON_TYPE", darkenStep);
+            std::wstring text;
+            if (darken->GetAttributeValue(text, L"COLOR"))
+                darkenColor.FromString(text);
+            if (darken->GetAttributeValue(text, L"ANIMATION"))
+            {
+                try
+                {
+                    darkenAnimation = Engine::MyEngine::GetInstance()->GetAnimationManager()->CloneAnimation2D(text);
+                }
+                catch (const Engine::error&)
+                {
+                    // No animations in this engine: the page darkens nothing.
+                }
+            }
+            darken->GetAttributeValue(useRedraw, L"USE_REDRAW");
+        }
+        if (const Engine::XML::Node* size = page.GetChild(L"SIZE", -1, false))
+        {
+            ReadPair(*size, L"EXTRA_SIZE_REL", extraSizeRel, true);
+            ReadPair(*size, L"EXTRA_SIZE_ABS", extraSizeAbs, true);
+            ReadPair(*size, L"MIN_SIZE_REL", minSizeRel, true);
+            std::wstring text;
+            if (size->GetAttributeValue(text, L"SIZE_OPTIONS"))
+                sizeOptions = SizeOptions::FlagsFromString(text);
+            if (size->GetAttributeValue(text, L"SIZE_VERH"))
+            {
+                std::wistringstream values(text);
+                float first = 0.0f;
+                float second = 0.0f;
+                if (values >> first)
+                    sizeRatio = (values >> second) ? first / second : first;
+            }
+            size->GetAttributeValue(shapeToChange, L"SHAPE_TO_CHANGE");
+            ReadPair(*size, L"ANCHOR_REL", anchorRel, false);
+        }
+        page.GetAttributeValue(textId, L"TEXT_ID");
+        page.GetAttributeValue(delay, L"DELAY");
+        if (const Engine::XML::Node* content = page.GetChild(L"CONTENT", -1, false))
+        {
+            if (content->GetAttribute(L"GUIWINDOW_TEXT"))
+                textWindow = PageWindow(*content, L"GUIWINDOW_TEXT");
+            content->GetAttributeValue(textId, L"TEXT_ID");
+            if (content->GetAttribute(L"GUIWINDOW_TUTORIAL"))
+                tutorialWindow = PageWindow(*content, L"GUIWINDOW_TUTORIAL");
+            content->GetAttributeValue(showGoal, L"BLEND_TO_ANIMGOAL");
+            content->GetAttributeValue(showSpeed, L"SPEED");
+            content->GetAttributeValue(waitingGoal, L"BLEND_TO_ANIMGOAL_OFF");
+            content->GetAttributeValue(waitingSpeed, L"SPEED_OFF");
+        }
+        if (const Engine::XML::Node* element = page.GetChild(L"NEXT_PAGE", -1, false))
+            readTurn(*element, next);
+        if (const Engine::XML::Node* element = page.GetChild(L"PREV_PAGE", -1, false))
+            readTurn(*element, prev);
+    }
+
+    void TutorialPage::readTurn(const Engine::XML::Node& element, Turn& turn)
+    {
+        element.GetAttributeValue(turn.canOverride, L"CAN_OVERRIDE");
+        if (element.GetAttributeValue(turn.event, L"EVENT"))
+            turn.useEvent = true;
+        element.GetAttributeValue(turn.useEvent, L"USE_EVENT");
+        ReadClick(element.GetChild(L"ON_CLICK", -1, false), turn.click);
+        ReadClick(element.GetChild(L"ON_DBLCLICK", -1, false), turn.doubleClick);
+    }
+
+    void TutorialPage::Show()
+    {
+        shown = true;
+        if (delay <= 0.0f)
+        {
+            delayCountdown = 0.0f;
+            showNow();
+            return;
+        }
+        delayCountdown = delay;
+        if (tutorialWindow)
+        {
+            Engine::GUIWindow::BlendToAnimGoalParams request(waitingGoal, waitingSpeed, 0.0f,
+                                                             Engine::GUIDelayDelType::DEL_ALL, false);
+            tutorialWindow->BlendToAnimGoal(request);
+        }
+        if (textWindow)
+            textWindow->GetTextObject().SetText(L"", false);
+    }
+
+    void TutorialPage::showNow()
+    {
+        if (textWindow)
+            textWindow->GetTextObject().SetTextId(textId, false);
+        if (emitShownSignal && manager)
+        {
+            extraPointTos.clear();
+            manager->PageShownSignal.emit(*this, extraPointTos, pointToPrefab, startPrefab, goalPrefab, userDataNode,
+                                          userDataAttribute);
+        }
+        connect();
+        updateLayout(true);
+    }
+
+    void TutorialPage::connect()
+    {
+        // Dropped first, so that showing twice never connects twice.
+        disconnect();
+        if (darkenWindow)
+            darkenWindow->DrawStep.connect(this, &TutorialPage::onDarkenDraw, kPageSlotPriority);
+        for (const Turn* turn : {&next, &prev})
+        {
+            if (turn->click.window)
+            {
+                turn->click.window->Clicked.disconnect(this);
+                turn->click.window->Clicked.connect(this, &TutorialPage::onClick,
+                                                    static_cast<uint32_t>(turn->click.priority));
+            }
+            if (turn->doubleClick.window)
+            {
+                turn->doubleClick.window->DoubleClicked.disconnect(this);
+                turn->doubleClick.window->DoubleClicked.connect(this, &TutorialPage::onDblClick,
+                                                                static_cast<uint32_t>(turn->doubleClick.priority));
+            }
+        }
+        if (tutorialWindow && tutorialWindow->GetParent())
+        {
+            connectedParent = tutorialWindow->GetParent();
+            connectedParent->QuadChanged.connect(this, &TutorialPage::onTutorialParentChanged, kPageSlotPriority);
+        }
+    }
+
+    void TutorialPage::disconnect()
+    {
+        if (darkenWindow)
+            darkenWindow->DrawStep.disconnect(this);
+        for (const Turn* turn : {&next, &prev})
+        {
+            if (turn->click.window)
+                turn->click.window->Clicked.disconnect(this);
+            if (turn->doubleClick.window)
+                turn->doubleClick.window->DoubleClicked.disconnect(this);
+        }
+        if (connectedParent)
+            connectedParent->QuadChanged.disconnect(this);
+        connectedParent = nullptr;
+    }
+
+    void TutorialPage::Hide()
+    {
+        shown = false;
+        disconnect();
+    }
+
+    void TutorialPage::RunStopActions()
+    {
+    }
+
+    void TutorialPage::Update(const float& dt)
+    {
+        if (darkenAnimation)
+            darkenAnimation->Update(dt);
+        if (!shown || delayCountdown <= 0.0f)
+            return;
+        delayCountdown -= dt;
+        if (delayCountdown <= 0.0f)
+        {
+            delayCountdown = 0.0f;
+            showNow();
+        }
+    }
+
+    bool TutorialPage::CanShow() const
+    {
+        return true;
+    }
+
+    bool TutorialPage::IsNextPageEvent(const std::wstring& event) const
+    {
+        return shown && next.useEvent && next.event == event;
+    }
+
+    bool TutorialPage::IsPrevPageEvent(const std::wstring& event) const
+    {
+        return shown && prev.useEvent && prev.event == event;
+    }
+
+    void TutorialPage::updateLayout(const bool& /*force*/)
+    {
+        if (!tutorialWindow || showGoal.empty())
+            return;
+        Engine::GUIWindow::BlendToAnimGoalParams request(showGoal, showSpeed, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                         false);
+        tutorialWindow->BlendToAnimGoal(request);
+    }
+
+    int32_t TutorialPage::onClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action)
+    {
+        return turn(window, action, false);
+    }
+
+    int32_t TutorialPage::onDblClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action)
+    {
+        return turn(window, action, true);
+    }
+
+    // A window serves the direction it was named for; one that serves both with one action
+    // turns forward.
+    int32_t TutorialPage::turn(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action,
+                               const bool& doubleClick)
+    {
+        if (!manager || !shown)
+            return 0;
+        const ClickTurn& forward = doubleClick ? next.doubleClick : next.click;
+        const ClickTurn& back = doubleClick ? prev.doubleClick : prev.click;
+        if (forward.window.get() == &window && forward.action == action)
+        {
+            const bool stop = forward.stopFurtherEmitting;
+            manager->nextPage();
+            return stop ? 1 : 0;
+        }
+        if (back.window.get() == &window && back.action == action)
+        {
+            const bool stop = back.stopFurtherEmitting;
+            manager->prevPage();
+            return stop ? 1 : 0;
+        }
+        return 0;
+    }
+
+    int32_t TutorialPage::onDarkenDraw(Engine::GUIWindow& /*window*/, const Engine::GUIDrawStep::Enumeration& step,
+                                       bool& /*handled*/)
+    {
+        // The darkening leaves holes around what the arrows point at; a page without arrows
+        // darkens nothing.
+        if (step != darkenStep || (pointTos.empty() && extraPointTos.empty()))
+            return 0;
+        return 0;
+    }
+
+    int32_t TutorialPage::onTutorialParentChanged(Engine::GUIWindow& /*window*/)
+    {
+        return 0;
+    }
+}

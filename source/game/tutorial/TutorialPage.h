@@ -1,0 +1,148 @@
+#pragma once
+
+#include "engine/engine/core/Object.h"
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/enums/GUIElementEnums.h"
+#include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/math/ColorRGBA.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "game/tutorial/TutorialEnums.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class Animation2D;
+    class GUIWindow;
+}
+
+namespace Tutorial
+{
+    class TutorialManager;
+    class TutorialPointTo;
+
+    // One step of a strip: its text in the tutorial box, shown after an optional delay, turned by
+    // clicks on given windows or by events.
+    class TutorialPage : public Engine::NamedObject, public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        using SizeOptions = ChangeFlags;
+
+        // How a click or double click on a window turns the page.
+        struct ClickTurn
+        {
+            std::shared_ptr<Engine::GUIWindow> window;
+            Engine::CursorAction::Enumeration action = Engine::CursorAction::ACTION1;
+            int priority = -1;
+            // A handled click ends the signal's emission.
+            bool stopFurtherEmitting = false;
+        };
+
+        // The turns of one direction: the guard of the manager's page steps, the event and the clicks.
+        struct Turn
+        {
+            bool canOverride = true;
+            bool useEvent = false;
+            std::wstring event;
+            ClickTurn click;
+            ClickTurn doubleClick;
+        };
+
+        // A page without settings, for a copy to fill.
+        explicit TutorialPage(TutorialManager* manager);
+        // Reads a PAGE element; window names are looked up once, in the engine's GUI system.
+        TutorialPage(TutorialManager* manager, const Engine::XML::Node& page);
+        TutorialPage(const TutorialPage& other);
+        TutorialPage& operator=(const TutorialPage&) = delete;
+        ~TutorialPage() override;
+
+        TutorialPage* Clone() const override;
+        void CopyFrom(const TutorialPage& other);
+
+        // From hidden to waiting out the delay, or straight on to showing.
+        virtual void Show();
+        // From any state to hidden: the page leaves every window's signals.
+        virtual void Hide();
+        virtual void Update(const float& dt);
+        // Whether a strip shows the page.
+        virtual bool CanShow() const;
+        // The page is shown, its event of that direction is in use and equals the name.
+        bool IsNextPageEvent(const std::wstring& event) const;
+        bool IsPrevPageEvent(const std::wstring& event) const;
+        // What the strip does with the page when it is stopped while the page is its current one.
+        void RunStopActions();
+
+        bool IsShown() const { return shown; }
+        // Whether the page has come into view (shown and its delay over).
+        bool IsShowing() const { return shown && delayCountdown <= 0.0f; }
+        const Turn& GetNextTurn() const { return next; }
+        const Turn& GetPrevTurn() const { return prev; }
+        const std::wstring& GetTextId() const { return textId; }
+        float GetDelay() const { return delay; }
+        const std::shared_ptr<Engine::GUIWindow>& GetTextWindow() const { return textWindow; }
+        const std::shared_ptr<Engine::GUIWindow>& GetTutorialWindow() const { return tutorialWindow; }
+        const std::wstring& GetShowGoal() const { return showGoal; }
+        const std::wstring& GetWaitingGoal() const { return waitingGoal; }
+
+        int32_t onClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onDblClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onDarkenDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
+        int32_t onTutorialParentChanged(Engine::GUIWindow& window);
+
+    protected:
+        // The appearance itself, once the delay is over.
+        void showNow();
+        // Places the tutorial box: for now it blends to the show goal.
+        void updateLayout(const bool& force);
+
+    private:
+        void read(const Engine::XML::Node& page);
+        void readTurn(const Engine::XML::Node& element, Turn& turn);
+        void connect();
+        void disconnect();
+        // A click of kind (click or double click) on window with action: the turn it asks for.
+        int32_t turn(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action,
+                     const bool& doubleClick);
+
+        TutorialManager* manager;
+        std::wstring textId;
+        // Layout settings.
+        float extraSizeRel[2] = {0.0f, 0.0f};
+        float extraSizeAbs[2] = {0.0f, 0.0f};
+        float minSizeRel[2] = {0.0f, 0.0f};
+        float sizeRatio = 0.0f;
+        SizeOptions::Enumeration sizeOptions = SizeOptions::NONE;
+        std::wstring shapeToChange;
+        float anchorRel[2] = {0.0f, 0.0f};
+        std::wstring showGoal;
+        float showSpeed = 0.0f;
+        std::wstring waitingGoal;
+        float waitingSpeed = 0.0f;
+        // The darkening around what the page points at.
+        Engine::ColorRGBA darkenColor = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
+        std::shared_ptr<Engine::GUIWindow> darkenWindow;
+        Engine::GUIDrawStep::Enumeration darkenStep = Engine::GUIDrawStep::PRE_SUBWINDOWS;
+        std::shared_ptr<Engine::Animation2D> darkenAnimation;
+        bool useRedraw = false;
+        std::shared_ptr<Engine::GUIWindow> textWindow;
+        std::shared_ptr<Engine::GUIWindow> tutorialWindow;
+        std::vector<std::shared_ptr<TutorialPointTo>> pointTos;
+        std::vector<std::shared_ptr<TutorialPointTo>> extraPointTos;
+        bool shown = false;
+        Turn next;
+        Turn prev;
+        // Template names and user data handed to the manager's page-shown signal.
+        std::wstring pointToPrefab;
+        std::wstring startPrefab;
+        std::wstring goalPrefab;
+        bool emitShownSignal = false;
+        Engine::XML::Node userDataNode;
+        Engine::XML::Attribute userDataAttribute = Engine::XML::Attribute(L"USER_DATA");
+        float delayCountdown = 0.0f;
+        float delay = 0.0f;
+        // The parent the page listens to, kept so that it is left even when the box moved.
+        Engine::GUIWindow* connectedParent = nullptr;
+    };
+}
