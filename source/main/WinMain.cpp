@@ -2,6 +2,8 @@
 
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
+#include "engine/engine/debug/LogFolder.h"
+#include "engine/engine/app/ApplicationParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/MyEngineInitParams.h"
 #include "engine/engine/core/StringHelpers.h"
@@ -14,13 +16,19 @@
 #include "platform/win32/system/Clock.h"
 #include "platform/win32/system/CodePages.h"
 #include "platform/win32/system/DebugOutput.h"
+#include "platform/win32/system/EnvironmentStrings.h"
 #include "platform/win32/window/MessageBox.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace
 {
+    void logTheLogFolder();
+
     constexpr double kStepPeriod = 1.0 / 120.0;
 
     Engine::MyEngineInitParams startParameters(const char* commandLine)
@@ -55,11 +63,53 @@ namespace
         const auto video = std::make_unique<Misc::Video>(L"intro.wmv");
         if (!engine.Init(*params))
             return;
+        logTheLogFolder();
         engine.GetConsoleInput().ConnectSignals();
         auto game = std::make_unique<Mahjongg::StoryMahjonggGame>();
         exitCode = engine.Start();
         engine.SaveConfig();
         game.reset();
+    }
+}
+
+namespace
+{
+    // Whether files can be made in the folder, which is made when missing.
+    bool takesFiles(const std::filesystem::path& folder)
+    {
+        std::error_code failure;
+        std::filesystem::create_directories(folder, failure);
+        const std::filesystem::path probe = folder / ".write-probe";
+        std::FILE* const file = std::fopen(probe.c_str(), "wb");
+        if (!file)
+            return false;
+        std::fclose(file);
+        std::filesystem::remove(probe, failure);
+        return true;
+    }
+
+    // The logs go to the program's folder when it is writable; a program installed where the
+    // player cannot write keeps them in its save folder.
+    void chooseLogFolder(Engine::MyEngine& engine)
+    {
+        if (takesFiles("Logs"))
+            return;
+        std::wstring userData;
+        if (!Platform::ExpandEnvironmentText(L"%APPDATA%", userData))
+            return;
+        const std::wstring folder = userData + L"\\" + engine.GetApplicationParams()->GetSaveDirectory() + L"\\Logs";
+        std::wstring path = folder;
+        std::replace(path.begin(), path.end(), L'\\', L'/');
+        if (takesFiles(Platform::Utf16UnitsToUtf8(path)))
+            Engine::SetLogFolder(folder);
+    }
+
+    void logTheLogFolder()
+    {
+        if (Engine::Log::ReportingLevel(Engine::LogLevel::INFO) < Engine::LogThreshold::L0)
+            return;
+        Engine::Log line(Engine::LogLevel::INFO, Engine::LogThreshold::L0);
+        line.Begin(nullptr) << L"WinMain the logs are written to " << Engine::GetLogFolder();
     }
 }
 
@@ -85,6 +135,7 @@ int WinMain(HINSTANCE, HINSTANCE, char* commandLine, int)
     // Made on the first pass and destroyed at process exit, before the engine it made.
     static STATIC_INIT registrar;
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    chooseLogFolder(*engine);
 
     int exitCode = -1;
     try

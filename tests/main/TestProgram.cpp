@@ -642,3 +642,41 @@ TEST(Program, TheRegistrarInstallsTheOpenALSoundAndReleasesItAfterTheRendererBef
     EXPECT_TRUE(witness.keyInputPresent);
     EXPECT_THROW(engine->GetSoundManager()->GetSound(), Engine::error);
 }
+
+TEST(Program, InAProgramFolderItCanNotWriteTheLogsGoToTheSaveFolderAndTheLogSaysWhere)
+{
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path executable = CopyOfTheProgram(program);
+    const std::filesystem::path save = home.Path() / "data" / "Mahjongg";
+    const std::filesystem::path folder = program.Path();
+    // As for the save folder above: read-only by a mount of the program's own when run as root.
+    const auto readOnly = [&folder] {
+        const bool madeReadOnly =
+            geteuid() != 0
+                ? chmod(folder.c_str(), 0555) == 0 && chmod((folder / "Logs").c_str(), 0555) == 0
+                : unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                      mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        const std::filesystem::path probe = folder / "Logs" / "probe";
+        const int written = open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (written < 0)
+            return madeReadOnly;
+        close(written);
+        unlink(probe.c_str());
+        return false;
+    };
+    const Finished finished = runProgram(folder, home.Path(), kUntilAFrame, executable, {}, readOnly, [&save] {
+        return std::filesystem::exists(save / "Logs") && LogsOf(save).find(kFrameShown) != std::string::npos;
+    });
+    chmod(folder.c_str(), 0755);
+    chmod((folder / "Logs").c_str(), 0755);
+    ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+    if (finished.exitCode == kSetUpFailed)
+        GTEST_SKIP() << "The program folder can not be made read-only here: this process writes it anyway";
+    ASSERT_TRUE(std::filesystem::exists(save / "Logs")) << finished.errorOutput;
+    const std::string logs = LogsOf(save);
+    EXPECT_NE(logs.find("the logs are written to"), std::string::npos) << logs.substr(0, 2000);
+    EXPECT_NE(logs.find("Mahjongg\\Logs"), std::string::npos) << logs.substr(0, 2000);
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "Logs"));
+}

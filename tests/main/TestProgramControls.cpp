@@ -149,6 +149,14 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
             step(1);
         };
 
+        // "Create player" with the field empty makes nobody, and the field's caption says why
+        // until the player types.
+        std::shared_ptr<Engine::GUIWindow> nameCaption;
+        ASSERT_TRUE(gui->GetWindow(nameCaption, L"START_SETTINGS|NAME_CAPTION"));
+        EXPECT_EQ(nameCaption->GetTextObject().GetTextId(), L"GUI_NAME_CAPTION");
+        clickOn(*gui->GetWindow<Engine::GUIWindow>(L"CREATE_PLAYER"));
+        EXPECT_EQ(nameCaption->GetTextObject().GetTextId(), L"GUI_NAME_NEEDED");
+
         // Typing into the name field.
         std::shared_ptr<Engine::GUIWindow> field;
         ASSERT_TRUE(gui->GetWindow(field, L"START_SETTINGS|NAME_FIELD"));
@@ -164,6 +172,7 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         keys->signals[0].KeyTyped.emit(state, L'e', processed);
         EXPECT_EQ(textOf(*field), L"Anne");
         EXPECT_EQ(field->GetTextObject().GetCursorPos(), 4);
+        EXPECT_EQ(nameCaption->GetTextObject().GetTextId(), L"GUI_NAME_CAPTION");
 
         // Creating the player: the caption names her, the slots bar holds one of ten.
         std::shared_ptr<Engine::GUIWindow> create;
@@ -250,6 +259,13 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         release(Engine::CursorAction::ACTION1);
         step(1);
         EXPECT_NE(textOf(*label), shownBefore) << std::string(shownBefore.begin(), shownBefore.end());
+
+        // Its "+" steps the volume by five.
+        std::shared_ptr<Engine::GUIWindow> plus;
+        ASSERT_TRUE(slider->GetSubWindow(plus, L"PLUS"));
+        const float dragged = slider->value;
+        clickOn(*plus);
+        EXPECT_FLOAT_EQ(slider->value, std::min(dragged + 5.0f, 100.0f));
 
         // The start screen with its controls, the name typed, the tooltip on the button.
         cursor->SetPosition(rest);

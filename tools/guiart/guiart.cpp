@@ -108,7 +108,8 @@ namespace
 
     Rgba ToolTip(double x, double y, double w, double h, int)
     {
-        return Plate(x, y, w, h, 8.0, 1.5, {0.98, 0.95, 0.82, 0.95}, {0.90, 0.85, 0.70, 0.95}, {0.45, 0.38, 0.22, 1.0});
+        // Dark, so that the light text of the tooltip reads on it.
+        return Plate(x, y, w, h, 8.0, 1.5, {0.10, 0.12, 0.19, 0.96}, {0.05, 0.06, 0.10, 0.96}, {0.85, 0.72, 0.38, 1.0});
     }
 
     // Unchecked, checked.

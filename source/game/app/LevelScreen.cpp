@@ -46,6 +46,31 @@ namespace Mahjongg
         {
             return tile.screenQuad.GetPoint(cml::vector2f(0.5f, 0.5f));
         }
+
+        // A point where a click finds the tile: its face's centre, or where a higher neighbour
+        // covers that, the part of the face nearest to it that shows.
+        cml::vector2f Visible(const Stein& tile, SteinDrawer& drawer)
+        {
+            cml::vector2f best = Centre(tile);
+            float bestDistance = -1.0f;
+            constexpr int kSteps = 8;
+            for (int row = 1; row < kSteps; ++row)
+                for (int column = 1; column < kSteps; ++column)
+                {
+                    const cml::vector2f fraction(float(column) / kSteps, float(row) / kSteps);
+                    const cml::vector2f point = tile.screenQuad.GetPoint(fraction);
+                    SteinDrawer::Entry hit;
+                    if (!drawer.HitTest(hit, point) || !hit.item || hit.item->tile != &tile)
+                        continue;
+                    const float distance = cml::length(fraction - cml::vector2f(0.5f, 0.5f));
+                    if (bestDistance < 0.0f || distance < bestDistance)
+                    {
+                        best = point;
+                        bestDistance = distance;
+                    }
+                }
+            return best;
+        }
     }
 
     LevelScreen::LevelScreen(std::shared_ptr<MahjonggPropertys> settings,
@@ -239,7 +264,21 @@ namespace Mahjongg
 
     void LevelScreen::Update(const double& dt)
     {
-        guarded(L"LevelScreen::Update", [&](BaseLevel& running) { running.Update(dt); });
+        guarded(L"LevelScreen::Update", [&](BaseLevel& running) {
+            const std::vector<std::shared_ptr<CameraGUISlot>> cameras = running.GetCameras();
+            if (const Engine::Cursor* cursor = Engine::MyEngine::GetInstance()->GetCursor())
+                for (const std::shared_ptr<CameraGUISlot>& camera : cameras)
+                    camera->NoteCursor(cursor->GetPosition());
+            running.Update(dt);
+            // The pair is told once the view stands, so that a player who reads it clicks where
+            // the tiles are.
+            if (testPairStale &&
+                std::all_of(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->IsSettled(); }))
+            {
+                testPairStale = false;
+                logTestPair();
+            }
+        });
     }
 
     int32_t LevelScreen::onPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
@@ -289,7 +328,11 @@ namespace Mahjongg
         const cml::vector2f position = cursor.GetPosition();
         guarded(L"LevelScreen: cursor", [&](BaseLevel& running) {
             if (action == Engine::CursorAction::ACTION1)
+            {
+                for (const std::shared_ptr<CameraGUISlot>& camera : running.GetCameras())
+                    camera->NoteClick();
                 running.OnClick(position);
+            }
             else if (action == Engine::CursorAction::ACTIONUP || action == Engine::CursorAction::ACTIONDOWN)
                 if (const std::shared_ptr<CameraGUISlot> camera = running.GetCameraAt(position))
                 {
@@ -365,7 +408,7 @@ namespace Mahjongg
             moves->GetTextObject().SetTextFromID(shown, L"GUI_MOVES_LEFT", count);
         }
         if (Engine::MyEngine::GetInstance()->IsDebugMode())
-            logTestPair();
+            testPairStale = true;
         return 0;
     }
 
@@ -397,11 +440,11 @@ namespace Mahjongg
             return false;
         // The view the next frame draws with, so that the centres are where the tiles appear.
         if (const std::shared_ptr<CameraGUISlot> camera = level->GetCamera())
-            camera->FitBoard();
+            camera->FitUnlessHeld();
         normal->GetDrawer()->Rebuild();
         const Level::Pair& pair = normal->GetFoundPairs().front();
-        first = Centre(*pair.first);
-        second = Centre(*pair.second);
+        first = Visible(*pair.first, *normal->GetDrawer());
+        second = Visible(*pair.second, *normal->GetDrawer());
         return true;
     }
 
@@ -434,7 +477,7 @@ namespace Mahjongg
             return false;
         const DragonLevel::Pair pair = dragon->GetFoundPairs().front();
         if (const std::shared_ptr<CameraGUISlot> camera = dragon->GetCamera())
-            camera->FitBoard();
+            camera->FitUnlessHeld();
         dragon->GetDrawer()->Rebuild();
         for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
             if (tile->GetTile() == pair.second)
@@ -442,7 +485,7 @@ namespace Mahjongg
                 tile->GetCamera()->FitBoard();
                 tile->GetDrawer()->Rebuild();
             }
-        board = Centre(*pair.first);
+        board = Visible(*pair.first, *dragon->GetDrawer());
         carried = Centre(*pair.second);
         return true;
     }

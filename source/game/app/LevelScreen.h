@@ -100,6 +100,8 @@ namespace Mahjongg
         template <typename Step>
         void guarded(const wchar_t* what, Step step);
         void logTestPair() const;
+        // The moves changed since the test pair was last logged.
+        bool testPairStale = false;
         // The board tile and the carried tile of the dragon level's first found pair.
         bool getDragonTestPair(cml::vector2f& board, cml::vector2f& carried) const;
 

@@ -36,6 +36,7 @@ namespace Mahjongg
         if (inputElement)
             input.Load(*inputElement);
         gui.GetWindow(field, L"START_SETTINGS|NAME_FIELD");
+        gui.GetWindow(caption, L"START_SETTINGS|NAME_CAPTION");
         slots = gui.GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS");
         if (field)
         {
@@ -85,7 +86,11 @@ namespace Mahjongg
     {
         // Control characters come as held keys.
         if (typing() && ch >= L' ' && input.AddChar(ch))
+        {
             copyBack();
+            if (caption)
+                caption->GetTextObject().SetTextId(kNameCaption, false);
+        }
         return 0;
     }
 
@@ -113,8 +118,12 @@ namespace Mahjongg
 
     int32_t StartScreenControls::onCreateClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration& action)
     {
-        if (action == Engine::CursorAction::ACTION1)
-            CreatePlayer();
+        if (action != Engine::CursorAction::ACTION1)
+            return 0;
+        std::wstring name;
+        // Without a name nothing is made: the field's caption says why until the player types.
+        if (!CreatePlayer() && input.GetText(name, false).empty() && caption)
+            caption->GetTextObject().SetTextId(kNameNeeded, false);
         return 0;
     }
 

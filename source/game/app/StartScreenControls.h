@@ -62,6 +62,9 @@ namespace Mahjongg
         bool DeleteActivePlayer();
         const std::shared_ptr<Engine::GUIPanel>& GetPlayerList() const { return playerList; }
 
+        static constexpr const wchar_t* kNameCaption = L"GUI_NAME_CAPTION";
+        static constexpr const wchar_t* kNameNeeded = L"GUI_NAME_NEEDED";
+
     private:
         void rebuildPlayerList();
 
@@ -70,6 +73,7 @@ namespace Mahjongg
 
         Engine::GUISystem& gui;
         std::shared_ptr<Engine::GUIWindow> field;
+        std::shared_ptr<Engine::GUIWindow> caption;
         std::shared_ptr<Engine::GUIProgressbar> slots;
         std::shared_ptr<Engine::GUIPanel> playerList;
         std::weak_ptr<Misc::ProfilManager<Misc::BaseProfil>> profils;

@@ -23,7 +23,9 @@
 #include "engine/sound/ISound.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/TextManager.h"
+#include "engine/text/LanguageManager.h"
 #include "game/app/GameMenus.h"
+#include "game/app/LocaleLanguage.h"
 #include "game/menues/MenuManager.h"
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
@@ -58,6 +60,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace Mahjongg
@@ -515,6 +518,10 @@ namespace Mahjongg
     void StoryMahjonggGame::LoadTexts()
     {
         Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
+        Engine::LanguageManager* const languages = Engine::MyEngine::GetInstance()->GetLanguageManager();
+        // Neither the configuration nor the command line asked for a language: a first start.
+        const bool asked =
+            languages && (languages->GetActiveLanguage() || !languages->GetPendingLanguageName().empty());
         for (const Engine::FileEntry& entry :
              Engine::FileSystems::FindFiles(L"texte*.lng", Engine::FileSearchFlags::DEFAULT))
         {
@@ -522,6 +529,9 @@ namespace Mahjongg
             if (file.Load(entry, false))
                 texts->Load(file);
         }
+        if (languages && !asked &&
+            !languages->SetActiveLanguage(LanguageForLocale([](const char* name) { return std::getenv(name); })))
+            languages->SetActiveLanguage(kEnglish);
     }
 
     StoryMahjonggGame::~StoryMahjonggGame()

@@ -33,6 +33,8 @@ namespace Mahjongg
         const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
         const wchar_t* const kStoryMahjonggGameLevelsGoalsMenu = L"ZIELE";
         const wchar_t* const kResultMenu = L"AUSWERTUNG";
+        const wchar_t* const kLevelMenu = L"INGAME";
+        const wchar_t* const kPauseMenu = L"PAUSE";
 
         void SetAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
         {
@@ -268,7 +270,18 @@ namespace Mahjongg
     void StoryMahjonggGame::CloseResultScreen()
     {
         if (gameMenus)
-            gameMenus->GetManager()->SetActiveMenu(kFreePlayMenu, -1.0);
+        {
+            // Back through the history to the chooser the level was started from: pushed anew,
+            // the chooser would have the ended level's menus behind it, and its "Back" would show
+            // them again.
+            const std::shared_ptr<Menues::MenuManager> menus = gameMenus->GetManager();
+            const std::vector<std::wstring> levelMenus = {kGoalsMenu, kLevelMenu, kPauseMenu, kResultMenu};
+            const std::shared_ptr<Menues::Menu> earlier = menus->FindInHistory(-1, levelMenus);
+            if (earlier && earlier->GetName() == kFreePlayMenu)
+                menus->UndoLastActiveMenu(-1, levelMenus, -1.0);
+            else
+                menus->SetActiveMenu(kFreePlayMenu, -1.0);
+        }
         if (levelScreen)
             levelScreen->Back();
         runningLevel.reset();

@@ -149,8 +149,8 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         Mahjongg::FreeLevelChooser* const chooser = game.GetLevelChooser();
         ASSERT_TRUE(chooser);
         EXPECT_EQ(Names(chooser->GetEntries()),
-                  (std::vector<std::wstring>{L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral", L"waves",
-                                             L"DRAGON_MEADOW", L"DRAGON_STEPS", L"nowhere"}));
+                  (std::vector<std::wstring>{L"CLASSIC", L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral",
+                                             L"waves", L"DRAGON_MEADOW", L"DRAGON_STEPS", L"nowhere"}));
         EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
         EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
         EXPECT_EQ(game.GetBackgroundManager()->GetUnlockedValues().size(), 3u) << "LANTERNS waits for its unlock";

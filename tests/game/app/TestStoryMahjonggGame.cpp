@@ -211,6 +211,8 @@ TEST(StoryMahjonggGame, LoadsTheTextFilesInNameOrder)
     folder.Write("other.lng", "<TEXTE><TEXT NAME=\"GAME_ORDER\" LANG=\"GER\">\"|other|\"</TEXT></TEXTE>");
     TestSupport::MountList::MountFolder(folder.Root(), 1, true);
 
+    // Asked for, as the configuration would: the locale does not choose.
+    Engine::MyEngine::GetInstance()->GetLanguageManager()->RequestLanguage(L"GER");
     Mahjongg::StoryMahjonggGame::LoadTexts();
     Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
     EXPECT_EQ(texts->GetString(L"GAME_ORDER"), L"b");

@@ -1,4 +1,5 @@
 #include "engine/engine/debug/Log.h"
+#include "engine/engine/debug/LogFolder.h"
 
 #include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/core/StringHelpers.h"
@@ -105,14 +106,33 @@ namespace Engine
             return Platform::Utf16UnitsToUtf8(withCarriageReturns);
         }
 
+        std::wstring& logFolder()
+        {
+            static std::wstring folder = L"Logs";
+            return folder;
+        }
+
         std::string toFilePath(const std::wstring& fileName)
         {
             std::wstring path = fileName;
+            for (const wchar_t* const prefix : {L"Logs\\", L"Logs/"})
+                if (path.rfind(prefix, 0) == 0)
+                    path = logFolder() + L"/" + path.substr(5);
             for (wchar_t& character : path)
                 if (character == L'\\')
                     character = L'/';
             return Platform::Utf16UnitsToUtf8(path);
         }
+    }
+
+    void SetLogFolder(const std::wstring& folder)
+    {
+        logFolder() = folder;
+    }
+
+    const std::wstring& GetLogFolder()
+    {
+        return logFolder();
     }
 
     Output2FILEStream::Output2FILEStream(const std::wstring& fileName)

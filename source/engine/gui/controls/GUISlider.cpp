@@ -1,9 +1,12 @@
 #include "engine/gui/controls/GUISlider.h"
 
+#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
 #include "engine/input/Cursor.h"
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +205,20 @@ namespace Engine
             return;
         std::wstring shown;
         label->GetTextObject().FormatText(shown, value);
+        // Connected anew each time, so that a copied slider follows the language too.
+        if (TextManager* const texts = MyEngine::GetInstance()->GetTextManager())
+        {
+            LanguageManager& languages = texts->GetLanguageManager();
+            languages.LanguageChanged.disconnect(this);
+            languages.LanguageChanged.connect(this, &GUISlider::onLanguageChanged);
+        }
+    }
+
+    int32_t GUISlider::onLanguageChanged(const std::wstring&)
+    {
+        if (autoUpdateLabel)
+            updateLabel();
+        return 0;
     }
 
     void GUISlider::UpdateSliderPosition()

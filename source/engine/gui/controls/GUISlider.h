@@ -41,6 +41,8 @@ namespace Engine
         int32_t onPlusMinusClicked(GUIWindow& window, const CursorAction::Enumeration& action);
         int32_t onSliderMoved(GUIWindow& window, const cml::vector2f& movement);
         int32_t onRailClicked(GUIWindow& window, const CursorAction::Enumeration& action);
+        // The label's text is formatted with the value: a language switch formats it anew.
+        int32_t onLanguageChanged(const std::wstring& language);
 
         SigSlot::signal2<GUISlider&, float, SigSlot::multi_threaded_local> SliderChanged;
         // The new value, then the one before.

@@ -54,6 +54,10 @@ namespace Mahjongg
     void CameraGUISlot::Update(const double& dt)
     {
         const float step = static_cast<float>(dt);
+        sinceClick = std::min(sinceClick + step, kAimWait);
+        // The refit that waited for the player runs as soon as the player lets it.
+        if (moveRefitHeld)
+            FitUnlessHeld();
         if (scroll.Update(step) & VectorInterpolation::Changed)
             requestRefit(scroll.speed);
         if (zoom.Update(step) & Engine::LinearInterpolation<float, float>::Changed)
@@ -142,13 +146,46 @@ namespace Mahjongg
     {
         refitPending = true;
         refitSpeed = 0.0f;
+        moveRefit = true;
         return 0;
+    }
+
+    bool CameraGUISlot::IsRefitHeld() const
+    {
+        if (!refitPending || !moveRefit)
+            return false;
+        if (level && level->GetSelectedStein())
+            return true;
+        return sinceClick < kAimWait && fitWindow && fitWindow->GetQuad().Contains(cursor);
+    }
+
+    void CameraGUISlot::FitUnlessHeld()
+    {
+        if (!refitPending)
+            return;
+        if (IsRefitHeld())
+        {
+            moveRefitHeld = true;
+            return;
+        }
+        if (moveRefitHeld)
+            refitSpeed = 1.0f;
+        FitBoard();
+    }
+
+    bool CameraGUISlot::IsSettled() const
+    {
+        if (refitPending)
+            return false;
+        for (const DrawerEntry& entry : drawers)
+            if (entry.drawer->IsMoving())
+                return false;
+        return true;
     }
 
     void CameraGUISlot::Render()
     {
-        if (refitPending)
-            FitBoard();
+        FitUnlessHeld();
         for (const DrawerEntry& entry : drawers)
             if (entry.render)
                 entry.drawer->Render();
@@ -229,5 +266,7 @@ namespace Mahjongg
             }
         refitPending = false;
         refitSpeed = 1.0f;
+        moveRefit = false;
+        moveRefitHeld = false;
     }
 }

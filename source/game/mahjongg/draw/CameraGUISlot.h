@@ -50,6 +50,18 @@ namespace Mahjongg
         void Render();
         void FitBoard();
 
+        // The player aims at the board: a refit after a move waits while a tile is selected, or
+        // while the cursor is over the fit window and the last click is younger than kAimWait.
+        // The refit that waited then glides, so that no tile jumps under the cursor.
+        void NoteClick() { sinceClick = 0.0f; }
+        void NoteCursor(const Vector& position) { cursor = position; }
+        bool IsRefitHeld() const;
+        // FitBoard, unless the refit is held.
+        void FitUnlessHeld();
+        // No refit pending and no drawer gliding: the tiles stand where they are drawn.
+        bool IsSettled() const;
+        static constexpr float kAimWait = 1.0f;
+
         bool IsRefitPending() const { return refitPending; }
         float GetRefitSpeed() const { return refitSpeed; }
         bool IsZoomedIn() const { return zoomedIn; }
@@ -99,6 +111,11 @@ namespace Mahjongg
         std::shared_ptr<MahjonggPropertys> settings;
         bool refitPending = true;
         float refitSpeed = 0.0f;
+        // The pending refit comes from a move; it was held at least once.
+        bool moveRefit = false;
+        bool moveRefitHeld = false;
+        float sinceClick = kAimWait;
+        Vector cursor{-1.0e9f, -1.0e9f};
         float scrollBounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         bool zoomedIn = false;
         VectorInterpolation shiftDirection;

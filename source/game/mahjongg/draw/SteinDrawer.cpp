@@ -126,6 +126,14 @@ namespace Mahjongg
         return {zoom.GetValue(), offset.GetValue(), origin.GetValue(), layerShift.GetValue()};
     }
 
+    bool SteinDrawer::IsMoving() const
+    {
+        for (const VectorInterpolation* value : {&zoom, &offset, &origin, &layerShift})
+            if (value->running && value->speed != 0.0f && value->GetPosition() < 1.0f)
+                return true;
+        return false;
+    }
+
     void SteinDrawer::Update(const double& dt)
     {
         bool changed = false;

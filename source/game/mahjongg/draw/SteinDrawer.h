@@ -60,6 +60,8 @@ namespace Mahjongg
         BoardView GetView() const;
 
         void Update(const double& dt);
+        // Whether zoom, offset, origin or layer shift still glide towards their targets.
+        bool IsMoving() const;
         // Builds the items, the draw list and the vertex records anew when dirty.
         void Rebuild();
         void Render();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -245,6 +246,28 @@ namespace Mahjongg
         if (levelParams->statistik)
             levelParams->statistik->ChangeValue(
                 name, value, static_cast<Misc::StatistikChangeType::Enumeration>(changeType), true, true);
+    }
+
+    void BaseLevel::followRemovals(const std::vector<Stein*>& board)
+    {
+        if (!levelParams->statistik)
+            return;
+        std::map<std::wstring, double> counts;
+        for (const SteinKind::Enumeration kind : {SteinKind::NORMAL, SteinKind::BONUS, SteinKind::GOAL})
+            counts[SteinKind::ToString(kind) + L"_STONES_REMOVED"] = 0.0;
+        double removed = 0.0;
+        for (const Stein* tile : board)
+            if (tile && tile->removed)
+            {
+                counts[SteinKind::ToString(tile->GetKind()) + L"_STONES_REMOVED"] += 1.0;
+                removed += 1.0;
+            }
+        counts[L"PAIRS_REMOVED"] = std::floor(removed / 2.0);
+        for (const auto& [name, count] : counts)
+        {
+            if (count != levelParams->statistik->GetValue(name))
+                changeStatistik(name, count, Misc::StatistikChangeType::SET_INC_PARENT);
+        }
     }
 
     double BaseLevel::GetShownPoints() const

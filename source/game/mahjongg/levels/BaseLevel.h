@@ -141,6 +141,10 @@ namespace Mahjongg
     protected:
         // One change of the attempt's statistics, when it has them.
         void changeStatistik(const std::wstring& name, const double& value, const int& changeType);
+        // After an undo or redo step: the removal counts of the statistics ("PAIRS_REMOVED" and
+        // the kinds' "_STONES_REMOVED") become those of the board's removed tiles; the statistics
+        // above the attempt's change by the difference, as they followed the removals.
+        void followRemovals(const std::vector<Stein*>& board);
         // The mix of the settings' mode over the present ones of tiles: each mode that gives no
         // pair hands over to the next wider one (the normal tiles, then normal and goal tiles
         // apart, then all together). search recounts the pairs after every try and leaves the

@@ -352,6 +352,7 @@ namespace Mahjongg
     {
         if (cannotAfford(PointsType::UNDO) || Step(-1) == 0)
             return false;
+        followRemovals(tiles);
         countUndoStep(foundPairs.size());
         return true;
     }
@@ -360,6 +361,7 @@ namespace Mahjongg
     {
         if (cannotAfford(PointsType::UNDO) || Step(1) == 0)
             return false;
+        followRemovals(tiles);
         countUndoStep(foundPairs.size());
         return true;
     }

@@ -1,6 +1,7 @@
 #include "engine/gui/CursorTestSupport.h"
 
 #include "engine/gui/controls/GUISlider.h"
+#include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,12 @@ TEST_F(Sliders, AChangeReportsTheValueBeforeAndShowsItInTheLabel)
     ASSERT_TRUE(slider->SetValue(42.0f));
     EXPECT_EQ(log.from, (std::vector<std::pair<float, float>>{{42.0f, 20.0f}}));
     EXPECT_EQ(Label(*slider), L"Wert 42");
+    // A language switch shows the value in the new language at once.
+    LanguageManager& languages = MyEngine::GetInstance()->GetTextManager()->GetLanguageManager();
+    const std::wstring before = languages.GetActiveLanguage() ? languages.GetActiveLanguage()->GetName() : L"GER";
+    ASSERT_TRUE(languages.SetActiveLanguage(L"ENG"));
+    EXPECT_EQ(Label(*slider), L"Value 42");
+    ASSERT_TRUE(languages.SetActiveLanguage(before));
     // The knob's centre lies at 0.05 + 0.9 × 0.42.
     const QUAD<float> knob = Knob(*slider);
     EXPECT_NEAR((knob.P0[0] + knob.P2[0]) * 0.5f, 0.05f + 0.9f * 0.42f, 1e-4f);

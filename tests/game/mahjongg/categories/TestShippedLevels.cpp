@@ -137,7 +137,8 @@ TEST_F(ShippedLevels, TheFreePlayListHoldsTheSixNormalLayoutsWithEveryGoalKindOf
         for (const auto& goal : level->GetGoals().GetGoals())
             kinds.insert(typeid(*goal).name());
     }
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral", L"waves"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"CLASSIC", L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral",
+                                                L"waves"}));
     EXPECT_EQ(kinds.size(), 7u) << "every kind but the pharaoh's";
     const auto crossroads = tree->FindCategory(L"crossroads", false)->GetItem<MahjonggLevelCategories>();
     EXPECT_EQ(crossroads->GetStonesType(), L"JADE");

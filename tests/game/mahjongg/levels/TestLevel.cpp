@@ -3,6 +3,7 @@
 #include "engine/engine/core/Error.h"
 #include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
 
 #include "../LevelFixture.h"
 
@@ -348,4 +349,132 @@ TEST_F(LevelTest, ADealOverATileSetWithoutTypesIsRefusedWithTheLayoutsName)
     {
         EXPECT_NE(refused.message.find(L"test.lay"), std::wstring::npos);
     }
+}
+
+TEST_F(LevelTest, TheRemovalCountsFollowTheBoardThroughUndoRedoAndMix)
+{
+    enum class Act
+    {
+        Take,
+        Undo,
+        Redo,
+        Mix
+    };
+    const struct
+    {
+        const char* sequence;
+        std::vector<Act> acts;
+        double pairs;
+    } cases[] = {
+        {"take, undo, take again", {Act::Take, Act::Undo, Act::Take}, 1.0},
+        {"take, undo", {Act::Take, Act::Undo}, 0.0},
+        {"take, undo, redo", {Act::Take, Act::Undo, Act::Redo}, 1.0},
+        {"take, mix", {Act::Take, Act::Mix}, 1.0},
+        {"take, take, undo, undo, redo, take", {Act::Take, Act::Take, Act::Undo, Act::Undo, Act::Redo, Act::Take}, 2.0},
+    };
+    const std::vector<Stone> threePairs = {{0, 0, 0, L"T1"}, {3, 0, 0, L"T1"},  {6, 0, 0, L"T2"},
+                                           {9, 0, 0, L"T2"}, {12, 0, 0, L"T3"}, {15, 0, 0, L"T3"}};
+    for (const auto& play : cases)
+    {
+        SCOPED_TRACE(play.sequence);
+        // The player's statistics above the attempt's, as the profile keeps them.
+        Misc::BaseStatistik player;
+        params.statistik = std::make_shared<Misc::BaseStatistik>();
+        params.statistik->SetParent(&player);
+        auto level = Start(Layout(threePairs));
+        for (const Act act : play.acts)
+        {
+            if (act == Act::Take)
+            {
+                ASSERT_FALSE(level->GetFoundPairs().empty());
+                const auto pair = level->GetFoundPairs().front();
+                Click(*level, pair.first);
+                ASSERT_TRUE(Click(*level, pair.second));
+            }
+            else if (act == Act::Undo)
+                ASSERT_TRUE(level->Undo());
+            else if (act == Act::Redo)
+                ASSERT_TRUE(level->Redo());
+            else
+                level->Mix(0.0f, false);
+            // The player waits until the tiles have moved.
+            for (int step = 0; step < 10; ++step)
+                level->Update(0.5);
+        }
+        size_t removed = 0;
+        for (const Stein* tile : level->GetTiles())
+            removed += tile->removed ? 1 : 0;
+        EXPECT_EQ(double(removed), 2.0 * play.pairs) << "the board";
+        for (const Misc::BaseStatistik* statistics : {params.statistik.get(), &player})
+        {
+            EXPECT_EQ(statistics->GetValue(L"PAIRS_REMOVED"), play.pairs);
+            EXPECT_EQ(statistics->GetValue(L"NORMAL_STONES_REMOVED"), 2.0 * play.pairs);
+        }
+        params.statistik->SetParent(nullptr);
+        params.statistik.reset();
+    }
+}
+
+// After a move the remaining board is fitted anew; while the player aims (a tile selected, or a
+// fresh click with the cursor on the board) the tiles stay where they are, then glide.
+TEST_F(LevelTest, TheRefitAfterAMoveWaitsWhileThePlayerAims)
+{
+    settings->autoCenter = true;
+    auto level = Start(Layout({{0, 0, 0, L"T1"},
+                               {3, 0, 0, L"T1"},
+                               {6, 0, 0, L"T2"},
+                               {9, 0, 0, L"T2"},
+                               {12, 0, 0, L"T3"},
+                               {15, 0, 0, L"T3"}}));
+    const std::shared_ptr<Mahjongg::CameraGUISlot> camera = level->GetCamera();
+    ASSERT_TRUE(camera);
+    camera->FitUnlessHeld();
+    const auto centre = [&](const Stein* tile) {
+        level->GetDrawer()->Rebuild();
+        return Centre(tile);
+    };
+    const auto step = [&](double seconds) {
+        for (double passed = 0.0; passed < seconds - 1e-6; passed += 0.1)
+        {
+            level->Update(0.1);
+            camera->FitUnlessHeld();
+        }
+    };
+    Stein* const t2 = At(*level, 6, 0);
+    Stein* const t3 = At(*level, 12, 0);
+    const cml::vector2f onTheBoard = centre(t3);
+    camera->NoteCursor(onTheBoard);
+
+    // The first pair goes while the player has already selected a tile of the next.
+    camera->NoteClick();
+    Click(*level, At(*level, 0, 0));
+    camera->NoteClick();
+    ASSERT_TRUE(Click(*level, At(*level, 3, 0)));
+    camera->NoteClick();
+    Click(*level, t2);
+    ASSERT_EQ(level->GetSelectedStein(), t2);
+    const cml::vector2f aimed = centre(t2);
+    step(2.0);
+    EXPECT_TRUE(camera->IsRefitHeld()) << "held while a tile is selected";
+    EXPECT_EQ(centre(t2), aimed);
+
+    // The pair taken: the fresh click holds the refit for a second, then it glides.
+    camera->NoteClick();
+    ASSERT_TRUE(Click(*level, At(*level, 9, 0)));
+    const cml::vector2f before = centre(t3);
+    step(0.5);
+    EXPECT_EQ(centre(t3), before);
+    step(0.6);
+    EXPECT_FALSE(camera->IsRefitPending());
+    EXPECT_FALSE(camera->IsSettled()) << "it glides";
+    step(3.0);
+    EXPECT_TRUE(camera->IsSettled());
+    EXPECT_NE(centre(t3), before) << "the two tiles left are fitted";
+
+    // With the cursor away from the board the refit after a move jumps at once.
+    camera->NoteClick();
+    ASSERT_TRUE(level->Undo());
+    camera->NoteCursor(cml::vector2f(-500.0f, -500.0f));
+    camera->FitUnlessHeld();
+    EXPECT_TRUE(camera->IsSettled());
 }

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "main/PluginRegistrar.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/effect/EffectManager.h"
+#include "game/app/FreeLevelChooser.h"
+#include "game/app/GameMenus.h"
+#include "game/app/LevelScreen.h"
+#include "game/app/StoryMahjonggGame.h"
+#include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/menues/Menu.h"
+#include "game/misc/profile/Statistik.h"
+#include "game/menues/MenuManager.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "support/MountList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The shipped game as the program makes it, on the program's own content at 1024 x 768, driven
+// as a player does: the cursor goes to a place, the GUI system finds the window there, and the
+// button's press and release arrive as the mouse's would. Time is the engine's update clock,
+// stepped by the test; the frames are not drawn.
+class ProgramPlayer : public ::testing::Test
+{
+protected:
+    static constexpr double kFrame = 0.05;
+
+    void SetUp() override
+    {
+        Platform::ResetWindowSystem();
+        const std::filesystem::path folder =
+            (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+                .lexically_normal()
+                .parent_path();
+        // Read-only: no profile is kept from one run to the next.
+        TestSupport::MountList::MountFolder(folder.wstring() + L"/", 200, true);
+        registrar = std::make_unique<STATIC_INIT>();
+        engine->registerFileSystemsSignal.emit();
+        engine->registerPluginsSignal.emit();
+        savedRoot = Engine::EffectManager::GetEffectRootFolder();
+        Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+        Engine::DisplayModeFullscreen& mode = engine->GetDisplay()->GetParams().currentMode;
+        mode.fullscreen = false;
+        mode.format = Engine::DisplayFormat::ARGB8_U;
+        mode.SetRenderResolution(1024, 768);
+        mode.SetWindowSize(1024, 768);
+        ASSERT_TRUE(engine->GetDisplay()->Init());
+        game = std::make_unique<Mahjongg::StoryMahjonggGame>();
+        gui = engine->GetGUISystem();
+        gui->SetTickSource([this] { return tick; });
+        cursor = engine->GetCursor();
+        cursor->SetPosition(cml::vector2f(1.0f, 766.0f));
+        ASSERT_TRUE(game->GetGameMenus());
+        Step(40);
+    }
+
+    void TearDown() override
+    {
+        // The tick source reads this fixture, which the engine's GUI system outlives.
+        if (gui)
+            gui->SetTickSource({});
+        game.reset();
+        Engine::EffectManager::GetEffectRootFolder() = savedRoot;
+        engine->releasePluginsSignal.emit();
+        registrar.reset();
+        Platform::ResetWindowSystem();
+    }
+
+    void Step(int frames = 1)
+    {
+        Engine::Timer& updates = engine->GetUpdateTimer();
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            updates.Update(kFrame, true);
+            engine->updateSignal.emit(updates);
+            gui->Update(time);
+            tick += 50;
+        }
+    }
+
+    // Steps until the condition holds, at most the given game time; false when it never did.
+    bool StepUntil(const std::function<bool()>& condition, double seconds)
+    {
+        for (double waited = 0.0; waited < seconds; waited += kFrame)
+        {
+            if (condition())
+                return true;
+            Step();
+        }
+        return condition();
+    }
+
+    std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path) const
+    {
+        return gui->GetWindow<Engine::GUIWindow>(path);
+    }
+
+    std::wstring ActiveMenu() const
+    {
+        const std::shared_ptr<Menues::Menu> menu = game->GetGameMenus()->GetManager()->GetActiveMenu();
+        return menu ? menu->GetName() : L"";
+    }
+
+    // The cursor at the point, the button pressed and released there.
+    void ClickAt(const cml::vector2f& point)
+    {
+        cursor->SetPosition(point);
+        Step();
+        ++Engine::InputControllerManager::EventCounter;
+        Engine::ProcessedList press(L"TEST");
+        gui->CursorStart(*cursor, Engine::CursorAction::ACTION1, press);
+        ++Engine::InputControllerManager::EventCounter;
+        Engine::ProcessedList release(L"TEST");
+        gui->CursorStop(*cursor, Engine::CursorAction::ACTION1, release);
+        Step();
+    }
+
+    // A click in the middle of the window; it fails the test when there is none.
+    void Click(const std::wstring& path)
+    {
+        const std::shared_ptr<Engine::GUIWindow> window = Window(path);
+        ASSERT_TRUE(window) << std::string(path.begin(), path.end());
+        ClickAt(window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
+    }
+
+    // Clicks the free-play chooser's right arrow until the level of that name is chosen.
+    void ChooseLevel(const std::wstring& name)
+    {
+        Mahjongg::FreeLevelChooser* const chooser = game->GetLevelChooser();
+        ASSERT_TRUE(chooser);
+        for (size_t clicks = 0; clicks <= chooser->GetEntries().size(); ++clicks)
+        {
+            if (chooser->GetChosen() && chooser->GetChosen()->GetName() == name)
+                return;
+            Click(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER|NEXT");
+            Step(25);
+        }
+        FAIL() << "no level " << std::string(name.begin(), name.end());
+    }
+
+    // From the free-play screen, the level chosen, started and its goals passed: its play runs.
+    void StartLevel(const std::wstring& name)
+    {
+        ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
+        ChooseLevel(name);
+        Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+        ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"ZIELE"; }, 2.0));
+        Step(30);
+        Click(L"ZIELE_PANEL|ZIELE_PLAY");
+        ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"INGAME"; }, 2.0));
+        Step(30);
+    }
+
+    // One move of a normal or dragon level, as a player who sees the pair: both tiles of the
+    // first pair the level found (a dragon level takes its carried tile with the board tile),
+    // or the mix when there is none. Then the player waits until two seconds have passed.
+    void PlayOneMove()
+    {
+        Mahjongg::LevelScreen* const screen = game->GetLevelScreen();
+        cml::vector2f first;
+        cml::vector2f second;
+        const bool dragon =
+            Level() && Level()->GetLevelParams() && Level()->GetLevelParams()->type == Mahjongg::LevelType::DRAGON;
+        if (screen->GetTestPair(first, second))
+        {
+            ClickAt(first);
+            if (!dragon)
+                ClickAt(second);
+        }
+        else
+            Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_4");
+        Step(int(2.0 / kFrame) - (dragon ? 2 : 4));
+    }
+
+    // What the screen shows, for a failure's message.
+    std::string Where() const
+    {
+        const std::wstring menu = ActiveMenu();
+        std::string where(menu.begin(), menu.end());
+        if (Mahjongg::BaseLevel* const level = Level())
+            where += " level state " + std::to_string(int(level->GetState())) + " moves " +
+                     std::to_string(level->GetMoveCount()) + " points " + std::to_string(level->GetPoints());
+        if (game->GetRunningLevel() && game->GetRunningLevel()->GetStatistik())
+            where +=
+                " pairs taken " + std::to_string(game->GetRunningLevel()->GetStatistik()->GetValue(L"PAIRS_REMOVED"));
+        cml::vector2f first;
+        cml::vector2f second;
+        if (game->GetLevelScreen()->GetTestPair(first, second))
+        {
+            std::shared_ptr<Engine::GUIWindow> under;
+            gui->FindWindowAt(under, int(first[0]), int(first[1]), true);
+            where += " pair at " + std::to_string(first[0]) + "," + std::to_string(first[1]) + " over " +
+                     (under ? std::string(under->GetName().begin(), under->GetName().end()) : std::string("nothing"));
+        }
+        return where;
+    }
+
+    Mahjongg::BaseLevel* Level() const { return game->GetLevelScreen() ? game->GetLevelScreen()->GetLevel() : nullptr; }
+
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    TestSupport::MountList mounts;
+    std::unique_ptr<STATIC_INIT> registrar;
+    std::wstring savedRoot;
+    std::unique_ptr<Mahjongg::StoryMahjonggGame> game;
+    Engine::GUISystem* gui = nullptr;
+    Engine::Cursor* cursor = nullptr;
+    Engine::TimeMeasure time{kFrame, 0.0};
+    uint32_t tick = 0;
+};
