@@ -137,6 +137,9 @@ namespace Mahjongg
         void SetFacesHidden(const bool& hidden) { facesHidden = hidden; }
 
     protected:
+        // Something the board draws changed outside its tiles' poses (hover, selection, glow):
+        // the next frame is drawn.
+        void boardLooksChanged();
         // One change of the attempt's statistics, when it has them.
         void changeStatistik(const std::wstring& name, const double& value, const int& changeType);
         // The mix of the settings' mode over the present ones of tiles: each mode that gives no
