@@ -1,5 +1,6 @@
 #include "main/PluginRegistrar.h"
 
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "support/MountList.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,29 @@ namespace
                 .parent_path();
         return folder.wstring() + L"/";
     }
+
+    // Ends the engine's loop after a while of update time, noting the wait counter
+    // when the start screen has had time to settle.
+    class RestWatch : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        int32_t onUpdate(Engine::Timer& timer)
+        {
+            passed += timer.delta;
+            if (passed >= 2.0 && !settled)
+            {
+                settled = true;
+                waits = Engine::FrameStatistics::loopWaits;
+            }
+            if (passed >= 3.0)
+                Engine::MyEngine::GetInstance()->Stop(0);
+            return 0;
+        }
+
+        double passed = 0.0;
+        bool settled = false;
+        uint64_t waits = 0;
+    };
 
     int Brightness(uint32_t argb)
     {
@@ -181,4 +206,45 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
     Engine::EffectManager::GetEffectRootFolder() = savedRoot;
     engine->releasePluginsSignal.emit();
     Platform::ResetWindowSystem();
+}
+
+// The program's own loop on the start screen: once the screen has settled, the loop spends its
+// time waiting on the window between its steps.
+TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Platform::ResetWindowSystem();
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            Engine::Display* const display = engine->GetDisplay();
+            STATIC_INIT registrar;
+            engine->registerFileSystemsSignal.emit();
+            engine->registerPluginsSignal.emit();
+            TestSupport::MountList mounts;
+            TestSupport::MountList::MountFolder(ProgramFolder(), 0, true);
+            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+            Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
+            mode.fullscreen = false;
+            mode.format = Engine::DisplayFormat::ARGB8_U;
+            mode.SetRenderResolution(kWidth, kHeight);
+            mode.SetWindowSize(kWidth, kHeight);
+            if (!display->Init())
+                std::_Exit(3);
+            for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
+                                &Engine::MyEngine::SetInputPeriod})
+                (engine->*period)(1.0 / 120.0);
+            Mahjongg::StoryMahjonggGame game;
+            engine->GetCursor()->SetPosition(cml::vector2f(1.0f, float(kHeight - 2)));
+            RestWatch watch;
+            engine->updateSignal.connect(&watch, &RestWatch::onUpdate);
+            const int32_t code = engine->Start();
+            const uint64_t waits = Engine::FrameStatistics::loopWaits - watch.waits;
+            std::_Exit(TestSupport::AllHold({{"the loop ended with 0", code == 0},
+                                             {"the screen settled", watch.settled},
+                                             {"the loop waited on the window", waits >= 15}})
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -13,6 +13,8 @@
 #include "platform/win32/system/Clock.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace Engine
@@ -82,6 +84,54 @@ namespace Engine
         private:
             ReadWriteLock* lock;
         };
+
+        // While the render step keeps frame after frame, nothing on the screen moves: the steps on
+        // the main loop then come at the rest pace, and a window message brings them back at once.
+        constexpr uint32_t kKeptFramesBeforeRest = 30;
+        constexpr double kRestPeriod = 1.0 / 20.0;
+
+        struct RestPace
+        {
+            uint32_t keptInARow = 0;
+            bool Resting() const { return keptInARow >= kKeptFramesBeforeRest; }
+        };
+
+        RestPace& restPace()
+        {
+            static RestPace pace;
+            return pace;
+        }
+
+        // A step's period: at rest no shorter than the rest pace, unless steps run as workers,
+        // which no window message reaches.
+        double pacedPeriod(double period, bool workers)
+        {
+            const double own = effectivePeriod(period);
+            return !workers && restPace().Resting() ? std::max(own, kRestPeriod) : own;
+        }
+
+        // Every running countdown of the timer's own slots ends at its next update, late by more
+        // than its period, so that the steps read the clock for how long the rest lasted.
+        void makeStepsDue(Timer& timer)
+        {
+            for (const std::shared_ptr<TimeMeasure>& child : timer.GetAll())
+                if (auto* slot = dynamic_cast<TimerSlot*>(child.get()); slot && slot->running)
+                    slot->elapsed = slot->target + kRestPeriod + 1.0;
+        }
+
+        // Seconds until the first running countdown among the timer's own slots ends; below 0 when
+        // none runs.
+        double secondsToNextStep(Timer& timer)
+        {
+            double next = -1.0;
+            for (const std::shared_ptr<TimeMeasure>& child : timer.GetAll())
+                if (const auto* slot = dynamic_cast<const TimerSlot*>(child.get()); slot && slot->running)
+                {
+                    const double rest = std::max(slot->target - slot->elapsed, 0.0);
+                    next = next < 0.0 ? rest : std::min(next, rest);
+                }
+            return next;
+        }
 
         // Paces the main loop's message pump when every step runs as a worker.
         class MessagePacer : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -238,7 +288,32 @@ namespace Engine
             if (!window->ProcessMessages(code))
                 Stop(code);
             mainTimer.Update(true);
-            loopSleep(mainTimer.wait_ms);
+            if (state != 1)
+                break;
+            // Between steps the loop blocks on the window until a message comes or the next step is
+            // due, rather than polling; a window that cannot wait leaves it to sleeping.
+            constexpr uint32_t kLongestWaitMs = 100;
+            const double next = secondsToNextStep(mainTimer);
+            const uint32_t waitMs =
+                next < 0.0 ? kLongestWaitMs
+                           : static_cast<uint32_t>(std::min(std::ceil(next * 1000.0), double(kLongestWaitMs)));
+            if (waitMs == 0)
+                continue;
+            const auto waitStart = std::chrono::steady_clock::now();
+            if (!window->WaitForMessages(waitMs))
+            {
+                loopSleep(mainTimer.wait_ms);
+                continue;
+            }
+            ++FrameStatistics::loopWaits;
+            // A wait that ended well before its time ended with a message: input is answered in
+            // the next frame, not at the rest pace.
+            const auto waited = std::chrono::steady_clock::now() - waitStart;
+            if (restPace().Resting() && waited + std::chrono::milliseconds(2) < std::chrono::milliseconds(waitMs))
+            {
+                restPace().keptInARow = 0;
+                makeStepsDue(mainTimer);
+            }
         }
     }
 
@@ -265,7 +340,7 @@ namespace Engine
     {
         const SharedStepHold hold(renderLock, workersRunning);
         FrameStatistics::ResetRender();
-        const double period = effectivePeriod(renderPeriod);
+        const double period = pacedPeriod(renderPeriod, workersRunning);
         const float delta = advanceStepTimer(renderTimer, period, overshoot);
         restartCountdown(slot, period, overshoot);
         GetDisplay()->Update(delta);
@@ -275,7 +350,9 @@ namespace Engine
         const bool screenshot = screenshotRequested;
         if (screenshot && display->HasRenderer())
             display->GetRenderer()->GetOriginalRenderTarget();
+        const uint64_t kept = FrameStatistics::keptFrames;
         renderSignal.emit(renderTimer);
+        restPace().keptInARow = FrameStatistics::keptFrames != kept ? restPace().keptInARow + 1 : 0;
         if (screenshot)
             TakeScreenshot();
         return 0;
@@ -285,7 +362,7 @@ namespace Engine
     {
         const SharedStepHold hold(updateLock, workersRunning);
         FrameStatistics::ResetUpdate();
-        const double period = effectivePeriod(updatePeriod);
+        const double period = pacedPeriod(updatePeriod, workersRunning);
         const uint32_t pausedFlags = updateTimer.paused;
         // The length of a debug step while paused: -1 one ordinary step, 0 none.
         double debugLength = 0.0;
@@ -319,7 +396,7 @@ namespace Engine
 
     int32_t MyEngine::onInputStep(TimerSlot& slot, double overshoot)
     {
-        const double period = effectivePeriod(inputPeriod);
+        const double period = pacedPeriod(inputPeriod, workersRunning);
         const float delta = advanceStepTimer(inputTimer, period, overshoot);
         restartCountdown(slot, period, overshoot);
         GetInputManager()->Update(delta);

@@ -749,7 +749,10 @@ namespace Mahjongg
     {
         // A frame nothing changed is not drawn again: the window keeps showing the last one.
         if (stillFrame && !stillFrame->NeedsDrawing())
+        {
+            ++Engine::FrameStatistics::keptFrames;
             return 0;
+        }
         // Until the screens draw into it, a frame is the cleared back buffer.
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
         Engine::RTClearParams clear;

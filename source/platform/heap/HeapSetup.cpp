@@ -26,6 +26,11 @@ namespace Platform
         // buffers). Address space only, until written.
         constexpr size_t kHugeRegion = size_t(128) << 20;
         constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+        // The C library gives each thread that allocates an arena of its own, up to eight per core,
+        // and with the trim threshold above each keeps what its thread freed. The program's many
+        // threads (the driver's rasterisers, the sound library's, the pool's) allocate little
+        // once running: two arenas serve them without each keeping a heap of its own.
+        constexpr int kArenaMax = 2;
         // The C library's own default for the extra it takes whenever the heap grows.
         constexpr int kDefaultTopPad = 128 * 1024;
 
@@ -38,6 +43,7 @@ namespace Platform
         // slower. Small blocks are the small-block heap's, which never hands memory back.
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
         mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        mallopt(M_ARENA_MAX, kArenaMax);
     }
 
     HugePageRange BackHeapWithHugePages()

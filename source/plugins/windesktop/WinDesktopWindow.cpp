@@ -262,6 +262,11 @@ namespace WinDesktop
         return result;
     }
 
+    bool WinDesktopWindow::WaitForMessages(uint32_t milliseconds)
+    {
+        return MsgWaitForMultipleObjects(0, nullptr, 0, milliseconds, QS_ALLINPUT) != WAIT_FAILED;
+    }
+
     LRESULT WinDesktopWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (g_current)

@@ -59,6 +59,7 @@ namespace WinDesktop
         cml::vector2i GetClientSize() override;
         void* GetHandle() override;
         bool ProcessMessages(int& exitCode) override;
+        bool WaitForMessages(uint32_t milliseconds) override;
 
         // What the window procedure does with every message of the current window, before its own
         // handling.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,24 @@ namespace
         int exitCode;
         int pumps = 0;
         bool shown = false;
+    };
+
+    // A window that waits for its messages as the desktop window does; none ever comes.
+    class WaitingWindow : public QuittingWindow
+    {
+    public:
+        using QuittingWindow::QuittingWindow;
+
+        bool WaitForMessages(uint32_t milliseconds) override
+        {
+            ++waits;
+            longestWait = std::max(longestWait, milliseconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return true;
+        }
+
+        int waits = 0;
+        uint32_t longestWait = 0;
     };
 
     // Which threads the steps ran on, and how the loops waited.
@@ -107,12 +126,13 @@ namespace
     // Runs the main loop of the process's one engine with the given steps as workers.
     struct LoopRun
     {
-        explicit LoopRun(int32_t threads, Clock::duration runFor = std::chrono::milliseconds(300))
+        explicit LoopRun(int32_t threads, Clock::duration runFor = std::chrono::milliseconds(300),
+                         std::shared_ptr<QuittingWindow> own = nullptr)
         {
             engine.SetThreads(threads);
             for (auto period : {&MyEngine::SetRenderPeriod, &MyEngine::SetUpdatePeriod, &MyEngine::SetInputPeriod})
                 (engine.*period)(1.0 / 120.0);
-            window = std::make_shared<QuittingWindow>(runFor, 7);
+            window = own ? std::move(own) : std::make_shared<QuittingWindow>(runFor, 7);
             engine.GetDisplay()->InstallWindow(window);
             engine.renderSignal.connect(&witness, &StepWitness::onRender);
             engine.updateSignal.connect(&witness, &StepWitness::onUpdate);
@@ -308,6 +328,28 @@ TEST_F(EngineLoopDeathTest, AnErrorInAWorkerStepEndsTheLoopAndReachesTheMainThre
             }
             TestSupport::AllHold({{"Start throws the worker's error", false}});
             std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EngineLoopDeathTest, BetweenStepsTheMainLoopWaitsOnTheWindowUntilTheNextStepIsDue)
+{
+    EXPECT_EXIT(
+        {
+            const auto waiting = std::make_shared<WaitingWindow>(std::chrono::milliseconds(500), 7);
+            LoopRun run(0, std::chrono::milliseconds(500), waiting);
+            const int32_t code = run.engine.Start();
+            const auto updates = static_cast<int>(run.witness.updateThreads.size());
+            // About 60 steps of each kind in 500 ms, fewer on a busy machine. A loop that polls pumps many times per
+            // step; one that waits pumps about once before and once after each wait.
+            std::_Exit(TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
+                                             {"the steps ran", updates >= 5},
+                                             {"the loop waited between the steps", waiting->waits >= updates / 2},
+                                             {"no wait went past the next step", waiting->longestWait <= 9},
+                                             {"no polling", waiting->pumps <= 2 * waiting->waits + updates + 5},
+                                             {"waits are not sleeps", run.mainSleeps == 0}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

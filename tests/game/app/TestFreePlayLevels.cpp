@@ -1,5 +1,6 @@
 #include "game/app/StoryMahjonggGame.h"
 
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
@@ -310,4 +311,40 @@ TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
     menus->SetActiveMenu(L"ZIELE", -1.0);
     menus->SetActiveMenu(L"INGAME", -1.0);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "shown once";
+}
+
+TEST_F(FreePlay, ASettledLevelAsksForNoFrameAndSetsNoText)
+{
+    StoryMahjonggGame game;
+    game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+    MahjonggTest::SetTutorialsAside(game);
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"crossroads"));
+    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    Settle();
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    // The program's frames: an update and a render step 120 times a second, no input.
+    Engine::Timer& updates = engine->GetUpdateTimer();
+    const auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            updates.Update(1.0 / 120.0, true);
+            engine->updateSignal.emit(updates);
+            engine->renderSignal.emit(engine->GetRenderTimer());
+        }
+    };
+    frames(600);
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    Mahjongg::BaseLevel* const level = game.GetLevelScreen()->GetLevel();
+    ASSERT_TRUE(level);
+
+    // The GUI's redraw flag is what makes the next frame be drawn.
+    Engine::GUISystem* const gui = engine->GetGUISystem();
+    gui->SetRedraw(false);
+    const uint64_t texts = Engine::FrameStatistics::textChanges;
+    frames(120);
+    EXPECT_FALSE(gui->GetRedraw()) << "a second at rest asks for no frame";
+    EXPECT_EQ(Engine::FrameStatistics::textChanges, texts) << "and changes no text";
 }

@@ -20,6 +20,12 @@ namespace Engine
         // changed is neither.
         static inline std::atomic<uint64_t> drawnFrames{0};
         static inline std::atomic<uint64_t> presentedFrames{0};
+        // Since the start: render steps that kept the frame shown, nothing in it having changed.
+        static inline std::atomic<uint64_t> keptFrames{0};
+        // Since the start: window texts that changed what they show.
+        static inline std::atomic<uint64_t> textChanges{0};
+        // Since the start: the main loop's waits for window messages between its steps.
+        static inline std::atomic<uint64_t> loopWaits{0};
 
         // The render step's counters.
         static void ResetRender()

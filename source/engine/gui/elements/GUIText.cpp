@@ -2,6 +2,7 @@
 
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/anim/sprite/AnimationManager.h"
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/enums/TextEnums.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -99,6 +100,7 @@ namespace Engine
 
     void GUITextTooltipBase::changedNow()
     {
+        ++FrameStatistics::textChanges;
         OnTextChanged();
         RequestRedraw();
     }

@@ -125,7 +125,10 @@ namespace Engine
         switch (properties.cachingMode)
         {
         case GUICachingMode::CACHE_DRAW_CALLS:
-            return bool(cachedDrawCalls);
+            // A picture the recording could not hold (a window drew what it cannot replay) stays
+            // the same too, once nothing changed for longer than the recording waits.
+            return bool(cachedDrawCalls) ||
+                   int64_t(GetTickNow()) - int64_t(lastChangeTick) > 2 * int64_t(properties.cachingAfter);
         case GUICachingMode::CACHE_TEXTURE:
             return bool(cachedTexture);
         default:

@@ -4,6 +4,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/Vector.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Engine
@@ -30,6 +31,9 @@ namespace Engine
         // Pumps the pending messages; false once the quit message was seen, whose parameter is
         // then in exitCode.
         virtual bool ProcessMessages(int& exitCode) = 0;
+        // Blocks until a message comes or milliseconds have passed; false when the window cannot
+        // wait for its messages, and the caller sleeps instead.
+        virtual bool WaitForMessages(uint32_t /*milliseconds*/) { return false; }
 
         bool IsInitialised() const { return initialised; }
         DisplayBaseParams* GetDisplayParams() const { return params; }

@@ -312,8 +312,16 @@ namespace Mahjongg
         pointsMultiplier = 1.0f;
     }
 
+    void BaseLevel::boardLooksChanged()
+    {
+        if (boardWindow)
+            boardWindow->RequestRedraw();
+    }
+
     void BaseLevel::SetSelectedStein(Stein* tile)
     {
+        if (tile != selected)
+            boardLooksChanged();
         if (selected)
             selected->selected = false;
         selected = tile;
@@ -323,6 +331,9 @@ namespace Mahjongg
 
     void BaseLevel::Update(const double& dt)
     {
+        // A board at rest is not drawn again: moving tiles, the camera and particles ask for
+        // their own frames, and the glow asks here only while it changes.
+        const float glowBefore = hintGlow;
         hintTimeLeft -= static_cast<float>(dt);
         if (hintTimeLeft > 0.0f)
         {
@@ -341,8 +352,8 @@ namespace Mahjongg
         }
         else
             hintGlow = 0.0f;
-        if (dt != 0.0 && boardWindow)
-            boardWindow->RequestRedraw();
+        if (hintGlow != glowBefore)
+            boardLooksChanged();
         updateImpl(dt);
     }
 

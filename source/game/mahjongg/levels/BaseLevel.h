@@ -139,6 +139,9 @@ namespace Mahjongg
         void SetFacesHidden(const bool& hidden) { facesHidden = hidden; }
 
     protected:
+        // Something the board draws changed outside its tiles' poses (hover, selection, glow):
+        // the next frame is drawn.
+        void boardLooksChanged();
         // One change of the attempt's statistics, when it has them.
         void changeStatistik(const std::wstring& name, const double& value, const int& changeType);
         // After an undo or redo step: the removal counts of the statistics ("PAIRS_REMOVED" and

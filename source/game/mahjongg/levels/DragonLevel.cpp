@@ -794,6 +794,7 @@ namespace Mahjongg
 
     void DragonLevel::OnCursorMove(const cml::vector2f& position)
     {
+        Stein* const before = hovered;
         if (hovered)
             hovered->hover = false;
         hovered = nullptr;
@@ -807,6 +808,8 @@ namespace Mahjongg
             hovered = hit.item->tile;
             hovered->hover = true;
         }
+        if (hovered != before)
+            boardLooksChanged();
     }
 
     // ---- cameras ----

@@ -310,6 +310,7 @@ namespace Mahjongg
 
     void Level::OnCursorMove(const cml::vector2f& position)
     {
+        Stein* const before = hovered;
         if (hovered)
             hovered->hover = false;
         hovered = nullptr;
@@ -319,6 +320,8 @@ namespace Mahjongg
             hovered = hit.item->tile;
             hovered->hover = true;
         }
+        if (hovered != before)
+            boardLooksChanged();
     }
 
     void Level::Mix(const float& speedFactor, const bool&)

@@ -769,9 +769,17 @@ namespace Mahjongg
 
     void PharaoLevel::OnCursorMove(const cml::vector2f& position)
     {
+        const Stein* const before = hovered;
+        const BoardPlace* const placeBefore = hoverPlace;
         clearHover();
-        if (waiting())
-            return;
+        if (!waiting())
+            hoverAt(position);
+        if (hovered != before || hoverPlace != placeBefore)
+            boardLooksChanged();
+    }
+
+    void PharaoLevel::hoverAt(const cml::vector2f& position)
+    {
         bool free = false;
         Stein* tile = tileAt(FIELD, position, &free);
         if (!tile || !free)

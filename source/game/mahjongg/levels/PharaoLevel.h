@@ -147,6 +147,8 @@ namespace Mahjongg
         bool waiting() const { return pharaoPending || turnWait; }
         bool finalState() const { return state == LevelState::WON || state == LevelState::LOST; }
         void clearHover();
+        // Hovers the tile or marked place under the position, if any.
+        void hoverAt(const cml::vector2f& position);
         void blendArea(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal) const;
 
         std::vector<Move> foundMoves;

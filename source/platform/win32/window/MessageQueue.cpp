@@ -396,6 +396,26 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax)
     return message->message == WM_QUIT ? 0 : 1;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, void* const*, BOOL, DWORD milliseconds, DWORD)
+{
+    if (count != 0)
+        return WAIT_FAILED;
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        if (!state.queue.empty() || state.quitPosted)
+            return WAIT_OBJECT_0;
+    }
+    if (!IsVideoReady())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return WAIT_TIMEOUT;
+    }
+    // SDL blocks on the display's connection until an event comes or the time is up.
+    const int timeout = milliseconds > 0x7FFFFFFFu ? -1 : static_cast<int>(milliseconds);
+    return SDL_WaitEventTimeout(nullptr, timeout) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
 BOOL TranslateMessage(const MSG* message)
 {
     if (!message)

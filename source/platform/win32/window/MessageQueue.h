@@ -40,6 +40,14 @@ constexpr UINT PM_REMOVE = 0x0001;
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 // Waits for a message; 0 for WM_QUIT, whose wParam is the code given to PostQuitMessage.
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+// Waits until a message is there for the thread or milliseconds have passed, without taking it.
+// This stand-in waits on no objects (count must be 0; others make it return WAIT_FAILED) and on
+// every kind of input: WAIT_OBJECT_0 + count when a message is there, WAIT_TIMEOUT when none came.
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, void* const* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 BOOL TranslateMessage(const MSG* message);
 // Calls the procedure of the message's window; messages without a window go nowhere.
 LRESULT DispatchMessageW(const MSG* message);
