@@ -61,7 +61,7 @@ namespace
 
     struct MixedListener : Unrelated, SignalsListener
     {
-        using SignalsListener::Listener;
+        using SignalsListener::SignalsListener;
     };
 
     struct BaseOwner : SigSlot::has_slots<>
