@@ -275,7 +275,7 @@ namespace Mahjongg
             // the chooser would have the ended level's menus behind it, and its "Back" would show
             // them again.
             const std::shared_ptr<Menues::MenuManager> menus = gameMenus->GetManager();
-            const std::vector<std::wstring> levelMenus = {kGoalsMenu, kLevelMenu, kPauseMenu, kResultMenu};
+            const std::vector<std::wstring> levelMenus = {kStoryMahjonggGameLevelsGoalsMenu, kLevelMenu, kPauseMenu, kResultMenu};
             const std::shared_ptr<Menues::Menu> earlier = menus->FindInHistory(-1, levelMenus);
             if (earlier && earlier->GetName() == kFreePlayMenu)
                 menus->UndoLastActiveMenu(-1, levelMenus, -1.0);

@@ -15,8 +15,8 @@ namespace Mahjongg
     namespace
     {
         constexpr uint32_t kTutorialSlotPriority = 0x7FFFFFFF;
-        const wchar_t* const kLevelMenu = L"INGAME";
-        const wchar_t* const kEvaluationMenu = L"AUSWERTUNG";
+        const wchar_t* const kTutorialLevelMenu = L"INGAME";
+        const wchar_t* const kTutorialEvaluationMenu = L"AUSWERTUNG";
     }
 
     void StoryMahjonggGame::CreateTutorial()
@@ -53,10 +53,10 @@ namespace Mahjongg
         if (!tutorialManager || !runningLevel)
             return 0;
         // The level's first tutorial shows even to players who switched tutorials off.
-        if (now == kLevelMenu && before != tutorialManager->GetTutorialMenu() && !runEnded)
+        if (now == kTutorialLevelMenu && before != tutorialManager->GetTutorialMenu() && !runEnded)
             tutorialManager->StartTutorial(
                 Misc::StartTutorialParams(LevelTutorialName(runningLevel->GetParams()), 0, false, false, true));
-        else if (now == kEvaluationMenu)
+        else if (now == kTutorialEvaluationMenu)
             tutorialManager->StartTutorial(Misc::StartTutorialParams(
                 std::wstring(L"AUSWERTUNG_") + LevelType::ToString(runningLevel->GetParams().type), 0, false, false,
                 false));
@@ -72,7 +72,7 @@ namespace Mahjongg
         else if (eventName == L"SHOW_GAME_TUTORIAL" && runningLevel && gameMenus)
         {
             const std::wstring name = LevelTutorialName(runningLevel->GetParams());
-            gameMenus->GetManager()->SetActiveMenu(kLevelMenu, -1.0);
+            gameMenus->GetManager()->SetActiveMenu(kTutorialLevelMenu, -1.0);
             // Coming back to the level may have started it already.
             if (tutorialManager->FindStrip(name) != tutorialManager->GetActiveStrip())
                 tutorialManager->StartTutorial(Misc::StartTutorialParams(name, 0, true, true, true));
