@@ -7,6 +7,10 @@
 option(MAHJONGG_PCH "Precompile the standard headers once per library and test executable" ON)
 option(MAHJONGG_UNITY "Compile the sources of a library or an executable in batches" ON)
 set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+# Test files each bring their own small file-scope helpers (parsers, fixtures, fakes); batched,
+# a file added to a folder shifts the batches and brings new neighbours whose helpers collide, so
+# the test executables compile file by file unless asked otherwise.
+option(MAHJONGG_UNITY_TESTS "Compile the test executables' sources in batches too" OFF)
 
 # The standard headers most units include, heaviest first: a library's units see them all.
 set(MAHJONGG_PCH_HEADERS
@@ -86,13 +90,13 @@ endfunction()
 
 # Gives a target both: its precompiled header and, at the end of its folder, its batches.
 function(mahjongg_cheap_build target)
-  cmake_parse_arguments(ARG "" "REUSE" "HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "REUSE" "HEADERS" ${ARGN})
   if(ARG_REUSE)
     mahjongg_precompile(${target} REUSE ${ARG_REUSE})
   else()
     mahjongg_precompile(${target} HEADERS ${ARG_HEADERS})
   endif()
-  if(MAHJONGG_UNITY)
+  if(MAHJONGG_UNITY AND NOT ARG_NO_UNITY)
     # A deferred call reads its arguments when it runs: the target's name goes in now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL mahjongg_unity [[${target}]])")
   endif()
@@ -142,7 +146,11 @@ function(mahjongg_tests name)
   # a half times as much to compile optimised with the sanitizers (a third more without), for no
   # test that runs noticeably faster.
   target_compile_options(${name} PRIVATE -O0)
-  mahjongg_cheap_build(${name} HEADERS ${MAHJONGG_PCH_HEADERS} ${MAHJONGG_PCH_TEST_HEADERS})
+  if(MAHJONGG_UNITY_TESTS)
+    mahjongg_cheap_build(${name} HEADERS ${MAHJONGG_PCH_HEADERS} ${MAHJONGG_PCH_TEST_HEADERS})
+  else()
+    mahjongg_cheap_build(${name} NO_UNITY HEADERS ${MAHJONGG_PCH_HEADERS} ${MAHJONGG_PCH_TEST_HEADERS})
+  endif()
 
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)

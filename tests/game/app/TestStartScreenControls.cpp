@@ -115,7 +115,7 @@ TEST_F(StartControls, CreatePlayerAddsAnActiveProfileAndTheBarFollows)
 
 namespace
 {
-    std::wstring StartScreenControlsNames(const Engine::GUIPanel& list)
+    std::wstring Names(const Engine::GUIPanel& list)
     {
         std::wstring names;
         for (const std::shared_ptr<Engine::GUIWindow>& item : list.GetContentWindow()->GetSubWindows())
@@ -132,7 +132,7 @@ TEST_F(StartControls, ThePlayerListShowsEveryPlayerAndAClickMakesOneActive)
     controls->SetProfilManager(many);
     const std::shared_ptr<Engine::GUIPanel>& list = controls->GetPlayerList();
     ASSERT_TRUE(list);
-    EXPECT_EQ(StartScreenControlsNames(*list), L"Anne Ben Cleo ");
+    EXPECT_EQ(Names(*list), L"Anne Ben Cleo ");
     const auto rows = list->GetContentWindow()->GetSubWindows();
     EXPECT_FLOAT_EQ(rows[2]->GetCurrentState().shape.GetRelativ(0).P0[1], 0.5f) << "one row under the other";
     std::wstring text;
@@ -147,10 +147,10 @@ TEST_F(StartControls, ThePlayerListShowsEveryPlayerAndAClickMakesOneActive)
     std::shared_ptr<Engine::GUIWindow> remove;
     gui.GetWindow(remove, L"DELETE_PLAYER");
     remove->Clicked.emit(*remove, Engine::CursorAction::ACTION1);
-    EXPECT_EQ(StartScreenControlsNames(*list), L"Anne Cleo ");
+    EXPECT_EQ(Names(*list), L"Anne Cleo ");
     EXPECT_FALSE(many->GetActiveProfil());
     EXPECT_FALSE(controls->DeleteActivePlayer()) << "no player is active";
 
     many->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Dora"));
-    EXPECT_EQ(StartScreenControlsNames(*list), L"Anne Cleo Dora ");
+    EXPECT_EQ(Names(*list), L"Anne Cleo Dora ");
 }

@@ -16,29 +16,29 @@ using Engine::FilePtr;
 
 namespace
 {
-    using FilePtrBytes = std::vector<uint8_t>;
+    using Bytes = std::vector<uint8_t>;
 
-    std::shared_ptr<FileBuffer> filePtrBufferOf(const FilePtrBytes& bytes)
+    std::shared_ptr<FileBuffer> bufferOf(const Bytes& bytes)
     {
         return std::make_shared<FileBuffer>(bytes.data(), static_cast<unsigned>(bytes.size()));
     }
 
-    FilePtrBytes bytesOf(const FileBuffer& buffer)
+    Bytes bytesOf(const FileBuffer& buffer)
     {
-        return FilePtrBytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     }
 
-    FilePtr fileWith(const FilePtrBytes& bytes)
+    FilePtr fileWith(const Bytes& bytes)
     {
         FilePtr file;
-        file.SetBuffer(filePtrBufferOf(bytes));
+        file.SetBuffer(bufferOf(bytes));
         return file;
     }
 
     // Text that compresses well but is not one repeated byte, larger than the inflate window.
     Bytes sampleText(size_t size)
     {
-        FilePtrBytes text;
+        Bytes text;
         uint32_t state = 12345;
         while (text.size() < size)
         {
@@ -63,7 +63,7 @@ TEST(FilePtr, CompressionIsRecognisedByTheZlibHeaderOnly)
 {
     struct Case
     {
-        FilePtrBytes bytes;
+        Bytes bytes;
         FileCompression::Enumeration expected;
     };
     const Case cases[] = {
@@ -86,7 +86,7 @@ TEST(FilePtr, CompressionIsRecognisedByTheZlibHeaderOnly)
 
 TEST(FilePtr, CompressedContentsInflateBackAcrossManyWindows)
 {
-    const FilePtrBytes original = sampleText(300000);
+    const Bytes original = sampleText(300000);
     FilePtr file = fileWith(original);
     ASSERT_TRUE(file.Compress());
     EXPECT_TRUE(file.IsModified());
@@ -104,8 +104,8 @@ TEST(FilePtr, CompressedContentsInflateBackAcrossManyWindows)
 
 TEST(FilePtr, StreamsFromOtherCompressorsInflate)
 {
-    const FilePtrBytes original = sampleText(5000);
-    FilePtrBytes stream(compressBound(original.size()));
+    const Bytes original = sampleText(5000);
+    Bytes stream(compressBound(original.size()));
     uLongf length = stream.size();
     ASSERT_EQ(compress2(stream.data(), &length, original.data(), original.size(), 9), Z_OK);
     stream.resize(length);
@@ -118,15 +118,15 @@ TEST(FilePtr, BrokenStreamsFailAndKeepTheStoredBytes)
 {
     FilePtr whole = fileWith(sampleText(200000));
     ASSERT_TRUE(whole.Compress());
-    const FilePtrBytes stream = bytesOf(*whole.GetBuffer());
+    const Bytes stream = bytesOf(*whole.GetBuffer());
 
-    const FilePtrBytes truncated(stream.begin(), stream.begin() + static_cast<long>(stream.size() / 2));
-    FilePtrBytes corrupt = stream;
+    const Bytes truncated(stream.begin(), stream.begin() + static_cast<long>(stream.size() / 2));
+    Bytes corrupt = stream;
     for (size_t i = 10; i < corrupt.size(); i += 7)
         corrupt[i] ^= 0x5A;
-    const FilePtrBytes headerOnly = {0x78, 0x9C, 0x00};
+    const Bytes headerOnly = {0x78, 0x9C, 0x00};
 
-    for (const FilePtrBytes& broken : {truncated, corrupt, headerOnly})
+    for (const Bytes& broken : {truncated, corrupt, headerOnly})
     {
         FilePtr file = fileWith(broken);
         const auto before = file.GetBuffer();
@@ -145,7 +145,7 @@ TEST(FilePtr, ADecompressionBombIsRefusedAtTheLimit)
 {
     // 80 MiB of zeros in some 80 KB.
     const std::string deflated = TestSupport::DeflatedZeros(80);
-    const FilePtrBytes stream(deflated.begin(), deflated.end());
+    const Bytes stream(deflated.begin(), deflated.end());
     ASSERT_LT(stream.size(), 200000u);
 
     FilePtr file = fileWith(stream);
@@ -170,7 +170,7 @@ TEST(FilePtr, ReadsExactlyItsWindowOfTheHandle)
     FilePtr file;
     file.Set(L"entry.dat", L"", 6, 13, true, L"entry.dat", nullptr, handle);
     ASSERT_TRUE(file.ReadIn(false));
-    EXPECT_EQ(bytesOf(*file.GetBuffer()), FilePtrBytes({'P', 'A', 'Y', 'L', 'O', 'A', 'D'}));
+    EXPECT_EQ(bytesOf(*file.GetBuffer()), Bytes({'P', 'A', 'Y', 'L', 'O', 'A', 'D'}));
     EXPECT_FALSE(file.IsModified());
 
     // A window reaching past the end of the file gives no contents, not unread bytes.
@@ -195,12 +195,12 @@ TEST(FilePtr, ResetForgetsEverythingAndCopiesShareContents)
     file.Reset();
     EXPECT_FALSE(file.IsAttached());
     EXPECT_FALSE(file.IsModified());
-    EXPECT_EQ(bytesOf(*copy.GetBuffer()), FilePtrBytes({1, 2, 3}));
+    EXPECT_EQ(bytesOf(*copy.GetBuffer()), Bytes({1, 2, 3}));
 }
 
 TEST(FileBuffer, CopiesAreDeep)
 {
-    const FilePtrBytes bytes = {9, 8, 7};
+    const Bytes bytes = {9, 8, 7};
     FileBuffer original(bytes.data(), 3);
     FileBuffer copy(original);
     FileBuffer assigned(1u);

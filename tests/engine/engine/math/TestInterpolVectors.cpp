@@ -15,7 +15,7 @@ using Engine::XML::Node;
 
 namespace
 {
-    using InterpolVectorsAttributes = std::vector<std::pair<std::wstring, std::wstring>>;
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
 
     template <typename Curve>
     class InterpolVectors : public ::testing::Test
@@ -43,7 +43,7 @@ namespace
 
         // Keys of values vs at the positions given, with the kinds given (linear for the rest).
         static Curve Make(const std::vector<float>& values, const std::vector<float>& positions,
-                          const InterpolVectorsAttributes& curve = {}, const std::vector<std::wstring>& kinds = {})
+                          const Attributes& curve = {}, const std::vector<std::wstring>& kinds = {})
         {
             Node node(L"SPLINE");
             for (const auto& [name, value] : curve)

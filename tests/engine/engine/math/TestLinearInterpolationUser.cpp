@@ -17,7 +17,7 @@ namespace
     using Segment = Engine::LinearInterpolationUser<Point, float>;
     using Track = Engine::LinearMultiInterpolationUser<Point, float>;
 
-    struct LinearInterpolationUserListener : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
         std::vector<std::string> heard;
 
@@ -55,11 +55,11 @@ namespace
 TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
 {
     Segment segment;
-    LinearInterpolationUserListener listener;
-    segment.interpolate.connect(&listener, &LinearInterpolationUserListener::onBlend);
-    segment.reachedStart.connect(&listener, &LinearInterpolationUserListener::onStart);
-    segment.reachedEnd.connect(&listener, &LinearInterpolationUserListener::onEnd);
-    segment.changed.connect(&listener, &LinearInterpolationUserListener::onChanged);
+    Listener listener;
+    segment.interpolate.connect(&listener, &Listener::onBlend);
+    segment.reachedStart.connect(&listener, &Listener::onStart);
+    segment.reachedEnd.connect(&listener, &Listener::onEnd);
+    segment.changed.connect(&listener, &Listener::onChanged);
     segment.from = {0.0f, 0.0f};
     segment.to = {4.0f, 2.0f};
 
@@ -89,10 +89,10 @@ TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
 TEST(LinearMultiInterpolationUser, WalksItsKeyFramesJumpingOverZeroLengthOnes)
 {
     Track track;
-    LinearInterpolationUserListener listener;
-    track.interpolate.connect(&listener, &LinearInterpolationUserListener::onTrackBlend);
-    track.reachedStartAt.connect(&listener, &LinearInterpolationUserListener::onTrackStart);
-    track.reachedEndAt.connect(&listener, &LinearInterpolationUserListener::onTrackEnd);
+    Listener listener;
+    track.interpolate.connect(&listener, &Listener::onTrackBlend);
+    track.reachedStartAt.connect(&listener, &Listener::onTrackStart);
+    track.reachedEndAt.connect(&listener, &Listener::onTrackEnd);
 
     track.AddKeyFrame({0.0f, 0.0f}, 0.0f, true);
     track.AddKeyFrame({2.0f, 0.0f}, 1.0f, true);

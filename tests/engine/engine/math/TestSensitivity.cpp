@@ -15,17 +15,17 @@ namespace
 {
     using Curve = Engine::Sensitivity<float>;
 
-    struct SensitivityPoint
+    struct Point
     {
         std::wstring param;
         std::wstring value;
         std::wstring kind; // empty: no INTERPOL_TYPE attribute
     };
 
-    Node SensitivityCurveNode(const std::vector<SensitivityPoint>& points)
+    Node CurveNode(const std::vector<Point>& points)
     {
         Node node(L"SENSITIVITY");
-        for (const SensitivityPoint& p : points)
+        for (const Point& p : points)
         {
             Node child(L"CONTROLPOINT");
             child.AddAttribute(Attribute(L"PARAM", p.param));
@@ -37,10 +37,10 @@ namespace
         return node;
     }
 
-    Curve Loaded(const std::vector<SensitivityPoint>& points)
+    Curve Loaded(const std::vector<Point>& points)
     {
         Curve curve;
-        curve.Load(SensitivityCurveNode(points));
+        curve.Load(CurveNode(points));
         return curve;
     }
 }

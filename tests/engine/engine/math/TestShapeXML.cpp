@@ -17,14 +17,14 @@ using Engine::XML::Node;
 
 namespace
 {
-    using ShapeXMLAttributes = std::vector<std::pair<std::wstring, std::wstring>>;
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
 
-    Node Element(const ShapeXMLAttributes& attributes, const std::vector<ShapeXMLAttributes>& transforms = {})
+    Node Element(const Attributes& attributes, const std::vector<Attributes>& transforms = {})
     {
         Node element(L"AREA");
         for (const auto& [name, value] : attributes)
             element.AddAttribute(Attribute(name, value));
-        for (const ShapeXMLAttributes& transform : transforms)
+        for (const Attributes& transform : transforms)
         {
             Node child(L"TRANSFORM");
             for (const auto& [name, value] : transform)
@@ -35,15 +35,15 @@ namespace
     }
 
     // Reads the element into a rectangle that was left 0, top 0, right 20, bottom 10 before.
-    RECTANGLE<float> Read(const ShapeXMLAttributes& attributes, const std::vector<ShapeXMLAttributes>& transforms = {})
+    RECTANGLE<float> Read(const Attributes& attributes, const std::vector<Attributes>& transforms = {})
     {
         RECTANGLE<float> r(0.0f, 0.0f, 20.0f, 10.0f);
         r.Load(Element(attributes, transforms), true);
         return r;
     }
 
-    void ShapeXMLExpectEdges(const RECTANGLE<float>& r, float left, float right, float top, float bottom,
-                             float tolerance = 0.0f)
+    void ExpectEdges(const RECTANGLE<float>& r, float left, float right, float top, float bottom,
+                     float tolerance = 0.0f)
     {
         EXPECT_NEAR(left, r.left, tolerance) << "left";
         EXPECT_NEAR(right, r.right, tolerance) << "right";
@@ -54,51 +54,48 @@ namespace
 
 TEST(ShapeXML, EdgesWidthAndHeight)
 {
-    ShapeXMLExpectEdges(Read({{L"L", L"10"}, {L"T", L"20"}, {L"W", L"100"}, {L"H", L"50"}}), 10.0f, 110.0f, 20.0f,
-                        70.0f);
-    ShapeXMLExpectEdges(Read({{L"R", L"110"}, {L"W", L"100"}, {L"B", L"60"}, {L"H", L"40"}}), 10.0f, 110.0f, 20.0f,
-                        60.0f);
+    ExpectEdges(Read({{L"L", L"10"}, {L"T", L"20"}, {L"W", L"100"}, {L"H", L"50"}}), 10.0f, 110.0f, 20.0f, 70.0f);
+    ExpectEdges(Read({{L"R", L"110"}, {L"W", L"100"}, {L"B", L"60"}, {L"H", L"40"}}), 10.0f, 110.0f, 20.0f, 60.0f);
     // No edge to extend from.
     ExpectEdges(Read({{L"W", L"100"}, {L"H", L"100"}}), 0.0f, 20.0f, 0.0f, 10.0f);
-    ShapeXMLExpectEdges(Read({}), 0.0f, 20.0f, 0.0f, 10.0f);
+    ExpectEdges(Read({}), 0.0f, 20.0f, 0.0f, 10.0f);
     // Every edge is divided, read or not.
     ExpectEdges(Read({{L"L", L"100"}, {L"R", L"300"}, {L"DENOM", L"100"}}), 1.0f, 3.0f, 0.0f, 0.1f);
 }
 
 TEST(ShapeXML, ReferencePointWithSizeAndDenominators)
 {
-    ShapeXMLExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 600"}}), 0.375f, 0.625f,
-                        0.416666f, 0.583333f, 1e-5f);
-    ShapeXMLExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 1"}, {L"DENOM_Y", L"600"}}),
-                        0.375f, 0.625f, 0.416666f, 0.583333f, 1e-5f);
-    ShapeXMLExpectEdges(Read({{L"RB", L"100 50"}, {L"SIZE", L"30 20"}}), 70.0f, 100.0f, 30.0f, 50.0f);
+    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 600"}}), 0.375f, 0.625f, 0.416666f,
+                0.583333f, 1e-5f);
+    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 1"}, {L"DENOM_Y", L"600"}}), 0.375f,
+                0.625f, 0.416666f, 0.583333f, 1e-5f);
+    ExpectEdges(Read({{L"RB", L"100 50"}, {L"SIZE", L"30 20"}}), 70.0f, 100.0f, 30.0f, 50.0f);
 }
 
 TEST(ShapeXML, ValuesWithTheirOwnDivisorsIgnoreTheDenominators)
 {
     // "LT" is (0/800, 0/600); "RB" is divided by the element's 2.
     ExpectEdges(Read({{L"LT", L"0 0 800 600"}, {L"RB", L"800 600"}, {L"DENOM", L"2"}}), 0.0f, 400.0f, 0.0f, 300.0f);
-    ShapeXMLExpectEdges(Read({{L"LT", L"400 300 800 600"}, {L"SIZE", L"1 2 4"}, {L"DENOM", L"2"}}), 0.5f, 0.75f, 0.5f,
-                        1.0f);
+    ExpectEdges(Read({{L"LT", L"400 300 800 600"}, {L"SIZE", L"1 2 4"}, {L"DENOM", L"2"}}), 0.5f, 0.75f, 0.5f, 1.0f);
 }
 
 TEST(ShapeXML, TwoAnchorsSpanTheRectangle)
 {
-    ShapeXMLExpectEdges(Read({{L"LT", L"0 0"}, {L"RB", L"100 50"}}), 0.0f, 100.0f, 0.0f, 50.0f);
+    ExpectEdges(Read({{L"LT", L"0 0"}, {L"RB", L"100 50"}}), 0.0f, 100.0f, 0.0f, 50.0f);
     // One number repeats.
     ExpectEdges(Read({{L"LT", L"5"}, {L"RB", L"100 50"}}), 5.0f, 100.0f, 5.0f, 50.0f);
     // Width from the two points, twice the vertical distance as height.
     ExpectEdges(Read({{L"LT", L"10 10"}, {L"RC", L"50 30"}}), 10.0f, 50.0f, 10.0f, 50.0f);
-    ShapeXMLExpectEdges(Read({{L"CB", L"50 100"}, {L"RT", L"80 20"}}), 20.0f, 80.0f, 20.0f, 100.0f);
-    ShapeXMLExpectEdges(Read({{L"LC", L"10 50"}, {L"RB", L"30 60"}}), 10.0f, 30.0f, 40.0f, 60.0f);
+    ExpectEdges(Read({{L"CB", L"50 100"}, {L"RT", L"80 20"}}), 20.0f, 80.0f, 20.0f, 100.0f);
+    ExpectEdges(Read({{L"LC", L"10 50"}, {L"RB", L"30 60"}}), 10.0f, 30.0f, 40.0f, 60.0f);
     // Same letter on one axis: that extent stays as it was before reading (20 wide).
     ExpectEdges(Read({{L"CT", L"50 0"}, {L"CB", L"50 40"}}), 40.0f, 60.0f, 0.0f, 40.0f);
-    ShapeXMLExpectEdges(Read({{L"LT", L"0 0"}, {L"LB", L"100 40"}}), 0.0f, 20.0f, 0.0f, 40.0f);
+    ExpectEdges(Read({{L"LT", L"0 0"}, {L"LB", L"100 40"}}), 0.0f, 20.0f, 0.0f, 40.0f);
 }
 
 TEST(ShapeXML, AnchorLookupOrder)
 {
-    ShapeXMLExpectEdges(Read({{L"TL", L"1 2"}, {L"BR", L"5 6"}}), 1.0f, 5.0f, 2.0f, 6.0f);
+    ExpectEdges(Read({{L"TL", L"1 2"}, {L"BR", L"5 6"}}), 1.0f, 5.0f, 2.0f, 6.0f);
     // LT wins.
     ExpectEdges(Read({{L"TL", L"1 2"}, {L"LT", L"3 4"}, {L"BR", L"5 6"}}), 3.0f, 5.0f, 4.0f, 6.0f);
     // Only the first two in lookup order count; SIZE is not read then.
@@ -108,22 +105,22 @@ TEST(ShapeXML, AnchorLookupOrder)
 
 TEST(ShapeXML, SingleAnchorKeepsThePreviousSize)
 {
-    ShapeXMLExpectEdges(Read({{L"CC", L"10 10"}}), 0.0f, 20.0f, 5.0f, 15.0f);
+    ExpectEdges(Read({{L"CC", L"10 10"}}), 0.0f, 20.0f, 5.0f, 15.0f);
     // The size is not divided.
     ExpectEdges(Read({{L"CC", L"10 10"}, {L"DENOM", L"2"}}), -5.0f, 15.0f, 0.0f, 10.0f);
-    ShapeXMLExpectEdges(Read({{L"L", L"0"}, {L"T", L"0"}, {L"W", L"100"}, {L"H", L"50"}, {L"CC", L"10 10"}}), 0.0f,
-                        20.0f, 5.0f, 15.0f);
+    ExpectEdges(Read({{L"L", L"0"}, {L"T", L"0"}, {L"W", L"100"}, {L"H", L"50"}, {L"CC", L"10 10"}}), 0.0f, 20.0f, 5.0f,
+                15.0f);
     // The size alone does nothing.
     ExpectEdges(Read({{L"L", L"3"}, {L"SIZE", L"100 100"}}), 3.0f, 20.0f, 0.0f, 10.0f);
 }
 
 TEST(ShapeXML, TransformsInDocumentOrder)
 {
-    const ShapeXMLAttributes box{{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}};
-    ShapeXMLExpectEdges(Read(box, {{{L"ROTATION", L"90"}}}), 25.0f, 75.0f, -25.0f, 75.0f, 1e-4f);
-    ShapeXMLExpectEdges(Read(box, {{{L"ROTATION", L"90"}, {L"ROTATION_RAD", L"0"}}}), 0.0f, 100.0f, 0.0f, 50.0f);
-    ShapeXMLExpectEdges(Read(box, {{{L"ROTATION_RAD", L"1.5707964"}, {L"ROTCENTER", L"0 0"}}}), -50.0f, 0.0f, 0.0f,
-                        100.0f, 1e-4f);
+    const Attributes box{{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}};
+    ExpectEdges(Read(box, {{{L"ROTATION", L"90"}}}), 25.0f, 75.0f, -25.0f, 75.0f, 1e-4f);
+    ExpectEdges(Read(box, {{{L"ROTATION", L"90"}, {L"ROTATION_RAD", L"0"}}}), 0.0f, 100.0f, 0.0f, 50.0f);
+    ExpectEdges(Read(box, {{{L"ROTATION_RAD", L"1.5707964"}, {L"ROTCENTER", L"0 0"}}}), -50.0f, 0.0f, 0.0f, 100.0f,
+                1e-4f);
     // The second transform turns about the centre the first one left.
     ExpectEdges(Read(box, {{{L"TRANS", L"100"}}, {{L"ROTATION_DEG", L"90"}}}), 125.0f, 175.0f, -25.0f, 75.0f, 1e-4f);
     // A relative centre wins over an absolute one.
@@ -133,18 +130,17 @@ TEST(ShapeXML, TransformsInDocumentOrder)
 
 TEST(ShapeXML, ScalingAboutACentre)
 {
-    const ShapeXMLAttributes box{{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}};
-    ShapeXMLExpectEdges(Read(box, {{{L"SCALE", L"2 2"}}}), 0.0f, 200.0f, 0.0f, 100.0f);
+    const Attributes box{{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}};
+    ExpectEdges(Read(box, {{{L"SCALE", L"2 2"}}}), 0.0f, 200.0f, 0.0f, 100.0f);
     // A single number does not repeat.
     ExpectEdges(Read(box, {{{L"SCALE", L"2"}}}), 0.0f, 200.0f, 0.0f, 0.0f);
-    ShapeXMLExpectEdges(Read(box, {{{L"SCALE", L"2 2"}, {L"SCALE_CENTER", L"100 50"}}}), -100.0f, 100.0f, -50.0f,
-                        50.0f);
-    ShapeXMLExpectEdges(Read(box, {{{L"SCALE", L"0.5 0.5"}, {L"SCALE_CENTER_REL", L"0.5 0.5"}, {L"TRANS", L"1 2"}}}),
-                        26.0f, 76.0f, 14.5f, 39.5f);
+    ExpectEdges(Read(box, {{{L"SCALE", L"2 2"}, {L"SCALE_CENTER", L"100 50"}}}), -100.0f, 100.0f, -50.0f, 50.0f);
+    ExpectEdges(Read(box, {{{L"SCALE", L"0.5 0.5"}, {L"SCALE_CENTER_REL", L"0.5 0.5"}, {L"TRANS", L"1 2"}}}), 26.0f,
+                76.0f, 14.5f, 39.5f);
     // Without applyTransforms the children are not read.
     RECTANGLE<float> r;
     r.Load(Element(box, {{{L"SCALE", L"2 2"}}}), false);
-    ShapeXMLExpectEdges(r, 0.0f, 100.0f, 0.0f, 50.0f);
+    ExpectEdges(r, 0.0f, 100.0f, 0.0f, 50.0f);
 }
 
 TEST(ShapeXML, IntegerRectangles)
@@ -179,7 +175,7 @@ TEST(ShapeXML, IntegerEdgesAtTheLimitsAreClipped)
     constexpr int least = INT32_MIN;
     const struct
     {
-        ShapeXMLAttributes attributes;
+        Attributes attributes;
         RECTANGLE<int> expected;
     } cases[] = {
         {{{L"L", L"2147483647"}, {L"W", L"1"}, {L"T", L"-2147483648"}, {L"H", L"-1"}}, {most, least, most, least}},

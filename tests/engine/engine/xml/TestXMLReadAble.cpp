@@ -18,14 +18,14 @@ using Engine::XML::ReadAble;
 
 namespace
 {
-    void XMLReadAbleSetVariable(const std::wstring& name, const std::wstring& value)
+    void SetVariable(const std::wstring& name, const std::wstring& value)
     {
         Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(name, value);
     }
 
-    using XMLReadAbleAttributes = std::vector<std::pair<std::wstring, std::wstring>>;
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
 
-    Node Element(const std::wstring& name, const XMLReadAbleAttributes& attributes)
+    Node Element(const std::wstring& name, const Attributes& attributes)
     {
         Node element(name);
         for (const auto& [key, value] : attributes)
@@ -33,7 +33,7 @@ namespace
         return element;
     }
 
-    ReadAble XMLReadAbleLoaded(const Node& element)
+    ReadAble Loaded(const Node& element)
     {
         ReadAble condition;
         condition.Load(element);
@@ -51,7 +51,7 @@ namespace
 
 TEST(XMLReadAble, AnElementWithoutAttributesOrChildrenIsUnconditional)
 {
-    const ReadAble condition = XMLReadAbleLoaded(Node(L"XML_READABLE"));
+    const ReadAble condition = Loaded(Node(L"XML_READABLE"));
     EXPECT_TRUE(condition.unconditional);
     EXPECT_TRUE(condition.IsReadable());
 
@@ -62,14 +62,14 @@ TEST(XMLReadAble, AnElementWithoutAttributesOrChildrenIsUnconditional)
 
 TEST(XMLReadAble, VariableTests)
 {
-    XMLReadAbleSetVariable(L"RA_LANGUAGE", L"Deutsch");
-    XMLReadAbleSetVariable(L"RA_ZERO", L"0");
-    XMLReadAbleSetVariable(L"RA_EMPTY", L"");
-    XMLReadAbleSetVariable(L"RA_NO", L"no");
+    SetVariable(L"RA_LANGUAGE", L"Deutsch");
+    SetVariable(L"RA_ZERO", L"0");
+    SetVariable(L"RA_EMPTY", L"");
+    SetVariable(L"RA_NO", L"no");
 
     struct Case
     {
-        XMLReadAbleAttributes attributes;
+        Attributes attributes;
         bool readable;
     };
     const Case cases[] = {
@@ -88,25 +88,24 @@ TEST(XMLReadAble, VariableTests)
     };
     for (const Case& c : cases)
     {
-        const ReadAble condition = XMLReadAbleLoaded(Element(L"XML_READABLE", c.attributes));
+        const ReadAble condition = Loaded(Element(L"XML_READABLE", c.attributes));
         EXPECT_FALSE(condition.unconditional);
         EXPECT_EQ(condition.IsReadable(), c.readable) << c.attributes.front().second << " case " << (&c - cases);
     }
 
-    XMLReadAbleSetVariable(L"RA_ZERO", L"1");
-    EXPECT_TRUE(XMLReadAbleLoaded(Element(L"XML_READABLE", {{L"KEY", L"RA_ZERO"}})).IsReadable())
-        << "nothing is cached";
+    SetVariable(L"RA_ZERO", L"1");
+    EXPECT_TRUE(Loaded(Element(L"XML_READABLE", {{L"KEY", L"RA_ZERO"}})).IsReadable()) << "nothing is cached";
 }
 
 TEST(XMLReadAble, SubConditionsAloneDecide)
 {
-    XMLReadAbleSetVariable(L"RA_ON", L"1");
-    XMLReadAbleSetVariable(L"RA_OFF", L"0");
-    const auto combined = [](const XMLReadAbleAttributes& outer, const std::vector<std::wstring>& keys) {
+    SetVariable(L"RA_ON", L"1");
+    SetVariable(L"RA_OFF", L"0");
+    const auto combined = [](const Attributes& outer, const std::vector<std::wstring>& keys) {
         Node element = Element(L"XML_READABLE", outer);
         for (const std::wstring& key : keys)
             element.AddChild(Element(L"READABLE", {{L"KEY", key}}));
-        return XMLReadAbleLoaded(element).IsReadable();
+        return Loaded(element).IsReadable();
     };
 
     EXPECT_TRUE(combined({{L"KEY", L"RA_OFF"}}, {L"RA_ON"})) << "the outer KEY plays no part";
@@ -118,7 +117,7 @@ TEST(XMLReadAble, SubConditionsAloneDecide)
 
     Node nested(L"XML_READABLE");
     nested.AddChild(Node(L"READABLE")).AddChild(Element(L"READABLE", {{L"KEY", L"RA_OFF"}}));
-    const ReadAble deep = XMLReadAbleLoaded(nested);
+    const ReadAble deep = Loaded(nested);
     ASSERT_EQ(deep.subConditions.size(), 1u);
     ASSERT_EQ(deep.subConditions[0].subConditions.size(), 1u);
     EXPECT_FALSE(deep.IsReadable());
@@ -126,7 +125,7 @@ TEST(XMLReadAble, SubConditionsAloneDecide)
 
 TEST(XMLReadAble, SaveSpellsOutAllSixAttributes)
 {
-    const ReadAble condition = XMLReadAbleLoaded(Element(L"XML_READABLE", {{L"KEY", L"RA_FLAG"}}));
+    const ReadAble condition = Loaded(Element(L"XML_READABLE", {{L"KEY", L"RA_FLAG"}}));
     Node saved(L"XML_READABLE");
     EXPECT_TRUE(condition.Save(saved));
     EXPECT_EQ(AttributeTexts(saved), (std::vector<std::wstring>{L"DEFAULT=1", L"INVERT=0", L"INVERT_SUBS=0",
@@ -140,13 +139,13 @@ TEST(XMLReadAble, SaveAndLoadKeepAlwaysTrueSubConditions)
     Node element = Element(L"XML_READABLE", {{L"AND_SUBS", L"0"}});
     element.AddChild(Node(L"READABLE"));
     element.AddChild(Element(L"READABLE", {{L"KEY", L"RA_OFF"}}));
-    const ReadAble original = XMLReadAbleLoaded(element);
+    const ReadAble original = Loaded(element);
     ASSERT_TRUE(original.IsReadable());
 
     Node saved(L"XML_READABLE");
     ASSERT_TRUE(original.Save(saved));
     EXPECT_EQ(saved.GetChildCount(L"READABLE", true), 2u);
-    const ReadAble reloaded = XMLReadAbleLoaded(saved);
+    const ReadAble reloaded = Loaded(saved);
     EXPECT_EQ(reloaded.subConditions.size(), 2u);
     EXPECT_TRUE(reloaded.IsReadable());
 }
@@ -157,7 +156,7 @@ TEST(XMLReadAble, NestingBeyondTheLimitIsIgnoredRatherThanExhaustingTheStack)
     Node* level = &root;
     for (int i = 0; i < 200; ++i)
         level = &level->AddChild(Node(L"READABLE"));
-    const ReadAble condition = XMLReadAbleLoaded(root);
+    const ReadAble condition = Loaded(root);
     size_t depth = 0;
     for (const ReadAble* at = &condition; !at->subConditions.empty(); at = &at->subConditions[0])
         ++depth;
@@ -173,7 +172,7 @@ TEST(XMLReadAbleDeathTest, WithoutAnEnvironmentAConditionThrowsButAnUnconditiona
                 std::exit(1);
             try
             {
-                XMLReadAbleLoaded(Element(L"XML_READABLE", {{L"KEY", L"ANY"}})).IsReadable();
+                Loaded(Element(L"XML_READABLE", {{L"KEY", L"ANY"}})).IsReadable();
             }
             catch (const Engine::error& caught)
             {

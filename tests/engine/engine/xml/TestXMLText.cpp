@@ -43,7 +43,7 @@ namespace
         return out;
     }
 
-    void XMLTextSetVariable(const std::wstring& name, const std::wstring& value)
+    void SetVariable(const std::wstring& name, const std::wstring& value)
     {
         Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(name, value);
     }
@@ -232,8 +232,8 @@ TEST(XMLText, BuildsFromTokensHandedIn)
 
 TEST(XMLText, ConditionsComeFromTheirElementsAndCanDropElementsWhileReading)
 {
-    XMLTextSetVariable(L"XML_TEXT_ON", L"1");
-    XMLTextSetVariable(L"XML_TEXT_OFF", L"0");
+    SetVariable(L"XML_TEXT_ON", L"1");
+    SetVariable(L"XML_TEXT_OFF", L"0");
     const std::wstring text = L"<A>"
                               L"<YES><XML_READABLE KEY=\"XML_TEXT_ON\"/></YES>"
                               L"<NO><XML_READABLE KEY=\"XML_TEXT_OFF\"/></NO>"
@@ -260,7 +260,7 @@ TEST(XMLText, ConditionsComeFromTheirElementsAndCanDropElementsWhileReading)
 
 TEST(XMLText, WritesConditionsAsALastChildWithoutChangingTheTree)
 {
-    XMLTextSetVariable(L"XML_TEXT_OFF", L"0");
+    SetVariable(L"XML_TEXT_OFF", L"0");
     Node root(L"A");
     Node& child = root.AddChild(Node(L"B"));
     child.AddChild(Node(L"C"));

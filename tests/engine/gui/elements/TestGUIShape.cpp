@@ -15,7 +15,7 @@ using GUITest::Rect;
 
 namespace
 {
-    void GUIShapeExpectQuadNear(const QUAD<float>& actual, const QUAD<float>& expected, float tolerance = 1e-3f)
+    void ExpectQuadNear(const QUAD<float>& actual, const QUAD<float>& expected, float tolerance = 1e-3f)
     {
         EXPECT_TRUE(actual.IsEqual(expected, tolerance))
             << "(" << actual.P0[0] << "," << actual.P0[1] << ") (" << actual.P1[0] << "," << actual.P1[1] << ") ("
@@ -33,11 +33,11 @@ namespace
     GUIShape Unit()
     {
         GUIShape shape;
-        shape.SetRelativ(GUIShapeRect(0, 0, 1, 1));
+        shape.SetRelativ(Rect(0, 0, 1, 1));
         return shape;
     }
 
-    const QUAD<float> kSquare = GUIShapeRect(100, 50, 300, 250);
+    const QUAD<float> kSquare = Rect(100, 50, 300, 250);
 
     // A window built in code, with goals read from XML.
     class ShapeGoals : public ::testing::Test
@@ -58,21 +58,21 @@ namespace
 
 TEST_F(ShapeGoals, DefaultActualTakesEveryValueButTheOnesWrittenFromTheCurrentShape)
 {
-    Current().SetRelativ(GUIShapeRect(0.1f, 0.2f, 0.3f, 0.4f));
+    Current().SetRelativ(Rect(0.1f, 0.2f, 0.3f, 0.4f));
     Current().SetRotation(45.0f);
     Current().SetVerhParam(cml::vector2f(2.0f, 0.5f));
     GUIShapeGoal& goal = Add(L"<SHAPE NAME=\"G\" ROTATION=\"30\"><DEFAULT_INHERT USE=\"ACTUAL\"/></SHAPE>");
     EXPECT_EQ(goal.GetRotation(0), 30.0f);
-    EXPECT_EQ(goal.GetRelativ(0), GUIShapeRect(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(goal.GetRelativ(0), Rect(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(goal.GetVerhParam(0), cml::vector2f(2.0f, 0.5f));
     // Resolved at every read: the goal follows its source.
-    Current().SetRelativ(GUIShapeRect(0, 0, 1, 1));
-    EXPECT_EQ(goal.GetRelativ(0), GUIShapeRect(0, 0, 1, 1));
+    Current().SetRelativ(Rect(0, 0, 1, 1));
+    EXPECT_EQ(goal.GetRelativ(0), Rect(0, 0, 1, 1));
 
     // A setter makes the value the goal's own from then on.
-    goal.SetRelativ(GUIShapeRect(0.5f, 0.5f, 0.6f, 0.6f));
-    Current().SetRelativ(GUIShapeRect(0, 0, 0.2f, 0.2f));
-    EXPECT_EQ(goal.GetRelativ(0), GUIShapeRect(0.5f, 0.5f, 0.6f, 0.6f));
+    goal.SetRelativ(Rect(0.5f, 0.5f, 0.6f, 0.6f));
+    Current().SetRelativ(Rect(0, 0, 0.2f, 0.2f));
+    EXPECT_EQ(goal.GetRelativ(0), Rect(0.5f, 0.5f, 0.6f, 0.6f));
     EXPECT_EQ(goal.GetSpec(GUIShapeGoal::RELATIV).mode, GUIInheritMode::ORG);
 }
 
@@ -192,14 +192,14 @@ TEST(ShapeQuad, AsTable)
         QUAD<float> expected;
     };
     const Case cases[] = {
-        {"unit RELATIV is the parent", GUIShapeRect(0, 0, 1, 1), {0, 0}, true, kSquare},
-        {"4:3 fits inside", GUIShapeRect(0, 0, 1, 1), {4.0f / 3.0f, 0.75f}, true, GUIShapeRect(100, 75, 300, 225)},
+        {"unit RELATIV is the parent", Rect(0, 0, 1, 1), {0, 0}, true, kSquare},
+        {"4:3 fits inside", Rect(0, 0, 1, 1), {4.0f / 3.0f, 0.75f}, true, Rect(100, 75, 300, 225)},
         {"4:3 covers",
-         GUIShapeRect(0, 0, 1, 1),
+         Rect(0, 0, 1, 1),
          {4.0f / 3.0f, 0.75f},
          false,
-         GUIShapeRect(100 - 100.0f / 3, 50, 300 + 100.0f / 3, 250)},
-        {"width only", GUIShapeRect(0, 0, 0.5f, 0.5f), {0.5f, 0}, true, GUIShapeRect(125, 50, 175, 150)},
+         Rect(100 - 100.0f / 3, 50, 300 + 100.0f / 3, 250)},
+        {"width only", Rect(0, 0, 0.5f, 0.5f), {0.5f, 0}, true, Rect(125, 50, 175, 150)},
     };
     for (const Case& c : cases)
     {
@@ -209,55 +209,53 @@ TEST(ShapeQuad, AsTable)
         shape.SetVerhParam(c.verhParam);
         shape.SetVerhParamUseMin(c.useMin);
         QUAD<float> out;
-        GUIShapeExpectQuadNear(shape.ComputeQuad(out, kSquare), c.expected);
+        ExpectQuadNear(shape.ComputeQuad(out, kSquare), c.expected);
     }
 
     // A default shape lies collapsed on the parent's first corner.
     QUAD<float> out;
-    GUIShapeExpectQuadNear(GUIShape().ComputeQuad(out, kSquare),
-                           QUAD<float>(kSquare.P0, kSquare.P0, kSquare.P0, kSquare.P0));
+    ExpectQuadNear(GUIShape().ComputeQuad(out, kSquare), QUAD<float>(kSquare.P0, kSquare.P0, kSquare.P0, kSquare.P0));
 }
 
 TEST(ShapeQuad, AbsoluteOffsetsAndAspectInACollapsedParent)
 {
     GUIShape shape = Unit();
-    const QUAD<float> offsets = GUIShapeRect(0, 0, 40, 30);
+    const QUAD<float> offsets = Rect(0, 0, 40, 30);
     shape.SetAbsolut(offsets);
     QUAD<float> out;
-    GUIShapeExpectQuadNear(shape.ComputeQuad(out, kSquare), GUIShapeRect(100, 50, 340, 280));
+    ExpectQuadNear(shape.ComputeQuad(out, kSquare), Rect(100, 50, 340, 280));
 
     // Collapsed parent: the aspect step is skipped, the offsets stay.
     shape.SetVerhParam(cml::vector2f(2.0f, 0.5f));
-    const QUAD<float> point = GUIShapeRect(10, 10, 10, 10);
-    GUIShapeExpectQuadNear(shape.ComputeQuad(out, point), GUIShapeRect(10, 10, 50, 40));
+    const QUAD<float> point = Rect(10, 10, 10, 10);
+    ExpectQuadNear(shape.ComputeQuad(out, point), Rect(10, 10, 50, 40));
 }
 
 TEST(ShapeQuad, SizeLimits)
 {
-    const QUAD<float> parent = GUIShapeRect(0, 0, 200, 100);
+    const QUAD<float> parent = Rect(0, 0, 200, 100);
     QUAD<float> out;
 
     GUIShape small;
-    small.SetRelativ(GUIShapeRect(0.25f, 0.25f, 0.5f, 0.5f));
+    small.SetRelativ(Rect(0.25f, 0.25f, 0.5f, 0.5f));
     small.SetMinSizeRelativ(cml::vector2f(0.5f, 0.5f));
-    GUIShapeExpectQuadNear(small.ComputeQuad(out, parent), GUIShapeRect(50, 25, 150, 75));
+    ExpectQuadNear(small.ComputeQuad(out, parent), Rect(50, 25, 150, 75));
 
     GUIShape large;
-    large.SetRelativ(GUIShapeRect(0, 0, 2, 2));
+    large.SetRelativ(Rect(0, 0, 2, 2));
     large.SetMaxSizeRelativ(cml::vector2f(1e7f, 1e7f));
-    GUIShapeExpectQuadNear(large.ComputeQuad(out, parent), GUIShapeRect(0, 0, 400, 200));
+    ExpectQuadNear(large.ComputeQuad(out, parent), Rect(0, 0, 400, 200));
 
     // A parent turned by a quarter: its width runs down the screen.
     const QUAD<float> turned(cml::vector2f(0, 0), cml::vector2f(0, 200), cml::vector2f(-100, 200),
                              cml::vector2f(-100, 0));
-    GUIShapeExpectQuadNear(
-        small.ComputeQuad(out, turned),
-        QUAD<float>(cml::vector2f(0, 50), cml::vector2f(0, 150), cml::vector2f(-50, 150), cml::vector2f(-50, 50)));
+    ExpectQuadNear(small.ComputeQuad(out, turned), QUAD<float>(cml::vector2f(0, 50), cml::vector2f(0, 150),
+                                                               cml::vector2f(-50, 150), cml::vector2f(-50, 50)));
 
     // The single-number form: half the parent's width, no height.
     GUIShapeGoal half(Parse(L"<SHAPE MAX_SIZE_RELATIV=\"0.5\"><RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/></SHAPE>"),
                       nullptr);
-    GUIShapeExpectQuadNear(half.ComputeQuad(out, parent), GUIShapeRect(0, 0, 100, 0));
+    ExpectQuadNear(half.ComputeQuad(out, parent), Rect(0, 0, 100, 0));
 }
 
 TEST(ShapeQuad, RotationTurnsAboutTheCentre)
@@ -275,8 +273,8 @@ TEST(ShapeQuad, RotationTurnsAboutTheCentre)
 
 TEST(ShapeQuad, DegenerateSizesGiveFiniteCorners)
 {
-    const QUAD<float> flat = GUIShapeRect(0, 0, 0, 100);
-    const QUAD<float> line = GUIShapeRect(0, 50, 200, 50);
+    const QUAD<float> flat = Rect(0, 0, 0, 100);
+    const QUAD<float> line = Rect(0, 50, 200, 50);
     struct Case
     {
         const char* what;
@@ -286,12 +284,12 @@ TEST(ShapeQuad, DegenerateSizesGiveFiniteCorners)
         cml::vector2f minSize;
     };
     const Case cases[] = {
-        {"aspect in a parent without width", flat, GUIShapeRect(0, 0, 1, 1), {1, 1}, {-1, -1}},
-        {"aspect in a parent without height", line, GUIShapeRect(0, 0, 1, 1), {1, 1}, {-1, -1}},
-        {"aspect on a window without width", kSquare, GUIShapeRect(0.5f, 0, 0.5f, 1), {1, 1}, {-1, -1}},
-        {"aspect on a collapsed window", kSquare, GUIShapeRect(0.5f, 0.5f, 0.5f, 0.5f), {2, 0.5f}, {-1, -1}},
-        {"minimum on a window without size", kSquare, GUIShapeRect(0.5f, 0.5f, 0.5f, 0.5f), {0, 0}, {0.5f, 0.5f}},
-        {"minimum in a parent without width", flat, GUIShapeRect(0, 0, 1, 1), {0, 0}, {0.5f, 0.5f}},
+        {"aspect in a parent without width", flat, Rect(0, 0, 1, 1), {1, 1}, {-1, -1}},
+        {"aspect in a parent without height", line, Rect(0, 0, 1, 1), {1, 1}, {-1, -1}},
+        {"aspect on a window without width", kSquare, Rect(0.5f, 0, 0.5f, 1), {1, 1}, {-1, -1}},
+        {"aspect on a collapsed window", kSquare, Rect(0.5f, 0.5f, 0.5f, 0.5f), {2, 0.5f}, {-1, -1}},
+        {"minimum on a window without size", kSquare, Rect(0.5f, 0.5f, 0.5f, 0.5f), {0, 0}, {0.5f, 0.5f}},
+        {"minimum in a parent without width", flat, Rect(0, 0, 1, 1), {0, 0}, {0.5f, 0.5f}},
     };
     for (const Case& c : cases)
     {
@@ -348,7 +346,7 @@ TEST(ShapeBlend, SwitchedValuesNameAndChangedFlag)
     to.SetMoveRelativ(false);
     to.SetVerhParam(cml::vector2f(2, 0.5f));
     to.SetVerhParamUseMin(false);
-    to.SetRelativ(GUIShapeRect(0, 0, 1, 1));
+    to.SetRelativ(Rect(0, 0, 1, 1));
 
     GUIShape target;
     target.Blend(from, to, 0.5f);
@@ -356,7 +354,7 @@ TEST(ShapeBlend, SwitchedValuesNameAndChangedFlag)
     EXPECT_EQ(target.GetVerhParam(0), cml::vector2f(2, 0.5f));
     EXPECT_FALSE(target.GetVerhParamUseMin(0));
     EXPECT_EQ(target.GetName(), L"FROM");
-    EXPECT_EQ(target.GetRelativ(0), GUIShapeRect(0, 0, 0.5f, 0.5f));
+    EXPECT_EQ(target.GetRelativ(0), Rect(0, 0, 0.5f, 0.5f));
     target.Blend(from, to, 0.51f);
     EXPECT_EQ(target.GetName(), L"TO");
 
@@ -364,7 +362,7 @@ TEST(ShapeBlend, SwitchedValuesNameAndChangedFlag)
     self.changed = false;
     self.Blend(self, self, 0.3f);
     EXPECT_FALSE(self.changed);
-    EXPECT_EQ(self.GetRelativ(0), GUIShapeRect(0, 0, 1, 1));
+    EXPECT_EQ(self.GetRelativ(0), Rect(0, 0, 1, 1));
     self.Blend(from, self, 0.3f);
     EXPECT_TRUE(self.changed);
 }
@@ -372,13 +370,13 @@ TEST(ShapeBlend, SwitchedValuesNameAndChangedFlag)
 TEST(ShapeMove, RelativeMovesByDeltaOverSize)
 {
     GUIShape shape = Unit();
-    shape.Move(GUIShapeRect(0, 0, 200, 100), cml::vector2f(20, 10));
-    GUIShapeExpectQuadNear(shape.GetRelativ(0), GUIShapeRect(0.1f, 0.1f, 1.1f, 1.1f), 1e-4f);
+    shape.Move(Rect(0, 0, 200, 100), cml::vector2f(20, 10));
+    ExpectQuadNear(shape.GetRelativ(0), Rect(0.1f, 0.1f, 1.1f, 1.1f), 1e-4f);
 
     shape.SetMoveRelativ(false);
     shape.changed = false;
-    shape.Move(GUIShapeRect(0, 0, 200, 100), cml::vector2f(20, 10));
-    GUIShapeExpectQuadNear(shape.GetAbsolut(0), GUIShapeRect(20, 10, 20, 10));
+    shape.Move(Rect(0, 0, 200, 100), cml::vector2f(20, 10));
+    ExpectQuadNear(shape.GetAbsolut(0), Rect(20, 10, 20, 10));
     EXPECT_TRUE(shape.changed);
 }
 

@@ -33,7 +33,7 @@ namespace
     using MahjonggTest::GoalWindow;
     using MahjonggTest::Parse;
     using MahjonggTest::Statistik;
-    using MahjonggLevelGoalValues = std::vector<std::pair<std::wstring, double>>;
+    using Values = std::vector<std::pair<std::wstring, double>>;
 
     template <class T>
     bool Is(const std::shared_ptr<MahjonggLevelGoal>& goal)
@@ -115,7 +115,7 @@ TEST(MahjonggLevelGoal, FulfilmentFollowsTheRunStatistics)
 {
     LevelTypeParams params;
     // (goal, statistics, fulfilled, fulfillable)
-    const std::vector<std::tuple<std::wstring, MahjonggLevelGoalValues, bool, bool>> cases = {
+    const std::vector<std::tuple<std::wstring, Values, bool, bool>> cases = {
         {L"<GOAL/>", {{L"WIN", 1}}, true, true},
         {L"<GOAL/>", {{L"LOSE", 1}}, false, false},
         {L"<GOAL TYPE=\"PHARAO\"/>", {{L"WIN", 1}, {L"POINTS", 0}}, true, true},
@@ -313,7 +313,7 @@ TEST(MahjonggLevelGoalList, CompleteWhenNoStarCanChangeAnyMore)
 {
     LevelTypeParams params;
     // (goals, statistics, complete)
-    const std::vector<std::tuple<std::wstring, MahjonggLevelGoalValues, bool>> cases = {
+    const std::vector<std::tuple<std::wstring, Values, bool>> cases = {
         {L"", {}, true},
         {L"<GOAL STARS=\"STAR1 STAR2 STAR3\"/>", {}, false},
         {L"<GOAL STARS=\"STAR1 STAR2 STAR3\"/>", {{L"WIN", 1}}, true},

@@ -29,7 +29,7 @@ using ParticleTests::Parse;
 
 namespace
 {
-    const bool kSpawnRecipesFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     // Particle prefabs A and B, long-lived, and whatever recipes the test adds.
     std::wstring File(const std::wstring& recipes, const std::wstring& prefabs = L"<PARTIKEL NAME=\"A\"/>"
