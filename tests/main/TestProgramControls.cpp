@@ -14,6 +14,7 @@
 #include "engine/render/display/Display.h"
 #include "engine/render/effect/EffectManager.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/app/TutorialsAside.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "plugins/d3d9/D3D9Renderer.h"
@@ -186,6 +187,9 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         EXPECT_NE(textOf(*caption).find(L"Anne"), std::wstring::npos)
             << std::string(textOf(*caption).begin(), textOf(*caption).end());
         EXPECT_NEAR(slots->GetShownFraction(), 0.1f, 1e-4f);
+        // The new player's welcome stands over the lower controls this test goes on to use.
+        MahjonggTest::SetTutorialsAside(game);
+        step(40);
 
         // Resting on a button: its tooltip shows beside the cursor, inside the screen.
         const auto tooltip = gui->GetWindow<Engine::GUIToolTip>(L"START_TOOLTIP");

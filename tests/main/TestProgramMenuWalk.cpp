@@ -1,5 +1,7 @@
 #include "ProgramPlayer.h"
 
+#include "game/app/TutorialsAside.h"
+
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 
@@ -10,6 +12,9 @@ using MenuWalk = ProgramPlayer;
 TEST_F(MenuWalk, AfterTwoEndedLevelsTheChoosersBackReachesTheMainMenu)
 {
     game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
+    // The walk is about the menus after ended levels, not about the tutorial's strips over them.
+    MahjonggTest::SetTutorialsAside(*game);
+    Step(30);
     ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
     Click(L"START_PANEL|PLAY");
     ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"FREIESSPIEL"; }, 1.0));
