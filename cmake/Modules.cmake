@@ -20,6 +20,25 @@ set(MAHJONGG_PCH_HEADERS
 set(MAHJONGG_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 set(MAHJONGG_PCH_BENCH_HEADERS <benchmark/benchmark.h>)
 
+# Makes a target that only owns a precompiled header of the given headers, for others to reuse:
+# one is about 60 MB in the sanitizer tree and twice that with GoogleTest, and one per library and
+# test executable filled a small disk with gigabytes of copies of the same standard headers.
+function(mahjongg_pch_owner name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  if(NOT MAHJONGG_PCH)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/pch/${name}.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Made by the build: owns the precompiled header ${name}.\n")
+  add_library(${name} OBJECT "${source}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The libraries' standard headers, compiled once per tree with the tree's options.
+mahjongg_pch_owner(mahjongg_pch HEADERS ${MAHJONGG_PCH_HEADERS})
+
 # Gives a target its precompiled header of the given headers, or reuses that of another target
 # (REUSE target) whose compile options agree.
 function(mahjongg_precompile target)
@@ -125,7 +144,7 @@ function(mahjongg_library name)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/source")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  mahjongg_cheap_build(${name} HEADERS ${MAHJONGG_PCH_HEADERS})
+  mahjongg_cheap_build(${name} REUSE mahjongg_pch)
 endfunction()
 
 # One test executable per library. CTest runs each executable as one test, or as SHARDS tests that
@@ -146,10 +165,11 @@ function(mahjongg_tests name)
   # a half times as much to compile optimised with the sanitizers (a third more without), for no
   # test that runs noticeably faster.
   target_compile_options(${name} PRIVATE -O0)
+  # All test executables share one precompiled header (tests/CMakeLists.txt makes it).
   if(MAHJONGG_UNITY_TESTS)
-    mahjongg_cheap_build(${name} HEADERS ${MAHJONGG_PCH_HEADERS} ${MAHJONGG_PCH_TEST_HEADERS})
+    mahjongg_cheap_build(${name} REUSE mahjongg_test_pch)
   else()
-    mahjongg_cheap_build(${name} NO_UNITY HEADERS ${MAHJONGG_PCH_HEADERS} ${MAHJONGG_PCH_TEST_HEADERS})
+    mahjongg_cheap_build(${name} NO_UNITY REUSE mahjongg_test_pch)
   endif()
 
   if(NOT ARG_SHARDS)
