@@ -156,41 +156,35 @@ namespace
         return c;
     }
 
-    Canvas BackLattice()
+    // A back: the ground, the pattern inside a white inner frame, the card's edge.
+    Canvas Back(const Colour& ground, const Colour& line, const Distance& pattern)
     {
         Canvas c = Blank();
-        const Colour blue = Rgb(0x1D4F9E);
-        const Colour line = Rgb(0x9DC1F0);
-        c.Fill(RoundRect(0.5f, 0.5f, W - 0.5f, H - 0.5f, kCorner), 0, 0, W, H, blue);
+        c.Fill(RoundRect(0.5f, 0.5f, W - 0.5f, H - 0.5f, kCorner), 0, 0, W, H, ground);
         const Distance inner = RoundRect(10, 10, W - 10, H - 10, 6);
-        c.Fill(
-            [&](float x, float y) {
-                const float a = std::fabs(std::fmod(x + y, 18.0f) - 9.0f);
-                const float b = std::fabs(std::fmod(x - y + 1800.0f, 18.0f) - 9.0f);
-                return std::max(inner(x, y), std::min(a, b) - 1.2f);
-            },
-            0, 0, W, H, line);
+        c.Fill([&](float x, float y) { return std::max(inner(x, y), pattern(x, y)); }, 0, 0, W, H, line);
         c.Fill(Frame(10, 10, W - 10, H - 10, 6, 2.5f), 0, 0, W, H, kWhite);
         c.Fill(Frame(0.5f, 0.5f, W - 0.5f, H - 0.5f, kCorner, 2.0f), 0, 0, W, H, kEdge);
         return c;
     }
 
+    // Blue, with a lattice of two families of diagonals.
+    Canvas BackLattice()
+    {
+        return Back(Rgb(0x1D4F9E), Rgb(0x9DC1F0), [](float x, float y) {
+            const float a = std::fabs(std::fmod(x + y, 18.0f) - 9.0f);
+            const float b = std::fabs(std::fmod(x - y + 1800.0f, 18.0f) - 9.0f);
+            return std::min(a, b) - 1.2f;
+        });
+    }
+
+    // Red, with rows of waves.
     Canvas BackWave()
     {
-        Canvas c = Blank();
-        const Colour red = Rgb(0xA3192B);
-        const Colour wave = Rgb(0xF2A7B0);
-        c.Fill(RoundRect(0.5f, 0.5f, W - 0.5f, H - 0.5f, kCorner), 0, 0, W, H, red);
-        const Distance inner = RoundRect(10, 10, W - 10, H - 10, 6);
-        c.Fill(
-            [&](float x, float y) {
-                const float phase = y + 5.0f * std::sin(x * 0.25f);
-                return std::max(inner(x, y), std::fabs(std::fmod(phase + 1000.0f, 12.0f) - 6.0f) - 1.6f);
-            },
-            0, 0, W, H, wave);
-        c.Fill(Frame(10, 10, W - 10, H - 10, 6, 2.5f), 0, 0, W, H, kWhite);
-        c.Fill(Frame(0.5f, 0.5f, W - 0.5f, H - 0.5f, kCorner, 2.0f), 0, 0, W, H, kEdge);
-        return c;
+        return Back(Rgb(0xA3192B), Rgb(0xF2A7B0), [](float x, float y) {
+            const float phase = y + 5.0f * std::sin(x * 0.25f);
+            return std::fabs(std::fmod(phase + 1000.0f, 12.0f) - 6.0f) - 1.6f;
+        });
     }
 
     Canvas Extra(Fonts& fonts)

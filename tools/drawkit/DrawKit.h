@@ -261,17 +261,8 @@ namespace DrawKit
         void Draw(Canvas& canvas, bool heavy, char32_t character, int pixels, float cx, float cy, const Colour& colour)
         {
             FT_Face face = heavy ? bold : regular;
-            const FT_UInt index = FT_Get_Char_Index(face, character);
-            if (index == 0)
-            {
-                char message[160];
-                std::snprintf(message, sizeof message, "%s has no glyph for U+%04X",
-                              heavy ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", static_cast<unsigned>(character));
-                throw std::runtime_error(message);
-            }
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
-            if (FT_Load_Glyph(face, index, FT_LOAD_RENDER))
-                throw std::runtime_error("a glyph could not be rendered");
+            load(face, heavy, character);
             const FT_Bitmap& bitmap = face->glyph->bitmap;
             const int left = static_cast<int>(std::lround(cx - static_cast<float>(bitmap.width) / 2.0f));
             const int top = static_cast<int>(std::lround(cy - static_cast<float>(bitmap.rows) / 2.0f));
