@@ -24,6 +24,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -603,6 +606,10 @@ TEST(Program, WithASaveFolderItCanNotWriteItRunsAndSaysWhy)
                              "not written, the effect goes on as compiled: FOPEN_S", kFrameShown,
                              "Engine::MyEngine::Start MainLoop ended with:0"})
         EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
+    // The cache's folder could not be made: its reason is told, not the missing folder's.
+    EXPECT_EQ(logs.find("No such file or directory"), std::string::npos) << logs.substr(0, 4000);
+    EXPECT_NE(logs.find(geteuid() == 0 ? "Read-only file system" : "Permission denied"), std::string::npos)
+        << logs.substr(0, 4000);
     EXPECT_TRUE(CacheFiles(save / "FXCache").empty());
     EXPECT_FALSE(std::filesystem::exists(save / "config.cfg"));
 }
@@ -679,4 +686,134 @@ TEST(Program, InAProgramFolderItCanNotWriteTheLogsGoToTheSaveFolderAndTheLogSays
     EXPECT_NE(logs.find("the logs are written to"), std::string::npos) << logs.substr(0, 2000);
     EXPECT_NE(logs.find("Mahjongg\\Logs"), std::string::npos) << logs.substr(0, 2000);
     EXPECT_TRUE(std::filesystem::is_empty(folder / "Logs"));
+}
+
+namespace
+{
+    // Leaves this process and what it starts without the capabilities that pass over file
+    // permissions, so that even root keeps to the permissions of the files it owns.
+    bool DropCapabilities()
+    {
+        // An exec gives root every capability of the bounding set back: the two that pass over a
+        // file's permissions leave it first.
+        if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+            return false;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2] = {};
+        return syscall(SYS_capset, &header, none) == 0;
+    }
+
+    std::string Players(int count, const std::string& firstName = "P0")
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<PROFILMANAGER>";
+        for (int i = 0; i < count; ++i)
+            text += "<PROFIL><NAME> \"|" + (i == 0 ? firstName : "P" + std::to_string(i)) + "|\" </NAME></PROFIL>";
+        return text + "<ACTIVE_PROFIL> \"|P1|\" </ACTIVE_PROFIL></PROFILMANAGER>";
+    }
+
+    // The shipped menus with two more that change to each other at once, entered from the main menu.
+    std::string MenusChangingToEachOther(const std::filesystem::path& shipped)
+    {
+        std::string menus = ReadFile(shipped);
+        const auto changeTo = [](const std::string& menu) {
+            return "<MENU_ACTION NAME=\"AT_ONCE\"><ACTION_CHILD TYPE=\"CHANGE_MENU\" MENU=\"" + menu +
+                   "\"/></MENU_ACTION>";
+        };
+        const std::string mainMenu = "<MENU NAME=\"HAUPTMENU\">";
+        const size_t main = menus.find(mainMenu);
+        const size_t end = menus.rfind("</MENU_FILE>");
+        if (main == std::string::npos || end == std::string::npos)
+            return std::string();
+        menus.insert(end, "<MENU NAME=\"CYCLE_A\">" + changeTo("CYCLE_B") + "</MENU><MENU NAME=\"CYCLE_B\">" +
+                              changeTo("CYCLE_A") + "</MENU>\n");
+        menus.insert(main + mainMenu.size(), changeTo("CYCLE_A"));
+        return menus;
+    }
+}
+
+// A player file that could not be opened was replaced by an empty one at the end; menus changing
+// to each other crashed the program at its start; ten thousand players or a name of a megabyte
+// took minutes and gigabytes.
+TEST(Program, DamagedPlayersAndMenusNeverStopTheProgramAndTheUnreadablePlayersStay)
+{
+    const struct
+    {
+        const char* what;
+        std::string profile;
+        bool unreadable;
+        bool cyclingMenus;
+        const char* said;
+        bool garbageStartUpFile = false;
+    } cases[] = {
+        {"ten thousand players", Players(10000), false, false,
+         "profile.prf: 9990 players beyond the most of 10 refused"},
+        {"a name of a megabyte", Players(2, std::string(1 << 20, 'x')), false, false,
+         "profile.prf: a player name of 1048576 characters refused"},
+        {"menus changing to each other", "", false, true, "CYCLE_A > CYCLE_B > CYCLE_A > CYCLE_B"},
+        // The program's folder of these cases has no font file of its own.
+        {"no font file", "", false, false, "no font file (font*.fnt) found: the texts use the system's DejaVu Sans!"},
+        {"a garbage start-up file", "", false, false,
+         "Engine::MyEngine::readInitFile Init.ini does not load: the built-in defaults are used!", true},
+        // Last: where a file can not be made unreadable, the case is skipped.
+        {"an unreadable profile", Players(2), true, false,
+         "LoadFromDisc profile.prf can not be opened (Permission denied)"},
+    };
+    for (const auto& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.what);
+        const TestSupport::TempFolder program;
+        const TestSupport::TempFolder home;
+        const std::filesystem::path executable = CopyOfTheProgram(program, {"menu.mnu"});
+        const std::filesystem::path save = home.Path() / "data" / "Mahjongg";
+        std::filesystem::create_directories(save);
+        if (!damaged.profile.empty())
+            home.Write("data/Mahjongg/profile.prf", damaged.profile);
+        if (damaged.garbageStartUpFile)
+            program.Write("Init.ini", "\x01\x02\xFF garbage");
+        if (damaged.cyclingMenus)
+        {
+            const std::string menus = MenusChangingToEachOther(program.Path() / "menu.mnu");
+            ASSERT_FALSE(menus.empty());
+            program.Write("menu.mnu", menus);
+        }
+        const std::filesystem::path profile = save / "profile.prf";
+        const auto unreadable = [&] {
+            return chmod(profile.c_str(), 0) == 0 && (geteuid() != 0 || DropCapabilities()) &&
+                   open(profile.c_str(), O_RDONLY) < 0;
+        };
+        const Finished finished =
+            runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {},
+                       damaged.unreadable ? std::function<bool()>(unreadable) : std::function<bool()>(),
+                       FrameShown(program.Path()));
+        chmod(profile.c_str(), 0644);
+        ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+        if (finished.exitCode == kSetUpFailed)
+            GTEST_SKIP() << "The profile can not be made unreadable here";
+        ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+        if (finished.exitCode == 255)
+            return;
+        EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+        const std::string logs = LogsOf(program.Path());
+        for (const char* line : {kFrameShown, damaged.said, "Engine::MyEngine::Start MainLoop ended with:0"})
+            EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs.substr(0, 4000);
+        if (damaged.garbageStartUpFile)
+        {
+            // The window kept the built-in size, which the configuration then saved (UTF-16).
+            const std::string size("1\0"
+                                   "0\0"
+                                   "2\0"
+                                   "4\0 \0"
+                                   "7\0"
+                                   "6\0"
+                                   "8\0",
+                                   16);
+            EXPECT_NE(ReadFile(save / "config.cfg").find(size), std::string::npos);
+        }
+        if (damaged.unreadable)
+        {
+            EXPECT_EQ(ReadFile(profile), damaged.profile) << "kept byte for byte";
+            EXPECT_FALSE(std::filesystem::exists(save / "profile.prf.bad"));
+        }
+    }
 }

@@ -480,6 +480,35 @@ namespace
 
     // The goal marks: met (a gold tick), met without being demanded (a pale tick), open (a ring)
     // and failed (a red cross), top to bottom.
+    // Signed distance in pixels from the edge of a closed polygon (negative inside).
+    template <size_t N>
+    double Polygon(double x, double y, const double (&points)[N][2])
+    {
+        double nearest = 1e9;
+        bool inside = false;
+        for (size_t i = 0, j = N - 1; i < N; j = i++)
+        {
+            const double* a = points[j];
+            const double* b = points[i];
+            nearest = std::min(nearest, Segment(x, y, a[0], a[1], b[0], b[1]));
+            if ((a[1] > y) != (b[1] > y) && x < a[0] + (y - a[1]) / (b[1] - a[1]) * (b[0] - a[0]))
+                inside = !inside;
+        }
+        return inside ? -nearest : nearest;
+    }
+
+    // The pointer: a white arrow with a dark rim, its tip at the top left pixel, so that the
+    // picture's corner is the point that clicks.
+    Rgba Cursor(double x, double y, double, double, int)
+    {
+        static const double kArrow[][2] = {{1.0, 1.0},   {1.0, 24.0},  {7.0, 18.5}, {11.5, 28.0},
+                                           {15.5, 26.0}, {11.0, 17.0}, {19.0, 17.0}};
+        const double d = Polygon(x, y, kArrow);
+        const Rgba rim{0.05, 0.06, 0.08, Cover(d)};
+        const Rgba fill{0.98, 0.97, 0.92, Cover(d + 1.6)};
+        return Over(rim, fill);
+    }
+
     Rgba GoalMarks(double x, double y, double w, double h, int cell)
     {
         const double s = w / 32.0;
@@ -561,6 +590,7 @@ namespace
         {"stones_jade_thumb.png", 64, 48, 1, StonesThumbJade},
         {"goal_marks.png", 32, 32, 4, GoalMarks},
         {"stars.png", 64, 64, 2, Stars},
+        {"cursor.png", 32, 32, 1, Cursor},
     };
 
     BYTE Byte(double v)

@@ -108,7 +108,8 @@ namespace Mahjongg
         const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> manager = profils.lock();
         std::wstring name;
         input.GetText(name, false);
-        if (!manager || name.empty() || manager->GetCount() >= manager->GetMaxProfils())
+        if (!manager || name.empty() || name.size() > Misc::kMaxProfilNameLength ||
+            manager->GetCount() >= manager->GetMaxProfils())
             return false;
         for (const std::shared_ptr<Misc::BaseProfil>& profil : manager->GetProfils())
             if (profil->GetName() == name)

@@ -62,6 +62,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace Mahjongg
 {
@@ -69,6 +70,22 @@ namespace Mahjongg
     {
         // While the goals of a level are shown, the level waits.
         const wchar_t* const kGoalsMenu = L"ZIELE";
+        // Where Debian keeps the DejaVu fonts, searched after every folder of the game's own.
+        const wchar_t* const kSystemFonts = L"/usr/share/fonts/truetype/dejavu/";
+        constexpr int32_t kSystemFontsPriority = 1000;
+        // The game's fonts, of the system's files, for when no font file of its own can be used.
+        const wchar_t* const kFallbackFonts =
+            L"<FONTFILE DEFAULT_FONT=\"DEFAULT\" DEFAULT_FACTORY=\"FT_FONT_FACTORY\"><RESOURCES>"
+            L"<FONT_RESOURCE NAME=\"DejaVu Sans\"><FILE FILE_NAME=\"DejaVuSans.ttf\"/></FONT_RESOURCE>"
+            L"<FONT_RESOURCE NAME=\"DejaVu Sans Bold\"><FILE FILE_NAME=\"DejaVuSans-Bold.ttf\"/></FONT_RESOURCE>"
+            L"</RESOURCES><FACTORYS><FONT_FACTORY NAME=\"FT_FONT_FACTORY\" TEXTURE_SIZE=\"512\" MULTIPLIKATOR=\"1\"/>"
+            L"</FACTORYS><FONTS><FONT NAME=\"DEFAULT\" TYPE=\"FT_FONT_FACTORY\" FONT_NAME=\"DejaVu Sans\" HEIGHT=\"15\"/>"
+            L"<FONT NAME=\"DEFAULT_BOLD\" TYPE=\"FT_FONT_FACTORY\" FONT_NAME=\"DejaVu Sans Bold\" HEIGHT=\"15\">"
+            L"<NAME_ALIASES>\"|BOLD|\"</NAME_ALIASES></FONT>"
+            L"<FONT NAME=\"SMALL\" TYPE=\"FT_FONT_FACTORY\" FONT_NAME=\"DejaVu Sans\" HEIGHT=\"11\">"
+            L"<NAME_ALIASES>\"|KLEIN|\"\"|TINY|\"</NAME_ALIASES></FONT>"
+            L"<FONT NAME=\"BIG\" TYPE=\"FT_FONT_FACTORY\" FONT_NAME=\"DejaVu Sans Bold\" HEIGHT=\"28\">"
+            L"<NAME_ALIASES>\"|GROSS|\"\"|TITLE|\"</NAME_ALIASES></FONT></FONTS></FONTFILE>";
     }
 
     namespace
@@ -486,13 +503,30 @@ namespace Mahjongg
     {
         Engine::FontManager* const fonts = Engine::MyEngine::GetInstance()->GetFontManager();
         // In name order: an earlier file's font, style or resource keeps its name against a later one's.
+        bool found = false;
+        bool loaded = false;
         for (const Engine::FileEntry& entry :
              Engine::FileSystems::FindFiles(L"font*.fnt", Engine::FileSearchFlags::DEFAULT))
         {
+            found = true;
             Engine::XML::Node file;
-            if (file.Load(entry, false))
-                fonts->Load(file);
+            if (!file.Load(entry, false))
+                continue;
+            fonts->Load(file);
+            loaded = loaded || file.GetName() == L"FONTFILE";
         }
+        if (loaded)
+            return;
+        // Without a font file every text would be blank.
+        Engine::Log(Engine::LogLevel::ERR, Engine::LogThreshold::L0).Begin(nullptr)
+            << L"Mahjongg::StoryMahjonggGame::LoadFonts"
+            << (found ? L" no font file (font*.fnt) loads" : L" no font file (font*.fnt) found")
+            << L": the texts use the system's DejaVu Sans!";
+        Engine::FileSystems::Mount(
+            Engine::FileSystemParams(Engine::FileSystemType::NATIVE, kSystemFontsPriority, kSystemFonts, true));
+        Engine::XML::Node fallback;
+        if (fallback.Deserialize(kFallbackFonts, false, true))
+            fonts->Load(fallback);
     }
 
     void StoryMahjonggGame::LoadInput()
@@ -593,6 +627,41 @@ namespace Mahjongg
         const long long whole = static_cast<long long>(std::fabs(rounded));
         const float sign = rounded < 0.0 ? -1.0f : 1.0f;
         return {sign * static_cast<float>(whole / 60), static_cast<float>(whole % 60)};
+    }
+
+    bool StoryMahjonggGame::PausedLook(bool levelEnded, bool clockPaused, bool focus, const std::wstring& activeMenu,
+                                       bool levelStrip)
+    {
+        const bool paused = (!levelEnded && clockPaused) || !focus;
+        const bool playing = activeMenu == L"INGAME" && !levelEnded && focus;
+        const bool shown = levelStrip || activeMenu == kGoalsMenu;
+        return paused && !playing && !shown;
+    }
+
+    bool StoryMahjonggGame::levelStripRuns() const
+    {
+        if (!tutorialManager || !tutorialManager->IsTutorialRunning())
+            return false;
+        static const std::set<std::wstring> kBoardStrips = {
+            L"INGAME",  L"BONUS",         L"BONUS_1",       L"BONUS_2",       L"BONUS_3",
+            L"BONUS_4", L"BONUS_1_READY", L"BONUS_2_READY", L"BONUS_3_READY", L"BONUS_4_READY"};
+        const std::wstring strip = tutorialManager->GetActiveTutorialName();
+        return kBoardStrips.count(strip) != 0 ||
+               (runningLevel && strip == LevelTutorialName(runningLevel->GetParams()));
+    }
+
+    void StoryMahjonggGame::applyPausedLook(BaseLevel& running)
+    {
+        const bool ended = running.GetState() == LevelState::WON || running.GetState() == LevelState::LOST;
+        const bool covered =
+            PausedLook(ended, levelTimer && levelTimer->paused != 0, Engine::MyEngine::GetInstance()->HasFocus(),
+                       activeMenuName(), levelStripRuns());
+        if (covered == running.AreFacesHidden())
+            return;
+        running.SetFacesHidden(covered);
+        // The drawers build the tiles' pictures anew, as for a change of the tile set.
+        if (mahjonggPropertys && mahjonggPropertys->HasSteinSet())
+            mahjonggPropertys->emit(*mahjonggPropertys->GetSteinSet());
     }
 
     int32_t StoryMahjonggGame::onQualityTimer(Engine::TimerSlot& slot, double overshoot)
@@ -708,6 +777,8 @@ namespace Mahjongg
         // it will while a story or a minigame holds the screen.
         if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel())
             d = 0.0;
+        if (BaseLevel* const shown = levelScreen->GetLevel())
+            applyPausedLook(*shown);
         levelScreen->Update(d);
         BaseLevel* const running = levelScreen->GetLevel();
         if (!running)

@@ -155,6 +155,11 @@ namespace Mahjongg
         static float QualityFromFps(float fps);
         // A played time rounded to the nearest second, as whole minutes and remaining seconds.
         static std::pair<float, float> MinutesAndSeconds(double seconds);
+        // Whether the board hides its faces: while the level's clock stands in a pause, or the
+        // window has lost its focus, unless the level's own menu holds a focused window, the goals
+        // are shown or the level's own strip runs (levelStrip).
+        static bool PausedLook(bool levelEnded, bool clockPaused, bool focus, const std::wstring& activeMenu,
+                               bool levelStrip);
         // The points the head-up display shows, chasing the level's points.
         double GetShownPoints() const { return shownPoints; }
         bool IsSpriteBatching() const { return spriteBatching; }
@@ -263,6 +268,10 @@ namespace Mahjongg
         int32_t onTutorialMenuEvent(const std::wstring& eventName);
         // Whether the level stands still: a tutorial strip is on.
         bool tutorialHoldsLevel() const;
+        // The level's own tutorial or one of the bonus strips runs: the board keeps its faces.
+        bool levelStripRuns() const;
+        // Sets the board's paused look for this frame; the tile drawers rebuild on a change.
+        void applyPausedLook(BaseLevel& running);
         std::shared_ptr<Tutorial::TutorialManager> tutorialManager;
 
         // During a run: the goal rows every frame, and the level's end once its goals are complete.

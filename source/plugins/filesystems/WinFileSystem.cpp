@@ -140,14 +140,21 @@ namespace WinFS
         return separator == std::wstring::npos ? path : path.substr(separator + 1);
     }
 
-    void WinFileSystem::CreateDirectories(const std::wstring& path)
+    int WinFileSystem::CreateDirectories(const std::wstring& path)
     {
         const std::wstring absolute = (!path.empty() && isSeparator(path.front())) ? L"\\" : L"";
         const std::wstring folder = absolute + FolderPart(NormalizePath(path));
         // Folders that exist already refuse to be made again; that is fine.
+        int failure = 0;
         for (size_t separator = folder.find(L'\\', absolute.size()); separator != std::wstring::npos;
              separator = folder.find(L'\\', separator + 1))
-            CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr);
+        {
+            errno = 0;
+            if (!CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr) && errno != 0 && errno != EEXIST &&
+                failure == 0)
+                failure = errno;
+        }
+        return failure;
     }
 
     bool WinFileSystem::StaysInside(const std::wstring& relative)
@@ -253,11 +260,15 @@ namespace WinFS
     // once every byte is written, flushed and closed: a full disk or a crash never leaves a
     // half-written file behind. The temporary file's name is fixed for each target, so one that
     // a killed save left behind is taken over and moved away by the next save of that file.
-    bool WinFileSystem::writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents) const
+    bool WinFileSystem::writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents,
+                                        int folderFailure) const
     {
         const std::wstring temporary = target + L".tmp";
         std::FILE* file = nullptr;
-        const errno_t failure = _wfopen_s(&file, temporary.c_str(), L"wb+");
+        errno_t failure = _wfopen_s(&file, temporary.c_str(), L"wb+");
+        // "No such file or directory" would hide why the folder is missing (a read-only disk, say).
+        if (failure == ENOENT && folderFailure != 0)
+            failure = folderFailure;
         if (failure != 0)
         {
             const std::wstring message = errorText(failure);
@@ -303,8 +314,8 @@ namespace WinFS
             return false;
         }
         const std::wstring target = root + relative;
-        CreateDirectories(FolderPart(target));
-        if (!writeAndReplace(target, *contents))
+        const int folderFailure = CreateDirectories(FolderPart(target));
+        if (!writeAndReplace(target, *contents, folderFailure))
             return false;
         if (!own)
             return true;

@@ -47,8 +47,9 @@ namespace WinFS
         static std::wstring FolderPart(const std::wstring& path);
         // The file name of a file path; empty for a folder path.
         static std::wstring FileNamePart(const std::wstring& path);
-        // Creates every missing folder on the way to the file or folder path names.
-        static void CreateDirectories(const std::wstring& path);
+        // Creates every missing folder on the way to the file or folder path names; the system's
+        // reason (errno) why a missing folder could not be made, else 0.
+        static int CreateDirectories(const std::wstring& path);
         // Whether a normalised relative path stays below the folder it is relative to.
         static bool StaysInside(const std::wstring& relative);
 
@@ -56,7 +57,9 @@ namespace WinFS
         // The normalised relative form of path, or false (after a log line) when it would leave
         // the folder.
         bool relativePath(const std::wstring& path, const wchar_t* operation, std::wstring& relative) const;
-        bool writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents) const;
+        // folderFailure: why the target's folder could not be made (0 when it could), the true
+        // reason when the file then can not be opened for want of its folder.
+        bool writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents, int folderFailure) const;
         std::shared_ptr<Engine::LockedFilePtr> openForReading(const std::wstring& full, int64_t& size) const;
 
         std::wstring root;

@@ -365,6 +365,29 @@ TEST(StoryMahjonggGame, KeepsThePlayersProfilesInTheSaveFolder)
     EXPECT_EQ(folder.Read("profile.prf"), whole.substr(0, whole.size() / 2));
 }
 
+// A missing or damaged font file left every text blank without a word.
+TEST(StoryMahjonggGame, WithoutAUsableFontFileTheTextsUseTheSystemsDejaVuAndSaySo)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder folder;
+    folder.Write("font.fnt", "\x01\x02 no font file");
+    TestSupport::MountList::MountFolder(folder.Root(), 1, true);
+    Engine::FontManager* fonts = Engine::MyEngine::GetInstance()->GetFontManager();
+    std::string errors;
+    Platform::SetDebugOutputObserver([&errors](const std::string& line) {
+        if (line.find(" ERR ") != std::string::npos && line.find("LoadFonts") != std::string::npos)
+            errors += line;
+    });
+    Mahjongg::StoryMahjonggGame::LoadFonts();
+    Platform::SetDebugOutputObserver({});
+    EXPECT_NE(errors.find("Mahjongg::StoryMahjonggGame::LoadFonts no font file (font*.fnt) loads: the texts use the "
+                          "system's DejaVu Sans!"),
+              std::string::npos)
+        << errors;
+    // The system's file is found and read (the fonts themselves need the FreeType factory).
+    EXPECT_TRUE(fonts->GetFontResource(L"DejaVu Sans"));
+}
+
 TEST(StoryMahjonggGame, LoadsTheParticleFileIntoAManagerOnTheDefaultGUISystem)
 {
     TestSupport::MountList mounts;
@@ -689,10 +712,18 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         escape(L"HAUPTMENU");
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         start();
+        // In play the side panel shows the running combo, with its text's arguments filled in.
+        std::wstring combo;
+        gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|I_COMBO")->GetTextObject().GetText(combo);
+        EXPECT_NE(combo.find(L"0"), std::wstring::npos) << std::string(combo.begin(), combo.end());
+        EXPECT_EQ(combo.find(L"{"), std::wstring::npos) << std::string(combo.begin(), combo.end());
+        EXPECT_FALSE(levels->GetLevel()->AreFacesHidden());
         escape(L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED");
+        EXPECT_TRUE(levels->GetLevel()->AreFacesHidden()) << "the paused board hides its faces";
         escape(L"INGAME");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
+        EXPECT_FALSE(levels->GetLevel()->AreFacesHidden());
         escape(L"PAUSE");
 
         // "Leave level" ends the level from the pause; the level's windows come back undimmed.
@@ -771,6 +802,7 @@ TEST(StoryMahjonggGame, DrawsTheSplashBarAtEachOfTheSeventeenLoadingStepsAndColl
 
 TEST(StoryMahjonggGame, TheQualityFollowsTheFrameRateAndThePlayedTimeShowsInWholeMinutesAndSeconds)
 {
+
     const std::pair<float, float> rates[] = {{30.0f, 0.5f}, {15.0f, 0.0f}, {20.0f, 0.0f}, {40.0f, 1.0f}, {60.0f, 1.0f}};
     for (const auto& [fps, quality] : rates)
         EXPECT_FLOAT_EQ(Mahjongg::StoryMahjonggGame::QualityFromFps(fps), quality) << fps << " fps";
@@ -778,6 +810,29 @@ TEST(StoryMahjonggGame, TheQualityFollowsTheFrameRateAndThePlayedTimeShowsInWhol
         {59.6, {1.0f, 0.0f}}, {125.2, {2.0f, 5.0f}}, {0.4, {0.0f, 0.0f}}, {3599.5, {60.0f, 0.0f}}};
     for (const auto& [seconds, shown] : times)
         EXPECT_EQ(Mahjongg::StoryMahjonggGame::MinutesAndSeconds(seconds), shown) << seconds << " s";
+}
+
+// The board hides its faces in a pause and without focus, not in play, on the goals or under the
+// level's own strip, and never once the level has ended (unless the window lost focus).
+TEST(StoryMahjonggGame, ThePausedLookFollowsTheClockTheMenuTheFocusAndTheStrips)
+{
+    const struct
+    {
+        bool ended, clockPaused, focus;
+        const wchar_t* menu;
+        bool levelStrip, covered;
+    } looks[] = {
+        {false, true, true, L"PAUSE", false, true},    {false, false, true, L"INGAME", false, false},
+        {false, true, true, L"INGAME", false, false},  {false, true, true, L"ZIELE", false, false},
+        {false, true, true, L"PAUSE", true, false},    {true, true, true, L"PAUSE", false, false},
+        {false, false, false, L"INGAME", false, true}, {true, false, false, L"AUSWERTUNG", false, true},
+        {false, false, false, L"ZIELE", false, false},
+    };
+    for (size_t n = 0; n < std::size(looks); ++n)
+        EXPECT_EQ(Mahjongg::StoryMahjonggGame::PausedLook(looks[n].ended, looks[n].clockPaused, looks[n].focus,
+                                                          looks[n].menu, looks[n].levelStrip),
+                  looks[n].covered)
+            << "case " << n;
 }
 
 namespace

@@ -136,7 +136,14 @@ namespace Mahjongg
         const std::shared_ptr<MahjonggPropertys>& GetSettings() const { return settings; }
         float GetSideLimit() const { return sideLimit; }
         bool AreFacesHidden() const { return facesHidden; }
-        void SetFacesHidden(const bool& hidden) { facesHidden = hidden; }
+        // A board at rest draws again only when asked: a change of the look asks.
+        void SetFacesHidden(const bool& hidden)
+        {
+            if (facesHidden == hidden)
+                return;
+            facesHidden = hidden;
+            boardLooksChanged();
+        }
 
     protected:
         // Something the board draws changed outside its tiles' poses (hover, selection, glow):

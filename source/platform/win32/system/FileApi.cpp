@@ -326,10 +326,19 @@ BOOL CreateDirectoryW(const wchar_t* path, void*)
     if (path == nullptr)
         return false;
     const fs::path folder = Platform::ResolvePath(path);
-    if (folder.empty() || pathExists(folder))
+    if (folder.empty())
         return false;
+    if (pathExists(folder))
+    {
+        errno = EEXIST;
+        return false;
+    }
     std::error_code error;
-    return fs::create_directory(folder, error);
+    if (fs::create_directory(folder, error))
+        return true;
+    // The reason stays for the caller, as the system's own call leaves it.
+    errno = error ? error.value() : EEXIST;
+    return false;
 }
 
 BOOL DeleteFileW(const wchar_t* path)

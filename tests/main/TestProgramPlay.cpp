@@ -1,0 +1,178 @@
+#include "main/PluginRegistrar.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/IInput.h"
+#include "engine/input/InputControllerManager.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/display/IWindow.h"
+#include "engine/render/effect/EffectManager.h"
+#include "game/app/GameMenus.h"
+#include "game/app/LevelScreen.h"
+#include "game/app/StoryMahjonggGame.h"
+#include "game/app/TutorialsAside.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/menues/MenuManager.h"
+#include "platform/win32/window/MessageQueue.h"
+#include "platform/win32/window/Window.h"
+#include "support/MountList.h"
+#include "support/SdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    std::wstring playProgramFolder()
+    {
+        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
+                   .lexically_normal()
+                   .parent_path()
+                   .wstring() +
+               L"/";
+    }
+}
+
+// Free play as a player's mouse and keyboard reach it: SDL events through the window's message
+// pump, the input step, the desktop mouse and keys, the cursor and the GUI's hit test. Nothing here
+// calls a click handler or a menu event.
+TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesAPairByTwoClicksAndPausesWithTheKeys)
+{
+    Platform::ResetWindowSystem();
+    TestSupport::MountList mounts;
+    // Read-only: no profile is kept from one run to the next.
+    TestSupport::MountList::MountFolder(playProgramFolder(), 200, true);
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    Engine::Display* const display = engine->GetDisplay();
+    STATIC_INIT registrar;
+    engine->registerFileSystemsSignal.emit();
+    engine->registerPluginsSignal.emit();
+    const std::wstring savedRoot = Engine::EffectManager::GetEffectRootFolder();
+    Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
+    mode.fullscreen = false;
+    mode.format = Engine::DisplayFormat::ARGB8_U;
+    mode.SetRenderResolution(640, 480);
+    mode.SetWindowSize(640, 480);
+    ASSERT_TRUE(display->Init());
+    Engine::InputManager* const inputs = engine->GetInputManager();
+    const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
+    const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
+    ASSERT_TRUE(mouse && keys);
+    ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
+    ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
+    ASSERT_TRUE(mouse->Init());
+    ASSERT_TRUE(keys->Init());
+    {
+        uint32_t tick = 0;
+        Mahjongg::StoryMahjonggGame game;
+        // A player who knows the game: no strip stands over the screens.
+        MahjonggTest::SetTutorialsAside(game);
+        ASSERT_TRUE(engine->GetInputControllerManager()->Init());
+        ASSERT_TRUE(engine->GetCursor()->Init());
+        Engine::GUISystem* const gui = engine->GetGUISystem();
+        gui->SetTickSource([&tick] { return tick; });
+        // The GUI system outlives the test's clock.
+        struct ClockBack
+        {
+            ~ClockBack() { gui->SetTickSource({}); }
+            Engine::GUISystem* gui;
+        } clockBack{gui};
+        Engine::IWindow* const window = display->GetWindow();
+        const Uint32 sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
+        Engine::Timer& updates = engine->GetUpdateTimer();
+        const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+        // One frame of the main loop: messages, the input step, the update and the render step.
+        const auto step = [&](int frames) {
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                int code = 0;
+                window->ProcessMessages(code);
+                inputs->Update(0.05f);
+                engine->GetInputControllerManager()->Update(0.05f);
+                engine->GetCursor()->SetTimeDelta(0.05f);
+                updates.Update(0.05, true);
+                engine->updateSignal.emit(updates);
+                tick += 50;
+                engine->renderSignal.emit(engine->GetRenderTimer());
+            }
+        };
+        const auto clickAt = [&](const cml::vector2f& at) {
+            ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
+            step(2);
+            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(at[0]),
+                                                          int(at[1])));
+            step(1);
+            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(at[0]),
+                                                          int(at[1])));
+            step(2);
+        };
+        const auto click = [&](const std::wstring& path, const std::wstring& leadsTo) {
+            std::shared_ptr<Engine::GUIWindow> button;
+            gui->GetWindow(button, path);
+            ASSERT_TRUE(button) << std::string(path.begin(), path.end());
+            clickAt(button->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
+            step(20);
+            EXPECT_EQ(menus->GetActiveMenuName(), leadsTo) << std::string(path.begin(), path.end());
+        };
+        const auto press = [&](SDL_Scancode scancode, SDL_Keycode key, const std::wstring& leadsTo) {
+            ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYDOWN, scancode, key));
+            step(1);
+            ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYUP, scancode, key));
+            step(10);
+            EXPECT_EQ(menus->GetActiveMenuName(), leadsTo);
+        };
+        step(40);
+        ASSERT_EQ(menus->GetActiveMenuName(), L"HAUPTMENU");
+        click(L"START_PANEL|PLAY", L"FREIESSPIEL");
+        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"ZIELE");
+        click(L"ZIELE_PANEL|ZIELE_PLAY", L"INGAME");
+        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
+        ASSERT_TRUE(levels && levels->GetLevel());
+        // The tiles come in and settle.
+        step(120);
+
+        cml::vector2f first;
+        cml::vector2f second;
+        ASSERT_TRUE(levels->GetTestPair(first, second));
+        Mahjongg::BaseLevel* const level = levels->GetLevel();
+        const double before = level->GetPoints();
+        clickAt(first);
+        clickAt(second);
+        ASSERT_GT(level->GetPoints(), before) << "the pair was taken by two clicks";
+        // The points on the side panel run up to the level's over a few frames and stop there.
+        std::vector<double> shown;
+        for (int frame = 0; frame < 40 && game.GetShownPoints() != level->GetShownPoints(); ++frame)
+        {
+            shown.push_back(game.GetShownPoints());
+            step(1);
+        }
+        EXPECT_EQ(game.GetShownPoints(), level->GetShownPoints());
+        EXPECT_GE(shown.size(), 2u) << "a run-up, not a jump";
+        std::shared_ptr<Engine::GUIWindow> points;
+        gui->GetWindow(points, L"DRAW_LEVEL_HG|SIDE_PANEL|I_POINTS");
+        ASSERT_TRUE(points);
+        std::wstring text;
+        points->GetTextObject().GetText(text);
+        EXPECT_NE(text.find(std::to_wstring(static_cast<long long>(level->GetShownPoints()))), std::wstring::npos);
+
+        // Escape opens the pause, which hides the faces; P closes it, and Escape does too.
+        press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, L"PAUSE");
+        EXPECT_TRUE(level->AreFacesHidden());
+        press(SDL_SCANCODE_P, SDLK_p, L"INGAME");
+        EXPECT_FALSE(level->AreFacesHidden());
+        press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, L"PAUSE");
+        press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, L"INGAME");
+    }
+    Engine::EffectManager::GetEffectRootFolder() = savedRoot;
+    engine->releasePluginsSignal.emit();
+    Platform::ResetWindowSystem();
+}
