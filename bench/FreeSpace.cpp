@@ -40,18 +40,12 @@ namespace
         Tutorial::FreeSpace space(kScreen);
         for (const Rect& block : blocks)
             space.AddBlocked(block, true);
-        std::vector<Rect> free;
+        // Both sides hand back a new list of free rectangles, as a page gets it.
         std::vector<Rect> pieces;
         Bench::TimeAgainst(
-            state, "sweep_vs_subtract", 1,
+            state, "sweep_vs_subtract", 1, [&] { benchmark::DoNotOptimize(space.GetFreeRects(0, false)); },
             [&] {
-                Tutorial::FreeSpace fresh(kScreen);
-                for (const Rect& block : blocks)
-                    fresh.AddBlocked(block, true);
-                benchmark::DoNotOptimize(fresh.GetFreeRects(0, false));
-            },
-            [&] {
-                free.assign(1, kScreen);
+                std::vector<Rect> free(1, kScreen);
                 for (const Rect& block : space.GetBlocked())
                 {
                     pieces.clear();
@@ -60,7 +54,7 @@ namespace
                             pieces.push_back(r);
                     free.swap(pieces);
                 }
-                benchmark::DoNotOptimize(free.data());
+                benchmark::DoNotOptimize(free);
             });
     }
 
@@ -76,6 +70,14 @@ namespace
                 space.AddBlocked(block, true);
             benchmark::DoNotOptimize(space.GetLargestFreeRect());
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        {
+            Tutorial::FreeSpace space(kScreen);
+            for (const Rect& block : blocks)
+                space.AddBlocked(block, true);
+            state.counters["free_rects"] = double(space.GetFreeRects(0, false).size());
+            space.GetFreeRects(0, true);
+            state.counters["merges_direction_0"] = double(Tutorial::FreeSpace::LastMergeCount());
         }
         state.counters["share_of_120hz_frame"] =
             state.iterations() > 0 ? seconds / double(state.iterations()) * 120.0 : 0.0;

@@ -12,6 +12,7 @@ namespace Tutorial
         using Rect = FreeSpace::Rect;
 
         bool lastMergeHitBound = false;
+        int lastMergeCount = 0;
 
         // (left, right, top, bottom) as the sweep reads them.
         Rect makeRect(float left, float right, float top, float bottom)
@@ -122,10 +123,28 @@ namespace Tutorial
             }
         }
 
-        std::vector<Rect> sweep(const std::vector<Rect>& blocked, const Rect& bounds)
+        // The sweep's working lists, kept between questions: a page asks on every layout and every
+        // darkened frame, and the lists are small.
+        struct Scratch
         {
             std::vector<Event> events;
-            events.reserve(blocked.size() * 2 + 1);
+            std::vector<Interval> open;
+            std::vector<Interval> kept;
+            std::vector<Interval> added;
+            std::vector<Rect> turned;
+        };
+
+        Scratch& scratch()
+        {
+            thread_local Scratch lists;
+            return lists;
+        }
+
+        std::vector<Rect> sweep(const std::vector<Rect>& blocked, const Rect& bounds)
+        {
+            Scratch& lists = scratch();
+            std::vector<Event>& events = lists.events;
+            events.clear();
             for (const Rect& r : blocked)
             {
                 events.push_back({r.left, r.right, r.top, true});
@@ -136,9 +155,11 @@ namespace Tutorial
             mergeEvents(events);
 
             std::vector<Rect> found;
-            std::vector<Interval> open{{bounds.left, bounds.right, bounds.top}};
-            std::vector<Interval> kept;
-            std::vector<Interval> added;
+            found.reserve(blocked.size() * 3 + 1);
+            std::vector<Interval>& open = lists.open;
+            std::vector<Interval>& kept = lists.kept;
+            std::vector<Interval>& added = lists.added;
+            open.assign(1, {bounds.left, bounds.right, bounds.top});
             const auto emit = [&found](const Interval& q, const float& y) {
                 const Rect r = makeRect(q.x1, q.x2, q.top, y);
                 if (!isEmpty(r))
@@ -184,6 +205,9 @@ namespace Tutorial
         // The merged rectangle of a and b with its leftovers, when a and b can be merged.
         bool tryMerge(const Rect& a, const Rect& b, Rect& merged, std::vector<Rect>& leftovers)
         {
+            // Only rectangles that meet along an edge merge: most pairs end here.
+            if (a.bottom != b.top && b.bottom != a.top && a.right != b.left && b.right != a.left)
+                return false;
             if (a.Overlaps(b))
                 return false;
             const auto taken = [&](const Rect& candidate, const Rect& one, const Rect& other, const Rect& cut) {
@@ -233,6 +257,7 @@ namespace Tutorial
         void makeMaximal(std::vector<Rect>& rects)
         {
             lastMergeHitBound = false;
+            lastMergeCount = 0;
             Rect merged;
             std::vector<Rect> leftovers;
             for (int merges = 0;; ++merges)
@@ -253,6 +278,7 @@ namespace Tutorial
                     }
                 if (!found)
                     return;
+                lastMergeCount = merges + 1;
                 if (merges + 1 >= FreeSpace::kMaxMerges)
                 {
                     lastMergeHitBound = true;
@@ -268,6 +294,11 @@ namespace Tutorial
     bool FreeSpace::LastMergeHitBound()
     {
         return lastMergeHitBound;
+    }
+
+    int FreeSpace::LastMergeCount()
+    {
+        return lastMergeCount;
     }
 
     bool FreeSpace::AddBlocked(const Rect& rect, const bool& split)
@@ -293,13 +324,22 @@ namespace Tutorial
 
     std::vector<FreeSpace::Rect> FreeSpace::GetFreeRects(const int& direction, const bool& maximal) const
     {
-        std::vector<Rect> turned;
-        turned.reserve(blocked.size());
-        for (const Rect& r : blocked)
-            turned.push_back(toSweep(r, bounds, direction));
-        std::vector<Rect> found = sweep(turned, toSweep(bounds, bounds, direction));
-        for (Rect& r : found)
-            r = fromSweep(r, bounds, direction);
+        std::vector<Rect> found;
+        if (direction == 0)
+            found = sweep(blocked, bounds);
+        else
+        {
+            // Not the scratch's own list: the sweep clears and fills the others only.
+            std::vector<Rect> turned;
+            turned.swap(scratch().turned);
+            turned.clear();
+            for (const Rect& r : blocked)
+                turned.push_back(toSweep(r, bounds, direction));
+            found = sweep(turned, toSweep(bounds, bounds, direction));
+            for (Rect& r : found)
+                r = fromSweep(r, bounds, direction);
+            turned.swap(scratch().turned);
+        }
         if (maximal)
             makeMaximal(found);
         return found;

@@ -33,8 +33,10 @@ namespace Tutorial
         const std::vector<Rect>& GetBlocked() const { return blocked; }
         const Rect& GetBounds() const { return bounds; }
 
-        // Whether the last maximal list stopped at the merge bound (for tests).
+        // Whether the last maximal list stopped at the merge bound, and how many merges it took
+        // (for tests and the benchmark).
         static bool LastMergeHitBound();
+        static int LastMergeCount();
 
     private:
         std::vector<Rect> blocked;
