@@ -1,67 +1,30 @@
-#include "main/PluginRegistrar.h"
+#include "ProgramPlayer.h"
 
-#include "engine/engine/app/MyEngine.h"
-#include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUICheckBoxButton.h"
-#include "engine/gui/system/GUISystem.h"
-#include "engine/gui/window/GUIWindow.h"
-#include "engine/input/Cursor.h"
 #include "engine/input/IInput.h"
-#include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
-#include "engine/render/display/Display.h"
 #include "engine/render/display/IWindow.h"
-#include "engine/render/effect/EffectManager.h"
-#include "game/app/StoryMahjonggGame.h"
-#include "game/menues/MenuManager.h"
-#include "game/app/GameMenus.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/tutorial/TutorialManager.h"
-#include "platform/win32/window/MessageQueue.h"
 #include "platform/win32/window/Window.h"
-#include "support/MountList.h"
 #include "support/SdlEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace
 {
-    std::wstring tutorialProgramFolder()
-    {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
-                   .lexically_normal()
-                   .parent_path()
-                   .wstring() +
-               L"/";
-    }
-
-    // The shipped game on its own content, its mouse and keyboard the desktop's: SDL events go
-    // through the window's message pump, the input step, the cursor and the GUI's hit test.
-    class ProgramTutorial : public ::testing::Test
+    // The shipped game with the desktop's mouse and keyboard: SDL events go through the window's
+    // message pump, the input step, the cursor and the GUI's hit test.
+    class ProgramTutorial : public ProgramPlayer
     {
     protected:
-        void SetUp() override
+        void BeforeGame() override
         {
-            Platform::ResetWindowSystem();
-            // Read-only: no profile is kept from one run to the next.
-            TestSupport::MountList::MountFolder(tutorialProgramFolder(), 200, true);
-            registrar = std::make_unique<STATIC_INIT>();
-            engine->registerFileSystemsSignal.emit();
-            engine->registerPluginsSignal.emit();
-            savedRoot = Engine::EffectManager::GetEffectRootFolder();
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            Engine::DisplayModeFullscreen& mode = engine->GetDisplay()->GetParams().currentMode;
-            mode.fullscreen = false;
-            mode.format = Engine::DisplayFormat::ARGB8_U;
-            mode.SetRenderResolution(1024, 768);
-            mode.SetWindowSize(1024, 768);
-            ASSERT_TRUE(engine->GetDisplay()->Init());
             inputs = engine->GetInputManager();
             const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
             const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
@@ -70,31 +33,23 @@ namespace
             ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
             ASSERT_TRUE(mouse->Init());
             ASSERT_TRUE(keys->Init());
-            game = std::make_unique<Mahjongg::StoryMahjonggGame>();
+        }
+
+        void SetUp() override
+        {
+            ProgramPlayer::SetUp();
+            if (HasFatalFailure())
+                return;
             ASSERT_TRUE(engine->GetInputControllerManager()->Init());
             ASSERT_TRUE(engine->GetCursor()->Init());
-            gui = engine->GetGUISystem();
-            gui->SetTickSource([this] { return tick; });
             window = engine->GetDisplay()->GetWindow();
             sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
-            Step(40);
             tutorial = game->GetTutorialManager().get();
             ASSERT_NE(tutorial, nullptr);
         }
 
-        void TearDown() override
-        {
-            // The tick source reads this fixture, which the engine's GUI system outlives.
-            if (gui)
-                gui->SetTickSource({});
-            game.reset();
-            Engine::EffectManager::GetEffectRootFolder() = savedRoot;
-            engine->releasePluginsSignal.emit();
-            registrar.reset();
-            Platform::ResetWindowSystem();
-        }
-
-        void Step(int frames)
+        // Frames of the program's own steps: messages, input, update and drawing.
+        void Pump(int frames)
         {
             Engine::Timer& updates = engine->GetUpdateTimer();
             for (int frame = 0; frame < frames; ++frame)
@@ -111,40 +66,31 @@ namespace
             }
         }
 
-        void Click(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
+        // The mouse moved to the middle of the window and its button pressed and released there.
+        void Press(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
         {
             const cml::vector2f at = target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
             ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
-            Step(2);
+            Pump(2);
             ASSERT_TRUE(
                 TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));
-            Step(1);
+            Pump(1);
             ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, button, 1, int(at[0]), int(at[1])));
-            Step(2);
+            Pump(2);
         }
 
-        // A click in the middle of the window of that path; it fails the test when there is none.
-        void Click(const std::wstring& path)
+        void Press(const std::wstring& path)
         {
             const std::shared_ptr<Engine::GUIWindow> target = Window(path);
             ASSERT_TRUE(target) << std::string(path.begin(), path.end());
-            Click(*target);
+            Press(*target);
         }
 
-        std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path) const
-        {
-            std::shared_ptr<Engine::GUIWindow> found;
-            gui->GetWindow(found, path);
-            return found;
-        }
-
-        std::wstring ActiveMenu() const { return game->GetGameMenus()->GetManager()->GetActiveMenuName(); }
-
-        // Steps until the menu is active, at most two seconds of game time.
+        // Pumps until the menu is active, at most two seconds of game time.
         bool WaitForMenu(const std::wstring& menu)
         {
             for (int frame = 0; frame < 40 && ActiveMenu() != menu; ++frame)
-                Step(1);
+                Pump(1);
             return ActiveMenu() == menu;
         }
 
@@ -152,34 +98,33 @@ namespace
         // button; with the tutorial box ticked off first when asked.
         void MakePlayer(const char* name, bool tickOffTutorials)
         {
-            Click(L"START_SETTINGS|NAME_FIELD");
+            Press(L"START_SETTINGS|NAME_FIELD");
             ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, name));
-            Step(2);
+            Pump(2);
             if (tickOffTutorials)
             {
                 const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL");
                 ASSERT_TRUE(box);
                 ASSERT_TRUE(box->IsChecked()) << "tutorials are on for a new player unless ticked off";
-                Click(*box);
+                Press(*box);
                 ASSERT_FALSE(box->IsChecked());
             }
-            Click(L"CREATE_PLAYER");
-            Step(40);
+            Press(L"CREATE_PLAYER");
+            Pump(40);
             const std::shared_ptr<Misc::BaseProfil> made = game->GetProfilManager()->GetActiveProfil();
             ASSERT_TRUE(made);
             ASSERT_EQ(made->GetName(), std::wstring(name, name + std::strlen(name)));
         }
 
-        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-        TestSupport::MountList mounts;
-        std::unique_ptr<STATIC_INIT> registrar;
-        std::wstring savedRoot;
+        std::string ActiveStrip() const
+        {
+            const std::wstring name = tutorial->GetActiveTutorialName();
+            return std::string(name.begin(), name.end());
+        }
+
         Engine::InputManager* inputs = nullptr;
-        std::unique_ptr<Mahjongg::StoryMahjonggGame> game;
-        Engine::GUISystem* gui = nullptr;
         Engine::IWindow* window = nullptr;
         Uint32 sdlId = 0;
-        uint32_t tick = 0;
         Tutorial::TutorialManager* tutorial = nullptr;
     };
 }
@@ -198,19 +143,19 @@ TEST_F(ProgramTutorial, TheWelcomeTurnsOnClicksAndTheMainMenuTakesTheClickAfterI
     ASSERT_TRUE(box && text && next);
     EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_1");
 
-    Click(*box, SDL_BUTTON_LEFT);
+    Press(*box, SDL_BUTTON_LEFT);
     EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_2");
-    Click(*box, SDL_BUTTON_RIGHT);
+    Press(*box, SDL_BUTTON_RIGHT);
     EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_1");
-    Click(*next);
+    Press(*next);
     EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_2");
-    Click(*next);
+    Press(*next);
     EXPECT_FALSE(tutorial->IsTutorialRunning());
     EXPECT_EQ(ActiveMenu(), L"HAUPTMENU");
 
     // The box is gone and the main menu's button takes the click.
-    Step(40);
-    Click(L"MAIN_MENU_ROW|MAIN_OPTIONS");
+    Pump(40);
+    Press(L"MAIN_MENU_ROW|MAIN_OPTIONS");
     EXPECT_EQ(ActiveMenu(), L"OPTIONEN");
 }
 
@@ -222,9 +167,9 @@ TEST_F(ProgramTutorial, APlayerMadeWithTheTutorialBoxTickedOffSeesNoWelcome)
     EXPECT_FALSE(tutorial->IsTutorialRunning())
         << std::string(tutorial->GetActiveTutorialName().begin(), tutorial->GetActiveTutorialName().end());
     EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetValue(L"SHOW_TUTORIALS"), L"0");
-    Click(L"START_PANEL|PLAY");
+    Press(L"START_PANEL|PLAY");
     ASSERT_TRUE(WaitForMenu(L"FREIESSPIEL"));
-    Step(20);
+    Pump(20);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no free-play strip";
 }
 
@@ -233,19 +178,19 @@ TEST_F(ProgramTutorial, SkipAllOnTheWelcomeKeepsTheNextScreensStripsAway)
 {
     MakePlayer("Cleo", false);
     ASSERT_EQ(tutorial->GetActiveTutorialName(), L"HAUPTMENU");
-    Click(L"TUT_BOX|TUT_SKIP_ALL");
+    Press(L"TUT_BOX|TUT_SKIP_ALL");
     EXPECT_FALSE(tutorial->IsTutorialRunning());
-    Step(40);
-    Click(L"START_PANEL|PLAY");
+    Pump(40);
+    Press(L"START_PANEL|PLAY");
     ASSERT_TRUE(WaitForMenu(L"FREIESSPIEL"));
-    Step(20);
+    Pump(20);
     EXPECT_FALSE(tutorial->IsTutorialRunning())
         << std::string(tutorial->GetActiveTutorialName().begin(), tutorial->GetActiveTutorialName().end());
-    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
     ASSERT_TRUE(WaitForMenu(L"ZIELE"));
-    Step(30);
-    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Pump(30);
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
     ASSERT_TRUE(WaitForMenu(L"INGAME"));
-    Step(20);
+    Pump(20);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no level strip either";
 }
