@@ -164,13 +164,13 @@ TEST_F(ProgramTutorial, TheWelcomeTurnsOnClicksAndTheMainMenuTakesTheClickAfterI
 TEST_F(ProgramTutorial, APlayerMadeWithTheTutorialBoxTickedOffSeesNoWelcome)
 {
     MakePlayer("Bob", true);
-    EXPECT_FALSE(tutorial->IsTutorialRunning())
-        << std::string(tutorial->GetActiveTutorialName().begin(), tutorial->GetActiveTutorialName().end());
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
     EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetValue(L"SHOW_TUTORIALS"), L"0");
+    // The free-play screen's strip would switch to the tutorial menu over it.
     Press(L"START_PANEL|PLAY");
-    ASSERT_TRUE(WaitForMenu(L"FREIESSPIEL"));
-    Pump(20);
-    EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no free-play strip";
+    Pump(40);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    EXPECT_EQ(ActiveMenu(), L"FREIESSPIEL");
 }
 
 // "Skip all" on the welcome: the strips of the screens after it do not come either.
@@ -182,10 +182,9 @@ TEST_F(ProgramTutorial, SkipAllOnTheWelcomeKeepsTheNextScreensStripsAway)
     EXPECT_FALSE(tutorial->IsTutorialRunning());
     Pump(40);
     Press(L"START_PANEL|PLAY");
-    ASSERT_TRUE(WaitForMenu(L"FREIESSPIEL"));
-    Pump(20);
-    EXPECT_FALSE(tutorial->IsTutorialRunning())
-        << std::string(tutorial->GetActiveTutorialName().begin(), tutorial->GetActiveTutorialName().end());
+    Pump(40);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
     Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
     ASSERT_TRUE(WaitForMenu(L"ZIELE"));
     Pump(30);
