@@ -59,6 +59,9 @@ protected:
         mode.SetRenderResolution(1024, 768);
         mode.SetWindowSize(1024, 768);
         ASSERT_TRUE(engine->GetDisplay()->Init());
+        BeforeGame();
+        if (HasFatalFailure())
+            return;
         game = std::make_unique<Mahjongg::StoryMahjonggGame>();
         gui = engine->GetGUISystem();
         gui->SetTickSource([this] { return tick; });
@@ -67,6 +70,9 @@ protected:
         ASSERT_TRUE(game->GetGameMenus());
         Step(40);
     }
+
+    // What a fixture sets up in the engine before the game is made: the game connects to it.
+    virtual void BeforeGame() {}
 
     void TearDown() override
     {

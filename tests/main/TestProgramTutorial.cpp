@@ -1,82 +1,57 @@
-#include "main/PluginRegistrar.h"
+#include "ProgramPlayer.h"
 
-#include "engine/engine/app/MyEngine.h"
-#include "engine/engine/time/Timer.h"
-#include "engine/gui/system/GUISystem.h"
-#include "engine/gui/window/GUIWindow.h"
-#include "engine/input/Cursor.h"
+#include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/input/IInput.h"
-#include "engine/input/InputControllerManager.h"
 #include "engine/input/InputManager.h"
-#include "engine/render/display/Display.h"
 #include "engine/render/display/IWindow.h"
-#include "engine/render/effect/EffectManager.h"
-#include "game/app/StoryMahjonggGame.h"
-#include "game/menues/MenuManager.h"
-#include "game/app/GameMenus.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/tutorial/TutorialManager.h"
-#include "platform/win32/window/MessageQueue.h"
 #include "platform/win32/window/Window.h"
-#include "support/MountList.h"
 #include "support/SdlEvents.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace
 {
-    std::wstring tutorialProgramFolder()
+    // The shipped game with the desktop's mouse and keyboard: SDL events go through the window's
+    // message pump, the input step, the cursor and the GUI's hit test.
+    class ProgramTutorial : public ProgramPlayer
     {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
-                   .lexically_normal()
-                   .parent_path()
-                   .wstring() +
-               L"/";
-    }
-}
+    protected:
+        void BeforeGame() override
+        {
+            inputs = engine->GetInputManager();
+            const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
+            const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
+            ASSERT_TRUE(mouse && keys);
+            ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
+            ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
+            ASSERT_TRUE(mouse->Init());
+            ASSERT_TRUE(keys->Init());
+        }
 
-// A new player's welcome on the main menu, turned with the mouse as a player does: SDL events
-// through the window's message pump, the input step, the cursor and the GUI's hit test.
-TEST(ProgramTutorial, TheWelcomeTurnsOnClicksAndTheMainMenuTakesTheClickAfterIt)
-{
-    Platform::ResetWindowSystem();
-    TestSupport::MountList mounts;
-    // Read-only: no profile is kept from one run to the next.
-    TestSupport::MountList::MountFolder(tutorialProgramFolder(), 200, true);
-    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-    Engine::Display* const display = engine->GetDisplay();
-    STATIC_INIT registrar;
-    engine->registerFileSystemsSignal.emit();
-    engine->registerPluginsSignal.emit();
-    const std::wstring savedRoot = Engine::EffectManager::GetEffectRootFolder();
-    Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
-    mode.fullscreen = false;
-    mode.format = Engine::DisplayFormat::ARGB8_U;
-    mode.SetRenderResolution(640, 480);
-    mode.SetWindowSize(640, 480);
-    ASSERT_TRUE(display->Init());
-    Engine::InputManager* const inputs = engine->GetInputManager();
-    const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
-    ASSERT_TRUE(mouse);
-    ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
-    ASSERT_TRUE(mouse->Init());
-    {
-        Mahjongg::StoryMahjonggGame game;
-        ASSERT_TRUE(engine->GetInputControllerManager()->Init());
-        ASSERT_TRUE(engine->GetCursor()->Init());
-        Engine::GUISystem* const gui = engine->GetGUISystem();
-        uint32_t tick = 0;
-        gui->SetTickSource([&tick] { return tick; });
-        Engine::IWindow* const window = display->GetWindow();
-        const Uint32 sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
-        Engine::Timer& updates = engine->GetUpdateTimer();
-        const auto step = [&](int frames) {
+        void SetUp() override
+        {
+            ProgramPlayer::SetUp();
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(engine->GetInputControllerManager()->Init());
+            ASSERT_TRUE(engine->GetCursor()->Init());
+            window = engine->GetDisplay()->GetWindow();
+            sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
+            tutorial = game->GetTutorialManager().get();
+            ASSERT_NE(tutorial, nullptr);
+        }
+
+        // Frames of the program's own steps: messages, input, update and drawing.
+        void Pump(int frames)
+        {
+            Engine::Timer& updates = engine->GetUpdateTimer();
             for (int frame = 0; frame < frames; ++frame)
             {
                 int code = 0;
@@ -89,55 +64,132 @@ TEST(ProgramTutorial, TheWelcomeTurnsOnClicksAndTheMainMenuTakesTheClickAfterIt)
                 tick += 50;
                 engine->renderSignal.emit(engine->GetRenderTimer());
             }
-        };
-        const auto click = [&](Engine::GUIWindow& target, Uint8 button) {
+        }
+
+        // The mouse moved to the middle of the window and its button pressed and released there.
+        void Press(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
+        {
             const cml::vector2f at = target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
             ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
-            step(2);
+            Pump(2);
             ASSERT_TRUE(
                 TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));
-            step(1);
+            Pump(1);
             ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, button, 1, int(at[0]), int(at[1])));
-            step(2);
-        };
-        const auto windowOf = [&](const std::wstring& path) {
-            std::shared_ptr<Engine::GUIWindow> found;
-            gui->GetWindow(found, path);
-            return found;
-        };
-        step(40);
-        Tutorial::TutorialManager* const tutorial = game.GetTutorialManager().get();
-        ASSERT_NE(tutorial, nullptr);
-        EXPECT_FALSE(tutorial->IsTutorialRunning()) << "nobody to welcome yet";
+            Pump(2);
+        }
 
-        // A new player comes, and with him the welcome.
-        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
-        step(40);
-        ASSERT_EQ(tutorial->GetActiveTutorialName(), L"HAUPTMENU");
-        const std::shared_ptr<Engine::GUIWindow> box = windowOf(L"TUT_BOX");
-        const std::shared_ptr<Engine::GUIWindow> text = windowOf(L"TUT_BOX|TUT_TEXT");
-        const std::shared_ptr<Engine::GUIWindow> next = windowOf(L"TUT_BOX|TUT_NEXT");
-        ASSERT_TRUE(box && text && next);
-        EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_1");
+        void Press(const std::wstring& path)
+        {
+            const std::shared_ptr<Engine::GUIWindow> target = Window(path);
+            ASSERT_TRUE(target) << std::string(path.begin(), path.end());
+            Press(*target);
+        }
 
-        click(*box, SDL_BUTTON_LEFT);
-        EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_2");
-        click(*box, SDL_BUTTON_RIGHT);
-        EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_1");
-        click(*next, SDL_BUTTON_LEFT);
-        EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_2");
-        click(*next, SDL_BUTTON_LEFT);
-        EXPECT_FALSE(tutorial->IsTutorialRunning());
-        EXPECT_EQ(game.GetGameMenus()->GetManager()->GetActiveMenuName(), L"HAUPTMENU");
+        // Pumps until the menu is active, at most two seconds of game time.
+        bool WaitForMenu(const std::wstring& menu)
+        {
+            for (int frame = 0; frame < 40 && ActiveMenu() != menu; ++frame)
+                Pump(1);
+            return ActiveMenu() == menu;
+        }
 
-        // The box is gone and the main menu's button takes the click.
-        step(40);
-        const std::shared_ptr<Engine::GUIWindow> options = windowOf(L"MAIN_MENU_ROW|MAIN_OPTIONS");
-        ASSERT_TRUE(options);
-        click(*options, SDL_BUTTON_LEFT);
-        EXPECT_EQ(game.GetGameMenus()->GetManager()->GetActiveMenuName(), L"OPTIONEN");
-    }
-    Engine::EffectManager::GetEffectRootFolder() = savedRoot;
-    engine->releasePluginsSignal.emit();
-    Platform::ResetWindowSystem();
+        // The player's name typed into the start screen's field and the player made with its
+        // button; with the tutorial box ticked off first when asked.
+        void MakePlayer(const char* name, bool tickOffTutorials)
+        {
+            Press(L"START_SETTINGS|NAME_FIELD");
+            ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, name));
+            Pump(2);
+            if (tickOffTutorials)
+            {
+                const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL");
+                ASSERT_TRUE(box);
+                ASSERT_TRUE(box->IsChecked()) << "tutorials are on for a new player unless ticked off";
+                Press(*box);
+                ASSERT_FALSE(box->IsChecked());
+            }
+            Press(L"CREATE_PLAYER");
+            Pump(40);
+            const std::shared_ptr<Misc::BaseProfil> made = game->GetProfilManager()->GetActiveProfil();
+            ASSERT_TRUE(made);
+            ASSERT_EQ(made->GetName(), std::wstring(name, name + std::strlen(name)));
+        }
+
+        std::string ActiveStrip() const
+        {
+            const std::wstring name = tutorial->GetActiveTutorialName();
+            return std::string(name.begin(), name.end());
+        }
+
+        Engine::InputManager* inputs = nullptr;
+        Engine::IWindow* window = nullptr;
+        Uint32 sdlId = 0;
+        Tutorial::TutorialManager* tutorial = nullptr;
+    };
+}
+
+// A new player's welcome on the main menu, turned with the mouse as a player does.
+TEST_F(ProgramTutorial, TheWelcomeTurnsOnClicksAndTheMainMenuTakesTheClickAfterIt)
+{
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << "nobody to welcome yet";
+
+    // A new player comes, and with him the welcome.
+    MakePlayer("Anna", false);
+    ASSERT_EQ(tutorial->GetActiveTutorialName(), L"HAUPTMENU");
+    const std::shared_ptr<Engine::GUIWindow> box = Window(L"TUT_BOX");
+    const std::shared_ptr<Engine::GUIWindow> text = Window(L"TUT_BOX|TUT_TEXT");
+    const std::shared_ptr<Engine::GUIWindow> next = Window(L"TUT_BOX|TUT_NEXT");
+    ASSERT_TRUE(box && text && next);
+    EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_1");
+
+    Press(*box, SDL_BUTTON_LEFT);
+    EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_2");
+    Press(*box, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_1");
+    Press(*next);
+    EXPECT_EQ(text->GetTextObject().GetTextId(), L"TUT_WELCOME_2");
+    Press(*next);
+    EXPECT_FALSE(tutorial->IsTutorialRunning());
+    EXPECT_EQ(ActiveMenu(), L"HAUPTMENU");
+
+    // The box is gone and the main menu's button takes the click.
+    Pump(40);
+    Press(L"MAIN_MENU_ROW|MAIN_OPTIONS");
+    EXPECT_EQ(ActiveMenu(), L"OPTIONEN");
+}
+
+// The new-player form's tutorial box ticked off: the player made sees no welcome, and neither
+// do the menus after it.
+TEST_F(ProgramTutorial, APlayerMadeWithTheTutorialBoxTickedOffSeesNoWelcome)
+{
+    MakePlayer("Bob", true);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetValue(L"SHOW_TUTORIALS"), L"0");
+    // The free-play screen's strip would switch to the tutorial menu over it.
+    Press(L"START_PANEL|PLAY");
+    Pump(40);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    EXPECT_EQ(ActiveMenu(), L"FREIESSPIEL");
+}
+
+// "Skip all" on the welcome: the strips of the screens after it do not come either.
+TEST_F(ProgramTutorial, SkipAllOnTheWelcomeKeepsTheNextScreensStripsAway)
+{
+    MakePlayer("Cleo", false);
+    ASSERT_EQ(tutorial->GetActiveTutorialName(), L"HAUPTMENU");
+    Press(L"TUT_BOX|TUT_SKIP_ALL");
+    EXPECT_FALSE(tutorial->IsTutorialRunning());
+    Pump(40);
+    Press(L"START_PANEL|PLAY");
+    Pump(40);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
+    Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    ASSERT_TRUE(WaitForMenu(L"ZIELE"));
+    Pump(30);
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(WaitForMenu(L"INGAME"));
+    Pump(20);
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no level strip either";
 }

@@ -7,8 +7,13 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/engine/debug/UnitLog.h"
+#include "engine/text/TextManager.h"
+#include "game/misc/profile/BaseProfil.h"
 #include "game/tutorial/TutorialLog.h"
 #include "game/tutorial/TutorialManager.h"
+
+#include <fmt/args.h>
+#include <fmt/xchar.h>
 
 #include <sstream>
 
@@ -77,12 +82,93 @@ namespace Tutorial
         }
     }
 
+    // ---- show conditions ----
+
+    TutorialPage::ShowCondition::ShowCondition(TutorialManager* manager, const Engine::XML::Node& element)
+        : manager(manager)
+    {
+        element.GetAttributeValue(negate, L"NOT");
+    }
+
+    TutorialPage::ShowCondition::~ShowCondition() = default;
+
+    TutorialPage::ProfilValueShowCondition::ProfilValueShowCondition(TutorialManager* manager,
+                                                                     const Engine::XML::Node& element)
+        : ShowCondition(manager, element)
+    {
+        element.GetAttributeValue(name, L"NAME");
+        element.GetAttributeValue(value, L"VALUE");
+    }
+
+    TutorialPage::ShowCondition* TutorialPage::ProfilValueShowCondition::Clone() const
+    {
+        return new ProfilValueShowCondition(*this);
+    }
+
+    bool TutorialPage::ProfilValueShowCondition::IsTrue() const
+    {
+        const std::shared_ptr<Misc::BaseProfil> profil = manager ? manager->GetProfil() : nullptr;
+        return profil && profil->GetValue(name) == value;
+    }
+
+    // ---- composed texts ----
+
+    TutorialPage::TextPart::TextPart(const Engine::XML::Node& element)
+    {
+        element.GetAttributeValue(textId, L"TEXT_ID");
+        element.GetAttributeValue(text, L"TEXT");
+        for (const wchar_t* name : {L"TEXT", L"TEXT_PART"})
+            for (const Engine::XML::Node* child : element.GetChildren(name, false))
+                parts.emplace_back(*child);
+    }
+
+    std::wstring TutorialPage::TextPart::GetText(bool* fitting) const
+    {
+        if (fitting)
+            *fitting = true;
+        std::wstring base = text;
+        if (!textId.empty())
+        {
+            try
+            {
+                base = Engine::MyEngine::GetInstance()->GetTextManager()->GetString(textId);
+            }
+            catch (const Engine::error&)
+            {
+                // No texts in this engine: the literal stands.
+            }
+        }
+        if (parts.empty())
+            return base;
+        const size_t used = std::min(parts.size(), kMaxArguments);
+        if (base.empty())
+        {
+            std::wstring joined;
+            for (size_t i = 0; i < used; ++i)
+                joined += parts[i].GetText(fitting);
+            return joined;
+        }
+        fmt::dynamic_format_arg_store<fmt::wformat_context> arguments;
+        for (size_t i = 0; i < used; ++i)
+            arguments.push_back(parts[i].GetText(fitting));
+        try
+        {
+            return fmt::vformat(fmt::wstring_view(base), arguments);
+        }
+        catch (const fmt::format_error&)
+        {
+            if (fitting)
+                *fitting = false;
+            return base;
+        }
+    }
+
     TutorialPage::TutorialPage(TutorialManager* manager) : manager(manager)
     {
     }
 
     TutorialPage::TutorialPage(TutorialManager* manager, const Engine::XML::Node& page)
-        : Engine::NamedObject(page), manager(manager)
+        : Engine::NamedObject(page), manager(manager), location(Engine::XML::Location(page))
     {
         read(page);
     }
@@ -93,7 +179,11 @@ namespace Tutorial
         CopyFrom(other);
     }
 
-    TutorialPage::~TutorialPage() = default;
+    TutorialPage::~TutorialPage()
+    {
+        if (composedText)
+            Engine::MyEngine::GetInstance()->languageChangedSignal.disconnect(this);
+    }
 
     TutorialPage* TutorialPage::Clone() const
     {
@@ -136,6 +226,15 @@ namespace Tutorial
         userDataAttribute = other.userDataAttribute;
         delayCountdown = other.delayCountdown;
         delay = other.delay;
+        if (other.composedText && !composedText)
+            Engine::MyEngine::GetInstance()->languageChangedSignal.connect(this, &TutorialPage::onLanguageChanged,
+                                                                           kPageSlotPriority);
+        composedText = other.composedText;
+        location = other.location;
+        allConditions = other.allConditions;
+        showConditions.clear();
+        for (const std::unique_ptr<ShowCondition>& condition : other.showConditions)
+            showConditions.emplace_back(condition->Clone());
     }
 
     void TutorialPage::read(const Engine::XML::Node& page)
@@ -209,6 +308,13 @@ namespace Tutorial
         }
         page.GetAttributeValue(textId, L"TEXT_ID");
         page.GetAttributeValue(delay, L"DELAY");
+        if (page.GetChild(L"TEXT", -1, false))
+        {
+            if (!composedText)
+                Engine::MyEngine::GetInstance()->languageChangedSignal.connect(this, &TutorialPage::onLanguageChanged,
+                                                                               kPageSlotPriority);
+            composedText = std::make_shared<TextPart>(page);
+        }
         if (const Engine::XML::Node* content = page.GetChild(L"CONTENT", -1, false))
         {
             if (content->GetAttribute(L"GUIWINDOW_TEXT"))
@@ -225,6 +331,16 @@ namespace Tutorial
             readTurn(*element, next);
         if (const Engine::XML::Node* element = page.GetChild(L"PREV_PAGE", -1, false))
             readTurn(*element, prev);
+        allConditions = true;
+        showConditions.clear();
+        if (const Engine::XML::Node* conditions = page.GetChild(L"SHOW_CONDITIONS", -1, false))
+        {
+            int all = 1;
+            conditions->GetAttributeValue(all, L"AND");
+            allConditions = all != 0;
+            for (const Engine::XML::Node* child : conditions->GetChildren(L"PROFIL_VALUE", false))
+                showConditions.push_back(std::make_unique<ProfilValueShowCondition>(manager, *child));
+        }
     }
 
     void TutorialPage::readTurn(const Engine::XML::Node& element, Turn& turn)
@@ -259,7 +375,9 @@ namespace Tutorial
 
     void TutorialPage::showNow()
     {
-        if (textWindow)
+        if (composedText)
+            showComposedText();
+        else if (textWindow)
             textWindow->GetTextObject().SetTextId(textId, false);
         if (emitShownSignal && manager)
         {
@@ -341,7 +459,33 @@ namespace Tutorial
 
     bool TutorialPage::CanShow() const
     {
-        return true;
+        for (const std::unique_ptr<ShowCondition>& condition : showConditions)
+        {
+            const bool holds = condition->Holds();
+            if (allConditions && !holds)
+                return false;
+            if (!allConditions && holds)
+                return true;
+        }
+        return allConditions;
+    }
+
+    void TutorialPage::showComposedText()
+    {
+        if (!textWindow || !composedText)
+            return;
+        bool fitting = true;
+        textWindow->GetTextObject().SetText(composedText->GetText(&fitting), false);
+        if (!fitting)
+            TutorialLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L1, L"Tutorial::TutorialPage text \"",
+                                composedText->textId, L"\" does not fit its parts and shows as written", location);
+    }
+
+    int32_t TutorialPage::onLanguageChanged(const std::wstring& /*language*/)
+    {
+        if (IsShowing())
+            showComposedText();
+        return 0;
     }
 
     bool TutorialPage::IsNextPageEvent(const std::wstring& event) const

@@ -50,6 +50,54 @@ namespace Tutorial
             ClickTurn doubleClick;
         };
 
+        // Whether the page shows, by what the player's profile holds.
+        class ShowCondition
+        {
+        public:
+            ShowCondition(TutorialManager* manager, const Engine::XML::Node& element);
+            virtual ~ShowCondition();
+            virtual ShowCondition* Clone() const = 0;
+            virtual bool IsTrue() const = 0;
+            // IsTrue, negated by NOT.
+            bool Holds() const { return negate != 0 ? !IsTrue() : IsTrue(); }
+
+        protected:
+            ShowCondition(const ShowCondition&) = default;
+
+            int negate = 0;
+            TutorialManager* manager;
+        };
+
+        // The active player's value of that name equals the given text exactly.
+        class ProfilValueShowCondition : public ShowCondition
+        {
+        public:
+            ProfilValueShowCondition(TutorialManager* manager, const Engine::XML::Node& element);
+            ShowCondition* Clone() const override;
+            bool IsTrue() const override;
+
+        private:
+            std::wstring name;
+            std::wstring value;
+        };
+
+        // A text from a language text or a literal, with up to five parts as its arguments; an
+        // empty base joins the parts.
+        struct TextPart
+        {
+            static constexpr size_t kMaxArguments = 5;
+
+            TextPart() = default;
+            explicit TextPart(const Engine::XML::Node& element);
+            // The composed text; a base whose placeholders do not fit its parts comes back as it is,
+            // and fitting is then false.
+            std::wstring GetText(bool* fitting = nullptr) const;
+
+            std::wstring textId;
+            std::wstring text;
+            std::vector<TextPart> parts;
+        };
+
         // A page without settings, for a copy to fill.
         explicit TutorialPage(TutorialManager* manager);
         // Reads a PAGE element; window names are looked up once, in the engine's GUI system.
@@ -90,6 +138,10 @@ namespace Tutorial
         int32_t onDblClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onDarkenDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
         int32_t onTutorialParentChanged(Engine::GUIWindow& window);
+        int32_t onLanguageChanged(const std::wstring& language);
+
+        const std::shared_ptr<TextPart>& GetComposedText() const { return composedText; }
+        const std::vector<std::unique_ptr<ShowCondition>>& GetShowConditions() const { return showConditions; }
 
     protected:
         // The appearance itself, once the delay is over.
@@ -102,6 +154,8 @@ namespace Tutorial
         void readTurn(const Engine::XML::Node& element, Turn& turn);
         void connect();
         void disconnect();
+        // The composed text into the text window.
+        void showComposedText();
         // A click of kind (click or double click) on window with action: the turn it asks for.
         int32_t turn(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action,
                      const bool& doubleClick);
@@ -144,5 +198,11 @@ namespace Tutorial
         float delay = 0.0f;
         // The parent the page listens to, kept so that it is left even when the box moved.
         Engine::GUIWindow* connectedParent = nullptr;
+        // AND over the conditions, else OR; never taken from a template.
+        bool allConditions = true;
+        std::vector<std::unique_ptr<ShowCondition>> showConditions;
+        std::shared_ptr<TextPart> composedText;
+        // Where the page was read, for the log.
+        std::wstring location;
     };
 }

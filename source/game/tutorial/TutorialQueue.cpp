@@ -387,6 +387,10 @@ namespace Tutorial
             for (const Misc::StartTutorialParams& request : queue)
                 if (const std::shared_ptr<TutorialStrip> strip = FindStrip(request.Name))
                     markSkipped(*strip);
+            // The player asked for no more tutorials: also the strips that would start later, by
+            // a menu, an unlock or a level, count as shown (a reset brings them back).
+            for (const std::shared_ptr<TutorialStrip>& strip : GetAll())
+                markShown(*strip);
             StopTutorial(true);
         }
         return 0;

@@ -106,7 +106,9 @@ namespace
         EXPECT_EQ(Active(), L"P5");
     }
 
-    TEST_F(TutorialQueue, StopAllWhileIdleDoesNothingAndSkipAllMarksEveryQueuedStrip)
+    // Skip-all is the player's "no more tutorials": the strips neither running nor queued, that
+    // a later menu or level would start, count as shown too, until a reset.
+    TEST_F(TutorialQueue, StopAllWhileIdleDoesNothingAndSkipAllMarksEveryStrip)
     {
         menus->MenuEvent.emit(L"TUT_STOP_ALL");
         EXPECT_TRUE(recorder.lines.empty());
@@ -119,7 +121,10 @@ namespace
         EXPECT_TRUE(manager->GetQueue().empty());
         for (const wchar_t* name : {L"P3", L"P5", L"ALIASED"})
             EXPECT_TRUE(manager->FindStrip(name)->Shown) << name;
-        EXPECT_FALSE(manager->FindStrip(L"P1")->Shown);
+        EXPECT_TRUE(manager->FindStrip(L"P1")->Shown) << "never asked for";
+        EXPECT_EQ(manager->StartTutorial(Request(L"P1")), BaseTutorialManager::MAY_NOT_SHOW);
+        manager->ResetShownTutorials();
+        EXPECT_EQ(manager->StartTutorial(Request(L"P1")), BaseTutorialManager::STARTED);
     }
 
     TEST_F(TutorialQueue, AGuardedPageRefusesTheManagersStepButTurnsOnItsOwnEvent)

@@ -223,6 +223,9 @@ namespace Misc
                                       const std::wstring& third)
         : ValueManager<bool, P>(key, true)
     {
+        // One of the boxes is on the new-player form: ticked off there, the player starts without
+        // tutorials.
+        this->NewProfilsTakeValue();
         const std::array<const std::wstring*, 3> names = {&first, &second, &third};
         for (size_t i = 0; i < boxes.size(); ++i)
         {

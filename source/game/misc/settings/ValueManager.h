@@ -89,17 +89,32 @@ namespace Misc
         void SetProfilManager(std::shared_ptr<Manager> manager)
         {
             if (profilManager)
+            {
                 profilManager->ActiveProfilChanged.disconnect(this);
+                profilManager->ProfilAdded.disconnect(this);
+            }
             profilManager = std::move(manager);
             if (!profilManager)
                 return;
             profilManager->ActiveProfilChanged.connect(this, &ValueManager::onActiveProfilChanged, 0x7FFFFFFF);
+            if (newProfilsTakeValue)
+                profilManager->ProfilAdded.connect(this, &ValueManager::onProfilAdded, 0x7FFFFFFF);
             takeFrom(profilManager->GetActiveProfil());
         }
 
         int32_t onActiveProfilChanged(std::shared_ptr<BaseProfil> now, std::shared_ptr<BaseProfil> /*previous*/)
         {
             takeFrom(now);
+            return 0;
+        }
+
+        // Before the new player becomes active, and so before anyone else reads his values.
+        int32_t onProfilAdded(const std::wstring& name)
+        {
+            if (!profilManager)
+                return 0;
+            if (const std::shared_ptr<P> profil = profilManager->Get(name); profil && !profil->HasValue(key))
+                profil->SetValue(key, ValueToString(value));
             return 0;
         }
 
@@ -116,6 +131,11 @@ namespace Misc
         SigSlot::signal2<const T&, const T&, SigSlot::multi_threaded_local> ValueChanged;
 
     protected:
+        // Set before SetProfilManager by settings whose controls are the new-player form's: a
+        // player just made, who holds no value yet, takes the value the controls showed when he
+        // was made rather than the default.
+        void NewProfilsTakeValue() { newProfilsTakeValue = true; }
+
         T value;
         T defaultValue;
         std::wstring key;
@@ -131,5 +151,6 @@ namespace Misc
 
         std::shared_ptr<Manager> profilManager;
         int applying = 0;
+        bool newProfilsTakeValue = false;
     };
 }

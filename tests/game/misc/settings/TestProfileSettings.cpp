@@ -188,6 +188,33 @@ TEST_F(Settings, TheTutorialBoxesShowOneValueStoredOncePerToggle)
     EXPECT_TRUE(Control<Engine::GUICheckBoxButton>(L"NP_TUTORIAL")->IsChecked());
     EXPECT_EQ(signals.profilChanges[L"SHOW_TUTORIALS"], 2);
 
+    // The new-player form's box ticked off: the player made then starts without tutorials, also
+    // for those who read his values before the switch hears of him; a player already there keeps
+    // his value.
+    Control<Engine::GUICheckBoxButton>(L"NP_TUTORIAL")->SetChecked(false);
+    profils->Get(L"B")->SetValue(L"SHOW_TUTORIALS", L"1");
+    std::wstring seenFirst;
+    struct FirstReader : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        std::wstring* seen = nullptr;
+        int32_t onActive(std::shared_ptr<BaseProfil> now, std::shared_ptr<BaseProfil>)
+        {
+            if (now)
+                *seen = now->GetValue(L"SHOW_TUTORIALS");
+            return 0;
+        }
+    } reader;
+    reader.seen = &seenFirst;
+    profils->ActiveProfilChanged.connect(&reader, &FirstReader::onActive, 0);
+    ASSERT_TRUE(profils->AddProfil(true, std::make_shared<BaseProfil>(L"NEW")));
+    EXPECT_EQ(seenFirst, L"0");
+    EXPECT_FALSE(tutorials.GetValue());
+    EXPECT_EQ(profils->Get(L"NEW")->GetValue(L"SHOW_TUTORIALS"), L"0");
+    profils->SelectProfil(L"B");
+    EXPECT_TRUE(tutorials.GetValue());
+    EXPECT_TRUE(Control<Engine::GUICheckBoxButton>(L"NP_TUTORIAL")->IsChecked());
+    profils->ActiveProfilChanged.disconnect(&reader);
+
     // Only the boxes that exist take part.
     Misc::TutorialSwitch<BaseProfil> partial(L"OTHER", L"MISSING", L"NOT_A_SLIDER", L"NP_TUTORIAL");
     partial.SetValue(false);
