@@ -44,6 +44,35 @@ namespace
         return folder.wstring() + L"/";
     }
 
+    // A window of the tests' size, in the format the read-backs take.
+    void AskForTheTestsMode(Engine::Display& display)
+    {
+        Engine::DisplayModeFullscreen& mode = display.GetParams().currentMode;
+        mode.fullscreen = false;
+        mode.format = Engine::DisplayFormat::ARGB8_U;
+        mode.SetRenderResolution(kWidth, kHeight);
+        mode.SetWindowSize(kWidth, kHeight);
+    }
+
+    // In a death test's child: the program's plugins and shipped content (read-only: no profile is
+    // kept), its display at the tests' size, and its steps 120 times a second. The child ends with 3
+    // when the display does not come up.
+    void OpenTheProgramsDisplay()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        Engine::Display* const display = engine->GetDisplay();
+        engine->registerFileSystemsSignal.emit();
+        engine->registerPluginsSignal.emit();
+        TestSupport::MountList::MountFolder(ProgramFolder(), 200, true);
+        Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+        AskForTheTestsMode(*display);
+        if (!display->Init())
+            std::_Exit(3);
+        for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
+                            &Engine::MyEngine::SetInputPeriod})
+            (engine->*period)(1.0 / 120.0);
+    }
+
     // Ends the engine's loop after a while of update time, noting the wait counter
     // when the start screen has had time to settle.
     class RestWatch : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -189,11 +218,7 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
     TestSupport::MountList::MountFolder(ProgramFolder(), 0, true);
     const std::wstring savedRoot = Engine::EffectManager::GetEffectRootFolder();
     Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
-    mode.fullscreen = false;
-    mode.format = Engine::DisplayFormat::ARGB8_U;
-    mode.SetRenderResolution(kWidth, kHeight);
-    mode.SetWindowSize(kWidth, kHeight);
+    AskForTheTestsMode(*display);
     ASSERT_TRUE(display->Init());
 
     {
@@ -322,23 +347,9 @@ TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
         {
             Platform::ResetWindowSystem();
             Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-            Engine::Display* const display = engine->GetDisplay();
             STATIC_INIT registrar;
-            engine->registerFileSystemsSignal.emit();
-            engine->registerPluginsSignal.emit();
             TestSupport::MountList mounts;
-            TestSupport::MountList::MountFolder(ProgramFolder(), 0, true);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
-            mode.fullscreen = false;
-            mode.format = Engine::DisplayFormat::ARGB8_U;
-            mode.SetRenderResolution(kWidth, kHeight);
-            mode.SetWindowSize(kWidth, kHeight);
-            if (!display->Init())
-                std::_Exit(3);
-            for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
-                                &Engine::MyEngine::SetInputPeriod})
-                (engine->*period)(1.0 / 120.0);
+            OpenTheProgramsDisplay();
             Mahjongg::StoryMahjonggGame game;
             engine->GetCursor()->SetPosition(cml::vector2f(1.0f, float(kHeight - 2)));
             RestWatch watch;
@@ -366,26 +377,12 @@ TEST(ProgramStartScreenDeathTest, AfterALetterIsTypedTheScreenRestsAgain)
             Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
             Engine::Display* const display = engine->GetDisplay();
             STATIC_INIT registrar;
-            engine->registerFileSystemsSignal.emit();
-            engine->registerPluginsSignal.emit();
             TestSupport::MountList mounts;
-            // Read-only: no profile is kept.
-            TestSupport::MountList::MountFolder(ProgramFolder(), 200, true);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
-            mode.fullscreen = false;
-            mode.format = Engine::DisplayFormat::ARGB8_U;
-            mode.SetRenderResolution(kWidth, kHeight);
-            mode.SetWindowSize(kWidth, kHeight);
-            if (!display->Init())
-                std::_Exit(3);
+            OpenTheProgramsDisplay();
             Engine::InputManager* const inputs = engine->GetInputManager();
             if (!inputs->SetMouseInput(L"WinMouseInput", false) || !inputs->SetKeyInput(L"WinKeyInput", false) ||
                 !inputs->GetMouseInput()->Init() || !inputs->GetKeyInput()->Init())
                 std::_Exit(4);
-            for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
-                                &Engine::MyEngine::SetInputPeriod})
-                (engine->*period)(1.0 / 120.0);
             Mahjongg::StoryMahjonggGame game;
             if (!engine->GetInputControllerManager()->Init() || !engine->GetCursor()->Init())
                 std::_Exit(5);
