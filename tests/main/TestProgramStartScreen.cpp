@@ -73,20 +73,27 @@ namespace
             (engine->*period)(1.0 / 120.0);
     }
 
-    // Ends the engine's loop after a while of update time, noting the wait counter
-    // when the start screen has had time to settle.
+    // Ends the engine's loop a second of update time after the start screen settled (no frame drawn
+    // for half a second, once its windows had the time to blend in; a loaded machine may take
+    // longer), noting the wait counter then; or after twenty seconds without that.
     class RestWatch : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         int32_t onUpdate(Engine::Timer& timer)
         {
             passed += timer.delta;
-            if (passed >= 2.0 && !settled)
+            if (Engine::FrameStatistics::presentedFrames != frames)
+            {
+                frames = Engine::FrameStatistics::presentedFrames;
+                lastFrameAt = passed;
+            }
+            if (!settled && passed >= 2.0 && passed - lastFrameAt >= 0.5)
             {
                 settled = true;
+                settledAt = passed;
                 waits = Engine::FrameStatistics::loopWaits;
             }
-            if (passed >= 3.0)
+            if ((settled && passed - settledAt >= 1.0) || passed >= 20.0)
                 Engine::MyEngine::GetInstance()->Stop(0);
             return 0;
         }
@@ -94,6 +101,11 @@ namespace
         double passed = 0.0;
         bool settled = false;
         uint64_t waits = 0;
+
+    private:
+        uint64_t frames = 0;
+        double lastFrameAt = 0.0;
+        double settledAt = 0.0;
     };
 
     // A player's visit to the name field, as the display server delivers it: the mouse goes to the
