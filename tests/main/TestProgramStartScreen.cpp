@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -135,20 +136,28 @@ namespace
             const cml::vector2f at = field->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
             const int x = int(at[0]);
             const int y = int(at[1]);
+            // Where the program's cursor stands once the input step took the mouse's move.
+            const auto cursorAt = [](int px, int py) {
+                const cml::vector2f shown = Engine::MyEngine::GetInstance()->GetCursor()->GetPosition();
+                return std::abs(shown[0] - float(px)) < 1.5f && std::abs(shown[1] - float(py)) < 1.5f;
+            };
+            std::wstring typed;
+            field->GetText(typed);
             // The screen blends in, then the player clicks into the field.
             if (act == 0 && passed >= 2.0)
                 next(TestSupport::PushMouseMotionEvent(windowId, x, y));
-            else if (act == 1 && since >= 0.1)
+            else if (act == 1 && since >= 0.1 && cursorAt(x, y))
                 next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, x, y));
-            else if (act == 2 && since >= 0.1)
+            // The press makes the field the input window.
+            else if (act == 2 && since >= 0.1 && gui.GetInputWindow() == field)
                 next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, x, y));
             // Typing into it, once it takes the input.
-            else if (act == 3 && gui.GetInputWindow() == field)
+            else if (act == 3 && since >= 0.1 && gui.GetInputWindow() == field)
                 next(TestSupport::PushKeyEvent(windowId, SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a) &&
                      TestSupport::PushTextEvent(windowId, "a"));
             else if (act == 4 && since >= 0.1)
                 next(TestSupport::PushKeyEvent(windowId, SDL_KEYUP, SDL_SCANCODE_A, SDLK_a));
-            else if (act == 5 && since >= 1.0)
+            else if (act == 5 && since >= 1.0 && typed == L"a")
                 next(true, &typedRest);
             else if (act == 6 && since >= 1.0)
             {
@@ -157,10 +166,10 @@ namespace
                 next(TestSupport::PushMouseMotionEvent(windowId, 1, kHeight - 2));
             }
             // A click away from the field, which then no longer takes the input.
-            else if (act == 7 && since >= 0.1)
+            else if (act == 7 && since >= 0.1 && cursorAt(1, kHeight - 2))
                 next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1,
                                                        kHeight - 2));
-            else if (act == 8 && since >= 0.1)
+            else if (act == 8 && since >= 0.1 && gui.GetInputWindow() != field)
                 next(
                     TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1, kHeight - 2));
             else if (act == 9 && since >= 1.0)
