@@ -6,18 +6,25 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/Cursor.h"
+#include "engine/input/IInput.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/input/InputFakes.h"
+#include "engine/input/InputManager.h"
 #include "engine/render/display/Display.h"
+#include "engine/render/display/IWindow.h"
 #include "engine/render/effect/EffectManager.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
+#include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 #include "support/MountList.h"
+#include "support/SdlEvents.h"
 #include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,20 +45,56 @@ namespace
         return folder.wstring() + L"/";
     }
 
-    // Ends the engine's loop after a while of update time, noting the wait counter
-    // when the start screen has had time to settle.
+    // A window of the tests' size, in the format the read-backs take.
+    void AskForTheTestsMode(Engine::Display& display)
+    {
+        Engine::DisplayModeFullscreen& mode = display.GetParams().currentMode;
+        mode.fullscreen = false;
+        mode.format = Engine::DisplayFormat::ARGB8_U;
+        mode.SetRenderResolution(kWidth, kHeight);
+        mode.SetWindowSize(kWidth, kHeight);
+    }
+
+    // In a death test's child: the program's plugins and shipped content (read-only: no profile is
+    // kept), its display at the tests' size, and its steps 120 times a second. The child ends with 3
+    // when the display does not come up.
+    void OpenTheProgramsDisplay()
+    {
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        Engine::Display* const display = engine->GetDisplay();
+        engine->registerFileSystemsSignal.emit();
+        engine->registerPluginsSignal.emit();
+        TestSupport::MountList::MountFolder(ProgramFolder(), 200, true);
+        Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
+        AskForTheTestsMode(*display);
+        if (!display->Init())
+            std::_Exit(3);
+        for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
+                            &Engine::MyEngine::SetInputPeriod})
+            (engine->*period)(1.0 / 120.0);
+    }
+
+    // Ends the engine's loop a second of update time after the start screen settled (no frame drawn
+    // for half a second, once its windows had the time to blend in; a loaded machine may take
+    // longer), noting the wait counter then; or after twenty seconds without that.
     class RestWatch : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         int32_t onUpdate(Engine::Timer& timer)
         {
             passed += timer.delta;
-            if (passed >= 2.0 && !settled)
+            if (Engine::FrameStatistics::presentedFrames != frames)
+            {
+                frames = Engine::FrameStatistics::presentedFrames;
+                lastFrameAt = passed;
+            }
+            if (!settled && passed >= 2.0 && passed - lastFrameAt >= 0.5)
             {
                 settled = true;
+                settledAt = passed;
                 waits = Engine::FrameStatistics::loopWaits;
             }
-            if (passed >= 3.0)
+            if ((settled && passed - settledAt >= 1.0) || passed >= 20.0)
                 Engine::MyEngine::GetInstance()->Stop(0);
             return 0;
         }
@@ -59,6 +102,118 @@ namespace
         double passed = 0.0;
         bool settled = false;
         uint64_t waits = 0;
+
+    private:
+        uint64_t frames = 0;
+        double lastFrameAt = 0.0;
+        double settledAt = 0.0;
+    };
+
+    // A player's visit to the name field, as the display server delivers it: the mouse goes to the
+    // field and clicks, one letter is typed, and the screen is left alone; then a click away from
+    // the field. Each act waits for the one before to have taken effect, and what the loop did in
+    // a second of rest after each is counted.
+    class TypingVisit : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        struct Rest
+        {
+            uint64_t waits = 0;
+            uint64_t frames = 0;
+            uint64_t steps = 0;
+        };
+
+        TypingVisit(Uint32 windowId, Engine::GUISystem& gui, std::shared_ptr<Engine::GUIWindow> field)
+            : windowId(windowId), gui(gui), field(std::move(field))
+        {
+        }
+
+        int32_t onUpdate(Engine::Timer& timer)
+        {
+            passed += timer.delta;
+            ++steps;
+            const double since = passed - actedAt;
+            const cml::vector2f at = field->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+            const int x = int(at[0]);
+            const int y = int(at[1]);
+            // Where the program's cursor stands once the input step took the mouse's move.
+            const auto cursorAt = [](int px, int py) {
+                const cml::vector2f shown = Engine::MyEngine::GetInstance()->GetCursor()->GetPosition();
+                return std::abs(shown[0] - float(px)) < 1.5f && std::abs(shown[1] - float(py)) < 1.5f;
+            };
+            std::wstring typed;
+            field->GetText(typed);
+            // The screen blends in, then the player clicks into the field.
+            if (act == 0 && passed >= 2.0)
+                next(TestSupport::PushMouseMotionEvent(windowId, x, y));
+            else if (act == 1 && since >= 0.1 && cursorAt(x, y))
+                next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, x, y));
+            // The press makes the field the input window.
+            else if (act == 2 && since >= 0.1 && gui.GetInputWindow() == field)
+                next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, x, y));
+            // Typing into it, once it takes the input.
+            else if (act == 3 && since >= 0.1 && gui.GetInputWindow() == field)
+                next(TestSupport::PushKeyEvent(windowId, SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a) &&
+                     TestSupport::PushTextEvent(windowId, "a"));
+            else if (act == 4 && since >= 0.1)
+                next(TestSupport::PushKeyEvent(windowId, SDL_KEYUP, SDL_SCANCODE_A, SDLK_a));
+            else if (act == 5 && since >= 1.0 && typed == L"a")
+                next(true, &typedRest);
+            else if (act == 6 && since >= 1.0)
+            {
+                typedRest = counted(typedRest);
+                caretShown = field->GetTextObject().IsCursorVisible();
+                next(TestSupport::PushMouseMotionEvent(windowId, 1, kHeight - 2));
+            }
+            // A click away from the field, which then no longer takes the input.
+            else if (act == 7 && since >= 0.1 && cursorAt(1, kHeight - 2))
+                next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1,
+                                                       kHeight - 2));
+            else if (act == 8 && since >= 0.1 && gui.GetInputWindow() != field)
+                next(
+                    TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1, kHeight - 2));
+            else if (act == 9 && since >= 1.0)
+                next(true, &leftRest);
+            else if (act == 10 && since >= 1.0)
+            {
+                leftRest = counted(leftRest);
+                next(true);
+            }
+            // Every act done, or one that never took effect.
+            if (act == 11 || passed >= 30.0)
+                Engine::MyEngine::GetInstance()->Stop(0);
+            return 0;
+        }
+
+        int act = 0;
+        bool allPushed = true;
+        bool caretShown = false;
+        // The resting second after the letter was typed, and the one after the field was left.
+        Rest typedRest;
+        Rest leftRest;
+
+    private:
+        void next(bool pushed, Rest* mark = nullptr)
+        {
+            allPushed = allPushed && pushed;
+            actedAt = passed;
+            ++act;
+            if (mark)
+                *mark = {Engine::FrameStatistics::loopWaits, Engine::FrameStatistics::presentedFrames, steps};
+        }
+
+        Rest counted(const Rest& start) const
+        {
+            return {Engine::FrameStatistics::loopWaits - start.waits,
+                    Engine::FrameStatistics::presentedFrames - start.frames, steps - start.steps};
+        }
+
+        Uint32 windowId;
+        Engine::GUISystem& gui;
+        std::shared_ptr<Engine::GUIWindow> field;
+        double passed = 0.0;
+        double actedAt = 0.0;
+        uint64_t steps = 0;
     };
 
     int Brightness(uint32_t argb)
@@ -84,11 +239,7 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
     TestSupport::MountList::MountFolder(ProgramFolder(), 0, true);
     const std::wstring savedRoot = Engine::EffectManager::GetEffectRootFolder();
     Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-    Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
-    mode.fullscreen = false;
-    mode.format = Engine::DisplayFormat::ARGB8_U;
-    mode.SetRenderResolution(kWidth, kHeight);
-    mode.SetWindowSize(kWidth, kHeight);
+    AskForTheTestsMode(*display);
     ASSERT_TRUE(display->Init());
 
     {
@@ -217,23 +368,9 @@ TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
         {
             Platform::ResetWindowSystem();
             Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-            Engine::Display* const display = engine->GetDisplay();
             STATIC_INIT registrar;
-            engine->registerFileSystemsSignal.emit();
-            engine->registerPluginsSignal.emit();
             TestSupport::MountList mounts;
-            TestSupport::MountList::MountFolder(ProgramFolder(), 0, true);
-            Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            Engine::DisplayModeFullscreen& mode = display->GetParams().currentMode;
-            mode.fullscreen = false;
-            mode.format = Engine::DisplayFormat::ARGB8_U;
-            mode.SetRenderResolution(kWidth, kHeight);
-            mode.SetWindowSize(kWidth, kHeight);
-            if (!display->Init())
-                std::_Exit(3);
-            for (auto period : {&Engine::MyEngine::SetRenderPeriod, &Engine::MyEngine::SetUpdatePeriod,
-                                &Engine::MyEngine::SetInputPeriod})
-                (engine->*period)(1.0 / 120.0);
+            OpenTheProgramsDisplay();
             Mahjongg::StoryMahjonggGame game;
             engine->GetCursor()->SetPosition(cml::vector2f(1.0f, float(kHeight - 2)));
             RestWatch watch;
@@ -243,6 +380,55 @@ TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
             std::_Exit(TestSupport::AllHold({{"the loop ended with 0", code == 0},
                                              {"the screen settled", watch.settled},
                                              {"the loop waited on the window", waits >= 15}})
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// After a letter typed into the name field through the window's messages, the start screen rests
+// again: while the field takes input only its text cursor's blink is drawn, and once the field is
+// left no frame at all, the loop waiting on the window between its steps all the while.
+TEST(ProgramStartScreenDeathTest, AfterALetterIsTypedTheScreenRestsAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Platform::ResetWindowSystem();
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            Engine::Display* const display = engine->GetDisplay();
+            STATIC_INIT registrar;
+            TestSupport::MountList mounts;
+            OpenTheProgramsDisplay();
+            Engine::InputManager* const inputs = engine->GetInputManager();
+            if (!inputs->SetMouseInput(L"WinMouseInput", false) || !inputs->SetKeyInput(L"WinKeyInput", false) ||
+                !inputs->GetMouseInput()->Init() || !inputs->GetKeyInput()->Init())
+                std::_Exit(4);
+            Mahjongg::StoryMahjonggGame game;
+            if (!engine->GetInputControllerManager()->Init() || !engine->GetCursor()->Init())
+                std::_Exit(5);
+            std::shared_ptr<Engine::GUIWindow> field;
+            if (!engine->GetGUISystem()->GetWindow(field, L"START_SETTINGS|NAME_FIELD"))
+                std::_Exit(6);
+            const Uint32 sdlId =
+                SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(display->GetWindow()->GetHandle())));
+            TypingVisit visit(sdlId, *engine->GetGUISystem(), field);
+            engine->updateSignal.connect(&visit, &TypingVisit::onUpdate);
+            const int32_t code = engine->Start();
+            std::wstring typed;
+            field->GetText(typed);
+            std::_Exit(TestSupport::AllHold(
+                           {{"the loop ended with 0", code == 0},
+                            {"every event was queued", visit.allPushed},
+                            {"every act took effect", visit.act == 11},
+                            {"the letter is in the field", typed == L"a"},
+                            {"the field shows its text cursor", visit.caretShown},
+                            {"typing, the loop waited on the window", visit.typedRest.waits >= 15},
+                            {"typing, only the blink is drawn", visit.typedRest.frames <= 6},
+                            {"typing, the steps came at the rest pace", visit.typedRest.steps <= 60},
+                            {"the field left, the loop waited on the window", visit.leftRest.waits >= 15},
+                            {"the field left, no frame is drawn", visit.leftRest.frames == 0},
+                            {"the field left, its text cursor is gone", !field->GetTextObject().IsCursorVisible()}})
                            ? 0
                            : 2);
         },

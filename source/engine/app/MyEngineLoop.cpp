@@ -86,14 +86,33 @@ namespace Engine
         };
 
         // While the render step keeps frame after frame, nothing on the screen moves: the steps on
-        // the main loop then come at the rest pace, and a window message brings them back at once.
-        constexpr uint32_t kKeptFramesBeforeRest = 30;
+        // the main loop then come at the rest pace, and a window message brings them back at once,
+        // as do two frames drawn in a row (something moves). A single frame drawn now and then (a
+        // text cursor's blink, a clock's second) leaves the rest as it is.
+        constexpr uint32_t kKeptFramesBeforeRest = 12;
         constexpr double kRestPeriod = 1.0 / 20.0;
 
         struct RestPace
         {
             uint32_t keptInARow = 0;
-            bool Resting() const { return keptInARow >= kKeptFramesBeforeRest; }
+            bool resting = false;
+            bool Resting() const { return resting; }
+            void Wake()
+            {
+                keptInARow = 0;
+                resting = false;
+            }
+            void Frame(bool kept)
+            {
+                if (kept)
+                {
+                    resting = resting || ++keptInARow >= kKeptFramesBeforeRest;
+                    return;
+                }
+                if (keptInARow == 0)
+                    resting = false;
+                keptInARow = 0;
+            }
         };
 
         RestPace& restPace()
@@ -311,7 +330,7 @@ namespace Engine
             const auto waited = std::chrono::steady_clock::now() - waitStart;
             if (restPace().Resting() && waited + std::chrono::milliseconds(2) < std::chrono::milliseconds(waitMs))
             {
-                restPace().keptInARow = 0;
+                restPace().Wake();
                 makeStepsDue(mainTimer);
             }
         }
@@ -352,7 +371,7 @@ namespace Engine
             display->GetRenderer()->GetOriginalRenderTarget();
         const uint64_t kept = FrameStatistics::keptFrames;
         renderSignal.emit(renderTimer);
-        restPace().keptInARow = FrameStatistics::keptFrames != kept ? restPace().keptInARow + 1 : 0;
+        restPace().Frame(FrameStatistics::keptFrames != kept);
         if (screenshot)
             TakeScreenshot();
         return 0;

@@ -49,6 +49,9 @@ namespace Mahjongg
         playerList = gui.GetWindow<Engine::GUIPanel>(L"PLAYER_LIST");
         if (const std::shared_ptr<Engine::GUIWindow> remove = gui.GetWindow<Engine::GUIWindow>(L"DELETE_PLAYER"))
             remove->Clicked.connect(this, &StartScreenControls::onDeleteClicked, kStartScreenControlsSlotPriority);
+        gui.InputWindowSet.connect(this, &StartScreenControls::onInputWindowSet, kStartScreenControlsSlotPriority);
+        gui.InputWindowReleased.connect(this, &StartScreenControls::onInputWindowReleased,
+                                        kStartScreenControlsSlotPriority);
         if (Engine::IKeyInput* const keys = keyInput())
         {
             keys->signals[0].KeyTyped.connect(this, &StartScreenControls::onKeyTyped, kStartScreenControlsSlotPriority);
@@ -100,6 +103,21 @@ namespace Mahjongg
         // The name is one line: Enter does not edit it.
         if (typing() && key != Engine::VirtualKeyCode::VKC_RETURN && input.HandleKey(key, &keys))
             copyBack();
+        return 0;
+    }
+
+    int32_t StartScreenControls::onInputWindowSet(std::shared_ptr<Engine::GUIWindow>& window)
+    {
+        if (field && window == field)
+            copyBack();
+        return 0;
+    }
+
+    // A text cursor blinks, and a blinking screen is drawn again: it shows only where typing goes.
+    int32_t StartScreenControls::onInputWindowReleased()
+    {
+        if (field)
+            field->GetTextObject().SetCursorVisible(false);
         return 0;
     }
 

@@ -31,9 +31,10 @@ namespace Misc
 namespace Mahjongg
 {
     // The start screen's player controls: typing into the name field while it is the input
-    // window, "Create player" with the typed name, the bar of taken profile slots, and the list
-    // of players (PLAYER_LIST, one copy of the prefab PLAYER_ITEM per player, in the manager's
-    // order) where a click makes a player active and "Delete player" removes the active one.
+    // window (its text cursor shows only then), "Create player" with the typed name, the bar of
+    // taken profile slots, and the list of players (PLAYER_LIST, one copy of the prefab
+    // PLAYER_ITEM per player, in the manager's order) where a click makes a player active and
+    // "Delete player" removes the active one.
     class StartScreenControls : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
@@ -57,6 +58,8 @@ namespace Mahjongg
         int32_t onProfilsChanged();
         int32_t onPlayerClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onDeleteClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onInputWindowSet(std::shared_ptr<Engine::GUIWindow>& window);
+        int32_t onInputWindowReleased();
 
         // Deletes the active player; false without one.
         bool DeleteActivePlayer();

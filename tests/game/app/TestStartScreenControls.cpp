@@ -90,6 +90,13 @@ TEST_F(StartControls, TypingEditsTheFieldOnlyWhileItIsTheInputWindow)
     EXPECT_EQ(field->GetTextObject().GetCursorPos(), 4);
     Key(Engine::VirtualKeyCode::VKC_RETURN);
     EXPECT_EQ(Shown(), L"Anne") << "the name is one line";
+    EXPECT_TRUE(field->GetTextObject().IsCursorVisible());
+    // The cursor blinks, and each blink is drawn: it shows only where typing goes.
+    gui.SetInputWindow(nullptr);
+    EXPECT_FALSE(field->GetTextObject().IsCursorVisible());
+    EXPECT_EQ(Shown(), L"Anne");
+    gui.SetInputWindow(field);
+    EXPECT_TRUE(field->GetTextObject().IsCursorVisible()) << "back in the field";
 }
 
 TEST_F(StartControls, CreatePlayerAddsAnActiveProfileAndTheBarFollows)

@@ -146,8 +146,8 @@ namespace Engine
         // One thread at a time runs a step of this interface; a worker that changes windows from
         // another step holds it too. The owning thread may take it again.
         CRITICAL_SECTION& GetStepLock() const { return stepLock; }
-        // Whether what the system shows is as it was when it was last drawn: a cached still
-        // screen, no windows at all, or a system without drawer or renderer.
+        // Whether what the system shows is as it was when it was last drawn: nothing asked for a
+        // redraw since, or a system without drawer or renderer.
         bool IsStill() const;
 
         // The system's own managers while one is set and alive, else the engine's.

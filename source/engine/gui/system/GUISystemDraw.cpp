@@ -118,22 +118,10 @@ namespace Engine
         // A system that can not draw shows nothing that could change.
         if (!sprite || !properties.renderer)
             return true;
-        if (redraw.load() || textCursorShownLastFrame.load())
-            return false;
-        if (GetTopLevelWindows().empty())
-            return true;
-        switch (properties.cachingMode)
-        {
-        case GUICachingMode::CACHE_DRAW_CALLS:
-            // A picture the recording could not hold (a window drew what it cannot replay) stays
-            // the same too, once nothing changed for longer than the recording waits.
-            return bool(cachedDrawCalls) ||
-                   int64_t(GetTickNow()) - int64_t(lastChangeTick) > 2 * int64_t(properties.cachingAfter);
-        case GUICachingMode::CACHE_TEXTURE:
-            return bool(cachedTexture);
-        default:
-            return true;
-        }
+        // Every change of a shown window raises the flag, and so does the blink of a text cursor in
+        // the last frame when it turns: a picture that was not recorded (a window drew what the
+        // recording cannot hold, a text cursor was in it) stays as it was drawn just as well.
+        return !redraw.load();
     }
 
     void GUISystem::renderWindows()

@@ -161,7 +161,7 @@ TEST_F(GUISystemDraw, TheRendererGoingTakesTheRecordedPicturesAlong)
     gui->Draw();
 }
 
-TEST_F(GUISystemDraw, AStillScreenIsCachedUnlessItShowsATextCursor)
+TEST_F(GUISystemDraw, AStillScreenIsCachedAndOneWithATextCursorIsDrawnWhenItsBlinkTurns)
 {
     Caching(GUICachingMode::CACHE_DRAW_CALLS, 1000);
     const auto window = Add(nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0);
@@ -186,8 +186,21 @@ TEST_F(GUISystemDraw, AStillScreenIsCachedUnlessItShowsATextCursor)
     run(1);
     EXPECT_FALSE(gui->GetRedraw()) << "an update at rest asks for no redraw";
 
+    // A frame is drawn only when the system is not still, as the program's render step does: the
+    // cursor's blink turns four times a second, and in between the picture stays as it was.
     text.SetCursorVisible(true);
-    run(120);
-    EXPECT_FALSE(gui->HasCachedDrawCalls()) << "a blinking cursor is drawn";
-    EXPECT_FALSE(gui->IsStill());
+    int drawn = 0;
+    for (int i = 0; i < 120; ++i)
+    {
+        gui->Update(time);
+        tick += 16;
+        if (!gui->IsStill())
+        {
+            ++drawn;
+            WindowsDrawn();
+        }
+    }
+    EXPECT_FALSE(gui->HasCachedDrawCalls()) << "a blinking cursor is not recorded";
+    EXPECT_GE(drawn, 8) << "the cursor shows, and blinks";
+    EXPECT_LE(drawn, 10) << "the blink alone does not draw every frame";
 }
