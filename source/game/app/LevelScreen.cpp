@@ -515,14 +515,18 @@ namespace Mahjongg
         if (const std::shared_ptr<CameraGUISlot> camera = dragon->GetCamera())
             camera->FitUnlessHeld();
         dragon->GetDrawer()->Rebuild();
+        carried = Centre(*pair.second);
         for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
             if (tile->GetTile() == pair.second)
             {
                 tile->GetCamera()->FitBoard();
                 tile->GetDrawer()->Rebuild();
+                // The carried tile is drawn into its window, which walks along the path: its
+                // middle is where the tile is now, whatever the last drawing left.
+                if (const std::shared_ptr<Engine::GUIWindow>& window = tile->GetWindow())
+                    carried = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
             }
         board = Visible(*pair.first, *dragon->GetDrawer());
-        carried = Centre(*pair.second);
         return true;
     }
 }
