@@ -214,12 +214,27 @@ protected:
                                                                                 : 1.0;
             return level->AreaOf(tile) == Area::PLAYER ? kind * level->GetLevelParams()->pharaoPointsMode : kind;
         };
+        // A tile another window covers where it would be clicked (the pause button over a corner
+        // of the hand) is left alone, as a player leaves what they cannot reach.
+        const auto onLevel = [this](const cml::vector2f& at) {
+            std::shared_ptr<Engine::GUIWindow> under;
+            gui->FindWindowAt(under, int(at[0]), int(at[1]), true);
+            return under && (under->GetName() == L"DRAW_LEVEL" || under->GetName().rfind(L"PHARAO_", 0) == 0);
+        };
+        const auto reachable = [this, &point](const Mahjongg::Stein* tile) {
+            const cml::vector2f at = point(tile);
+            std::shared_ptr<Engine::GUIWindow> under;
+            gui->FindWindowAt(under, int(at[0]), int(at[1]), true);
+            return under && (under->GetName() == L"DRAW_LEVEL" || under->GetName().rfind(L"PHARAO_", 0) == 0);
+        };
         const Mahjongg::PharaoLevel::Move* best = nullptr;
         const Mahjongg::PharaoLevel::Move* layOut = nullptr;
         const Mahjongg::PharaoLevel::Move* letPlay = nullptr;
         double bestWorth = -1.0;
         for (const Mahjongg::PharaoLevel::Move& move : level->GetFoundMoves())
         {
+            if ((move.first && !reachable(move.first)) || (move.second && !reachable(move.second)))
+                continue;
             if (!move.second)
             {
                 if (move.first && level->AreaOf(move.first) == Area::PLAYER)
@@ -254,7 +269,7 @@ protected:
                     continue;
                 const cml::vector2f centre = item.quad.GetPoint(cml::vector2f(0.5f, 0.5f));
                 Mahjongg::SteinDrawer::Entry hit;
-                if (board.HitTestPlace(hit, centre) && hit.item->place == item.place)
+                if (board.HitTestPlace(hit, centre) && hit.item->place == item.place && onLevel(centre))
                 {
                     ClickAt(centre);
                     break;
@@ -265,7 +280,7 @@ protected:
         {
             if (letPlay->first)
                 ClickAt(point(letPlay->first));
-            else if (!level->GetTiles(Area::NEXT_STONE).empty())
+            else if (!level->GetTiles(Area::NEXT_STONE).empty() && reachable(level->GetTiles(Area::NEXT_STONE).front()))
                 ClickAt(point(level->GetTiles(Area::NEXT_STONE).front()));
         }
         else
