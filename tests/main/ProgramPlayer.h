@@ -15,7 +15,12 @@
 #include "game/app/LevelScreen.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/board/BoardPlace.h"
+#include "game/mahjongg/board/Stein.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/PharaoLevel.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/menues/Menu.h"
 #include "game/misc/profile/Statistik.h"
@@ -171,9 +176,10 @@ protected:
         Step(30);
     }
 
-    // One move of a normal or dragon level, as a player who sees the pair: both tiles of the
-    // first pair the level found (a dragon level takes its carried tile with the board tile),
-    // or the mix when there is none. Then the player waits until two seconds have passed.
+    // One move of a normal or dragon level, as a player who sees the pair: both tiles of the pair
+    // the level offers (a dragon level takes its carried tile with the board tile). With no pair
+    // the player mixes a normal board and waits for the dragon's next tile. Then the player waits
+    // until two seconds have passed.
     void PlayOneMove()
     {
         Mahjongg::LevelScreen* const screen = game->GetLevelScreen();
@@ -187,9 +193,105 @@ protected:
             if (!dragon)
                 ClickAt(second);
         }
-        else
+        else if (!dragon)
             Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_4");
         Step(int(2.0 / kFrame) - (dragon ? 2 : 4));
+    }
+
+    // One action of a pharaoh level on the player's turn, as a player who plays for points: the
+    // pair that scores most (a pair with a hand tile counts the level's factor, a goal or bonus
+    // tile more than a normal one); with no pair, a hand tile laid out when that is still allowed,
+    // else the pharaoh let play; the mix when nothing is left. Then two seconds pass.
+    void PlayOnePharaoTurn()
+    {
+        auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(Level());
+        ASSERT_TRUE(level);
+        using Area = Mahjongg::PharaoLevel::Area;
+        const auto point = [level](const Mahjongg::Stein* tile) {
+            const size_t area = level->AreaOf(tile);
+            // The view the next frame draws with, so that the point is where the tile appears.
+            level->GetAreaCamera(area)->FitUnlessHeld();
+            level->GetDrawer(area)->Rebuild();
+            return Mahjongg::LevelScreen::GetClickPoint(*tile, *level->GetDrawer(area));
+        };
+        const auto worth = [level](const Mahjongg::Stein* tile) {
+            const double kind = tile->GetKind() == Mahjongg::SteinKind::GOAL    ? 10.0
+                                : tile->GetKind() == Mahjongg::SteinKind::BONUS ? 5.0
+                                                                                : 1.0;
+            return level->AreaOf(tile) == Area::PLAYER ? kind * level->GetLevelParams()->pharaoPointsMode : kind;
+        };
+        // A tile another window covers where it would be clicked (the pause button over a corner
+        // of the hand) is left alone, as a player leaves what they cannot reach.
+        const auto onLevel = [this](const cml::vector2f& at) {
+            std::shared_ptr<Engine::GUIWindow> under;
+            gui->FindWindowAt(under, int(at[0]), int(at[1]), true);
+            return under && (under->GetName() == L"DRAW_LEVEL" || under->GetName().rfind(L"PHARAO_", 0) == 0);
+        };
+        const auto reachable = [this, &point](const Mahjongg::Stein* tile) {
+            const cml::vector2f at = point(tile);
+            std::shared_ptr<Engine::GUIWindow> under;
+            gui->FindWindowAt(under, int(at[0]), int(at[1]), true);
+            return under && (under->GetName() == L"DRAW_LEVEL" || under->GetName().rfind(L"PHARAO_", 0) == 0);
+        };
+        const Mahjongg::PharaoLevel::Move* best = nullptr;
+        const Mahjongg::PharaoLevel::Move* layOut = nullptr;
+        const Mahjongg::PharaoLevel::Move* letPlay = nullptr;
+        double bestWorth = -1.0;
+        for (const Mahjongg::PharaoLevel::Move& move : level->GetFoundMoves())
+        {
+            if ((move.first && !reachable(move.first)) || (move.second && !reachable(move.second)))
+                continue;
+            if (!move.second)
+            {
+                if (move.first && level->AreaOf(move.first) == Area::PLAYER)
+                    layOut = layOut ? layOut : &move;
+                else
+                    letPlay = &move;
+                continue;
+            }
+            const double value = worth(move.first) + worth(move.second);
+            if (value > bestWorth)
+            {
+                bestWorth = value;
+                best = &move;
+            }
+        }
+        if (best)
+        {
+            const Mahjongg::PharaoLevel::Move pair = *best;
+            ClickAt(point(pair.first));
+            ClickAt(point(pair.second));
+        }
+        else if (layOut && level->MayLayOut())
+        {
+            ClickAt(point(layOut->first));
+            // The places the hand tile may go to are marked now: the first one the board finds.
+            Mahjongg::SteinDrawer& board = *level->GetDrawer(Area::FIELD);
+            level->GetAreaCamera(Area::FIELD)->FitUnlessHeld();
+            board.Rebuild();
+            for (const auto& item : board.GetItems())
+            {
+                if (!item.place || item.place->occupied || item.place->pose.alpha == 0.0f)
+                    continue;
+                const cml::vector2f centre = item.quad.GetPoint(cml::vector2f(0.5f, 0.5f));
+                Mahjongg::SteinDrawer::Entry hit;
+                if (board.HitTestPlace(hit, centre) && hit.item->place == item.place && onLevel(centre))
+                {
+                    ClickAt(centre);
+                    break;
+                }
+            }
+        }
+        else if (letPlay)
+        {
+            if (letPlay->first)
+                ClickAt(point(letPlay->first));
+            else if (!level->GetTiles(Area::NEXT_STONE).empty() && reachable(level->GetTiles(Area::NEXT_STONE).front()))
+                ClickAt(point(level->GetTiles(Area::NEXT_STONE).front()));
+        }
+        else
+            Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_4");
+        Step(int(2.0 / kFrame) - 4);
     }
 
     // What the screen shows, for a failure's message.

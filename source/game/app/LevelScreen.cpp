@@ -71,6 +71,27 @@ namespace Mahjongg
                 }
             return best;
         }
+
+        size_t Present(const std::vector<Stein*>& tiles)
+        {
+            return size_t(std::count_if(tiles.begin(), tiles.end(), [](const Stein* tile) { return !tile->removed; }));
+        }
+
+        // How much taking the tile opens the board: higher tiles first, then those with
+        // neighbours that they hold in.
+        float Opening(const Stein& tile)
+        {
+            return 4.0f * tile.GetTargetPose().ebene + float(Present(tile.leftAtRest) + Present(tile.rightAtRest));
+        }
+
+        // The pair a careful player takes: the one that opens the board most.
+        template <typename Pair>
+        const Pair& MostOpening(const std::vector<Pair>& pairs)
+        {
+            return *std::max_element(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+                return Opening(*a.first) + Opening(*a.second) < Opening(*b.first) + Opening(*b.second);
+            });
+        }
     }
 
     LevelScreen::LevelScreen(std::shared_ptr<MahjonggPropertys> settings,
@@ -442,10 +463,15 @@ namespace Mahjongg
         if (const std::shared_ptr<CameraGUISlot> camera = level->GetCamera())
             camera->FitUnlessHeld();
         normal->GetDrawer()->Rebuild();
-        const Level::Pair& pair = normal->GetFoundPairs().front();
+        const Level::Pair& pair = MostOpening(normal->GetFoundPairs());
         first = Visible(*pair.first, *normal->GetDrawer());
         second = Visible(*pair.second, *normal->GetDrawer());
         return true;
+    }
+
+    cml::vector2f LevelScreen::GetClickPoint(const Stein& tile, SteinDrawer& drawer)
+    {
+        return Visible(tile, drawer);
     }
 
     void LevelScreen::logTestPair() const
@@ -475,18 +501,32 @@ namespace Mahjongg
         DragonLevel* const dragon = dynamic_cast<DragonLevel*>(level.get());
         if (!dragon || dragon->GetFoundPairs().empty())
             return false;
-        const DragonLevel::Pair pair = dragon->GetFoundPairs().front();
+        // The carried tile nearest the end of the path goes first: a board tile of its kind takes
+        // the foremost carried tile it matches.
+        float foremost = -1.0f;
+        DragonLevel::Pair pair = dragon->GetFoundPairs().front();
+        for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
+            for (const DragonLevel::Pair& found : dragon->GetFoundPairs())
+                if (found.second == tile->GetTile() && tile->progress > foremost)
+                {
+                    foremost = tile->progress;
+                    pair = found;
+                }
         if (const std::shared_ptr<CameraGUISlot> camera = dragon->GetCamera())
             camera->FitUnlessHeld();
         dragon->GetDrawer()->Rebuild();
+        carried = Centre(*pair.second);
         for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
             if (tile->GetTile() == pair.second)
             {
                 tile->GetCamera()->FitBoard();
                 tile->GetDrawer()->Rebuild();
+                // The carried tile is drawn into its window, which walks along the path: its
+                // middle is where the tile is now, whatever the last drawing left.
+                if (const std::shared_ptr<Engine::GUIWindow>& window = tile->GetWindow())
+                    carried = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
             }
         board = Visible(*pair.first, *dragon->GetDrawer());
-        carried = Centre(*pair.second);
         return true;
     }
 }

@@ -26,6 +26,7 @@ namespace Mahjongg
     class BaseLevel;
     class MahjonggPropertys;
     class Stein;
+    class SteinDrawer;
 
     // The level screen of "GUI\ingame.gui" and the one normal level played on it: the start
     // screen's "Play" starts it, the board window's cursor and the four bonus buttons drive it,
@@ -65,8 +66,12 @@ namespace Mahjongg
 
         BaseLevel* GetLevel() const { return level.get(); }
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetWindows() const { return windows; }
-        // The centres of the first found pair's faces in window pixels; false without a pair.
+        // Where a click finds the tiles of a pair a careful player takes, in window pixels (a
+        // dragon's carried tile: its face's centre); false without a pair.
         bool GetTestPair(cml::vector2f& first, cml::vector2f& second) const;
+        // Where a click finds the tile in the drawer as last built: its face's centre, or the
+        // nearest part of its face that shows.
+        static cml::vector2f GetClickPoint(const Stein& tile, SteinDrawer& drawer);
 
         // The taken tiles fly as particles of this manager (none: no effect) to the points.
         void SetPartikelManager(Misc::PartikelManager* manager) { partikelManager = manager; }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 // The shipped content plays a dragon level: the level screen's band and prefab, the dragon's
@@ -72,12 +74,17 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
         cml::vector2f boardTile;
         cml::vector2f carried;
         ASSERT_TRUE(levels->GetTestPair(boardTile, carried));
-        const Mahjongg::DragonLevel::Pair pair = level->GetFoundPairs().front();
+        const Mahjongg::Stein* carriedTile = nullptr;
         for (const auto& tile : dragon)
-            if (tile->GetTile() == pair.second)
-            {
-                EXPECT_TRUE(tile->GetWindow()->GetQuad().Contains(carried));
-            }
+            if (tile->GetWindow()->GetQuad().Contains(carried))
+                carriedTile = tile->GetTile();
+        ASSERT_TRUE(carriedTile) << "the carried tile is where its window is";
+        const auto& found = level->GetFoundPairs();
+        const auto offered = std::find_if(found.begin(), found.end(), [&](const Mahjongg::DragonLevel::Pair& pair) {
+            return pair.second == carriedTile;
+        });
+        ASSERT_NE(offered, found.end()) << "a pair the level found";
+        const Mahjongg::DragonLevel::Pair pair = *offered;
         const size_t carriedBefore = dragon.size();
         EXPECT_TRUE(level->OnClick(boardTile));
         EXPECT_TRUE(pair.first->removed);

@@ -410,6 +410,20 @@ namespace Mahjongg
         return true;
     }
 
+    void DragonLevel::handOverMark(const Stein* carried)
+    {
+        // The carried tile was fed for another board tile of its kind than the one it is taken
+        // with. That board tile keeps waiting, and the stock tile meant for the taken one would
+        // never be fed while its only possible partner carries a mark: the level could neither be
+        // won nor lost. Freeing the waiting tile's mark lets the feed pair the two.
+        for (Stein* board : tiles)
+            if (!board->removed && board->reserved != 0 && Stein::IsMatching(board, carried))
+            {
+                board->reserved = 0;
+                return;
+            }
+    }
+
     void DragonLevel::removeDragonTile(const unsigned& index)
     {
         Engine::ReadWriteLock::ExclusiveScope hold(levelLock);
@@ -586,6 +600,7 @@ namespace Mahjongg
     {
         if (IsFinished() || GetIndex() <= 0 || cannotAfford(PointsType::UNDO) || Step(-1) == 0)
             return false;
+        followBoardAndStock();
         countUndoStep(foundPairs.size());
         return true;
     }
@@ -595,8 +610,17 @@ namespace Mahjongg
         if (IsFinished() || GetIndex() + 1 >= static_cast<int32_t>(GetCount()) || cannotAfford(PointsType::UNDO) ||
             Step(1) == 0)
             return false;
+        followBoardAndStock();
         countUndoStep(foundPairs.size());
         return true;
+    }
+
+    void DragonLevel::followBoardAndStock()
+    {
+        // A pair is a board tile and a stock tile: both count, as when the pair was taken.
+        std::vector<Stein*> both(tiles);
+        both.insert(both.end(), dragonStock.begin(), dragonStock.end());
+        BaseLevel::followRemovals(both);
     }
 
     void DragonLevel::TakeSnapshot(const bool& dropRedo, const bool& store)
@@ -777,8 +801,11 @@ namespace Mahjongg
         }
         if (GetCount() == 1)
             TakeSnapshot(true, true);
+        Stein* const carried = dragonTiles[static_cast<size_t>(partner)]->GetTile();
+        if (tile->reserved == 0)
+            handOverMark(carried);
         addCombo(1);
-        RemovePair(dragonTiles[static_cast<size_t>(partner)]->GetTile(), tile);
+        RemovePair(carried, tile);
         if (onlyFirst())
             SetSelectedStein(nullptr);
         levelLock.UnlockShared();

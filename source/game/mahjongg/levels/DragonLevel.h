@@ -157,6 +157,11 @@ namespace Mahjongg
         template <typename TailStep>
         float walk(TailStep tailStep, const bool& stopPastEnd);
         bool onlyFirst() const;
+        // A carried tile taken with an unmarked board tile: the marked board tile it was fed for
+        // gives up its mark.
+        void handOverMark(const Stein* carried);
+        // The removal statistics set to the board and stock after an undo or redo step.
+        void followBoardAndStock();
 
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;

@@ -480,6 +480,76 @@ TEST_F(DragonLevelTest, AnUndoRebuildsTheDragonWithOneStateCheck)
     EXPECT_EQ(signals.moveCounts.size(), 2u) << "one state check after the rebuild, one count of the undo";
 }
 
+TEST_F(DragonLevelTest, ACarriedTileTakenWithAnotherTileOfItsKindLeavesItsPartnerWinnable)
+{
+    // Two free board tiles of one kind: the carried tile was fed for one of them and is taken with
+    // the other. The stock tile left must still come for the first one.
+    auto level = StartDragon(Layout(Row(2)));
+    const std::wstring kind = level->GetDragonTiles().front()->GetTile()->typeName;
+    for (Stein* tile : level->GetTiles())
+        tile->typeName = kind;
+    for (Stein* tile : level->GetStock())
+        tile->typeName = kind;
+    Stein* marked = nullptr;
+    Stein* unmarked = nullptr;
+    for (Stein* tile : level->GetTiles())
+        (tile->reserved != 0 ? marked : unmarked) = tile;
+    ASSERT_TRUE(marked && unmarked);
+    ASSERT_TRUE(Click(*level, unmarked));
+    EXPECT_TRUE(unmarked->removed);
+    ASSERT_EQ(level->GetState(), LevelState::PLAYING) << "the waiting tile gets the stock tile left";
+    ASSERT_EQ(level->GetDragonTiles().size(), 1u);
+    ASSERT_TRUE(Click(*level, marked));
+    EXPECT_EQ(level->GetState(), LevelState::WON);
+}
+
+TEST_F(DragonLevelTest, TheRemovalCountsFollowBoardAndStockThroughUndoAndRedo)
+{
+    const struct
+    {
+        const char* sequence;
+        const char* acts;
+        double pairs;
+    } cases[] = {
+        {"take, undo, take again", "tut", 1.0},
+        {"take, undo", "tu", 0.0},
+        {"take, undo, redo", "tur", 1.0},
+        {"take, take, undo", "ttu", 1.0},
+    };
+    for (const auto& play : cases)
+    {
+        SCOPED_TRACE(play.sequence);
+        Misc::BaseStatistik player;
+        params.statistik = std::make_shared<Misc::BaseStatistik>();
+        params.statistik->SetParent(&player);
+        auto level = StartDragon(Layout(Row(4)));
+        for (const char* act = play.acts; *act; ++act)
+        {
+            if (*act == 't')
+                ASSERT_TRUE(Click(*level, PartnerOf(*level, 0)));
+            else if (*act == 'u')
+                ASSERT_TRUE(level->Undo());
+            else
+                ASSERT_TRUE(level->Redo());
+            for (int step = 0; step < 4; ++step)
+                level->Update(0.5);
+        }
+        size_t removed = 0;
+        for (const std::vector<Stein*>* list : {&level->GetTiles(), &level->GetStock()})
+            for (const Stein* tile : *list)
+                removed += tile->removed ? 1 : 0;
+        EXPECT_EQ(double(removed), 2.0 * play.pairs) << "board and stock";
+        for (const Misc::BaseStatistik* statistics : {params.statistik.get(), &player})
+        {
+            EXPECT_EQ(statistics->GetValue(L"PAIRS_REMOVED"), play.pairs);
+            EXPECT_EQ(statistics->GetValue(L"NORMAL_STONES_REMOVED"), 2.0 * play.pairs);
+        }
+        level.reset();
+        params.statistik->SetParent(nullptr);
+        params.statistik.reset();
+    }
+}
+
 TEST_F(DragonLevelTest, TheEndReportsPointsOnlyForAWin)
 {
     const double winPoints = settings->points[Mahjongg::PointsType::AT_WIN];
