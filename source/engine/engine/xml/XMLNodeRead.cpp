@@ -679,7 +679,7 @@ namespace Engine
                     node.GetProperties().emplace_back(Decoded(decoder, text));
                     return;
                 case Token::ATTRIBUTE:
-                    ReadAttribute(text, tokens.Equals(index));
+                    ReadAttribute(text, tokens.Equals(index), tokens.Offset(index));
                     return;
                 default:
                     return;
@@ -719,9 +719,26 @@ namespace Engine
 
             // name="value": the name loses surrounding blanks, the value one double quote at
             // each end; entities in the value are read back.
-            void ReadAttribute(View text, size_t equals)
+            void ReadAttribute(View text, size_t equals, size_t offset)
             {
                 const View name = TrimBlanks(text.substr(0, equals));
+                // A quote or bracket in a name comes of a damaged tag: taken, it would be written
+                // back as it stands, and the file would no longer read past it.
+                for (const Char c : name)
+                    if (c == Char('"') || c == Char('\'') || c == Char('<') || c == Char('>')) [[unlikely]]
+                    {
+                        if (NodeLog::Wanted(kXMLNodeReadErr, kL3))
+                        {
+                            std::wstring wideName;
+                            decoder.Append(wideName, name);
+                            logDepth.Apply();
+                            Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                                << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" attribute "
+                                << PrintableExcerpt(wideName) << L" refused: no name"
+                                << NodeReader::Location(document.LineOf(offset));
+                        }
+                        return;
+                    }
                 View quoted = equals == View::npos ? View() : text.substr(equals + 1);
                 if (quoted.starts_with(Char('"')))
                     quoted.remove_prefix(1);

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -1032,11 +1033,53 @@ namespace Mahjongg
         const auto unavailable = [](const Stein* tile) { return tile->removed || !tile->IsFree(true); };
         std::erase_if(first, unavailable);
         std::erase_if(second, unavailable);
-        std::set<std::pair<const Stein*, const Stein*>> pairs;
-        for (const Stein* a : first)
-            for (const Stein* b : second)
-                if (b != a && Stein::IsMatching(a, b))
-                    pairs.emplace(std::min(a, b), std::max(a, b));
-        return static_cast<unsigned>(pairs.size());
+        std::sort(first.begin(), first.end());
+        first.erase(std::unique(first.begin(), first.end()), first.end());
+        std::sort(second.begin(), second.end());
+        second.erase(std::unique(second.begin(), second.end()), second.end());
+
+        // Whether two tiles match depends on their kinds alone, so the pairs are counted kind by
+        // kind rather than tile by tile: a board of tens of thousands of tiles (a damaged layout
+        // may make one) is counted in a moment. A pair counts when one of its tiles is in the
+        // first list and the other in the second: all pairs among the tiles of both lists, less
+        // those among the tiles of one list alone.
+        struct Kind
+        {
+            const Stein* sample = nullptr;
+            uint64_t all = 0, firstOnly = 0, secondOnly = 0;
+        };
+        std::vector<Kind> kinds;
+        std::unordered_map<std::wstring, size_t> kindOf;
+        const auto add = [&](const Stein* tile, bool inFirst, bool inSecond) {
+            const auto [entry, added] = kindOf.try_emplace(tile->typeName, kinds.size());
+            if (added)
+                kinds.push_back(Kind{tile});
+            Kind& kind = kinds[entry->second];
+            ++kind.all;
+            kind.firstOnly += inFirst && !inSecond ? 1 : 0;
+            kind.secondOnly += inSecond && !inFirst ? 1 : 0;
+        };
+        for (const Stein* tile : first)
+            add(tile, true, std::binary_search(second.begin(), second.end(), tile));
+        for (const Stein* tile : second)
+            if (!std::binary_search(first.begin(), first.end(), tile))
+                add(tile, false, true);
+
+        uint64_t all = 0, firstOnly = 0, secondOnly = 0;
+        for (size_t i = 0; i < kinds.size(); ++i)
+            for (size_t j = i; j < kinds.size(); ++j)
+            {
+                if (!Stein::IsMatching(kinds[i].sample, kinds[j].sample))
+                    continue;
+                const auto pairsOf = [&](uint64_t Kind::*count) {
+                    const uint64_t a = kinds[i].*count;
+                    return i == j ? a * (a - (a > 0 ? 1 : 0)) / 2 : a * (kinds[j].*count);
+                };
+                all += pairsOf(&Kind::all);
+                firstOnly += pairsOf(&Kind::firstOnly);
+                secondOnly += pairsOf(&Kind::secondOnly);
+            }
+        return static_cast<unsigned>(
+            std::min<uint64_t>(all - firstOnly - secondOnly, std::numeric_limits<unsigned>::max()));
     }
 }

@@ -211,6 +211,20 @@ TEST(XMLText, BuildsWhatItCanFromFaultyTexts)
     EXPECT_EQ(Shape(cleared), L"[]");
 }
 
+// A damaged tag whose attribute name holds a quote: taken, it was written back as it stood, and
+// the written file no longer read past it (a saved player after it was lost).
+TEST(XMLText, AnAttributeNameWithAQuoteIsRefusedSoThatWhatIsWrittenReadsBack)
+{
+    ErrorLines errors;
+    const Node damaged = Parsed(L"<ROOT>\n<A N\"=EHARD\" B=\"0\"/>\n<C/></ROOT>");
+    EXPECT_NE(errors.text.find("refused: no name"), std::string::npos) << errors.text;
+    for (const Attribute& attribute : damaged.GetChild(L"A", 0, true)->GetAttributes())
+        EXPECT_EQ(attribute.GetName().find_first_of(L"\"'<>"), std::wstring::npos) << attribute.GetName();
+    const Node again = Parsed(Serialized(damaged));
+    EXPECT_EQ(Shape(again), Shape(damaged));
+    EXPECT_NE(again.GetChild(L"C", 0, true), nullptr);
+}
+
 TEST(XMLText, BuildsFromTokensHandedIn)
 {
     const std::vector<Token> tokens = {{L"A", Token::TAG},       {L"B=\"1\"", Token::ATTRIBUTE},
