@@ -83,13 +83,16 @@ namespace Mahjongg
 
     void Stein::ComputeDealKey()
     {
+        // A walk counts at most this many tiles: every board the game ships has far fewer, and a
+        // damaged layout of tens of thousands of tiles would otherwise be walked from every tile.
+        static constexpr size_t kMostCounted = 1024;
         thread_local std::vector<Stein*> queue;
         const auto reach = [this](std::vector<Stein*> Stein::*side) {
             const uint64_t walk = ++WalkNumber();
             queue.clear();
             queue.push_back(this);
             visited = walk;
-            for (size_t next = 0; next < queue.size(); ++next)
+            for (size_t next = 0; next < queue.size() && queue.size() < kMostCounted; ++next)
             {
                 const Stein* const at = queue[next];
                 for (const std::vector<Stein*>* list : {&(at->*side), &at->onTopAtRest})
@@ -100,7 +103,7 @@ namespace Mahjongg
                             queue.push_back(neighbour);
                         }
             }
-            return queue.size();
+            return std::min(queue.size(), kMostCounted);
         };
         const size_t toRight = reach(&Stein::rightAtRest);
         const size_t toLeft = reach(&Stein::leftAtRest);
