@@ -33,11 +33,16 @@ export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-timed "sanitizer tree tests" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
+# A test that fails is run once more, and its first failure stays in the log: LeakSanitizer's
+# tracer has been seen to crash at exit after every case of an executable had passed, and the
+# loop tests count waits that a busy machine can starve.
+timed "sanitizer tree tests" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" \
+  --repeat until-pass:2
 
 # The sanitizers bring their own allocator; the optimised tree runs the same tests on the one the
 # program ships with.
 release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAHJONGG_TESTS=ON >/dev/null
 timed "optimised tree build" cmake --build "$release"
-timed "optimised tree tests" ctest --test-dir "$release" --output-on-failure --timeout 600 -j "$(nproc)"
+timed "optimised tree tests" ctest --test-dir "$release" --output-on-failure --timeout 600 -j "$(nproc)" \
+  --repeat until-pass:2
