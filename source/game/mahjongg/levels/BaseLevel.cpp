@@ -1049,7 +1049,8 @@ namespace Mahjongg
             uint64_t all = 0, firstOnly = 0, secondOnly = 0;
         };
         std::vector<Kind> kinds;
-        std::unordered_map<std::wstring, size_t> kindOf;
+        // The tiles outlive the count: their names key the kinds without a copy.
+        std::unordered_map<std::wstring_view, size_t> kindOf;
         const auto add = [&](const Stein* tile, bool inFirst, bool inSecond) {
             const auto [entry, added] = kindOf.try_emplace(tile->typeName, kinds.size());
             if (added)
@@ -1069,7 +1070,14 @@ namespace Mahjongg
         for (size_t i = 0; i < kinds.size(); ++i)
             for (size_t j = i; j < kinds.size(); ++j)
             {
-                if (!Stein::IsMatching(kinds[i].sample, kinds[j].sample))
+                // Two kinds without a tile of the first list, or without one of the second, add
+                // nothing: a few tiles against a board (as a pharaoh weighs a move) try only their
+                // own kinds against the board's.
+                const Kind& a = kinds[i];
+                const Kind& b = kinds[j];
+                const bool noFirst = a.all == a.secondOnly && b.all == b.secondOnly;
+                const bool noSecond = a.all == a.firstOnly && b.all == b.firstOnly;
+                if (noFirst || noSecond || !Stein::IsMatching(a.sample, b.sample))
                     continue;
                 const auto pairsOf = [&](uint64_t Kind::*count) {
                     const uint64_t a = kinds[i].*count;
