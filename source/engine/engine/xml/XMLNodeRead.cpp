@@ -701,8 +701,16 @@ namespace Engine
                     return;
                 }
                 std::vector<Node>& children = NodeReader::Children(node);
+                const size_t offset = tokens.Offset(index);
                 Node& child = children.emplace_back(InPlaceText{}, [&] { return DecodedName(decoder, name); });
                 ElementBuilder(child, tokens, decoder, dropUnreadable, document).Build(index, ok, true);
+                // Built first, so that its content is passed over with it.
+                if (!IsName(name)) [[unlikely]]
+                {
+                    LogRefusedName(L" element ", name, offset);
+                    children.pop_back();
+                    return;
+                }
                 // Only a child with a condition can be unreadable.
                 if (dropUnreadable && child.GetReadAble())
                 {
@@ -717,28 +725,40 @@ namespace Engine
                 sawInclude = sawInclude || name == kIncludeName.View();
             }
 
+            // A quote, bracket or control character in a name comes of a damaged tag: taken, it
+            // would be written back as it stands, and the file would no longer read past it.
+            static bool IsName(View name)
+            {
+                for (const Char c : name)
+                    // Bytes of a UTF-8 sequence are above 0x7F, read unsigned.
+                    if (static_cast<std::make_unsigned_t<Char>>(c) < 0x20u || c == Char('"') || c == Char('\'') ||
+                        c == Char('<') || c == Char('>'))
+                        return false;
+                return true;
+            }
+
+            void LogRefusedName(const wchar_t* what, View name, size_t offset)
+            {
+                if (!NodeLog::Wanted(kXMLNodeReadErr, kL3))
+                    return;
+                std::wstring wideName;
+                decoder.Append(wideName, name);
+                logDepth.Apply();
+                Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
+                    << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << what << PrintableExcerpt(wideName)
+                    << L" refused: no name" << NodeReader::Location(document.LineOf(offset));
+            }
+
             // name="value": the name loses surrounding blanks, the value one double quote at
             // each end; entities in the value are read back.
             void ReadAttribute(View text, size_t equals, size_t offset)
             {
                 const View name = TrimBlanks(text.substr(0, equals));
-                // A quote or bracket in a name comes of a damaged tag: taken, it would be written
-                // back as it stands, and the file would no longer read past it.
-                for (const Char c : name)
-                    if (c == Char('"') || c == Char('\'') || c == Char('<') || c == Char('>')) [[unlikely]]
-                    {
-                        if (NodeLog::Wanted(kXMLNodeReadErr, kL3))
-                        {
-                            std::wstring wideName;
-                            decoder.Append(wideName, name);
-                            logDepth.Apply();
-                            Log(kXMLNodeReadErr, kL3, NodeLog::Category()).Begin(NodeLog::Output())
-                                << L"Engine::XML::Node::load" << L" Node: " << node.GetName() << L" attribute "
-                                << PrintableExcerpt(wideName) << L" refused: no name"
-                                << NodeReader::Location(document.LineOf(offset));
-                        }
-                        return;
-                    }
+                if (!IsName(name)) [[unlikely]]
+                {
+                    LogRefusedName(L" attribute ", name, offset);
+                    return;
+                }
                 View quoted = equals == View::npos ? View() : text.substr(equals + 1);
                 if (quoted.starts_with(Char('"')))
                     quoted.remove_prefix(1);

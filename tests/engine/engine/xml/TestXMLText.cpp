@@ -225,6 +225,30 @@ TEST(XMLText, AnAttributeNameWithAQuoteIsRefusedSoThatWhatIsWrittenReadsBack)
     EXPECT_NE(again.GetChild(L"C", 0, true), nullptr);
 }
 
+// Names that a damaged file gives elements and attributes between quotes, as a file in another
+// encoding read as UTF-8 does: each is refused, and what is written of the rest reads back as it
+// was, with the elements that follow.
+TEST(XMLText, ANameWithAQuoteBracketOrControlCharacterIsRefusedSoThatWhatIsWrittenReadsBack)
+{
+    const std::wstring nul(1, L'\0');
+    const std::wstring cases[] = {
+        L"<ROOT>\n<A\"x>y\" C=\"1\"/>\n<D/></ROOT>",
+        L"<ROOT>\n<A" + nul + L"\"" + nul + L"/" + nul + L">" + nul + L"\" C=\"1\"/>\n<D/></ROOT>",
+        L"<ROOT>\n<A\"\n\t<B\" C=\"1\"/>\n<D/></ROOT>",
+        L"<ROOT>\n<A " + nul + L"N" + nul + L"=\"1\"/>\n<D/></ROOT>",
+    };
+    for (const std::wstring& text : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(text));
+        ErrorLines errors;
+        const Node damaged = Parsed(text);
+        EXPECT_NE(errors.text.find("refused: no name"), std::string::npos) << errors.text;
+        EXPECT_NE(damaged.GetChild(L"D", 0, true), nullptr);
+        const Node again = Parsed(Serialized(damaged));
+        EXPECT_EQ(Shape(again), Shape(damaged));
+    }
+}
+
 TEST(XMLText, BuildsFromTokensHandedIn)
 {
     const std::vector<Token> tokens = {{L"A", Token::TAG},       {L"B=\"1\"", Token::ATTRIBUTE},
