@@ -509,6 +509,24 @@ namespace
         return Over(rim, fill);
     }
 
+    // The shuffle tool's pointer: two crossing arrows on a dark disc, the crossing at the centre,
+    // which is where the tool acts.
+    Rgba ShuffleCursor(double x, double y, double w, double h, int)
+    {
+        const double s = w / 48.0;
+        const double disc = std::hypot(x - w / 2.0, y - h / 2.0) - 22.0 * s;
+        const Rgba back{0.05, 0.06, 0.08, 0.55 * Cover(disc)};
+        static const double kHeadA[][2] = {{38, 8}, {40, 20}, {28, 10}};
+        static const double kHeadB[][2] = {{38, 40}, {28, 38}, {40, 28}};
+        double d =
+            std::min(Segment(x, y, 10 * s, 36 * s, 34 * s, 12 * s), Segment(x, y, 10 * s, 12 * s, 34 * s, 36 * s)) -
+            2.2 * s;
+        d = std::min({d, Polygon(x / s, y / s, kHeadA) * s, Polygon(x / s, y / s, kHeadB) * s});
+        const Rgba rim{0.05, 0.06, 0.08, Cover(d - 1.4 * s)};
+        const Rgba fill{0.98, 0.84, 0.30, Cover(d)};
+        return Over(Over(back, rim), fill);
+    }
+
     Rgba GoalMarks(double x, double y, double w, double h, int cell)
     {
         const double s = w / 32.0;
@@ -591,6 +609,7 @@ namespace
         {"goal_marks.png", 32, 32, 4, GoalMarks},
         {"stars.png", 64, 64, 2, Stars},
         {"cursor.png", 32, 32, 1, Cursor},
+        {"cursor_shuffle.png", 48, 48, 1, ShuffleCursor},
     };
 
     BYTE Byte(double v)

@@ -3,6 +3,8 @@
 
 #include "CardSetFixture.h"
 #include "engine/anim/sprite/Animation2D.h"
+#include "engine/anim/sprite/AnimationManager.h"
+#include "game/solitaire/table/BonusRecords.h"
 #include "engine/render/display/DisplayParams.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/Style.h"
@@ -180,4 +182,78 @@ TEST_F(CardSetContent, TheFacesAreDistinctOnTheFirstPageAndTheSetsDifferOnlyByTh
     for (const wchar_t* suit : kSuits)
         for (const wchar_t* value : kValues)
             EXPECT_TRUE(classic.count(std::wstring(suit) + L"_" + value));
+}
+
+// A part cut beyond its page would read texels of no image, or of its neighbour.
+TEST_F(CardSetContent, EveryCutPartLiesInsideItsPage)
+{
+    const auto family = manager.FindKartenSetSet(L"STANDARD");
+    ASSERT_TRUE(family && family->entries.size() == 2u);
+    for (const auto& entry : family->entries)
+    {
+        const std::shared_ptr<Engine::TextureManager> textures = entry.set->textures.lock();
+        ASSERT_TRUE(textures);
+        const std::wstring file =
+            entry.set->GetName() == L"CLASSIC" ? L"Solitaire\\Cards\\classic.tex" : L"Solitaire\\Cards\\fourcolour.tex";
+        Engine::XML::Node root;
+        ASSERT_TRUE(root.Load(file));
+        size_t parts = 0;
+        for (const Engine::XML::Node* page : root.GetChildren(L"TEXTUR2D", false))
+        {
+            std::wstring name;
+            ASSERT_TRUE(page->GetAttributeValue(name, L"NAME"));
+            const std::shared_ptr<Engine::Texture2D> texture = textures->GetTexture2D(name).lock();
+            ASSERT_TRUE(texture) << std::string(name.begin(), name.end());
+            const int width = texture->GetImageWidth();
+            const int height = texture->GetImageHeight();
+            EXPECT_GT(width, 0);
+            for (const Engine::XML::Node* part : page->GetChildren(L"TEX_PART", false))
+            {
+                int l = -1, t = -1, r = -1, b = -1;
+                std::wstring partName;
+                part->GetAttributeValue(partName, L"NAME");
+                SCOPED_TRACE(std::string(partName.begin(), partName.end()));
+                ASSERT_TRUE(part->GetAttributeValue(l, L"L") && part->GetAttributeValue(t, L"T") &&
+                            part->GetAttributeValue(r, L"R") && part->GetAttributeValue(b, L"B"));
+                EXPECT_TRUE(0 <= l && l < r && r <= width) << l << " " << r << " of " << width;
+                EXPECT_TRUE(0 <= t && t < b && b <= height) << t << " " << b << " of " << height;
+                ++parts;
+            }
+        }
+        // Every face, back, symbol and pile picture is cut from a page.
+        EXPECT_GT(parts, 52u + 40u);
+    }
+}
+
+// The shuffle tool names its pointer picture in the style file; the game's pointer file must give
+// it one, or the armed tool would show nothing beside the pointer.
+TEST_F(CardSetContent, TheShuffleToolFindsItsPointerPictureAmongTheGamesPointers)
+{
+    auto animations = std::make_shared<Engine::AnimationManager>();
+    struct Installed
+    {
+        explicit Installed(std::shared_ptr<Engine::AnimationManager> manager)
+        {
+            Engine::MyEngine::GetInstance()->Install(std::move(manager));
+        }
+        ~Installed() { Engine::MyEngine::GetInstance()->Install(std::shared_ptr<Engine::AnimationManager>()); }
+    } installed(animations);
+    Engine::XML::Node pointers;
+    ASSERT_TRUE(pointers.Load(std::wstring(L"cursor.tex")));
+    const std::shared_ptr<Engine::TextureManager> textures =
+        Engine::MyEngine::GetInstance()->GetDisplay()->GetRenderer()->CreateTextureManager().lock();
+    ASSERT_TRUE(textures);
+    textures->Load(pointers, animations.get(), Engine::TextureManager::GetBaseLoadParams());
+
+    AllLines lines;
+    Engine::XML::Node root;
+    ASSERT_TRUE(root.Load(std::wstring(L"Solitaire\\style.xml")));
+    Solitaire::StyleManager styles;
+    styles.Load(root);
+    EXPECT_EQ(lines.text.find("CURSOR_ANIMATION"), std::string::npos) << lines.text;
+    ASSERT_TRUE(styles.GetActualStyle());
+    const auto shuffle = styles.GetActualStyle()->bonusClickModes.find(L"SHUFFLE");
+    ASSERT_NE(shuffle, styles.GetActualStyle()->bonusClickModes.end());
+    ASSERT_TRUE(shuffle->second->cursorAnimation);
+    EXPECT_EQ(shuffle->second->cursorAnimation->GetName(), L"CURSOR_SHUFFLE");
 }
