@@ -81,18 +81,21 @@ namespace Mahjongg
         return !AnyPresent(above) && (!AnyPresent(toLeft) || !AnyPresent(toRight));
     }
 
-    void Stein::ComputeDealKey()
+    void Stein::ComputeDealKey(size_t boardTiles)
     {
-        // A walk counts at most this many tiles: every board the game ships has far fewer, and a
-        // damaged layout of tens of thousands of tiles would otherwise be walked from every tile.
-        static constexpr size_t kMostCounted = 1024;
+        // A walk counts at most 1,024 tiles, and fewer on a board so large that walks from all of
+        // its tiles would take more than about 260,000 steps together: every board the game
+        // ships has far fewer tiles, and a damaged layout of tens of thousands of tiles would
+        // otherwise be walked from every tile.
+        static constexpr size_t kBoardWalkSteps = size_t(1) << 18;
+        const size_t mostCounted = std::clamp<size_t>(kBoardWalkSteps / std::max<size_t>(boardTiles, 1), 16, 1024);
         thread_local std::vector<Stein*> queue;
-        const auto reach = [this](std::vector<Stein*> Stein::*side) {
+        const auto reach = [this, mostCounted](std::vector<Stein*> Stein::*side) {
             const uint64_t walk = ++WalkNumber();
             queue.clear();
             queue.push_back(this);
             visited = walk;
-            for (size_t next = 0; next < queue.size() && queue.size() < kMostCounted; ++next)
+            for (size_t next = 0; next < queue.size() && queue.size() < mostCounted; ++next)
             {
                 const Stein* const at = queue[next];
                 for (const std::vector<Stein*>* list : {&(at->*side), &at->onTopAtRest})
@@ -103,7 +106,7 @@ namespace Mahjongg
                             queue.push_back(neighbour);
                         }
             }
-            return std::min(queue.size(), kMostCounted);
+            return std::min(queue.size(), mostCounted);
         };
         const size_t toRight = reach(&Stein::rightAtRest);
         const size_t toLeft = reach(&Stein::leftAtRest);

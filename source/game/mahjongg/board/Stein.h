@@ -50,8 +50,9 @@ namespace Mahjongg
         // lists of the target pose when atRest, else by those of the current pose.
         bool IsFree(const bool& atRest) const;
         // How few tiles stand between the tile and freedom on its cheaper side, plus a random
-        // fraction below one half that breaks ties.
-        void ComputeDealKey();
+        // fraction below one half that breaks ties. boardTiles, the number of tiles whose keys
+        // are computed together, bounds each walk so that the whole board costs a bounded work.
+        void ComputeDealKey(size_t boardTiles = 0);
 
         // The animations. Each returns (where it returns anything) the length of the new track.
         float AnimateFlyIn(const float& speed, const float& extraDelay);

@@ -991,7 +991,7 @@ namespace Mahjongg
         LinkAll(tiles, now, sideLimit, &Stein::left, &Stein::right, &Stein::onTop);
         LinkAll(tiles, atRest, sideLimit, &Stein::leftAtRest, &Stein::rightAtRest, &Stein::onTopAtRest);
         for (Stein* const tile : tiles)
-            tile->ComputeDealKey();
+            tile->ComputeDealKey(count);
     }
 
     void BaseLevel::computePlaceNeighbours(std::vector<BoardPlace>& places, const float& sideLimit)

@@ -485,7 +485,7 @@ namespace Mahjongg
                     tile->onTopAtRest.clear();
                 }
         for (Stein* tile : dragonStock)
-            tile->ComputeDealKey();
+            tile->ComputeDealKey(dragonStock.size());
         for (const auto& carried : dragonTiles)
             carried->GetDrawer()->UnlockExclusive();
         drawer->UnlockExclusive();
