@@ -142,6 +142,13 @@ namespace Solitaire
         void SetDepthHoldTime(const float& time);
 
         cml::vector2f GetPosition(const bool& current) const;
+        // The current value or the target of one part of the pose.
+        float GetRotation(const bool& current) const { return current ? rotation.value : rotation.to; }
+        float GetScale(const bool& current) const { return current ? scale.value : scale.to; }
+        float GetAlpha(const bool& current) const { return current ? alpha.value : alpha.to; }
+        float GetFace(const bool& current) const { return current ? face.value : face.to; }
+        float GetMarkAngle() const { return markAngle.value; }
+        cml::vector2f GetMarkOffset() const { return markOffset.value; }
         bool IsVisible() const;
         bool IsLocked() const;
         cml::vector4f GetLock() const { return lock.to; }
