@@ -279,7 +279,9 @@ namespace Solitaire
             {
                 const size_t set = liftedLevel != 0 ? 1 : 0;
                 const Engine::ColorRGBA shadow = times(times(style->shadowColor[set], c), tint);
-                cml::vector2f offset = style->shadowOffset[set] * movingScale();
+                // The style gives offset and blur in hundredths of the card's size: its defaults of
+                // 3 and 2 would otherwise put the shadow three card widths away.
+                cml::vector2f offset = style->shadowOffset[set] * (movingScale() / 100.0f);
                 offset[0] *= w;
                 offset[1] *= h;
                 if (style->newShadowMode)
@@ -300,7 +302,7 @@ namespace Solitaire
                 }
                 else
                 {
-                    const float blur = style->shadowBlur[set] * w;
+                    const float blur = style->shadowBlur[set] / 100.0f * w;
                     const uint32_t rings = style->shadowRings[set];
                     const uint32_t samples = style->shadowSamples[set];
                     if (shadow.a != 0.0f && samples != 0)
