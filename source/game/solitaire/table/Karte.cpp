@@ -547,10 +547,8 @@ namespace Solitaire
                !moving(key) && !moving(markAngle) && !moving(markOffset);
     }
 
-    bool Karte::Update(const float& dt)
+    bool Karte::step(const float& dt)
     {
-        if (atRest)
-            return false;
         bool result = changed;
         changed = false;
         applyFlyPath(dt, result);

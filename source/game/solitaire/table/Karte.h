@@ -164,8 +164,8 @@ namespace Solitaire
         int GetLiftedLevel() const { return liftedLevel; }
         std::shared_ptr<Karte> GetSelf() const { return self.lock(); }
 
-        // One frame; true when anything of the card moved or changed.
-        bool Update(const float& dt);
+        // One frame; true when anything of the card moved or changed. A resting card costs one test.
+        bool Update(const float& dt) { return atRest ? false : step(dt); }
         // Nothing pending: no change of pose waiting or running, no timer, no timed mark, no
         // wobble or shake, no visible trail, no flight. Update then does nothing.
         bool IsAtRest() const { return atRest; }
@@ -222,6 +222,7 @@ namespace Solitaire
         friend class KartenUndoData;
 
         void wake() { atRest = false; }
+        bool step(const float& dt);
         bool computeRest() const;
         void startPosition(const cml::vector2f& target, const float& speed);
         void startRotation(const float& angle, const float& speed);
