@@ -775,8 +775,7 @@ namespace Solitaire
         const StyleSettings defaults;
         const StyleSettings& speeds = currentStyle ? static_cast<const StyleSettings&>(*currentStyle) : defaults;
         c.SetWaitTimer(0.0f, KartenChange::POSITION | KartenChange::VISIBILITY | KartenChange::SCALE |
-                                 KartenChange::LOCK | KartenChange::KEY | KartenChange::ROTATION |
-                                 KartenChange::ALPHA);
+                                 KartenChange::LOCK | KartenChange::KEY | KartenChange::ROTATION | KartenChange::ALPHA);
         c.below.clear();
         for (const std::weak_ptr<Karte>& entry : below)
             c.below.push_back(entry.lock());

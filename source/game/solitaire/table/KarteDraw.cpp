@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace Solitaire
 {
@@ -152,7 +151,8 @@ namespace Solitaire
             if (cardSet && cardSet->useTextureCheck && faceImage)
             {
                 std::vector<Engine::SpriteDraw> parts;
-                faceImage->GetDrawParts(parts, transform, Engine::SpriteDrawParams(), Engine::Animation2D::kCurrentStep);
+                faceImage->GetDrawParts(parts, transform, Engine::SpriteDrawParams(),
+                                        Engine::Animation2D::kCurrentStep);
                 for (const Engine::SpriteDraw& part : parts)
                 {
                     const Engine::QUAD<float> quad = part.GetPositionQuad();
@@ -188,10 +188,12 @@ namespace Solitaire
         const bool lifted = liftedLevel != 0;
         // Each card once: links never form a cycle, but a damaged state must not grow the list.
         std::vector<Karte*> work;
-        std::unordered_set<Karte*> seen;
+        const auto visit = [&work](Karte* card) {
+            if (card && std::find(work.begin(), work.end(), card) == work.end())
+                work.push_back(card);
+        };
         for (const std::shared_ptr<Karte>& card : below)
-            if (card && seen.insert(card.get()).second)
-                work.push_back(card.get());
+            visit(card.get());
         for (size_t i = 0; i < work.size(); ++i)
         {
             Karte* card = work[i];
@@ -199,8 +201,7 @@ namespace Solitaire
                 base = std::max(base, card->ComputeDepth(pass));
             else
                 for (const std::shared_ptr<Karte>& further : card->below)
-                    if (further && seen.insert(further.get()).second)
-                        work.push_back(further.get());
+                    visit(further.get());
         }
         if (!pile)
             base = static_cast<float>(looseDepth);
@@ -325,8 +326,8 @@ namespace Solitaire
                     draw(drawing->wildcard, quads, transform, c);
                 if (liftedLevel != 0 && drawing->mark)
                 {
-                    const float k = std::max(0.0f, std::min(1.0f - style->markMinimum,
-                                                            float(liftedLevel - 1) / float(style->markFalloff)));
+                    const float k = std::max(
+                        0.0f, std::min(1.0f - style->markMinimum, float(liftedLevel - 1) / float(style->markFalloff)));
                     const Engine::ColorRGBA markTint =
                         times(times(times(Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f - k), cardSet->markColor), c), tint);
                     draw(drawing->mark, quads, transform, markTint);

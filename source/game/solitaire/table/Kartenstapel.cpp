@@ -10,9 +10,15 @@ namespace Solitaire
     Kartenstapel::~Kartenstapel() = default;
 
     // The pile's layouts, drawing, tooltip and play state build on these.
-    void Kartenstapel::Anordnen(const float&, const std::vector<std::shared_ptr<Karte>>&, const float&) {}
-    void Kartenstapel::QueueRender(const DrawParams&, RenderQueue&) {}
-    void Kartenstapel::Render(const DrawParams&, std::vector<Engine::SpriteQuad>&) {}
+    void Kartenstapel::Anordnen(const float&, const std::vector<std::shared_ptr<Karte>>&, const float&)
+    {
+    }
+    void Kartenstapel::QueueRender(const DrawParams&, RenderQueue&)
+    {
+    }
+    void Kartenstapel::Render(const DrawParams&, std::vector<Engine::SpriteQuad>&)
+    {
+    }
     Engine::Transform2D Kartenstapel::GetShape()
     {
         return Engine::Transform2D();
@@ -22,6 +28,10 @@ namespace Solitaire
         text.clear();
         tooltipDirty = false;
     }
-    void Kartenstapel::SaveState(Engine::XML::Node&) {}
-    void Kartenstapel::LoadState(const Engine::XML::Node&) {}
+    void Kartenstapel::SaveState(Engine::XML::Node&)
+    {
+    }
+    void Kartenstapel::LoadState(const Engine::XML::Node&)
+    {
+    }
 }

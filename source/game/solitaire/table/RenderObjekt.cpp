@@ -31,7 +31,9 @@ namespace Solitaire
         tableRandom().reset();
     }
 
-    RenderObjekt::RenderObjekt() : particleSpawn(std::make_shared<Misc::PartikelSpawnSpriteTrisQuads>()) {}
+    RenderObjekt::RenderObjekt() : particleSpawn(std::make_shared<Misc::PartikelSpawnSpriteTrisQuads>())
+    {
+    }
 
     RenderObjekt::RenderObjekt(const Engine::XML::Node& node)
         : Engine::NamedObject(node), particleSpawn(std::make_shared<Misc::PartikelSpawnSpriteTrisQuads>())

@@ -67,7 +67,9 @@ namespace Solitaire
 
     // What cards and piles share: an undo history, a highlight mark, a tooltip, a play state in
     // save files, and the style manager that gives the current look.
-    class KartenObjekt : public RenderObjekt, public UndoObjekt, public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    class KartenObjekt : public RenderObjekt,
+                         public UndoObjekt,
+                         public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         KartenObjekt(const int& id, std::shared_ptr<StyleManager> styleManager);

@@ -35,7 +35,8 @@ namespace CardTest
             style = std::make_shared<Solitaire::Style>(Node(styleText));
             manager->AddStyle(style);
             manager->SetActualStyle(style);
-            cardSet = set ? std::move(set) : std::make_shared<Solitaire::Kartenset>(Node(L"<KARTENSET NAME=\"PLAIN\"/>"));
+            cardSet =
+                set ? std::move(set) : std::make_shared<Solitaire::Kartenset>(Node(L"<KARTENSET NAME=\"PLAIN\"/>"));
             manager->AddKartenset(cardSet);
             manager->SetActualKartenset(cardSet);
         }

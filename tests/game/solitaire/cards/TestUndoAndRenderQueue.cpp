@@ -137,8 +137,8 @@ TEST(RenderQueue, SortsStablyByAscendingDepth)
         SortRenderQueue(queue.entries.begin(), queue.entries.end());
         std::vector<int> order;
         for (const RenderEntry* entry : queue.entries)
-            order.push_back(static_cast<int>(
-                std::find(objects.begin(), objects.end(), entry->object) - objects.begin()));
+            order.push_back(
+                static_cast<int>(std::find(objects.begin(), objects.end(), entry->object) - objects.begin()));
         EXPECT_EQ(order, c.order);
     }
 }
