@@ -15,6 +15,7 @@ namespace Engine
 
 namespace Solitaire
 {
+    class Anordnung;
     class Camera;
     class Karte;
     class Kartenstapel;
@@ -26,8 +27,11 @@ namespace Solitaire
     {
         std::shared_ptr<Kartenstapel> pile;
         std::shared_ptr<Karte> card;
+        // Read by the layouts' tint, which tests a layout like a card, with the pile that owns it.
+        std::shared_ptr<Anordnung> layout;
         bool noPile = false;
         bool noCard = false;
+        bool noLayout = false;
         std::vector<std::shared_ptr<ColorCondition>> children;
         // Own test and owner's test by AND, else OR.
         bool andWithOwner = false;
