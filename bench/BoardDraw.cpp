@@ -63,14 +63,6 @@ namespace
     public:
         Scene()
         {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 0}, std::pair{MAHJONGG_CONTENT_DIR, 1}})
-            {
-                auto mounted = Engine::FileSystems::Create(
-                    Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, Wide(Beside(folder)), true));
-                Engine::FileSystems::Add(mounted);
-                mounts.push_back(mounted);
-            }
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
             if (!display->Started())
@@ -99,11 +91,7 @@ namespace
             particles->LoadFile(L"partikel\\partikel.par");
             particles->AddWindow(board);
 
-            std::shared_ptr<Engine::BlendState> blend = renderer->CreateBlendState().lock();
-            blend->renderTargets[0].blendEnable = true;
-            blend->renderTargets[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
-            blend->renderTargets[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
-            renderer->SetBlendState(blend);
+            Bench::AlphaBlending(*renderer);
         }
 
         ~Scene()
@@ -116,8 +104,6 @@ namespace
             settings.reset();
             Engine::MyEngine::GetInstance()->GetGUISystem()->SetSprite(nullptr);
             display.reset();
-            for (const auto& mounted : mounts)
-                Engine::FileSystems::Remove(mounted);
             Platform::ResetWindowSystem();
         }
 
@@ -180,7 +166,7 @@ namespace
         }
 
     private:
-        std::vector<std::shared_ptr<Engine::IFileSystem>> mounts;
+        Bench::ContentMounts mounts;
         std::unique_ptr<Bench::SmallDisplay> display;
         D3D9::D3D9Renderer* renderer = nullptr;
         Engine::ISprite* sprite = nullptr;

@@ -76,14 +76,6 @@ namespace
     public:
         Scene()
         {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 0}, std::pair{MAHJONGG_CONTENT_DIR, 1}})
-            {
-                auto mounted = Engine::FileSystems::Create(
-                    Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, Wide(Beside(folder)), true));
-                Engine::FileSystems::Add(mounted);
-                mounts.push_back(mounted);
-            }
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             Engine::SpriteParam::SetSingleTextureShader(true);
             display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
@@ -93,11 +85,7 @@ namespace
             renderer = display->Renderer().get();
             sprite = renderer->GetSprite();
 
-            std::shared_ptr<Engine::BlendState> blend = renderer->CreateBlendState().lock();
-            blend->renderTargets[0].blendEnable = true;
-            blend->renderTargets[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
-            blend->renderTargets[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
-            renderer->SetBlendState(blend);
+            Bench::AlphaBlending(*renderer);
 
             Engine::XML::Node root;
             root.Load(std::wstring(L"Solitaire\\style.xml"));
@@ -123,8 +111,6 @@ namespace
             plain.clear();
             manager.reset();
             display.reset();
-            for (const auto& mounted : mounts)
-                Engine::FileSystems::Remove(mounted);
             Platform::ResetWindowSystem();
         }
 
@@ -260,7 +246,7 @@ namespace
             Solitaire::ClearRenderQueue(order);
         }
 
-        std::vector<std::shared_ptr<Engine::IFileSystem>> mounts;
+        Bench::ContentMounts mounts;
         std::unique_ptr<Bench::SmallDisplay> display;
         D3D9::D3D9Renderer* renderer = nullptr;
         Engine::ISprite* sprite = nullptr;

@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/io/FileSystems.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/state/RenderStates.h"
+#include "plugins/filesystems/WinFileSystem.h"
 
 namespace Bench
 {
@@ -77,5 +81,42 @@ namespace Bench
     {
         std::printf("%-44s %9.1f fps %8.3f ms CPU/frame %7.1f draw calls/frame\n", name, figures.fps, figures.cpuMs,
                     figures.drawCalls);
+    }
+
+    // The data folder and the content folder beside the program, mounted while it lives.
+    class ContentMounts
+    {
+    public:
+        ContentMounts()
+        {
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 0}, std::pair{MAHJONGG_CONTENT_DIR, 1}})
+            {
+                auto mounted = Engine::FileSystems::Create(
+                    Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, Wide(Beside(folder)), true));
+                Engine::FileSystems::Add(mounted);
+                mounts.push_back(mounted);
+            }
+        }
+        ~ContentMounts()
+        {
+            for (const auto& mounted : mounts)
+                Engine::FileSystems::Remove(mounted);
+        }
+        ContentMounts(const ContentMounts&) = delete;
+        ContentMounts& operator=(const ContentMounts&) = delete;
+
+    private:
+        std::vector<std::shared_ptr<Engine::IFileSystem>> mounts;
+    };
+
+    // Source alpha over what is drawn, as the GUI draws.
+    inline void AlphaBlending(Engine::IRenderer& renderer)
+    {
+        std::shared_ptr<Engine::BlendState> blend = renderer.CreateBlendState().lock();
+        blend->renderTargets[0].blendEnable = true;
+        blend->renderTargets[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
+        blend->renderTargets[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+        renderer.SetBlendState(blend);
     }
 }
