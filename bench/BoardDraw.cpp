@@ -32,6 +32,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 
 #include "MahjonggContent.h"
+#include "DrawnFrames.h"
 #include "SmallDisplay.h"
 
 #include <SDL.h>
@@ -50,76 +51,18 @@ namespace
     constexpr int kHeight = 768;
     constexpr double kFrameTime = 1.0 / 120.0;
 
-    std::wstring Wide(const std::string& text)
-    {
-        return std::wstring(text.begin(), text.end());
-    }
-
-    std::string Beside(const char* folder)
-    {
-        return (std::filesystem::canonical("/proc/self/exe").parent_path() / folder).lexically_normal().string() + "/";
-    }
-
-    double ProcessSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    }
-
-    struct Figures
-    {
-        double fps = 0.0;
-        double cpuMs = 0.0;
-        double drawCalls = 0.0;
-    };
-
-    Figures Measure(int frames, const std::function<void()>& frame)
-    {
-        for (int i = 0; i < frames / 10 + 1; ++i)
-        {
-            SDL_PumpEvents();
-            frame();
-        }
-        const uint32_t callsBefore = Engine::FrameStatistics::drawCalls;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ProcessSeconds();
-        for (int i = 0; i < frames; ++i)
-        {
-            SDL_PumpEvents();
-            frame();
-        }
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = ProcessSeconds() - cpuStart;
-        const double calls = static_cast<double>(Engine::FrameStatistics::drawCalls - callsBefore) / frames;
-        return Figures{frames / wall, cpu * 1000.0 / frames, calls};
-    }
-
-    Figures Median(std::vector<Figures> rounds)
-    {
-        std::sort(rounds.begin(), rounds.end(), [](const Figures& a, const Figures& b) { return a.cpuMs < b.cpuMs; });
-        return rounds[rounds.size() / 2];
-    }
-
-    void Print(const char* name, const Figures& figures)
-    {
-        std::printf("%-40s %9.1f fps %8.3f ms CPU/frame %7.1f draw calls/frame\n", name, figures.fps, figures.cpuMs,
-                    figures.drawCalls);
-    }
+    using Bench::Beside;
+    using Bench::Figures;
+    using Bench::Measure;
+    using Bench::Median;
+    using Bench::Print;
+    using Bench::Wide;
 
     class Scene
     {
     public:
         Scene()
         {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            for (const auto& [folder, priority] : {std::pair{MAHJONGG_DATA_DIR, 0}, std::pair{MAHJONGG_CONTENT_DIR, 1}})
-            {
-                auto mounted = Engine::FileSystems::Create(
-                    Engine::FileSystemParams(Engine::FileSystemType::NATIVE, priority, Wide(Beside(folder)), true));
-                Engine::FileSystems::Add(mounted);
-                mounts.push_back(mounted);
-            }
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
             display = std::make_unique<Bench::SmallDisplay>(kWidth, kHeight);
             if (!display->Started())
@@ -148,11 +91,7 @@ namespace
             particles->LoadFile(L"partikel\\partikel.par");
             particles->AddWindow(board);
 
-            std::shared_ptr<Engine::BlendState> blend = renderer->CreateBlendState().lock();
-            blend->renderTargets[0].blendEnable = true;
-            blend->renderTargets[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
-            blend->renderTargets[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
-            renderer->SetBlendState(blend);
+            Bench::AlphaBlending(*renderer);
         }
 
         ~Scene()
@@ -165,8 +104,6 @@ namespace
             settings.reset();
             Engine::MyEngine::GetInstance()->GetGUISystem()->SetSprite(nullptr);
             display.reset();
-            for (const auto& mounted : mounts)
-                Engine::FileSystems::Remove(mounted);
             Platform::ResetWindowSystem();
         }
 
@@ -229,7 +166,7 @@ namespace
         }
 
     private:
-        std::vector<std::shared_ptr<Engine::IFileSystem>> mounts;
+        Bench::ContentMounts mounts;
         std::unique_ptr<Bench::SmallDisplay> display;
         D3D9::D3D9Renderer* renderer = nullptr;
         Engine::ISprite* sprite = nullptr;

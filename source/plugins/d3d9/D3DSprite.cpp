@@ -63,10 +63,12 @@ namespace D3D9
             Join(triangle);
         }
 
+        // Parts of one device texture (the images of one page) need no slot of their own.
         bool NeedsSlot(const QueuedTriangle& triangle) const
         {
+            void* handle = triangle.texture->GetHandle();
             for (int i = 0; i < used; ++i)
-                if (textures[i] == triangle.texture)
+                if (textures[i] == triangle.texture || handles[i] == handle)
                     return false;
             return true;
         }

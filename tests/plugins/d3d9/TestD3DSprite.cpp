@@ -211,6 +211,15 @@ TEST_F(SpriteTest, PartsOfOneTextureShareASlotAndShowTheirOwnTexels)
             ASSERT_EQ(At(image, 40 + x, 40 + y), RGB(Pattern(x, y))) << x << "," << y;
             ASSERT_EQ(At(image, 60 + x, 40 + y), RGB(Pattern(16 + x, y))) << x << "," << y;
         }
+
+    // The single-texture shader too draws the parts of one page in one batch.
+    FrameStatistics::ResetRender();
+    Set(0, SpriteShader::NORMAL_TEX_1);
+    Triangle(parts[0]);
+    Triangle(parts[1], 10);
+    Triangle(parts[0], 20);
+    sprite->Flush();
+    EXPECT_EQ(FrameStatistics::drawCalls.load(), 1u);
 }
 
 TEST_F(SpriteTest, TheRingWrapsBetweenTwoTrianglesUnderADiscardLock)

@@ -1,0 +1,50 @@
+#include "game/solitaire/table/UndoObjekt.h"
+
+#include <algorithm>
+
+namespace Solitaire
+{
+    UndoObjekt::~UndoObjekt() = default;
+
+    void UndoObjekt::TakeSnapshot()
+    {
+        const size_t keep = static_cast<size_t>(std::max(index + 1, 0));
+        if (entries.size() > keep)
+            entries.resize(keep);
+        ++index;
+    }
+
+    void UndoObjekt::Truncate(const int& from)
+    {
+        const int start = std::max(from, 0);
+        if (static_cast<size_t>(start) < entries.size())
+            entries.resize(static_cast<size_t>(start));
+        index = from - 1;
+    }
+
+    void UndoObjekt::ReplaceCurrent(std::unique_ptr<UndoData> record)
+    {
+        if (index >= 0 && index < GetCount())
+            entries[static_cast<size_t>(index)] = std::move(record);
+    }
+
+    int UndoObjekt::Step(const int& delta)
+    {
+        // Stepping an empty history would put the index at 0 and let the next snapshot land
+        // behind it; it stays at -1 instead.
+        if (entries.empty())
+            return 0;
+        const int previous = index;
+        index = std::max(0, std::min(index + delta, GetCount() - 1));
+        if (UndoData* entry = entries[static_cast<size_t>(index)].get())
+            entry->Restore();
+        return index - previous;
+    }
+
+    void UndoObjekt::Append(std::unique_ptr<UndoData> record)
+    {
+        if (record)
+            record->owner = this;
+        entries.push_back(std::move(record));
+    }
+}
