@@ -227,12 +227,7 @@ protected:
             gui->FindWindowAt(under, int(at[0]), int(at[1]), true);
             return under && (under->GetName() == L"DRAW_LEVEL" || under->GetName().rfind(L"PHARAO_", 0) == 0);
         };
-        const auto reachable = [this, &point](const Mahjongg::Stein* tile) {
-            const cml::vector2f at = point(tile);
-            std::shared_ptr<Engine::GUIWindow> under;
-            gui->FindWindowAt(under, int(at[0]), int(at[1]), true);
-            return under && (under->GetName() == L"DRAW_LEVEL" || under->GetName().rfind(L"PHARAO_", 0) == 0);
-        };
+        const auto reachable = [&point, &onLevel](const Mahjongg::Stein* tile) { return onLevel(point(tile)); };
         const Mahjongg::PharaoLevel::Move* best = nullptr;
         const Mahjongg::PharaoLevel::Move* layOut = nullptr;
         const Mahjongg::PharaoLevel::Move* letPlay = nullptr;
@@ -258,9 +253,12 @@ protected:
         }
         if (best)
         {
+            // The first click may move the view, so the second tile is looked at again where it
+            // is now; one that went under another window is left, as a player would.
             const Mahjongg::PharaoLevel::Move pair = *best;
             ClickAt(point(pair.first));
-            ClickAt(point(pair.second));
+            if (const cml::vector2f at = point(pair.second); onLevel(at))
+                ClickAt(at);
         }
         else if (layOut && level->MayLayOut())
         {

@@ -114,9 +114,7 @@ TEST_F(ShippedLevels, EveryNormalAndDragonLevelIsWonAtAHumanPace)
 
 // Every pharaoh level of free play is won against the pharaoh by a player who takes the pair
 // that scores most on each turn, at the same pace.
-// Left out of the runs for now: after some earlier tests in the same process one of its clicks
-// opens the pause menu instead of reaching a tile; run it by name to watch it play.
-TEST_F(ShippedLevels, DISABLED_EveryPharaohLevelIsWonByThePairsThatScoreMost)
+TEST_F(ShippedLevels, EveryPharaohLevelIsWonByThePairsThatScoreMost)
 {
     OpenFreePlay();
     ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
