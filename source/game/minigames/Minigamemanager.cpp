@@ -374,11 +374,11 @@ namespace Minigames
         const float played = current->playTime;
         const float minutes = std::trunc(played / 60.0f);
         const float seconds = std::fmod(played, 60.0f);
-        // The text changes once a second: the shown seconds are whole.
+        // Standing still (a tutorial, the end), the time shows as it is.
         if (timerWindow && !timerWindow->GetTextObject().GetTextId().empty() &&
-            (shownTime[0] != minutes || shownTime[1] != std::floor(seconds)))
+            (shownTime[0] != minutes || shownTime[1] != seconds))
         {
-            shownTime = {minutes, std::floor(seconds)};
+            shownTime = {minutes, seconds};
             std::wstring shown;
             timerWindow->GetTextObject().FormatText(shown, minutes, seconds);
         }
