@@ -112,16 +112,16 @@ namespace Minigames
         }
     }
 
-    void WimmelMinigame::Counter::Start(const std::vector<std::shared_ptr<WimmelObjects>>& objects,
+    void WimmelMinigame::Counter::Start(const std::vector<std::shared_ptr<WimmelObjects>>&,
                                         const std::shared_ptr<Engine::GUIWindow>&,
                                         const std::shared_ptr<Engine::GUIWindow>& gui)
     {
         previewWindow = Below(gui, previewWindowName);
         textWindow = Below(gui, textWindowName);
-        Show(objects, true);
     }
 
-    void WimmelMinigame::Counter::Show(const std::vector<std::shared_ptr<WimmelObjects>>& objects, const bool& atOnce)
+    uint32_t WimmelMinigame::Counter::Show(const std::vector<std::shared_ptr<WimmelObjects>>& objects,
+                                           const bool& atOnce)
     {
         uint32_t total = 0;
         uint32_t found = 0;
@@ -140,11 +140,12 @@ namespace Minigames
             textWindow->GetTextObject().FormatText(shown, value, total);
         }
         if (!previewWindow)
-            return;
+            return found;
         const auto entry =
             std::find_if(goals.begin(), goals.end(), [value](const auto& goal) { return goal.second == value; });
         if (entry != goals.end())
             Blend(previewWindow, entry->first, atOnce ? 0.0f : 1.0f);
+        return found;
     }
 
     // ---- the kind ----
@@ -178,6 +179,17 @@ namespace Minigames
             object->Start(gameWindow, guiWindow);
         for (const std::shared_ptr<Counter>& counter : counters)
             counter->Start(objects, gameWindow, guiWindow);
+        ShowCounters(true);
+    }
+
+    void WimmelMinigame::ShowCounters(const bool& atOnce)
+    {
+        for (const std::shared_ptr<Counter>& counter : counters)
+        {
+            const uint32_t found = counter->Show(objects, atOnce);
+            for (const std::shared_ptr<UserCounter>& shown : GetUserCounters(counter->GetName()))
+                shown->SetValue(static_cast<float>(found));
+        }
     }
 
     void WimmelMinigame::endImpl()
@@ -207,8 +219,7 @@ namespace Minigames
     {
         const bool allFound = std::all_of(objects.begin(), objects.end(),
                                           [](const auto& object) { return !object->hidden || object->IsFound(); });
-        for (const std::shared_ptr<Counter>& counter : counters)
-            counter->Show(objects, false);
+        ShowCounters(false);
         if (!allFound)
             return;
         result = GameResult::SUCCESS;

@@ -55,7 +55,8 @@ namespace Minigames
 
             void Start(const std::vector<std::shared_ptr<WimmelObjects>>& objects,
                        const std::shared_ptr<Engine::GUIWindow>& game, const std::shared_ptr<Engine::GUIWindow>& gui);
-            void Show(const std::vector<std::shared_ptr<WimmelObjects>>& objects, const bool& atOnce);
+            // Returns how many of the counter's hidden objects are found.
+            uint32_t Show(const std::vector<std::shared_ptr<WimmelObjects>>& objects, const bool& atOnce);
 
             std::wstring previewWindowName;
             std::wstring textWindowName;
@@ -69,6 +70,9 @@ namespace Minigames
 
         // Counters shown again and the win tested.
         void CheckProgress();
+        // Every counter shown, and the minigame's user counters of the same name given the
+        // number found.
+        void ShowCounters(const bool& atOnce);
 
         std::vector<std::shared_ptr<WimmelObjects>> objects;
         std::vector<std::shared_ptr<Counter>> counters;

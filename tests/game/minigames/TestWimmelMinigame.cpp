@@ -78,7 +78,8 @@ TEST_F(WimmelMinigame, FindingEveryHiddenObjectWinsWithItsSoundsParticlesAndRewa
     Load(Game(L"W", L"SOUND_ON_SUCCESS=\"WIN\"",
               L"<SOUND_TO_PLAY NAME=\"FOUND\"><SOUNDS>\"|CHIME|\"</SOUNDS></SOUND_TO_PLAY>"
               L"<SOUND_TO_PLAY NAME=\"WIN\"><SOUNDS>\"|FANFARE|\"</SOUNDS></SOUND_TO_PLAY>"
-              L"<SOUND_TO_PLAY NAME=\"C\"><SOUNDS>\"|PURR|\"</SOUNDS></SOUND_TO_PLAY>" +
+              L"<SOUND_TO_PLAY NAME=\"C\"><SOUNDS>\"|PURR|\"</SOUNDS></SOUND_TO_PLAY>"
+              L"<USER_COUNTER NAME=\"N\" SET_TEXT=\"1\"><WINDOWS>\"|VALUE|\"</WINDOWS></USER_COUNTER>" +
                   Params(Object(L"A", L"SOUND_ON_FOUND=\"FOUND\"") + Object(L"B", L"SOUND_ON_FOUND=\"FOUND\"") +
                          Object(L"C", L"IS_WIMMELOBJECT=\"0\"") + kCounter)));
     Play(L"W");
@@ -86,6 +87,7 @@ TEST_F(WimmelMinigame, FindingEveryHiddenObjectWinsWithItsSoundsParticlesAndRewa
     Click(L"A");
     EXPECT_EQ(Sounds(), (std::vector<std::wstring>{L"PURR", L"CHIME"})) << "the cat purrs by its window's name";
     EXPECT_EQ(GoalOf(Below(Get(L"W")->guiWindow, L"COUNT_PREVIEW")), L"ONE") << "the cat does not count";
+    EXPECT_EQ(Shown(Below(Get(L"W")->guiWindow, L"VALUE")), L"=1") << "the user counter of its name counts the finds";
     Click(L"B");
     EXPECT_EQ(Get(L"W")->state, MinigameState::ENDED);
     EXPECT_EQ(Sounds().back(), L"FANFARE");

@@ -1,0 +1,185 @@
+#include "ProgramPlayer.h"
+
+#include "engine/input/IInput.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/display/IWindow.h"
+#include "game/minigames/Minigamemanager.h"
+#include "game/minigames/WimmelMinigame.h"
+#include "game/misc/progress/Unlock.h"
+#include "game/tutorial/TutorialManager.h"
+#include "platform/win32/window/Window.h"
+#include "support/SdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace
+{
+    // The shipped game with the desktop's mouse and keyboard and the study on offer (the unlock
+    // the story sets): SDL events go through the window's message pump, the input step, the
+    // cursor and the GUI's hit test to the minigame's windows under the minigame screen's root.
+    class ProgramMinigame : public ProgramPlayer
+    {
+    protected:
+        void BeforeGame() override
+        {
+            engine->SetDebugMode(debug);
+            inputs = engine->GetInputManager();
+            const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
+            const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
+            ASSERT_TRUE(mouse && keys);
+            ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
+            ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
+            ASSERT_TRUE(mouse->Init());
+            ASSERT_TRUE(keys->Init());
+        }
+
+        void SetUp() override
+        {
+            ProgramPlayer::SetUp();
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(engine->GetInputControllerManager()->Init());
+            ASSERT_TRUE(engine->GetCursor()->Init());
+            window = engine->GetDisplay()->GetWindow();
+            sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
+            minigames = game->GetMinigameManager().get();
+            ASSERT_NE(minigames, nullptr);
+            ASSERT_TRUE(minigames->Get(L"WIMMEL_STUDY")) << "the shipped minigame file has the study";
+            game->GetUnlockManager()->SetUnlocked(L"MG_WIMMEL_OFFER", true, false, false);
+            ASSERT_FALSE(minigames->GetQueue().empty());
+        }
+
+        void TearDown() override
+        {
+            engine->SetDebugMode(false);
+            ProgramPlayer::TearDown();
+        }
+
+        void Pump(int frames)
+        {
+            Engine::Timer& updates = engine->GetUpdateTimer();
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                int code = 0;
+                window->ProcessMessages(code);
+                inputs->Update(0.05f);
+                engine->GetInputControllerManager()->Update(0.05f);
+                engine->GetCursor()->SetTimeDelta(0.05f);
+                updates.Update(0.05, true);
+                engine->updateSignal.emit(updates);
+                tick += 50;
+                engine->renderSignal.emit(engine->GetRenderTimer());
+            }
+        }
+
+        void PressKey(SDL_Scancode scancode, SDL_Keycode keycode)
+        {
+            ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYDOWN, scancode, keycode));
+            Pump(1);
+            ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYUP, scancode, keycode));
+            Pump(2);
+        }
+
+        // The mouse moved to the middle of the window and its button pressed and released there.
+        void Press(const std::wstring& path, Uint8 button = SDL_BUTTON_LEFT)
+        {
+            const std::shared_ptr<Engine::GUIWindow> target = Window(path);
+            ASSERT_TRUE(target) << std::string(path.begin(), path.end());
+            const cml::vector2f at = target->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+            ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
+            Pump(2);
+            ASSERT_TRUE(
+                TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));
+            Pump(1);
+            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, button, 1, int(at[0]), int(at[1])));
+            Pump(2);
+        }
+
+        Minigames::WimmelMinigame* Study() const
+        {
+            return dynamic_cast<Minigames::WimmelMinigame*>(minigames->Get(L"WIMMEL_STUDY").get());
+        }
+
+        size_t Found() const
+        {
+            const auto& objects = Study()->objects;
+            return size_t(std::count_if(objects.begin(), objects.end(), [](const auto& o) { return o->IsFound(); }));
+        }
+
+        bool debug = true;
+        Engine::InputManager* inputs = nullptr;
+        Engine::IWindow* window = nullptr;
+        Uint32 sdlId = 0;
+        Minigames::Minigamemanager* minigames = nullptr;
+    };
+
+    class ProgramMinigameWithoutDebug : public ProgramMinigame
+    {
+    protected:
+        ProgramMinigameWithoutDebug() { debug = false; }
+    };
+
+    const wchar_t* const kObjects[] = {L"W_KEY",       L"W_QUILL",  L"W_WATCH",   L"W_TEACUP",
+                                       L"W_MAGNIFIER", L"W_CANDLE", L"W_COMPASS", L"W_COIN"};
+
+    std::wstring InPicture(const std::wstring& object)
+    {
+        return L"MG_GAME_ROOT|WIMMEL_GAME|" + object;
+    }
+}
+
+// Return opens the study; the objects are found by the mouse, a right click takes a find back,
+// and the last find wins the picture, ends it with its rewards and takes it off the offer.
+TEST_F(ProgramMinigame, ReturnOpensTheStudyAndTheMouseFindsEveryObject)
+{
+    PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_EQ(minigames->GetCurrent(), minigames->Get(L"WIMMEL_STUDY"));
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"MINIGAME"; }, 1.0));
+    // The study's tutorial stands over the picture: its box skips it as a player would.
+    Tutorial::TutorialManager* const tutorial = game->GetTutorialManager().get();
+    for (int page = 0; page < 4 && tutorial->IsTutorialRunning(); ++page)
+    {
+        Pump(20);
+        Press(L"TUT_BOX|TUT_SKIP");
+    }
+    ASSERT_FALSE(tutorial->IsTutorialRunning());
+    Pump(40);
+    ASSERT_EQ(Study()->state, Minigames::MinigameState::PLAYING);
+    const std::shared_ptr<Engine::GUIWindow> count = Window(L"MG_GUI_ROOT|WIMMEL_GUI|W_COUNT_TEXT");
+    ASSERT_TRUE(count);
+    const std::wstring before = count->GetTextObject().GetStoredText();
+    EXPECT_NE(before.find(L"8"), std::wstring::npos) << std::string(before.begin(), before.end());
+
+    Press(InPicture(L"W_KEY"));
+    Press(InPicture(L"W_TEACUP"));
+    EXPECT_EQ(Found(), 2u);
+    const std::wstring two = count->GetTextObject().GetStoredText();
+    EXPECT_NE(two.find(L"6"), std::wstring::npos) << std::string(two.begin(), two.end());
+    Press(InPicture(L"W_TEACUP"), SDL_BUTTON_RIGHT);
+    EXPECT_EQ(Found(), 1u) << "the right click takes the teacup back";
+    Press(InPicture(L"W_CAT"));
+    EXPECT_EQ(Found(), 1u) << "the cat wakes but is no find";
+
+    for (const wchar_t* object : kObjects)
+        if (object != std::wstring(L"W_KEY"))
+            Press(InPicture(object));
+    EXPECT_EQ(Study()->result, Minigames::GameResult::SUCCESS);
+    ASSERT_TRUE(StepUntil([this] { return !minigames->GetCurrent(); }, 6.0));
+    EXPECT_TRUE(game->GetUnlockManager()->IsUnlocked(L"WIMMEL_STUDY_END"));
+    EXPECT_TRUE(game->GetUnlockManager()->IsUnlocked(L"WIMMEL_STUDY_SUCCESS"));
+    EXPECT_TRUE(StepUntil([this] { return ActiveMenu() != L"MINIGAME"; }, 2.0));
+    PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    EXPECT_FALSE(minigames->GetCurrent()) << "an ended minigame is offered no more";
+}
+
+TEST_F(ProgramMinigameWithoutDebug, ReturnOnTheMainMenuStartsNothing)
+{
+    PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Pump(10);
+    EXPECT_FALSE(minigames->GetCurrent());
+    EXPECT_NE(ActiveMenu(), L"MINIGAME");
+}
