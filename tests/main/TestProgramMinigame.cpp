@@ -155,6 +155,7 @@ TEST_F(ProgramMinigame, ReturnOpensTheStudyAndTheMouseFindsEveryObject)
     EXPECT_NE(before.find(L"8"), std::wstring::npos) << std::string(before.begin(), before.end());
 
     Press(InPicture(L"W_KEY"));
+    EXPECT_FALSE(minigames->GetPartikelManager().GetLiveParticles().empty()) << "a find sparkles";
     Press(InPicture(L"W_TEACUP"));
     EXPECT_EQ(Found(), 2u);
     const std::wstring two = count->GetTextObject().GetStoredText();
