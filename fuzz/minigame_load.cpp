@@ -74,6 +74,30 @@ namespace
         L"<GUI><WINDOW NAME=\"MG_GAME_ROOT\"/><WINDOW NAME=\"MG_GUI_ROOT\"/><WINDOW NAME=\"MG_TIMER\"/>"
         L"<WINDOW NAME=\"MG_SKIP\"/><WINDOW NAME=\"MG_SKIP_PROGRESS\"/></GUI>";
 
+    // The windows the shipped study names, under the prefab names the minigame asks for: the
+    // files its MENU_FILE names are not there.
+    std::wstring Prefabs(const Minigames::Minigame& minigame)
+    {
+        const auto window = [](const std::wstring& name, const std::wstring& inner = L"",
+                               const std::wstring& type = L"") {
+            return L"<WINDOW NAME=\"" + name + L"\"" + type +
+                   L"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\"><RELATIV L=\"0\" T=\"0\" R=\"1\" "
+                   L"B=\"1\"/></SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_AN\" SHAPE=\"P\"/>"
+                   L"<ANIM_GOAL NAME=\"ANI_AUS\" SHAPE=\"P\" SPEED=\"3\"/><ANIM_GOAL NAME=\"ANI_SHOW\" "
+                   L"SHAPE=\"P\"/></ANIM_GOALS></WINDOW_PARAMS>" +
+                   inner + L"</WINDOW>";
+        };
+        std::wstring objects;
+        for (const wchar_t* name : {L"W_KEY", L"W_QUILL", L"W_CAT", L"WIMMEL_PICTURE", L"W_BANNER", L"A", L"B"})
+            objects += window(name);
+        std::wstring list;
+        for (const wchar_t* name : {L"P_KEY", L"P_QUILL", L"W_COUNT_TEXT", L"PA"})
+            list += window(name);
+        list += window(L"W_COUNT_BAR", L"", L" TYPE=\"PROGRESSBAR\"");
+        return L"<GUI><PREFAB>" + window(minigame.gameWindowName, objects) + window(minigame.guiWindowName, list) +
+               L"</PREFAB></GUI>";
+    }
+
     void Collect(const std::shared_ptr<Engine::GUIWindow>& window, std::vector<std::shared_ptr<Engine::GUIWindow>>& out)
     {
         if (!window || out.size() > 256)
@@ -106,6 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto tutorials = std::make_shared<FuzzTutorials>();
         Minigames::Minigamemanager manager(gui.get(), menus, unlocks, tutorials, nullptr);
         manager.Load(root);
+        for (const std::shared_ptr<Minigames::Minigame>& minigame : manager.GetAll())
+        {
+            Engine::XML::Node prefabs;
+            if (prefabs.Deserialize(Prefabs(*minigame), false, true))
+                minigame->guiSystem->Load(prefabs);
+        }
         Engine::TimeMeasure time(0.05, 0.0);
         time.max_step = 0.25;
         uint32_t pick = static_cast<uint32_t>(size) * 2654435761u;

@@ -154,8 +154,9 @@ TEST_F(ProgramMinigame, ReturnOpensTheStudyAndTheMouseFindsEveryObject)
     const std::wstring before = count->GetTextObject().GetStoredText();
     EXPECT_NE(before.find(L"8"), std::wstring::npos) << std::string(before.begin(), before.end());
 
+    const uint64_t sparkled = minigames->GetPartikelManager().GetDrawnQuadCount();
     Press(InPicture(L"W_KEY"));
-    EXPECT_FALSE(minigames->GetPartikelManager().GetLiveParticles().empty()) << "a find sparkles";
+    EXPECT_GT(minigames->GetPartikelManager().GetDrawnQuadCount(), sparkled) << "a find sparkles";
     Press(InPicture(L"W_TEACUP"));
     EXPECT_EQ(Found(), 2u);
     const std::wstring two = count->GetTextObject().GetStoredText();
