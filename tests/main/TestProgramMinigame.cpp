@@ -1,14 +1,9 @@
-#include "ProgramPlayer.h"
+#include "ProgramDesktop.h"
 
-#include "engine/input/IInput.h"
-#include "engine/input/InputManager.h"
-#include "engine/render/display/IWindow.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/WimmelMinigame.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/tutorial/TutorialManager.h"
-#include "platform/win32/window/Window.h"
-#include "support/SdlEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +14,21 @@
 namespace
 {
     // The shipped game with the desktop's mouse and keyboard and the study on offer (the unlock
-    // the story sets): SDL events go through the window's message pump, the input step, the
-    // cursor and the GUI's hit test to the minigame's windows under the minigame screen's root.
-    class ProgramMinigame : public ProgramPlayer
+    // the story sets): the clicks reach the minigame's windows under the minigame screen's root.
+    class ProgramMinigame : public ProgramDesktop
     {
     protected:
         void BeforeGame() override
         {
             engine->SetDebugMode(debug);
-            inputs = engine->GetInputManager();
-            const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
-            const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
-            ASSERT_TRUE(mouse && keys);
-            ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
-            ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
-            ASSERT_TRUE(mouse->Init());
-            ASSERT_TRUE(keys->Init());
+            ProgramDesktop::BeforeGame();
         }
 
         void SetUp() override
         {
-            ProgramPlayer::SetUp();
+            ProgramDesktop::SetUp();
             if (HasFatalFailure())
                 return;
-            ASSERT_TRUE(engine->GetInputControllerManager()->Init());
-            ASSERT_TRUE(engine->GetCursor()->Init());
-            window = engine->GetDisplay()->GetWindow();
-            sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
             minigames = game->GetMinigameManager().get();
             ASSERT_NE(minigames, nullptr);
             ASSERT_TRUE(minigames->Get(L"WIMMEL_STUDY")) << "the shipped minigame file has the study";
@@ -56,47 +39,7 @@ namespace
         void TearDown() override
         {
             engine->SetDebugMode(false);
-            ProgramPlayer::TearDown();
-        }
-
-        void Pump(int frames)
-        {
-            Engine::Timer& updates = engine->GetUpdateTimer();
-            for (int frame = 0; frame < frames; ++frame)
-            {
-                int code = 0;
-                window->ProcessMessages(code);
-                inputs->Update(0.05f);
-                engine->GetInputControllerManager()->Update(0.05f);
-                engine->GetCursor()->SetTimeDelta(0.05f);
-                updates.Update(0.05, true);
-                engine->updateSignal.emit(updates);
-                tick += 50;
-                engine->renderSignal.emit(engine->GetRenderTimer());
-            }
-        }
-
-        void PressKey(SDL_Scancode scancode, SDL_Keycode keycode)
-        {
-            ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYDOWN, scancode, keycode));
-            Pump(1);
-            ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYUP, scancode, keycode));
-            Pump(2);
-        }
-
-        // The mouse moved to the middle of the window and its button pressed and released there.
-        void Press(const std::wstring& path, Uint8 button = SDL_BUTTON_LEFT)
-        {
-            const std::shared_ptr<Engine::GUIWindow> target = Window(path);
-            ASSERT_TRUE(target) << std::string(path.begin(), path.end());
-            const cml::vector2f at = target->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
-            ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
-            Pump(2);
-            ASSERT_TRUE(
-                TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));
-            Pump(1);
-            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, button, 1, int(at[0]), int(at[1])));
-            Pump(2);
+            ProgramDesktop::TearDown();
         }
 
         Minigames::WimmelMinigame* Study() const
@@ -111,9 +54,6 @@ namespace
         }
 
         bool debug = true;
-        Engine::InputManager* inputs = nullptr;
-        Engine::IWindow* window = nullptr;
-        Uint32 sdlId = 0;
         Minigames::Minigamemanager* minigames = nullptr;
     };
 

@@ -58,6 +58,7 @@ namespace Minigames
         current.reset();
         pendingEnd.reset();
         queue.clear();
+        loaded.clear();
         // The minigames hold their own GUI systems and connections to windows of this one.
         Clear();
     }
@@ -123,11 +124,15 @@ namespace Minigames
         for (const Engine::XML::Node* element : root.GetChildren(L"MINIGAME", false))
         {
             const std::shared_ptr<Minigame> minigame = Minigame::Create(*element, *this);
-            if (!Add(minigame))
+            if (Add(minigame))
+                loaded.push_back(minigame);
+            else
                 MinigamemanagerLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
                                            L"Minigames::Minigamemanager::Load", L" minigame \"", minigame->GetName(),
                                            L"\" dropped: the name is taken", Engine::XML::Location(*element));
         }
+        std::sort(loaded.begin(), loaded.end(),
+                  [](const auto& a, const auto& b) { return a->GetName() < b->GetName(); });
         refreshQueue();
     }
 
@@ -359,7 +364,7 @@ namespace Minigames
         }
         if (!tutorialManager || !tutorialManager->IsTutorialRunning())
         {
-            for (const std::shared_ptr<Minigame>& minigame : GetAll())
+            for (const std::shared_ptr<Minigame>& minigame : loaded)
                 minigame->partikelManager.Update(time);
             if (const std::shared_ptr<Minigame> running = current)
                 running->Update(time);

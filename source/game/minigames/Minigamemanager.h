@@ -120,6 +120,9 @@ namespace Minigames
         Engine::GUISystem* guiSystem;
         Misc::PartikelManager partikelManager;
         std::vector<std::shared_ptr<Minigame>> queue;
+        // Every minigame registered by Load, in the registry's name order: the frame walks it
+        // without copying the registry.
+        std::vector<std::shared_ptr<Minigame>> loaded;
         std::shared_ptr<Minigame> current;
         std::shared_ptr<Minigame> pendingEnd;
         bool endAfterTutorial = false;

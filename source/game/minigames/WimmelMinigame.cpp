@@ -159,18 +159,17 @@ namespace Minigames
         for (const Engine::XML::Node* element : params.GetChildren(L"WIMMEL_OBJECT", false))
         {
             auto object = std::make_shared<WimmelObjects>(*element);
-            if (object->IsUsable())
-                objects.push_back(std::move(object));
+            if (!object->IsUsable())
+                continue;
+            WindowConnection connection;
+            connection.windows.emplace_back(object->goalWindowName, Engine::GUIDrawStep::POST_BACKGROUND);
+            connection.places.push_back(Engine::XML::Location(*element));
+            connection.events = ConnectTo::CLICK;
+            windowConnections.push_back(std::move(connection));
+            objects.push_back(std::move(object));
         }
         for (const Engine::XML::Node* element : params.GetChildren(L"COUNTER", false))
             counters.push_back(std::make_shared<Counter>(*element));
-        for (const std::shared_ptr<WimmelObjects>& object : objects)
-        {
-            WindowConnection connection;
-            connection.windows.emplace_back(object->goalWindowName, Engine::GUIDrawStep::POST_BACKGROUND);
-            connection.events = ConnectTo::CLICK;
-            windowConnections.push_back(std::move(connection));
-        }
     }
 
     void WimmelMinigame::startImpl()
