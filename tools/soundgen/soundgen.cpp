@@ -231,6 +231,26 @@ namespace
         return sound;
     }
 
+    // A purr: a low rumble whose loudness rises and falls with the breath, twice.
+    Sound purr()
+    {
+        Sound sound{44100, 1, {}};
+        const unsigned frames = sound.rate * 12 / 10;
+        unsigned state = 777u;
+        double low = 0.0;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / sound.rate;
+            state = state * 1664525u + 1013904223u;
+            const double noise = double(state >> 8) / double(1u << 23) - 1.0;
+            low += 0.02 * (noise - low);
+            const double pulse = 0.5 + 0.5 * std::sin(2.0 * kPi * 24.0 * t);
+            const double breath = std::sin(kPi * std::fmod(t, 0.6) / 0.6);
+            sound.samples.push_back(clip(2.5 * breath * pulse * low + 0.08 * breath * std::sin(2.0 * kPi * 70.0 * t)));
+        }
+        return sound;
+    }
+
     Sound blip()
     {
         Sound sound{44100, 2, {}};
@@ -269,6 +289,15 @@ int main(int argc, char** argv)
     // The level's loop: slower and quieter, so that it stays behind the board.
     ok = write(folder + "music_calm.wav", music(8.0, 3, 0.2)) && ok;
     ok = write(folder + "whoosh.wav", sweep(0.3, 500.0, 3500.0, 0.35)) && ok;
+    // The minigames: three chimes for a found object, a rising and a falling end, a purr.
+    ok = write(folder + "found_1.wav", chime(1, 0.35, 1318.5, {1.0, 2.0, 3.0})) && ok;
+    ok = write(folder + "found_2.wav", chime(1, 0.35, 1568.0, {1.0, 2.0, 2.76})) && ok;
+    ok = write(folder + "found_3.wav", chime(1, 0.35, 1760.0, {1.0, 1.5, 3.0})) && ok;
+    ok = write(folder + "mg_win.wav",
+               glides({{523.3, 523.3}, {659.3, 659.3}, {784.0, 784.0}, {1046.5, 1046.5}}, 0.16, 0.35)) &&
+         ok;
+    ok = write(folder + "mg_fail.wav", glides({{440.0, 415.3}, {349.2, 330.0}, {261.6, 220.0}}, 0.2, 0.35)) && ok;
+    ok = write(folder + "cat_purr.wav", purr()) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;
     if (!ok)

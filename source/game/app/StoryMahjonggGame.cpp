@@ -53,6 +53,7 @@
 #include "engine/input/InputStates.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/minigames/Minigamemanager.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/win32/system/Clock.h"
 
@@ -195,7 +196,7 @@ namespace Mahjongg
         chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
         chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
         step(0.55f);
-        // The minigames load here.
+        // The minigames load after the tutorial (CreateMinigames), whose strips they start.
         step(0.65f);
         step(0.7f);
         LoadAchivements();
@@ -218,6 +219,7 @@ namespace Mahjongg
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
         StartMenus();
         CreateTutorial();
+        CreateMinigames();
         connectLevelWindows();
         step(1.0f);
         if (qualityTimer)
@@ -572,6 +574,7 @@ namespace Mahjongg
     {
         // The menus share the windows of the screens, which go with the renderer; the tutorial's
         // pages hold windows too and write the players' shown strips.
+        minigameManager.reset();
         tutorialManager.reset();
         musicManager->SetMenuManager(nullptr);
         gameMenus.reset();
@@ -711,8 +714,9 @@ namespace Mahjongg
                 // No renderer: only the overlay's line changes.
             }
         }
-        // Return starts the first waiting minigame once the minigame manager is there; F9 takes
-        // the in-game screenshot once the screenshots are.
+        if (key == Engine::VirtualKeyCode::VKC_RETURN && minigameManager)
+            minigameManager->StartNextMinigame();
+        // F9 takes the in-game screenshot once the screenshots are.
         return 0;
     }
 
@@ -743,7 +747,9 @@ namespace Mahjongg
         if (tutorialManager)
             tutorialManager->Update(dt);
         musicManager->Update(dt);
-        // The story manager's and the minigame manager's steps come here.
+        // The story manager's step comes here.
+        if (minigameManager)
+            minigameManager->Update(timer);
         if (partikelManager && partikelTime)
             partikelManager->Update(*partikelTime);
         if (achivementManager)
@@ -775,7 +781,7 @@ namespace Mahjongg
         double d = levelTimer ? std::min(levelTimer->GetDelta(false), static_cast<double>(dt)) : dt;
         // The level waits while its goals are shown, and stands still under a tutorial strip; so
         // it will while a story or a minigame holds the screen.
-        if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel())
+        if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel() || minigameHoldsLevel())
             d = 0.0;
         if (BaseLevel* const shown = levelScreen->GetLevel())
             applyPausedLook(*shown);

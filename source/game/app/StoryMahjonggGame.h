@@ -50,6 +50,11 @@ namespace Tutorial
     class TutorialManager;
 }
 
+namespace Minigames
+{
+    class Minigamemanager;
+}
+
 namespace Misc
 {
     class BaseProfil;
@@ -273,6 +278,19 @@ namespace Mahjongg
         // Sets the board's paused look for this frame; the tile drawers rebuild on a change.
         void applyPausedLook(BaseLevel& running);
         std::shared_ptr<Tutorial::TutorialManager> tutorialManager;
+
+    public:
+        // ---- the minigames ----
+
+        // The minigame manager with every "minigames*.mini", on the game's GUI, menus, unlocks,
+        // tutorial and achievements. Needs the tutorial manager.
+        void CreateMinigames();
+        const std::shared_ptr<Minigames::Minigamemanager>& GetMinigameManager() const { return minigameManager; }
+
+    private:
+        // Whether a minigame holds the screen: the level stands still.
+        bool minigameHoldsLevel() const;
+        std::shared_ptr<Minigames::Minigamemanager> minigameManager;
 
         // During a run: the goal rows every frame, and the level's end once its goals are complete.
         void updateRunningLevel();

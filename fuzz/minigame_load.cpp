@@ -1,0 +1,184 @@
+// Minigame files ("minigames*.mini"): manager options, shared particles and minigames, read by a
+// minigame manager on a GUI system holding the minigame screen's windows, with menus, unlocks
+// and a tutorial stand-in. Every minigame is started and played for 200 frames with clicks on
+// its windows, then skipped, cancelled and ended; its help is asked for on the way.
+#include "FuzzSupport.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "game/minigames/MinigameLog.h"
+#include "game/minigames/Minigamemanager.h"
+#include "game/misc/BaseMenuManager.h"
+#include "game/misc/progress/Unlock.h"
+#include "game/misc/tutorial/BaseTutorialManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    class FuzzMenus : public Misc::BaseMenuManager
+    {
+    public:
+        bool HasMenu(const std::wstring&) override { return true; }
+        void SetActiveMenu(const std::wstring& name, const double&) override { active = name; }
+        std::wstring GetActiveMenuName() const override { return active; }
+        void ActivateMenu(const std::wstring&, const double&) override {}
+        void DeactivateMenu(const std::wstring&, const double&) override {}
+        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
+        {
+            active = L"HAUPTMENU";
+            return active;
+        }
+
+    private:
+        std::wstring active = L"HAUPTMENU";
+    };
+
+    // Strips that start and run until told to end.
+    class FuzzTutorials : public Misc::BaseTutorialManager
+    {
+    public:
+        void ResetShownTutorials() override {}
+        bool IsTutorialRunning() const override { return running; }
+        std::wstring GetActiveTutorialName() const override { return L""; }
+        int StartTutorial(const Misc::StartTutorialParams& params) override
+        {
+            running = !params.Name.empty() && params.Name.size() % 2 == 0;
+            return running ? STARTED : MAY_NOT_SHOW;
+        }
+        void StopTutorial(const bool&) override { End(); }
+        bool PauseTutorial() override { return false; }
+        bool ResumeTutorial() override { return false; }
+        bool NextPage() override { return false; }
+        bool PrevPage() override { return false; }
+        void SetProfil(std::shared_ptr<Misc::BaseProfil>) override {}
+        bool CanShowTutorials() override { return true; }
+        void SetTutorialCanShow(const std::wstring&, const bool&) override {}
+        bool CanShowTutorial(const std::wstring&) override { return true; }
+        void End()
+        {
+            if (!running)
+                return;
+            running = false;
+            TutorialsEnded.emit();
+        }
+        bool running = false;
+    };
+
+    const wchar_t* const kWindows =
+        L"<GUI><WINDOW NAME=\"MG_GAME_ROOT\"/><WINDOW NAME=\"MG_GUI_ROOT\"/><WINDOW NAME=\"MG_TIMER\"/>"
+        L"<WINDOW NAME=\"MG_SKIP\"/><WINDOW NAME=\"MG_SKIP_PROGRESS\"/></GUI>";
+
+    // The windows the shipped study names, under the prefab names the minigame asks for: the
+    // files its MENU_FILE names are not there.
+    std::wstring Prefabs(const Minigames::Minigame& minigame)
+    {
+        const auto window = [](const std::wstring& name, const std::wstring& inner = L"",
+                               const std::wstring& type = L"") {
+            return L"<WINDOW NAME=\"" + name + L"\"" + type +
+                   L"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\"><RELATIV L=\"0\" T=\"0\" R=\"1\" "
+                   L"B=\"1\"/></SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_AN\" SHAPE=\"P\"/>"
+                   L"<ANIM_GOAL NAME=\"ANI_AUS\" SHAPE=\"P\" SPEED=\"3\"/><ANIM_GOAL NAME=\"ANI_SHOW\" "
+                   L"SHAPE=\"P\"/></ANIM_GOALS></WINDOW_PARAMS>" +
+                   inner + L"</WINDOW>";
+        };
+        std::wstring objects;
+        for (const wchar_t* name : {L"W_KEY", L"W_QUILL", L"W_CAT", L"WIMMEL_PICTURE", L"W_BANNER", L"A", L"B"})
+            objects += window(name);
+        std::wstring list;
+        for (const wchar_t* name : {L"P_KEY", L"P_QUILL", L"W_COUNT_TEXT", L"PA"})
+            list += window(name);
+        list += window(L"W_COUNT_BAR", L"", L" TYPE=\"PROGRESSBAR\"");
+        return L"<GUI><PREFAB>" + window(minigame.gameWindowName, objects) + window(minigame.guiWindowName, list) +
+               L"</PREFAB></GUI>";
+    }
+
+    void Collect(const std::shared_ptr<Engine::GUIWindow>& window, std::vector<std::shared_ptr<Engine::GUIWindow>>& out)
+    {
+        if (!window || out.size() > 256)
+            return;
+        out.push_back(window);
+        for (const std::shared_ptr<Engine::GUIWindow>& child : window->GetSubWindows())
+            Collect(child, out);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::Prepare();
+    FuzzSupport::GlobalSettingsGuard settings;
+    Engine::XML::Node root;
+    if (!FuzzSupport::ReadDocument(data, size, root, true))
+        return 0;
+
+    Minigames::ResetMinigameRandom();
+    Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+    const std::shared_ptr<Engine::GUISystem> previous = engine->GetGUISystemPtr().lock();
+    auto gui = std::make_shared<Engine::GUISystem>();
+    engine->Install(gui);
+    {
+        Engine::XML::Node windows;
+        windows.Deserialize(kWindows, false, true);
+        gui->Load(windows);
+        auto menus = std::make_shared<FuzzMenus>();
+        auto unlocks = std::make_shared<Misc::UnlockManager>(true);
+        auto tutorials = std::make_shared<FuzzTutorials>();
+        Minigames::Minigamemanager manager(gui.get(), menus, unlocks, tutorials, nullptr);
+        manager.Load(root);
+        for (const std::shared_ptr<Minigames::Minigame>& minigame : manager.GetAll())
+        {
+            Engine::XML::Node prefabs;
+            if (prefabs.Deserialize(Prefabs(*minigame), false, true))
+                minigame->guiSystem->Load(prefabs);
+        }
+        Engine::TimeMeasure time(0.05, 0.0);
+        time.max_step = 0.25;
+        uint32_t pick = static_cast<uint32_t>(size) * 2654435761u;
+        for (const std::shared_ptr<Minigames::Minigame>& minigame : manager.GetAll())
+        {
+            manager.StartMinigame(minigame->GetName());
+            for (int frame = 0; frame < 200; ++frame)
+            {
+                time.delta = frame % 50 == 49 ? 1.0 : 0.05;
+                manager.Update(time);
+                if (frame % 40 == 20)
+                    tutorials->End();
+                if (!manager.GetCurrent())
+                    break;
+                std::vector<std::shared_ptr<Engine::GUIWindow>> all;
+                Collect(manager.GetCurrent()->gameWindow, all);
+                Collect(manager.GetCurrent()->guiWindow, all);
+                if (all.empty())
+                    continue;
+                pick = pick * 1664525u + 1013904223u;
+                const std::shared_ptr<Engine::GUIWindow> window = all[(pick >> 8) % all.size()];
+                const Engine::CursorAction::Enumeration action =
+                    (pick >> 4) % 3 == 0 ? Engine::CursorAction::ACTION2 : Engine::CursorAction::ACTION1;
+                window->Clicked.emit(*window, action);
+                if (frame == 100)
+                    menus->MenuEvent.emit(manager.helpEvent);
+            }
+            for (const std::wstring* event : {&manager.skipEvent, &manager.cancelEvent})
+                menus->MenuEvent.emit(*event);
+            tutorials->End();
+            if (manager.GetCurrent())
+            {
+                manager.GetCurrent()->result = Minigames::GameResult::FAIL;
+                manager.GetCurrent()->finish();
+                manager.EndMinigame(Minigames::GameResult::CANCEL);
+            }
+            tutorials->End();
+            for (int frame = 0; frame < 20; ++frame)
+                manager.Update(time);
+        }
+        FuzzSupport::Check(!manager.GetCurrent() || manager.GetCurrent()->state != Minigames::MinigameState::OFF,
+                           "a running minigame is never off");
+    }
+    engine->Install(previous);
+    return 0;
+}

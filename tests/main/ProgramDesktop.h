@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ProgramPlayer.h"
+
+#include "engine/input/IInput.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/display/IWindow.h"
+#include "platform/win32/window/Window.h"
+#include "support/SdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// The shipped game with the desktop's mouse and keyboard: SDL events go through the window's
+// message pump, the input step, the cursor and the GUI's hit test, frame by frame as the
+// program's main loop runs them.
+class ProgramDesktop : public ProgramPlayer
+{
+protected:
+    void BeforeGame() override
+    {
+        inputs = engine->GetInputManager();
+        const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
+        const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
+        ASSERT_TRUE(mouse && keys);
+        ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
+        ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
+        ASSERT_TRUE(mouse->Init());
+        ASSERT_TRUE(keys->Init());
+    }
+
+    void SetUp() override
+    {
+        ProgramPlayer::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(engine->GetInputControllerManager()->Init());
+        ASSERT_TRUE(engine->GetCursor()->Init());
+        window = engine->GetDisplay()->GetWindow();
+        sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
+    }
+
+    // Frames of the program's own steps: messages, input, update and drawing.
+    void Pump(int frames)
+    {
+        Engine::Timer& updates = engine->GetUpdateTimer();
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            int code = 0;
+            window->ProcessMessages(code);
+            inputs->Update(0.05f);
+            engine->GetInputControllerManager()->Update(0.05f);
+            engine->GetCursor()->SetTimeDelta(0.05f);
+            updates.Update(0.05, true);
+            engine->updateSignal.emit(updates);
+            tick += 50;
+            engine->renderSignal.emit(engine->GetRenderTimer());
+        }
+    }
+
+    // The key pressed and released.
+    void PressKey(SDL_Scancode scancode, SDL_Keycode keycode)
+    {
+        ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYDOWN, scancode, keycode));
+        Pump(1);
+        ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYUP, scancode, keycode));
+        Pump(2);
+    }
+
+    // The mouse moved to the middle of the window and its button pressed and released there.
+    void Press(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        const cml::vector2f at = target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+        ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
+        Pump(2);
+        ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));
+        Pump(1);
+        ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, button, 1, int(at[0]), int(at[1])));
+        Pump(2);
+    }
+
+    void Press(const std::wstring& path, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        const std::shared_ptr<Engine::GUIWindow> target = Window(path);
+        ASSERT_TRUE(target) << std::string(path.begin(), path.end());
+        Press(*target, button);
+    }
+
+    Engine::InputManager* inputs = nullptr;
+    Engine::IWindow* window = nullptr;
+    Uint32 sdlId = 0;
+};
