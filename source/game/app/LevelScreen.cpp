@@ -84,6 +84,19 @@ namespace Mahjongg
             return 4.0f * tile.GetTargetPose().ebene + float(Present(tile.leftAtRest) + Present(tile.rightAtRest));
         }
 
+        // Whether every tile of a normal board stands where its track ends: a mix or an undo
+        // flies tiles for a while after the view has settled.
+        bool TilesAtRest(const BaseLevel& running)
+        {
+            const auto* const normal = dynamic_cast<const Level*>(&running);
+            if (!normal)
+                return true;
+            const std::vector<Stein*>& tiles = normal->GetTiles();
+            return std::all_of(tiles.begin(), tiles.end(), [](const Stein* tile) {
+                return tile->removed || tile->GetPose() == tile->GetTargetPose();
+            });
+        }
+
         // The pair a careful player takes: the one that opens the board most.
         template <typename Pair>
         const Pair& MostOpening(const std::vector<Pair>& pairs)
@@ -291,10 +304,11 @@ namespace Mahjongg
                 for (const std::shared_ptr<CameraGUISlot>& camera : cameras)
                     camera->NoteCursor(cursor->GetPosition());
             running.Update(dt);
-            // The pair is told once the view stands, so that a player who reads it clicks where
-            // the tiles are.
+            // The pair is told once the view and the tiles stand, so that a player who reads it
+            // clicks where the tiles are.
             if (testPairStale &&
-                std::all_of(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->IsSettled(); }))
+                std::all_of(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->IsSettled(); }) &&
+                TilesAtRest(running))
             {
                 testPairStale = false;
                 logTestPair();
