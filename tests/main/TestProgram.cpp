@@ -286,13 +286,15 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
         return;
     }
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
-    // On a slow machine the terminal may close the window while the game still loads: the start
-    // ends there, before anything is saved.
+    // On a slow machine the terminal may close the window while the intro plays or the game still
+    // loads: the start ends there, before anything is saved.
     if (!std::filesystem::exists(config))
     {
         std::ifstream lines(log);
         const std::string text((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("closed while the game loaded"), std::string::npos) << text;
+        EXPECT_TRUE(text.find("closed while the game loaded") != std::string::npos ||
+                    text.find(" Canceled!") != std::string::npos)
+            << text;
         return;
     }
     // The engine ran until the terminal closed it, and saved the user's configuration with the
