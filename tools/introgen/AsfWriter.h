@@ -106,6 +106,9 @@ namespace IntroGen
             encode(video, videoStream, picture);
         }
 
+        // Leaves a gap in the pictures' times, as a file whose clock jumps ahead does.
+        void SkipPictures(int64_t count) { pictures += count; }
+
         // Mono samples from -1 to 1.
         void AddSound(const float* samples, size_t count)
         {

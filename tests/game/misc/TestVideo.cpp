@@ -182,6 +182,24 @@ TEST_F(IntroVideo, ClosingTheWindowCancelsTheStart)
     GTEST_FLAG_SET(death_test_style, "fast");
 }
 
+// A file whose clock runs past the minute (as one that never ends would) stops there, at once.
+TEST_F(IntroVideo, APictureDueAfterAMinuteEndsThePlaybackThere)
+{
+    {
+        IntroGen::AsfWriter writer((folder.Path() / "intro.wmv").string(), 64, 48, 25, 22050);
+        const std::vector<uint8_t> rgb(64 * 48 * 3, 200);
+        writer.AddPicture(rgb.data());
+        writer.SkipPictures(25 * 61);
+        writer.AddPicture(rgb.data());
+        writer.Finish();
+    }
+    const Misc::Video video(VideoPath());
+    InitDisplay();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(ShowCursor(1), 1);
+    ShowCursor(0);
+}
+
 TEST_F(IntroVideo, AFileThatDoesNotPlayLetsTheStartGoOnWithoutACancel)
 {
     // The fixture with the picture's sides in its header (encoded size and bitmap header) claimed
