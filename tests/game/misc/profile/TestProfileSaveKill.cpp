@@ -51,7 +51,7 @@ TEST_F(ProfileSaves, APlayerFileSavedOverAndOverReadsBackWholeWhereverTheWriterI
         ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
     }
 
-    // Kills fall anywhere in the first two saves after the writer has loaded the file.
+    // Each kill waits for the writer to finish 0 to 2 saves, then falls anywhere in the next one.
     const auto before = std::chrono::steady_clock::now();
     {
         const std::unique_ptr<Manager> manager = Open();
@@ -61,35 +61,46 @@ TEST_F(ProfileSaves, APlayerFileSavedOverAndOverReadsBackWholeWhereverTheWriterI
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
     std::mt19937 random(77);
     int lastRound = 0;
+    int finishedSaves = 0;
     for (int kill = 0; kill < 200; ++kill)
     {
-        int loaded[2];
-        ASSERT_EQ(pipe(loaded), 0);
+        // The writer reports its load and every save it has finished.
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
         const pid_t writer = fork();
         ASSERT_NE(writer, -1);
         if (writer == 0)
         {
+            close(progress[0]);
             // Loads what is there and saves again and again, one player's round further each time.
             const std::unique_ptr<Manager> manager = Open();
             int round = ReadBackRound(*manager);
             if (round < 0)
                 _exit(3);
-            const char ready = 1;
-            if (write(loaded[1], &ready, 1) != 1)
+            const char step = 1;
+            if (write(progress[1], &step, 1) != 1)
                 _exit(4);
             const std::vector<std::shared_ptr<Misc::BaseProfil>> players = manager->GetProfils();
             for (size_t n = 0;; ++n)
             {
                 players[n % players.size()]->SetValue(L"ROUND", std::to_wstring(++round));
                 manager->SaveToDisc(L"profile.prf");
+                if (write(progress[1], &step, 1) != 1)
+                    _exit(4);
             }
         }
-        close(loaded[1]);
-        char ready = 0;
-        const bool writing = read(loaded[0], &ready, 1) == 1;
-        close(loaded[0]);
-        if (writing)
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % (2 * saveTime.count() + 1)));
+        close(progress[1]);
+        const int saves = static_cast<int>(random() % 3);
+        char step = 0;
+        int seen = 0;
+        while (seen <= saves && read(progress[0], &step, 1) == 1)
+            ++seen;
+        close(progress[0]);
+        if (seen == saves + 1)
+        {
+            finishedSaves += saves;
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % (saveTime.count() + 1)));
+        }
         ::kill(writer, SIGKILL);
         int status = 0;
         waitpid(writer, &status, 0);
@@ -100,6 +111,7 @@ TEST_F(ProfileSaves, APlayerFileSavedOverAndOverReadsBackWholeWhereverTheWriterI
         ASSERT_GE(round, lastRound) << "kill " << kill;
         lastRound = round;
     }
-    // The writers did write, kill after kill.
-    EXPECT_GT(lastRound, 100);
+    // Every save a writer finished before its kill is in the file.
+    EXPECT_GT(finishedSaves, 100);
+    EXPECT_GE(lastRound, finishedSaves);
 }
