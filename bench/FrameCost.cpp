@@ -14,9 +14,13 @@
 //   (d) the render step of (a) drawing the start screen at rest through the GUI system, whose
 //       update runs every frame, once with its picture cached as draw calls, once as a texture,
 //       and for comparison without caching (post-processing left out, as it costs the same with
-//       or without a GUI).
+//       or without a GUI);
+//   (g) the game's whole frame at rest on its first menu with every manager loaded: its update
+//       step (sound, GUI system, menus, music, particles, achievements, the level's step) and its
+//       render step, the GUI's picture cached as draw calls.
 // Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2), (d)/(a) (aim: at most
-// 1.5 cached), (e)/(c) (aim: at most 2), (f)/(c) and post-processing's share of (f), (f) less (a). Run it under a
+// 1.5 cached), (e)/(c) (aim: at most 2), (f)/(c) and post-processing's share of (f), (f) less (a), (g)/(d) cached as
+// draw calls (aim: at most 1.15) and (g)/(c) (aim: at most 2). Run it under a
 // display (Xvfb is fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off clearing and
 // drawing and the figures only show what the calls cost.
 //   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
@@ -30,7 +34,9 @@
 #include "engine/render/sprite/ISprite.h"
 #include "engine/render/state/RenderStates.h"
 #include "engine/render/texture/TextureInfo.h"
+#include "game/app/GameMenus.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/menues/MenuManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DTexture2D.h"
@@ -242,6 +248,25 @@ namespace
             renderer->Present();
         }
 
+        // (g): the game's update step and render step, on the GUI's clock of 16 ms a frame.
+        void ShellFrame()
+        {
+            Mahjongg::StoryMahjonggGame& shown = Game();
+            ::Engine::MyEngine* const engine = ::Engine::MyEngine::GetInstance();
+            guiTick += 16;
+            ::Engine::Timer& update = engine->GetUpdateTimer();
+            update.Update(1.0 / 60.0, true);
+            shown.onUpdate(update);
+            shown.onRender(engine->GetRenderTimer());
+        }
+
+        // The menu the game shows, for the record.
+        std::wstring ActiveMenu()
+        {
+            const Mahjongg::GameMenus* menus = Game().GetGameMenus();
+            return menus && menus->GetManager() ? menus->GetManager()->GetActiveMenuName() : L"";
+        }
+
         bool GUICached() const
         {
             const ::Engine::GUISystem* const gui = ::Engine::MyEngine::GetInstance()->GetGUISystem();
@@ -361,7 +386,7 @@ int main(int argc, char** argv)
     }
     // The game's frame goes through the renderer's original render target from its first
     // post-processing on: its rounds come after the others, beside rounds of the bare loop.
-    std::vector<Figures> bareBeside, emptyBeside, guiCalls, guiTexture, guiOff;
+    std::vector<Figures> bareBeside, emptyBeside, guiCalls, guiTexture, guiOff, shell;
     bool callsCached = false, textureCached = false;
     for (int round = 0; round < kRounds && !onlyEmpty; ++round)
     {
@@ -375,6 +400,10 @@ int main(int argc, char** argv)
         engine.SettleGUI(::Engine::GUICachingMode::OFF);
         guiOff.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
         engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS);
+        // (g) beside (d): the game's whole frame, settled first as the GUI is.
+        for (int i = 0; i < 240; ++i)
+            engine.ShellFrame();
+        shell.push_back(Measure(frames, [&] { engine.ShellFrame(); }));
         moving.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
         bareBeside.push_back(Measure(frames, [&] { loop.Frame(); }));
         // The first step draws: what the window showed came from the bare loop's window.
@@ -417,5 +446,12 @@ int main(int argc, char** argv)
     std::printf("(d)/(a) CPU: draw calls %.2f%s, texture %.2f%s (aim: at most 1.5), not cached %.2f\n",
                 dCalls.cpuMs / a2.cpuMs, callsCached ? "" : " (not cached!)", dTexture.cpuMs / a2.cpuMs,
                 textureCached ? "" : " (not cached!)", dOff.cpuMs / a2.cpuMs);
+    const Figures g = Median(shell);
+    const std::wstring menu = engine.ActiveMenu();
+    std::printf("(g) game's update and render steps at rest on \"%s\"\n",
+                std::string(menu.begin(), menu.end()).c_str());
+    Print("(g) game's frame at rest", g);
+    std::printf("(g)/(d) CPU %.2f (aim: at most 1.15), (g)/(c) CPU %.3f (aim: at most 2)\n", g.cpuMs / dCalls.cpuMs,
+                g.cpuMs / c2.cpuMs);
     return 0;
 }

@@ -62,7 +62,12 @@ namespace
         const auto params = std::make_unique<Engine::MyEngineInitParams>(startParameters(commandLine));
         const auto video = std::make_unique<Misc::Video>(L"intro.wmv");
         if (!engine.Init(*params))
+        {
+            // The window was closed during the intro: an end, as during loading, not a failure.
+            if (engine.GetState() == -1)
+                exitCode = 0;
             return;
+        }
         logTheLogFolder();
         engine.GetConsoleInput().ConnectSignals();
         auto game = std::make_unique<Mahjongg::StoryMahjonggGame>();

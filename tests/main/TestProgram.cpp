@@ -286,13 +286,15 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
         return;
     }
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
-    // On a slow machine the terminal may close the window while the game still loads: the start
-    // ends there, before anything is saved.
+    // On a slow machine the terminal may close the window while the intro plays or the game still
+    // loads: the start ends there, before anything is saved.
     if (!std::filesystem::exists(config))
     {
         std::ifstream lines(log);
         const std::string text((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("closed while the game loaded"), std::string::npos) << text;
+        EXPECT_TRUE(text.find("closed while the game loaded") != std::string::npos ||
+                    text.find(" Canceled!") != std::string::npos)
+            << text;
         return;
     }
     // The engine ran until the terminal closed it, and saved the user's configuration with the
@@ -815,5 +817,89 @@ TEST(Program, DamagedPlayersAndMenusNeverStopTheProgramAndTheUnreadablePlayersSt
             EXPECT_EQ(ReadFile(profile), damaged.profile) << "kept byte for byte";
             EXPECT_FALSE(std::filesystem::exists(save / "profile.prf.bad"));
         }
+    }
+}
+
+namespace
+{
+    // The whole shipped program in a folder of its own: the executable linked hard, every other
+    // entry of the build's program folder linked but those named in own (left for the case to
+    // write), and a start-up file that logs the load steps and the interactive main menu (L2).
+    std::filesystem::path ShippedProgramFolder(const std::filesystem::path& root, const std::vector<std::string>& own)
+    {
+        namespace fs = std::filesystem;
+        const fs::path content = programPath().parent_path();
+        fs::create_directories(root / "Logs");
+        for (const fs::directory_entry& entry : fs::directory_iterator(content))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name == "Logs" || name == "Init.ini" || entry.path() == programPath() ||
+                std::find(own.begin(), own.end(), name) != own.end())
+                continue;
+            fs::create_symlink(fs::absolute(entry.path()), root / name);
+        }
+        fs::create_hard_link(programPath(), root / programPath().filename());
+        std::string init = ReadFile(content / "Init.ini");
+        const std::string quiet = "LOG_INFO=\"L0\"";
+        if (const size_t at = init.find(quiet); at != std::string::npos)
+            init.replace(at, quiet.size(), "LOG_INFO=\"L2\"");
+        std::ofstream(root / "Init.ini", std::ios::binary) << init;
+        return root / programPath().filename();
+    }
+
+    constexpr const char* kMenuInteractive = "main menu interactive after ";
+
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers make a start several times slower.
+    constexpr std::chrono::seconds kWatchdog(30);
+#else
+    constexpr std::chrono::seconds kWatchdog(10);
+#endif
+}
+
+TEST(Program, EachStartFileMissingOrDamagedStillLeadsToAPresentedFrameWithTheMainMenuActive)
+{
+    const std::string intro = ReadFile(programPath().parent_path() / "intro.wmv");
+    ASSERT_GT(intro.size(), 1000u);
+    struct Case
+    {
+        const char* what;
+        const char* file;    // in the program's folder; "profile.prf" is the player's
+        std::string content; // empty: missing
+    };
+    const Case cases[] = {
+        {"no splash file", "splash.spl", ""},
+        {"a splash file cut inside a tag", "splash.spl", "<SPLASH SPLASH_WINDOW=\"SPLASH_PICTURE\">\n<GUI_FILE FILE_"},
+        {"a second menu file cut short", "menu_extra.mnu", "<MENUES>\n<MENU NAME=\"EXTRA\">\n<ACTIVATE"},
+        {"no style of play", "gamestyle.sty", ""},
+        {"a style of play of garbage", "gamestyle.sty", std::string("\x01\xFF\xFE garbage <<<", 15)},
+        {"a player file of garbage", "profile.prf", std::string("\x78\x9C garbage", 10)},
+        {"no intro video", "intro.wmv", ""},
+        {"an intro video that is text", "intro.wmv", "This is no video.\n"},
+        {"an intro video cut short", "intro.wmv", intro.substr(0, intro.size() / 3)},
+    };
+    for (const Case& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.what);
+        const TestSupport::TempFolder program;
+        const TestSupport::TempFolder home;
+        const std::string file = damaged.file;
+        const std::filesystem::path executable = ShippedProgramFolder(program.Path(), {file});
+        if (file == "profile.prf")
+            home.Write("data/Mahjongg/profile.prf", damaged.content);
+        else if (!damaged.content.empty())
+            program.Write(file, damaged.content);
+
+        const std::filesystem::path folder = program.Path();
+        const Finished finished = runProgram(folder, home.Path(), kWatchdog, executable, {}, {}, [folder] {
+            return LogsOf(folder).find(kMenuInteractive) != std::string::npos;
+        });
+        ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
+        ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
+        if (finished.exitCode == 255)
+            return;
+        EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
+        const std::string logs = LogsOf(folder);
+        EXPECT_NE(logs.find(kMenuInteractive), std::string::npos) << logs.substr(0, 6000);
     }
 }

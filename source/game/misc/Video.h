@@ -21,8 +21,8 @@ namespace Misc
         {
             // The window received its quit message during the video.
             bool Cancelled = false;
-            // The whole video could be played.
-            bool Succeeded = false;
+            // Every step of the playback succeeded.
+            bool Succeeded = true;
         };
 
         explicit Video(const std::wstring& fileName);
@@ -32,8 +32,10 @@ namespace Misc
         // Plays the video and hands its cancellation on; later slots of the start signal still run.
         int32_t onDisplayStart(bool& cancel);
 
-        // Video playback is not part of the engine yet: the video ends at once, as a missing file
-        // does, and the start goes on without it.
+        // Plays the video over the whole client area of the desktop window until it ends, Escape
+        // is pressed or the window is closed (Cancelled). Clicks and other keys do not skip it. A
+        // file that does not play (missing, damaged, too large) ends it at once without a
+        // cancellation, so the start goes on without the video.
         PlayResult Play();
 
     private:
