@@ -551,7 +551,7 @@ namespace
     Rgba TutArrow(double x, double y, double w, double h, int cell)
     {
         const double m = h / 2.0;
-        const double kShape[][2] = {{6.0, m - 4.5},  {w - 44.0, m - 4.5}, {w - 44.0, m - 12.5}, {w - 5.0, m},
+        const double kShape[][2] = {{6.0, m - 4.5},       {w - 44.0, m - 4.5}, {w - 44.0, m - 12.5}, {w - 5.0, m},
                                     {w - 44.0, m + 12.5}, {w - 44.0, m + 4.5}, {6.0, m + 4.5}};
         const double d = Polygon(x, y, kShape) - 1.0;
         const double glow = 0.45 * std::exp(-std::max(d, 0.0) / 2.5) * Clamp01(d + 0.5);

@@ -616,8 +616,8 @@ namespace Tutorial
         using Rect = Engine::RECTANGLE<float>;
         using Quad = Engine::QUAD<float>;
         Engine::GUIWindow* const parent = tutorialWindow->GetParent();
-        const Rect bounds = parent ? parent->GetQuad().GetBoundingRect()
-                                   : Engine::GUISystem::GetRenderQuad().GetBoundingRect();
+        const Rect bounds =
+            parent ? parent->GetQuad().GetBoundingRect() : Engine::GUISystem::GetRenderQuad().GetBoundingRect();
         FreeSpace space(bounds);
         forEachPointTo([&space](TutorialPointTo& arrow) { space.AddBlocked(arrow.GetGoalRect(), true); });
         const Rect free = space.GetLargestFreeRect();
@@ -759,10 +759,10 @@ namespace Tutorial
             return 0;
         window.UpdateDrawState();
         Engine::ColorRGBA color;
-        window.GetDrawState().GetColor(
-            color, static_cast<Engine::GUIColorFlags::Enumeration>(
-                       Engine::GUIColorFlags::USE_COLOR_VALUE | Engine::GUIColorFlags::USE_ALPHA_VALUE |
-                       Engine::GUIColorFlags::A | Engine::GUIColorFlags::ONE));
+        window.GetDrawState().GetColor(color, static_cast<Engine::GUIColorFlags::Enumeration>(
+                                                  Engine::GUIColorFlags::USE_COLOR_VALUE |
+                                                  Engine::GUIColorFlags::USE_ALPHA_VALUE | Engine::GUIColorFlags::A |
+                                                  Engine::GUIColorFlags::ONE));
         color = color * darkenColor;
         const std::shared_ptr<Engine::GUISystem> gui = Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock();
         Engine::ISprite* const sprite = gui ? gui->GetSprite() : nullptr;

@@ -140,8 +140,7 @@ namespace Tutorial
         int32_t onClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onDblClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onDarkenDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
-        int32_t onPointTosDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,
-                               bool& handled);
+        int32_t onPointTosDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
         int32_t onPointToChanged();
         // Both draw slots, for a page whose darkening and arrows share their window.
         int32_t onDrawSteps(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);

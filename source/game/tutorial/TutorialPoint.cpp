@@ -391,10 +391,9 @@ namespace Tutorial
         sprite->Flush();
         window.UpdateDrawState();
         Engine::SpriteDrawParams params;
-        window.GetDrawState().GetColor(params.color,
-                                       static_cast<Engine::GUIColorFlags::Enumeration>(
-                                           Engine::GUIColorFlags::ONE | Engine::GUIColorFlags::A |
-                                           Engine::GUIColorFlags::USE_ALPHA_VALUE));
+        window.GetDrawState().GetColor(params.color, static_cast<Engine::GUIColorFlags::Enumeration>(
+                                                         Engine::GUIColorFlags::ONE | Engine::GUIColorFlags::A |
+                                                         Engine::GUIColorFlags::USE_ALPHA_VALUE));
         const Engine::Transform2D transform(placement.rect, placement.angle, cml::vector2f(0.0f, 0.5f),
                                             Engine::Transform2DFlags::RELATIV_TO_SIZE);
         animation->Draw(*sprite, transform, params, Engine::Animation2D::kCurrentStep);

@@ -71,7 +71,8 @@ namespace TutorialTest
     protected:
         DrawFixture()
         {
-            Engine::DisplayModeFullscreen& mode = Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
+            Engine::DisplayModeFullscreen& mode =
+                Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
             savedMode = {mode.width, mode.height};
             mode.width = 1024;
             mode.height = 768;
@@ -91,7 +92,8 @@ namespace TutorialTest
         {
             manager.reset();
             gui->SetSprite(previousSprite);
-            Engine::DisplayModeFullscreen& mode = Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
+            Engine::DisplayModeFullscreen& mode =
+                Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
             mode.width = savedMode[0];
             mode.height = savedMode[1];
         }

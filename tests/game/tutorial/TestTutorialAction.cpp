@@ -24,18 +24,20 @@ namespace TutorialTest
             const char* kind;
         };
         const Case cases[] = {
-            {L"TYPE=\"SET_ANIMATION\"", "animation"},   {L"TYPE=\"CHANGE_FOCUS_PARAMS\"", "focus"},
-            {L"TYPE=\"BLEND_TO_ANIMGOAL\"", "blend"},   {L"TYPE=\"set_animation\"", "blend"},
+            {L"TYPE=\"SET_ANIMATION\"", "animation"},
+            {L"TYPE=\"CHANGE_FOCUS_PARAMS\"", "focus"},
+            {L"TYPE=\"BLEND_TO_ANIMGOAL\"", "blend"},
+            {L"TYPE=\"set_animation\"", "blend"},
             {L"", "blend"},
         };
         for (const Case& c : cases)
         {
             std::unique_ptr<Tutorial::IAction> action(
                 Tutorial::IAction::Create(manager.get(), Parse(std::wstring(L"<ACTION ") + c.type + L"/>")));
-            const char* kind = dynamic_cast<Tutorial::SetAnimationToGuiAction*>(action.get())                ? "animation"
+            const char* kind = dynamic_cast<Tutorial::SetAnimationToGuiAction*>(action.get()) ? "animation"
                                : dynamic_cast<Tutorial::ChangeGuisystemUserFocusParamsAction*>(action.get()) ? "focus"
                                : dynamic_cast<Tutorial::BlendToAnimGoalAction*>(action.get())                ? "blend"
-                                                                                                              : "?";
+                                                                                                             : "?";
             EXPECT_STREQ(kind, c.kind);
         }
     }
@@ -86,7 +88,9 @@ namespace TutorialTest
         back.Do();
         EXPECT_EQ(box->GetCurrentGoalName(), L"ANI_ON");
         Tutorial::BlendToAnimGoalAction to(
-            manager.get(), Parse(L"<ACTION ANIMGOAL=\"ANI_OFF\" SPEED=\"0\"><GUIWINDOWS>\"|TUT_BOX|\"\"|NO_SUCH|\"</GUIWINDOWS></ACTION>"));
+            manager.get(),
+            Parse(
+                L"<ACTION ANIMGOAL=\"ANI_OFF\" SPEED=\"0\"><GUIWINDOWS>\"|TUT_BOX|\"\"|NO_SUCH|\"</GUIWINDOWS></ACTION>"));
         ASSERT_EQ(to.GuiWindows.Resolve().size(), 1u) << "a path that finds no window is left out";
         to.Do();
         EXPECT_EQ(box->GetCurrentGoalName(), L"ANI_OFF");
@@ -108,10 +112,11 @@ namespace TutorialTest
 
     TEST_F(TutorialActions, TemplatesOfTheSameKindAreCopiedFirst)
     {
-        Load(L"<PREFAB><ACTIONS>"
-             L"<ACTION NAME=\"TWO\" ANIMGOAL=\"ANI_ON\" SPEED=\"3\"><GUIWINDOWS>\"|NEXT_WIN|\"\"|PREV_WIN|\"</GUIWINDOWS></ACTION>"
-             L"<ACTION NAME=\"FOCUS\" TYPE=\"CHANGE_FOCUS_PARAMS\" CLEAR=\"1\" CLEAR_ONSTOP=\"1\">" +
-             kFocus + L"</ACTION></ACTIONS></PREFAB>");
+        Load(
+            L"<PREFAB><ACTIONS>"
+            L"<ACTION NAME=\"TWO\" ANIMGOAL=\"ANI_ON\" SPEED=\"3\"><GUIWINDOWS>\"|NEXT_WIN|\"\"|PREV_WIN|\"</GUIWINDOWS></ACTION>"
+            L"<ACTION NAME=\"FOCUS\" TYPE=\"CHANGE_FOCUS_PARAMS\" CLEAR=\"1\" CLEAR_ONSTOP=\"1\">" +
+            kFocus + L"</ACTION></ACTIONS></PREFAB>");
         Tutorial::BlendToAnimGoalAction three(
             manager.get(), Parse(L"<ACTION PREFAB=\"TWO\"><GUIWINDOWS>\"|TUT_BOX|\"</GUIWINDOWS></ACTION>"));
         EXPECT_EQ(three.GuiWindows.Resolve().size(), 3u);
@@ -120,8 +125,8 @@ namespace TutorialTest
         Tutorial::BlendToAnimGoalAction other(manager.get(), Parse(L"<ACTION PREFAB=\"FOCUS\"/>"));
         EXPECT_TRUE(other.GuiWindows.Resolve().empty()) << "a template of another kind is ignored";
 
-        Tutorial::ChangeGuisystemUserFocusParamsAction focus(manager.get(),
-                                                             Parse(L"<ACTION PREFAB=\"FOCUS\">" + kFocus + L"</ACTION>"));
+        Tutorial::ChangeGuisystemUserFocusParamsAction focus(
+            manager.get(), Parse(L"<ACTION PREFAB=\"FOCUS\">" + kFocus + L"</ACTION>"));
         EXPECT_TRUE(focus.Clear);
         EXPECT_TRUE(focus.ClearOnStop);
         ASSERT_EQ(focus.Params.size(), 2u);
@@ -160,7 +165,8 @@ namespace TutorialTest
         const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
         TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 100, true);
         int focusActions = 0;
-        for (const Engine::FileEntry& entry : Engine::FileSystems::FindFiles(L"tutorial*.tut", Engine::FileSearchFlags::DEFAULT))
+        for (const Engine::FileEntry& entry :
+             Engine::FileSystems::FindFiles(L"tutorial*.tut", Engine::FileSearchFlags::DEFAULT))
         {
             Engine::XML::Node document;
             ASSERT_TRUE(document.Load(entry, true));

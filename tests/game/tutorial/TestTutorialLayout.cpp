@@ -92,14 +92,17 @@ namespace TutorialTest
             {L"CHANGE_POSITION CHANGE_SIZE", L"0 0", l, t, r, b},
             {L"CHANGE_POSITION", L"0 0", l, t, l + 1, t + 1},
             {L"CHANGE_POSITION", L"1 1", r - 1, b - 1, r, b},
-            {L"CHANGE_SIZE", L"0.5 0.5", 0.5f - (r - l) / 2, 0.5f - (b - t) / 2, 0.5f + (r - l) / 2, 0.5f + (b - t) / 2},
+            {L"CHANGE_SIZE", L"0.5 0.5", 0.5f - (r - l) / 2, 0.5f - (b - t) / 2, 0.5f + (r - l) / 2,
+             0.5f + (b - t) / 2},
             {L"CHANGE_SIZE", L"0 0", 0, 0, r - l, b - t},
             {L"CHANGE_POSITION CHANGE_SIZE !CHANGE_POSITION !CHANGE_SIZE", L"0 0", 0, 0, 1, 1},
         };
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.options, c.options + wcslen(c.options)));
-            Win(L"TUT_BOX")->GetShapeGoals()[L"P"]->SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0, 0, 1, 1)));
+            Win(L"TUT_BOX")
+                ->GetShapeGoals()[L"P"]
+                ->SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0, 0, 1, 1)));
             const auto page = Make(std::wstring(L"EXTRA_SIZE_ABS=\"32 24\" SHAPE_TO_CHANGE=\"P\" SIZE_OPTIONS=\"") +
                                    c.options + L"\" ANCHOR_REL=\"" + c.anchor + L"\"");
             page->Show();
@@ -110,7 +113,8 @@ namespace TutorialTest
 
     TEST_F(TutorialLayout, ALayoutWithUnchangedAreasStillAppliesTheOptionsAndTheBlend)
     {
-        const auto page = Make(L"EXTRA_SIZE_ABS=\"32 24\" SHAPE_TO_CHANGE=\"P\" SIZE_OPTIONS=\"CHANGE_POSITION CHANGE_SIZE\"");
+        const auto page =
+            Make(L"EXTRA_SIZE_ABS=\"32 24\" SHAPE_TO_CHANGE=\"P\" SIZE_OPTIONS=\"CHANGE_POSITION CHANGE_SIZE\"");
         page->Show();
         const Engine::QUAD<float> laid = ShapeP();
         const std::shared_ptr<Engine::GUIWindow> box = Win(L"TUT_BOX");
@@ -186,7 +190,8 @@ namespace TutorialTest
         {
             const Engine::RECTANGLE<float> rect = piece.quad.GetBoundingRect();
             area += rect.GetArea();
-            EXPECT_FALSE(rect.Overlaps(hole)) << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
+            EXPECT_FALSE(rect.Overlaps(hole))
+                << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
             EXPECT_NEAR(piece.color.a, 128.0f / 255.0f, 0.01f);
         }
         EXPECT_NEAR(area, 1024.0f * 768.0f - hole.GetArea(), 1.0f) << "the rest of the screen, once";

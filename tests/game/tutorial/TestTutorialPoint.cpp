@@ -140,23 +140,31 @@ namespace TutorialTest
             // Two moves a second over 20 pixels: back at 0.5 s, home again at 1 s.
             {L"slide",
              L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"2\" MOVE_MAX_ABS=\"20\"",
-             {{0.25f, 90, 390, 290, 410}, {0.25f, 80, 390, 280, 410}, {0.25f, 90, 390, 290, 410},
+             {{0.25f, 90, 390, 290, 410},
+              {0.25f, 80, 390, 280, 410},
+              {0.25f, 90, 390, 290, 410},
               {0.25f, 100, 390, 300, 410}}},
-            {L"relative slide", L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"1\" MOVE_MAX_REL=\"0.5\"",
+            {L"relative slide",
+             L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"1\" MOVE_MAX_REL=\"0.5\"",
              {{1.0f, 0, 390, 200, 410}}},
-            {L"speed 0 stands", L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"0\" MOVE_MAX_ABS=\"20\"",
+            {L"speed 0 stands",
+             L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"0\" MOVE_MAX_ABS=\"20\"",
              {{0.5f, 100, 390, 300, 410}}},
             // A negative speed turns at the first update and then moves back from the goal.
-            {L"negative speed", L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"-1\" MOVE_MAX_ABS=\"20\"",
+            {L"negative speed",
+             L"SIZE_ABS=\"20\" MOVE_PFEIL=\"1\" MOVE_SPEED=\"-1\" MOVE_MAX_ABS=\"20\"",
              {{0.1f, 100, 390, 300, 410}, {0.5f, 90, 390, 290, 410}}},
             // Pulsing: the length swings between 0.8 and 1.2 times twice the width (the frame's
             // proportion), the width stays; the arrow ends at the goal.
-            {L"wobble", L"SIZE_ABS=\"20\" WOBBLE=\"1\" WOBBLE_FAKTOR=\"1.2 0.8\"",
+            {L"wobble",
+             L"SIZE_ABS=\"20\" WOBBLE=\"1\" WOBBLE_FAKTOR=\"1.2 0.8\"",
              {{0.0f, 268, 390, 300, 410}, {0.5f, 252, 390, 300, 410}, {0.5f, 268, 390, 300, 410}}},
-            {L"wobble width", L"SIZE_ABS=\"20\" WOBBLE=\"1\" WOBBLE_FAKTOR=\"1 1 2 0.5\"",
+            {L"wobble width",
+             L"SIZE_ABS=\"20\" WOBBLE=\"1\" WOBBLE_FAKTOR=\"1 1 2 0.5\"",
              {{0.0f, 260, 395, 300, 405}, {0.5f, 260, 380, 300, 420}}},
             // Values past the fourth are ignored.
-            {L"six factors", L"SIZE_ABS=\"20\" WOBBLE=\"1\" WOBBLE_FAKTOR=\"1 1 2 0.5 9 9\"",
+            {L"six factors",
+             L"SIZE_ABS=\"20\" WOBBLE=\"1\" WOBBLE_FAKTOR=\"1 1 2 0.5 9 9\"",
              {{0.5f, 260, 380, 300, 420}}},
         };
         for (const Case& c : cases)
@@ -177,8 +185,8 @@ namespace TutorialTest
 
     TEST_F(TutorialPoints, ArrowsPointAlongTheirDirectionInTheWindowsAlpha)
     {
-        const auto arrow =
-            PointTo(Arrow(L"RELATIV=\"0\" ABSOLUT=\"200 100\"", L"RELATIV=\"0\" ABSOLUT=\"200 300\"", L"SIZE_ABS=\"20\""));
+        const auto arrow = PointTo(
+            Arrow(L"RELATIV=\"0\" ABSOLUT=\"200 100\"", L"RELATIV=\"0\" ABSOLUT=\"200 300\"", L"SIZE_ABS=\"20\""));
         const std::shared_ptr<Engine::GUIWindow> box = Win(L"TUT_BOX");
         box->GetCurrentState().options.SetAlpha(0.5f);
         box->InvalidateFromState();
