@@ -9,7 +9,6 @@
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/render/display/Display.h"
-#include "engine/render/sprite/ISprite.h"
 #include "engine/render/sprite/SpriteDraw.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
@@ -21,7 +20,7 @@
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialPage.h"
 #include "game/tutorial/TutorialStrip.h"
-#include "support/MemoryTextures.h"
+#include "support/NullSprite.h"
 
 #include <cmath>
 
@@ -71,15 +70,9 @@ namespace
         L"<WINDOW NAME=\"TUT_TEXT\"/></WINDOW><WINDOW NAME=\"HAUPTMENU\"/></GUI>";
 
     // Draws nothing; every corner it is handed must be a finite number.
-    class CheckingSprite : public Engine::ISprite
+    class CheckingSprite : public Fakes::NullSprite
     {
     public:
-        CheckingSprite() : ISprite(L"FUZZ", nullptr) {}
-        bool Flush() override { return true; }
-        bool ClearQueue() override { return true; }
-        bool CreateCachedSprites(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool EndCaching(std::shared_ptr<Engine::CachedSprites>) override { return false; }
         bool drawImpl(const Engine::SpriteDraw& draw) override
         {
             const Engine::QUAD<float> quad = draw.GetPositionQuad();
@@ -87,29 +80,13 @@ namespace
                 FuzzSupport::Check(std::isfinite(p[0]) && std::isfinite(p[1]), "the drawer gets finite corners");
             return true;
         }
-        bool drawTriangleImpl(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                              std::shared_ptr<Engine::Texture2D>) override
-        {
-            return true;
-        }
-        void applySpriteParamImpl() override {}
-        bool initImpl() override { return true; }
-    };
-
-    class SizedTexture : public Fakes::MemoryTexture2D
-    {
-    public:
-        SizedTexture(const int& width, const int& height) : MemoryTexture2D(nullptr)
-        {
-            imageRect = Engine::RECTANGLE<int>(0, 0, width, height);
-        }
     };
 
     // The shipped pages' arrow and darkening, as one-frame pictures.
     void AddPictures()
     {
-        static const std::shared_ptr<Engine::Texture2D> arrow = std::make_shared<SizedTexture>(128, 32);
-        static const std::shared_ptr<Engine::Texture2D> dark = std::make_shared<SizedTexture>(8, 8);
+        static const std::shared_ptr<Engine::Texture2D> arrow = std::make_shared<Fakes::SizedTexture>(128, 32);
+        static const std::shared_ptr<Engine::Texture2D> dark = std::make_shared<Fakes::SizedTexture>(8, 8);
         Engine::AnimationManager* const animations = Engine::MyEngine::GetInstance()->GetAnimationManager();
         animations->AddDefaultAnimationFromTexture(L"TUT_ARROW", arrow);
         animations->AddDefaultAnimationFromTexture(L"TUT_DARK", dark);

@@ -12,7 +12,7 @@
 #include "engine/render/sprite/SpriteDraw.h"
 #include "engine/render/sprite/Transform2D.h"
 
-#include "support/MemoryTextures.h"
+#include "support/NullSprite.h"
 
 #include <array>
 
@@ -20,7 +20,8 @@
 // where every piece it is handed lands on the screen.
 namespace TutorialTest
 {
-    class RecordingSprite : public Engine::ISprite
+    // Keeps where every piece lands on the screen and its colour.
+    class RecordingSprite : public Fakes::NullSprite
     {
     public:
         struct Piece
@@ -29,41 +30,13 @@ namespace TutorialTest
             Engine::ColorRGBA color;
         };
 
-        RecordingSprite() : ISprite(L"RECORDING", nullptr) {}
-        bool Flush() override
-        {
-            ++flushes;
-            return true;
-        }
-        bool ClearQueue() override { return true; }
-        bool CreateCachedSprites(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool EndCaching(std::shared_ptr<Engine::CachedSprites>) override { return false; }
         bool drawImpl(const Engine::SpriteDraw& draw) override
         {
             pieces.push_back({draw.GetPositionQuad(), draw.color});
             return true;
         }
-        bool drawTriangleImpl(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                              std::shared_ptr<Engine::Texture2D>) override
-        {
-            return true;
-        }
-        void applySpriteParamImpl() override {}
-        bool initImpl() override { return true; }
 
         std::vector<Piece> pieces;
-        int flushes = 0;
-    };
-
-    // A texture of the given size without a device.
-    class SizedTexture : public Fakes::MemoryTexture2D
-    {
-    public:
-        SizedTexture(const int& width, const int& height) : MemoryTexture2D(nullptr)
-        {
-            imageRect = Engine::RECTANGLE<int>(0, 0, width, height);
-        }
     };
 
     class DrawFixture : public TutorialFixture
@@ -77,8 +50,8 @@ namespace TutorialTest
             mode.width = 1024;
             mode.height = 768;
             // One frame of 64 x 32: an arrow twice as long as it is wide.
-            static const std::shared_ptr<Engine::Texture2D> arrow = std::make_shared<SizedTexture>(64, 32);
-            static const std::shared_ptr<Engine::Texture2D> dark = std::make_shared<SizedTexture>(4, 4);
+            static const std::shared_ptr<Engine::Texture2D> arrow = std::make_shared<Fakes::SizedTexture>(64, 32);
+            static const std::shared_ptr<Engine::Texture2D> dark = std::make_shared<Fakes::SizedTexture>(4, 4);
             Engine::AnimationManager* animations = Engine::MyEngine::GetInstance()->GetAnimationManager();
             animations->AddDefaultAnimationFromTexture(L"TEST_ARROW", arrow);
             animations->AddDefaultAnimationFromTexture(L"TEST_DARK", dark);
