@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace Tutorial
 {
@@ -271,39 +270,18 @@ namespace Tutorial
         ReadFinite(*arrow, L"MOVE_MAX_ABS", moveMaxAbs, kArrowWho);
         arrow->GetAttributeValue(wobble, L"WOBBLE");
         ReadFinite(*arrow, L"WOBBLE_SPEED", wobbleSpeed, kArrowWho);
-        std::wstring text;
-        if (arrow->GetAttributeValue(text, L"WOBBLE_FAKTOR"))
+        // Length at phase 1 (and 0 unless a second value), width at phase 1 (and 0 unless a fourth).
+        float read[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        size_t count = 0;
+        if (ReadFinites(*arrow, L"WOBBLE_FAKTOR", read, 4, count, kArrowWho))
         {
-            std::wistringstream values(text);
-            float read[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            size_t count = 0;
-            std::wstring word;
-            bool finite = true;
-            while (count < 4 && values >> word)
-            {
-                std::wistringstream one(word);
-                if (!(one >> read[count]) || !std::isfinite(read[count]))
-                {
-                    finite = false;
-                    break;
-                }
-                ++count;
-            }
-            if (!finite)
-                TutorialLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L1, kArrowWho, L" WOBBLE_FAKTOR \"",
-                                    text, L"\" is no list of finite numbers and is ignored",
-                                    Engine::XML::Location(*arrow));
-            else
-            {
-                if (count > 0)
-                    wobbleFactors[0] = wobbleFactors[1] = read[0];
-                if (count > 1)
-                    wobbleFactors[1] = read[1];
-                if (count > 2)
-                    wobbleFactors[2] = wobbleFactors[3] = read[2];
-                if (count > 3)
-                    wobbleFactors[3] = read[3];
-            }
+            wobbleFactors[0] = wobbleFactors[1] = read[0];
+            if (count > 1)
+                wobbleFactors[1] = read[1];
+            if (count > 2)
+                wobbleFactors[2] = wobbleFactors[3] = read[2];
+            if (count > 3)
+                wobbleFactors[3] = read[3];
         }
     }
 

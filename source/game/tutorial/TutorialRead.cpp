@@ -9,6 +9,7 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "game/tutorial/TutorialLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -72,48 +73,52 @@ namespace Tutorial
         }
     }
 
-    bool ReadFinite(const Engine::XML::Node& element, const wchar_t* key, float& value, const wchar_t* who)
+    bool ReadFinites(const Engine::XML::Node& element, const wchar_t* key, float* values, const size_t& max,
+                     size_t& count, const wchar_t* who)
     {
+        count = 0;
         std::wstring text;
         if (!element.GetAttributeValue(text, key))
             return false;
-        std::wistringstream values(text);
-        float read = 0.0f;
-        if (!(values >> read) || !std::isfinite(read))
+        std::wistringstream words(text);
+        std::wstring word;
+        float read[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        size_t found = 0;
+        while (found < std::min(max, size_t(4)) && words >> word)
+        {
+            std::wistringstream number(word);
+            if (!(number >> read[found]) || !std::isfinite(read[found]))
+            {
+                WarnNotFinite(element, key, text, who);
+                return false;
+            }
+            ++found;
+        }
+        if (found == 0)
         {
             WarnNotFinite(element, key, text, who);
             return false;
         }
-        value = read;
+        std::copy(read, read + found, values);
+        count = found;
         return true;
+    }
+
+    bool ReadFinite(const Engine::XML::Node& element, const wchar_t* key, float& value, const wchar_t* who)
+    {
+        size_t count = 0;
+        return ReadFinites(element, key, &value, 1, count, who);
     }
 
     bool ReadPair(const Engine::XML::Node& element, const wchar_t* key, float (&pair)[2], const bool& repeat,
                   const wchar_t* who)
     {
-        std::wstring text;
-        if (!element.GetAttributeValue(text, key))
+        float values[2] = {0.0f, 0.0f};
+        size_t count = 0;
+        if (!ReadFinites(element, key, values, 2, count, who))
             return false;
-        std::wistringstream values(text);
-        float first = 0.0f;
-        if (!(values >> first) || !std::isfinite(first))
-        {
-            WarnNotFinite(element, key, text, who);
-            return false;
-        }
-        float second = repeat ? first : 0.0f;
-        std::wstring rest;
-        if (values >> rest)
-        {
-            std::wistringstream again(rest);
-            if (!(again >> second) || !std::isfinite(second))
-            {
-                WarnNotFinite(element, key, text, who);
-                return false;
-            }
-        }
-        pair[0] = first;
-        pair[1] = second;
+        pair[0] = values[0];
+        pair[1] = count > 1 ? values[1] : (repeat ? values[0] : 0.0f);
         return true;
     }
 }

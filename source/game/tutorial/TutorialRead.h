@@ -27,6 +27,10 @@ namespace Tutorial
     // A copy of the animation of that name from the GUI's animations, else the engine's; empty
     // when there is none.
     std::shared_ptr<Engine::Animation2D> CloneAnimation(const std::wstring& name);
+    // Up to max (at most four) blank-separated numbers into values, count of them read; a value
+    // that is no finite number, or none at all, leaves values alone with one WARN line.
+    bool ReadFinites(const Engine::XML::Node& element, const wchar_t* key, float* values, const size_t& max,
+                     size_t& count, const wchar_t* who);
     // One number; a value that is no finite number leaves it alone with one WARN line.
     bool ReadFinite(const Engine::XML::Node& element, const wchar_t* key, float& value, const wchar_t* who);
     // One or two numbers; a single one is used for both (repeat) or for the first, the second
