@@ -10,6 +10,7 @@
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/display/Display.h"
@@ -215,16 +216,18 @@ namespace
         Screen& screen = TheScreen();
         const std::unique_ptr<Tutorial::TutorialPage> page = screen.Page(false);
         page->Show();
-        screen.gui->Update(0.0);
+        Engine::TimeMeasure frame{0.0166, 0.0};
+        screen.gui->Update(frame);
+        screen.gui->SetRedraw(false);
         Bench::TimeAgainst(
             state, "standing_page_vs_none", 1,
             [&] {
                 page->Update(0.0166f);
-                screen.gui->Update(0.0166);
+                screen.gui->Update(frame);
                 benchmark::DoNotOptimize(screen.gui->GetRedraw());
             },
             [&] {
-                screen.gui->Update(0.0166);
+                screen.gui->Update(frame);
                 benchmark::DoNotOptimize(screen.gui->GetRedraw());
             });
         state.counters["redraws_asked"] = screen.gui->GetRedraw() ? 1.0 : 0.0;

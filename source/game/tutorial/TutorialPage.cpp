@@ -12,6 +12,7 @@
 #include "engine/engine/enums/GUIElementEnums.h"
 #include "engine/gui/elements/GUIShape.h"
 #include "engine/render/sprite/ISprite.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/render/sprite/SpriteDrawParams.h"
 #include "engine/render/sprite/Transform2D.h"
 #include "game/tutorial/FreeSpace.h"
@@ -24,6 +25,7 @@
 #include <fmt/args.h>
 #include <fmt/xchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -772,13 +774,28 @@ namespace Tutorial
         sprite->Flush();
         if (darkenAnimation && color.a > 0.0f)
         {
-            FreeSpace space(Engine::GUISystem::GetRenderQuad().GetBoundingRect());
+            // The free rectangles stay while the screen and the highlighted areas do: a standing
+            // page darkens every frame with the rectangles of the first.
+            const FreeSpace::Rect area = Engine::GUISystem::GetRenderQuad().GetBoundingRect();
+            std::vector<FreeSpace::Rect> blocked;
             if (!useRedraw)
-                forEachPointTo([&space](TutorialPointTo& arrow) { space.AddBlocked(arrow.GetGoalRect(), true); });
+                forEachPointTo([&blocked](TutorialPointTo& arrow) { blocked.push_back(arrow.GetGoalRect()); });
+            const auto same = [](const FreeSpace::Rect& a, const FreeSpace::Rect& b) {
+                return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+            };
+            if (!same(area, darkenArea) ||
+                !std::equal(blocked.begin(), blocked.end(), darkenBlocked.begin(), darkenBlocked.end(), same))
+            {
+                FreeSpace space(area);
+                for (const FreeSpace::Rect& rect : blocked)
+                    space.AddBlocked(rect, true);
+                darkenFree = space.GetFreeRects(0, false);
+                darkenArea = area;
+                darkenBlocked = std::move(blocked);
+            }
             Engine::SpriteDrawParams params;
             params.color = color;
-            for (const FreeSpace::Rect& rect : space.GetFreeRects(0, false))
-                darkenAnimation->Draw(*sprite, Engine::Transform2D(rect), params, Engine::Animation2D::kCurrentStep);
+            drawDarkening(*sprite, darkenFree, params);
         }
         if (useRedraw)
         {
@@ -788,6 +805,37 @@ namespace Tutorial
         Engine::SpriteParam previous;
         sprite->SetSpriteParam(previous, remembered);
         return 0;
+    }
+
+    // The frame's pieces are found once, for the unit square, and placed into every rectangle:
+    // the rectangles are upright, so a piece only moves and scales with them.
+    void TutorialPage::drawDarkening(Engine::ISprite& sprite, const std::vector<Engine::RECTANGLE<float>>& rects,
+                                     const Engine::SpriteDrawParams& params) const
+    {
+        thread_local std::vector<Engine::SpriteDraw> unit;
+        unit.clear();
+        darkenAnimation->GetDrawParts(unit, Engine::Transform2D(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)),
+                                      params, Engine::Animation2D::kCurrentStep);
+        const bool upright = std::all_of(unit.begin(), unit.end(), [](const Engine::SpriteDraw& piece) {
+            return piece.angle == 0.0f && piece.skew[0] == 0.0f && piece.skew[1] == 0.0f;
+        });
+        for (const Engine::RECTANGLE<float>& rect : rects)
+        {
+            if (!upright)
+            {
+                darkenAnimation->Draw(sprite, Engine::Transform2D(rect), params, Engine::Animation2D::kCurrentStep);
+                continue;
+            }
+            const float width = rect.GetWidth();
+            const float height = rect.GetHeight();
+            for (Engine::SpriteDraw piece : unit)
+            {
+                piece.position =
+                    cml::vector2f(rect.left + piece.position[0] * width, rect.top + piece.position[1] * height);
+                piece.scale = cml::vector2f(piece.scale[0] * width, piece.scale[1] * height);
+                sprite.drawImpl(piece);
+            }
+        }
     }
 
     int32_t TutorialPage::onPointTosDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,

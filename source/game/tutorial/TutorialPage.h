@@ -18,6 +18,8 @@ namespace Engine
 {
     class Animation2D;
     class GUIWindow;
+    class ISprite;
+    struct SpriteDrawParams;
 }
 
 namespace Tutorial
@@ -178,6 +180,9 @@ namespace Tutorial
         // The page's arrows, then the extra arrows.
         template <class F>
         void forEachPointTo(F&& f) const;
+        // The darkening animation's frame into each rectangle.
+        void drawDarkening(Engine::ISprite& sprite, const std::vector<Engine::RECTANGLE<float>>& rects,
+                           const Engine::SpriteDrawParams& params) const;
         // The goal windows drawn again over the darkening.
         void redrawGoalWindows(bool& handled) const;
         // The composed text into the text window.
@@ -206,6 +211,10 @@ namespace Tutorial
         Engine::GUIDrawStep::Enumeration darkenStep = Engine::GUIDrawStep::PRE_SUBWINDOWS;
         std::shared_ptr<Engine::Animation2D> darkenAnimation;
         bool useRedraw = false;
+        // The last darkening's screen, highlighted areas and free rectangles.
+        Engine::RECTANGLE<float> darkenArea{0.0f, 0.0f, 0.0f, 0.0f};
+        std::vector<Engine::RECTANGLE<float>> darkenBlocked;
+        std::vector<Engine::RECTANGLE<float>> darkenFree;
         std::shared_ptr<Engine::GUIWindow> pointTosWindow;
         Engine::GUIDrawStep::Enumeration pointTosStep = Engine::GUIDrawStep::PRE_SUBWINDOWS;
         std::shared_ptr<Engine::GUIWindow> textWindow;
