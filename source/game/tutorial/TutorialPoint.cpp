@@ -351,9 +351,12 @@ namespace Tutorial
         const float arrowLength =
             static_cast<float>(frame->width) / static_cast<float>(frame->height) * 2.0f * half * lengthFactor;
         const float w = widthFactor * half;
+        // From the base point on along the direction, so that the arrow ends at the goal. Turned
+        // half round with a negative width, the same corners would come mirrored, and a renderer
+        // that culls back faces would drop them; the arrow's picture is the same upside down.
         const cml::vector2f base = s + n * (length - arrowLength);
-        out.rect = Engine::RECTANGLE<float>(base[0], base[1] - w, base[0] - arrowLength, base[1] + w);
-        out.angle = angle + kPi;
+        out.rect = Engine::RECTANGLE<float>(base[0], base[1] - w, base[0] + arrowLength, base[1] + w);
+        out.angle = angle;
         return true;
     }
 
