@@ -1,10 +1,15 @@
 // Tutorial files ("tutorial*.tut"): options, templates and strips of pages, read by a tutorial
 // manager over a GUI system holding the tutorial box, then bound to a menu manager of a few menus
 // and a player. Every strip is started, paged forward and back, paused, resumed, interrupted,
-// skipped and stopped, its pages are clicked and updated, and the menus change under it.
+// skipped and stopped, its pages are clicked and updated, and the menus change under it. Then every
+// page of every strip is shown on its own over a 1024 x 768 screen: laid out, its arrows and its
+// darkening drawn once into a drawer that refuses numbers that are not finite, its text composed.
 #include "FuzzSupport.h"
 
+#include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/sprite/SpriteDraw.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -13,7 +18,11 @@
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialPage.h"
 #include "game/tutorial/TutorialStrip.h"
+#include "support/NullSprite.h"
+
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -60,6 +69,53 @@ namespace
         L"<ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"P\" SPEED=\"2\"/></ANIM_GOALS></WINDOW_PARAMS>"
         L"<WINDOW NAME=\"TUT_TEXT\"/></WINDOW><WINDOW NAME=\"HAUPTMENU\"/></GUI>";
 
+    // Draws nothing; every corner it is handed must be a finite number.
+    class CheckingSprite : public Fakes::NullSprite
+    {
+    public:
+        bool drawImpl(const Engine::SpriteDraw& draw) override
+        {
+            const Engine::QUAD<float> quad = draw.GetPositionQuad();
+            for (const cml::vector2f& p : {quad.P0, quad.P1, quad.P2, quad.P3})
+                FuzzSupport::Check(std::isfinite(p[0]) && std::isfinite(p[1]), "the drawer gets finite corners");
+            return true;
+        }
+    };
+
+    // The shipped pages' arrow and darkening, as one-frame pictures.
+    void AddPictures()
+    {
+        static const std::shared_ptr<Engine::Texture2D> arrow = std::make_shared<Fakes::SizedTexture>(128, 32);
+        static const std::shared_ptr<Engine::Texture2D> dark = std::make_shared<Fakes::SizedTexture>(8, 8);
+        Engine::AnimationManager* const animations = Engine::MyEngine::GetInstance()->GetAnimationManager();
+        animations->AddDefaultAnimationFromTexture(L"TUT_ARROW", arrow);
+        animations->AddDefaultAnimationFromTexture(L"TUT_DARK", dark);
+    }
+
+    // Each page alone: shown (laid out, its text composed), updated, drawn in every window's
+    // draw steps, hidden.
+    void ShowEveryPage(const std::vector<std::shared_ptr<Tutorial::TutorialStrip>>& strips, Engine::GUISystem& gui)
+    {
+        for (const auto& strip : strips)
+            for (const std::shared_ptr<Tutorial::TutorialPage>& page : strip->GetPages())
+            {
+                page->Show();
+                page->Update(0.25f);
+                page->Update(3.0f);
+                for (const wchar_t* name : {L"TUT_BOX", L"TUT_TEXT", L"HAUPTMENU"})
+                {
+                    std::shared_ptr<Engine::GUIWindow> window;
+                    if (!gui.GetWindow(window, name))
+                        continue;
+                    for (const Engine::GUIDrawStep::Enumeration step :
+                         {Engine::GUIDrawStep::PRE_WINDOW, Engine::GUIDrawStep::PRE_BACKGROUND,
+                          Engine::GUIDrawStep::PRE_SUBWINDOWS, Engine::GUIDrawStep::POST_SUBWINDOWS})
+                        window->EmitDrawStep(step);
+                }
+                page->Hide();
+            }
+    }
+
     void ClickAll(Engine::GUISystem& gui)
     {
         for (const wchar_t* name : {L"TUT_BOX", L"TUT_TEXT", L"HAUPTMENU"})
@@ -80,7 +136,12 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    FuzzSupport::InstallManagers<Engine::Display, Engine::AnimationManager>();
     FuzzSupport::GlobalSettingsGuard settings;
+    AddPictures();
+    Engine::DisplayModeFullscreen& mode = Engine::MyEngine::GetInstance()->GetDisplay()->GetParams().currentMode;
+    mode.width = 1024;
+    mode.height = 768;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root, true))
         return 0;
@@ -93,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Engine::XML::Node windows;
         windows.Deserialize(kWindows, false, true);
         gui->Load(windows);
+        CheckingSprite sprite;
+        gui->SetSprite(&sprite);
         auto menus = std::make_shared<FuzzMenus>();
         menus->SetActiveMenu(L"HAUPTMENU", -1.0);
         auto profils = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(10u, 0u, L"", true);
@@ -105,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.Load(root);
         manager.Bind(menus, profils);
         const std::vector<std::shared_ptr<Tutorial::TutorialStrip>> strips = manager.GetAll();
+        ShowEveryPage(strips, *gui);
         for (const auto& strip : strips)
         {
             manager.StartTutorial(Misc::StartTutorialParams(strip->GetName(), 0, false, true, true));
@@ -134,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.StopTutorial(true);
         FuzzSupport::Check(manager.GetRunningCount() == 0 && !manager.IsTutorialRunning(),
                            "after a stop of everything no strip runs");
+        gui->SetSprite(nullptr);
     }
     engine->Install(previous);
     return 0;

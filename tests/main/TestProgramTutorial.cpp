@@ -1,9 +1,13 @@
 #include "ProgramPlayer.h"
 
 #include "engine/gui/controls/GUICheckBoxButton.h"
+#include "engine/gui/window/SearchWindowParams.h"
 #include "engine/input/IInput.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/display/IWindow.h"
+#include "game/app/LevelScreen.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/Level.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/tutorial/TutorialManager.h"
@@ -69,7 +73,11 @@ namespace
         // The mouse moved to the middle of the window and its button pressed and released there.
         void Press(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
         {
-            const cml::vector2f at = target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+            PressAt(target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)), button);
+        }
+
+        void PressAt(const cml::vector2f& at, Uint8 button = SDL_BUTTON_LEFT)
+        {
             ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
             Pump(2);
             ASSERT_TRUE(
@@ -114,6 +122,11 @@ namespace
             const std::shared_ptr<Misc::BaseProfil> made = game->GetProfilManager()->GetActiveProfil();
             ASSERT_TRUE(made);
             ASSERT_EQ(made->GetName(), std::wstring(name, name + std::strlen(name)));
+        }
+
+        static std::string Name(const std::shared_ptr<Engine::GUIWindow>& window)
+        {
+            return window ? std::string(window->GetName().begin(), window->GetName().end()) : "";
         }
 
         std::string ActiveStrip() const
@@ -192,4 +205,91 @@ TEST_F(ProgramTutorial, SkipAllOnTheWelcomeKeepsTheNextScreensStripsAway)
     ASSERT_TRUE(WaitForMenu(L"INGAME"));
     Pump(20);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no level strip either";
+}
+
+// A bonus that has just become affordable: its strip points at the button, makes it pulse and
+// narrows the windows the cursor reaches to the button and the tutorial box, until it goes.
+TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)
+{
+    MakePlayer("Ede", false);
+    Press(L"TUT_BOX|TUT_SKIP_ALL");
+    Pump(40);
+    Press(L"START_PANEL|PLAY");
+    Pump(40);
+    Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    ASSERT_TRUE(WaitForMenu(L"ZIELE"));
+    Pump(30);
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(WaitForMenu(L"INGAME"));
+    Mahjongg::LevelScreen* const levels = game->GetLevelScreen();
+    ASSERT_TRUE(levels && levels->GetLevel());
+    Pump(120);
+    Mahjongg::BaseLevel* const level = levels->GetLevel();
+    const auto* const normal = dynamic_cast<const Mahjongg::Level*>(level);
+    ASSERT_TRUE(normal);
+
+    // The game asks for the strip as the mana reaches the bonus's cost.
+    ASSERT_EQ(tutorial->StartTutorial(Misc::StartTutorialParams(L"BONUS_2_READY", 0, false, true, true)),
+              Misc::BaseTutorialManager::STARTED);
+    Pump(20);
+    ASSERT_EQ(ActiveStrip(), "BONUS_2_READY");
+    ASSERT_EQ(gui->GetUserFocusParams().size(), 1u);
+    const std::shared_ptr<Engine::GUIWindow> bonus = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
+    ASSERT_TRUE(bonus);
+    EXPECT_EQ(bonus->GetCurrentGoalName(), L"ANI_TUT_PULSE");
+    std::wstring text;
+    Window(L"TUT_BOX|TUT_TEXT")->GetTextObject().GetText(text);
+    EXPECT_NE(text.find(L"150"), std::wstring::npos) << "the cost is put into the text";
+
+    // A free pair beside the box, which lies over the board, away from the button.
+    cml::vector2f first;
+    cml::vector2f second;
+    const Engine::RECTANGLE<float> box = Window(L"TUT_BOX")->GetQuad().GetBoundingRect();
+    bool beside = false;
+    for (const Mahjongg::Level::Pair& pair : normal->GetFoundPairs())
+    {
+        first = Mahjongg::LevelScreen::GetClickPoint(*pair.first, *normal->GetDrawer());
+        second = Mahjongg::LevelScreen::GetClickPoint(*pair.second, *normal->GetDrawer());
+        beside = !box.Contains(first) && !box.Contains(second);
+        if (beside)
+            break;
+    }
+    ASSERT_TRUE(beside) << "a pair the box leaves free";
+
+    // The board is outside the focus: the pair's clicks reach no window.
+    const double before = level->GetPoints();
+    std::shared_ptr<Engine::GUIWindow> under;
+    EXPECT_FALSE(gui->FindWindowAt(under, int(first[0]), int(first[1]), true)) << Name(under);
+    PressAt(first);
+    PressAt(second);
+    EXPECT_EQ(level->GetPoints(), before) << "no pair is taken while the page stands";
+
+    // The pulsing button takes the click.
+    struct Clicks : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        int count = 0;
+        int32_t onClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+        {
+            ++count;
+            return 0;
+        }
+    } clicks;
+    bonus->Clicked.connect(&clicks, &Clicks::onClicked);
+    const cml::vector2f onBonus = bonus->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+    EXPECT_EQ(gui->FindWindowAt(under, int(onBonus[0]), int(onBonus[1]), true), bonus) << Name(under);
+    Press(*bonus);
+    EXPECT_EQ(clicks.count, 1);
+    bonus->Clicked.disconnect(&clicks);
+
+    // "Next" ends the strip; the focus is whole again and the pair is taken.
+    Press(L"TUT_BOX|TUT_NEXT");
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    EXPECT_TRUE(gui->GetUserFocusParams().empty());
+    Pump(20);
+    EXPECT_NE(bonus->GetCurrentGoalName(), L"ANI_TUT_PULSE") << "the button steps back";
+    ASSERT_TRUE(levels->GetTestPair(first, second));
+    const double afterStrip = level->GetPoints();
+    PressAt(first);
+    PressAt(second);
+    EXPECT_GT(level->GetPoints(), afterStrip) << "the pair is taken by two clicks again";
 }

@@ -564,6 +564,40 @@ namespace
         return {0.55, 0.58, 0.66, 0.8 * Cover(std::fabs(d + 1.5) - 1.2) + 0.2 * Cover(d)};
     }
 
+    // The tutorial's arrow, pointing right over the whole cell: a rounded shaft and head in warm
+    // white with a soft gold glow; a shine travels from tail to tip over the four cells.
+    Rgba TutArrow(double x, double y, double w, double h, int cell)
+    {
+        const double m = h / 2.0;
+        const double kShape[][2] = {{6.0, m - 4.5},       {w - 44.0, m - 4.5}, {w - 44.0, m - 12.5}, {w - 5.0, m},
+                                    {w - 44.0, m + 12.5}, {w - 44.0, m + 4.5}, {6.0, m + 4.5}};
+        const double d = Polygon(x, y, kShape) - 1.0;
+        const double glow = 0.45 * std::exp(-std::max(d, 0.0) / 2.5) * Clamp01(d + 0.5);
+        const double centre = (cell + 0.5) / 4.0 * w;
+        const double shine = std::exp(-std::pow((x - centre) / 12.0, 2.0));
+        const Rgba body = Mix({1.0, 0.95, 0.82, 1.0}, kWhite, shine);
+        const Rgba halo{kGold.r, kGold.g, kGold.b, glow};
+        return Over(halo, {body.r, body.g, body.b, Cover(d)});
+    }
+
+    // The darkening: plain black; the page's colour sets how dark.
+    Rgba TutDark(double, double, double, double, int)
+    {
+        return {0.0, 0.0, 0.0, 1.0};
+    }
+
+    // A button's plate with a gold ring that swells and fades over the four cells: the button the
+    // tutorial points at pulses.
+    Rgba TutRing(double x, double y, double w, double h, int cell)
+    {
+        const double grow = cell / 3.0;
+        const Rgba plate = Plate(x, y, w, h, h * 0.3, 1.5, kSeaBlue, kDeepBlue, kGold);
+        const double d = std::fabs(RoundedRect(x, y, w, h, h * 0.3) + 4.0 + 2.0 * (1.0 - grow)) - 1.0 - grow;
+        const double glow = 0.5 * std::exp(-std::max(d, 0.0) / 2.0);
+        const Rgba ring{1.0, 0.86, 0.45, Clamp01(std::max(Cover(d), glow)) * (1.0 - 0.5 * grow)};
+        return Over(plate, ring);
+    }
+
     struct Image
     {
         const char* name;
@@ -610,6 +644,9 @@ namespace
         {"stars.png", 64, 64, 2, Stars},
         {"cursor.png", 32, 32, 1, Cursor},
         {"cursor_shuffle.png", 48, 48, 1, ShuffleCursor},
+        {"tut_arrow.png", 128, 32, 4, TutArrow},
+        {"tut_dark.png", 8, 8, 1, TutDark},
+        {"tut_ring.png", 192, 48, 4, TutRing},
     };
 
     BYTE Byte(double v)

@@ -7,7 +7,9 @@
 #include "game/misc/progress/Unlock.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "game/tutorial/TutorialLog.h"
+#include "game/tutorial/TutorialAction.h"
 #include "game/tutorial/TutorialPage.h"
+#include "game/tutorial/TutorialPoint.h"
 #include "game/tutorial/TutorialStrip.h"
 
 // The manager's files, its templates, the binding to menus and players, and each player's list
@@ -91,10 +93,22 @@ namespace Tutorial
         }
     }
 
-    // Actions, points and arrows come with the pages' pointing; their sections are read by them.
+    // Points before arrows before pages: each may name templates of the ones read before it.
     void TutorialManager::readPrefabs(const Engine::XML::Node& prefab)
     {
         std::wstring name;
+        if (const Engine::XML::Node* points = prefab.GetChild(L"POINTS", -1, false))
+            for (const Engine::XML::Node* element : points->GetChildren(L"POINT", false))
+                if (PrefabName(*element, name))
+                    pointPrefabs[name] = std::make_shared<TutorialPoint>(this, *element);
+        if (const Engine::XML::Node* arrows = prefab.GetChild(L"POINT_TOS", -1, false))
+            for (const Engine::XML::Node* element : arrows->GetChildren(L"POINT_TO", false))
+                if (PrefabName(*element, name))
+                    pointToPrefabs[name] = std::make_shared<TutorialPointTo>(this, *element);
+        if (const Engine::XML::Node* actions = prefab.GetChild(L"ACTIONS", -1, false))
+            for (const Engine::XML::Node* element : actions->GetChildren(L"ACTION", false))
+                if (PrefabName(*element, name))
+                    actionPrefabs[name] = std::shared_ptr<IAction>(IAction::Create(this, *element));
         if (const Engine::XML::Node* pages = prefab.GetChild(L"PAGES", -1, false))
             for (const Engine::XML::Node* element : pages->GetChildren(L"PAGE", false))
                 if (PrefabName(*element, name))

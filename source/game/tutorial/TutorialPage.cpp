@@ -9,12 +9,24 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/text/TextManager.h"
 #include "game/misc/profile/BaseProfil.h"
+#include "engine/engine/enums/GUIElementEnums.h"
+#include "engine/gui/elements/GUIShape.h"
+#include "engine/render/sprite/ISprite.h"
+#include "engine/render/sprite/SpriteDraw.h"
+#include "engine/render/sprite/SpriteDrawParams.h"
+#include "engine/render/sprite/Transform2D.h"
+#include "game/tutorial/FreeSpace.h"
+#include "game/tutorial/TutorialAction.h"
 #include "game/tutorial/TutorialLog.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialPoint.h"
+#include "game/tutorial/TutorialRead.h"
 
 #include <fmt/args.h>
 #include <fmt/xchar.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace Tutorial
@@ -23,36 +35,52 @@ namespace Tutorial
     {
         constexpr uint32_t kPageSlotPriority = 0x7FFFFFFF;
 
-        // A window by name or "|"-separated path in the engine's GUI system; empty when none.
+        const wchar_t* const kPageWho = L"Tutorial::TutorialPage";
+
         std::shared_ptr<Engine::GUIWindow> PageWindow(const Engine::XML::Node& element, const wchar_t* key)
         {
-            std::wstring path;
-            std::shared_ptr<Engine::GUIWindow> window;
-            if (!element.GetAttributeValue(path, key) || path.empty())
-                return window;
-            if (const std::shared_ptr<Engine::GUISystem> gui =
-                    Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock())
-                gui->GetWindow(window, path);
-            if (!window)
-                TutorialLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L1, L"Tutorial::TutorialPage ", key,
-                                    L" \"", path, L"\" names no window", Engine::XML::Location(element));
-            return window;
+            return ReadWindow(element, key, kPageWho);
         }
 
-        // One or two numbers; a single one is used for both, or for the first only.
         void ReadPair(const Engine::XML::Node& element, const wchar_t* key, float (&pair)[2], const bool& repeat)
         {
-            std::wstring text;
-            if (!element.GetAttributeValue(text, key))
-                return;
-            std::wistringstream values(text);
-            float first = 0.0f;
-            if (!(values >> first))
-                return;
-            float second = repeat ? first : 0.0f;
-            values >> second;
-            pair[0] = first;
-            pair[1] = second;
+            Tutorial::ReadPair(element, key, pair, repeat, kPageWho);
+        }
+
+        // Every ACTION child of the list element, made by the actions' factory.
+        void ReadActions(TutorialManager* manager, const Engine::XML::Node& page, const wchar_t* list,
+                         std::vector<std::shared_ptr<IAction>>& actions)
+        {
+            if (const Engine::XML::Node* element = page.GetChild(list, -1, false))
+                for (const Engine::XML::Node* action : element->GetChildren(L"ACTION", false))
+                    actions.emplace_back(IAction::Create(manager, *action));
+        }
+
+        template <class T>
+        std::vector<std::shared_ptr<T>> CloneAll(const std::vector<std::shared_ptr<T>>& from)
+        {
+            std::vector<std::shared_ptr<T>> copies;
+            copies.reserve(from.size());
+            for (const std::shared_ptr<T>& item : from)
+                copies.emplace_back(item->Clone());
+            return copies;
+        }
+
+        // Shrinks (grow false) or grows an extent from low to high to n around its centre.
+        void FitExtent(float& low, float& high, const float& n, const bool& grow)
+        {
+            const float extent = high - low;
+            if (grow ? extent < n : extent > n)
+            {
+                const float half = (extent - n) * 0.5f;
+                low += half;
+                high -= half;
+            }
+        }
+
+        float NonZero(const float& extent)
+        {
+            return extent == 0.0f ? 1.0f : extent;
         }
 
         template <class Enum>
@@ -213,8 +241,15 @@ namespace Tutorial
         if (other.darkenAnimation)
             darkenAnimation = std::shared_ptr<Engine::Animation2D>(other.darkenAnimation->Clone());
         useRedraw = other.useRedraw;
+        pointTosWindow = other.pointTosWindow;
+        pointTosStep = other.pointTosStep;
         textWindow = other.textWindow;
         tutorialWindow = other.tutorialWindow;
+        pointTos = CloneAll(other.pointTos);
+        extraPointTos = CloneAll(other.extraPointTos);
+        showActions = CloneAll(other.showActions);
+        hideActions = CloneAll(other.hideActions);
+        stopActions = CloneAll(other.stopActions);
         shown = other.shown;
         next = other.next;
         prev = other.prev;
@@ -275,16 +310,7 @@ namespace Tutorial
             if (darken->GetAttributeValue(text, L"COLOR"))
                 darkenColor.FromString(text);
             if (darken->GetAttributeValue(text, L"ANIMATION"))
-            {
-                try
-                {
-                    darkenAnimation = Engine::MyEngine::GetInstance()->GetAnimationManager()->CloneAnimation2D(text);
-                }
-                catch (const Engine::error&)
-                {
-                    // No animations in this engine: the page darkens nothing.
-                }
-            }
+                darkenAnimation = CloneAnimation(text);
             darken->GetAttributeValue(useRedraw, L"USE_REDRAW");
         }
         if (const Engine::XML::Node* size = page.GetChild(L"SIZE", -1, false))
@@ -306,6 +332,16 @@ namespace Tutorial
             size->GetAttributeValue(shapeToChange, L"SHAPE_TO_CHANGE");
             ReadPair(*size, L"ANCHOR_REL", anchorRel, false);
         }
+        if (const Engine::XML::Node* arrows = page.GetChild(L"POINT_TOS", -1, false))
+        {
+            if (arrows->GetAttribute(L"DRAW_WHEN_GUIWINDOW_DRAWS"))
+                pointTosWindow = PageWindow(*arrows, L"DRAW_WHEN_GUIWINDOW_DRAWS");
+            ReadEnum<Engine::GUIDrawStep>(*arrows, L"DRAW_ON_TYPE", pointTosStep);
+            for (const Engine::XML::Node* arrow : arrows->GetChildren(L"POINT_TO", false))
+                pointTos.push_back(std::make_shared<TutorialPointTo>(manager, *arrow));
+        }
+        for (const Engine::XML::Node* arrow : page.GetChildren(L"POINT_TO", false))
+            pointTos.push_back(std::make_shared<TutorialPointTo>(manager, *arrow));
         page.GetAttributeValue(textId, L"TEXT_ID");
         page.GetAttributeValue(delay, L"DELAY");
         if (page.GetChild(L"TEXT", -1, false))
@@ -327,6 +363,9 @@ namespace Tutorial
             content->GetAttributeValue(waitingGoal, L"BLEND_TO_ANIMGOAL_OFF");
             content->GetAttributeValue(waitingSpeed, L"SPEED_OFF");
         }
+        ReadActions(manager, page, L"ON_SHOW", showActions);
+        ReadActions(manager, page, L"ON_HIDE", hideActions);
+        ReadActions(manager, page, L"ON_STOP", stopActions);
         if (const Engine::XML::Node* element = page.GetChild(L"NEXT_PAGE", -1, false))
             readTurn(*element, next);
         if (const Engine::XML::Node* element = page.GetChild(L"PREV_PAGE", -1, false))
@@ -385,16 +424,50 @@ namespace Tutorial
             manager->PageShownSignal.emit(*this, extraPointTos, pointToPrefab, startPrefab, goalPrefab, userDataNode,
                                           userDataAttribute);
         }
+        for (const std::shared_ptr<IAction>& action : showActions)
+            action->Do();
+        forEachPointTo([](TutorialPointTo& arrow) { arrow.ConnectWindows(true); });
         connect();
         updateLayout(true);
+        if (const std::shared_ptr<Engine::GUISystem> gui = Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock())
+            gui->SetRedraw(true);
+    }
+
+    template <class F>
+    void TutorialPage::forEachPointTo(F&& f) const
+    {
+        for (const std::shared_ptr<TutorialPointTo>& arrow : pointTos)
+            f(*arrow);
+        for (const std::shared_ptr<TutorialPointTo>& arrow : extraPointTos)
+            if (arrow)
+                f(*arrow);
+    }
+
+    bool TutorialPage::IsMoving() const
+    {
+        bool moving = false;
+        forEachPointTo([&moving](const TutorialPointTo& arrow) { moving = moving || arrow.IsMoving(); });
+        return moving;
     }
 
     void TutorialPage::connect()
     {
         // Dropped first, so that showing twice never connects twice.
         disconnect();
+        forEachPointTo([this](TutorialPointTo& arrow) {
+            arrow.Changed.connect(this, &TutorialPage::onPointToChanged, kPageSlotPriority);
+        });
         if (darkenWindow)
             darkenWindow->DrawStep.connect(this, &TutorialPage::onDarkenDraw, kPageSlotPriority);
+        if (pointTosWindow)
+        {
+            // The darkening's window may be the same: the page joins it once for both.
+            pointTosWindow->DrawStep.disconnect(this);
+            if (pointTosWindow == darkenWindow)
+                pointTosWindow->DrawStep.connect(this, &TutorialPage::onDrawSteps, kPageSlotPriority);
+            else
+                pointTosWindow->DrawStep.connect(this, &TutorialPage::onPointTosDraw, kPageSlotPriority);
+        }
         for (const Turn* turn : {&next, &prev})
         {
             if (turn->click.window)
@@ -419,8 +492,11 @@ namespace Tutorial
 
     void TutorialPage::disconnect()
     {
+        forEachPointTo([this](TutorialPointTo& arrow) { arrow.Changed.disconnect(this); });
         if (darkenWindow)
             darkenWindow->DrawStep.disconnect(this);
+        if (pointTosWindow)
+            pointTosWindow->DrawStep.disconnect(this);
         for (const Turn* turn : {&next, &prev})
         {
             if (turn->click.window)
@@ -435,26 +511,57 @@ namespace Tutorial
 
     void TutorialPage::Hide()
     {
+        const bool wasShown = shown;
         shown = false;
         disconnect();
+        for (const std::shared_ptr<IAction>& action : showActions)
+            action->Stop();
+        for (const std::shared_ptr<IAction>& action : hideActions)
+            action->Do();
+        forEachPointTo([](TutorialPointTo& arrow) { arrow.ConnectWindows(false); });
+        if (wasShown)
+            if (const std::shared_ptr<Engine::GUISystem> gui =
+                    Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock())
+                gui->SetRedraw(true);
     }
 
     void TutorialPage::RunStopActions()
     {
+        for (const std::shared_ptr<IAction>& action : stopActions)
+            action->Do();
     }
 
     void TutorialPage::Update(const float& dt)
     {
+        forEachPointTo([&dt](TutorialPointTo& arrow) { arrow.Update(dt); });
         if (darkenAnimation)
             darkenAnimation->Update(dt);
-        if (!shown || delayCountdown <= 0.0f)
+        if (!shown)
             return;
-        delayCountdown -= dt;
-        if (delayCountdown <= 0.0f)
+        if (delayCountdown > 0.0f)
         {
+            delayCountdown -= dt;
+            if (delayCountdown > 0.0f)
+                return;
             delayCountdown = 0.0f;
             showNow();
         }
+        if (layoutDirty)
+        {
+            layoutCountdown -= dt;
+            if (layoutCountdown <= 0.0f)
+            {
+                layoutDirty = false;
+                layoutCountdown = 0.2f;
+                updateLayout(false);
+            }
+        }
+        // A sliding or pulsing arrow changes the picture every frame; a standing page leaves the
+        // screen at rest.
+        if (IsMoving())
+            if (const std::shared_ptr<Engine::GUISystem> gui =
+                    Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock())
+                gui->SetRedraw(true);
     }
 
     bool TutorialPage::CanShow() const
@@ -498,13 +605,108 @@ namespace Tutorial
         return shown && prev.useEvent && prev.event == event;
     }
 
-    void TutorialPage::updateLayout(const bool& /*force*/)
+    Engine::RECTANGLE<float> TutorialPage::measureText()
     {
-        if (!tutorialWindow || showGoal.empty())
+        Engine::RECTANGLE<float> extent;
+        return textWindow ? textWindow->GetTextExtent(extent) : extent;
+    }
+
+    void TutorialPage::updateLayout(const bool& force)
+    {
+        if (!tutorialWindow)
             return;
-        Engine::GUIWindow::BlendToAnimGoalParams request(showGoal, showSpeed, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
-                                                         false);
-        tutorialWindow->BlendToAnimGoal(request);
+        using Rect = Engine::RECTANGLE<float>;
+        using Quad = Engine::QUAD<float>;
+        Engine::GUIWindow* const parent = tutorialWindow->GetParent();
+        const Rect bounds =
+            parent ? parent->GetQuad().GetBoundingRect() : Engine::GUISystem::GetRenderQuad().GetBoundingRect();
+        FreeSpace space(bounds);
+        forEachPointTo([&space](TutorialPointTo& arrow) { space.AddBlocked(arrow.GetGoalRect(), true); });
+        const Rect free = space.GetLargestFreeRect();
+        const float width = NonZero(bounds.GetWidth());
+        const float height = NonZero(bounds.GetHeight());
+        const auto toRelative = [&](const Quad& quad) {
+            const auto relative = [&](const cml::vector2f& p) {
+                return cml::vector2f((p[0] - bounds.left) / width, (p[1] - bounds.top) / height);
+            };
+            return Quad(relative(quad.P0), relative(quad.P1), relative(quad.P2), relative(quad.P3));
+        };
+        if (force || free.left != lastFreeRect.left || free.right != lastFreeRect.right ||
+            free.top != lastFreeRect.top || free.bottom != lastFreeRect.bottom)
+        {
+            lastFreeRect = free;
+            boxQuad = Quad(free);
+            if (textWindow)
+            {
+                const Rect text = measureText();
+                float tw = text.GetWidth();
+                float th = text.GetHeight();
+                if (sizeRatio > 0.0f)
+                {
+                    const float side = std::sqrt(sizeRatio * tw * th);
+                    tw = side;
+                    th = side / sizeRatio;
+                }
+                const float needWidth = bounds.GetWidth() * extraSizeRel[0] + extraSizeAbs[0] + tw;
+                const float needHeight = bounds.GetHeight() * extraSizeRel[1] + extraSizeAbs[1] + th;
+                Rect box = boxQuad.GetBoundingRect();
+                FitExtent(box.left, box.right, needWidth, false);
+                FitExtent(box.top, box.bottom, needHeight, false);
+                boxQuad.FitToRect(box);
+            }
+            Quad relative = toRelative(boxQuad);
+            const Rect before = relative.GetBoundingRect();
+            Rect grown = before;
+            FitExtent(grown.left, grown.right, minSizeRel[0], true);
+            FitExtent(grown.top, grown.bottom, minSizeRel[1], true);
+            const auto map = [&](const cml::vector2f& p) {
+                const float u = (p[0] - before.left) / NonZero(before.GetWidth());
+                const float v = (p[1] - before.top) / NonZero(before.GetHeight());
+                return cml::vector2f(u * grown.GetWidth() + grown.left, v * grown.GetHeight() + grown.top);
+            };
+            relative = Quad(map(relative.P0), map(relative.P1), map(relative.P2), map(relative.P3));
+            const auto toScreen = [&](const cml::vector2f& p) {
+                return cml::vector2f(p[0] * bounds.GetWidth() + bounds.left, p[1] * bounds.GetHeight() + bounds.top);
+            };
+            boxQuad = Quad(toScreen(relative.P0), toScreen(relative.P1), toScreen(relative.P2), toScreen(relative.P3));
+        }
+        const bool position = (sizeOptions & SizeOptions::CHANGE_POSITION) != 0;
+        const bool size = (sizeOptions & SizeOptions::CHANGE_SIZE) != 0;
+        if (position || size)
+        {
+            const Quad wanted = toRelative(boxQuad);
+            const auto goal = tutorialWindow->GetShapeGoals().find(shapeToChange);
+            Engine::GUIShape& shape = goal != tutorialWindow->GetShapeGoals().end() && goal->second
+                                          ? *goal->second
+                                          : tutorialWindow->GetCurrentState().shape;
+            const cml::vector2f anchor(anchorRel[0], anchorRel[1]);
+            Quad changed = wanted;
+            if (!(position && size))
+            {
+                changed = shape.GetRelativ(0);
+                Rect target = changed.GetBoundingRect();
+                if (position)
+                    target += wanted.GetPoint(anchor) - changed.GetPoint(anchor);
+                else
+                {
+                    const Rect wantedRect = wanted.GetBoundingRect();
+                    target.left = target.left + target.GetWidth() * anchor[0] - wantedRect.GetWidth() * anchor[0];
+                    target.right = target.left + wantedRect.GetWidth();
+                    target.top = target.top + target.GetHeight() * anchor[1] - wantedRect.GetHeight() * anchor[1];
+                    target.bottom = target.top + wantedRect.GetHeight();
+                }
+                changed.FitToRect(target);
+            }
+            shape.SetRelativ(changed);
+            if (&shape == &tutorialWindow->GetCurrentState().shape)
+                tutorialWindow->InvalidateFromState();
+        }
+        if (!showGoal.empty())
+        {
+            Engine::GUIWindow::BlendToAnimGoalParams request(showGoal, showSpeed, 0.0f,
+                                                             Engine::GUIDelayDelType::DEL_ALL, false);
+            tutorialWindow->BlendToAnimGoal(request);
+        }
     }
 
     int32_t TutorialPage::onClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action)
@@ -541,18 +743,126 @@ namespace Tutorial
         return 0;
     }
 
-    int32_t TutorialPage::onDarkenDraw(Engine::GUIWindow& /*window*/, const Engine::GUIDrawStep::Enumeration& step,
-                                       bool& /*handled*/)
+    void TutorialPage::redrawGoalWindows(bool& handled) const
+    {
+        forEachPointTo([](TutorialPointTo& arrow) {
+            if (arrow.GetGoal() && arrow.GetGoal()->GetWindow())
+                arrow.GetGoal()->GetWindow()->Render();
+        });
+        handled = true;
+    }
+
+    int32_t TutorialPage::onDarkenDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,
+                                       bool& handled)
     {
         // The darkening leaves holes around what the arrows point at; a page without arrows
         // darkens nothing.
         if (step != darkenStep || (pointTos.empty() && extraPointTos.empty()))
             return 0;
+        window.UpdateDrawState();
+        Engine::ColorRGBA color;
+        window.GetDrawState().GetColor(color, static_cast<Engine::GUIColorFlags::Enumeration>(
+                                                  Engine::GUIColorFlags::USE_COLOR_VALUE |
+                                                  Engine::GUIColorFlags::USE_ALPHA_VALUE | Engine::GUIColorFlags::A |
+                                                  Engine::GUIColorFlags::ONE));
+        color = color * darkenColor;
+        const std::shared_ptr<Engine::GUISystem> gui = Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock();
+        Engine::ISprite* const sprite = gui ? gui->GetSprite() : nullptr;
+        if (!sprite)
+            return 0;
+        const Engine::SpriteParam remembered = sprite->GetSpriteParam();
+        sprite->Flush();
+        if (darkenAnimation && color.a > 0.0f)
+        {
+            // The free rectangles stay while the screen and the highlighted areas do: a standing
+            // page darkens every frame with the rectangles of the first.
+            const FreeSpace::Rect area = Engine::GUISystem::GetRenderQuad().GetBoundingRect();
+            std::vector<FreeSpace::Rect> blocked;
+            if (!useRedraw)
+                forEachPointTo([&blocked](TutorialPointTo& arrow) { blocked.push_back(arrow.GetGoalRect()); });
+            const auto same = [](const FreeSpace::Rect& a, const FreeSpace::Rect& b) {
+                return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+            };
+            if (!same(area, darkenArea) ||
+                !std::equal(blocked.begin(), blocked.end(), darkenBlocked.begin(), darkenBlocked.end(), same))
+            {
+                FreeSpace space(area);
+                for (const FreeSpace::Rect& rect : blocked)
+                    space.AddBlocked(rect, true);
+                darkenFree = space.GetFreeRects(0, false);
+                darkenArea = area;
+                darkenBlocked = std::move(blocked);
+            }
+            Engine::SpriteDrawParams params;
+            params.color = color;
+            drawDarkening(*sprite, darkenFree, params);
+        }
+        if (useRedraw)
+        {
+            sprite->Flush();
+            redrawGoalWindows(handled);
+        }
+        Engine::SpriteParam previous;
+        sprite->SetSpriteParam(previous, remembered);
+        return 0;
+    }
+
+    // The frame's pieces are found once, for the unit square, and placed into every rectangle:
+    // the rectangles are upright, so a piece only moves and scales with them.
+    void TutorialPage::drawDarkening(Engine::ISprite& sprite, const std::vector<Engine::RECTANGLE<float>>& rects,
+                                     const Engine::SpriteDrawParams& params) const
+    {
+        thread_local std::vector<Engine::SpriteDraw> unit;
+        unit.clear();
+        darkenAnimation->GetDrawParts(unit, Engine::Transform2D(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)),
+                                      params, Engine::Animation2D::kCurrentStep);
+        const bool upright = std::all_of(unit.begin(), unit.end(), [](const Engine::SpriteDraw& piece) {
+            return piece.angle == 0.0f && piece.skew[0] == 0.0f && piece.skew[1] == 0.0f;
+        });
+        for (const Engine::RECTANGLE<float>& rect : rects)
+        {
+            if (!upright)
+            {
+                darkenAnimation->Draw(sprite, Engine::Transform2D(rect), params, Engine::Animation2D::kCurrentStep);
+                continue;
+            }
+            const float width = rect.GetWidth();
+            const float height = rect.GetHeight();
+            for (Engine::SpriteDraw piece : unit)
+            {
+                piece.position =
+                    cml::vector2f(rect.left + piece.position[0] * width, rect.top + piece.position[1] * height);
+                piece.scale = cml::vector2f(piece.scale[0] * width, piece.scale[1] * height);
+                sprite.drawImpl(piece);
+            }
+        }
+    }
+
+    int32_t TutorialPage::onPointTosDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,
+                                         bool& /*handled*/)
+    {
+        if (step == pointTosStep)
+            forEachPointTo([&window](TutorialPointTo& arrow) { arrow.Draw(window); });
+        return 0;
+    }
+
+    int32_t TutorialPage::onDrawSteps(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,
+                                      bool& handled)
+    {
+        onDarkenDraw(window, step, handled);
+        return onPointTosDraw(window, step, handled);
+    }
+
+    int32_t TutorialPage::onPointToChanged()
+    {
+        if (sizeOptions & SizeOptions::CONTINUOUS_CHECK)
+            layoutDirty = true;
         return 0;
     }
 
     int32_t TutorialPage::onTutorialParentChanged(Engine::GUIWindow& /*window*/)
     {
+        layoutDirty = true;
         return 0;
     }
 }

@@ -5,6 +5,8 @@
 #include "engine/engine/enums/GUIElementEnums.h"
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/math/ColorRGBA.h"
+#include "engine/engine/math/Quad.h"
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "game/tutorial/TutorialEnums.h"
 
@@ -16,10 +18,13 @@ namespace Engine
 {
     class Animation2D;
     class GUIWindow;
+    class ISprite;
+    struct SpriteDrawParams;
 }
 
 namespace Tutorial
 {
+    class IAction;
     class TutorialManager;
     class TutorialPointTo;
 
@@ -137,23 +142,49 @@ namespace Tutorial
         int32_t onClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onDblClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
         int32_t onDarkenDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
+        int32_t onPointTosDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
+        int32_t onPointToChanged();
+        // Both draw slots, for a page whose darkening and arrows share their window.
+        int32_t onDrawSteps(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
         int32_t onTutorialParentChanged(Engine::GUIWindow& window);
         int32_t onLanguageChanged(const std::wstring& language);
 
         const std::shared_ptr<TextPart>& GetComposedText() const { return composedText; }
         const std::vector<std::unique_ptr<ShowCondition>>& GetShowConditions() const { return showConditions; }
+        const std::vector<std::shared_ptr<TutorialPointTo>>& GetPointTos() const { return pointTos; }
+        std::vector<std::shared_ptr<TutorialPointTo>>& GetExtraPointTos() { return extraPointTos; }
+        const std::vector<std::shared_ptr<IAction>>& GetShowActions() const { return showActions; }
+        const std::vector<std::shared_ptr<IAction>>& GetHideActions() const { return hideActions; }
+        const std::vector<std::shared_ptr<IAction>>& GetStopActions() const { return stopActions; }
+        // What the last layout chose: the largest free rectangle and the box, on the screen.
+        const Engine::RECTANGLE<float>& GetLastFreeRect() const { return lastFreeRect; }
+        const Engine::QUAD<float>& GetBoxQuad() const { return boxQuad; }
+        bool IsLayoutDirty() const { return layoutDirty; }
+        // Whether a shown page changes from frame to frame (a sliding or pulsing arrow).
+        bool IsMoving() const;
 
     protected:
         // The appearance itself, once the delay is over.
         void showNow();
-        // Places the tutorial box: for now it blends to the show goal.
+        // Places the tutorial box in the largest free part of its parent, shrunk to its text, and
+        // blends it to the show goal.
         void updateLayout(const bool& force);
+        // The rectangle the text window's text needs in its font.
+        virtual Engine::RECTANGLE<float> measureText();
 
     private:
         void read(const Engine::XML::Node& page);
         void readTurn(const Engine::XML::Node& element, Turn& turn);
         void connect();
         void disconnect();
+        // The page's arrows, then the extra arrows.
+        template <class F>
+        void forEachPointTo(F&& f) const;
+        // The darkening animation's frame into each rectangle.
+        void drawDarkening(Engine::ISprite& sprite, const std::vector<Engine::RECTANGLE<float>>& rects,
+                           const Engine::SpriteDrawParams& params) const;
+        // The goal windows drawn again over the darkening.
+        void redrawGoalWindows(bool& handled) const;
         // The composed text into the text window.
         void showComposedText();
         // A click of kind (click or double click) on window with action: the turn it asks for.
@@ -180,10 +211,19 @@ namespace Tutorial
         Engine::GUIDrawStep::Enumeration darkenStep = Engine::GUIDrawStep::PRE_SUBWINDOWS;
         std::shared_ptr<Engine::Animation2D> darkenAnimation;
         bool useRedraw = false;
+        // The last darkening's screen, highlighted areas and free rectangles.
+        Engine::RECTANGLE<float> darkenArea{0.0f, 0.0f, 0.0f, 0.0f};
+        std::vector<Engine::RECTANGLE<float>> darkenBlocked;
+        std::vector<Engine::RECTANGLE<float>> darkenFree;
+        std::shared_ptr<Engine::GUIWindow> pointTosWindow;
+        Engine::GUIDrawStep::Enumeration pointTosStep = Engine::GUIDrawStep::PRE_SUBWINDOWS;
         std::shared_ptr<Engine::GUIWindow> textWindow;
         std::shared_ptr<Engine::GUIWindow> tutorialWindow;
         std::vector<std::shared_ptr<TutorialPointTo>> pointTos;
         std::vector<std::shared_ptr<TutorialPointTo>> extraPointTos;
+        std::vector<std::shared_ptr<IAction>> showActions;
+        std::vector<std::shared_ptr<IAction>> hideActions;
+        std::vector<std::shared_ptr<IAction>> stopActions;
         bool shown = false;
         Turn next;
         Turn prev;
@@ -194,6 +234,10 @@ namespace Tutorial
         bool emitShownSignal = false;
         Engine::XML::Node userDataNode;
         Engine::XML::Attribute userDataAttribute = Engine::XML::Attribute(L"USER_DATA");
+        Engine::RECTANGLE<float> lastFreeRect{0.0f, 0.0f, 0.0f, 0.0f};
+        Engine::QUAD<float> boxQuad{Engine::RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f)};
+        bool layoutDirty = false;
+        float layoutCountdown = -1.0f;
         float delayCountdown = 0.0f;
         float delay = 0.0f;
         // The parent the page listens to, kept so that it is left even when the box moved.
