@@ -480,7 +480,7 @@ TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
     Settle(5);
     EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|MANA_FLASCHE"), L"ANI_ON");
     EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|I_MANA"), L"ANI_NORMAL");
-    EXPECT_EQ(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|I_MANA"), L"Mana: 0");
+    EXPECT_EQ(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|I_MANA"), L"0") << "the bottle's count fits its width";
     EXPECT_FALSE(game.RunBonus(2)) << "no mana";
     fill(1);
     EXPECT_EQ(game.GetMana(), 200.0f);
