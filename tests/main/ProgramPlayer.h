@@ -163,15 +163,12 @@ protected:
         FAIL() << "no level " << std::string(name.begin(), name.end());
     }
 
-    // From the free-play screen, the level chosen, started and its goals passed: its play runs.
+    // From the free-play screen, the level chosen and started: its play runs.
     void StartLevel(const std::wstring& name)
     {
         ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
         ChooseLevel(name);
         Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-        ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"ZIELE"; }, 2.0));
-        Step(30);
-        Click(L"ZIELE_PANEL|ZIELE_PLAY");
         ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"INGAME"; }, 2.0));
         Step(30);
     }

@@ -14,6 +14,7 @@
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/app/TutorialsAside.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/menues/MenuManager.h"
@@ -44,7 +45,7 @@ namespace
 // Free play as a player's mouse and keyboard reach it: SDL events through the window's message
 // pump, the input step, the desktop mouse and keys, the cursor and the GUI's hit test. Nothing here
 // calls a click handler or a menu event.
-TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesAPairByTwoClicksAndPausesWithTheKeys)
+TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZoomsAndSeesTheResult)
 {
     Platform::ResetWindowSystem();
     TestSupport::MountList mounts;
@@ -133,8 +134,8 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesAPairByTwoClicksAndPausesWithThe
         step(40);
         ASSERT_EQ(menus->GetActiveMenuName(), L"HAUPTMENU");
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
-        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"ZIELE");
-        click(L"ZIELE_PANEL|ZIELE_PLAY", L"INGAME");
+        // Free play shows no goals screen: "Start" leads straight to the board.
+        click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
         Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
         ASSERT_TRUE(levels && levels->GetLevel());
         // The tiles come in and settle.
@@ -148,6 +149,7 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesAPairByTwoClicksAndPausesWithThe
         clickAt(first);
         clickAt(second);
         ASSERT_GT(level->GetPoints(), before) << "the pair was taken by two clicks";
+        EXPECT_GT(game.GetMana(), 0.0f) << "the pair fills the bottle";
         // The points on the side panel run up to the level's over a few frames and stop there.
         std::vector<double> shown;
         for (int frame = 0; frame < 40 && game.GetShownPoints() != level->GetShownPoints(); ++frame)
@@ -171,6 +173,52 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesAPairByTwoClicksAndPausesWithThe
         EXPECT_FALSE(level->AreFacesHidden());
         press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, L"PAUSE");
         press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, L"INGAME");
+
+        // More pairs buy a hint; its button takes the hint's price from the bottle.
+        const float hint = game.GetGameStyle().manaNeededBonus[1];
+        for (int pairs = 0; pairs < 10 && game.GetMana() < hint; ++pairs)
+        {
+            step(40);
+            ASSERT_TRUE(levels->GetTestPair(first, second));
+            clickAt(first);
+            clickAt(second);
+        }
+        ASSERT_GE(game.GetMana(), hint);
+        const float mana = game.GetMana();
+        step(20);
+        click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2", L"INGAME");
+        EXPECT_EQ(game.GetMana(), mana - hint);
+
+        // A wheel notch down over the board zooms out: the fitted board is the closest view.
+        {
+            std::shared_ptr<Engine::GUIWindow> board;
+            gui->GetWindow(board, L"DRAW_LEVEL_HG|DRAW_LEVEL");
+            ASSERT_TRUE(board);
+            const cml::vector2f middle = board->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+            const std::shared_ptr<Mahjongg::CameraGUISlot> camera = level->GetCameraAt(middle);
+            ASSERT_TRUE(camera);
+            const float zoom = camera->GetZoom(true);
+            ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(middle[0]), int(middle[1])));
+            step(2);
+            ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, -1));
+            step(2);
+            EXPECT_FLOAT_EQ(camera->GetZoom(true), zoom / Mahjongg::StoryMahjonggGame::kZoomFactor);
+        }
+
+        // The level won: two seconds later the result, whose stars fly in; "Continue" returns to
+        // free play.
+        level->EndLevel(true);
+        step(60);
+        ASSERT_EQ(menus->GetActiveMenuName(), L"AUSWERTUNG");
+        const unsigned stars = static_cast<unsigned>(game.GetLastStars());
+        EXPECT_NE(stars & 1u, 0u) << "the win's star";
+        step(80);
+        std::shared_ptr<Engine::GUIWindow> star;
+        gui->GetWindow(star, L"AUSWERTUNG_PANEL|A_STAR1");
+        ASSERT_TRUE(star);
+        EXPECT_EQ(star->GetCurrentGoalName(), L"ANI_WIN");
+        EXPECT_FALSE(game.IsCountingPoints()) << "the points have counted up";
+        click(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE", L"FREIESSPIEL");
     }
     Engine::EffectManager::GetEffectRootFolder() = savedRoot;
     engine->releasePluginsSignal.emit();

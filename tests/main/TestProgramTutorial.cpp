@@ -199,9 +199,6 @@ TEST_F(ProgramTutorial, SkipAllOnTheWelcomeKeepsTheNextScreensStripsAway)
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
     ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
     Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-    ASSERT_TRUE(WaitForMenu(L"ZIELE"));
-    Pump(30);
-    Press(L"ZIELE_PANEL|ZIELE_PLAY");
     ASSERT_TRUE(WaitForMenu(L"INGAME"));
     Pump(20);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no level strip either";

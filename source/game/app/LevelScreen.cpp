@@ -199,6 +199,12 @@ namespace Mahjongg
 
     bool LevelScreen::StartLevel(LevelTypeParams* levelParams)
     {
+        return startLevel(levelParams, false);
+    }
+
+    bool LevelScreen::startLevel(LevelTypeParams* levelParams, const bool forShell)
+    {
+        lastError = L"no level of that type";
         const std::shared_ptr<Engine::GUIWindow> background = window(L"DRAW_LEVEL_HG");
         const std::shared_ptr<Engine::GUIWindow> board = window(L"DRAW_LEVEL_HG|DRAW_LEVEL");
         if (!background || !board)
@@ -217,16 +223,23 @@ namespace Mahjongg
         }
         catch (const Engine::error& error)
         {
-            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
-                                L": not started");
+            // The game names the level's entry in its own line.
+            lastError = error.message;
+            if (!forShell)
+                MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"LevelScreen: ", error.message,
+                                    L": not started");
             return false;
         }
         level = std::move(made);
-        level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kLevelScreenSlotPriority);
-        level->NoMatch.connect(this, &LevelScreen::onNoMatch, kLevelScreenSlotPriority);
-        level->NoMoves.connect(this, &LevelScreen::onNoMoves, kLevelScreenSlotPriority);
-        level->MoveCount.connect(this, &LevelScreen::onMoveCount, kLevelScreenSlotPriority);
-        level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kLevelScreenSlotPriority);
+        levelToShell = forShell;
+        if (!levelToShell)
+        {
+            level->PairRemoved.connect(this, &LevelScreen::onPairRemoved, kLevelScreenSlotPriority);
+            level->NoMatch.connect(this, &LevelScreen::onNoMatch, kLevelScreenSlotPriority);
+            level->NoMoves.connect(this, &LevelScreen::onNoMoves, kLevelScreenSlotPriority);
+            level->MoveCount.connect(this, &LevelScreen::onMoveCount, kLevelScreenSlotPriority);
+            level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kLevelScreenSlotPriority);
+        }
         level->TextBox.connect(this, &LevelScreen::onTextBox, kLevelScreenSlotPriority);
         for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
             blend(shown, L"ANI_OFF");
@@ -245,7 +258,8 @@ namespace Mahjongg
             box->Clicked.connect(this, &LevelScreen::onTextBoxClick, kLevelScreenSlotPriority);
             blend(box, L"ANI_OFF");
         }
-        onMoveCount(level->GetMoveCount());
+        if (!levelToShell)
+            onMoveCount(level->GetMoveCount());
         return true;
     }
 
@@ -296,6 +310,17 @@ namespace Mahjongg
             playButton->Clicked.disconnect(this);
     }
 
+    bool LevelScreen::StartShellLevel(LevelTypeParams* levelParams)
+    {
+        return startLevel(levelParams, true);
+    }
+
+    void LevelScreen::NoteMovesChanged()
+    {
+        if (Engine::MyEngine::GetInstance()->IsDebugMode())
+            testPairStale = true;
+    }
+
     void LevelScreen::Update(const double& dt)
     {
         guarded(L"LevelScreen::Update", [&](BaseLevel& running) {
@@ -330,6 +355,8 @@ namespace Mahjongg
 
     int32_t LevelScreen::onBonus(Engine::GUIWindow& button, const Engine::CursorAction::Enumeration&)
     {
+        if (levelToShell)
+            return 0;
         const std::wstring name = button.GetName();
         guarded(L"LevelScreen: bonus", [&](BaseLevel& running) {
             if (name == kBonusNames[0])
@@ -360,6 +387,8 @@ namespace Mahjongg
                                        const Engine::CursorAction::Enumeration& action,
                                        Engine::GUICursorEventProcessed&)
     {
+        if (levelToShell)
+            return 0;
         const cml::vector2f position = cursor.GetPosition();
         guarded(L"LevelScreen: cursor", [&](BaseLevel& running) {
             if (action == Engine::CursorAction::ACTION1)
@@ -383,6 +412,8 @@ namespace Mahjongg
     int32_t LevelScreen::onBoardMove(Engine::GUIWindow&, Engine::Cursor&, const cml::vector2f& position,
                                      Engine::GUICursorEventProcessed&)
     {
+        if (levelToShell)
+            return 0;
         guarded(L"LevelScreen: cursor", [&](BaseLevel& running) { running.OnCursorMove(position); });
         return 0;
     }

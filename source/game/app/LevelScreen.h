@@ -61,6 +61,14 @@ namespace Mahjongg
         // The menus show and hide the start screen and lead from "Play" to the level; the level
         // screen then leaves both to them.
         void LeaveStartScreenToMenus();
+        // As StartLevel, for a level whose board input, bonus buttons and signals the game takes
+        // over; the screen keeps the level, its frame and its text box.
+        bool StartShellLevel(LevelTypeParams* levelParams);
+        bool IsShellLevel() const { return level && levelToShell; }
+        // Why the last start failed.
+        const std::wstring& GetLastError() const { return lastError; }
+        // The moves changed: in debug mode the test pair is told again once the view stands.
+        void NoteMovesChanged();
         // The level's frame.
         void Update(const double& dt);
 
@@ -98,6 +106,7 @@ namespace Mahjongg
         int32_t onTextBox(bool shown, TextBoxReason::Enumeration reason);
         int32_t onTextBoxClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
 
+        bool startLevel(LevelTypeParams* levelParams, bool forShell);
         std::shared_ptr<Engine::GUIWindow> window(const std::wstring& path) const;
         void blend(const std::shared_ptr<Engine::GUIWindow>& target, const std::wstring& goal) const;
         void showBanner(const std::wstring& textId, const double* points);
@@ -113,6 +122,8 @@ namespace Mahjongg
         std::shared_ptr<MahjonggPropertys> settings;
         std::vector<std::shared_ptr<Engine::GUIWindow>> startScreen;
         bool startScreenToMenus = false;
+        bool levelToShell = false;
+        std::wstring lastError;
         std::vector<std::shared_ptr<Engine::GUIWindow>> windows;
         std::shared_ptr<Engine::GUIWindow> playButton;
         LevelTypeParams params;

@@ -759,6 +759,8 @@ namespace Mahjongg
         else
             updateRunningLevel();
         countDownResult(dt);
+        countPoints(dt);
+        countDownNotMoveable(dt);
         return 0;
     }
 

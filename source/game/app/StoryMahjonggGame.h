@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/InputEnums.h"
+#include "engine/engine/math/Vector.h"
 #include "game/mahjongg/GameStyle.h"
 
 #include <array>
@@ -27,6 +28,7 @@ namespace Engine
     class TimeMeasure;
     class Texture2D;
     class Cursor;
+    class GUICursorEventProcessed;
     class KeyState;
     class ProcessedList;
 }
@@ -73,6 +75,8 @@ namespace Misc
     class Category;
     template <unsigned long N>
     class Map;
+    template <unsigned long N>
+    class MapItem;
     class SplashScreen;
 }
 
@@ -81,6 +85,7 @@ namespace Mahjongg
     class BaseLevel;
     class GameMenus;
     class LevelScreen;
+    class Stein;
     class MahjonggPropertys;
     struct LevelTypeParams;
 
@@ -225,6 +230,18 @@ namespace Mahjongg
         // tile set for the run, the level of its type with its parameters, then its goals screen.
         // False, staying on the free-play screen, when there is no level or it cannot be built.
         bool StartFreeGame();
+        // Starts the free-play level of the entry; false, changing nothing, for an empty entry or
+        // one whose level cannot be built.
+        bool startFreeLevel(const std::shared_ptr<MahjonggLevelCategories>& level);
+        // Starts a story level of the entry: its goals screen shows once its board stands.
+        bool startLevel(const std::shared_ptr<MahjonggLevelCategories>& level);
+        bool IsFreePlay() const { return freePlay; }
+        bool AreGoalsShown() const { return goalsShown; }
+        // The stars of the last story levels, waiting for their map item.
+        unsigned GetPendingMapStars() const { return pendingMapStars; }
+        const std::shared_ptr<Misc::MapItem<6>>& GetPendingMapItem() const { return pendingMapItem; }
+        // Writes the pending stars into their map item: each star's change of the item's state.
+        void commitPendingMapStars();
         // From the result screen back to free play.
         void CloseResultScreen();
         BackgroundManager* GetBackgroundManager() const { return backgroundManager.get(); }
@@ -235,7 +252,7 @@ namespace Mahjongg
         // The level being played or just ended; null outside a level.
         const std::shared_ptr<MahjonggLevelCategories>& GetRunningLevel() const { return runningLevel; }
         // The stars of the last result screen.
-        int GetLastStars() const { return lastStars; }
+        int GetLastStars() const { return static_cast<int>(starsEarned); }
 
         // ---- the game's style and the goal rows ----
 
@@ -265,6 +282,28 @@ namespace Mahjongg
         const std::shared_ptr<Tutorial::TutorialManager>& GetTutorialManager() const { return tutorialManager; }
         // The strip a level of these parameters explains: by its type, its goal tiles and its bonus tiles.
         static std::wstring LevelTutorialName(const LevelTypeParams& params);
+
+        // ---- board input, mana and bonuses ----
+        float GetMana() const { return targetMana; }
+        bool IsManaEnabled() const { return manaEnabled; }
+        bool IsResultPending() const { return resultPending; }
+        // Bonus n (1 to 4) as its button asks for it. A refusal (no level, a result pending, too
+        // little mana, or nothing for the level to do) costs nothing and answers false.
+        bool RunBonus(int n);
+        // A wheel notch zooms by this factor, blended at this speed.
+        static constexpr float kZoomFactor = 1.2f;
+        static constexpr float kZoomSpeed = 3.0f;
+        // Below this path length a held press on the board selects; beyond it, it drags.
+        static constexpr float kDragThreshold = 25.0f;
+
+        // ---- the level result ----
+        // The medal cue of a level result by its star bits: none "LOSE", one "SILBER", two
+        // "BRONZE", three "GOLD".
+        static const wchar_t* MedalCue(unsigned stars);
+        // A chapter's rating 0 to 3 from the stars its levels earned of those possible.
+        static int RateChapter(unsigned earned, unsigned possible);
+        static constexpr float kPointsCountSeconds = 2.5f;
+        bool IsCountingPoints() const { return pointsCounting; }
 
     private:
         // The level's tutorial when its screen comes, the result's on the result screen.
@@ -302,8 +341,60 @@ namespace Mahjongg
         void showValues(const wchar_t* window, std::vector<float>& shown, const T&... values);
         void countDownResult(const float& step);
         void showInProgressGoals(MahjonggLevelCategories& level, const int& override);
-        int32_t onRunEnded(const double& points, const bool& won, const unsigned long& left);
-        int32_t onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        int32_t onFreeLevelEnd(const double& points, const bool& won, const unsigned long& left);
+        int32_t onLevelEnd(const double& points, const bool& won, const unsigned long& left);
+        void endLevel(const double& points, const bool& won, bool story);
+        void recordStoryStars();
+        bool createLevel(const std::shared_ptr<MahjonggLevelCategories>& level, bool free);
+        int32_t onLevelFlow(const std::wstring& menu);
+        std::shared_ptr<MahjonggLevelCategories> levelEntry;
+        bool goalsShown = false;
+        std::shared_ptr<Misc::MapItem<6>> pendingMapItem;
+        unsigned pendingMapStars = 0;
+        int32_t onBonusClicked(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        // The evaluation's stars fly in and its points count up once "AUSWERTUNG" stands.
+        int32_t onEvaluationFlow(const std::wstring& menu);
+        void showEvaluationStars();
+        void countPoints(const float& dt);
+        unsigned starsEarned = 0;
+        bool evaluationStarsPending = false;
+        bool pointsCounting = false;
+        float pointsCountTime = 0.0f;
+        float pointsTarget = 0.0f;
+        std::vector<float> shownCountText;
+
+        // The board's input and the level's signals, wired anew for every level.
+        void connectLevelSignals(BaseLevel& level);
+        void resetLevelHud(BaseLevel& level);
+        int32_t onBoardCursorAction(Engine::GUIWindow& window, Engine::Cursor& cursor,
+                                    const Engine::CursorAction::Enumeration& action,
+                                    Engine::GUICursorEventProcessed& processed);
+        int32_t onBoardClick(Engine::GUIWindow& window, Engine::Cursor& cursor,
+                             const Engine::CursorAction::Enumeration& action,
+                             Engine::GUICursorEventProcessed& processed);
+        int32_t onBoardCursorMove(Engine::GUIWindow& window, Engine::Cursor& cursor, const cml::vector2f& position,
+                                  Engine::GUICursorEventProcessed& processed);
+        int32_t onPairRemoved(Stein* first, Stein* second);
+        int32_t onNoMatch();
+        int32_t onNoMovesChanged(bool noMoves);
+        int32_t onMoveCountChanged(int count);
+        bool updateManaBottle();
+        void updateBonusButtons(const bool& announce, const float& previousMana);
+        bool startNotMoveableHighlight();
+        void countDownNotMoveable(const float& dt);
+        void startManaGlow(const Stein& tile, const wchar_t* spline, const cml::vector2f& goal,
+                           Engine::GUIWindow& area);
+        BaseLevel* runningBoard() const;
+        float targetMana = 0.0f;
+        float shownMana = 0.0f;
+        bool manaEnabled = false;
+        float notMoveableTime = -1.0f;
+        float notMoveableDuration = 10.0f;
+        float dragDistance = 0.0f;
+        cml::vector2f dragOffset = cml::vector2f(0.0f, 0.0f);
+        bool resultPending = false;
+        // The bonus bars as last shown, so that a frame at rest sets nothing.
+        std::array<float, 4> shownBonusFill = {-1.0f, -1.0f, -1.0f, -1.0f};
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
         std::wstring activeMenuName() const;
         void connectLevelWindows();
@@ -312,9 +403,7 @@ namespace Mahjongg
         std::map<std::wstring, std::shared_ptr<Misc::Category>> freeLevels;
         std::unique_ptr<FreeLevelChooser> levelChooser;
         std::shared_ptr<MahjonggLevelCategories> runningLevel;
-        bool runEnded = false;
         int resultOverride = 0;
-        int lastStars = 0;
 
         std::unique_ptr<LevelScreen> levelScreen;
         // The name field, "Create player" and the profile slots bar of the start screen.

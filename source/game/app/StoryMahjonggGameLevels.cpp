@@ -10,6 +10,7 @@
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
+#include "game/app/ShellWindows.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
@@ -28,6 +29,7 @@ namespace Mahjongg
 {
     namespace
     {
+        using ShellWindows::SetAtOnce;
         constexpr uint32_t kStoryMahjonggGameLevelsSlotPriority = 0x7FFFFFFF;
         const wchar_t* const kStoryMahjonggGameLevelsMainMenu = L"HAUPTMENU";
         const wchar_t* const kFreePlayMenu = L"FREIESSPIEL";
@@ -35,14 +37,6 @@ namespace Mahjongg
         const wchar_t* const kResultMenu = L"AUSWERTUNG";
         const wchar_t* const kLevelMenu = L"INGAME";
         const wchar_t* const kPauseMenu = L"PAUSE";
-
-        void SetAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
-        {
-            if (!window)
-                return;
-            Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
-            window->BlendToAnimGoal(request);
-        }
 
         // A catalogue without a choice of the player's yet shows its default.
         template <class Manager>
@@ -145,7 +139,22 @@ namespace Mahjongg
         for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
             if (const std::shared_ptr<Engine::GUIWindow> button =
                     FindWindow(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
-                button->Clicked.connect(this, &StoryMahjonggGame::onRunBonus, kStoryMahjonggGameLevelsSlotPriority);
+                button->Clicked.connect(this, &StoryMahjonggGame::onBonusClicked, kStoryMahjonggGameLevelsSlotPriority);
+        if (levelScreen)
+        {
+            if (const std::shared_ptr<Engine::GUIWindow> board = FindWindow(L"DRAW_LEVEL_HG|DRAW_LEVEL"))
+            {
+                board->CursorStart.connect(this, &StoryMahjonggGame::onBoardCursorAction,
+                                           kStoryMahjonggGameLevelsSlotPriority);
+                board->CursorStartDBL.connect(this, &StoryMahjonggGame::onBoardClick,
+                                              kStoryMahjonggGameLevelsSlotPriority);
+                board->CursorMove.connect(this, &StoryMahjonggGame::onBoardCursorMove,
+                                          kStoryMahjonggGameLevelsSlotPriority);
+            }
+        }
+        if (gameMenus)
+            gameMenus->GetManager()->ActivationFinishedName.connect(this, &StoryMahjonggGame::onEvaluationFlow,
+                                                                    kStoryMahjonggGameLevelsSlotPriority);
         if (gameMenus)
             gameMenus->GetManager()->ActiveMenuChanged.connect(this, &StoryMahjonggGame::onActiveMenuChanged,
                                                                kStoryMahjonggGameLevelsSlotPriority);
@@ -161,9 +170,29 @@ namespace Mahjongg
 
     bool StoryMahjonggGame::StartFreeGame()
     {
-        const std::shared_ptr<MahjonggLevelCategories> level = levelChooser ? levelChooser->GetChosen() : nullptr;
+        return startFreeLevel(levelChooser ? levelChooser->GetChosen() : nullptr);
+    }
+
+    bool StoryMahjonggGame::startFreeLevel(const std::shared_ptr<MahjonggLevelCategories>& level)
+    {
+        // Nothing to start changes nothing: the running level keeps its entry and its end.
         if (!level || !levelScreen)
             return false;
+        return createLevel(level, true);
+    }
+
+    bool StoryMahjonggGame::startLevel(const std::shared_ptr<MahjonggLevelCategories>& level)
+    {
+        if (!level || !levelScreen)
+            return false;
+        if (!createLevel(level, false))
+            return false;
+        levelEntry = level;
+        return true;
+    }
+
+    bool StoryMahjonggGame::createLevel(const std::shared_ptr<MahjonggLevelCategories>& level, const bool free)
+    {
         level->CreateStatistik();
         if (level->HasPreStartUnlocks() && unlockManager)
             unlockManager->ChangeUnlocks(level->GetPreStartUnlocks());
@@ -171,10 +200,13 @@ namespace Mahjongg
             backgroundManager->SetTemporaryValueByName(level->GetBackgroundType());
         if (stonesManager && !level->GetStonesType().empty())
             stonesManager->SetTemporaryValueByName(level->GetStonesType());
-        if (!levelScreen->StartLevel(&level->GetParams()))
+        // The new level is built before the old one goes: one that cannot be built leaves the
+        // player where he was, with his own looks, and the running level as it was.
+        if (!levelScreen->StartShellLevel(&level->GetParams()))
         {
-            MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Free play: the level ",
-                                level->GetName(), L" could not be started");
+            MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, level->GetSourceFile(), L"(",
+                                std::to_wstring(level->GetSourceLine()), L"): the level ", level->GetName(),
+                                L" could not be started: ", levelScreen->GetLastError());
             if (backgroundManager && backgroundManager->GetPreviousValue())
                 backgroundManager->SetValue(backgroundManager->GetPreviousValue());
             if (stonesManager && stonesManager->GetPreviousValue())
@@ -182,22 +214,47 @@ namespace Mahjongg
             return false;
         }
         runningLevel = level;
-        runEnded = false;
+        freePlay = free;
+        if (free)
+            levelEntry.reset();
+        goalsShown = false;
+        resultPending = false;
         resultOverride = 0;
-        freePlay = true;
         resultDelay = -1.0f;
-        shownPoints = 0.0;
+        evaluationStarsPending = false;
+        pointsCounting = false;
         shownPointsText.clear();
         shownComboText.clear();
         shownTimeText.clear();
-        levelScreen->GetLevel()->LevelEnded.connect(this, &StoryMahjonggGame::onRunEnded, kStoryMahjonggGameLevelsSlotPriority);
+        if (unlockManager)
+            unlockManager->SetUnlocked(L"ZIELE_SHOWN", false, true, false);
+        BaseLevel& made = *levelScreen->GetLevel();
+        connectLevelSignals(made);
+        resetLevelHud(made);
         if (const std::shared_ptr<Engine::GUIWindow> name = FindWindow(L"ZIELE_PANEL|ZIELE_LEVEL_NAME"))
             name->GetTextObject().SetTextId(level->GetTextIdLevel(), false);
         showInProgressGoals(*level, 0);
-        level->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
+        if (unlockManager)
+            unlockManager->SetUnlocked(L"IS_FREE_LEVEL", free, true, false);
+        // Free play shows no time, and no goals screen: its goals stand on the side panel. A story
+        // level's goals screen follows once the level's menu stands.
+        SetAtOnce(FindWindow(L"I_TIME"), free ? L"ANI_OFF" : L"ANI_NORMAL");
+        if (gameMenus)
+            gameMenus->GetManager()->SetActiveMenu(kLevelMenu, -1.0);
+        return true;
+    }
+
+    int32_t StoryMahjonggGame::onLevelFlow(const std::wstring& menu)
+    {
+        if (menu != kLevelMenu || !runningLevel || freePlay || goalsShown || tutorialHoldsLevel())
+            return 0;
+        // A story level shows its goals once, when its board first stands.
+        goalsShown = true;
+        runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
+        showInProgressGoals(*runningLevel, 0);
         if (gameMenus)
             gameMenus->GetManager()->SetActiveMenu(kStoryMahjonggGameLevelsGoalsMenu, -1.0);
-        return true;
+        return 0;
     }
 
     void StoryMahjonggGame::updateRunningLevel()
@@ -222,49 +279,11 @@ namespace Mahjongg
                                         resultOverride);
             return;
         }
-        if (runEnded)
+        if (resultPending)
             return;
         showInProgressGoals(*runningLevel, 0);
         if (runningLevel->GetGoals().IsComplete())
             levelScreen->GetLevel()->EndLevel(true);
-    }
-
-    int32_t StoryMahjonggGame::onRunEnded(const double& points, const bool& won, const unsigned long& /*left*/)
-    {
-        if (!runningLevel || runEnded)
-            return 0;
-        runEnded = true;
-        const bool decided = won || runningLevel->GetGoals().IsComplete();
-        resultOverride = decided ? 0 : -1;
-        showInProgressGoals(*runningLevel, resultOverride);
-        int stars = runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
-                                                resultOverride);
-        if (!decided)
-            stars = 0;
-        lastStars = stars;
-        for (int n = 1; n <= 3; ++n)
-            SetAtOnce(FindWindow(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_" + std::to_wstring(n)),
-                      (stars & (1 << (n - 1))) != 0 ? L"ANI_FULLFILLED" : L"ANI_NOTFULLFILLED");
-        if (const std::shared_ptr<Engine::GUIWindow> shown = FindWindow(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS"))
-        {
-            std::wstring text;
-            shown->GetTextObject().SetTextFromID(text, L"GUI_AUSWERTUNG_POINTS", points);
-        }
-        if (decided)
-        {
-            auto score = std::make_shared<Misc::BaseHighscore>();
-            if (const std::shared_ptr<Misc::BaseProfil> player =
-                    profilManager ? profilManager->GetActiveProfil() : nullptr)
-                score->SetPlayerName(player->GetName());
-            score->SetScore(points);
-            runningLevel->GetHighscores().AddHighscore(score);
-        }
-        // The result follows once the last pair has had its moment.
-        resultDelay = kResultDelay;
-        // The player's statistics of the level are kept at once, as the application's end would.
-        if (profilManager && !profilManager->GetPath().empty())
-            profilManager->SaveToDisc(profilManager->GetPath());
-        return 0;
     }
 
     void StoryMahjonggGame::CloseResultScreen()
@@ -275,7 +294,8 @@ namespace Mahjongg
             // the chooser would have the ended level's menus behind it, and its "Back" would show
             // them again.
             const std::shared_ptr<Menues::MenuManager> menus = gameMenus->GetManager();
-            const std::vector<std::wstring> levelMenus = {kStoryMahjonggGameLevelsGoalsMenu, kLevelMenu, kPauseMenu, kResultMenu};
+            const std::vector<std::wstring> levelMenus = {kStoryMahjonggGameLevelsGoalsMenu, kLevelMenu, kPauseMenu,
+                                                          kResultMenu};
             const std::shared_ptr<Menues::Menu> earlier = menus->FindInHistory(-1, levelMenus);
             if (earlier && earlier->GetName() == kFreePlayMenu)
                 menus->UndoLastActiveMenu(-1, levelMenus, -1.0);
@@ -285,17 +305,9 @@ namespace Mahjongg
         if (levelScreen)
             levelScreen->Back();
         runningLevel.reset();
-        runEnded = false;
+        resultPending = false;
         resultDelay = -1.0f;
-    }
-
-    int32_t StoryMahjonggGame::onRunBonus(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration&)
-    {
-        if (!runningLevel || runEnded || !runningLevel->GetStatistik())
-            return 0;
-        runningLevel->GetStatistik()->ChangeValue(window.GetName(), 1.0, Misc::StatistikChangeType::INCREMENT, true,
-                                                  true);
-        return 0;
+        pointsCounting = false;
     }
 
     int32_t StoryMahjonggGame::onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu>)

@@ -53,7 +53,7 @@ namespace Mahjongg
         if (!tutorialManager || !runningLevel)
             return 0;
         // The level's first tutorial shows even to players who switched tutorials off.
-        if (now == kTutorialLevelMenu && before != tutorialManager->GetTutorialMenu() && !runEnded)
+        if (now == kTutorialLevelMenu && before != tutorialManager->GetTutorialMenu() && !resultPending)
             tutorialManager->StartTutorial(
                 Misc::StartTutorialParams(LevelTutorialName(runningLevel->GetParams()), 0, false, false, true));
         else if (now == kTutorialEvaluationMenu)

@@ -14,6 +14,7 @@
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -84,6 +86,22 @@ namespace
                 timer.Update(0.1, true);
                 engine->updateSignal.emit(timer);
             }
+        }
+
+        // The shipped game with a player who knows it, and the fake sound knowing the shell's cues.
+        std::unique_ptr<StoryMahjonggGame> MakeGame()
+        {
+            auto game = std::make_unique<StoryMahjonggGame>();
+            game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+            MahjonggTest::SetTutorialsAside(*game);
+            sound->LoadDefinitions(LR"(<SOUNDS><CUE NAME="MATCH"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="BONUS_1_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="BONUS_2_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="BONUS_3_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="BONUS_4_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="TIPP"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="LOSE"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
+            return game;
         }
 
         static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
@@ -182,7 +200,8 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         ASSERT_TRUE(chooser->Choose(L"crossroads"));
         Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
         Settle();
-        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+        // Free play shows no goals screen: its goals stand on the side panel.
+        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
         const std::shared_ptr<Mahjongg::MahjonggLevelCategories> level = game.GetRunningLevel();
         ASSERT_TRUE(level);
         EXPECT_EQ(level->GetName(), L"crossroads");
@@ -191,26 +210,29 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"DUSK");
         std::shared_ptr<Engine::GUIWindow> copy;
         EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|DRAW_BACKGROUND")->GetSubWindow(copy, L"BG_DUSK"));
-        // Three goals: the win, the bonus tiles and the hint; the other rows are gone.
-        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_0"), L"ANI_NOTFULLFILLED");
-        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_2"), L"ANI_FULLFILLED") << "no hint used yet";
-        EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_3"), L"ANI_OFF");
-        EXPECT_FALSE(Text(L"ZIELE_PANEL|GOAL_ZIELE_TEXT_1").empty());
         float played = -1.0f;
         EXPECT_TRUE(level->GetPlayedTime(played));
-        EXPECT_EQ(played, 0.0f) << "the level waits while its goals are shown";
-
-        Click(L"ZIELE_PANEL|ZIELE_PLAY");
-        Settle();
-        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
-        EXPECT_TRUE(level->GetPlayedTime(played));
         EXPECT_GT(played, 0.0f);
+        // Three goals: the win, the bonus tiles and the hint; the other rows are gone.
         EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_HAKEN_0"), L"ANI_NOTFULLFILLED");
         EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_HAKEN_2"), L"ANI_FULLFILLED_NOT_HARD");
         EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_HAKEN_4"), L"ANI_OFF");
         EXPECT_FALSE(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_TEXT_0").empty());
+        // A hint is bought with the mana of three pairs; before, it is refused and costs nothing.
+        Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
+        EXPECT_EQ(level->GetStatistik()->GetValue(L"BONUS_2"), 0.0);
+        while (game.GetMana() < game.GetGameStyle().manaNeededBonus[1])
+        {
+            cml::vector2f first;
+            cml::vector2f second;
+            ASSERT_TRUE(game.GetLevelScreen()->GetTestPair(first, second));
+            game.GetLevelScreen()->GetLevel()->OnClick(first);
+            game.GetLevelScreen()->GetLevel()->OnClick(second);
+        }
+        const float mana = game.GetMana();
         Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
         EXPECT_EQ(level->GetStatistik()->GetValue(L"BONUS_2"), 1.0);
+        EXPECT_EQ(game.GetMana(), mana - game.GetGameStyle().manaNeededBonus[1]);
 
         // While the level's clock stands the head-up display rests: its points are not written
         // again. Running, the shown points chase the level's.
@@ -237,11 +259,18 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"AUSWERTUNG");
         EXPECT_LT(game.GetResultDelay(), 0.0f);
         EXPECT_EQ(game.GetLastStars(), 5);
-        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_1"), L"ANI_FULLFILLED");
-        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_2"), L"ANI_NOTFULLFILLED");
-        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|AUSWERTUNG_STAR_3"), L"ANI_FULLFILLED");
         EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|GOAL_AUSWERTUNG_HAKEN_1"), L"ANI_NOTFULLFILLED");
-        EXPECT_FALSE(Text(L"AUSWERTUNG_PANEL|AUSWERTUNG_POINTS").empty());
+        // Once the result stands, the stars fly in one a second, the missed one shows at once, and
+        // the points count up.
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|A_STAR2"), L"ANI_OFF_LOSE");
+        Settle(5);
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|A_STAR2"), L"ANI_LOSE");
+        EXPECT_TRUE(game.IsCountingPoints());
+        Settle(40);
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|A_STAR1"), L"ANI_WIN");
+        EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|A_STAR3"), L"ANI_WIN");
+        EXPECT_FALSE(game.IsCountingPoints());
+        EXPECT_FALSE(Text(L"AUSWERTUNG_PANEL|A_POINTS").empty());
         EXPECT_EQ(level->GetEntryStatistik()->GetValue(L"WIN"), 1.0);
         EXPECT_EQ(level->GetHighscores().GetEntries().size(), 1u);
         // The file is UTF-16: its ASCII letters are every other byte.
@@ -350,4 +379,209 @@ TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
     const int asked = frames(240);
     EXPECT_LE(asked, 3) << "at most a frame for each second the clock shows";
     EXPECT_LE(Engine::FrameStatistics::textChanges - texts, 6u) << "only texts that show the time change";
+}
+
+namespace
+{
+    using Kinds = std::pair<Mahjongg::SteinKind::Enumeration, Mahjongg::SteinKind::Enumeration>;
+
+    // The cues a fake sound started from the given one on.
+    std::vector<std::wstring> CuesSince(const SoundFakes::Sound& sound, size_t from)
+    {
+        std::vector<std::wstring> names;
+        for (size_t n = from; n < sound.cues.size(); ++n)
+            names.push_back(sound.cues[n]->prefab->GetName());
+        return names;
+    }
+}
+
+// Each tile of a removed pair adds its kind's mana up to the level's limit; a bonus is announced
+// only by the pair that carries the mana across its price.
+TEST_F(FreePlay, PairsFillTheBottleUpToItsLimitAndAnnounceOnlyTheBonusesTheyMakeAffordable)
+{
+    using K = Mahjongg::SteinKind::Enumeration;
+    const K N = Mahjongg::SteinKind::NORMAL;
+    const K B = Mahjongg::SteinKind::BONUS;
+    const K G = Mahjongg::SteinKind::GOAL;
+    struct Case
+    {
+        std::vector<Kinds> pairs;
+        float mana;
+        std::vector<std::wstring> lastCues;
+        std::vector<std::wstring> looks;
+    };
+    const Case cases[] = {
+        {{{N, N}},
+         50.0f,
+         {L"MATCH", L"BONUS_1_READY"},
+         {L"ANI_NORMAL", L"ANI_DISABLED", L"ANI_DISABLED", L"ANI_DISABLED"}},
+        {{{B, N}},
+         75.0f,
+         {L"MATCH", L"BONUS_1_READY"},
+         {L"ANI_NORMAL", L"ANI_DISABLED", L"ANI_DISABLED", L"ANI_DISABLED"}},
+        // 125 to 175: the hint becomes affordable, the first bonus already was.
+        {{{G, N}, {N, N}},
+         175.0f,
+         {L"MATCH", L"BONUS_2_READY"},
+         {L"ANI_NORMAL", L"ANI_NORMAL", L"ANI_DISABLED", L"ANI_DISABLED"}},
+        // 400, then 600 held at the limit of 500; a full bottle announces nothing more.
+        {{{G, G}, {G, G}, {G, G}, {G, G}},
+         500.0f,
+         {L"MATCH"},
+         {L"ANI_NORMAL", L"ANI_NORMAL", L"ANI_NORMAL", L"ANI_NORMAL"}},
+        {{{Mahjongg::SteinKind::LEER, Mahjongg::SteinKind::LEER}},
+         0.0f,
+         {L"MATCH"},
+         {L"ANI_DISABLED", L"ANI_DISABLED", L"ANI_DISABLED", L"ANI_DISABLED"}},
+    };
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mana);
+        ASSERT_TRUE(game.StartFreeGame());
+        EXPECT_TRUE(game.IsManaEnabled()) << "free play offers every bonus";
+        EXPECT_EQ(game.GetMana(), 0.0f);
+        Mahjongg::BaseLevel* const level = game.GetLevelScreen()->GetLevel();
+        size_t before = 0;
+        for (const Kinds& kinds : c.pairs)
+        {
+            Mahjongg::Stein first(0, 0, 0, kinds.first, 1, nullptr, game.GetMahjonggPropertys());
+            Mahjongg::Stein second(2, 0, 0, kinds.second, 2, nullptr, game.GetMahjonggPropertys());
+            before = sound->cues.size();
+            level->PairRemoved.emit(&first, &second);
+        }
+        EXPECT_EQ(game.GetMana(), c.mana);
+        EXPECT_EQ(CuesSince(*sound, before), c.lastCues);
+        Settle(5);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_" + std::to_wstring(n + 1)), c.looks[size_t(n)]) << n;
+    }
+}
+
+// A bonus costs its price only when the level does what it buys: a refused one costs nothing, and
+// nothing is bought while the result is pending.
+TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game.StartFreeGame());
+    Mahjongg::BaseLevel* const level = game.GetLevelScreen()->GetLevel();
+    const auto fill = [&](int pairs) {
+        for (int n = 0; n < pairs; ++n)
+        {
+            Mahjongg::Stein first(0, 0, 0, Mahjongg::SteinKind::GOAL, 1, nullptr, game.GetMahjonggPropertys());
+            Mahjongg::Stein second(2, 0, 0, Mahjongg::SteinKind::GOAL, 2, nullptr, game.GetMahjonggPropertys());
+            level->PairRemoved.emit(&first, &second);
+        }
+    };
+    Settle(5);
+    EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|MANA_FLASCHE"), L"ANI_ON");
+    EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|I_MANA"), L"ANI_NORMAL");
+    EXPECT_EQ(Text(L"DRAW_LEVEL_HG|SIDE_PANEL|I_MANA"), L"0") << "the bottle's count fits its width";
+    EXPECT_FALSE(game.RunBonus(2)) << "no mana";
+    fill(1);
+    EXPECT_EQ(game.GetMana(), 200.0f);
+    EXPECT_FALSE(game.RunBonus(3)) << "nothing to undo";
+    EXPECT_EQ(game.GetMana(), 200.0f);
+    const size_t before = sound->cues.size();
+    EXPECT_TRUE(game.RunBonus(2));
+    EXPECT_EQ(game.GetMana(), 50.0f);
+    EXPECT_EQ(CuesSince(*sound, before), std::vector<std::wstring>{L"TIPP"}) << "no ready effect when paying";
+    Settle(5);
+    EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_1"), L"ANI_NORMAL");
+    EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2"), L"ANI_DISABLED");
+    EXPECT_TRUE(game.RunBonus(1));
+    EXPECT_TRUE(game.GetMahjonggPropertys()->showNotMoveable);
+    fill(1);
+    EXPECT_FALSE(game.RunBonus(1)) << "the highlight still runs";
+    EXPECT_EQ(game.GetMana(), 200.0f);
+    Settle(101);
+    EXPECT_FALSE(game.GetMahjonggPropertys()->showNotMoveable) << "the highlight ran out";
+    fill(2);
+    EXPECT_TRUE(game.RunBonus(4)) << "the mix is paid even when it changes nothing";
+    EXPECT_EQ(game.GetMana(), 0.0f);
+    fill(1);
+    level->EndLevel(true);
+    EXPECT_TRUE(game.IsResultPending());
+    EXPECT_FALSE(game.RunBonus(2));
+    EXPECT_EQ(game.GetMana(), 200.0f);
+}
+
+// A lost level earns no star whatever its goals say, and the medal cue follows the star count.
+TEST_F(FreePlay, ALostLevelEarnsNoStarAndTheMedalsFollowTheStarCount)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"crossroads"));
+    ASSERT_TRUE(game.StartFreeGame());
+    const size_t before = sound->cues.size();
+    game.GetLevelScreen()->GetLevel()->EndLevel(false);
+    EXPECT_EQ(game.GetLastStars(), 0);
+    EXPECT_EQ(CuesSince(*sound, before), std::vector<std::wstring>{L"LOSE"});
+    Settle(1);
+    EXPECT_EQ(Goal(L"AUSWERTUNG_PANEL|A_STAR1"), L"ANI_OFF_LOSE");
+
+    const std::pair<unsigned, const wchar_t*> medals[] = {{0u, L"LOSE"},   {1u, L"SILBER"}, {4u, L"SILBER"},
+                                                          {5u, L"BRONZE"}, {3u, L"BRONZE"}, {7u, L"GOLD"}};
+    for (const auto& [stars, cue] : medals)
+        EXPECT_STREQ(StoryMahjonggGame::MedalCue(stars), cue) << stars;
+}
+
+TEST(ChapterEvaluation, RatesTheStarsEarnedAgainstThoseToWin)
+{
+    const std::tuple<unsigned, unsigned, int> ratings[] = {{27, 30, 3}, {26, 30, 2}, {18, 30, 2}, {17, 30, 1},
+                                                           {9, 30, 1},  {8, 30, 0},  {0, 0, 3}};
+    for (const auto& [earned, possible, rating] : ratings)
+        EXPECT_EQ(StoryMahjonggGame::RateChapter(earned, possible), rating) << earned << " of " << possible;
+}
+
+// A story level shows its goals once its board stands, and only once; a start without an entry,
+// or of a level that cannot be built, leaves the running level, its entry and its end as they were.
+TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLevel)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge;
+    std::shared_ptr<Mahjongg::MahjonggLevelCategories> nowhere;
+    for (const auto& entry : game.GetLevelChooser()->GetEntries())
+    {
+        if (entry->GetName() == L"bridge")
+            bridge = entry;
+        if (entry->GetName() == L"nowhere")
+            nowhere = entry;
+    }
+    ASSERT_TRUE(bridge && nowhere);
+
+    ASSERT_TRUE(game.startLevel(bridge));
+    EXPECT_FALSE(game.IsFreePlay());
+    Settle();
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+    EXPECT_TRUE(game.AreGoalsShown());
+    EXPECT_EQ(Goal(L"ZIELE_PANEL|GOAL_ZIELE_HAKEN_0"), L"ANI_NOTFULLFILLED");
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Settle();
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME") << "the goals show once";
+
+    Mahjongg::BaseLevel* const running = game.GetLevelScreen()->GetLevel();
+    for (const bool story : {true, false})
+    {
+        SCOPED_TRACE(story ? "story" : "free play");
+        EXPECT_FALSE(story ? game.startLevel(nullptr) : game.startFreeLevel(nullptr));
+        EXPECT_FALSE(story ? game.startLevel(nowhere) : game.startFreeLevel(nowhere));
+        EXPECT_EQ(game.GetLevelScreen()->GetLevel(), running);
+        EXPECT_EQ(game.GetRunningLevel(), bridge);
+        EXPECT_FALSE(game.IsFreePlay());
+        EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    }
+    // The story level's end is still its own: a result with its stars in the entry's statistics.
+    running->EndLevel(true);
+    EXPECT_TRUE(game.IsResultPending());
+    EXPECT_NE(game.GetLastStars() & 1, 0);
+    EXPECT_GE(bridge->GetEntryStatistik()->GetValue(L"STARS_EARNED"), 1.0);
 }

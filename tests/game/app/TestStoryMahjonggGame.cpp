@@ -657,11 +657,10 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
-        // "Start" shows the chosen level's goals; "Play" leads into the level.
+        // Free play's "Start" leads straight into the level: its goals stand on the side panel.
         const auto start = [&]() {
-            click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"ZIELE");
-            EXPECT_EQ(goal(L"ZIELE_PANEL"), L"ANI_ON");
-            click(L"ZIELE_PANEL|ZIELE_PLAY", L"INGAME");
+            click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
+            EXPECT_EQ(goal(L"ZIELE_PANEL"), L"ANI_OFF");
         };
         start();
         EXPECT_TRUE(levels->GetLevel());

@@ -1,5 +1,7 @@
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 
+#include "game/mahjongg/MahjonggLog.h"
+
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/math/Tiger.h"
@@ -31,6 +33,14 @@ namespace Mahjongg
         node.GetAttributeValue(nextLevel, L"NEXT_LEVEL");
         node.GetAttributeValue(nextChapter, L"NEXT_CHAPTER");
         node.GetAttributeValue(maxMana, L"MAX_MANA");
+        sourceFile = node.GetFileName();
+        sourceLine = node.GetLine();
+        if (maxMana < 0.0f)
+        {
+            MahjonggLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, sourceFile, L"(",
+                                std::to_wstring(sourceLine), L"): MAX_MANA below 0 reads as 0");
+            maxMana = 0.0f;
+        }
         node.GetAttributeValue(showAufgaben, L"SHOW_AUFGABEN");
         goals.Load(node, &params, true);
     }

@@ -60,6 +60,9 @@ namespace Mahjongg
         const std::wstring& GetNextChapter() const { return nextChapter; }
         const std::wstring& GetNextLevel() const { return nextLevel; }
         float GetMaxMana() const { return maxMana; }
+        // Where the entry was read: its category file and the line of its element.
+        const std::wstring& GetSourceFile() const { return sourceFile; }
+        unsigned GetSourceLine() const { return sourceLine; }
         bool IsShowAufgaben() const { return showAufgaben; }
 
         static constexpr uint32_t kHighscoreCount = 5;
@@ -76,6 +79,8 @@ namespace Mahjongg
         std::wstring nextChapter;
         std::wstring nextLevel;
         float maxMana = 500.0f;
+        std::wstring sourceFile;
+        unsigned sourceLine = 0;
         bool showAufgaben = true;
         std::shared_ptr<Misc::BaseStatistik> statistik;
         std::shared_ptr<Misc::HighscoreList<Misc::BaseHighscore>> highscores;

@@ -237,7 +237,9 @@ TEST_F(ShippedParticles, LoadEveryPartTheyNameWithoutAWarning)
     EXPECT_EQ(13.0f, burst->maxCountRange.min);
     EXPECT_EQ(1u, manager.GetForceFieldPrefabs().size());
 
-    EXPECT_EQ(8u, manager.GetAll().size());
+    EXPECT_EQ(12u, manager.GetAll().size());
+    for (const wchar_t* ready : {L"BONUS_1_READY", L"BONUS_2_READY", L"BONUS_3_READY", L"BONUS_4_READY"})
+        EXPECT_NE(nullptr, manager.Get(ready)) << "a bonus the pairs paid for bursts into stars";
     const std::shared_ptr<Misc::Partikel> star = manager.Get(L"STAR");
     ASSERT_NE(nullptr, star);
     EXPECT_TRUE(star->isCharacter);
