@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Solitaire
+{
+    class Karte;
+    class Kartenstapel;
+
+    // The owner of one game's cards, piles and pile templates. So far it holds what the pile and
+    // layout readers ask of it: the templates by name and the cards by id.
+    class Kartenmanager
+    {
+    public:
+        Kartenmanager() = default;
+        virtual ~Kartenmanager();
+        Kartenmanager(const Kartenmanager&) = delete;
+        Kartenmanager& operator=(const Kartenmanager&) = delete;
+
+        // The first template of that name; empty when there is none.
+        std::shared_ptr<Kartenstapel> GetStapelVorlage(const std::wstring& name) const;
+        // The card whose id is that number; empty when there is none.
+        std::shared_ptr<Karte> GetKarteById(const int& id) const;
+
+        // Releases the cards' and piles' links to each other, which would keep them alive.
+        void Clear();
+
+        std::vector<std::shared_ptr<Kartenstapel>> vorlagen;
+        std::vector<std::shared_ptr<Kartenstapel>> stapel;
+        std::vector<std::shared_ptr<Karte>> karten;
+    };
+}
