@@ -43,21 +43,36 @@ namespace Solitaire
             return stream.str();
         }
 
-        // One to three numbers: one sets x and y, a third the rotation. A value that is not finite
-        // keeps the whole triple as it was.
+        // The numbers of a key that places or steps the cards: every one must be a finite number,
+        // else the whole value is refused with one line and the layout keeps its own.
+        bool readFinite(const Engine::XML::Node& node, const wchar_t* key, std::vector<float>& out)
+        {
+            const Engine::XML::Attribute* attribute = node.GetAttribute(key);
+            if (!attribute)
+                return false;
+            std::wistringstream words(attribute->GetValue());
+            std::wstring word;
+            out.clear();
+            while (words >> word)
+            {
+                wchar_t* end = nullptr;
+                const float number = std::wcstof(word.c_str(), &end);
+                if (end != word.c_str() + word.size() || !std::isfinite(number))
+                {
+                    ValueWarning(node, key, attribute->GetValue(), L"is no list of finite numbers: the layout keeps its own");
+                    return false;
+                }
+                out.push_back(number);
+            }
+            return !out.empty();
+        }
+
+        // One to three numbers: one sets x and y, a third the rotation.
         void readTriple(const Engine::XML::Node& node, const wchar_t* key, cml::vector3f& out)
         {
-            if (!node.GetAttribute(key))
+            std::vector<float> numbers;
+            if (!readFinite(node, key, numbers))
                 return;
-            const std::vector<float> numbers = TableFile::ReadFloatList(node, key);
-            if (numbers.empty())
-                return;
-            for (const float number : numbers)
-                if (!std::isfinite(number))
-                {
-                    ValueWarning(node, key, node.GetAttribute(key)->GetValue(), L"is not finite: the layout keeps its own");
-                    return;
-                }
             out[0] = numbers[0];
             out[1] = numbers.size() > 1 ? numbers[1] : numbers[0];
             if (numbers.size() > 2)
@@ -66,28 +81,16 @@ namespace Solitaire
 
         void readRotation(const Engine::XML::Node& node, const wchar_t* key, cml::vector3f& out)
         {
-            float value = out[2];
-            if (!TableFile::ReadFloat(node, key, value))
-                return;
-            if (!std::isfinite(value))
-            {
-                ValueWarning(node, key, node.GetAttribute(key)->GetValue(), L"is not finite: the layout keeps its own");
-                return;
-            }
-            out[2] = value;
+            std::vector<float> numbers;
+            if (readFinite(node, key, numbers))
+                out[2] = numbers[0];
         }
 
         void readFiniteFloat(const Engine::XML::Node& node, const wchar_t* key, float& out)
         {
-            float value = out;
-            if (!TableFile::ReadFloat(node, key, value))
-                return;
-            if (!std::isfinite(value))
-            {
-                ValueWarning(node, key, node.GetAttribute(key)->GetValue(), L"is not finite: the layout keeps its own");
-                return;
-            }
-            out = value;
+            std::vector<float> numbers;
+            if (readFinite(node, key, numbers))
+                out = numbers[0];
         }
 
         bool splinesEqual(const std::shared_ptr<Misc::Spline<float>>& a, const std::shared_ptr<Misc::Spline<float>>& b)
@@ -191,16 +194,9 @@ namespace Solitaire
         readRotation(node, L"DELTA_ROTATION_SELECT", deltaSelect);
         readTriple(node, L"DELTA_INVISIBLE", deltaInvisible);
         readRotation(node, L"DELTA_ROTATION_INVISIBLE", deltaInvisible);
-        if (node.GetAttribute(L"CENTER_MODE_VERH"))
-        {
-            cml::vector2f ratio = centerRatio;
-            TableFile::ReadFloat2(node, L"CENTER_MODE_VERH", ratio, false);
-            if (std::isfinite(ratio[0]) && std::isfinite(ratio[1]))
-                centerRatio = ratio;
-            else
-                ValueWarning(node, L"CENTER_MODE_VERH", node.GetAttribute(L"CENTER_MODE_VERH")->GetValue(),
-                             L"is not finite: the layout keeps its own");
-        }
+        std::vector<float> ratio;
+        if (readFinite(node, L"CENTER_MODE_VERH", ratio))
+            centerRatio = cml::vector2f(ratio[0], ratio.size() > 1 ? ratio[1] : ratio[0]);
         std::wstring modes;
         if (node.GetAttributeValue(modes, L"CENTER_MODE"))
         {
@@ -372,7 +368,12 @@ namespace Solitaire
         {
             std::shared_ptr<Anordnung> found = pile->GetAnordnung(name);
             if (!found)
+            {
+                SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"",
+                                     pile->GetName(), L"\": layout \"", GetName(), L"\" NEXT \"", name,
+                                     L"\" names no layout of the pile, skipped", nextLocation);
                 continue;
+            }
             if (found->reaches(this))
             {
                 SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"",
