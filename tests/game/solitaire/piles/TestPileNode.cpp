@@ -1,5 +1,7 @@
 #include "PileFixture.h"
+#include "support/BuildPaths.h"
 #include "support/DebugLines.h"
+#include "support/MountList.h"
 
 #include <gtest/gtest.h>
 
@@ -259,4 +261,47 @@ TEST(PileNode, BadNamesAndValuesAreLoggedWithFileAndLineAndTheReadGoesOn)
     for (const char* piece : {"VORLAGE \"NONE\"", "ROOT_ANORDNUNG \"X\"", "ABSCHATTUNG \"2\"", "POSITION \"nan 1\"",
                               "DELTA_VISIBLE \"1 inf\""})
         EXPECT_EQ(lines.Count(piece), 1u) << piece << "\n" << lines.text;
+}
+
+TEST(PileNode, TheShippedTemplatesReadCleanAndGiveAGameItsPiles)
+{
+    TestSupport::MountList mounts;
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+    TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 2, true);
+    Engine::XML::Node templates;
+    ASSERT_TRUE(templates.Load(L"Solitaire\\Games\\templates.xml"));
+    TestSupport::DebugLines lines;
+    Game game;
+    game.manager.ReadStapel(templates, L"Solitaire\\Games\\templates.xml");
+    game.Read(Level(L"<STAPEL NAME=\"T1\" VORLAGE=\"TABLEAU_ALTERNATE\" POSITION_REL=\"1 2\" INIT_KARTEN_VERDECKT=\"3\" "
+                    L"INIT_KARTEN_SICHTBAR=\"1\"/><STAPEL NAME=\"F1\" VORLAGE=\"FOUNDATION_UP\"/>"
+                    L"<STAPEL NAME=\"S\" VORLAGE=\"STOCK\"/><STAPEL NAME=\"C\" VORLAGE=\"CELL\"/>"));
+    EXPECT_TRUE(lines.text.empty()) << lines.text;
+    ASSERT_EQ(game.manager.vorlagen.size(), 6u);
+    // Sorted by the templates' orders: stock, foundation, tableau, cell.
+    std::vector<std::wstring> order;
+    for (const auto& pile : game.manager.stapel)
+        order.push_back(pile->GetName());
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"S", L"F1", L"T1", L"C"}));
+    const auto tableau = game.Pile(L"T1");
+    EXPECT_EQ(tableau->acceptColour, AcceptFarbe::ALLE_WECHSEL_FARBE);
+    EXPECT_EQ(tableau->acceptValueEmpty, AcceptWert::KOENIG);
+    EXPECT_LT(tableau->GetRootAnordnung()->deltaInvisible[1], tableau->GetRootAnordnung()->deltaVisible[1]);
+    EXPECT_EQ(tableau->position, cml::vector2f(88.0f, 256.0f));
+    EXPECT_EQ(game.Pile(L"F1")->goalMode, ZielStapel::ZIEL);
+    EXPECT_EQ(game.Pile(L"F1")->shuffleMode, 0);
+    EXPECT_EQ(game.Pile(L"F1")->acceptValueEmpty, AcceptWert::ASS);
+    // A cell takes one card and no more.
+    const auto cell = game.Pile(L"C");
+    EXPECT_TRUE(cell->GetRootAnordnung()->AddKarteToChain(game.Card()));
+    EXPECT_FALSE(cell->GetRootAnordnung()->AddKarteToChain(game.Card()));
+    // What a game file writes of a pile: its template, place and own settings only.
+    Engine::XML::Node written(L"STAPEL");
+    tableau->Save(written);
+    std::vector<std::wstring> keys;
+    for (const auto& attribute : written.GetAttributes())
+        keys.push_back(attribute.GetName());
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"NAME", L"VORLAGE", L"ROOT_ANORDNUNG", L"POSITION_REL", L"POSITION",
+                                               L"INIT_KARTEN_SICHTBAR", L"INIT_KARTEN_VERDECKT"}));
+    EXPECT_EQ(written.GetChildCount(L"ANORDNUNG", true), 0u);
 }
