@@ -61,8 +61,8 @@ namespace
 
     void Write(const Solitaire::Kartenmanager& manager, Engine::XML::Node& level)
     {
-        for (const auto& [element, piles] : {std::pair{L"STAPEL_VORLAGE", &manager.vorlagen},
-                                             std::pair{L"STAPEL", &manager.stapel}})
+        for (const auto& [element, piles] :
+             {std::pair{L"STAPEL_VORLAGE", &manager.vorlagen}, std::pair{L"STAPEL", &manager.stapel}})
             for (const auto& pile : *piles)
             {
                 Engine::XML::Node child(element);
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         for (int i = 0; i < 52; ++i)
         {
-            auto card = std::make_shared<Solitaire::Karte>(i % 13, i / 13, 0, static_cast<int>(manager.karten.size()),
-                                                           styles);
+            auto card =
+                std::make_shared<Solitaire::Karte>(i % 13, i / 13, 0, static_cast<int>(manager.karten.size()), styles);
             card->Init(card);
             manager.karten.push_back(card);
             Solitaire::KartenWunsch first, second;

@@ -13,7 +13,10 @@ namespace Solitaire
     {
     }
 
-    Kartenmanager::~Kartenmanager() { Clear(); }
+    Kartenmanager::~Kartenmanager()
+    {
+        Clear();
+    }
 
     void Kartenmanager::ReadStapel(const Engine::XML::Node& level, const std::wstring& fileName)
     {

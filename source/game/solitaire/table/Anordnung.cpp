@@ -59,7 +59,8 @@ namespace Solitaire
                 const float number = std::wcstof(word.c_str(), &end);
                 if (end != word.c_str() + word.size() || !std::isfinite(number))
                 {
-                    ValueWarning(node, key, attribute->GetValue(), L"is no list of finite numbers: the layout keeps its own");
+                    ValueWarning(node, key, attribute->GetValue(),
+                                 L"is no list of finite numbers: the layout keeps its own");
                     return false;
                 }
                 out.push_back(number);
@@ -109,7 +110,10 @@ namespace Solitaire
         return *random;
     }
 
-    void ResetLayoutRandom() { layoutRandomSlot().reset(); }
+    void ResetLayoutRandom()
+    {
+        layoutRandomSlot().reset();
+    }
 
     Anordnung::AnordnungUndoData::AnordnungUndoData(Anordnung& layout) : layout(&layout), fillRatio(layout.fillRatio)
     {
@@ -271,7 +275,8 @@ namespace Solitaire
         if (centerRatio != base.centerRatio)
             add(L"CENTER_MODE_VERH", numbersText({centerRatio[0], centerRatio[1]}));
         if (centerModeX != base.centerModeX || centerModeY != base.centerModeY)
-            add(L"CENTER_MODE", std::wstring(kCenterModes[centerModeX & 3]) + L" " + kCenterModes[centerModeY & 3] + L" ");
+            add(L"CENTER_MODE",
+                std::wstring(kCenterModes[centerModeX & 3]) + L" " + kCenterModes[centerModeY & 3] + L" ");
         Engine::XML::Node nextNode(L"NEXT");
         if (!templ)
         {
@@ -285,8 +290,9 @@ namespace Solitaire
         else
             for (const std::shared_ptr<Anordnung>& layout : next)
             {
-                const bool known = std::any_of(templ->next.begin(), templ->next.end(),
-                                               [&](const auto& other) { return other->GetName() == layout->GetName(); });
+                const bool known = std::any_of(templ->next.begin(), templ->next.end(), [&](const auto& other) {
+                    return other->GetName() == layout->GetName();
+                });
                 if (!known)
                     nextNode.AddProperty(Engine::XML::Property(layout->GetName()));
             }
@@ -369,15 +375,15 @@ namespace Solitaire
             std::shared_ptr<Anordnung> found = pile->GetAnordnung(name);
             if (!found)
             {
-                SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"",
-                                     pile->GetName(), L"\": layout \"", GetName(), L"\" NEXT \"", name,
+                SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"", pile->GetName(),
+                                     L"\": layout \"", GetName(), L"\" NEXT \"", name,
                                      L"\" names no layout of the pile, skipped", nextLocation);
                 continue;
             }
             if (found->reaches(this))
             {
-                SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"",
-                                     pile->GetName(), L"\": layout \"", GetName(), L"\" NEXT \"", name,
+                SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"", pile->GetName(),
+                                     L"\": layout \"", GetName(), L"\" NEXT \"", name,
                                      L"\" would close a circle of layouts, not linked", nextLocation);
                 continue;
             }
@@ -656,9 +662,8 @@ namespace Solitaire
         GetFreeAnordnung(layout, count);
         if (!layout)
             return 0;
-        const auto wish = std::find_if(layout->wishes.begin(), layout->wishes.end(), [&](const auto& w) {
-            return w->position == layout->cards.size();
-        });
+        const auto wish = std::find_if(layout->wishes.begin(), layout->wishes.end(),
+                                       [&](const auto& w) { return w->position == layout->cards.size(); });
         if (wish == layout->wishes.end())
             return 0;
         first.FillFrom(**wish);
@@ -742,8 +747,7 @@ namespace Solitaire
 
     bool Anordnung::RemoveAutoExtraCardWish()
     {
-        const auto found =
-            std::find_if(wishes.begin(), wishes.end(), [](const auto& wish) { return wish->automatic; });
+        const auto found = std::find_if(wishes.begin(), wishes.end(), [](const auto& wish) { return wish->automatic; });
         if (found == wishes.end())
             return false;
         const uint32_t removed = (*found)->position;
@@ -761,7 +765,14 @@ namespace Solitaire
         return std::any_of(wishes.begin(), wishes.end(), [](const auto& wish) { return wish->automatic; });
     }
 
-    void Anordnung::QueueRender(const DrawParams&, RenderQueue&) {}
-    void Anordnung::Render(const DrawParams&, std::vector<Engine::SpriteQuad>&) {}
-    Engine::Transform2D Anordnung::GetShape() { return Engine::Transform2D(); }
+    void Anordnung::QueueRender(const DrawParams&, RenderQueue&)
+    {
+    }
+    void Anordnung::Render(const DrawParams&, std::vector<Engine::SpriteQuad>&)
+    {
+    }
+    Engine::Transform2D Anordnung::GetShape()
+    {
+        return Engine::Transform2D();
+    }
 }

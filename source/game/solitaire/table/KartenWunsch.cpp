@@ -40,7 +40,10 @@ namespace Solitaire
             return true;
         }
 
-        bool isRed(const int& colour) { return colour % 2 != 0; }
+        bool isRed(const int& colour)
+        {
+            return colour % 2 != 0;
+        }
     }
 
     int32_t KartenWunschVorlage::nextNumber()
@@ -73,7 +76,9 @@ namespace Solitaire
         automatic = colourRule == AcceptFarbe::EXTRA;
     }
 
-    KartenWunschVorlage::KartenWunschVorlage(Anordnung* layout) : number(nextNumber()), layout(layout) {}
+    KartenWunschVorlage::KartenWunschVorlage(Anordnung* layout) : number(nextNumber()), layout(layout)
+    {
+    }
 
     KartenWunschVorlage::KartenWunschVorlage(const KartenWunschVorlage& other, Anordnung* layout)
         : Engine::NamedObject(other), colourRule(other.colourRule), valueRule(other.valueRule),
@@ -134,8 +139,7 @@ namespace Solitaire
         if (!card)
             return false;
         const bool wishNumbered = wish.colour == AcceptFarbe::EXTRA || wish.colour == AcceptFarbe::BONUS;
-        const bool cardNumbered =
-            card->GetFarbe() == KartenFarbe::EXTRA || card->GetFarbe() == KartenFarbe::BONUS;
+        const bool cardNumbered = card->GetFarbe() == KartenFarbe::EXTRA || card->GetFarbe() == KartenFarbe::BONUS;
         const int wishValue = wishNumbered ? static_cast<int>(wish.extraNumber) : wish.value;
         const int cardValue = cardNumbered ? card->GetNumber() : static_cast<int>(card->GetWert());
         return MatchesRule(wish.colour, wishValue, card->GetFarbe(), cardValue, std::move(below), wrap);

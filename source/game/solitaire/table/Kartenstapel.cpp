@@ -33,7 +33,10 @@ namespace Solitaire
     {
     }
 
-    Kartenstapel::~Kartenstapel() { ReleaseAnordnungen(); }
+    Kartenstapel::~Kartenstapel()
+    {
+        ReleaseAnordnungen();
+    }
 
     void Kartenstapel::Init(std::shared_ptr<Kartenstapel> newSelf)
     {

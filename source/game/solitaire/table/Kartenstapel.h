@@ -94,7 +94,6 @@ namespace Solitaire
     class Kartenstapel : public KartenObjekt, public StapelSettings
     {
     public:
-
         Kartenstapel(const int& id, Kartenmanager* manager, std::shared_ptr<StyleManager> styleManager);
         // A pile of no card manager: templates are not found and saved cards not looked up.
         Kartenstapel(const int& id, std::shared_ptr<StyleManager> styleManager);

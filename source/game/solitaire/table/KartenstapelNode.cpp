@@ -322,8 +322,8 @@ namespace Solitaire
             Engine::XML::Node child(kListKeys[list]);
             // A list that grew from the template's writes only its own names, so that reading it
             // over the same template gives the same list again.
-            const bool extendsTemplate = templ && names.size() > other.size() &&
-                                         std::equal(other.begin(), other.end(), names.begin());
+            const bool extendsTemplate =
+                templ && names.size() > other.size() && std::equal(other.begin(), other.end(), names.begin());
             for (size_t i = extendsTemplate ? other.size() : 0; i < names.size(); ++i)
                 child.AddProperty(Engine::XML::Property(names[i]));
             node.AddChild(std::move(child));

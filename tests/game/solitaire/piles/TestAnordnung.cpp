@@ -25,7 +25,10 @@ namespace
         return where;
     }
 
-    std::wstring Level(const std::wstring& body) { return L"<LEVEL>" + body + L"</LEVEL>"; }
+    std::wstring Level(const std::wstring& body)
+    {
+        return L"<LEVEL>" + body + L"</LEVEL>";
+    }
 
     // Seven rows; a layout of a row continues the one or two layouts above it, which name it in NEXT.
     std::wstring Pyramid(bool closeCircle)
@@ -34,7 +37,8 @@ namespace
         for (int row = 1; row <= 7; ++row)
             for (int i = 0; i < row; ++i)
             {
-                text += L"<ANORDNUNG NAME=\"R" + std::to_wstring(row) + L"_" + std::to_wstring(i) + L"\" MAX_CARDS=\"1\">";
+                text +=
+                    L"<ANORDNUNG NAME=\"R" + std::to_wstring(row) + L"_" + std::to_wstring(i) + L"\" MAX_CARDS=\"1\">";
                 if (row < 7)
                     text += L"<NEXT>\"|R" + std::to_wstring(row + 1) + L"_" + std::to_wstring(i) + L"|\" \"|R" +
                             std::to_wstring(row + 1) + L"_" + std::to_wstring(i + 1) + L"|\"</NEXT>";
@@ -49,10 +53,11 @@ namespace
 TEST(Anordnung, CardsFillTheChainInOrderAndOnlyWhenWhatTheyContinueIsFull)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"3\"><NEXT>\"|C|\" \"|B|\"</NEXT>"
-                    L"</ANORDNUNG><ANORDNUNG NAME=\"B\" MAX_CARDS=\"-1\"/><ANORDNUNG NAME=\"C\" MAX_CARDS=\"-1\"/></STAPEL>"
-                    L"<STAPEL NAME=\"U\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"-1\"><NEXT>\"|B|\"</NEXT>"
-                    L"</ANORDNUNG><ANORDNUNG NAME=\"B\" MAX_CARDS=\"2\"/></STAPEL>"));
+    game.Read(Level(
+        L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"3\"><NEXT>\"|C|\" \"|B|\"</NEXT>"
+        L"</ANORDNUNG><ANORDNUNG NAME=\"B\" MAX_CARDS=\"-1\"/><ANORDNUNG NAME=\"C\" MAX_CARDS=\"-1\"/></STAPEL>"
+        L"<STAPEL NAME=\"U\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"-1\"><NEXT>\"|B|\"</NEXT>"
+        L"</ANORDNUNG><ANORDNUNG NAME=\"B\" MAX_CARDS=\"2\"/></STAPEL>"));
     const auto pile = game.Pile(L"P");
     const auto b = pile->GetAnordnung(L"B");
     // Still room in A: B takes nothing, and its chain does not either.
@@ -126,8 +131,9 @@ TEST(Anordnung, APlaceKeepsItsRandomValuesAndCountsWhenItsCardLeaves)
 TEST(Anordnung, LinkKartenLaysEachCardOnTheOneBeforeAcrossTheChain)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"2\"><NEXT>\"|B|\"</NEXT></ANORDNUNG>"
-                    L"<ANORDNUNG NAME=\"B\" MAX_CARDS=\"2\"><NEXT>\"|C|\"</NEXT></ANORDNUNG><ANORDNUNG NAME=\"C\"/></STAPEL>"));
+    game.Read(Level(
+        L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"2\"><NEXT>\"|B|\"</NEXT></ANORDNUNG>"
+        L"<ANORDNUNG NAME=\"B\" MAX_CARDS=\"2\"><NEXT>\"|C|\"</NEXT></ANORDNUNG><ANORDNUNG NAME=\"C\"/></STAPEL>"));
     const auto pile = game.Pile(L"P");
     std::vector<std::shared_ptr<Karte>> cards;
     for (int i = 0; i < 6; ++i)
@@ -142,11 +148,11 @@ TEST(Anordnung, LinkKartenLaysEachCardOnTheOneBeforeAcrossTheChain)
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ(cards[i]->looseDepth, i) << i;
-        EXPECT_EQ(cards[i]->GetBelow(), i == 0 ? std::vector<std::shared_ptr<Karte>>{}
-                                                : std::vector<std::shared_ptr<Karte>>{cards[i - 1]})
+        EXPECT_EQ(cards[i]->GetBelow(),
+                  i == 0 ? std::vector<std::shared_ptr<Karte>>{} : std::vector<std::shared_ptr<Karte>>{cards[i - 1]})
             << i;
-        EXPECT_EQ(cards[i]->GetAbove(), i == 5 ? std::vector<std::shared_ptr<Karte>>{}
-                                                : std::vector<std::shared_ptr<Karte>>{cards[i + 1]})
+        EXPECT_EQ(cards[i]->GetAbove(),
+                  i == 5 ? std::vector<std::shared_ptr<Karte>>{} : std::vector<std::shared_ptr<Karte>>{cards[i + 1]})
             << i;
     }
     std::vector<std::shared_ptr<Karte>> free;
@@ -160,7 +166,8 @@ TEST(Anordnung, LinkKartenLaysEachCardOnTheOneBeforeAcrossTheChain)
 TEST(Anordnung, UndoSwapMarksAndSavedStateWorkThroughTheLayouts)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+    game.Read(Level(
+        L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
     const auto p = game.Pile(L"P");
     const auto q = game.Pile(L"Q");
     const auto a = p->GetRootAnordnung();

@@ -8,7 +8,10 @@ using PileTest::Game;
 
 namespace
 {
-    std::wstring Level(const std::wstring& body) { return L"<LEVEL>" + body + L"</LEVEL>"; }
+    std::wstring Level(const std::wstring& body)
+    {
+        return L"<LEVEL>" + body + L"</LEVEL>";
+    }
 
     std::vector<uint32_t> Positions(const Anordnung& layout)
     {
@@ -193,11 +196,12 @@ TEST(KartenWunsch, TheAutomaticExtraCardWishMakesRoomAndGivesItBack)
 TEST(KartenWunsch, WishesResolveAgainstTheCardBelowTheirPlace)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"1\"><NEXT>\"|B|\"</NEXT>"
-                    L"</ANORDNUNG><ANORDNUNG NAME=\"B\"><WUENSCHE>"
-                    L"<WUNSCH POSITION=\"0\" FARBE=\"ALLE_WECHSEL_FARBE\" WERT=\"WERT_TOP_PLUS_MINUS\"/>"
-                    L"<WUNSCH POSITION=\"1\" FARBE=\"FARBE_TOP\" WERT=\"WERT_TOP_MINUS\"/>"
-                    L"</WUENSCHE></ANORDNUNG></STAPEL>"));
+    game.Read(
+        Level(L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"1\"><NEXT>\"|B|\"</NEXT>"
+              L"</ANORDNUNG><ANORDNUNG NAME=\"B\"><WUENSCHE>"
+              L"<WUNSCH POSITION=\"0\" FARBE=\"ALLE_WECHSEL_FARBE\" WERT=\"WERT_TOP_PLUS_MINUS\"/>"
+              L"<WUNSCH POSITION=\"1\" FARBE=\"FARBE_TOP\" WERT=\"WERT_TOP_MINUS\"/>"
+              L"</WUENSCHE></ANORDNUNG></STAPEL>"));
     const auto pile = game.Pile(L"P");
     const auto root = pile->GetRootAnordnung();
     const auto b = pile->GetAnordnung(L"B");

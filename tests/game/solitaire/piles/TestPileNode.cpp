@@ -13,7 +13,10 @@ namespace
 {
     const wchar_t* const kLayouts = L"<ANORDNUNG NAME=\"B\"/><ANORDNUNG NAME=\"A\"/>";
 
-    std::wstring Level(const std::wstring& body) { return L"<LEVEL>" + body + L"</LEVEL>"; }
+    std::wstring Level(const std::wstring& body)
+    {
+        return L"<LEVEL>" + body + L"</LEVEL>";
+    }
 }
 
 TEST(PileNode, LayoutsAndTheRootFollowTheNodeAndItsFallbacks)
@@ -26,7 +29,9 @@ TEST(PileNode, LayoutsAndTheRootFollowTheNodeAndItsFallbacks)
     };
     const Case cases[] = {
         {L"<STAPEL NAME=\"P\"/>", L"", 0},
-        {L"<STAPEL NAME=\"P\">" L"<ANORDNUNG NAME=\"B\"/><ANORDNUNG NAME=\"A\"/></STAPEL>", L"B", 2},
+        {L"<STAPEL NAME=\"P\">"
+         L"<ANORDNUNG NAME=\"B\"/><ANORDNUNG NAME=\"A\"/></STAPEL>",
+         L"B", 2},
         {L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"B\"/><ANORDNUNG NAME=\"A\"/></STAPEL>", L"A", 2},
         // A root naming nothing: the layout whose name sorts first.
         {L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"X\"><ANORDNUNG NAME=\"B\"/><ANORDNUNG NAME=\"A\"/></STAPEL>", L"A", 2},
@@ -98,8 +103,8 @@ TEST(PileNode, TheAutomaticExtraCardWishFollowsTemplateAndNodeAndCountsInTheDeal
         uint32_t up;
         uint32_t down;
     };
-    const Case cases[] = {{L"OFF", false, 0, 3}, {L"KEPT", true, 0, 4}, {L"AT0", true, 2, 4},
-                          {L"AT3", true, 3, 3}, {L"OWN", true, 0, 3}};
+    const Case cases[] = {
+        {L"OFF", false, 0, 3}, {L"KEPT", true, 0, 4}, {L"AT0", true, 2, 4}, {L"AT3", true, 3, 3}, {L"OWN", true, 0, 3}};
     for (const Case& c : cases)
     {
         const auto pile = game.Pile(c.pile);
@@ -273,9 +278,10 @@ TEST(PileNode, TheShippedTemplatesReadCleanAndGiveAGameItsPiles)
     TestSupport::DebugLines lines;
     Game game;
     game.manager.ReadStapel(templates, L"Solitaire\\Games\\templates.xml");
-    game.Read(Level(L"<STAPEL NAME=\"T1\" VORLAGE=\"TABLEAU_ALTERNATE\" POSITION_REL=\"1 2\" INIT_KARTEN_VERDECKT=\"3\" "
-                    L"INIT_KARTEN_SICHTBAR=\"1\"/><STAPEL NAME=\"F1\" VORLAGE=\"FOUNDATION_UP\"/>"
-                    L"<STAPEL NAME=\"S\" VORLAGE=\"STOCK\"/><STAPEL NAME=\"C\" VORLAGE=\"CELL\"/>"));
+    game.Read(
+        Level(L"<STAPEL NAME=\"T1\" VORLAGE=\"TABLEAU_ALTERNATE\" POSITION_REL=\"1 2\" INIT_KARTEN_VERDECKT=\"3\" "
+              L"INIT_KARTEN_SICHTBAR=\"1\"/><STAPEL NAME=\"F1\" VORLAGE=\"FOUNDATION_UP\"/>"
+              L"<STAPEL NAME=\"S\" VORLAGE=\"STOCK\"/><STAPEL NAME=\"C\" VORLAGE=\"CELL\"/>"));
     EXPECT_TRUE(lines.text.empty()) << lines.text;
     ASSERT_EQ(game.manager.vorlagen.size(), 6u);
     // Sorted by the templates' orders: stock, foundation, tableau, cell.
