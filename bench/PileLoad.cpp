@@ -58,20 +58,6 @@ namespace
         return text + L"</LEVEL>";
     }
 
-    float ReadEveryAttribute(const Engine::XML::Node& element)
-    {
-        float sum = 0.0f;
-        for (const Engine::XML::Attribute& attribute : element.GetAttributes())
-        {
-            float value = 0.0f;
-            element.GetAttributeValue(value, attribute.GetName());
-            sum += value;
-        }
-        for (const Engine::XML::Node* child : element.GetChildren(L"", false))
-            sum += ReadEveryAttribute(*child);
-        return sum;
-    }
-
     void BM_PileLoad(benchmark::State& state)
     {
         const auto styles = MakeStyles();
@@ -86,7 +72,7 @@ namespace
             },
             [&] {
                 const Engine::XML::Node parsed = Bench::ParseElement(text);
-                benchmark::DoNotOptimize(ReadEveryAttribute(parsed));
+                benchmark::DoNotOptimize(Bench::ReadEveryAttribute(parsed));
             });
     }
     BENCHMARK(BM_PileLoad);

@@ -53,14 +53,19 @@ namespace Solitaire
             particleSpawn.reset(params->second->spawnShape->Clone());
     }
 
+    void Kartenstapel::takeCardOffset()
+    {
+        cardOffset = cml::vector2f(style->pileOffset.current[0] * cardSet->offsetMultiplier[0],
+                                   style->pileOffset.current[1] * cardSet->offsetMultiplier[1]);
+    }
+
     int32_t Kartenstapel::SetStyle(std::shared_ptr<Style> newStyle)
     {
         if (!newStyle)
             return 0;
         style = std::move(newStyle);
         if (cardSet)
-            cardOffset = cml::vector2f(style->pileOffset.current[0] * cardSet->offsetMultiplier[0],
-                                       style->pileOffset.current[1] * cardSet->offsetMultiplier[1]);
+            takeCardOffset();
         randomOffset = style->randomOffset.current;
         randomRotation = style->randomRotation.current;
         Anordnen(0.0f, {}, 0.0f);
@@ -73,8 +78,7 @@ namespace Solitaire
             return 0;
         cardSet = std::move(set);
         if (style)
-            cardOffset = cml::vector2f(style->pileOffset.current[0] * cardSet->offsetMultiplier[0],
-                                       style->pileOffset.current[1] * cardSet->offsetMultiplier[1]);
+            takeCardOffset();
         takeSpawnShape();
         cardSize = cardSet->currentSize;
         position = cml::vector2f(relativePosition[0] * cardSize[0], relativePosition[1] * cardSize[1]);

@@ -142,6 +142,8 @@ namespace Solitaire
 
     private:
         void takeSpawnShape();
+        // The style's pile offset times the card set's multiplier; both must be present.
+        void takeCardOffset();
         void readAttributes(const Engine::XML::Node& node);
 
         std::map<std::wstring, std::shared_ptr<Anordnung>> layouts;

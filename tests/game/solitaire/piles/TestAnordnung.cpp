@@ -227,6 +227,27 @@ TEST(Anordnung, UndoSwapMarksAndSavedStateWorkThroughTheLayouts)
     EXPECT_EQ(extra->GetMark(), MarkFlags::NONE);
 }
 
+TEST(Anordnung, AnUndoStepLeavesOutACardThatNoLongerExists)
+{
+    Game game;
+    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+    const auto a = game.Pile(L"P")->GetRootAnordnung();
+    const auto kept = game.Card();
+    auto gone = std::make_shared<Karte>(1, KartenFarbe::KARO, 0, 99, game.table.manager);
+    gone->Init(gone);
+    a->AddKarte(kept);
+    a->AddKarte(gone);
+    a->TakeSnapshot();
+    a->RemoveKarte(gone);
+    gone->SetStapel(nullptr);
+    const std::weak_ptr<Karte> watch = gone;
+    gone.reset();
+    ASSERT_TRUE(watch.expired());
+    a->TakeSnapshot();
+    a->Step(-1);
+    EXPECT_EQ(a->GetKartenList(), std::vector<std::shared_ptr<Karte>>{kept});
+}
+
 TEST(Anordnung, APyramidFillsRowByRowAndLaysEachCardOnTheRowAbove)
 {
     Game game;
