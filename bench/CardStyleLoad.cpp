@@ -24,20 +24,6 @@ namespace
         return Bench::ParseElement(std::wstring(bytes.begin(), bytes.end()));
     }
 
-    float ReadEveryAttribute(const Engine::XML::Node& element)
-    {
-        float sum = 0.0f;
-        for (const Engine::XML::Attribute& attribute : element.GetAttributes())
-        {
-            float value = 0.0f;
-            element.GetAttributeValue(value, attribute.GetName());
-            sum += value;
-        }
-        for (const Engine::XML::Node* child : element.GetChildren(L"", false))
-            sum += ReadEveryAttribute(*child);
-        return sum;
-    }
-
     void BM_StylesFromElements(benchmark::State& state)
     {
         const Engine::XML::Node root = LoadStyleFile();
@@ -54,9 +40,9 @@ namespace
             [&] {
                 float sum = 0.0f;
                 for (const Engine::XML::Node* element : styles)
-                    sum += ReadEveryAttribute(*element);
+                    sum += Bench::ReadEveryAttribute(*element);
                 for (const Engine::XML::Node* element : gameStyles)
-                    sum += ReadEveryAttribute(*element);
+                    sum += Bench::ReadEveryAttribute(*element);
                 benchmark::DoNotOptimize(sum);
             });
     }

@@ -33,6 +33,22 @@ namespace Bench
         state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
     }
 
+    // Every attribute of the element and of all elements below it read as a float: the plain read
+    // that a reader of the same elements is timed against.
+    inline float ReadEveryAttribute(const Engine::XML::Node& element)
+    {
+        float sum = 0.0f;
+        for (const Engine::XML::Attribute& attribute : element.GetAttributes())
+        {
+            float value = 0.0f;
+            element.GetAttributeValue(value, attribute.GetName());
+            sum += value;
+        }
+        for (const Engine::XML::Node* child : element.GetChildren(L"", false))
+            sum += ReadEveryAttribute(*child);
+        return sum;
+    }
+
     // An element written in the tests' XML dialect.
     inline Engine::XML::Node ParseElement(const std::wstring& text)
     {

@@ -1,22 +1,129 @@
 #pragma once
 
+#include "engine/engine/math/Vector.h"
+#include "game/solitaire/table/KartenWunsch.h"
 #include "game/solitaire/table/RenderObjekt.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Solitaire
 {
+    class Anordnung;
     class Karte;
+    class Kartenmanager;
+    class Kartenset;
+    class Style;
 
-    // One pile on the table, as far as its cards read it: its name, its place in the drawing
-    // order, its shading colour and the laying out of its cards.
-    class Kartenstapel : public KartenObjekt
+    // The settings of a pile that its node reads and writes, at their initial values.
+    struct StapelSettings
+    {
+        static constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
+
+        cml::vector2f position{0.0f, 0.0f};
+        cml::vector2f relativePosition{0.0f, 0.0f};
+        cml::vector2f cardOffset{0.0f, 0.25f};
+        cml::vector2f randomOffset{4.0f, 4.0f};
+        float randomRotation = 5.0f;
+        cml::vector2f cardSize{0.0f, 0.0f};
+        float scale = 1.0f;
+        uint32_t initFaceUp = 0;
+        uint32_t initFaceDown = 0;
+        AcceptFarbe::Enumeration initColour = AcceptFarbe::ALLES;
+        AcceptWert::Enumeration initValue = AcceptWert::ALLES;
+        AcceptFarbe::Enumeration acceptColour = AcceptFarbe::ALLES;
+        AcceptFarbe::Enumeration acceptColourEmpty = AcceptFarbe::ALLES;
+        AcceptFarbe::Enumeration moveColour = AcceptFarbe::ALLES;
+        AcceptWert::Enumeration acceptValue = AcceptWert::ALLES;
+        AcceptWert::Enumeration acceptValueEmpty = AcceptWert::ALLES;
+        AcceptWert::Enumeration moveValue = AcceptWert::ALLES;
+        ClickFlags::Enumeration clickOnFaceDown = ClickFlags::AUFDECKEN;
+        RestHolen::Enumeration clickOnEmpty = RestHolen::NICHTS;
+        uint32_t restCount = kNoLimit;
+        WrapAround wrapAround;
+        std::vector<std::wstring> sourcePiles;
+        std::vector<std::wstring> targetPiles;
+        std::vector<std::wstring> linkedPiles;
+        std::vector<std::wstring> autoFillPiles;
+        std::vector<std::wstring> pairGoalPiles;
+        uint32_t moveStackMax = kNoLimit;
+        uint16_t moveStack = 1;
+        bool canMoveStack = true;
+        bool moveStackMaxByEmptyLinked = false;
+        uint32_t fillCount = kNoLimit;
+        bool moveStackCheck = true;
+        bool acceptStackCheck = true;
+        uint32_t acceptStackSize = kNoLimit;
+        uint32_t minAcceptStackSize = 0;
+        bool autoFill = false;
+        bool autoFillMakeVisible = false;
+        bool onlyActiveIfLinkedEmpty = false;
+        ZielStapel::Enumeration goalMode = ZielStapel::NEIN;
+        uint32_t turnCount = 1;
+        bool singleDoubleClick = false;
+        bool pairs = false;
+        StapelTyp::Enumeration kind = StapelTyp::TABLEAU;
+        KartenStatus::Enumeration shuffleMode = KartenStatus::VERDECKT;
+        bool drawStapel = true;
+        bool turnUpTopCard = true;
+        float makeVisibleRatio = 0.0f;
+        // RENDER_INDEX: the depth base of the cards on the pile.
+        float renderIndex = 0.5f;
+        float wildcardChance = 0.0f;
+        float jokerChance = 0.0f;
+        // ABSCHATTUNG: which of the style's two shading colours the face-up cards take.
+        uint16_t abschattung = 0;
+        std::wstring templateName;
+        int32_t order = 0;
+        std::wstring sourceFile;
+        std::wstring editorName;
+        bool editorShowInList = true;
+        float offsetFactor = 1.0f;
+        uint32_t extraCardWishPosition = 0;
+        float pendingLayoutSpeed = 0.0f;
+        std::vector<std::shared_ptr<Karte>> pendingLayoutExcluded;
+        float pendingLayoutDelay = -1.0f;
+        bool useSelectCardsOffset = true;
+    };
+
+    // One pile on the table (element STAPEL, or STAPEL_VORLAGE for a template): its place, its
+    // layouts, and the rules by which it deals, accepts, gives away and fetches cards.
+    class Kartenstapel : public KartenObjekt, public StapelSettings
     {
     public:
+        Kartenstapel(const int& id, Kartenmanager* manager, std::shared_ptr<StyleManager> styleManager);
+        // A pile of no card manager: templates are not found and saved cards not looked up.
         Kartenstapel(const int& id, std::shared_ptr<StyleManager> styleManager);
         ~Kartenstapel() override;
+
+        void Init(std::shared_ptr<Kartenstapel> self);
+        std::shared_ptr<Kartenstapel> GetSharedThis() const { return self.lock(); }
+
+        // Reads a pile node over what a template gave; the star type goes on to layouts and wishes.
+        void Load(const Engine::XML::Node& node, const uint32_t& starType);
+        using Engine::Object::Load;
+        void Save(Engine::XML::Node& node) const override;
+        void CopyFrom(const Kartenstapel& templ);
+
+        std::shared_ptr<Anordnung> GetAnordnung(const std::wstring& name) const;
+        const std::map<std::wstring, std::shared_ptr<Anordnung>>& GetAnordnungen() const { return layouts; }
+        std::shared_ptr<Anordnung> GetRootAnordnung() const { return rootLayout; }
+        void LinkAnordnungen();
+        // Drops the links between the layouts, which hold each other.
+        void ReleaseAnordnungen();
+        void GetInitKarten(uint32_t& faceUp, uint32_t& faceDown, AcceptFarbe::Enumeration& colour,
+                           AcceptWert::Enumeration& value) const;
+        std::shared_ptr<Anordnung> FindAnordnung(const std::shared_ptr<Karte>& card) const;
+        static bool SwapKarten(const std::shared_ptr<Karte>& card1, const std::shared_ptr<Karte>& card2);
+        void GetKartenWuensche(std::vector<KartenWunsch>& out) const;
+        // The mark on the pile and on every card of its root layout's chain.
+        void SetMark(const int& flags, const float& time) override;
+
+        int32_t SetStyle(std::shared_ptr<Style> style);
+        int32_t SetKartenset(std::shared_ptr<Kartenset> set);
 
         // Lays all cards of the pile out again, leaving out the excluded ones.
         virtual void Anordnen(const float& speed, const std::vector<std::shared_ptr<Karte>>& excluded,
@@ -29,9 +136,21 @@ namespace Solitaire
         void SaveState(Engine::XML::Node& node) override;
         void LoadState(const Engine::XML::Node& node) override;
 
-        // RENDER_INDEX: the depth base of the cards on the pile.
-        int renderIndex = 0;
-        // ABSCHATTUNG: which of the style's two shading colours the face-up cards take.
-        uint16_t abschattung = 0;
+        Kartenmanager* GetManager() const { return manager; }
+        const std::shared_ptr<Style>& GetStyle() const { return style; }
+        const std::shared_ptr<Kartenset>& GetKartenset() const { return cardSet; }
+
+    private:
+        void takeSpawnShape();
+        // The style's pile offset times the card set's multiplier; both must be present.
+        void takeCardOffset();
+        void readAttributes(const Engine::XML::Node& node);
+
+        std::map<std::wstring, std::shared_ptr<Anordnung>> layouts;
+        std::shared_ptr<Anordnung> rootLayout;
+        std::shared_ptr<Kartenset> cardSet;
+        std::shared_ptr<Style> style;
+        std::weak_ptr<Kartenstapel> self;
+        Kartenmanager* manager;
     };
 }

@@ -300,6 +300,7 @@ TEST(KarteDepth, AHeldDepthSurvivesAMoveToAnotherPile)
     Table table;
     const auto low = std::make_shared<Kartenstapel>(1, table.manager);
     const auto high = std::make_shared<Kartenstapel>(2, table.manager);
+    low->renderIndex = 0;
     high->renderIndex = 40;
     const auto card = table.Card();
     card->SetStapel(low);
