@@ -1,5 +1,6 @@
 #include "game/solitaire/table/RenderQueue.h"
 
+#include "game/solitaire/table/Anordnung.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenstapel.h"
 
@@ -39,6 +40,23 @@ namespace Solitaire
         return finish(own, target);
     }
 
+    bool ColorCondition::Matches(const std::shared_ptr<Anordnung>& target) const
+    {
+        bool own = target ? target == layout : noLayout;
+        if (target)
+        {
+            const Kartenstapel* const owner = target->GetStapel();
+            const bool onPile = owner ? owner == pile.get() : noPile;
+            own = andWithOwner ? (own && onPile) : (own || onPile);
+        }
+        return finish(own, target);
+    }
+
+    Engine::ColorRGBA ColorCondition::GetColor(const std::shared_ptr<Anordnung>& target) const
+    {
+        return Matches(target) ? colorTrue : colorFalse;
+    }
+
     Engine::ColorRGBA ColorCondition::GetColor(const std::shared_ptr<Kartenstapel>& target) const
     {
         return Matches(target) ? colorTrue : colorFalse;
@@ -57,6 +75,11 @@ namespace Solitaire
     Engine::ColorRGBA DrawParams::GetColor(const std::shared_ptr<Karte>& card) const
     {
         return cardColor ? cardColor->GetColor(card) : Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+
+    Engine::ColorRGBA DrawParams::GetColor(const std::shared_ptr<Anordnung>& layout) const
+    {
+        return layoutColor ? layoutColor->GetColor(layout) : Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
     RenderQueue::~RenderQueue()

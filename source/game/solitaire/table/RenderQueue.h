@@ -21,8 +21,8 @@ namespace Solitaire
     class Kartenstapel;
     class RenderObjekt;
 
-    // A tree of tests on piles and cards that tints what matches. A card's own test is combined
-    // with the test of its pile, and every node with its children.
+    // A tree of tests on piles, cards and layouts that tints what matches. A card's or layout's
+    // own test is combined with the test of its pile, and every node with its children.
     struct ColorCondition
     {
         std::shared_ptr<Kartenstapel> pile;
@@ -43,8 +43,10 @@ namespace Solitaire
 
         bool Matches(const std::shared_ptr<Kartenstapel>& target) const;
         bool Matches(const std::shared_ptr<Karte>& target) const;
+        bool Matches(const std::shared_ptr<Anordnung>& target) const;
         Engine::ColorRGBA GetColor(const std::shared_ptr<Kartenstapel>& target) const;
         Engine::ColorRGBA GetColor(const std::shared_ptr<Karte>& target) const;
+        Engine::ColorRGBA GetColor(const std::shared_ptr<Anordnung>& target) const;
 
     private:
         // Children and inversion on top of the node's own result.
@@ -61,6 +63,7 @@ namespace Solitaire
         // White without a condition.
         Engine::ColorRGBA GetColor(const std::shared_ptr<Kartenstapel>& pile) const;
         Engine::ColorRGBA GetColor(const std::shared_ptr<Karte>& card) const;
+        Engine::ColorRGBA GetColor(const std::shared_ptr<Anordnung>& layout) const;
 
         std::shared_ptr<Camera> camera;
         // 8 admits the layouts; 1, 2 and 4 are read by the card manager's pass.

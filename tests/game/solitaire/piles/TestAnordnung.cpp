@@ -1,4 +1,5 @@
 #include "PileFixture.h"
+#include "game/solitaire/table/RenderQueue.h"
 #include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +296,37 @@ TEST(Anordnung, ANextCircleIsRefusedWithOneLineAndThePileStillTakesCards)
     EXPECT_TRUE(self->GetAnordnung(L"B")->GetNext().empty());
     EXPECT_EQ(Fill(game, *self, 3), (std::vector<std::wstring>{L"A", L"A", L"A"}));
     self->GetRootAnordnung()->LinkKarten();
+}
+
+// A layout is tinted like a card: its own test, combined with the test of the pile that owns it.
+TEST(Anordnung, ALayoutIsTintedByItsOwnTestCombinedWithItsPile)
+{
+    Game game;
+    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/><ANORDNUNG NAME=\"B\"/></STAPEL>"
+                    L"<STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+    const auto a = game.Pile(L"P")->GetAnordnung(L"A");
+    const auto b = game.Pile(L"P")->GetAnordnung(L"B");
+    const auto elsewhere = game.Pile(L"Q")->GetAnordnung(L"A");
+    ASSERT_TRUE(a && b && elsewhere);
+    const struct
+    {
+        std::shared_ptr<Solitaire::Anordnung> target;
+        bool withPile, andWithOwner, expected;
+    } cases[] = {
+        {a, false, false, true}, {b, false, false, false},        {b, true, false, true},         {a, true, true, true},
+        {b, true, true, false},  {elsewhere, true, false, false}, {nullptr, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Solitaire::ColorCondition condition;
+        condition.layout = a;
+        condition.pile = c.withPile ? game.Pile(L"P") : nullptr;
+        condition.andWithOwner = c.andWithOwner;
+        condition.colorTrue = Engine::ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+        EXPECT_EQ(condition.Matches(c.target), c.expected) << int(&c - cases);
+        Solitaire::DrawParams params(nullptr);
+        EXPECT_EQ(params.GetColor(c.target), Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+        params.layoutColor = std::make_shared<Solitaire::ColorCondition>(condition);
+        EXPECT_EQ(params.GetColor(c.target), c.expected ? condition.colorTrue : condition.colorFalse);
+    }
 }
