@@ -72,7 +72,12 @@ protected:
     // The mouse moved to the middle of the window and its button pressed and released there.
     void Press(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
     {
-        const cml::vector2f at = target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+        PressAt(target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)), button);
+    }
+
+    // The mouse moved to the point and its button pressed and released there.
+    void PressAt(const cml::vector2f& at, Uint8 button = SDL_BUTTON_LEFT)
+    {
         ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
         Pump(2);
         ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));

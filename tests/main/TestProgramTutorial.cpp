@@ -1,18 +1,13 @@
-#include "ProgramPlayer.h"
+#include "ProgramDesktop.h"
 
 #include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/gui/window/SearchWindowParams.h"
-#include "engine/input/IInput.h"
-#include "engine/input/InputManager.h"
-#include "engine/render/display/IWindow.h"
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/tutorial/TutorialManager.h"
-#include "platform/win32/window/Window.h"
-#include "support/SdlEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -22,76 +17,17 @@
 
 namespace
 {
-    // The shipped game with the desktop's mouse and keyboard: SDL events go through the window's
-    // message pump, the input step, the cursor and the GUI's hit test.
-    class ProgramTutorial : public ProgramPlayer
+    // The shipped game with the desktop's mouse and keyboard, and its tutorial manager.
+    class ProgramTutorial : public ProgramDesktop
     {
     protected:
-        void BeforeGame() override
-        {
-            inputs = engine->GetInputManager();
-            const std::shared_ptr<Engine::IMouseInput> mouse = inputs->FindMouseInput(L"WinMouseInput");
-            const std::shared_ptr<Engine::IKeyInput> keys = inputs->FindKeyInput(L"WinKeyInput");
-            ASSERT_TRUE(mouse && keys);
-            ASSERT_TRUE(inputs->SetMouseInput(mouse->GetName(), false));
-            ASSERT_TRUE(inputs->SetKeyInput(keys->GetName(), false));
-            ASSERT_TRUE(mouse->Init());
-            ASSERT_TRUE(keys->Init());
-        }
-
         void SetUp() override
         {
-            ProgramPlayer::SetUp();
+            ProgramDesktop::SetUp();
             if (HasFatalFailure())
                 return;
-            ASSERT_TRUE(engine->GetInputControllerManager()->Init());
-            ASSERT_TRUE(engine->GetCursor()->Init());
-            window = engine->GetDisplay()->GetWindow();
-            sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
             tutorial = game->GetTutorialManager().get();
             ASSERT_NE(tutorial, nullptr);
-        }
-
-        // Frames of the program's own steps: messages, input, update and drawing.
-        void Pump(int frames)
-        {
-            Engine::Timer& updates = engine->GetUpdateTimer();
-            for (int frame = 0; frame < frames; ++frame)
-            {
-                int code = 0;
-                window->ProcessMessages(code);
-                inputs->Update(0.05f);
-                engine->GetInputControllerManager()->Update(0.05f);
-                engine->GetCursor()->SetTimeDelta(0.05f);
-                updates.Update(0.05, true);
-                engine->updateSignal.emit(updates);
-                tick += 50;
-                engine->renderSignal.emit(engine->GetRenderTimer());
-            }
-        }
-
-        // The mouse moved to the middle of the window and its button pressed and released there.
-        void Press(Engine::GUIWindow& target, Uint8 button = SDL_BUTTON_LEFT)
-        {
-            PressAt(target.GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)), button);
-        }
-
-        void PressAt(const cml::vector2f& at, Uint8 button = SDL_BUTTON_LEFT)
-        {
-            ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
-            Pump(2);
-            ASSERT_TRUE(
-                TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, button, 1, int(at[0]), int(at[1])));
-            Pump(1);
-            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, button, 1, int(at[0]), int(at[1])));
-            Pump(2);
-        }
-
-        void Press(const std::wstring& path)
-        {
-            const std::shared_ptr<Engine::GUIWindow> target = Window(path);
-            ASSERT_TRUE(target) << std::string(path.begin(), path.end());
-            Press(*target);
         }
 
         // Pumps until the menu is active, at most two seconds of game time.
@@ -135,9 +71,6 @@ namespace
             return std::string(name.begin(), name.end());
         }
 
-        Engine::InputManager* inputs = nullptr;
-        Engine::IWindow* window = nullptr;
-        Uint32 sdlId = 0;
         Tutorial::TutorialManager* tutorial = nullptr;
     };
 }
@@ -213,10 +146,8 @@ TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)
     Pump(40);
     Press(L"START_PANEL|PLAY");
     Pump(40);
+    // Free play goes straight to the board.
     Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-    ASSERT_TRUE(WaitForMenu(L"ZIELE"));
-    Pump(30);
-    Press(L"ZIELE_PANEL|ZIELE_PLAY");
     ASSERT_TRUE(WaitForMenu(L"INGAME"));
     Mahjongg::LevelScreen* const levels = game->GetLevelScreen();
     ASSERT_TRUE(levels && levels->GetLevel());
