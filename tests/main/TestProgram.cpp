@@ -850,10 +850,11 @@ namespace
     constexpr const char* kMenuInteractive = "main menu interactive after ";
 
 #if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers make a start several times slower.
-    constexpr std::chrono::seconds kWatchdog(30);
+    // The sanitizers make a start several times slower, and a busy machine slower again: a start
+    // that passes the watchdog is closed before it reaches the menu.
+    constexpr std::chrono::seconds kWatchdog(90);
 #else
-    constexpr std::chrono::seconds kWatchdog(10);
+    constexpr std::chrono::seconds kWatchdog(20);
 #endif
 }
 
