@@ -96,6 +96,9 @@ TEST_F(ProgramMinigame, ReturnOpensTheStudyAndTheMouseFindsEveryObject)
 
     const uint64_t sparkled = minigames->GetPartikelManager().GetDrawnQuadCount();
     Press(InPicture(L"W_KEY"));
+    // The emitters start at random moments within their first frames.
+    for (int frame = 0; frame < 20 && minigames->GetPartikelManager().GetDrawnQuadCount() <= sparkled; ++frame)
+        Pump(1);
     EXPECT_GT(minigames->GetPartikelManager().GetDrawnQuadCount(), sparkled) << "a find sparkles";
     Press(InPicture(L"W_TEACUP"));
     EXPECT_EQ(Found(), 2u);
