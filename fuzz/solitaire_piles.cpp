@@ -33,7 +33,7 @@ namespace
     std::vector<std::wstring> Names(const Solitaire::Kartenmanager& manager)
     {
         std::vector<std::wstring> names;
-        for (const auto* piles : {&manager.vorlagen, &manager.stapel})
+        for (const auto* piles : {&manager.stapelVorlagen, &manager.stapel})
         {
             for (const auto& pile : *piles)
                 names.push_back(pile->GetName());
@@ -45,7 +45,7 @@ namespace
     void Write(const Solitaire::Kartenmanager& manager, Engine::XML::Node& level)
     {
         for (const auto& [element, piles] :
-             {std::pair{L"STAPEL_VORLAGE", &manager.vorlagen}, std::pair{L"STAPEL", &manager.stapel}})
+             {std::pair{L"STAPEL_VORLAGE", &manager.stapelVorlagen}, std::pair{L"STAPEL", &manager.stapel}})
             for (const auto& pile : *piles)
             {
                 Engine::XML::Node child(element);
