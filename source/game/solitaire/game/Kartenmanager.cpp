@@ -70,6 +70,9 @@ namespace Solitaire
         specialStapelEmpty = false;
         clickMode = ClickMode::NORMAL;
         autoMoveCount = -1;
+        dynamicStapelPoses.clear();
+        defaultParams.SetDefaults();
+        params.SetDefaults();
     }
 
     void Kartenmanager::Truncate(const int& from)
@@ -86,20 +89,25 @@ namespace Solitaire
     {
         uint32_t starType = 0;
         TableFile::ReadUnsigned(level, L"STERNETYP", starType);
-        auto read = [&](const wchar_t* element, std::vector<std::shared_ptr<Kartenstapel>>& into) {
-            for (const Engine::XML::Node* child : level.GetChildren(element, false))
-            {
-                auto pile = std::make_shared<Kartenstapel>(static_cast<int>(into.size()), this, styleManager);
-                pile->Init(pile);
-                pile->Load(*child, starType);
-                pile->sourceFile = fileName;
-                into.push_back(std::move(pile));
-            }
-        };
-        read(L"STAPEL_VORLAGE", stapelVorlagen);
-        read(L"STAPEL", stapel);
+        readPiles(level, L"STAPEL_VORLAGE", starType, fileName, stapelVorlagen);
+        readPiles(level, L"STAPEL", starType, fileName, stapel);
         std::stable_sort(stapel.begin(), stapel.end(),
                          [](const auto& a, const auto& b) { return a->order < b->order; });
+    }
+
+    void Kartenmanager::readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,
+                                  const std::wstring& fileName, std::vector<std::shared_ptr<Kartenstapel>>& into)
+    {
+        for (const Engine::XML::Node* child : level.GetChildren(element, false))
+        {
+            auto pile = std::make_shared<Kartenstapel>(static_cast<int>(into.size()), this, styleManager);
+            pile->Init(pile);
+            pile->Load(*child, starType);
+            pile->sourceFile = fileName;
+            pile->nodeLocation = Engine::XML::Location(*child);
+            anyPairsStapel = anyPairsStapel || (&into == &stapel && pile->pairs);
+            into.push_back(std::move(pile));
+        }
     }
 
     namespace

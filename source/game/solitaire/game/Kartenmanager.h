@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/Vector.h"
+#include "game/solitaire/game/KartenmanagerParams.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
 #include "game/solitaire/table/UndoObjekt.h"
@@ -12,8 +13,15 @@
 #include <string>
 #include <vector>
 
+namespace Misc
+{
+    class AchivementManager;
+    class BaseStatistik;
+}
+
 namespace Engine
 {
+    class IFileSystem;
     class ISoundCue;
     namespace XML
     {
@@ -58,6 +66,19 @@ namespace Solitaire
         uint32_t CountAutoExtraCardWishStapel() const;
         // Creating a cue plays it; callers drop the handle. A name no cue has plays nothing.
         std::shared_ptr<Engine::ISoundCue> CreateCue(const std::wstring& name) const;
+
+        // Reads a game definition: included files, templates, piles, dynamic pile positions, the rules
+        // and the start score. fileName is empty for the level file itself; without files an
+        // included file is looked up through every mounted file system.
+        void LoadLevel(const Engine::XML::Node& node, const std::wstring& fileName,
+                       std::shared_ptr<Engine::IFileSystem> files = nullptr);
+        bool IsDeckFarbe(const int& colour) const { return params.IsDeckFarbe(colour); }
+        bool IsDeckWert(const int& value) const { return params.IsDeckWert(value); }
+
+        // Score: points per score event, their sum the total, never below 0.
+        void AddScore(const int& event, const float& points);
+        void SetScore(const int& event, const float& points);
+        float GetTotalScore() const;
 
         // The templates, then the piles of one level node (their star type its STERNETYP), each
         // remembering the file it came from; then the piles in the stable order of REIHENFOLGE.
@@ -113,6 +134,8 @@ namespace Solitaire
         std::vector<std::shared_ptr<Karte>> karten;
         std::vector<std::shared_ptr<Kartenstapel>> stapel;
         std::vector<std::shared_ptr<Kartenstapel>> stapelVorlagen;
+        KartenmanagerParams defaultParams;
+        KartenmanagerParams params;
         std::array<float, kScores> scores{};
         std::array<float, kScores> displayScores{};
         uint32_t extraKartenFound = 0;
@@ -141,5 +164,20 @@ namespace Solitaire
         std::vector<std::wstring> includedFiles;
         std::vector<std::wstring> includedPostFiles;
         bool anyPairsStapel = false;
+        std::vector<DynamicStapelPos> dynamicStapelPoses;
+        bool cameraAlignCardsTop = false;
+        std::shared_ptr<Misc::BaseStatistik> statistik;
+        std::shared_ptr<Misc::AchivementManager> achivementManager;
+
+    private:
+        void readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,
+                       const std::wstring& fileName, std::vector<std::shared_ptr<Kartenstapel>>& into);
+        void readIncludes(const Engine::XML::Node& level, const wchar_t* element, std::vector<std::wstring>& done,
+                          const std::shared_ptr<Engine::IFileSystem>& files);
+        // One WAR line for each pile name of the piles and of the level's rules that finds no pile.
+        void checkNames(const Engine::XML::Node& level) const;
+        void scoreChanged(const float& before);
+
+        int levelDepth = 0;
     };
 }
