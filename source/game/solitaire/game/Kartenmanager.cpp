@@ -59,6 +59,7 @@ namespace Solitaire
         OnGameStyleChanged(styleManager ? styleManager->GetActualGameStyle() : nullptr);
         delayedSounds.clear();
         tippIndex = 0;
+        zuege.clear();
         tooltipObjekt.reset();
         tooltipText.clear();
         TooltipChanged.emit(tooltipText, false);

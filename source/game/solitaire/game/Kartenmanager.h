@@ -39,6 +39,11 @@ namespace Solitaire
 
     // The card game itself: it owns every card, pile and pile template of one table and reports what
     // happens on it through its signals, of which the host listens to the end of the game.
+    // One legal move; the move search fills the list.
+    struct Zug
+    {
+    };
+
     class Kartenmanager : public UndoObjekt, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
@@ -79,6 +84,14 @@ namespace Solitaire
         void AddScore(const int& event, const float& points);
         void SetScore(const int& event, const float& points);
         float GetTotalScore() const;
+        // Writes the table's card counts into the statistics and runs the win test; whether the
+        // game is decided.
+        bool UpdateStatistik();
+        // The win test, then the lost test: no legal move left.
+        bool CheckLost();
+        // Ends the game from outside: 1 won, -1 lost, 0 as the table stands. The game stops as
+        // when the rules end it, and the end is announced once.
+        void CheckGameEnd(const int& outcome);
 
         // The templates, then the piles of one level node (their star type its STERNETYP), each
         // remembering the file it came from; then the piles in the stable order of REIHENFOLGE.
@@ -147,6 +160,7 @@ namespace Solitaire
         bool endSignalled = false;
         bool snapshotPending = false;
         bool refitPending = false;
+        std::vector<Zug> zuege;
         int32_t tippIndex = 0;
         uint32_t zielPlaced = 0;
         uint32_t zielPending = 0;
@@ -177,6 +191,8 @@ namespace Solitaire
         // One WAR line for each pile name of the piles and of the level's rules that finds no pile.
         void checkNames(const Engine::XML::Node& level) const;
         void scoreChanged(const float& before);
+        // Counts the outcome in the statistics and emits GameEnded with the goal counts.
+        void announceEnd(const bool& won, const bool& allOnGoal);
 
         int levelDepth = 0;
     };
