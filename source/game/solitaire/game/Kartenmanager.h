@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ namespace Solitaire
         std::shared_ptr<Karte> GetKarteById(const int& id) const;
         // The piles whose root layout asks for an extra card by itself: the extra cards a game reveals.
         uint32_t CountAutoExtraCardWishStapel() const;
+        // Every pile of that kind, of that name, or of one of those names, in list order.
+        std::vector<std::shared_ptr<Kartenstapel>> GetStapelByTyp(const StapelTyp::Enumeration& kind) const;
+        std::vector<std::shared_ptr<Kartenstapel>> GetStapelList(const std::wstring& name) const;
+        std::vector<std::shared_ptr<Kartenstapel>> GetStapelListByNames(const std::set<std::wstring>& names) const;
+        // Tells whether the SPECIAL_STAPEL pile is missing (always), or with report has just run empty or
+        // been filled again.
+        void CheckSpecialStapel(const bool& report);
+        // The end-of-game flight of the cards of that name; its time in seconds, 0 when none played.
+        float PlayFlyAnimation(const std::wstring& name);
         // Creating a cue plays it; callers drop the handle. A name no cue has plays nothing.
         std::shared_ptr<Engine::ISoundCue> CreateCue(const std::wstring& name) const;
 

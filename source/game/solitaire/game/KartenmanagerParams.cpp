@@ -4,8 +4,6 @@
 #include "game/solitaire/SolitaireLog.h"
 #include "game/solitaire/table/TableFileValues.h"
 
-#include <sstream>
-
 namespace Solitaire
 {
     void KartenmanagerParams::SetDefaults()
@@ -41,11 +39,7 @@ namespace Solitaire
     {
         std::vector<std::wstring> words(const std::wstring& text)
         {
-            std::wistringstream stream(text);
-            std::vector<std::wstring> out;
-            for (std::wstring word; stream >> word;)
-                out.push_back(word);
-            return out;
+            return Engine::XML::Property(text).GetValueList(L' ').GetValues();
         }
     }
 

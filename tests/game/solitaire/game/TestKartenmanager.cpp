@@ -121,3 +121,59 @@ TEST(Kartenmanager, TheStyleManagersSignalsReachTheCardsAndTheCurrentGameStyle)
     second->ComboLengthChanged.emit(4u);
     EXPECT_EQ(heard.said, std::vector<std::wstring>{L"combo 4"});
 }
+
+TEST(Kartenmanager, TheSpecialPileIsReportedWhenItRunsEmptyOrFillsAndPileListsKeepTheirOrder)
+{
+    struct Heard : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        int32_t missing()
+        {
+            said += L"missing ";
+            return 0;
+        }
+        int32_t empty(Kartenstapel& pile)
+        {
+            said += L"empty " + pile.GetName() + L" ";
+            return 0;
+        }
+        int32_t filled(Kartenstapel& pile)
+        {
+            said += L"filled " + pile.GetName() + L" ";
+            return 0;
+        }
+        std::wstring said;
+    } heard;
+    Game game;
+    Kartenmanager& manager = game.manager;
+    manager.NoSpecialStapel.connect(&heard, &Heard::missing);
+    manager.SpecialStapelEmpty.connect(&heard, &Heard::empty);
+    manager.SpecialStapelFilled.connect(&heard, &Heard::filled);
+    manager.LoadLevel(CardTest::Node(L"<LEVEL><STAPEL NAME=\"S\" STAPELTYP=\"BASIS\" ROOT_ANORDNUNG=\"A\">"
+                                     L"<ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"T\" USERNAME=\"1\"/>"
+                                     L"<STAPEL NAME=\"T\" USERNAME=\"2\"/></LEVEL>"),
+                      L"");
+    manager.CheckSpecialStapel(false);
+    manager.CheckSpecialStapel(true);
+    EXPECT_EQ(heard.said, L"missing missing ");
+
+    heard.said.clear();
+    manager.params.specialStapelName = L"S";
+    const auto pile = manager.GetStapel(L"S");
+    manager.CheckSpecialStapel(false);
+    manager.CheckSpecialStapel(true);
+    const auto card = game.Card();
+    pile->GetRootAnordnung()->AddKarteToChain(card);
+    manager.CheckSpecialStapel(true);
+    manager.CheckSpecialStapel(true);
+    pile->GetRootAnordnung()->RemoveKarte(card);
+    manager.CheckSpecialStapel(true);
+    EXPECT_EQ(heard.said, L"filled S empty S ");
+
+    EXPECT_TRUE(manager.GetStapelByTyp(StapelTyp::BONUS).empty());
+    EXPECT_EQ(manager.GetStapelByTyp(StapelTyp::BASIS), std::vector<std::shared_ptr<Kartenstapel>>{pile});
+    const auto both = manager.GetStapelList(L"T");
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0]->userName + both[1]->userName, L"12");
+    EXPECT_EQ(manager.GetStapelListByNames({L"T", L"S"}).size(), 3u);
+    EXPECT_EQ(manager.PlayFlyAnimation(L"ANY"), 0.0f);
+}
