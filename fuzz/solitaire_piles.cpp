@@ -14,26 +14,9 @@
 #include "game/solitaire/table/StyleManager.h"
 
 #include <algorithm>
-#include <map>
 
 namespace
 {
-    // The chain walks visit a layout once per path that leads to it; a NEXT graph of many
-    // crossing paths is walked here only while the paths stay few.
-    constexpr uint64_t kMaxPaths = 4096;
-
-    uint64_t CountPaths(const Solitaire::Anordnung& layout, std::map<const Solitaire::Anordnung*, uint64_t>& known)
-    {
-        const auto found = known.find(&layout);
-        if (found != known.end())
-            return found->second;
-        uint64_t paths = 1;
-        for (const auto& next : layout.GetNext())
-            paths = std::min(kMaxPaths + 1, paths + CountPaths(*next, known));
-        known[&layout] = paths;
-        return paths;
-    }
-
     std::shared_ptr<Solitaire::StyleManager> MakeStyles()
     {
         auto styles = std::make_shared<Solitaire::StyleManager>();
@@ -50,7 +33,7 @@ namespace
     std::vector<std::wstring> Names(const Solitaire::Kartenmanager& manager)
     {
         std::vector<std::wstring> names;
-        for (const auto* piles : {&manager.vorlagen, &manager.stapel})
+        for (const auto* piles : {&manager.stapelVorlagen, &manager.stapel})
         {
             for (const auto& pile : *piles)
                 names.push_back(pile->GetName());
@@ -62,27 +45,13 @@ namespace
     void Write(const Solitaire::Kartenmanager& manager, Engine::XML::Node& level)
     {
         for (const auto& [element, piles] :
-             {std::pair{L"STAPEL_VORLAGE", &manager.vorlagen}, std::pair{L"STAPEL", &manager.stapel}})
+             {std::pair{L"STAPEL_VORLAGE", &manager.stapelVorlagen}, std::pair{L"STAPEL", &manager.stapel}})
             for (const auto& pile : *piles)
             {
                 Engine::XML::Node child(element);
                 pile->Save(child);
                 level.AddChild(std::move(child));
             }
-    }
-
-    // Whether every layout of the piles is reached by few paths from any layout.
-    bool FewPaths(const Solitaire::Kartenmanager& manager)
-    {
-        for (const auto* piles : {&manager.vorlagen, &manager.stapel})
-            for (const auto& pile : *piles)
-            {
-                std::map<const Solitaire::Anordnung*, uint64_t> known;
-                for (const auto& [name, layout] : pile->GetAnordnungen())
-                    if (CountPaths(*layout, known) > kMaxPaths)
-                        return false;
-            }
-        return true;
     }
 }
 
@@ -98,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& pile : manager.stapel)
     {
         const auto rootLayout = pile->GetRootAnordnung();
-        std::map<const Solitaire::Anordnung*, uint64_t> known;
-        if (!rootLayout || CountPaths(*rootLayout, known) > kMaxPaths)
+        if (!rootLayout)
             continue;
         for (int i = 0; i < 52; ++i)
         {
@@ -122,9 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Solitaire::AcceptWert::Enumeration value;
         pile->GetInitKarten(up, down, colour, value);
     }
-    // Writing compares layouts with their templates' along the chain, path by path as well.
-    if (!FewPaths(manager))
-        return 0;
     Engine::XML::Node level(L"LEVEL");
     Write(manager, level);
     Solitaire::Kartenmanager again(styles);

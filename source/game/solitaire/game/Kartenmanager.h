@@ -1,46 +1,209 @@
 #pragma once
 
+#include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Vector.h"
+#include "game/solitaire/game/KartenmanagerParams.h"
+#include "game/solitaire/table/GameStyle.h"
+#include "game/solitaire/table/SolitaireTableEnums.h"
+#include "game/solitaire/table/UndoObjekt.h"
+
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-namespace Engine::XML
+namespace Misc
 {
-    class Node;
+    class AchivementManager;
+    class BaseStatistik;
+}
+
+namespace Engine
+{
+    class IFileSystem;
+    class ISoundCue;
+    namespace XML
+    {
+        class Node;
+    }
 }
 
 namespace Solitaire
 {
     class Karte;
+    class KartenObjekt;
+    class Kartenset;
     class Kartenstapel;
     class StyleManager;
 
-    // The owner of one game's cards, piles and pile templates. So far it holds what the pile and
-    // layout readers ask of it: the templates by name and the cards by id.
-    class Kartenmanager
+    // The card game itself: it owns every card, pile and pile template of one table and reports what
+    // happens on it through its signals, of which the host listens to the end of the game.
+    // One legal move; the move search fills the list.
+    struct Zug
+    {
+    };
+
+    class Kartenmanager : public UndoObjekt, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
+        using Signals = SigSlot::multi_threaded_local;
+        using Vector4 = cml::vector<float, cml::fixed<4, -1>>;
+        static constexpr int kScores = ScoreEvent::ENDE;
+
         explicit Kartenmanager(std::shared_ptr<StyleManager> styleManager = nullptr);
-        virtual ~Kartenmanager();
+        ~Kartenmanager() override;
         Kartenmanager(const Kartenmanager&) = delete;
         Kartenmanager& operator=(const Kartenmanager&) = delete;
 
-        // The first template of that name; empty when there is none.
+        // An empty table with the defaults; the included files, the result and the services stay.
+        void Clear();
+
+        // Every card's and pile's history is cut with the manager's.
+        void Truncate(const int& from) override;
+
+        // The first pile (or template) of that name in list order; empty when there is none.
+        std::shared_ptr<Kartenstapel> GetStapel(const std::wstring& name) const;
         std::shared_ptr<Kartenstapel> GetStapelVorlage(const std::wstring& name) const;
         // The card whose id is that number; empty when there is none.
         std::shared_ptr<Karte> GetKarteById(const int& id) const;
+        // The piles whose root layout asks for an extra card by itself: the extra cards a game reveals.
+        uint32_t CountAutoExtraCardWishStapel() const;
+        // Every pile of that kind, of that name, or of one of those names, in list order.
+        std::vector<std::shared_ptr<Kartenstapel>> GetStapelByTyp(const StapelTyp::Enumeration& kind) const;
+        std::vector<std::shared_ptr<Kartenstapel>> GetStapelList(const std::wstring& name) const;
+        std::vector<std::shared_ptr<Kartenstapel>> GetStapelListByNames(const std::set<std::wstring>& names) const;
+        // Tells whether the SPECIAL_STAPEL pile is missing (always), or with report has just run empty or
+        // been filled again.
+        void CheckSpecialStapel(const bool& report);
+        // The end-of-game flight of the cards of that name; its time in seconds, 0 when none played.
+        float PlayFlyAnimation(const std::wstring& name);
+        // Creating a cue plays it; callers drop the handle. A name no cue has plays nothing.
+        std::shared_ptr<Engine::ISoundCue> CreateCue(const std::wstring& name) const;
+
+        // Reads a game definition: included files, templates, piles, dynamic pile positions, the rules
+        // and the start score. fileName is empty for the level file itself; without files an
+        // included file is looked up through every mounted file system.
+        void LoadLevel(const Engine::XML::Node& node, const std::wstring& fileName,
+                       std::shared_ptr<Engine::IFileSystem> files = nullptr);
+        bool IsDeckFarbe(const int& colour) const { return params.IsDeckFarbe(colour); }
+        bool IsDeckWert(const int& value) const { return params.IsDeckWert(value); }
+
+        // Score: points per score event, their sum the total, never below 0.
+        void AddScore(const int& event, const float& points);
+        void SetScore(const int& event, const float& points);
+        float GetTotalScore() const;
+        // Writes the table's card counts into the statistics and runs the win test; whether the
+        // game is decided.
+        bool UpdateStatistik();
+        // The win test, then the lost test: no legal move left.
+        bool CheckLost();
+        // Ends the game from outside: 1 won, -1 lost, 0 as the table stands. The game stops as
+        // when the rules end it, and the end is announced once.
+        void CheckGameEnd(const int& outcome);
 
         // The templates, then the piles of one level node (their star type its STERNETYP), each
         // remembering the file it came from; then the piles in the stable order of REIHENFOLGE.
         void ReadStapel(const Engine::XML::Node& level, const std::wstring& fileName);
 
-        // Releases the cards' and piles' links to each other, which would keep them alive.
-        void Clear();
+        // Slots of the style manager's signals; they answer 0 and let later slots run.
+        int32_t OnKartensetChanged(std::shared_ptr<Kartenset> set);
+        int32_t OnGameStyleChanged(std::shared_ptr<GameStyle> style);
+        int32_t OnBackgroundChanged(int number);
 
-        std::shared_ptr<StyleManager> styleManager;
-        std::vector<std::shared_ptr<Kartenstapel>> vorlagen;
-        std::vector<std::shared_ptr<Kartenstapel>> stapel;
+        // Slots of the game style's signals; the multiplier and the combo statistics come with the combos.
+        int32_t OnMultiplierIncreased(const float& multiplier);
+        int32_t OnMultiplierDecreased(const float& multiplier);
+        int32_t OnComboLengthChanged(const uint32_t& length);
+        int32_t OnComboBroken(const uint32_t& length);
+        int32_t OnMaxComboChanged(const uint32_t& length);
+
+        // Placement of the level's dynamic pile positions; nothing until the table is placed.
+        void ApplyDynamicStapelPoses() {}
+
+        SigSlot::signal0<Signals> SnapshotTaken;
+        SigSlot::signal1<int, Signals> HistoryTruncated;
+        SigSlot::signal0<Signals> SnapshotReplaced;
+        SigSlot::signal1<int, Signals> UndoDone;
+        // Won, total score, playing time, extra cards found, cards not on the goal piles, share on them.
+        SigSlot::signal6<const bool&, const float&, const float&, const unsigned long&, const unsigned long&,
+                         const float&, Signals>
+            GameEnded;
+        SigSlot::signal2<const std::wstring&, const bool&, Signals> TooltipChanged;
+        SigSlot::signal1<const Vector4&, Signals> LockKindsInGame;
+        SigSlot::signal1<const Vector4&, Signals> LocksOpened;
+        SigSlot::signal1<Karte&, Signals> SpecialKarteFound;
+        SigSlot::signal1<Karte&, Signals> WildcardFound;
+        SigSlot::signal1<Karte&, Signals> JokerFound;
+        SigSlot::signal1<Karte&, Signals> BonusKarteFound;
+        SigSlot::signal1<Karte&, Signals> SpecialKarteReleased;
+        SigSlot::signal1<Karte&, Signals> WildcardLost;
+        SigSlot::signal1<Karte&, Signals> JokerDropped;
+        SigSlot::signal3<Karte&, unsigned long, unsigned long, Signals> ExtraKarteFound;
+        SigSlot::signal1<const unsigned long&, Signals> KartenToZiel;
+        SigSlot::signal1<Karte&, Signals> KarteToZiel;
+        SigSlot::signal2<KartenObjekt&, bool, Signals> ObjektClicked;
+        SigSlot::signal3<Karte&, std::shared_ptr<Kartenstapel>, std::shared_ptr<Kartenstapel>, Signals> KartenMoved;
+        SigSlot::signal1<const unsigned long&, Signals> ComboChanged;
+        SigSlot::signal1<const unsigned long&, Signals> ComboEnded;
+        SigSlot::signal0<Signals> NoSpecialStapel;
+        SigSlot::signal1<Kartenstapel&, Signals> SpecialStapelEmpty;
+        SigSlot::signal1<Kartenstapel&, Signals> SpecialStapelFilled;
+        SigSlot::signal2<const ClickMode::Enumeration&, const bool&, Signals> ClickModeDone;
+        SigSlot::signal1<const unsigned long&, Signals> MoveCountChanged;
+        SigSlot::signal1<const bool&, Signals> MovesLeftChanged;
+
         std::vector<std::shared_ptr<Karte>> karten;
+        std::vector<std::shared_ptr<Kartenstapel>> stapel;
+        std::vector<std::shared_ptr<Kartenstapel>> stapelVorlagen;
+        KartenmanagerParams defaultParams;
+        KartenmanagerParams params;
+        std::array<float, kScores> scores{};
+        std::array<float, kScores> displayScores{};
+        uint32_t extraKartenFound = 0;
+        float playTime = 0.0f;
+        std::shared_ptr<KartenObjekt> tooltipObjekt;
+        std::wstring tooltipText;
+        std::shared_ptr<StyleManager> styleManager;
+        int32_t result = 0;
+        bool endSignalled = false;
+        bool snapshotPending = false;
+        bool refitPending = false;
+        std::vector<Zug> zuege;
+        int32_t tippIndex = 0;
+        uint32_t zielPlaced = 0;
+        uint32_t zielPending = 0;
+        uint32_t zielCount = 0;
+        std::shared_ptr<GameStyle> gameStyle;
+        ClickMode::Enumeration clickMode = ClickMode::NORMAL;
+        bool specialStapelEmpty = false;
+        struct DelayedSound
+        {
+            float delay;
+            std::wstring cue;
+        };
+        std::vector<DelayedSound> delayedSounds;
+        int32_t autoMoveCount = -1;
+        std::vector<std::wstring> includedFiles;
+        std::vector<std::wstring> includedPostFiles;
+        bool anyPairsStapel = false;
+        std::vector<DynamicStapelPos> dynamicStapelPoses;
+        bool cameraAlignCardsTop = false;
+        std::shared_ptr<Misc::BaseStatistik> statistik;
+        std::shared_ptr<Misc::AchivementManager> achivementManager;
+
+    private:
+        void readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,
+                       const std::wstring& fileName, std::vector<std::shared_ptr<Kartenstapel>>& into);
+        void readIncludes(const Engine::XML::Node& level, const wchar_t* element, std::vector<std::wstring>& done,
+                          const std::shared_ptr<Engine::IFileSystem>& files);
+        // One WAR line for each pile name of the piles and of the level's rules that finds no pile.
+        void checkNames(const Engine::XML::Node& level) const;
+        void scoreChanged(const float& before);
+        // Counts the outcome in the statistics and emits GameEnded with the goal counts.
+        void announceEnd(const bool& won, const bool& allOnGoal);
+
+        int levelDepth = 0;
     };
 }

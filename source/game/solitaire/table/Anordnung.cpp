@@ -15,6 +15,8 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Solitaire
 {
@@ -366,6 +368,63 @@ namespace Solitaire
         return false;
     }
 
+    namespace
+    {
+        // Paths that start at a layout and follow next (or previous) links, counted up to one past the bound.
+        uint32_t countPaths(const Anordnung* at, const bool forward,
+                            std::unordered_map<const Anordnung*, uint32_t>& known)
+        {
+            const auto found = known.find(at);
+            if (found != known.end())
+                return found->second;
+            uint32_t paths = 1;
+            for (const std::shared_ptr<Anordnung>& layout : forward ? at->GetNext() : at->GetPrevious())
+            {
+                paths += countPaths(layout.get(), forward, known);
+                if (paths > Anordnung::kMaxPaths)
+                {
+                    paths = Anordnung::kMaxPaths + 1;
+                    break;
+                }
+            }
+            known.emplace(at, paths);
+            return paths;
+        }
+
+        // Every layout the links lead to from start (start included), following next or previous links.
+        std::vector<const Anordnung*> closure(const Anordnung* start, const bool forward)
+        {
+            std::vector<const Anordnung*> stack{start};
+            std::unordered_set<const Anordnung*> seen;
+            std::vector<const Anordnung*> out;
+            while (!stack.empty())
+            {
+                const Anordnung* at = stack.back();
+                stack.pop_back();
+                if (!seen.insert(at).second)
+                    continue;
+                out.push_back(at);
+                for (const std::shared_ptr<Anordnung>& layout : forward ? at->GetNext() : at->GetPrevious())
+                    stack.push_back(layout.get());
+            }
+            return out;
+        }
+    }
+
+    bool Anordnung::pathsWithinBound(const Anordnung& from, const Anordnung& to)
+    {
+        // A new link from -> to adds paths to the walks forward from from and everything before it, and
+        // to the walks back from to and everything after it; no other count changes.
+        for (const bool forward : {true, false})
+        {
+            std::unordered_map<const Anordnung*, uint32_t> known;
+            for (const Anordnung* layout : closure(forward ? &from : &to, !forward))
+                if (countPaths(layout, forward, known) > kMaxPaths)
+                    return false;
+        }
+        return true;
+    }
+
     void Anordnung::ResolveNext()
     {
         if (!pile)
@@ -389,6 +448,14 @@ namespace Solitaire
             }
             next.push_back(found);
             found->previous.push_back(self.lock());
+            if (!pathsWithinBound(*this, *found))
+            {
+                next.pop_back();
+                found->previous.pop_back();
+                SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"<STAPEL> \"", pile->GetName(),
+                                     L"\": layout \"", GetName(), L"\" NEXT \"", name, L"\" would lead to more than ",
+                                     kMaxPaths, L" paths of layouts, not linked", nextLocation);
+            }
         }
     }
 

@@ -43,6 +43,9 @@ namespace Solitaire
     {
     public:
         static constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
+        // The chain walks go path by path, so a pile keeps at most this many paths from any layout,
+        // forward or back (a pyramid of seven rows has 127).
+        static constexpr uint32_t kMaxPaths = 4096;
 
         class AnordnungUndoData : public UndoData
         {
@@ -73,7 +76,8 @@ namespace Solitaire
 
         // Chain.
         void ClearChain();
-        // Links the layouts the NEXT names find; a link that would close a circle is refused.
+        // Links the layouts the NEXT names find; a link that would close a circle, or give some layout
+        // more than kMaxPaths paths, is refused.
         void ResolveNext();
         void GetFreeAnordnung(std::shared_ptr<Anordnung>& out, unsigned& count);
         bool AddKarteToChain(std::shared_ptr<Karte> card);
@@ -146,6 +150,7 @@ namespace Solitaire
 
         void computeWeights();
         bool reaches(const Anordnung* target) const;
+        static bool pathsWithinBound(const Anordnung& from, const Anordnung& to);
         bool anyPreviousHasRoom() const;
 
         Kartenstapel* pile;

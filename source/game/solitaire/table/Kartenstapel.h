@@ -79,6 +79,8 @@ namespace Solitaire
         std::wstring templateName;
         int32_t order = 0;
         std::wstring sourceFile;
+        // Where its node stands, for lines about what it names.
+        std::wstring nodeLocation;
         std::wstring editorName;
         bool editorShowInList = true;
         float offsetFactor = 1.0f;

@@ -330,3 +330,65 @@ TEST(Anordnung, ALayoutIsTintedByItsOwnTestCombinedWithItsPile)
         EXPECT_EQ(params.GetColor(c.target), c.expected ? condition.colorTrue : condition.colorFalse);
     }
 }
+
+namespace
+{
+    // Layouts L00 .. each continuing every later one: the paths from the first double with each layout.
+    std::wstring Crossing(const std::wstring& element, const std::wstring& name, int count, const std::wstring& tail)
+    {
+        auto layoutName = [](int i) { return (i < 10 ? L"L0" : L"L") + std::to_wstring(i); };
+        std::wstring text = L"<" + element + L" NAME=\"" + name + L"\" ROOT_ANORDNUNG=\"L00\">";
+        for (int i = 0; i < count; ++i)
+        {
+            text += L"<ANORDNUNG NAME=\"" + layoutName(i) + L"\" MAX_CARDS=\"1\"><NEXT>";
+            for (int j = i + 1; j < count; ++j)
+                text += L"\"|" + layoutName(j) + L"|\" ";
+            if (i + 1 == count && !tail.empty())
+                text += L"\"|" + tail + L"|\"";
+            text += L"</NEXT></ANORDNUNG>";
+        }
+        if (!tail.empty())
+            text += L"<ANORDNUNG NAME=\"" + tail + L"\" MAX_CARDS=\"1\"/>";
+        return text + L"</" + element + L">";
+    }
+
+    size_t Links(const Kartenstapel& pile)
+    {
+        size_t links = 0;
+        for (const auto& [name, layout] : pile.GetAnordnungen())
+            links += layout->GetNext().size();
+        return links;
+    }
+}
+
+TEST(Anordnung, ANextLinkThatWouldGiveALayoutTooManyPathsIsRefusedAndEveryWalkEnds)
+{
+    TestSupport::DebugLines lines;
+    Game game;
+    // Thirteen crossing layouts have exactly the bound of paths from the first and back from the last;
+    // one more layout after the last would add half as many again.
+    game.Read(Level(Crossing(L"STAPEL", L"EDGE", 13, L"TAIL") + Crossing(L"STAPEL_VORLAGE", L"DENSE", 30, L"") +
+                    L"<STAPEL NAME=\"COPY\" VORLAGE=\"DENSE\"/>"));
+    EXPECT_EQ(lines.Count("\"EDGE\":"), 1u) << lines.text;
+    EXPECT_EQ(lines.Count("<STAPEL> \"EDGE\": layout \"L12\" NEXT \"TAIL\" would lead to more than 4096 paths of "
+                          "layouts, not linked (line 1)"),
+              1u)
+        << lines.text;
+    const auto edge = game.Pile(L"EDGE");
+    EXPECT_EQ(Links(*edge), 13u * 12u / 2u);
+    EXPECT_TRUE(edge->GetAnordnung(L"TAIL")->GetPrevious().empty());
+
+    // Thirty crossing layouts would have 2^29 paths; the links kept stay within the bound, and each
+    // refused one has its line.
+    lines.text.clear();
+    const auto copy = game.Pile(L"COPY");
+    copy->LinkAnordnungen();
+    const size_t refused = 30u * 29u / 2u - Links(*copy);
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(lines.Count("paths of layouts, not linked"), refused);
+    const std::vector<std::wstring> where = Fill(game, *copy, 52);
+    EXPECT_EQ(std::count(where.begin(), where.end(), L"-"), 52 - 30);
+    copy->GetRootAnordnung()->LinkKarten();
+    // Writing compares the layouts with the template's along every path.
+    EXPECT_NE(Game::Saved(*copy).find(L"VORLAGE=\"DENSE\""), std::wstring::npos);
+}

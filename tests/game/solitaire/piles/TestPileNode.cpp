@@ -193,7 +193,7 @@ TEST(PileNode, ATemplateGivesItsSettingsButNotWhatBelongsToThePileAlone)
                     L"REIHENFOLGE=\"4\" ABSCHATTUNG=\"1\" EDITOR_RENAME=\"E\" ROOT_ANORDNUNG=\"B\">"
                     L"<ANORDNUNG NAME=\"A\" MAX_CARDS=\"2\"><NEXT>\"|B|\"</NEXT></ANORDNUNG><ANORDNUNG NAME=\"B\"/>"
                     L"<ZIELSTAPEL>\"|X|\"</ZIELSTAPEL></STAPEL_VORLAGE>"));
-    const auto templ = game.manager.vorlagen[0];
+    const auto templ = game.manager.stapelVorlagen[0];
     templ->offsetFactor = 3.0f;
     templ->SetMark(MarkFlags::ERROR_, -11.0f);
     auto pile = std::make_shared<Kartenstapel>(7, &game.manager, game.table.manager);
@@ -283,7 +283,7 @@ TEST(PileNode, TheShippedTemplatesReadCleanAndGiveAGameItsPiles)
               L"INIT_KARTEN_SICHTBAR=\"1\"/><STAPEL NAME=\"F1\" VORLAGE=\"FOUNDATION_UP\"/>"
               L"<STAPEL NAME=\"S\" VORLAGE=\"STOCK\"/><STAPEL NAME=\"C\" VORLAGE=\"CELL\"/>"));
     EXPECT_TRUE(lines.text.empty()) << lines.text;
-    ASSERT_EQ(game.manager.vorlagen.size(), 6u);
+    ASSERT_EQ(game.manager.stapelVorlagen.size(), 6u);
     // Sorted by the templates' orders: stock, foundation, tableau, cell.
     std::vector<std::wstring> order;
     for (const auto& pile : game.manager.stapel)
