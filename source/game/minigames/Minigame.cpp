@@ -11,6 +11,7 @@
 #include "game/minigames/MinigameLog.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/DrehMinigame.h"
+#include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
 #include "game/minigames/WimmelMinigame.h"
 #include "game/misc/particles/PartikelToSpawn.h"
@@ -69,6 +70,8 @@ namespace Minigames
             made.reset(new UnterschiedeMinigame(owner));
         else if (type == L"DREHBILD")
             made.reset(new DrehMinigame(owner));
+        else if (type == L"SCHEIBENPUZZLE")
+            made.reset(new ScheibenPuzzleMinigame(owner));
         else
         {
             if (typed && type != L"WIMMELBILD")
