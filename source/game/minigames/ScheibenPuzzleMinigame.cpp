@@ -14,6 +14,7 @@
 #include "engine/render/sprite/Transform2D.h"
 #include "engine/render/texture/Texture2D.h"
 #include "game/minigames/MinigameLog.h"
+#include "game/minigames/MinigameSprites.h"
 #include "game/misc/particles/PartikelSpawnObject.h"
 #include "game/misc/particles/PartikelToSpawn.h"
 
@@ -26,54 +27,10 @@ namespace Minigames
 {
     namespace
     {
-        constexpr float kDegree = 0.017453292f;
+        constexpr float kDiscDegree = 0.017453292f;
 
-        const Engine::QUAD<float> kUnitArea(cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f),
-                                            cml::vector2f(1.0f, 1.0f), cml::vector2f(0.0f, 1.0f));
-
-        // A file value that is not a finite number keeps the default, with a WAR line.
-        void ReadFinite(const Engine::XML::Node& node, float& value, const wchar_t* key)
-        {
-            float read = value;
-            if (!node.GetAttributeValue(read, key))
-                return;
-            if (std::isfinite(read))
-                value = read;
-            else
-                MinigameLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
-                                    L"Minigames::ScheibenPuzzleMinigame", L" ", key,
-                                    L" is not a finite number and keeps ", value, Engine::XML::Location(node));
-        }
-
-        Engine::ISprite* SpriteOf(Engine::GUIWindow& window)
-        {
-            if (Engine::GUISystem* system = window.GetGUISystem())
-                return system->GetSprite();
-            return nullptr;
-        }
-
-        bool OpaqueAt(const Engine::SpriteQuad& quad, const cml::vector2f& cursor)
-        {
-            const Engine::QUAD<float> area(quad.vertices[0].position, quad.vertices[1].position,
-                                           quad.vertices[3].position, quad.vertices[2].position);
-            if (!area.Contains(cursor))
-                return false;
-            const cml::vector2f uv = area.GetUV(cursor);
-            if (!(uv[0] >= 0.0f && uv[0] < 1.0f && uv[1] >= 0.0f && uv[1] < 1.0f) || !quad.texture)
-                return false;
-            const Engine::QUAD<float> texels(quad.vertices[0].texCoord, quad.vertices[1].texCoord,
-                                             quad.vertices[3].texCoord, quad.vertices[2].texCoord);
-            const cml::vector2f at = texels.GetPoint(uv);
-            const Engine::RECTANGLE<int> storage = quad.texture->GetStorageRect();
-            const float x = at[0] * static_cast<float>(storage.right - storage.left);
-            const float y = at[1] * static_cast<float>(storage.bottom - storage.top);
-            if (!(x >= 0.0f && y >= 0.0f))
-                return false;
-            Engine::ColorRGBA texel;
-            return quad.texture->GetTexel(texel, static_cast<int32_t>(static_cast<uint32_t>(x)),
-                                          static_cast<int32_t>(static_cast<uint32_t>(y))) &&
-                   texel.a != 0.0f;
-        }
+        const Engine::QUAD<float> kDiscUnitArea(cml::vector2f(0.0f, 0.0f), cml::vector2f(1.0f, 0.0f),
+                                                cml::vector2f(1.0f, 1.0f), cml::vector2f(0.0f, 1.0f));
     }
 
     // ---- discs ----
@@ -138,15 +95,7 @@ namespace Minigames
 
     void ScheibenPuzzleMinigame::Scheibe::ColorTo(const Engine::ColorRGBA& goal, const float& speed)
     {
-        colour.Set(colour.GetValue(), goal, colour.GetValue(), 0.0f, true);
-        if (speed == 0.0f)
-        {
-            colour.SetPosition(1.0f);
-            colour.running = false;
-            return;
-        }
-        colour.speed = speed;
-        colour.running = true;
+        InterpolateTo(colour, goal, speed);
     }
 
     float ScheibenPuzzleMinigame::Scheibe::GetRotation(const bool& current) const
@@ -177,11 +126,11 @@ namespace Minigames
         connection.places.push_back(Engine::XML::Location(params));
         connection.events = ConnectTo::DRAW | ConnectTo::ACTION_START | ConnectTo::ACTION_STOP | ConnectTo::ACTION_MOVE;
         windowConnections.push_back(std::move(connection));
-        ReadFinite(params, minRotationDistance, L"MIN_ROTATION_DISTANCE");
-        ReadFinite(params, rotSpeed, L"ROT_SPEED");
-        ReadFinite(params, alignSpeed, L"ALIGN_SPEED");
-        ReadFinite(params, colorChangeSpeed, L"COLOR_CHANGE_SPEED");
-        ReadFinite(params, winColorChangeSpeed, L"WIN_COLOR_CHANGE_SPEED");
+        ReadFiniteAttribute(params, minRotationDistance, L"MIN_ROTATION_DISTANCE");
+        ReadFiniteAttribute(params, rotSpeed, L"ROT_SPEED");
+        ReadFiniteAttribute(params, alignSpeed, L"ALIGN_SPEED");
+        ReadFiniteAttribute(params, colorChangeSpeed, L"COLOR_CHANGE_SPEED");
+        ReadFiniteAttribute(params, winColorChangeSpeed, L"WIN_COLOR_CHANGE_SPEED");
         for (const Engine::XML::Node* element : params.GetChildren(L"SCHEIBE", false))
             loadDisc(*element);
         if (const Engine::XML::Node* list = params.FindChild(L"DONE_COUNT"))
@@ -218,38 +167,16 @@ namespace Minigames
         element.GetAttributeValue(disc->winParticles, L"PARTIKEL_AT_WIN");
         element.GetAttributeValue(disc->placeSound, L"SOUND_AT_WIN");
         element.GetAttributeValue(disc->turnSound, L"SOUND");
-        ReadFinite(element, disc->timeBetweenSounds, L"TIME_BETWEEN_SOUNDS");
-        ReadFinite(element, disc->granularity, L"GRANULARITY");
+        ReadFiniteAttribute(element, disc->timeBetweenSounds, L"TIME_BETWEEN_SOUNDS");
+        ReadFiniteAttribute(element, disc->granularity, L"GRANULARITY");
         // Steps wider than a full turn round every release to upright, as one full turn does.
         disc->granularity = std::min(disc->granularity, 360.0f);
-        if (const Engine::XML::Node* list = element.FindChild(L"WAIT_FOR"))
-        {
-            std::vector<std::wstring> ids;
-            list->GetPropertyValues(ids);
-            for (const std::wstring& text : ids)
-            {
-                wchar_t* end = nullptr;
-                const unsigned long value = std::wcstoul(text.c_str(), &end, 10);
-                if (end != text.c_str())
-                    disc->waitFor.push_back(static_cast<uint32_t>(value));
-            }
-        }
+        disc->waitFor = ReadIds(element, L"WAIT_FOR");
         std::wstring name;
         if (element.GetAttributeValue(name, L"ANIMATION"))
             animationManagers->CloneAnimation2DFromList(disc->animation, name);
+        ReadColours(element, disc->startColor, disc->endColor, disc->winColor);
         std::wstring text;
-        if (element.GetAttributeValue(text, L"START_COLOR"))
-        {
-            disc->startColor.FromString(text);
-            disc->endColor = disc->winColor = disc->startColor;
-        }
-        if (element.GetAttributeValue(text, L"END_COLOR"))
-        {
-            disc->endColor.FromString(text);
-            disc->winColor = disc->endColor;
-        }
-        if (element.GetAttributeValue(text, L"WIN_COLOR"))
-            disc->winColor.FromString(text);
         if (element.GetAttributeValue(text, L"CENTER_REL"))
         {
             std::wistringstream values(text);
@@ -309,7 +236,7 @@ namespace Minigames
         disc.animation->DrawInRect(own, Engine::Transform2D(disc.position), params, Engine::Animation2D::kCurrentStep);
         if (own.empty())
             return true;
-        gameWindow->TransformSpriteVertices(own, kUnitArea, true);
+        gameWindow->TransformSpriteVertices(own, kDiscUnitArea, true);
         Engine::RECTANGLE<float> bounds{own[0].vertices[0].position[0], own[0].vertices[0].position[1],
                                         own[0].vertices[0].position[0], own[0].vertices[0].position[1]};
         for (const Engine::SpriteQuad& quad : own)
@@ -322,7 +249,7 @@ namespace Minigames
             }
         const float cx = bounds.left + (bounds.right - bounds.left) * disc.centreRel[0];
         const float cy = bounds.top + (bounds.bottom - bounds.top) * disc.centreRel[1];
-        const float theta = disc.GetRotation(true) * kDegree;
+        const float theta = disc.GetRotation(true) * kDiscDegree;
         const float c = std::cos(theta);
         const float s = std::sin(theta);
         for (Engine::SpriteQuad& quad : own)
@@ -393,8 +320,7 @@ namespace Minigames
                 continue;
             quads.clear();
             Geometry(candidate, quads);
-            if (std::none_of(quads.begin(), quads.end(),
-                             [&cursor](const auto& quad) { return OpaqueAt(quad, cursor); }))
+            if (!HitQuads(quads, cursor, true))
                 continue;
             grabbedDisc = *disc;
             grabRotation = candidate.GetRotation(true);
@@ -404,7 +330,7 @@ namespace Minigames
             Direction(cursor - GetTurningCentre(), grabAngle);
             MinigameLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L1,
                                 L"Minigames::ScheibenPuzzleMinigame::onActionStartImpl", L" Scheibe found!: ",
-                                candidate.id, L" Rotation ", grabRotation, L" Offset ", grabAngle / kDegree);
+                                candidate.id, L" Rotation ", grabRotation, L" Offset ", grabAngle / kDiscDegree);
             return;
         }
     }
@@ -417,11 +343,11 @@ namespace Minigames
         // A cursor on the centre leaves the disc where it stands.
         if (!Direction(cursor - GetTurningCentre(), direction))
             return;
-        const float turned = grabRotation + (direction - grabAngle) / kDegree;
+        const float turned = grabRotation + (direction - grabAngle) / kDiscDegree;
         grabbedDisc->TurnTo(turned, rotSpeed);
         MinigameLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L2,
                             L"Minigames::ScheibenPuzzleMinigame::onCursorMoveImpl", L" Scheibe rotate!: ",
-                            grabbedDisc->id, L" Rotation Neu ", turned, L" Offsets ", grabAngle / kDegree, L" ",
+                            grabbedDisc->id, L" Rotation Neu ", turned, L" Offsets ", grabAngle / kDiscDegree, L" ",
                             grabRotation);
         if (grabbedDisc->soundCountdown > 0.0f)
             return;
@@ -442,7 +368,7 @@ namespace Minigames
         disc->TurnTo(a, alignSpeed);
         MinigameLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L1,
                             L"Minigames::ScheibenPuzzleMinigame::onActionStopImpl", L" Scheibe rotated!: ", disc->id,
-                            L" Rotation Neu ", a, L" Offsets ", grabAngle / kDegree, L" ", grabRotation);
+                            L" Rotation Neu ", a, L" Offsets ", grabAngle / kDiscDegree, L" ", grabRotation);
         disc->grabbed = false;
         const float c = disc->GetRotation(false);
         if (!(c < minRotationDistance || c > 360.0f - minRotationDistance))
@@ -494,12 +420,7 @@ namespace Minigames
                 ++total;
                 placed += disc->inPlace ? 1 : 0;
             }
-        for (const std::wstring& name : doneCounters)
-            for (const std::shared_ptr<UserCounter>& counter : GetUserCounters(name))
-                counter->SetValue(static_cast<float>(placed));
-        for (const std::wstring& name : todoCounters)
-            for (const std::shared_ptr<UserCounter>& counter : GetUserCounters(name))
-                counter->SetValue(static_cast<float>(total - placed));
+        ShowPlaced(*this, doneCounters, todoCounters, placed, total);
         if (placed < total)
             return;
         result = GameResult::SUCCESS;
