@@ -11,6 +11,7 @@
 #include "game/minigames/MinigameLog.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/DrehMinigame.h"
+#include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
 #include "game/minigames/WimmelMinigame.h"
@@ -72,6 +73,8 @@ namespace Minigames
             made.reset(new DrehMinigame(owner));
         else if (type == L"SCHEIBENPUZZLE")
             made.reset(new ScheibenPuzzleMinigame(owner));
+        else if (type == L"PUZZLE")
+            made.reset(new PuzzleMinigame(owner));
         else
         {
             if (typed && type != L"WIMMELBILD")
