@@ -64,6 +64,23 @@ namespace Minigames
         return ids;
     }
 
+    Engine::RECTANGLE<float> QuadBounds(const std::vector<Engine::SpriteQuad>& quads)
+    {
+        if (quads.empty())
+            return {0.0f, 0.0f, 0.0f, 0.0f};
+        const cml::vector2f& first = quads[0].vertices[0].position;
+        Engine::RECTANGLE<float> bounds{first[0], first[1], first[0], first[1]};
+        for (const Engine::SpriteQuad& quad : quads)
+            for (const Engine::SpriteVertex& vertex : quad.vertices)
+            {
+                bounds.left = std::min(bounds.left, vertex.position[0]);
+                bounds.right = std::max(bounds.right, vertex.position[0]);
+                bounds.top = std::min(bounds.top, vertex.position[1]);
+                bounds.bottom = std::max(bounds.bottom, vertex.position[1]);
+            }
+        return bounds;
+    }
+
     Engine::ISprite* SpriteOf(Engine::GUIWindow& window)
     {
         Engine::GUISystem* system = window.GetGUISystem();

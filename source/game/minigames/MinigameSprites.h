@@ -2,6 +2,7 @@
 
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/LinearInterpolation.h"
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/render/sprite/SpriteVertex.h"
 
@@ -34,6 +35,8 @@ namespace Minigames
     // The numbers of the child's text values (WAIT_FOR); texts that are no number are skipped.
     std::vector<uint32_t> ReadIds(const Engine::XML::Node& node, const wchar_t* child);
 
+    // The bounding rectangle of the quads' corners; all 0 without quads.
+    Engine::RECTANGLE<float> QuadBounds(const std::vector<Engine::SpriteQuad>& quads);
     // The sprite drawer of the window's GUI system, if any.
     Engine::ISprite* SpriteOf(Engine::GUIWindow& window);
     // Whether the screen point lies in a quad, and with pixelExact on a texel that is not clear.

@@ -237,16 +237,7 @@ namespace Minigames
         if (own.empty())
             return true;
         gameWindow->TransformSpriteVertices(own, kDiscUnitArea, true);
-        Engine::RECTANGLE<float> bounds{own[0].vertices[0].position[0], own[0].vertices[0].position[1],
-                                        own[0].vertices[0].position[0], own[0].vertices[0].position[1]};
-        for (const Engine::SpriteQuad& quad : own)
-            for (const Engine::SpriteVertex& vertex : quad.vertices)
-            {
-                bounds.left = std::min(bounds.left, vertex.position[0]);
-                bounds.right = std::max(bounds.right, vertex.position[0]);
-                bounds.top = std::min(bounds.top, vertex.position[1]);
-                bounds.bottom = std::max(bounds.bottom, vertex.position[1]);
-            }
+        const Engine::RECTANGLE<float> bounds = QuadBounds(own);
         const float cx = bounds.left + (bounds.right - bounds.left) * disc.centreRel[0];
         const float cy = bounds.top + (bounds.bottom - bounds.top) * disc.centreRel[1];
         const float theta = disc.GetRotation(true) * kDiscDegree;
@@ -280,16 +271,7 @@ namespace Minigames
         std::vector<Engine::SpriteQuad> quads;
         if (!grabbedDisc || !Geometry(*grabbedDisc, quads) || quads.empty())
             return cml::vector2f(0.0f, 0.0f);
-        Engine::RECTANGLE<float> bounds{quads[0].vertices[0].position[0], quads[0].vertices[0].position[1],
-                                        quads[0].vertices[0].position[0], quads[0].vertices[0].position[1]};
-        for (const Engine::SpriteQuad& quad : quads)
-            for (const Engine::SpriteVertex& vertex : quad.vertices)
-            {
-                bounds.left = std::min(bounds.left, vertex.position[0]);
-                bounds.right = std::max(bounds.right, vertex.position[0]);
-                bounds.top = std::min(bounds.top, vertex.position[1]);
-                bounds.bottom = std::max(bounds.bottom, vertex.position[1]);
-            }
+        const Engine::RECTANGLE<float> bounds = QuadBounds(quads);
         return cml::vector2f(bounds.left + (bounds.right - bounds.left) * grabbedDisc->centreRel[0],
                              bounds.top + (bounds.bottom - bounds.top) * grabbedDisc->centreRel[1]);
     }
