@@ -11,6 +11,8 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "game/minigames/MinigameLog.h"
 #include "game/minigames/Minigamemanager.h"
+#include "game/minigames/PuzzleMinigame.h"
+#include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/misc/BaseMenuManager.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/misc/tutorial/BaseTutorialManager.h"
@@ -160,6 +162,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const Engine::CursorAction::Enumeration action =
                     (pick >> 4) % 3 == 0 ? Engine::CursorAction::ACTION2 : Engine::CursorAction::ACTION1;
                 window->Clicked.emit(*window, action);
+                // Presses, drags and releases at screen points in and around the window.
+                const cml::vector2f point(static_cast<float>((pick >> 3) % 1400) - 200.0f,
+                                          static_cast<float>((pick >> 13) % 1000) - 200.0f);
+                if (auto* puzzle = dynamic_cast<Minigames::PuzzleMinigame*>(manager.GetCurrent().get()))
+                {
+                    const uint32_t step = (pick >> 20) % 3;
+                    if (step == 0)
+                        puzzle->PickUp(point);
+                    else if (step == 1)
+                        puzzle->Drag(point);
+                    else
+                        puzzle->Drop();
+                    if (!puzzle->grabbedPiece && !puzzle->pieces.empty())
+                        puzzle->grabbedPiece = puzzle->pieces[(pick >> 24) % puzzle->pieces.size()];
+                }
+                if (auto* discs = dynamic_cast<Minigames::ScheibenPuzzleMinigame*>(manager.GetCurrent().get()))
+                {
+                    const uint32_t step = (pick >> 20) % 3;
+                    if (step == 0)
+                        discs->Grab(point);
+                    else if (step == 1)
+                        discs->Turn(point);
+                    else
+                        discs->Release();
+                    if (!discs->grabbedDisc && !discs->discs.empty())
+                        discs->grabbedDisc = discs->discs[(pick >> 24) % discs->discs.size()];
+                }
                 if (frame == 100)
                     menus->MenuEvent.emit(manager.helpEvent);
             }

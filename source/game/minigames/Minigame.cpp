@@ -10,6 +10,10 @@
 #include "game/menues/MenuManager.h"
 #include "game/minigames/MinigameLog.h"
 #include "game/minigames/Minigamemanager.h"
+#include "game/minigames/DrehMinigame.h"
+#include "game/minigames/PuzzleMinigame.h"
+#include "game/minigames/ScheibenPuzzleMinigame.h"
+#include "game/minigames/UnterschiedeMinigame.h"
 #include "game/minigames/WimmelMinigame.h"
 #include "game/misc/particles/PartikelToSpawn.h"
 
@@ -61,11 +65,24 @@ namespace Minigames
     std::shared_ptr<Minigame> Minigame::Create(const Engine::XML::Node& element, Minigamemanager& owner)
     {
         std::wstring type;
-        if (element.GetAttributeValue(type, L"TYPE") && type != L"WIMMELBILD")
-            MinigameLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Minigames::Minigame::Create",
-                                L" TYPE \"", type, L"\" names no kind that is there: a hidden-object picture",
-                                Engine::XML::Location(element));
-        std::shared_ptr<Minigame> made(new WimmelMinigame(owner));
+        const bool typed = element.GetAttributeValue(type, L"TYPE");
+        std::shared_ptr<Minigame> made;
+        if (type == L"UNTERSCHIEDE")
+            made.reset(new UnterschiedeMinigame(owner));
+        else if (type == L"DREHBILD")
+            made.reset(new DrehMinigame(owner));
+        else if (type == L"SCHEIBENPUZZLE")
+            made.reset(new ScheibenPuzzleMinigame(owner));
+        else if (type == L"PUZZLE")
+            made.reset(new PuzzleMinigame(owner));
+        else
+        {
+            if (typed && type != L"WIMMELBILD")
+                MinigameLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"Minigames::Minigame::Create",
+                                    L" TYPE \"", type, L"\" names no kind that is there: a hidden-object picture",
+                                    Engine::XML::Location(element));
+            made.reset(new WimmelMinigame(owner));
+        }
         made->Load(element);
         return made;
     }

@@ -4,33 +4,13 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "game/minigames/MinigameLog.h"
+#include "game/minigames/MinigameWindows.h"
 #include "game/misc/particles/PartikelToSpawn.h"
 
 #include <algorithm>
 
 namespace Minigames
 {
-    namespace
-    {
-        void Blend(const std::shared_ptr<Engine::GUIWindow>& window, const std::wstring& goal, const float& speed)
-        {
-            if (!window)
-                return;
-            Engine::GUIWindow::BlendToAnimGoalParams request(goal, speed, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
-                                                             false);
-            window->BlendToAnimGoal(request);
-        }
-
-        std::shared_ptr<Engine::GUIWindow> Below(const std::shared_ptr<Engine::GUIWindow>& parent,
-                                                 const std::wstring& name)
-        {
-            std::shared_ptr<Engine::GUIWindow> found;
-            if (parent)
-                parent->GetSubWindow(found, name);
-            return found;
-        }
-    }
-
     // ---- objects ----
 
     WimmelMinigame::WimmelObjects::WimmelObjects(const Engine::XML::Node& node) : Engine::NamedObject(node)
@@ -69,17 +49,17 @@ namespace Minigames
     {
         const size_t at = static_cast<size_t>(index);
         if (at < goals.size())
-            Blend(goalWindow, goals[at], speed);
+            BlendWindow(goalWindow, goals[at], speed);
         if (at < previewGoals.size())
-            Blend(previewWindow, previewGoals[at], speed);
+            BlendWindow(previewWindow, previewGoals[at], speed);
     }
 
     void WimmelMinigame::WimmelObjects::Start(const std::shared_ptr<Engine::GUIWindow>& game,
                                               const std::shared_ptr<Engine::GUIWindow>& gui)
     {
         index = 0;
-        goalWindow = Below(game, goalWindowName);
-        previewWindow = Below(gui, previewWindowName);
+        goalWindow = SubWindow(game, goalWindowName);
+        previewWindow = SubWindow(gui, previewWindowName);
         show(0.0f);
     }
 
@@ -87,11 +67,7 @@ namespace Minigames
     {
         if (goalWindow.get() != &window || goals.empty())
             return false;
-        const int32_t n = static_cast<int32_t>(goals.size());
-        if (back && rightClickStepsBack)
-            index = cycle ? (index + n - 1) % n : std::max(index - 1, 0);
-        else
-            index = cycle ? (index + 1) % n : std::min(index + 1, n - 1);
+        index = StepState(index, static_cast<int32_t>(goals.size()), back, rightClickStepsBack, cycle);
         show(1.0f);
         return true;
     }
@@ -116,8 +92,8 @@ namespace Minigames
                                         const std::shared_ptr<Engine::GUIWindow>&,
                                         const std::shared_ptr<Engine::GUIWindow>& gui)
     {
-        previewWindow = Below(gui, previewWindowName);
-        textWindow = Below(gui, textWindowName);
+        previewWindow = SubWindow(gui, previewWindowName);
+        textWindow = SubWindow(gui, textWindowName);
     }
 
     uint32_t WimmelMinigame::Counter::Show(const std::vector<std::shared_ptr<WimmelObjects>>& objects,
@@ -144,7 +120,7 @@ namespace Minigames
         const auto entry =
             std::find_if(goals.begin(), goals.end(), [value](const auto& goal) { return goal.second == value; });
         if (entry != goals.end())
-            Blend(previewWindow, entry->first, atOnce ? 0.0f : 1.0f);
+            BlendWindow(previewWindow, entry->first, atOnce ? 0.0f : 1.0f);
         return found;
     }
 

@@ -171,10 +171,16 @@ namespace MinigameTest
         static std::wstring Game(const std::wstring& name, const std::wstring& attributes = L"",
                                  const std::wstring& inner = L"")
         {
-            return L"<MINIGAME NAME=\"" + name +
-                   L"\" TYPE=\"WIMMELBILD\" GAME_WINDOW=\"GAME\" GUI_WINDOW=\"OVERLAY\" START_TIMER=\"1\" "
-                   L"END_TIMER=\"1\" " +
-                   attributes + L">" + inner + L"</MINIGAME>";
+            return GameOfType(L"WIMMELBILD", name, attributes, inner);
+        }
+
+        // A minigame of the kind named on the fixture's prefabs.
+        static std::wstring GameOfType(const std::wstring& type, const std::wstring& name,
+                                       const std::wstring& attributes = L"", const std::wstring& inner = L"")
+        {
+            return L"<MINIGAME NAME=\"" + name + L"\" TYPE=\"" + type +
+                   L"\" GAME_WINDOW=\"GAME\" GUI_WINDOW=\"OVERLAY\" START_TIMER=\"1\" END_TIMER=\"1\" " + attributes +
+                   L">" + inner + L"</MINIGAME>";
         }
 
         // Makes the manager on the fixture's managers and loads the file made of the options and

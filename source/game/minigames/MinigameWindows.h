@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/gui/window/GUIWindow.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Minigames
+{
+    // The window named below parent, or none (also without a parent).
+    inline std::shared_ptr<Engine::GUIWindow> SubWindow(const std::shared_ptr<Engine::GUIWindow>& parent,
+                                                        const std::wstring& name)
+    {
+        std::shared_ptr<Engine::GUIWindow> found;
+        if (parent)
+            parent->GetSubWindow(found, name);
+        return found;
+    }
+
+    // Every queued request of the window dropped and a blend to the goal started; speed 0 sets it
+    // at once. Without a window nothing happens.
+    inline void BlendWindow(const std::shared_ptr<Engine::GUIWindow>& window, const std::wstring& goal,
+                            const float& speed)
+    {
+        if (!window)
+            return;
+        Engine::GUIWindow::BlendToAnimGoalParams request(goal, speed, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
+        window->BlendToAnimGoal(request);
+    }
+
+    // The state after one step through n states: forward, or back when asked and allowed; with
+    // wrap-around the ends meet, without it they hold.
+    inline int32_t StepState(const int32_t& index, const int32_t& n, const bool& back, const bool& stepsBack,
+                             const bool& wrap)
+    {
+        if (n <= 0)
+            return 0;
+        if (back && stepsBack)
+            return wrap ? (index + n - 1) % n : (index - 1 > 0 ? index - 1 : 0);
+        return wrap ? (index + 1) % n : (index + 1 < n ? index + 1 : n - 1);
+    }
+}
