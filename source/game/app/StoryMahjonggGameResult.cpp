@@ -139,6 +139,11 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onEvaluationFlow(const std::wstring& menu)
     {
+        if (menu == kChapterEvaluationMenu)
+        {
+            showChapterStars();
+            return 0;
+        }
         onLevelFlow(menu);
         if (menu == L"AUSWERTUNG" && evaluationStarsPending)
         {
