@@ -392,6 +392,8 @@ namespace Mahjongg
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.
         void showLevelNames(const MahjonggLevelCategories& level);
+        // The player's own background and tile set again, after a level's choice for its run.
+        void restoreOwnLooks();
         std::shared_ptr<Engine::GUIWindow> tasksWindow;
         bool tasksShown = false;
         bool tasksOnLeft = false;

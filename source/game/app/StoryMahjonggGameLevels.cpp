@@ -192,7 +192,18 @@ namespace Mahjongg
         // Nothing to start changes nothing: the running level keeps its entry and its end.
         if (!level || !levelScreen)
             return false;
+        // Free play starts from the player's own looks, not from those a story level chose; a
+        // free-play entry with looks of its own still brings them.
+        restoreOwnLooks();
         return createLevel(level, true);
+    }
+
+    void StoryMahjonggGame::restoreOwnLooks()
+    {
+        if (backgroundManager && backgroundManager->GetPreviousValue())
+            backgroundManager->SetValue(backgroundManager->GetPreviousValue());
+        if (stonesManager && stonesManager->GetPreviousValue())
+            stonesManager->SetValue(stonesManager->GetPreviousValue());
     }
 
     bool StoryMahjonggGame::startLevel(const std::shared_ptr<MahjonggLevelCategories>& level)
@@ -221,10 +232,7 @@ namespace Mahjongg
             MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, level->GetSourceFile(), L"(",
                                 std::to_wstring(level->GetSourceLine()), L"): the level ", level->GetName(),
                                 L" could not be started: ", levelScreen->GetLastError());
-            if (backgroundManager && backgroundManager->GetPreviousValue())
-                backgroundManager->SetValue(backgroundManager->GetPreviousValue());
-            if (stonesManager && stonesManager->GetPreviousValue())
-                stonesManager->SetValue(stonesManager->GetPreviousValue());
+            restoreOwnLooks();
             return false;
         }
         runningLevel = level;
@@ -338,10 +346,7 @@ namespace Mahjongg
         if (!now || now->GetName() != kStoryMahjonggGameLevelsMainMenu)
             return 0;
         // Back on the main menu the player's own choices return.
-        if (backgroundManager && backgroundManager->GetPreviousValue())
-            backgroundManager->SetValue(backgroundManager->GetPreviousValue());
-        if (stonesManager && stonesManager->GetPreviousValue())
-            stonesManager->SetValue(stonesManager->GetPreviousValue());
+        restoreOwnLooks();
         return 0;
     }
 }

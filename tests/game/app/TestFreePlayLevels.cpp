@@ -114,7 +114,7 @@ namespace
         // A story chapter "KAPITEL_T" of three levels on the map, whose states 1 to 5 each need the
         // unlock "<level>_<state>", so that a test sets their stars; a chapter "KAPITEL_U" without
         // a story tree; and the tree of KAPITEL_T with its level T1 on the bridge, which shows its
-        // tasks and names its chapter.
+        // tasks, names its chapter and has a background of its own.
         void WriteStoryChapter()
         {
             std::string items;
@@ -133,7 +133,7 @@ namespace
             own.Write("level/categories_story.cat",
                       "<CATEGORIES><KAPITEL_T NAME=\"KAPITEL_T\" TEXT_ID_CHAPTER=\"LEVEL_BRIDGE\">"
                       "<CATEGORY_KAPITEL_T NAME=\"T1\" TEXT_ID_LEVEL=\"LEVEL_BRIDGE\" TEXT_ID_CHAPTER=\"LEVEL_CLASSIC\""
-                      " SHOW_AUFGABEN=\"1\"><PARAMS LEVEL_FILE=\"level\\bridge.xml\"/>"
+                      " SHOW_AUFGABEN=\"1\" BACKGROUND_TYPE=\"DUSK\"><PARAMS LEVEL_FILE=\"level\\bridge.xml\"/>"
                       "<GOAL TYPE=\"WIN\" STARS=\"STAR1 STAR2 STAR3\"/></CATEGORY_KAPITEL_T>"
                       "</KAPITEL_T></CATEGORIES>");
         }
@@ -742,4 +742,9 @@ TEST_F(FreePlay, AStoryLevelNamesItsChapterAndKeepsItsTasksAwayFromTheCursor)
     Settle();
     EXPECT_FALSE(game.AreTasksShown());
     EXPECT_EQ(Goal(L"I_AUFGABEN"), L"ANI_OFF_RIGHT");
+
+    // The story level's background was its own for the run; free play has the player's again.
+    EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"DUSK");
+    ASSERT_TRUE(game.StartFreeGame());
+    EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
 }
