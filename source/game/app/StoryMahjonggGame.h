@@ -381,6 +381,10 @@ namespace Mahjongg
         // The evaluation's stars fly in and its points count up once "AUSWERTUNG" stands.
         int32_t onEvaluationFlow(const std::wstring& menu);
         void showEvaluationStars();
+        // The three stars "<prefix>1" to "<prefix>3" hidden with their looks chosen by the star
+        // bits, and later flying in.
+        static void prepareStars(const wchar_t* prefix, unsigned stars);
+        static void flyStarsIn(const wchar_t* prefix, unsigned stars);
         void countPoints(const float& dt);
         unsigned starsEarned = 0;
         bool evaluationStarsPending = false;

@@ -11,6 +11,7 @@
 #include "game/misc/profile/Statistik.h"
 #include "game/misc/progress/Map.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The game object's part for a chapter's end: the stars of its levels on the map summed and
@@ -19,13 +20,12 @@ namespace Mahjongg
 {
     namespace
     {
-        using ShellWindows::Blend;
-        using ShellWindows::Play;
         using ShellWindows::SetAtOnce;
 
-        std::wstring ChapterStarWindow(int n)
+        // The star bits of a rating: one bit per star.
+        unsigned RatingStars(unsigned rating)
         {
-            return L"KA_STAR" + std::to_wstring(n);
+            return (1u << std::min(rating, 3u)) - 1u;
         }
 
         // The window's own text formatted with the values; a missing window is passed over.
@@ -51,8 +51,8 @@ namespace Mahjongg
             return;
         const std::shared_ptr<Misc::Category> tree = GetStoryLevels(chapter->GetName());
         chapterStars = 0;
-        for (int n = 1; n <= 3; ++n)
-            SetAtOnce(FindWindow(ChapterStarWindow(n)), L"ANI_OFF");
+        for (const wchar_t* star : {L"KA_STAR1", L"KA_STAR2", L"KA_STAR3"})
+            SetAtOnce(FindWindow(star), L"ANI_OFF");
         // A level's stars on the map are its state above 2: states 3, 4 and 5 stand for one, two
         // and three stars.
         unsigned possible = 0;
@@ -84,28 +84,13 @@ namespace Mahjongg
         FormatWindow(FindWindow(L"KA_POINTS"), statistik->GetValue(L"POINTS"));
         FormatWindow(FindWindow(L"KA_STARS"), static_cast<double>(chapterStars), static_cast<double>(possible));
         chapterStars = static_cast<unsigned>(RateChapter(chapterStars, possible));
-        for (int n = 1; n <= 3; ++n)
-            SetAtOnce(FindWindow(ChapterStarWindow(n)),
-                      chapterStars >= static_cast<unsigned>(n) ? L"ANI_OFF_WIN" : L"ANI_OFF_LOSE", true);
+        prepareStars(L"KA_STAR", RatingStars(chapterStars));
         if (gameMenus)
             gameMenus->GetManager()->SetActiveMenu(kChapterEvaluationMenu, -1.0);
     }
 
     void StoryMahjonggGame::showChapterStars()
     {
-        for (int n = 1; n <= 3; ++n)
-        {
-            const std::shared_ptr<Engine::GUIWindow> star = FindWindow(ChapterStarWindow(n));
-            if (!star)
-                continue;
-            if (chapterStars < static_cast<unsigned>(n))
-            {
-                SetAtOnce(star, L"ANI_LOSE", true);
-                continue;
-            }
-            const float delay = static_cast<float>(n);
-            Blend(star, L"ANI_WIN", 1.0f, delay, true);
-            Play(L"STAR", delay);
-        }
+        flyStarsIn(L"KA_STAR", RatingStars(chapterStars));
     }
 }
