@@ -213,10 +213,8 @@ TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)
     Pump(40);
     Press(L"START_PANEL|PLAY");
     Pump(40);
+    // Free play goes straight to the board.
     Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-    ASSERT_TRUE(WaitForMenu(L"ZIELE"));
-    Pump(30);
-    Press(L"ZIELE_PANEL|ZIELE_PLAY");
     ASSERT_TRUE(WaitForMenu(L"INGAME"));
     Mahjongg::LevelScreen* const levels = game->GetLevelScreen();
     ASSERT_TRUE(levels && levels->GetLevel());
