@@ -85,7 +85,8 @@ namespace Mahjongg
         std::wstring to;
         if (tasksWindow->IsBlending() && tasksWindow->GetBlendGoalNames(from, to))
             tasksWindow->SwitchBlendGoals(ToSide(from, left), ToSide(to, left));
-        else
-            SetAtOnce(tasksWindow, ToSide(tasksWindow->GetCurrentGoalName(), left));
+        else if (const std::wstring goal = ToSide(tasksWindow->GetCurrentGoalName(), left);
+                 goal != tasksWindow->GetCurrentGoalName())
+            SetAtOnce(tasksWindow, goal);
     }
 }
