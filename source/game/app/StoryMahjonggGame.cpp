@@ -217,6 +217,7 @@ namespace Mahjongg
         levelScreen->SetPartikelManager(partikelManager.get());
         CreateSettings();
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
+        tasksWindow = FindWindow(L"I_AUFGABEN");
         StartMenus();
         CreateTutorial();
         CreateMinigames();
@@ -761,6 +762,7 @@ namespace Mahjongg
         countDownResult(dt);
         countPoints(dt);
         countDownNotMoveable(dt);
+        updateTasksSide();
         return 0;
     }
 

@@ -77,6 +77,8 @@ namespace Misc
     class Map;
     template <unsigned long N>
     class MapItem;
+    template <unsigned long N>
+    class MapCategorie;
     class SplashScreen;
 }
 
@@ -305,6 +307,30 @@ namespace Mahjongg
         static constexpr float kPointsCountSeconds = 2.5f;
         bool IsCountingPoints() const { return pointsCounting; }
 
+        // ---- a chapter's evaluation ----
+        // The story tree of a chapter, by the name of its map category; null when none.
+        std::shared_ptr<Misc::Category> GetStoryLevels(const std::wstring& chapter) const;
+        // Sums the stars of the chapter's levels on the map, rates them, fills the chapter's
+        // statistics texts and switches to its evaluation; a chapter without a story tree or
+        // statistics only has its stars put back.
+        void showChapterEvaluation(const std::shared_ptr<Misc::MapCategorie<6>>& chapter);
+        // The chapter's stars fly in once its evaluation stands.
+        void showChapterStars();
+        // The last chapter's rating, 0 to 3.
+        unsigned GetChapterRating() const { return chapterStars; }
+        static constexpr const wchar_t* kChapterEvaluationMenu = L"KAPITEL_AUSWERTUNG";
+
+        // ---- the story's tasks panel "I_AUFGABEN" ----
+        // Blends the panel in or out on the side it stands.
+        void setTasksShown(const bool& show);
+        // Each frame: the panel goes left once the cursor passes kTasksLeftMark of the screen's
+        // width, right below kTasksRightMark, and keeps its side between.
+        void updateTasksSide();
+        bool AreTasksShown() const { return tasksShown; }
+        bool AreTasksOnLeft() const { return tasksOnLeft; }
+        static constexpr float kTasksLeftMark = 0.625f;
+        static constexpr float kTasksRightMark = 0.375f;
+
     private:
         // The level's tutorial when its screen comes, the result's on the result screen.
         int32_t onTutorialMenuChanged(const std::wstring& now, const std::wstring& before);
@@ -355,6 +381,10 @@ namespace Mahjongg
         // The evaluation's stars fly in and its points count up once "AUSWERTUNG" stands.
         int32_t onEvaluationFlow(const std::wstring& menu);
         void showEvaluationStars();
+        // The three stars "<prefix>1" to "<prefix>3" hidden with their looks chosen by the star
+        // bits, and later flying in.
+        static void prepareStars(const wchar_t* prefix, unsigned stars);
+        static void flyStarsIn(const wchar_t* prefix, unsigned stars);
         void countPoints(const float& dt);
         unsigned starsEarned = 0;
         bool evaluationStarsPending = false;
@@ -362,6 +392,15 @@ namespace Mahjongg
         float pointsCountTime = 0.0f;
         float pointsTarget = 0.0f;
         std::vector<float> shownCountText;
+        std::map<std::wstring, std::shared_ptr<Misc::Category>> storyCategories;
+        unsigned chapterStars = 0;
+        // The level's name over the board and on its goals screen, with its chapter's in the story.
+        void showLevelNames(const MahjonggLevelCategories& level);
+        // The player's own background and tile set again, after a level's choice for its run.
+        void restoreOwnLooks();
+        std::shared_ptr<Engine::GUIWindow> tasksWindow;
+        bool tasksShown = false;
+        bool tasksOnLeft = false;
 
         // The board's input and the level's signals, wired anew for every level.
         void connectLevelSignals(BaseLevel& level);

@@ -21,6 +21,7 @@
 #include "game/menues/MenuManager.h"
 #include "game/misc/profile/Highscore.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
 
 // The game object's part for levels from the level lists: the catalogues, the free-play trees,
@@ -87,6 +88,19 @@ namespace Mahjongg
                 tree->SetProfilManager(profilManager);
                 slot = std::move(tree);
             }
+            // The story trees, one per chapter of the map, by the chapter's name.
+            if (chapterMap)
+                for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : chapterMap->GetCategories())
+                {
+                    MahjonggLevelCategoriesLoader loader(chapter->GetName());
+                    std::shared_ptr<Misc::Category> tree = loader.Load(document);
+                    if (!tree)
+                        continue;
+                    std::shared_ptr<Misc::Category>& slot = storyCategories[chapter->GetName()];
+                    slot.reset();
+                    tree->SetProfilManager(profilManager);
+                    slot = std::move(tree);
+                }
         }
         std::vector<std::shared_ptr<MahjonggLevelCategories>> levels;
         for (const wchar_t* type : {L"NORMAL", L"DRAGON", L"PHARAO"})
@@ -178,7 +192,18 @@ namespace Mahjongg
         // Nothing to start changes nothing: the running level keeps its entry and its end.
         if (!level || !levelScreen)
             return false;
+        // Free play starts from the player's own looks, not from those a story level chose; a
+        // free-play entry with looks of its own still brings them.
+        restoreOwnLooks();
         return createLevel(level, true);
+    }
+
+    void StoryMahjonggGame::restoreOwnLooks()
+    {
+        if (backgroundManager && backgroundManager->GetPreviousValue())
+            backgroundManager->SetValue(backgroundManager->GetPreviousValue());
+        if (stonesManager && stonesManager->GetPreviousValue())
+            stonesManager->SetValue(stonesManager->GetPreviousValue());
     }
 
     bool StoryMahjonggGame::startLevel(const std::shared_ptr<MahjonggLevelCategories>& level)
@@ -207,10 +232,7 @@ namespace Mahjongg
             MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, level->GetSourceFile(), L"(",
                                 std::to_wstring(level->GetSourceLine()), L"): the level ", level->GetName(),
                                 L" could not be started: ", levelScreen->GetLastError());
-            if (backgroundManager && backgroundManager->GetPreviousValue())
-                backgroundManager->SetValue(backgroundManager->GetPreviousValue());
-            if (stonesManager && stonesManager->GetPreviousValue())
-                stonesManager->SetValue(stonesManager->GetPreviousValue());
+            restoreOwnLooks();
             return false;
         }
         runningLevel = level;
@@ -231,8 +253,7 @@ namespace Mahjongg
         BaseLevel& made = *levelScreen->GetLevel();
         connectLevelSignals(made);
         resetLevelHud(made);
-        if (const std::shared_ptr<Engine::GUIWindow> name = FindWindow(L"ZIELE_PANEL|ZIELE_LEVEL_NAME"))
-            name->GetTextObject().SetTextId(level->GetTextIdLevel(), false);
+        showLevelNames(*level);
         showInProgressGoals(*level, 0);
         if (unlockManager)
             unlockManager->SetUnlocked(L"IS_FREE_LEVEL", free, true, false);
@@ -246,8 +267,14 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onLevelFlow(const std::wstring& menu)
     {
-        if (menu != kLevelMenu || !runningLevel || freePlay || goalsShown || tutorialHoldsLevel())
+        if (menu != kLevelMenu || !runningLevel)
             return 0;
+        if (freePlay || goalsShown || tutorialHoldsLevel())
+        {
+            // The story's tasks stand beside the board once its goals were shown.
+            setTasksShown(!freePlay && runningLevel->IsShowAufgaben());
+            return 0;
+        }
         // A story level shows its goals once, when its board first stands.
         goalsShown = true;
         runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
@@ -310,15 +337,16 @@ namespace Mahjongg
         pointsCounting = false;
     }
 
-    int32_t StoryMahjonggGame::onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu>)
+    int32_t StoryMahjonggGame::onActiveMenuChanged(std::shared_ptr<Menues::Menu> now,
+                                                   std::shared_ptr<Menues::Menu> before)
     {
+        // The tasks go with the level's menu, and come back with it.
+        if (before && before->GetName() == kLevelMenu)
+            setTasksShown(false);
         if (!now || now->GetName() != kStoryMahjonggGameLevelsMainMenu)
             return 0;
         // Back on the main menu the player's own choices return.
-        if (backgroundManager && backgroundManager->GetPreviousValue())
-            backgroundManager->SetValue(backgroundManager->GetPreviousValue());
-        if (stonesManager && stonesManager->GetPreviousValue())
-            stonesManager->SetValue(stonesManager->GetPreviousValue());
+        restoreOwnLooks();
         return 0;
     }
 }

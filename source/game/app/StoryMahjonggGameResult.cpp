@@ -26,9 +26,34 @@ namespace Mahjongg
         using ShellWindows::Play;
         using ShellWindows::SetAtOnce;
 
-        std::wstring StarWindow(int n)
+    }
+
+    void StoryMahjonggGame::prepareStars(const wchar_t* prefix, const unsigned stars)
+    {
+        for (int n = 1; n <= 3; ++n)
         {
-            return L"A_STAR" + std::to_wstring(n);
+            const std::shared_ptr<Engine::GUIWindow> star = FindWindow(prefix + std::to_wstring(n));
+            SetAtOnce(star, L"ANI_OFF");
+            SetAtOnce(star, (stars & (1u << (n - 1))) != 0 ? L"ANI_OFF_WIN" : L"ANI_OFF_LOSE", true);
+        }
+    }
+
+    void StoryMahjonggGame::flyStarsIn(const wchar_t* prefix, const unsigned stars)
+    {
+        // The stars won fly in one a second, each with its sound; the others show at once.
+        for (int n = 1; n <= 3; ++n)
+        {
+            const std::shared_ptr<Engine::GUIWindow> star = FindWindow(prefix + std::to_wstring(n));
+            if (!star)
+                continue;
+            if ((stars & (1u << (n - 1))) == 0)
+            {
+                SetAtOnce(star, L"ANI_LOSE", true);
+                continue;
+            }
+            const float delay = static_cast<float>(n);
+            Blend(star, L"ANI_WIN", 1.0f, delay, true);
+            Play(L"STAR", delay);
         }
     }
 
@@ -77,12 +102,7 @@ namespace Mahjongg
         Play(MedalCue(starsEarned));
         for (const std::shared_ptr<Engine::GUIWindow>& goal : evaluationGoalWindows)
             SetAtOnce(goal, L"ANI_OFF");
-        for (int n = 1; n <= 3; ++n)
-        {
-            const std::shared_ptr<Engine::GUIWindow> star = FindWindow(StarWindow(n));
-            SetAtOnce(star, L"ANI_OFF");
-            SetAtOnce(star, (starsEarned & (1u << (n - 1))) != 0 ? L"ANI_OFF_WIN" : L"ANI_OFF_LOSE", true);
-        }
+        prepareStars(L"A_STAR", starsEarned);
         if (success)
         {
             auto score = std::make_shared<Misc::BaseHighscore>();
@@ -139,6 +159,11 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onEvaluationFlow(const std::wstring& menu)
     {
+        if (menu == kChapterEvaluationMenu)
+        {
+            showChapterStars();
+            return 0;
+        }
         onLevelFlow(menu);
         if (menu == L"AUSWERTUNG" && evaluationStarsPending)
         {
@@ -150,20 +175,7 @@ namespace Mahjongg
 
     void StoryMahjonggGame::showEvaluationStars()
     {
-        for (int n = 1; n <= 3; ++n)
-        {
-            const std::shared_ptr<Engine::GUIWindow> star = FindWindow(StarWindow(n));
-            if (!star)
-                continue;
-            if ((starsEarned & (1u << (n - 1))) == 0)
-            {
-                SetAtOnce(star, L"ANI_LOSE", true);
-                continue;
-            }
-            const float delay = static_cast<float>(n);
-            Blend(star, L"ANI_WIN", 1.0f, delay, true);
-            Play(L"STAR", delay);
-        }
+        flyStarsIn(L"A_STAR", starsEarned);
         float delay = 0.0f;
         for (const std::shared_ptr<Engine::GUIWindow>& goal : evaluationGoalWindows)
             if (goal)

@@ -6,6 +6,7 @@
 #include "engine/gui/controls/GUIChoosePanel.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/sound/FakeSound.h"
@@ -24,6 +25,10 @@
 #include "game/menues/MenuManager.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/profile/Statistik.h"
+#include "game/misc/progress/Map.h"
+#include "game/misc/progress/Unlock.h"
+#include "engine/text/TextManager.h"
 
 #include "game/app/TutorialsAside.h"
 #include "game/tutorial/TutorialManager.h"
@@ -35,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -100,8 +106,36 @@ namespace
                 <CUE NAME="BONUS_3_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
                 <CUE NAME="BONUS_4_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
                 <CUE NAME="TIPP"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
-                <CUE NAME="LOSE"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
+                <CUE NAME="LOSE"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
+                <CUE NAME="STAR"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE></SOUNDS>)");
             return game;
+        }
+
+        // A story chapter "KAPITEL_T" of three levels on the map, whose states 1 to 5 each need the
+        // unlock "<level>_<state>", so that a test sets their stars; a chapter "KAPITEL_U" without
+        // a story tree; and the tree of KAPITEL_T with its level T1 on the bridge, which shows its
+        // tasks, names its chapter and has a background of its own.
+        void WriteStoryChapter()
+        {
+            std::string items;
+            for (const char* level : {"T1", "T2", "T3"})
+            {
+                items += std::string("<MAP_ITEM NAME=\"") + level + "\">";
+                for (int n = 1; n <= 5; ++n)
+                    items += "<STATE_" + std::to_string(n) + "><NEEDED_UNLOCKS><UNLOCKED NAME=\"" + level + "_" +
+                             std::to_string(n) + "\"/></NEEDED_UNLOCKS></STATE_" + std::to_string(n) + ">";
+                items += "</MAP_ITEM>";
+            }
+            own.Write("map_chapter.map",
+                      "<MAP>" + items +
+                          "<MAP_CATEGORIE NAME=\"KAPITEL_T\">\"|T1|\" \"|T2|\" \"|T3|\"</MAP_CATEGORIE>"
+                          "<MAP_CATEGORIE NAME=\"KAPITEL_U\">\"|T1|\"</MAP_CATEGORIE></MAP>");
+            own.Write("level/categories_story.cat",
+                      "<CATEGORIES><KAPITEL_T NAME=\"KAPITEL_T\" TEXT_ID_CHAPTER=\"LEVEL_BRIDGE\">"
+                      "<CATEGORY_KAPITEL_T NAME=\"T1\" TEXT_ID_LEVEL=\"LEVEL_BRIDGE\" TEXT_ID_CHAPTER=\"LEVEL_CLASSIC\""
+                      " SHOW_AUFGABEN=\"1\" BACKGROUND_TYPE=\"DUSK\"><PARAMS LEVEL_FILE=\"level\\bridge.xml\"/>"
+                      "<GOAL TYPE=\"WIN\" STARS=\"STAR1 STAR2 STAR3\"/></CATEGORY_KAPITEL_T>"
+                      "</KAPITEL_T></CATEGORIES>");
         }
 
         static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
@@ -584,4 +618,133 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLeve
     EXPECT_TRUE(game.IsResultPending());
     EXPECT_NE(game.GetLastStars() & 1, 0);
     EXPECT_GE(bridge->GetEntryStatistik()->GetValue(L"STARS_EARNED"), 1.0);
+}
+
+// A chapter's evaluation sums the stars its levels carry on the map (state 3 to 5: one to three),
+// tells the chapter's statistics and rates it; its earned stars then fly in one a second. A chapter
+// without a story tree only has its stars put back.
+TEST_F(FreePlay, AChapterIsRatedByTheStarsOfItsLevelsOnTheMapAndTellsItsStatistics)
+{
+    WriteStoryChapter();
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    std::map<std::wstring, std::shared_ptr<Misc::MapCategorie<6>>> chapters;
+    for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : game.GetMap()->GetCategories())
+        chapters[chapter->GetName()] = chapter;
+    ASSERT_EQ(chapters.size(), 2u);
+    ASSERT_TRUE(game.GetStoryLevels(L"KAPITEL_T"));
+    EXPECT_FALSE(game.GetStoryLevels(L"KAPITEL_U"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> entry =
+        game.GetStoryLevels(L"KAPITEL_T")->GetItem<Mahjongg::MahjonggLevelCategories>();
+    ASSERT_TRUE(entry);
+    for (const auto& [name, value] : std::vector<std::pair<const wchar_t*, double>>{
+             {L"PLAYED_TIME", 125.0}, {L"POINTS", 4321.0}, {L"GAMES_ENDED", 3.0}})
+        entry->GetEntryStatistik()->ChangeValue(name, value, Misc::StatistikChangeType::SET, false, true);
+
+    struct Case
+    {
+        std::vector<std::wstring> unlocks;
+        unsigned rating;
+        std::wstring stars;
+    };
+    // T1 at state 5 (three stars) and T2 at state 3 (one star): 4 of 9 is at least 30 %.
+    // Then T3 at state 4 too: 6 of 9 is at least 60 %.
+    const Case cases[] = {
+        {{L"T1_1", L"T1_2", L"T1_3", L"T1_4", L"T1_5", L"T2_1", L"T2_2", L"T2_3"}, 1u, L"Stars: 4 of 9"},
+        {{L"T3_1", L"T3_2", L"T3_3", L"T3_4"}, 2u, L"Stars: 6 of 9"}};
+    for (const Case& c : cases)
+    {
+        for (const std::wstring& unlock : c.unlocks)
+            game.GetUnlockManager()->SetUnlocked(unlock, true, true, false);
+        game.GetMap()->UpdateAllStates();
+        menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+        Settle();
+        const size_t before = sound->cues.size();
+        game.showChapterEvaluation(chapters[L"KAPITEL_T"]);
+        EXPECT_EQ(game.GetChapterRating(), c.rating);
+        EXPECT_EQ(Goal(L"KAPITEL_AUSWERTUNG_PANEL|KA_STAR" + std::to_wstring(c.rating)), L"ANI_OFF_WIN");
+        EXPECT_EQ(Goal(L"KAPITEL_AUSWERTUNG_PANEL|KA_STAR" + std::to_wstring(c.rating + 1)), L"ANI_OFF_LOSE");
+        EXPECT_EQ(Text(L"KAPITEL_AUSWERTUNG_PANEL|KA_STARS"), c.stars);
+        Settle(5);
+        ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"KAPITEL_AUSWERTUNG");
+        EXPECT_EQ(Goal(L"KAPITEL_AUSWERTUNG_PANEL|KA_STAR3"), L"ANI_LOSE");
+        Settle(40);
+        for (unsigned n = 1; n <= c.rating; ++n)
+            EXPECT_EQ(Goal(L"KAPITEL_AUSWERTUNG_PANEL|KA_STAR" + std::to_wstring(n)), L"ANI_WIN") << n;
+        EXPECT_EQ(CuesSince(*sound, before), std::vector<std::wstring>(c.rating, L"STAR"));
+    }
+    EXPECT_EQ(Text(L"KAPITEL_AUSWERTUNG_PANEL|KA_TIME"), L"Time played: 2:05");
+    EXPECT_EQ(Text(L"KAPITEL_AUSWERTUNG_PANEL|KA_POINTS"), L"Points: 4321");
+    EXPECT_EQ(Text(L"KAPITEL_AUSWERTUNG_PANEL|KA_LEVELS_PLAYED"), L"Levels played: 3");
+    EXPECT_EQ(Text(L"KAPITEL_AUSWERTUNG_PANEL|KA_KAPITELNAME"),
+              engine->GetTextManager()->GetText(L"LEVEL_BRIDGE").GetString());
+
+    // Without a story tree the chapter is rated but neither told nor shown.
+    menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+    Settle();
+    game.showChapterEvaluation(chapters[L"KAPITEL_U"]);
+    EXPECT_EQ(Goal(L"KAPITEL_AUSWERTUNG_PANEL|KA_STAR1"), L"ANI_OFF");
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"HAUPTMENU");
+}
+
+// A level is named over the board and on its goals screen, with its chapter in the story. A story
+// level that has tasks shows them once its goals were shown, on the side away from the cursor, and
+// hides them when its menu goes; free play shows none.
+TEST_F(FreePlay, AStoryLevelNamesItsChapterAndKeepsItsTasksAwayFromTheCursor)
+{
+    WriteStoryChapter();
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    Engine::TextManager& texts = *engine->GetTextManager();
+    const std::wstring bridge = texts.GetText(L"LEVEL_BRIDGE").GetString();
+    const std::wstring classic = texts.GetText(L"LEVEL_CLASSIC").GetString();
+
+    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game.StartFreeGame());
+    Settle();
+    EXPECT_EQ(Text(L"I_NAME"), bridge);
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    EXPECT_FALSE(game.AreTasksShown()) << "free play has no tasks";
+
+    const auto story = game.GetStoryLevels(L"KAPITEL_T");
+    ASSERT_TRUE(story);
+    // Story levels start from outside the level's menu.
+    menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+    Settle();
+    const auto level = story->FindCategory(L"T1", true)->GetItem<Mahjongg::MahjonggLevelCategories>();
+    ASSERT_TRUE(game.startLevel(level));
+    EXPECT_EQ(Text(L"I_NAME"), classic + L": " + bridge);
+    EXPECT_EQ(Text(L"Z_TITEL"), classic + L" \u2013 " + bridge);
+    Settle();
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+    EXPECT_FALSE(game.AreTasksShown()) << "the goals come first";
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Settle();
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    EXPECT_TRUE(game.AreTasksShown());
+    EXPECT_EQ(Goal(L"I_AUFGABEN"), L"ANI_ON_RIGHT");
+
+    Engine::Cursor& cursor = *engine->GetCursor();
+    const float width = static_cast<float>(engine->GetDisplay()->GetCurrentMode().width);
+    ASSERT_GT(width, 0.0f);
+    // Beyond 62.5 % of the width the panel goes left, below 37.5 % right; between, it stays.
+    const std::pair<float, const wchar_t*> sides[] = {
+        {0.7f, L"ANI_ON_LEFT"}, {0.5f, L"ANI_ON_LEFT"}, {0.3f, L"ANI_ON_RIGHT"}, {0.5f, L"ANI_ON_RIGHT"}};
+    for (const auto& [share, goal] : sides)
+    {
+        cursor.SetPosition(cml::vector2f(share * width, 10.0f));
+        Settle(1);
+        EXPECT_EQ(Goal(L"I_AUFGABEN"), goal) << share;
+    }
+    menus->SetActiveMenu(L"PAUSE", -1.0);
+    Settle();
+    EXPECT_FALSE(game.AreTasksShown());
+    EXPECT_EQ(Goal(L"I_AUFGABEN"), L"ANI_OFF_RIGHT");
+
+    // The story level's background was its own for the run; free play has the player's again.
+    EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"DUSK");
+    ASSERT_TRUE(game.StartFreeGame());
+    EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
 }
