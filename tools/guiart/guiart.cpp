@@ -598,6 +598,98 @@ namespace
         return Over(plate, ring);
     }
 
+    // The first chapter's map: a river town seen from above. A river winds from the top left to
+    // the bottom right under a bridge, roofs stand in blocks on both banks, and a sandy path joins
+    // the places of the levels.
+    Rgba ChapterMap(double x, double y, double w, double h, int)
+    {
+        const double u = x / w;
+        const double v = y / h;
+        Rgba colour = Mix({0.42, 0.52, 0.30, 1.0}, {0.30, 0.40, 0.24, 1.0}, v);
+        // The grass has a soft mottle.
+        colour = Mix(colour, {0.50, 0.58, 0.34, 1.0}, 0.15 * (0.5 + 0.5 * std::sin(x * 0.11) * std::sin(y * 0.07)));
+        // Roofs: a grid of blocks with streets between, thinned out by a fixed pattern.
+        const double block = w / 16.0;
+        const double bx = std::fmod(x, block);
+        const double by = std::fmod(y, block * 0.8);
+        const int ix = static_cast<int>(x / block);
+        const int iy = static_cast<int>(y / (block * 0.8));
+        if (((ix * 73856093) ^ (iy * 19349663)) % 7 < 3 && bx > block * 0.15 && bx < block * 0.85 && by > block * 0.12 &&
+            by < block * 0.68)
+        {
+            const bool red = (ix * 3 + iy) % 3 == 0;
+            const Rgba roof = red ? Rgba{0.62, 0.22, 0.16, 1.0} : Rgba{0.36, 0.30, 0.28, 1.0};
+            colour = Mix(roof, {0.0, 0.0, 0.0, 1.0}, by < block * 0.4 ? 0.0 : 0.2);
+        }
+        // The path through the five places.
+        const double pathY = 0.62 - 0.28 * std::sin(u * kPi * 1.2);
+        const double path = std::fabs(v - pathY) * h;
+        colour = Mix(colour, {0.80, 0.70, 0.48, 1.0}, Cover(path - h * 0.012));
+        // The river, with a light rim and ripples.
+        const double riverX = 0.15 + 0.7 * v + 0.06 * std::sin(v * kPi * 3.0);
+        const double river = std::fabs(u - riverX) * w;
+        const double half = w * 0.045;
+        const Rgba water = Mix({0.16, 0.38, 0.56, 1.0}, {0.08, 0.22, 0.38, 1.0}, v);
+        const double ripple = 0.5 + 0.5 * std::sin(y * 0.45 + x * 0.15);
+        colour = Mix(colour, {0.62, 0.60, 0.50, 1.0}, Cover(river - half - 2.0));
+        colour = Mix(colour, Mix(water, {0.6, 0.8, 0.9, 1.0}, 0.12 * ripple), Cover(river - half));
+        // The bridge where the path crosses the river.
+        const double crossV = 0.34;
+        if (std::fabs(v - crossV) * h < h * 0.025 && river < half + 8.0)
+            colour = Mix({0.46, 0.30, 0.18, 1.0}, {0.30, 0.18, 0.10, 1.0}, std::fmod(x, 6.0) < 3.0 ? 0.0 : 0.4);
+        // A dark frame, as on an old print.
+        const double edge = std::min(std::min(x, w - x), std::min(y, h - y));
+        return Mix(colour, {0.16, 0.10, 0.06, 1.0}, Cover(edge - 6.0) * 0.8);
+    }
+
+    // A paper lantern on a chapter map: cell 0 glows (the level can be played), cell 1 is dark.
+    Rgba Lantern(double x, double y, double w, double h, int cell)
+    {
+        const double cx = w / 2.0;
+        const double cy = h * 0.55;
+        const double rx = w * 0.32;
+        const double ry = h * 0.36;
+        const double r = std::hypot((x - cx) / rx, (y - cy) / ry);
+        const bool lit = cell == 0;
+        Rgba colour{0.0, 0.0, 0.0, 0.0};
+        if (lit)
+            colour = {1.0, 0.70, 0.30, 0.55 * std::exp(-std::pow(r / 1.5, 2.0))};
+        const double d = (r - 1.0) * rx;
+        const Rgba paper = lit ? Mix({1.0, 0.92, 0.55, 1.0}, {0.92, 0.30, 0.12, 1.0}, std::min(r, 1.0))
+                               : Mix({0.45, 0.30, 0.26, 1.0}, {0.26, 0.16, 0.14, 1.0}, std::min(r, 1.0));
+        // Ribs across the paper.
+        const double rib = std::fabs(std::fmod(y - cy + ry, ry / 2.5) - ry / 5.0);
+        Rgba body = Mix(paper, {0.0, 0.0, 0.0, 1.0}, 0.25 * Cover(rib - 0.6));
+        body.a = Cover(d);
+        colour = Over(colour, body);
+        // Caps on top and bottom.
+        const double capTop = std::max(std::fabs(x - cx) - w * 0.16, std::fabs(y - (cy - ry)) - h * 0.04);
+        const double capBottom = std::max(std::fabs(x - cx) - w * 0.16, std::fabs(y - (cy + ry)) - h * 0.04);
+        colour = Over(colour, {0.15, 0.10, 0.08, Cover(std::min(capTop, capBottom))});
+        return colour;
+    }
+
+    // A level's mark on the map: cell 0 a lock, cells 1 to 3 a medal of bronze, silver and gold.
+    Rgba Medals(double x, double y, double w, double h, int cell)
+    {
+        const double cx = w / 2.0;
+        const double cy = h / 2.0;
+        const double r = std::hypot(x - cx, y - cy);
+        if (cell == 0)
+        {
+            const double body = std::max(std::fabs(x - cx) - w * 0.28, std::fabs(y - cy * 1.25) - h * 0.2);
+            const double shackle = std::fabs(std::hypot(x - cx, y - cy * 0.9) - w * 0.18) - w * 0.05;
+            const double shape = std::min(body, y < cy * 0.95 ? shackle : 1e9);
+            return {0.20, 0.20, 0.24, 0.9 * Cover(shape)};
+        }
+        const Rgba metals[] = {{0.80, 0.50, 0.25, 1.0}, {0.82, 0.84, 0.90, 1.0}, kGold};
+        const Rgba metal = metals[cell - 1];
+        Rgba colour = Mix(Mix(metal, kWhite, 0.35), metal, r / (w * 0.45));
+        colour = Mix(colour, Mix(metal, {0.0, 0.0, 0.0, 1.0}, 0.35), Cover(std::fabs(r - w * 0.34) - 1.0));
+        colour.a = Cover(r - w * 0.45);
+        return colour;
+    }
+
     struct Image
     {
         const char* name;
@@ -647,6 +739,10 @@ namespace
         {"tut_arrow.png", 128, 32, 4, TutArrow},
         {"tut_dark.png", 8, 8, 1, TutDark},
         {"tut_ring.png", 192, 48, 4, TutRing},
+        // The first chapter's map, its lanterns and the levels' medals.
+        {"chapter_map.png", 512, 384, 1, ChapterMap},
+        {"lantern.png", 64, 64, 2, Lantern},
+        {"medals.png", 32, 32, 4, Medals},
     };
 
     BYTE Byte(double v)

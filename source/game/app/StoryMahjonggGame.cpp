@@ -137,8 +137,10 @@ namespace Mahjongg
         }
         mahjonggPropertys = std::make_shared<MahjonggPropertys>();
         gameMenus = std::make_unique<GameMenus>();
-        gameMenus->GetManager()->MenuEvent.connect(this, &StoryMahjonggGame::onMenuEvent, 0x7FFFFFFF);
-        gameMenus->GetManager()->ActionStarting.connect(this, &StoryMahjonggGame::onActionStarting, 0x7FFFFFFF);
+        gameMenus->GetManager()->MenuEvent.connect(this, &StoryMahjonggGame::onMenuAction, 0x7FFFFFFF);
+        gameMenus->GetManager()->ActionStarting.connect(this, &StoryMahjonggGame::onDialogResult, 0x7FFFFFFF);
+        gameMenus->GetManager()->MenuChanging.connect(this, &StoryMahjonggGame::onMenuChanging, 0x7FFFFFFF);
+        gameMenus->GetManager()->MenuChanged.connect(this, &StoryMahjonggGame::onMenuChanged, 0x7FFFFFFF);
         ConnectGUIDrawing();
         levelTimer = engine->GetUpdateTimer().CreateTimerSlot(L"INGAME_TIMER");
         noFocusTimer = engine->GetUpdateTimer().CreateTimerSlot(L"TIMER_NO_FOCUS");
@@ -155,6 +157,7 @@ namespace Mahjongg
         // Read at once; names are written as elements.
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         chapterMap = std::make_shared<Misc::Map<6>>();
+        chapterMap->ItemClicked.connect(this, &StoryMahjonggGame::onMapItemClicked, 0x7FFFFFFF);
         unlockManager = std::make_shared<Misc::UnlockManager>(true);
         // The story manager comes here.
         achivementManager = std::make_shared<Misc::AchivementManager>(true);
@@ -350,61 +353,6 @@ namespace Mahjongg
         std::shared_ptr<Engine::GUIWindow> quit;
         if (gui->GetWindow(quit, L"QUIT"))
             quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);
-    }
-
-    namespace
-    {
-        enum class MenuEventKind
-        {
-            Unknown,
-            Exit,
-            StartFreeGame,
-            EvaluationClose,
-        };
-
-        MenuEventKind KindOf(const std::wstring& eventName)
-        {
-            static const std::map<std::wstring, MenuEventKind> kKinds = {
-                {L"EXIT", MenuEventKind::Exit},
-                {L"START_FREE_GAME", MenuEventKind::StartFreeGame},
-                {L"AUSWERTUNG_CLOSE", MenuEventKind::EvaluationClose},
-            };
-            const auto found = kKinds.find(eventName);
-            return found == kKinds.end() ? MenuEventKind::Unknown : found->second;
-        }
-    }
-
-    int32_t StoryMahjonggGame::onMenuEvent(const std::wstring& eventName)
-    {
-        switch (KindOf(eventName))
-        {
-        case MenuEventKind::Exit:
-            Engine::MyEngine::GetInstance()->Stop(0);
-            break;
-        case MenuEventKind::StartFreeGame:
-            StartFreeGame();
-            break;
-        case MenuEventKind::EvaluationClose:
-            CloseResultScreen();
-            break;
-        case MenuEventKind::Unknown:
-            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1,
-                                L"Mahjongg::StoryMahjonggGame::onMenuEvent", L" \"", eventName,
-                                L"\" has no meaning yet");
-            break;
-        }
-        return 0;
-    }
-
-    int32_t StoryMahjonggGame::onActionStarting(const std::wstring& actionName, bool& allow)
-    {
-        if (actionName == L"GOTO_PAUSE")
-        {
-            BaseLevel* const level = levelScreen ? levelScreen->GetLevel() : nullptr;
-            if (!level || level->IsFinished())
-                allow = false;
-        }
-        return 0;
     }
 
     int32_t StoryMahjonggGame::onQuitClicked(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)

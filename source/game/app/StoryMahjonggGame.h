@@ -142,9 +142,24 @@ namespace Mahjongg
         // ---- what the menus ask of the game ----
 
         // Every event a menu action throws, by its name.
-        int32_t onMenuEvent(const std::wstring& eventName);
-        // Vetoes the menu actions that make no sense now: the pause without a running level.
-        int32_t onActionStarting(const std::wstring& actionName, bool& allow);
+        int32_t onMenuAction(const std::wstring& event);
+        // The menu checks: each may veto the step that raised it (allowed) and has its effects.
+        int32_t onDialogResult(const std::wstring& name, bool& allowed);
+        // Before a switch: the way to the chapter map first shows a finished chapter's evaluation.
+        int32_t onMenuChanging(const std::wstring& newMenu, const std::wstring& oldMenu, bool& allow);
+        // After a switch: what the new menu's screen needs.
+        int32_t onMenuChanged(const std::wstring& newMenu, const std::wstring& oldMenu);
+        // A chapter-map item starts its level; in debug mode held keys set its stars instead.
+        int32_t onMapItemClicked(Misc::MapItem<6>& item);
+        // The free-play level type the chooser lists (a LevelType value).
+        int GetFreeLevelType() const { return freeLevelType; }
+        bool IsFirstProfile() const { return firstProfile; }
+        // The name a player gets who typed none: "PLAYERNAME" with the next number no player bears.
+        std::wstring DefaultProfilName() const;
+        // The view turns by degrees on every camera of the running level.
+        void turnView(float degrees);
+        static constexpr float kViewTurnSeconds = 2.0f;
+        static constexpr float kViewDistance = 1000.0f;
         // The level's own clock, under the update timer: the pause stops it.
         const std::shared_ptr<Engine::TimerSlot>& GetLevelTimer() const { return levelTimer; }
 
@@ -393,6 +408,16 @@ namespace Mahjongg
         float pointsTarget = 0.0f;
         std::vector<float> shownCountText;
         std::map<std::wstring, std::shared_ptr<Misc::Category>> storyCategories;
+        int freeLevelType = 0;
+        bool firstProfile = false;
+        // A level started while its menu was already on: that menu does not activate again, so
+        // the level's flow (its goals screen) runs once the menu is the active one.
+        bool levelFlowDue = false;
+        // The evaluation closes on a story level: replayed when lost, else the next one.
+        void closeStoryResult();
+        // The profile of the name typed into "NP_NAMENSEINGABE", or of the default name.
+        void createProfil(bool& allowed);
+        void switchMenu(const std::wstring& menu);
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.
         void showLevelNames(const MahjonggLevelCategories& level);

@@ -261,7 +261,11 @@ namespace Mahjongg
         // level's goals screen follows once the level's menu stands.
         SetAtOnce(FindWindow(L"I_TIME"), free ? L"ANI_OFF" : L"ANI_NORMAL");
         if (gameMenus)
+        {
+            const std::shared_ptr<Menues::Menu> levelMenu = gameMenus->GetManager()->Get(kLevelMenu);
+            levelFlowDue = levelMenu && levelMenu->IsActive();
             gameMenus->GetManager()->SetActiveMenu(kLevelMenu, -1.0);
+        }
         return true;
     }
 
@@ -288,6 +292,11 @@ namespace Mahjongg
     {
         if (!runningLevel)
             return;
+        if (levelFlowDue && activeMenuName() == kLevelMenu)
+        {
+            levelFlowDue = false;
+            onLevelFlow(kLevelMenu);
+        }
         // The level screen closed the level (its "Back", or a fault in the level).
         if (!levelScreen || !levelScreen->GetLevel())
         {

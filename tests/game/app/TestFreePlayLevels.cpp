@@ -632,7 +632,8 @@ TEST_F(FreePlay, AChapterIsRatedByTheStarsOfItsLevelsOnTheMapAndTellsItsStatisti
     std::map<std::wstring, std::shared_ptr<Misc::MapCategorie<6>>> chapters;
     for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : game.GetMap()->GetCategories())
         chapters[chapter->GetName()] = chapter;
-    ASSERT_EQ(chapters.size(), 2u);
+    // The fixture's two chapters beside the shipped first one.
+    ASSERT_EQ(chapters.size(), 3u);
     ASSERT_TRUE(game.GetStoryLevels(L"KAPITEL_T"));
     EXPECT_FALSE(game.GetStoryLevels(L"KAPITEL_U"));
     const std::shared_ptr<Mahjongg::MahjonggLevelCategories> entry =

@@ -1,0 +1,345 @@
+#include "game/app/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/InputControllerManager.h"
+#include "engine/render/display/Display.h"
+#include "engine/text/TextManager.h"
+#include "game/app/FreeLevelChooser.h"
+#include "game/app/GameMenus.h"
+#include "game/app/LevelScreen.h"
+#include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/menues/Menu.h"
+#include "game/menues/MenuManager.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/Category.h"
+#include "game/misc/profile/ProfilManager.h"
+#include "game/misc/progress/Map.h"
+#include "game/misc/progress/Unlock.h"
+
+#include "game/app/TutorialsAside.h"
+#include "support/BuildPaths.h"
+#include "support/FakeRenderer.h"
+#include "support/MountList.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Mahjongg::StoryMahjonggGame;
+
+    // The shipped game with its first chapter, a renderer that only keeps account, no particles,
+    // and a writable save folder.
+    class GameMenus : public ::testing::Test
+    {
+    protected:
+        GameMenus()
+        {
+            std::filesystem::create_directories(own.Path() / "partikel");
+            own.Write("partikel/partikel.par", "<PARTIKELSYSTEM/>");
+            TestSupport::MountList::MountFolder(own.Root(), 0, false);
+            const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+            const std::string content = TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR);
+            TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 1, true);
+            TestSupport::MountList::MountFolder(std::wstring(content.begin(), content.end()), 2, true);
+            renderer = std::make_shared<Fakes::Renderer>(&params, engine);
+            engine->GetDisplay()->InstallRenderer(renderer);
+            game = std::make_unique<StoryMahjonggGame>();
+            menus = game->GetGameMenus()->GetManager();
+        }
+        ~GameMenus() override
+        {
+            game.reset();
+            engine->GetDisplay()->UninstallRenderer(renderer);
+        }
+
+        // A player who knows the game.
+        void AddPlayer(const std::wstring& name, bool activate = true)
+        {
+            game->GetProfilManager()->AddProfil(activate, std::make_shared<Misc::BaseProfil>(name));
+            MahjonggTest::SetTutorialsAside(*game);
+        }
+
+        void Frames(int count = 20)
+        {
+            Engine::Timer& timer = engine->GetUpdateTimer();
+            for (int step = 0; step < count; ++step)
+            {
+                ++Engine::InputControllerManager::EventCounter;
+                timer.Update(0.1, true);
+                engine->updateSignal.emit(timer);
+            }
+        }
+
+        std::wstring Active() const
+        {
+            const std::shared_ptr<Menues::Menu> menu = menus->GetActiveMenu();
+            return menu ? menu->GetName() : L"";
+        }
+
+        bool Check(const std::wstring& name)
+        {
+            bool allowed = true;
+            game->onDialogResult(name, allowed);
+            return allowed;
+        }
+
+        std::shared_ptr<Mahjongg::MahjonggLevelCategories> Story(const std::wstring& level) const
+        {
+            const std::shared_ptr<Misc::Category> tree = game->GetStoryLevels(L"KAPITEL_1");
+            const std::shared_ptr<Misc::Category> found = tree ? tree->FindCategory(level, true) : nullptr;
+            return found ? found->GetItem<Mahjongg::MahjonggLevelCategories>() : nullptr;
+        }
+
+        // The story level started from the map, its goals screen passed: it is being played.
+        void PlayStory(const std::wstring& level)
+        {
+            menus->SetActiveMenu(L"SPIELAUSWAHL", -1.0);
+            Frames();
+            ASSERT_TRUE(game->startLevel(Story(level)));
+            Frames();
+            ASSERT_EQ(Active(), L"ZIELE");
+            menus->SetActiveMenu(L"INGAME", -1.0);
+            Frames();
+        }
+
+        // The running level ends, and its result screen comes.
+        void EndRunning(bool won)
+        {
+            game->GetLevelScreen()->GetLevel()->EndLevel(won);
+            Frames(40);
+            ASSERT_EQ(Active(), L"AUSWERTUNG");
+        }
+
+        Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
+        TestSupport::MountList mounts;
+        TestSupport::TempFolder own;
+        Engine::DisplayBaseParams params;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        std::unique_ptr<StoryMahjonggGame> game;
+        std::shared_ptr<Menues::MenuManager> menus;
+    };
+}
+
+// Where the start menus lead: the main menu with a player, the player list with players but none
+// active, and the first player's creation without any.
+TEST_F(GameMenus, TheStartMenusEndWhereThePlayersStand)
+{
+    struct Case
+    {
+        int players;
+        bool active;
+        const wchar_t* menu;
+        bool first;
+    };
+    const Case cases[] = {{0, false, L"PROFILANLEGEN", true}, {2, false, L"PROFIL", false}, {2, true, L"HAUPTMENU", false}};
+    for (const Case& c : cases)
+    {
+        const auto profils = game->GetProfilManager();
+        while (!profils->GetProfils().empty())
+            profils->DeleteProfil(profils->GetProfils().front());
+        for (int n = 0; n < c.players; ++n)
+            AddPlayer(L"P" + std::to_wstring(n), false);
+        if (c.active)
+            profils->SetActiveProfil(profils->GetProfils().back());
+        else
+            profils->SetActiveProfil(nullptr);
+        MahjonggTest::SetTutorialsAside(*game);
+        menus->SetActiveMenu(L"OPTIONEN", -1.0);
+        game->onMenuAction(L"START_MENU_END");
+        EXPECT_EQ(Active(), c.menu) << c.players << c.active;
+        EXPECT_EQ(game->IsFirstProfile(), c.first) << c.players << c.active;
+        // The creation's temporary player is dropped again.
+        Check(L"CREATE_NEW_PROFIL_CANCELED");
+        EXPECT_FALSE(game->IsFirstProfile());
+    }
+}
+
+// The player checks: a full list refuses a new player; leaving the list needs an active player; a
+// name not typed is the first free "Player n"; a taken name refuses and keeps the temporary player.
+TEST_F(GameMenus, PlayersAreMadeWithFreeNamesAndTheChecksRefuseWhatCannotBe)
+{
+    Engine::TextManager& texts = *engine->GetTextManager();
+    std::wstring two;
+    std::wstring three;
+    std::wstring four;
+    texts.GetText(L"PLAYERNAME").Format(two, 2);
+    texts.GetText(L"PLAYERNAME").Format(three, 3);
+    texts.GetText(L"PLAYERNAME").Format(four, 4);
+    ASSERT_NE(two, three);
+    AddPlayer(two);
+    AddPlayer(three);
+    const auto profils = game->GetProfilManager();
+
+    // The name field of the creation screen, showing its preset.
+    const std::shared_ptr<Engine::GUIWindow> input =
+        engine->GetGUISystem()->GetWindow<Engine::GUIWindow>(L"PROFILANLEGEN_PANEL|NP_NAMENSEINGABE");
+    ASSERT_TRUE(input);
+
+    // The preset text counts as no name: with two players the first candidate is 3, which is taken.
+    game->onMenuChanged(L"PROFILANLEGEN", L"PROFIL");
+    EXPECT_EQ(profils->GetActiveProfil()->GetName(), L"TEMPORARY");
+    EXPECT_TRUE(Check(L"CREATE_NEW_PROFIL"));
+    ASSERT_TRUE(profils->GetActiveProfil());
+    EXPECT_EQ(profils->GetActiveProfil()->GetName(), four);
+    EXPECT_EQ(profils->GetProfils().size(), 3u);
+
+    game->onMenuChanged(L"PROFILANLEGEN", L"PROFIL");
+    input->GetTextObject().SetText(two, false);
+    EXPECT_FALSE(Check(L"CREATE_NEW_PROFIL")) << "the name is taken";
+    EXPECT_EQ(profils->GetActiveProfil()->GetName(), L"TEMPORARY");
+    input->GetTextObject().SetText(L"Anna", false);
+    EXPECT_TRUE(Check(L"CREATE_NEW_PROFIL"));
+    EXPECT_EQ(profils->GetActiveProfil()->GetName(), L"Anna");
+
+    // Cancelling the creation gives the player who was active back.
+    game->onMenuChanged(L"PROFILANLEGEN", L"PROFIL");
+    Check(L"CREATE_NEW_PROFIL_CANCELED");
+    EXPECT_EQ(profils->GetActiveProfil()->GetName(), L"Anna");
+
+    EXPECT_TRUE(Check(L"TO_CREATE_NEW_PROFIL"));
+    for (int n = 0; profils->GetProfils().size() < StoryMahjonggGame::kMaxProfils; ++n)
+        AddPlayer(L"Extra" + std::to_wstring(n));
+    EXPECT_FALSE(Check(L"TO_CREATE_NEW_PROFIL"));
+
+    EXPECT_TRUE(Check(L"PROFIL_BACK_TO_MAINMENU"));
+    game->onMenuAction(L"DELETE_ACTIVE_PROFIL");
+    EXPECT_FALSE(profils->Get(L"Extra0") && profils->GetActiveProfil() == profils->Get(L"Extra0"));
+    EXPECT_FALSE(profils->GetActiveProfil());
+    EXPECT_FALSE(Check(L"PROFIL_BACK_TO_MAINMENU"));
+    EXPECT_EQ(profils->GetProfils().size(), StoryMahjonggGame::kMaxProfils - 1);
+}
+
+// A level type's button lists that type's levels; Start plays the chosen one; two turns of the
+// view make a quarter turn, from (1, 0) when the camera had no direction.
+TEST_F(GameMenus, TheTypeButtonsListTheirLevelsAndTheViewTurnsByEighths)
+{
+    AddPlayer(L"Tester");
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Frames();
+    game->onMenuAction(L"START_DRAGON");
+    EXPECT_EQ(game->GetFreeLevelType(), 1);
+    std::vector<std::wstring> listed;
+    for (const auto& level : game->GetLevelChooser()->GetEntries())
+        listed.push_back(level->GetName());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"DRAGON_MEADOW", L"DRAGON_STEPS"}));
+    game->onMenuAction(L"START_NORMAL");
+    ASSERT_TRUE(game->GetLevelChooser()->Choose(L"bridge"));
+    game->onMenuAction(L"START_FREE_GAME");
+    ASSERT_TRUE(game->GetRunningLevel());
+    EXPECT_EQ(game->GetRunningLevel()->GetName(), L"bridge");
+
+    Mahjongg::BaseLevel* const level = game->GetLevelScreen()->GetLevel();
+    ASSERT_TRUE(level);
+    const auto cameras = level->GetCameras();
+    ASSERT_FALSE(cameras.empty());
+    cameras.front()->SetShiftDirection(Mahjongg::CameraGUISlot::Vector(0.0f, 0.0f), 0.0f);
+    game->onMenuAction(L"CHANGE_VIEW");
+    game->onMenuAction(L"CHANGE_VIEW");
+    Mahjongg::CameraGUISlot::Vector turned;
+    cameras.front()->GetShiftDirection(turned, true);
+    EXPECT_NEAR(turned[0], 0.0f, 0.5f);
+    EXPECT_NEAR(turned[1], StoryMahjonggGame::kViewDistance, 0.5f);
+    game->onMenuAction(L"CHANGE_VIEW_CCW");
+    cameras.front()->GetShiftDirection(turned, true);
+    EXPECT_NEAR(turned[0], StoryMahjonggGame::kViewDistance * std::sqrt(0.5f), 0.5f);
+
+    // Free play's restart starts the same level anew; the pause is refused once the level ended.
+    const auto before = game->GetLevelScreen()->GetLevel();
+    EXPECT_TRUE(Check(L"RESTART"));
+    EXPECT_NE(game->GetLevelScreen()->GetLevel(), before);
+    EXPECT_TRUE(Check(L"GOTO_PAUSE"));
+    game->GetLevelScreen()->GetLevel()->EndLevel(true);
+    Frames(2);
+    EXPECT_FALSE(Check(L"GOTO_PAUSE"));
+    // Closing its result returns to free play.
+    Frames(40);
+    game->onMenuAction(L"AUSWERTUNG_CLOSE");
+    Frames();
+    EXPECT_EQ(Active(), L"FREIESSPIEL");
+}
+
+// The story's flow from the map: a lantern starts its level with its goals, a restart shows them
+// again, a lost level is played again, a won one with a next level goes on to it, and the last
+// one returns to the map; the chapter's evaluation comes once before the map.
+TEST_F(GameMenus, StoryLevelsFlowFromTheMapAndBackToIt)
+{
+    AddPlayer(L"Tester");
+    const auto map = game->GetMap();
+    const std::shared_ptr<Misc::MapItem<6>> first = map->Get(L"K1_L1");
+    const std::shared_ptr<Misc::MapItem<6>> second = map->Get(L"K1_L2");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetState(), 2u);
+    EXPECT_EQ(second->GetState(), 1u) << "locked until the first has a star";
+
+    menus->SetActiveMenu(L"SPIELAUSWAHL", -1.0);
+    Frames();
+    game->onMapItemClicked(*second);
+    EXPECT_FALSE(game->GetRunningLevel());
+    game->onMapItemClicked(*first);
+    ASSERT_TRUE(game->GetRunningLevel());
+    EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L1");
+    Frames();
+    EXPECT_EQ(Active(), L"ZIELE");
+
+    // A restart from the level's own menu shows the goals again.
+    menus->SetActiveMenu(L"INGAME", -1.0);
+    Frames();
+    ASSERT_EQ(Active(), L"INGAME");
+    EXPECT_TRUE(Check(L"RESTART"));
+    Frames();
+    EXPECT_EQ(Active(), L"ZIELE");
+
+    // Lost: the same level again, with its goals.
+    menus->SetActiveMenu(L"INGAME", -1.0);
+    Frames();
+    EndRunning(false);
+    game->onMenuAction(L"AUSWERTUNG_CLOSE");
+    Frames();
+    EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L1");
+    EXPECT_EQ(Active(), L"ZIELE");
+
+    // Won without a next level: the stars reach the map, and the map comes back.
+    menus->SetActiveMenu(L"INGAME", -1.0);
+    Frames();
+    EndRunning(true);
+    game->onMenuAction(L"AUSWERTUNG_CLOSE");
+    Frames();
+    EXPECT_EQ(Active(), L"SPIELAUSWAHL");
+    EXPECT_FALSE(game->GetRunningLevel());
+    EXPECT_GE(first->GetState(), 3u);
+    EXPECT_EQ(second->GetState(), 2u);
+
+    // The fourth level, once the second and third have their stars, goes on to the fifth.
+    for (const wchar_t* star : {L"K1_L2_STAR1", L"K1_L3_STAR1"})
+        game->GetUnlockManager()->SetUnlocked(star, true, false, false);
+    PlayStory(L"K1_L4");
+    EndRunning(true);
+    game->onMenuAction(L"AUSWERTUNG_CLOSE");
+    ASSERT_TRUE(game->GetRunningLevel());
+    EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L5");
+    EXPECT_GE(map->Get(L"K1_L4")->GetState(), 3u);
+
+    // The fifth's star finishes the chapter: its evaluation comes once, on the way to the map.
+    Frames();
+    menus->SetActiveMenu(L"INGAME", -1.0);
+    Frames();
+    EndRunning(true);
+    game->onMenuAction(L"AUSWERTUNG_CLOSE");
+    Frames();
+    EXPECT_TRUE(game->GetUnlockManager()->IsUnlocked(L"KAPITEL_1_FINISHED"));
+    EXPECT_EQ(Active(), L"KAPITEL_AUSWERTUNG");
+    menus->SetActiveMenu(L"SPIELAUSWAHL", -1.0);
+    EXPECT_EQ(Active(), L"SPIELAUSWAHL");
+}
