@@ -70,7 +70,8 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     Step(30);
     const auto before = Level();
     Click(L"PAUSE_PANEL|PAUSE_RESTART");
-    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"ZIELE"; }, 3.0)) << std::string(ActiveMenu().begin(), ActiveMenu().end());
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"ZIELE"; }, 3.0))
+        << std::string(ActiveMenu().begin(), ActiveMenu().end());
     EXPECT_NE(Level(), before);
 
     // The chapter finished: its evaluation comes before the map, once.

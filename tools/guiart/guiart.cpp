@@ -614,8 +614,8 @@ namespace
         const double by = std::fmod(y, block * 0.8);
         const int ix = static_cast<int>(x / block);
         const int iy = static_cast<int>(y / (block * 0.8));
-        if (((ix * 73856093) ^ (iy * 19349663)) % 7 < 3 && bx > block * 0.15 && bx < block * 0.85 && by > block * 0.12 &&
-            by < block * 0.68)
+        if (((ix * 73856093) ^ (iy * 19349663)) % 7 < 3 && bx > block * 0.15 && bx < block * 0.85 &&
+            by > block * 0.12 && by < block * 0.68)
         {
             const bool red = (ix * 3 + iy) % 3 == 0;
             const Rgba roof = red ? Rgba{0.62, 0.22, 0.16, 1.0} : Rgba{0.36, 0.30, 0.28, 1.0};

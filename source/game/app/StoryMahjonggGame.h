@@ -415,6 +415,8 @@ namespace Mahjongg
         bool levelFlowDue = false;
         // The evaluation closes on a story level: replayed when lost, else the next one.
         void closeStoryResult();
+        // The ended level's board goes, and nothing of its result waits any more.
+        void leaveEndedLevel();
         // The profile of the name typed into "NP_NAMENSEINGABE", or of the default name.
         void createProfil(bool& allowed);
         void switchMenu(const std::wstring& menu);

@@ -338,6 +338,11 @@ namespace Mahjongg
             else
                 menus->SetActiveMenu(kFreePlayMenu, -1.0);
         }
+        leaveEndedLevel();
+    }
+
+    void StoryMahjonggGame::leaveEndedLevel()
+    {
         if (levelScreen)
             levelScreen->Back();
         runningLevel.reset();

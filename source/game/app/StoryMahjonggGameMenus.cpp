@@ -131,12 +131,7 @@ namespace Mahjongg
         }
         // The chapter's last level, or a next one that cannot start: back to the chapter map, with
         // the ended level's board gone.
-        if (levelScreen)
-            levelScreen->Back();
-        runningLevel.reset();
-        resultPending = false;
-        resultDelay = -1.0f;
-        pointsCounting = false;
+        leaveEndedLevel();
         switchMenu(kGameChoiceMenu);
     }
 
@@ -257,7 +252,8 @@ namespace Mahjongg
         for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : chapterMap->GetCategoriesSorted())
         {
             const std::wstring& name = chapter->GetName();
-            if (!unlockManager->IsUnlocked(name + L"_FINISHED") || unlockManager->IsUnlocked(name + L"_AUSWERTUNG_SHOWN"))
+            if (!unlockManager->IsUnlocked(name + L"_FINISHED") ||
+                unlockManager->IsUnlocked(name + L"_AUSWERTUNG_SHOWN"))
                 continue;
             unlockManager->SetUnlocked(name + L"_AUSWERTUNG_SHOWN", true, false, false);
             allow = false;
@@ -282,10 +278,9 @@ namespace Mahjongg
         const auto held = [keys](const Engine::VirtualKeyCode::Enumeration key) {
             return keys && keys->IsKeyPressed(key);
         };
-        if (engine->IsDebugMode() &&
-            (held(Engine::VirtualKeyCode::VKC_SHIFT) || held(Engine::VirtualKeyCode::VKC_G) ||
-             held(Engine::VirtualKeyCode::VKC_S) || held(Engine::VirtualKeyCode::VKC_B) ||
-             held(Engine::VirtualKeyCode::VKC_CONTROL)))
+        if (engine->IsDebugMode() && (held(Engine::VirtualKeyCode::VKC_SHIFT) || held(Engine::VirtualKeyCode::VKC_G) ||
+                                      held(Engine::VirtualKeyCode::VKC_S) || held(Engine::VirtualKeyCode::VKC_B) ||
+                                      held(Engine::VirtualKeyCode::VKC_CONTROL)))
         {
             // The developer's stars: gold, silver, bronze, or all three in turn; Ctrl evaluates the chapter.
             if (held(Engine::VirtualKeyCode::VKC_G))

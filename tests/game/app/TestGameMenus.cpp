@@ -143,7 +143,8 @@ TEST_F(GameMenus, TheStartMenusEndWhereThePlayersStand)
         const wchar_t* menu;
         bool first;
     };
-    const Case cases[] = {{0, false, L"PROFILANLEGEN", true}, {2, false, L"PROFIL", false}, {2, true, L"HAUPTMENU", false}};
+    const Case cases[] = {
+        {0, false, L"PROFILANLEGEN", true}, {2, false, L"PROFIL", false}, {2, true, L"HAUPTMENU", false}};
     for (const Case& c : cases)
     {
         const auto profils = game->GetProfilManager();
