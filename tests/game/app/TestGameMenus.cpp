@@ -6,6 +6,8 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/InputControllerManager.h"
 #include "engine/render/display/Display.h"
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/text/TextManager.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
@@ -53,15 +55,22 @@ namespace
             const std::string content = TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR);
             TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 1, true);
             TestSupport::MountList::MountFolder(std::wstring(content.begin(), content.end()), 2, true);
+            sound = std::make_shared<SoundFakes::Sound>(engine->GetSoundManager()->GetParams());
+            engine->GetSoundManager()->InstallSound(sound);
             renderer = std::make_shared<Fakes::Renderer>(&params, engine);
             engine->GetDisplay()->InstallRenderer(renderer);
-            game = std::make_unique<StoryMahjonggGame>();
-            menus = game->GetGameMenus()->GetManager();
         }
         ~GameMenus() override
         {
             game.reset();
             engine->GetDisplay()->UninstallRenderer(renderer);
+            engine->GetSoundManager()->UninstallSound(sound);
+        }
+
+        void SetUp() override
+        {
+            game = std::make_unique<StoryMahjonggGame>();
+            menus = game->GetGameMenus()->GetManager();
         }
 
         // A player who knows the game.
@@ -127,6 +136,7 @@ namespace
         TestSupport::TempFolder own;
         Engine::DisplayBaseParams params;
         std::shared_ptr<Fakes::Renderer> renderer;
+        std::shared_ptr<SoundFakes::Sound> sound;
         std::unique_ptr<StoryMahjonggGame> game;
         std::shared_ptr<Menues::MenuManager> menus;
     };
