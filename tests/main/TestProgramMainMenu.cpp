@@ -31,9 +31,11 @@ TEST_F(ProgramMainMenu, ItsContentBlendsInWithinAFractionOfASecondAndPlayTakesAC
     const cml::vector2f backAt = back->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
     ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(backAt[0]), int(backAt[1])));
     Pump(2);
-    ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(backAt[0]), int(backAt[1])));
+    ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(backAt[0]),
+                                                  int(backAt[1])));
     Pump(1);
-    ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(backAt[0]), int(backAt[1])));
+    ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(backAt[0]),
+                                                  int(backAt[1])));
     for (int frame = 0; frame < 20 && ActiveMenu() != L"HAUPTMENU"; ++frame)
         Pump(1);
     ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");

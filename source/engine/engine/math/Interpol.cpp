@@ -226,7 +226,6 @@ namespace Engine
         return a ? LinearBetween(*a, curve.GetPoint(i + 1), u - F(i)) : ControlPoint();
     }
 
-
     template <int N, typename F>
     typename Interpol<N, F>::ControlPoint Interpol<N, F>::InterpolCatmull(F u, const Interpol& curve)
     {
