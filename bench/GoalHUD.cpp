@@ -124,10 +124,13 @@ namespace
                 Engine::XML::Node document;
                 document.Load(file);
                 levels = 0;
+                // As the game loads a category file: its level names once for all its trees.
+                Mahjongg::MahjonggLevelCategoriesLoader::LoadTextFiles(document);
                 for (const auto type :
                      {Mahjongg::LevelType::NORMAL, Mahjongg::LevelType::DRAGON, Mahjongg::LevelType::PHARAO})
                 {
                     Mahjongg::MahjonggFreeLevelCategoriesLoader loader(type);
+                    loader.SetReadsTextFiles(false);
                     if (const std::shared_ptr<Misc::Category> tree = loader.Load(document))
                         levels += tree->GetItems<Mahjongg::MahjonggLevelCategories>(true).size();
                 }

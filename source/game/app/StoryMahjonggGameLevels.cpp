@@ -76,9 +76,12 @@ namespace Mahjongg
             Engine::XML::Node document;
             if (!document.Load(entry, true))
                 continue;
+            // One file's trees share its level names: read once, not once per tree.
+            MahjonggLevelCategoriesLoader::LoadTextFiles(document);
             for (const LevelType::Enumeration type : {LevelType::NORMAL, LevelType::DRAGON, LevelType::PHARAO})
             {
                 MahjonggFreeLevelCategoriesLoader loader(type);
+                loader.SetReadsTextFiles(false);
                 std::shared_ptr<Misc::Category> tree = loader.Load(document);
                 if (!tree)
                     continue;
@@ -93,6 +96,7 @@ namespace Mahjongg
                 for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : chapterMap->GetCategories())
                 {
                     MahjonggLevelCategoriesLoader loader(chapter->GetName());
+                    loader.SetReadsTextFiles(false);
                     std::shared_ptr<Misc::Category> tree = loader.Load(document);
                     if (!tree)
                         continue;

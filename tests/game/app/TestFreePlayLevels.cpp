@@ -28,10 +28,12 @@
 #include "game/misc/profile/Statistik.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+#include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
 #include "game/app/TutorialsAside.h"
 #include "game/tutorial/TutorialManager.h"
+#include "plugins/filesystems/WinFileSystem.h"
 #include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
 #include "support/MountList.h"
@@ -748,4 +750,37 @@ TEST_F(FreePlay, AStoryLevelNamesItsChapterAndKeepsItsTasksAwayFromTheCursor)
     EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"DUSK");
     ASSERT_TRUE(game.StartFreeGame());
     EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
+}
+
+namespace
+{
+    // The shipped data as a folder that counts what is asked of it.
+    class CountingFolder : public WinFS::WinFileSystem
+    {
+    public:
+        using WinFS::WinFileSystem::WinFileSystem;
+        bool GetFile(Engine::FilePtr& out, const std::wstring& path) override
+        {
+            ++asked[path];
+            return WinFS::WinFileSystem::GetFile(out, path);
+        }
+        std::map<std::wstring, int> asked;
+    };
+}
+
+// A category file holds the free-play trees of three kinds and a tree per chapter; the level names
+// its text files hold are read once for all of them.
+TEST_F(FreePlay, ACategoryFilesLevelNamesAreReadOnceForAllItsTrees)
+{
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+    const auto counting = std::make_shared<CountingFolder>(
+        Engine::FileSystemParams(Engine::FileSystemType::NATIVE, -1, std::wstring(data.begin(), data.end()), true));
+    Engine::FileSystems::Add(counting);
+    const auto game = MakeGame();
+    Engine::FileSystems::Remove(counting);
+    EXPECT_EQ(counting->asked[L"level\\levelnames_en.lng"], 1);
+    EXPECT_EQ(counting->asked[L"level\\categories_dragon_de.lng"], 1);
+    ASSERT_TRUE(engine->GetLanguageManager()->SetActiveLanguage(L"ENG"));
+    ASSERT_TRUE(game->GetFreeLevels(L"NORMAL"));
+    EXPECT_EQ(engine->GetTextManager()->GetText(L"LEVEL_BRIDGE").GetString(), L"Bridge");
 }

@@ -490,11 +490,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_TRUE(gui->GetFFDParam(L"jelly"));
 
         Engine::Timer& timer = engine->GetUpdateTimer();
-        for (int step = 0; step < 3; ++step)
-        {
-            timer.Update(0.1, true);
-            engine->updateSignal.emit(timer);
-        }
+        timer.Update(0.05, true);
+        engine->updateSignal.emit(timer);
         // The main menu's windows follow one another: the backdrop is on its way, the panel waits.
         const std::shared_ptr<Engine::GUIWindow> panel = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL");
         EXPECT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_BACKDROP")->IsBlending());
@@ -614,10 +611,10 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         // Back on the main menu its row of buttons comes in first, then its buttons one by one.
         manager->SetActiveMenu(L"HAUPTMENU", -1.0);
         std::map<std::wstring, int> firstOn;
-        for (int step = 0; step < 40; ++step)
+        for (int step = 0; step < 100; ++step)
         {
             ++Engine::InputControllerManager::EventCounter;
-            timer.Update(0.1, true);
+            timer.Update(0.02, true);
             engine->updateSignal.emit(timer);
             for (const wchar_t* name : {L"MAIN_MENU_ROW", L"MAIN_MENU_ROW|MAIN_OPTIONS", L"MAIN_MENU_ROW|MAIN_PLAYERS"})
                 if (!firstOn.count(name) && goal(name) == L"ANI_ON")

@@ -38,7 +38,7 @@ namespace Engine
     Interpol<N, F>::Interpol(const Interpol& other)
         : NamedObject(), controlPoints(other.controlPoints), pointsBefore(other.pointsBefore),
           pointsAfter(other.pointsAfter), length(other.length), loop(other.loop),
-          calcLengthByPosition(other.calcLengthByPosition)
+          calcLengthByPosition(other.calcLengthByPosition), segmentLengths(other.segmentLengths)
     {
     }
 
@@ -50,6 +50,7 @@ namespace Engine
         pointsAfter = other.pointsAfter;
         length = other.length;
         loop = other.loop;
+        segmentLengths = other.segmentLengths;
         calcLengthByPosition = other.calcLengthByPosition;
         return *this;
     }
@@ -101,6 +102,7 @@ namespace Engine
     {
         pointsBefore.clear();
         pointsAfter.clear();
+        segmentLengths.clear();
         // Fewer than two keys make a constant curve, which has no length; a length left over
         // from keys loaded earlier would no longer describe it.
         length = F(0);
@@ -129,8 +131,12 @@ namespace Engine
         }
 
         const int segments = loop ? n : n - 1;
+        segmentLengths.reserve(size_t(segments));
         for (int k = 1; k <= segments; ++k)
-            length += SegmentLength(k);
+        {
+            segmentLengths.push_back(SegmentLength(k));
+            length += segmentLengths.back();
+        }
     }
 
     template <int N, typename F>
@@ -159,6 +165,10 @@ namespace Engine
         const F distance = loop ? CurveMath::WrapDistance(t, length) : std::clamp(t, F(0), length);
         const F fallback = loop ? F(n < 1 ? 0 : n) : F(n < 2 ? 0 : n - 1);
         const int segments = loop ? n : n - 1;
+        // Keys changed in code without Recompute have no table that fits them.
+        if (segments > 0 && segmentLengths.size() == size_t(segments))
+            return CurveMath::ParamAtDistance(
+                distance, segments, [this](int k) { return segmentLengths[size_t(k - 1)]; }, fallback);
         return CurveMath::ParamAtDistance(
             distance, segments, [this](int k) { return SegmentLength(k); }, fallback);
     }
@@ -166,8 +176,36 @@ namespace Engine
     template <int N, typename F>
     typename Interpol<N, F>::ControlPoint Interpol<N, F>::GetValue(const F& t) const
     {
-        const F u = GetSegmentParameter(t);
-        const ControlPoint* point = GetPoint(CurveMath::SegmentIndex(u));
+        const size_t n = controlPoints.size();
+        // An open curve's segment is found in the table Recompute made, and a value between two
+        // linear keys is blended here: most values are asked that way, many times a frame.
+        F u = F(0);
+        bool found = false;
+        if (!loop && n >= 2 && segmentLengths.size() + 1 == n)
+        {
+            const F distance = std::clamp(t, F(0), length);
+            F covered = F(0);
+            for (size_t k = 0; k + 1 < n && !found; ++k)
+            {
+                const F segment = segmentLengths[k];
+                if (distance <= covered + segment)
+                {
+                    u = F(k) + (segment == F(0) ? F(0) : (distance - covered) / segment);
+                    found = true;
+                }
+                covered += segment;
+            }
+            if (!found)
+                u = F(n - 1);
+        }
+        else
+            u = GetSegmentParameter(t);
+        const int i = CurveMath::SegmentIndex(u);
+        if (i >= 0 && size_t(i) + 1 < n && controlPoints[size_t(i)].interpolate == &Interpol::InterpolLinear)
+        {
+            return LinearBetween(controlPoints[size_t(i)], &controlPoints[size_t(i) + 1], u - F(i));
+        }
+        const ControlPoint* point = GetPoint(i);
         if (!point)
             return ControlPoint();
         return point->interpolate ? point->interpolate(u, *this) : *point;
@@ -184,17 +222,8 @@ namespace Engine
     typename Interpol<N, F>::ControlPoint Interpol<N, F>::InterpolLinear(F u, const Interpol& curve)
     {
         const int i = CurveMath::SegmentIndex(u);
-        const F s = u - F(i);
         const ControlPoint* a = curve.GetPoint(i);
-        const ControlPoint* b = curve.GetPoint(i + 1);
-        if (!a)
-            return ControlPoint();
-        ControlPoint result = *a;
-        if (!b)
-            return result;
-        result.data = (F(1) - s) * a->data + s * b->data;
-        result.position = (F(1) - s) * a->position + s * b->position;
-        return result;
+        return a ? LinearBetween(*a, curve.GetPoint(i + 1), u - F(i)) : ControlPoint();
     }
 
     template <int N, typename F>

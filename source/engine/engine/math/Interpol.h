@@ -92,6 +92,20 @@ namespace Engine
     private:
         // Segment k runs from key k - 1 to key k, the closing one (k = count) back to key 0.
         F SegmentLength(int k) const;
+        // a blended towards b (a itself without b) by the fraction s.
+        static ControlPoint LinearBetween(const ControlPoint& a, const ControlPoint* b, F s)
+        {
+            ControlPoint result = a;
+            if (!b)
+                return result;
+            result.data = (F(1) - s) * a.data + s * b->data;
+            result.position = (F(1) - s) * a.position + s * b->position;
+            return result;
+        }
+
+        // The lengths of segments 1 ... as Recompute found them: a value is asked far more often
+        // than the keys change, and a length by data takes a root.
+        std::vector<F> segmentLengths;
     };
 
     extern template class Interpol<1, float>;

@@ -142,7 +142,8 @@ namespace Mahjongg
 
     std::shared_ptr<Misc::Category> MahjonggLevelCategoriesLoader::Load(const Engine::XML::Node& fileRoot)
     {
-        LoadTextFiles(fileRoot);
+        if (readsTextFiles)
+            LoadTextFiles(fileRoot);
         if (chapter.empty())
             return nullptr;
         const Engine::XML::Node* tree = fileRoot.FindChild(chapter);
@@ -163,7 +164,8 @@ namespace Mahjongg
 
     std::shared_ptr<Misc::Category> MahjonggFreeLevelCategoriesLoader::Load(const Engine::XML::Node& fileRoot)
     {
-        LoadTextFiles(fileRoot);
+        if (readsTextFiles)
+            LoadTextFiles(fileRoot);
         const std::wstring typeName = LevelType::ToString(type);
         if (const Engine::XML::Node* tree = fileRoot.FindChild(L"FREE_LEVELS_" + typeName))
             return std::make_shared<Misc::Category>(*this, L"CATEGORY_" + typeName, true, *tree, nullptr);

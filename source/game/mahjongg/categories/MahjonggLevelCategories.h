@@ -92,7 +92,7 @@ namespace Mahjongg
     {
     public:
         explicit MahjonggLevelCategoriesLoader(const std::wstring& chapter = std::wstring());
-        // TEXT_FILEs into the text manager, then the chapter's tree "CATEGORY_<chapter>"; empty
+        // TEXT_FILEs into the text manager (unless switched off), then the chapter's tree "CATEGORY_<chapter>"; empty
         // without one.
         std::shared_ptr<Misc::Category> Load(const Engine::XML::Node& fileRoot) override;
         std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Engine::XML::Node& node,
@@ -100,6 +100,11 @@ namespace Mahjongg
 
         // Each readable TEXT_FILE of the document into the engine's text manager.
         static void LoadTextFiles(const Engine::XML::Node& fileRoot);
+        // Off where the caller has read the document's text files for several loaders at once.
+        void SetReadsTextFiles(bool reads) { readsTextFiles = reads; }
+
+    protected:
+        bool readsTextFiles = true;
 
     private:
         std::wstring chapter;

@@ -136,11 +136,17 @@ namespace
     {
         std::vector<FoundName> found;
         // A plain name that exists as spelled needs no scan of the folder.
-        const fs::path exact = folder / fromUnits(pattern);
-        if (pattern.find_first_of(L"*?") == std::wstring::npos && pattern.back() != L'.' && pathExists(exact))
+        if (pattern.find_first_of(L"*?") == std::wstring::npos && pattern.back() != L'.')
         {
-            found.push_back({pattern, isFolder(exact)});
-            return found;
+            // One look tells both whether it is there and whether it is a folder.
+            const fs::path exact = folder / fromUnits(pattern);
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(exact, error);
+            if (fs::exists(status))
+            {
+                found.push_back({pattern, fs::is_symlink(status) ? isFolder(exact) : fs::is_directory(status)});
+                return found;
+            }
         }
         std::error_code error;
         fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
