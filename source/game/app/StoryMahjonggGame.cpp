@@ -54,6 +54,7 @@
 #include "engine/engine/enums/RenderingEnums.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/minigames/Minigamemanager.h"
+#include "game/solitaire/screen/CardGameScreen.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/win32/system/Clock.h"
 
@@ -208,6 +209,9 @@ namespace Mahjongg
         levelChooser = std::make_unique<FreeLevelChooser>(
             std::dynamic_pointer_cast<Engine::GUIChoosePanel>(FindWindow(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER")));
         LoadLevelCategories();
+        cardGameScreen =
+            std::make_unique<Solitaire::CardGameScreen>(gameMenus->GetManager(), engine->GetInitParams().commandLine);
+        cardGameScreen->LoadGames(L"minigames*.mini");
         step(0.75f);
         // The tile sets come with the settings; the tile-set catalogue chooses among them.
         LoadMahjonggPropertys();
@@ -526,6 +530,7 @@ namespace Mahjongg
         minigameManager.reset();
         tutorialManager.reset();
         musicManager->SetMenuManager(nullptr);
+        cardGameScreen.reset();
         gameMenus.reset();
         levelChooser.reset();
         runningLevel.reset();

@@ -121,6 +121,8 @@ namespace Solitaire
 
         // Placement of the level's dynamic pile positions; nothing until the table is placed.
         void ApplyDynamicStapelPoses() {}
+        // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
+        void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;
