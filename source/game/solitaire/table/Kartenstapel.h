@@ -17,6 +17,8 @@ namespace Solitaire
     class Kartenmanager;
     class Kartenset;
     class Style;
+    struct StackEntry;
+    struct Zug;
 
     // The settings of a pile that its node reads and writes, at their initial values.
     struct StapelSettings
@@ -126,6 +128,27 @@ namespace Solitaire
 
         int32_t SetStyle(std::shared_ptr<Style> style);
         int32_t SetKartenset(std::shared_ptr<Kartenset> set);
+
+        // The rules of the pile. A stack is a card with the cards lying on it, each on the one before.
+        // CheckRule compares two cards under one colour and one value rule; second may be empty.
+        bool CheckRule(const std::shared_ptr<Karte>& first, const std::shared_ptr<Karte>& second,
+                       const AcceptFarbe::Enumeration& colourRule, const AcceptWert::Enumeration& valueRule,
+                       const std::vector<StackEntry>& stack) const;
+        // Whether the stack may go onto target, or with no target onto any uncovered card of the pile.
+        bool Accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target) const;
+        // Whether the card may be taken with every card lying on it.
+        bool IsMoveable(const std::shared_ptr<Karte>& card) const;
+        // How many cards may lie on a taken card; 0 with MOVE_STAPEL 0, where any stack may go.
+        uint32_t GetMoveStapelMaxSize() const;
+        // Appends the moves a player could start on this pile now, onto the given piles. 1 for
+        // turn-ups, 2 for the click of an empty pile, k + 2 for k stack moves, 0 for none.
+        uint32_t CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles, std::vector<Zug>& moves,
+                              const float& turnUp, const float& turnUpTableau, const float& toGoal,
+                              const float& fromGoal, const float& goalToGoal, const float& other,
+                              const float& settled) const;
+        // Whether a click on the empty pile would fetch a card: a fetch bit, a fetch left, and a
+        // linked pile holding a card.
+        bool ClickFetches() const;
 
         // Lays all cards of the pile out again, leaving out the excluded ones.
         virtual void Anordnen(const float& speed, const std::vector<std::shared_ptr<Karte>>& excluded,

@@ -1,0 +1,120 @@
+#include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/table/Anordnung.h"
+#include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenstapel.h"
+
+namespace Solitaire
+{
+    namespace
+    {
+        // The click move's weight is no parameter of the search.
+        constexpr float kClickWeight = 10.0f;
+
+        bool IsGoal(const Kartenstapel& pile)
+        {
+            return pile.goalMode != ZielStapel::NEIN;
+        }
+    }
+
+    uint32_t Kartenstapel::CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles,
+                                        std::vector<Zug>& moves, const float& turnUp, const float& turnUpTableau,
+                                        const float& toGoal, const float& fromGoal, const float& goalToGoal,
+                                        const float& other, const float& settled) const
+    {
+        if (!rootLayout)
+            return 0;
+        const std::shared_ptr<Kartenstapel> me = self.lock();
+        const std::shared_ptr<Misc::PartikelManager> particles = manager ? manager->GetPartikelManager() : nullptr;
+
+        std::vector<std::shared_ptr<Karte>> uncovered;
+        rootLayout->GetFreeKarten(uncovered);
+        bool turned = false;
+        for (const std::shared_ptr<Karte>& card : uncovered)
+            if (!card->IsVisible() && clickOnFaceDown != ClickFlags::NICHTS && !card->IsLocked())
+            {
+                moves.emplace_back(particles, me, card, kind == StapelTyp::TABLEAU ? turnUpTableau : turnUp, 0,
+                                   styleManager);
+                turned = true;
+            }
+        if (turned)
+            return 1;
+
+        std::vector<std::shared_ptr<Karte>> cards;
+        rootLayout->GetKarten(true, true, cards);
+        const bool fromGoalPile = IsGoal(*this);
+        uint32_t count = 0;
+        std::vector<StackEntry> stack;
+        std::vector<std::shared_ptr<Karte>> targets;
+        for (const std::shared_ptr<Karte>& card : cards)
+        {
+            if (!IsMoveable(card))
+                continue;
+            // The card goes with every card lying on it, as the press takes it.
+            card->GetStack(stack, false, 0, -1);
+            const std::vector<std::shared_ptr<Karte>>& under = card->GetBelow();
+            bool gainsNothing = false;
+            if (under.size() == 1)
+            {
+                const std::vector<StackEntry> below{StackEntry(card, 0), StackEntry(under.front(), -1)};
+                gainsNothing = CheckRule(under.front(), card, acceptColour, acceptValue, below);
+            }
+            else if (under.empty())
+                gainsNothing = CheckRule(card, nullptr, acceptColourEmpty, acceptValueEmpty, stack);
+            for (const std::shared_ptr<Kartenstapel>& pile : piles)
+            {
+                if (!pile || pile.get() == this)
+                    continue;
+                targets.clear();
+                if (const std::shared_ptr<Anordnung> root = pile->GetRootAnordnung())
+                    root->GetFreeKarten(targets);
+                if (targets.empty())
+                    targets.emplace_back();
+                const bool toGoalPile = IsGoal(*pile);
+                for (const std::shared_ptr<Karte>& target : targets)
+                {
+                    if (!pile->Accepts(stack, target))
+                        continue;
+                    float weight = 0.0f;
+                    if (fromGoalPile)
+                        weight = toGoalPile ? goalToGoal : fromGoal;
+                    else
+                        weight = toGoalPile ? toGoal : (gainsNothing ? settled : other);
+                    int direction = 0;
+                    if ((!fromGoalPile && toGoalPile) || pile->pairs)
+                        direction = 1;
+                    else if (fromGoalPile && !toGoalPile)
+                        direction = -1;
+                    moves.emplace_back(particles, me, pile, card, target, stack, weight, direction, styleManager);
+                    ++count;
+                }
+            }
+        }
+        if (count > 0)
+            return count + 2;
+
+        if (cards.empty() && ClickFetches())
+        {
+            moves.emplace_back(particles, me, kClickWeight, 0, styleManager);
+            return 2;
+        }
+        return 0;
+    }
+
+    bool Kartenstapel::ClickFetches() const
+    {
+        const int flags = clickOnEmpty;
+        if (!(flags & RestHolen::VERKN_STAPEL_KARTEN_HOLEN_ALLE))
+            return false;
+        if ((flags & RestHolen::VERKN_HOLEN_xMULT) && restCount == 0)
+            return false;
+        if (!manager)
+            return false;
+        for (const std::wstring& name : linkedPiles)
+        {
+            const std::shared_ptr<Kartenstapel> linked = manager->GetStapel(name);
+            if (linked && linked.get() != this && linked->rootLayout && linked->rootLayout->CountChainKarten() > 0)
+                return true;
+        }
+        return false;
+    }
+}
