@@ -154,6 +154,8 @@ namespace Solitaire
 
         // Placement of the level's dynamic pile positions; nothing until the table is placed.
         void ApplyDynamicStapelPoses() {}
+        // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
+        void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 
         // Rebuilds the list of legal moves, best first, and tells its size; the number of moves.
         uint32_t FindMoves();
