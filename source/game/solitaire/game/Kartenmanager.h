@@ -247,6 +247,12 @@ namespace Solitaire
         std::shared_ptr<Misc::PartikelManager> partikelManager;
 
     private:
+        // Carries an automatic move out onto target; a put that fails lays the stack back on from.
+        bool carryOut(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& karte,
+                      const std::shared_ptr<Kartenstapel>& from, const std::shared_ptr<Kartenstapel>& target,
+                      const int& index);
+        void putBack(const std::vector<StackEntry>& stack, const std::shared_ptr<Kartenstapel>& from,
+                     const std::shared_ptr<Kartenstapel>& target, const std::shared_ptr<Karte>& under);
         void readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,
                        const std::wstring& fileName, std::vector<std::shared_ptr<Kartenstapel>>& into);
         void readIncludes(const Engine::XML::Node& level, const wchar_t* element, std::vector<std::wstring>& done,

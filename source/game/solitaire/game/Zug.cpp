@@ -1,5 +1,4 @@
 #include "game/solitaire/game/Kartenmanager.h"
-#include "game/solitaire/table/Anordnung.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenset.h"
 #include "game/solitaire/table/Kartenstapel.h"
@@ -72,8 +71,7 @@ namespace Solitaire
         if (!zielStapel)
             return;
         std::vector<std::shared_ptr<Karte>> free;
-        if (const std::shared_ptr<Anordnung> root = zielStapel->GetRootAnordnung())
-            root->GetFreeKarten(free);
+        zielStapel->GetFreeKarten(free);
         for (const std::shared_ptr<Karte>& card : free)
             card->SetMark(MarkFlags::TIPP2, duration);
         if (free.empty())

@@ -177,6 +177,9 @@ namespace Solitaire
         // Whether a click on the empty pile would fetch a card: a fetch bit, a fetch left, and a
         // linked pile holding a card.
         bool ClickFetches() const;
+        // Puts a stack, already taken off its pile, onto onto (or into the root chain) in its order,
+        // each card on the one before; whether every card was placed.
+        bool AddKarten(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& onto);
 
         // Lays all cards of the pile out again, leaving out the excluded ones.
         virtual void Anordnen(const float& speed, const std::vector<std::shared_ptr<Karte>>& excluded,

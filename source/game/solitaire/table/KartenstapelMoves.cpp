@@ -27,7 +27,7 @@ namespace Solitaire
         const std::shared_ptr<Misc::PartikelManager> particles = manager ? manager->GetPartikelManager() : nullptr;
 
         std::vector<std::shared_ptr<Karte>> uncovered;
-        rootLayout->GetFreeKarten(uncovered);
+        GetFreeKarten(uncovered);
         bool turned = false;
         for (const std::shared_ptr<Karte>& card : uncovered)
             if (!card->IsVisible() && clickOnFaceDown != ClickFlags::NICHTS && !card->IsLocked())
@@ -40,7 +40,7 @@ namespace Solitaire
             return 1;
 
         std::vector<std::shared_ptr<Karte>> cards;
-        rootLayout->GetKarten(true, true, cards);
+        GetKarten(cards, true, true);
         const bool fromGoalPile = IsGoal(*this);
         uint32_t count = 0;
         std::vector<StackEntry> stack;
@@ -65,8 +65,7 @@ namespace Solitaire
                 if (!pile || pile.get() == this)
                     continue;
                 targets.clear();
-                if (const std::shared_ptr<Anordnung> root = pile->GetRootAnordnung())
-                    root->GetFreeKarten(targets);
+                pile->GetFreeKarten(targets);
                 if (targets.empty())
                     targets.emplace_back();
                 const bool toGoalPile = IsGoal(*pile);
@@ -116,5 +115,26 @@ namespace Solitaire
                 return true;
         }
         return false;
+    }
+
+    bool Kartenstapel::AddKarten(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& onto)
+    {
+        if (stack.empty() || !rootLayout)
+            return false;
+        bool all = true;
+        for (size_t i = 0; i < stack.size(); ++i)
+        {
+            const std::shared_ptr<Karte>& card = stack[i].card;
+            if (!card)
+            {
+                all = false;
+                continue;
+            }
+            card->RemoveAllLinks(false, true, true);
+            const std::shared_ptr<Karte> under = !onto ? nullptr : i == 0 ? onto : stack[i - 1].card;
+            all = AddKarte(false, false, false, card, under) && all;
+        }
+        rootLayout->LinkKarten();
+        return all;
     }
 }

@@ -179,7 +179,7 @@ namespace Solitaire
         }
 
         std::vector<std::shared_ptr<Karte>> uncovered;
-        rootLayout->GetFreeKarten(uncovered);
+        GetFreeKarten(uncovered);
         if (rootLayout->GetCapacity(true) < n)
         {
             // Without room a pairs pile takes only what pairs off at once: onto an uncovered card,

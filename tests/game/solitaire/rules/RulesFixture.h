@@ -23,9 +23,10 @@ namespace RulesTest
         // Pile name and its attributes, in table order.
         using PileText = std::pair<const wchar_t*, std::wstring>;
 
-        explicit Table(std::initializer_list<PileText> piles, const std::wstring& levelAttributes = L"")
+        // more: further level text as it is, such as a pile without a root layout.
+        explicit Table(std::initializer_list<PileText> piles, const std::wstring& more = L"")
         {
-            std::wstring text = L"<LEVEL" + levelAttributes + L">";
+            std::wstring text = L"<LEVEL>" + more;
             for (const PileText& pile : piles)
             {
                 std::wstring attributes = pile.second;
@@ -42,7 +43,10 @@ namespace RulesTest
             std::wstring children;
             for (const std::wstring key : {L"QUELLSTAPEL", L"ZIELSTAPEL", L"VERKNÜPFT", L"AUTO_FILL", L"PAIR_GOAL"})
             {
-                const size_t at = attributes.find(key + L"=\"");
+                size_t at = attributes.find(key + L"=\"");
+                // IS_ZIELSTAPEL is no list.
+                while (at != std::wstring::npos && at > 0 && attributes[at - 1] != L' ')
+                    at = attributes.find(key + L"=\"", at + 1);
                 if (at == std::wstring::npos)
                     continue;
                 const size_t from = at + key.size() + 2;
