@@ -131,13 +131,17 @@ namespace Solitaire
         // Cards a pair move took on to its goal stay there; the rest go back as they lay.
         std::vector<std::shared_ptr<Karte>> back;
         for (const StackEntry& entry : stack)
-            if (entry.card && (!entry.card->GetStapel() || entry.card->GetStapel() == target))
-            {
-                target->RemoveKarte(false, entry.card);
-                entry.card->RemoveAllLinks(false, true, true);
-                entry.card->SetStapel(nullptr);
-                back.push_back(entry.card);
-            }
+        {
+            if (!entry.card)
+                continue;
+            const std::shared_ptr<Kartenstapel> holder = entry.card->GetStapel();
+            if (holder && holder != target && holder->FindAnordnung(entry.card))
+                continue;
+            target->RemoveKarte(false, entry.card);
+            entry.card->RemoveAllLinks(false, true, true);
+            entry.card->SetStapel(nullptr);
+            back.push_back(entry.card);
+        }
         Relink(*target);
         for (size_t i = 0; i < back.size(); ++i)
         {
