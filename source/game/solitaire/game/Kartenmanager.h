@@ -54,9 +54,9 @@ namespace Solitaire
             const float& weight, const int& direction, std::shared_ptr<StyleManager> styleManager);
         // Move a stack onto another pile, onto zielKarte or, without it, into the empty pile.
         Zug(std::shared_ptr<Misc::PartikelManager> partikelManager, std::shared_ptr<Kartenstapel> quellStapel,
-            std::shared_ptr<Kartenstapel> zielStapel, std::shared_ptr<Karte> karte,
-            std::shared_ptr<Karte> zielKarte, const std::vector<StackEntry>& stack, const float& weight,
-            const int& direction, std::shared_ptr<StyleManager> styleManager);
+            std::shared_ptr<Kartenstapel> zielStapel, std::shared_ptr<Karte> karte, std::shared_ptr<Karte> zielKarte,
+            const std::vector<StackEntry>& stack, const float& weight, const int& direction,
+            std::shared_ptr<StyleManager> styleManager);
 
         // Greater weight first.
         bool operator<(const Zug& other) const { return weight > other.weight; }
@@ -253,6 +253,8 @@ namespace Solitaire
                       const int& index);
         void putBack(const std::vector<StackEntry>& stack, const std::shared_ptr<Kartenstapel>& from,
                      const std::shared_ptr<Kartenstapel>& target, const std::shared_ptr<Karte>& under);
+        // The search's lists of each pile's uncovered cards, kept for their capacity.
+        std::vector<std::vector<std::shared_ptr<Karte>>> uncoveredOfPiles;
         void readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,
                        const std::wstring& fileName, std::vector<std::shared_ptr<Kartenstapel>>& into);
         void readIncludes(const Engine::XML::Node& level, const wchar_t* element, std::vector<std::wstring>& done,

@@ -36,10 +36,19 @@ namespace Solitaire
         const size_t old = zuege.size();
         zuege.clear();
         tippIndex = 0;
+        // Every pile is a target of every other: its uncovered cards are taken once a search.
+        uncoveredOfPiles.resize(stapel.size());
+        for (size_t i = 0; i < stapel.size(); ++i)
+        {
+            uncoveredOfPiles[i].clear();
+            stapel[i]->GetFreeKarten(uncoveredOfPiles[i]);
+        }
         for (const std::shared_ptr<Kartenstapel>& pile : stapel)
             if (!IsSpecialKind(pile->kind))
-                pile->CollectMoves(stapel, zuege, kWeights[0], kWeights[1], kWeights[2], kWeights[3], kWeights[4],
-                                   kWeights[5], kWeights[6]);
+                pile->CollectMoves(stapel, uncoveredOfPiles, zuege, kWeights[0], kWeights[1], kWeights[2], kWeights[3],
+                                   kWeights[4], kWeights[5], kWeights[6]);
+        for (std::vector<std::shared_ptr<Karte>>& cards : uncoveredOfPiles)
+            cards.clear();
         std::stable_sort(zuege.begin(), zuege.end());
         const unsigned long count = zuege.size();
         MoveCountChanged.emit(count);

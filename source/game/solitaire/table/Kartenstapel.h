@@ -174,6 +174,13 @@ namespace Solitaire
                               const float& turnUp, const float& turnUpTableau, const float& toGoal,
                               const float& fromGoal, const float& goalToGoal, const float& other,
                               const float& settled) const;
+        // The same with the uncovered cards of each candidate pile, in the candidates' order, taken
+        // once by a search that asks every pile.
+        uint32_t CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles,
+                              const std::vector<std::vector<std::shared_ptr<Karte>>>& uncoveredOfPiles,
+                              std::vector<Zug>& moves, const float& turnUp, const float& turnUpTableau,
+                              const float& toGoal, const float& fromGoal, const float& goalToGoal, const float& other,
+                              const float& settled) const;
         // Whether a click on the empty pile would fetch a card: a fetch bit, a fetch left, and a
         // linked pile holding a card.
         bool ClickFetches() const;
@@ -197,6 +204,15 @@ namespace Solitaire
         const std::shared_ptr<Kartenset>& GetKartenset() const { return cardSet; }
 
     private:
+        // Accepts over the pile's uncovered cards as the caller took them; namesChecked when the
+        // caller has matched the source and target lists.
+        bool accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target,
+                     const std::vector<std::shared_ptr<Karte>>& uncovered, const bool& namesChecked) const;
+        // IsMoveable with the largest stack size and the linked piles' verdict taken once; the taken
+        // stack is left in taken.
+        bool isMoveable(const std::shared_ptr<Karte>& card, const uint32_t& maxSize, const bool& linkedFull,
+                        std::vector<StackEntry>& taken) const;
+        bool linkedPileHoldsCard() const;
         void takeSpawnShape();
         // The style's pile offset times the card set's multiplier; both must be present.
         void takeCardOffset();

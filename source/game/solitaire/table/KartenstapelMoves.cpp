@@ -3,6 +3,8 @@
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenstapel.h"
 
+#include <algorithm>
+
 namespace Solitaire
 {
     namespace
@@ -21,7 +23,21 @@ namespace Solitaire
                                         const float& toGoal, const float& fromGoal, const float& goalToGoal,
                                         const float& other, const float& settled) const
     {
-        if (!rootLayout)
+        std::vector<std::vector<std::shared_ptr<Karte>>> uncoveredOfPiles(piles.size());
+        for (size_t i = 0; i < piles.size(); ++i)
+            if (piles[i])
+                piles[i]->GetFreeKarten(uncoveredOfPiles[i]);
+        return CollectMoves(piles, uncoveredOfPiles, moves, turnUp, turnUpTableau, toGoal, fromGoal, goalToGoal, other,
+                            settled);
+    }
+
+    uint32_t Kartenstapel::CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles,
+                                        const std::vector<std::vector<std::shared_ptr<Karte>>>& uncoveredOfPiles,
+                                        std::vector<Zug>& moves, const float& turnUp, const float& turnUpTableau,
+                                        const float& toGoal, const float& fromGoal, const float& goalToGoal,
+                                        const float& other, const float& settled) const
+    {
+        if (!rootLayout || uncoveredOfPiles.size() != piles.size())
             return 0;
         const std::shared_ptr<Kartenstapel> me = self.lock();
         const std::shared_ptr<Misc::PartikelManager> particles = manager ? manager->GetPartikelManager() : nullptr;
@@ -43,36 +59,40 @@ namespace Solitaire
         GetKarten(cards, true, true);
         const bool fromGoalPile = IsGoal(*this);
         uint32_t count = 0;
-        std::vector<StackEntry> stack;
-        std::vector<std::shared_ptr<Karte>> targets;
-        for (const std::shared_ptr<Karte>& card : cards)
+        if (canMoveStack && !cards.empty())
         {
-            if (!IsMoveable(card))
-                continue;
-            // The card goes with every card lying on it, as the press takes it.
-            card->GetStack(stack, false, 0, -1);
-            const std::vector<std::shared_ptr<Karte>>& under = card->GetBelow();
-            bool gainsNothing = false;
-            if (under.size() == 1)
+            // What holds for every card of the pile is asked once: the largest stack, the linked
+            // piles, and which piles take cards from this one at all.
+            const uint32_t maxSize = GetMoveStapelMaxSize();
+            const bool linkedFull = onlyActiveIfLinkedEmpty && linkedPileHoldsCard();
+            std::vector<char> open(piles.size(), 0);
+            for (size_t j = 0; j < piles.size(); ++j)
+                open[j] = piles[j] && piles[j].get() != this &&
+                          std::find(piles[j]->sourcePiles.begin(), piles[j]->sourcePiles.end(), GetName()) !=
+                              piles[j]->sourcePiles.end() &&
+                          std::find(targetPiles.begin(), targetPiles.end(), piles[j]->GetName()) != targetPiles.end();
+            std::vector<StackEntry> stack;
+            for (const std::shared_ptr<Karte>& card : cards)
             {
-                const std::vector<StackEntry> below{StackEntry(card, 0), StackEntry(under.front(), -1)};
-                gainsNothing = CheckRule(under.front(), card, acceptColour, acceptValue, below);
-            }
-            else if (under.empty())
-                gainsNothing = CheckRule(card, nullptr, acceptColourEmpty, acceptValueEmpty, stack);
-            for (const std::shared_ptr<Kartenstapel>& pile : piles)
-            {
-                if (!pile || pile.get() == this)
+                // The card goes with every card lying on it, as the press takes it.
+                if (!isMoveable(card, maxSize, linkedFull, stack))
                     continue;
-                targets.clear();
-                pile->GetFreeKarten(targets);
-                if (targets.empty())
-                    targets.emplace_back();
-                const bool toGoalPile = IsGoal(*pile);
-                for (const std::shared_ptr<Karte>& target : targets)
+                const std::vector<std::shared_ptr<Karte>>& under = card->GetBelow();
+                bool gainsNothing = false;
+                if (under.size() == 1)
                 {
-                    if (!pile->Accepts(stack, target))
+                    const std::vector<StackEntry> below{StackEntry(card, 0), StackEntry(under.front(), -1)};
+                    gainsNothing = CheckRule(under.front(), card, acceptColour, acceptValue, below);
+                }
+                else if (under.empty())
+                    gainsNothing = CheckRule(card, nullptr, acceptColourEmpty, acceptValueEmpty, stack);
+                for (size_t j = 0; j < piles.size(); ++j)
+                {
+                    if (!open[j])
                         continue;
+                    const std::shared_ptr<Kartenstapel>& pile = piles[j];
+                    const std::vector<std::shared_ptr<Karte>>& targets = uncoveredOfPiles[j];
+                    const bool toGoalPile = IsGoal(*pile);
                     float weight = 0.0f;
                     if (fromGoalPile)
                         weight = toGoalPile ? goalToGoal : fromGoal;
@@ -83,8 +103,16 @@ namespace Solitaire
                         direction = 1;
                     else if (fromGoalPile && !toGoalPile)
                         direction = -1;
-                    moves.emplace_back(particles, me, pile, card, target, stack, weight, direction, styleManager);
-                    ++count;
+                    // An empty pile is tried once, with no target card.
+                    const size_t tries = targets.empty() ? 1 : targets.size();
+                    for (size_t t = 0; t < tries; ++t)
+                    {
+                        const std::shared_ptr<Karte> target = targets.empty() ? nullptr : targets[t];
+                        if (!pile->accepts(stack, target, targets, true))
+                            continue;
+                        moves.emplace_back(particles, me, pile, card, target, stack, weight, direction, styleManager);
+                        ++count;
+                    }
                 }
             }
         }

@@ -160,26 +160,35 @@ namespace Solitaire
 
     bool Kartenstapel::Accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target) const
     {
+        if (stack.empty() || !rootLayout)
+            return false;
+        std::vector<std::shared_ptr<Karte>> uncovered;
+        GetFreeKarten(uncovered);
+        return accepts(stack, target, uncovered, false);
+    }
+
+    bool Kartenstapel::accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target,
+                               const std::vector<std::shared_ptr<Karte>>& uncovered, const bool& namesChecked) const
+    {
         const size_t n = stack.size();
         if (n == 0 || !rootLayout || !stack.front().card || n > acceptStackSize || n < minAcceptStackSize)
             return false;
         const std::shared_ptr<Karte>& first = stack.front().card;
-        const std::shared_ptr<Kartenstapel> source = first->GetStapel();
-        if (source.get() == this)
+        const Kartenstapel* source = first->GetStapel().get();
+        if (source == this)
         {
             if (!target)
                 return false;
         }
         else if (source)
         {
-            if (!Contains(sourcePiles, source->GetName()) || !Contains(source->targetPiles, GetName()))
+            if (!namesChecked &&
+                (!Contains(sourcePiles, source->GetName()) || !Contains(source->targetPiles, GetName())))
                 return false;
             if (IsWildKind(source->kind) && !((first->wildcard || first->joker) && pairs))
                 return true;
         }
 
-        std::vector<std::shared_ptr<Karte>> uncovered;
-        GetFreeKarten(uncovered);
         if (rootLayout->GetCapacity(true) < n)
         {
             // Without room a pairs pile takes only what pairs off at once: onto an uncovered card,
@@ -194,11 +203,14 @@ namespace Solitaire
 
         const bool anyFaceUp = std::any_of(uncovered.begin(), uncovered.end(),
                                            [](const std::shared_ptr<Karte>& card) { return card->IsVisible(); });
+        const std::shared_ptr<Karte>* from = uncovered.data();
+        const std::shared_ptr<Karte>* to = uncovered.data() + uncovered.size();
         if (target)
         {
-            if (std::find(uncovered.begin(), uncovered.end(), target) == uncovered.end() || target == first)
+            from = std::find(from, to, target);
+            if (from == to || target == first)
                 return false;
-            uncovered.assign(1, target);
+            to = from + 1;
             if (target->joker)
                 return true;
         }
@@ -208,13 +220,13 @@ namespace Solitaire
         bool passed = false;
         if (anyFaceUp)
         {
-            for (const std::shared_ptr<Karte>& card : uncovered)
+            for (const std::shared_ptr<Karte>* card = from; card != to; ++card)
             {
-                if (card->joker)
+                if ((*card)->joker)
                     return true;
-                if (card->IsLocked())
+                if ((*card)->IsLocked())
                     continue;
-                if (CheckRule(card, first, acceptColour, acceptValue, stack))
+                if (CheckRule(*card, first, acceptColour, acceptValue, stack))
                 {
                     passed = true;
                     break;
@@ -233,23 +245,35 @@ namespace Solitaire
         return true;
     }
 
+    bool Kartenstapel::linkedPileHoldsCard() const
+    {
+        if (!manager)
+            return false;
+        for (const std::wstring& name : linkedPiles)
+        {
+            const std::shared_ptr<Kartenstapel> linked = manager->GetStapel(name);
+            if (linked && linked.get() != this && ChainCount(*linked) > 0)
+                return true;
+        }
+        return false;
+    }
+
     bool Kartenstapel::IsMoveable(const std::shared_ptr<Karte>& card) const
     {
         if (!card || !canMoveStack || card->IsLocked())
             return false;
-        if (onlyActiveIfLinkedEmpty && manager)
-            for (const std::wstring& name : linkedPiles)
-            {
-                const std::shared_ptr<Kartenstapel> linked = manager->GetStapel(name);
-                if (linked && linked.get() != this && ChainCount(*linked) > 0)
-                    return false;
-            }
-        if (!card->IsVisible())
+        std::vector<StackEntry> taken;
+        return isMoveable(card, GetMoveStapelMaxSize(), onlyActiveIfLinkedEmpty && linkedPileHoldsCard(), taken);
+    }
+
+    bool Kartenstapel::isMoveable(const std::shared_ptr<Karte>& card, const uint32_t& maxSize, const bool& linkedFull,
+                                  std::vector<StackEntry>& taken) const
+    {
+        if (!card || !canMoveStack || card->IsLocked() || linkedFull || !card->IsVisible())
             return false;
         // A card always goes with every card lying on it: only MOVE_STAPEL 0 lets any number go.
-        std::vector<StackEntry> taken;
         card->GetStack(taken, false, 0, -1);
-        if (static_cast<int16_t>(moveStack) != 0 && taken.size() - 1 > GetMoveStapelMaxSize())
+        if (static_cast<int16_t>(moveStack) != 0 && taken.size() - 1 > maxSize)
             return false;
         if (moveStackCheck)
             for (size_t i = 0; i + 1 < taken.size(); ++i)
