@@ -3,16 +3,14 @@
 // over every pair of a movable card and an uncovered target that calls only the target pile's
 // rule check with its accept rules; aim: at most 2. Then the automatic finish of a sorted
 // Klondike table (52 moves home) beside 52 direct puts of the same cards onto the foundations.
+#include "PlainCardStyles.h"
 #include "RetainedHeapMain.h"
 #include "TimeAgainst.h"
 
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/table/Anordnung.h"
 #include "game/solitaire/table/Karte.h"
-#include "game/solitaire/table/Kartenset.h"
 #include "game/solitaire/table/Kartenstapel.h"
-#include "game/solitaire/table/Style.h"
-#include "game/solitaire/table/StyleManager.h"
 
 #include <memory>
 #include <string>
@@ -22,18 +20,6 @@ namespace
 {
     using CardPtr = std::shared_ptr<Solitaire::Karte>;
     using PilePtr = std::shared_ptr<Solitaire::Kartenstapel>;
-
-    std::shared_ptr<Solitaire::StyleManager> MakeStyles()
-    {
-        auto styles = std::make_shared<Solitaire::StyleManager>();
-        auto style = std::make_shared<Solitaire::Style>(std::wstring(L"BENCH"));
-        styles->AddStyle(style);
-        styles->SetActualStyle(style);
-        auto set = std::make_shared<Solitaire::Kartenset>(Engine::XML::Node(L"KARTENSET"));
-        styles->AddKartenset(set);
-        styles->SetActualKartenset(set);
-        return styles;
-    }
 
     std::wstring Names(const std::wstring& prefix, int count)
     {
@@ -51,7 +37,7 @@ namespace
 
     struct Game
     {
-        explicit Game(const std::wstring& level) : styles(MakeStyles()), manager(styles)
+        explicit Game(const std::wstring& level) : styles(Bench::PlainCardStyles()), manager(styles)
         {
             manager.ReadStapel(Bench::ParseElement(level), L"");
         }

@@ -98,6 +98,17 @@ namespace RulesTest
             return stack;
         }
 
+        // The values of the cards on the pile's chain, bottom first.
+        std::wstring Chain(const wchar_t* pile) const
+        {
+            std::vector<CardPtr> cards;
+            Pile(pile)->GetKarten(cards, true, true);
+            std::wstring text;
+            for (const CardPtr& card : cards)
+                text += std::to_wstring(static_cast<int>(card->GetWert())) + L" ";
+            return text;
+        }
+
         PileTest::Game game;
     };
 }

@@ -23,16 +23,6 @@ namespace
         std::wstring text;
     };
 
-    std::wstring Chain(const Table& table, const wchar_t* pile)
-    {
-        std::vector<CardPtr> cards;
-        table.Pile(pile)->GetKarten(cards, true, true);
-        std::wstring text;
-        for (const CardPtr& card : cards)
-            text += std::to_wstring(static_cast<int>(card->GetWert())) + L" ";
-        return text;
-    }
-
     // Four foundations building up by suit from the ASS, fed by the columns.
     const std::wstring kFoundation =
         L"IS_ZIELSTAPEL=\"ZIEL\" QUELLSTAPEL=\"A B F1 F2\" ACCEPT_KARTEN_WERT_LEER=\"ASS\" "
@@ -52,11 +42,11 @@ TEST(AutoMoves, ASingleMoveTakesTheFirstAcceptingPileInPileOrderAndOnlyWhatItsPi
     const CardPtr ace = table.Put(L"A", KartenWert::ASS, KartenFarbe::HERZ);
     EXPECT_TRUE(manager.MoveToAcceptingStapel(Table::Taken(ace), ace, table.Pile(L"A")));
     EXPECT_EQ(moved.text, L"0:A>B ");
-    EXPECT_EQ(Chain(table, L"B"), L"0 ");
-    EXPECT_EQ(Chain(table, L"A"), L"");
+    EXPECT_EQ(table.Chain(L"B"), L"0 ");
+    EXPECT_EQ(table.Chain(L"A"), L"");
     // Only goal piles: the foundation.
     EXPECT_TRUE(manager.MoveToZielStapel(Table::Taken(ace), 0, true, ace, table.Pile(L"B")));
-    EXPECT_EQ(Chain(table, L"F1"), L"0 ");
+    EXPECT_EQ(table.Chain(L"F1"), L"0 ");
 
     // A card its pile does not let go stays, though a pile would take it.
     const CardPtr two = table.Put(L"A", KartenWert::ZWEI, KartenFarbe::HERZ);
@@ -68,7 +58,7 @@ TEST(AutoMoves, ASingleMoveTakesTheFirstAcceptingPileInPileOrderAndOnlyWhatItsPi
     table.Pile(L"A")->sourcePiles.clear();
     table.Pile(L"W")->sourcePiles.clear();
     EXPECT_FALSE(manager.MoveToAcceptingStapel(Table::Taken(spade), spade, table.Pile(L"B")));
-    EXPECT_EQ(Chain(table, L"B"), L"1 ");
+    EXPECT_EQ(table.Chain(L"B"), L"1 ");
     EXPECT_EQ(moved.text, L"0:A>B 0:B>F1 ");
 
     // A wildcard flag follows the target's kind: lost on B, taken on the wildcard pile.
@@ -103,9 +93,9 @@ TEST(AutoMoves, TheFinishSendsEveryFreeCardHomeOneMoveAPassAndCountsThem)
     table.Pile(L"W")->targetPiles = {L"F1", L"F2"};
 
     EXPECT_TRUE(manager.MoveAllToZiel(nullptr));
-    EXPECT_EQ(Chain(table, L"F1"), L"0 1 2 ");
-    EXPECT_EQ(Chain(table, L"F2"), L"");
-    EXPECT_EQ(Chain(table, L"B"), L"2 1 0 2 ") << "a face-down card on top keeps the spades";
+    EXPECT_EQ(table.Chain(L"F1"), L"0 1 2 ");
+    EXPECT_EQ(table.Chain(L"F2"), L"");
+    EXPECT_EQ(table.Chain(L"B"), L"2 1 0 2 ") << "a face-down card on top keeps the spades";
     EXPECT_EQ(manager.autoMoveCount, -1);
     EXPECT_EQ(manager.statistik->GetValue(L"CARDS_MOVED"), 3.0);
 
@@ -114,9 +104,9 @@ TEST(AutoMoves, TheFinishSendsEveryFreeCardHomeOneMoveAPassAndCountsThem)
     EXPECT_FALSE(manager.MoveAllToZiel(nullptr));
     table.Pile(L"B")->RemoveKarte(true, hidden);
     EXPECT_TRUE(manager.MoveAllToZiel(table.Pile(L"B")));
-    EXPECT_EQ(Chain(table, L"F2"), L"0 1 2 ");
+    EXPECT_EQ(table.Chain(L"F2"), L"0 1 2 ");
     EXPECT_EQ(moved.text, L"0:A>F1 1:A>F1 2:A>F1 0:B>F2 1:B>F2 2:B>F2 ");
-    EXPECT_EQ(Chain(table, L"W"), L"0 ");
+    EXPECT_EQ(table.Chain(L"W"), L"0 ");
 }
 
 TEST(AutoMoves, TheFinishEndsWhenPilesTakeEachOthersCards)
@@ -156,10 +146,10 @@ TEST(AutoMoves, AStackWhosePutFailsGoesBackOntoItsSource)
 
     EXPECT_FALSE(manager.MoveToZielStapel(Table::Taken(seven), 0, false, seven, table.Pile(L"S")));
     EXPECT_EQ(moved.text, L"");
-    EXPECT_EQ(Chain(table, L"S"), L"12 6 ");
+    EXPECT_EQ(table.Chain(L"S"), L"12 6 ");
     EXPECT_EQ(seven->GetStapel(), table.Pile(L"S"));
     EXPECT_EQ(seven->GetKarteBelow(0), king);
-    EXPECT_EQ(Chain(table, L"T"), L"5 ");
+    EXPECT_EQ(table.Chain(L"T"), L"5 ");
     EXPECT_EQ(lines.Count("refused the stack"), 1u) << lines.text;
 }
 

@@ -34,17 +34,6 @@ namespace
         return text;
     }
 
-    // The cards each pile's chain holds, bottom first, by value.
-    std::wstring Chain(const Table& table, const wchar_t* pile)
-    {
-        std::vector<CardPtr> cards;
-        table.Pile(pile)->GetKarten(cards, true, true);
-        std::wstring text;
-        for (const CardPtr& card : cards)
-            text += std::to_wstring(static_cast<int>(card->GetWert())) + L" ";
-        return text;
-    }
-
     // Whether each card lies on the one before.
     bool LiesInOrder(const std::vector<CardPtr>& cards)
     {
@@ -63,18 +52,18 @@ TEST(PutStack, AStackLandsInOrderOntoItsCardOrIntoTheChainAndAFullChainReportsFa
                          StackEntry(table.game.Card(6, 1), 2)};
     EXPECT_FALSE(table.Pile(L"T")->AddKarten({}, nullptr));
     EXPECT_FALSE(table.Pile(L"BARE")->AddKarten(three, nullptr));
-    EXPECT_EQ(Chain(table, L"T"), L"9 ");
+    EXPECT_EQ(table.Chain(L"T"), L"9 ");
     EXPECT_EQ(three.front().card->GetStapel(), nullptr);
 
     ASSERT_TRUE(table.Pile(L"T")->AddKarten(three, base));
-    EXPECT_EQ(Chain(table, L"T"), L"9 8 7 6 ");
+    EXPECT_EQ(table.Chain(L"T"), L"9 8 7 6 ");
     EXPECT_TRUE(LiesInOrder({base, three[0].card, three[1].card, three[2].card}));
 
     // Taken off again and put without a card: into the chain of the other pile in stack order.
     for (const StackEntry& entry : three)
         table.Pile(L"T")->RemoveKarte(false, entry.card);
     ASSERT_TRUE(table.Pile(L"F")->AddKarten(three, nullptr));
-    EXPECT_EQ(Chain(table, L"F"), L"8 7 6 ");
+    EXPECT_EQ(table.Chain(L"F"), L"8 7 6 ");
     EXPECT_TRUE(LiesInOrder({three[0].card, three[1].card, three[2].card}));
 
     // A chain with room for one more takes the first card and reports the rest it refused.
@@ -82,7 +71,7 @@ TEST(PutStack, AStackLandsInOrderOntoItsCardOrIntoTheChainAndAFullChainReportsFa
     for (const StackEntry& entry : three)
         table.Pile(L"F")->RemoveKarte(false, entry.card);
     EXPECT_FALSE(table.Pile(L"T")->AddKarten(three, nullptr));
-    EXPECT_EQ(Chain(table, L"T"), L"9 8 ");
+    EXPECT_EQ(table.Chain(L"T"), L"9 8 ");
 }
 
 TEST(MoveCollection, EachPileOffersItsTurnUpsStackMovesOrClickWithTheirWeights)
