@@ -122,7 +122,7 @@ TEST(GameRules, EachShippedGameOffersAndRefusesItsOwnMoves)
                     s.manager.zuege.front().weight == 100.0f;
          },
          true},
-        {"FreeCell: three cards go with two empty cells", L"freecell",
+        {"FreeCell: three cards go with two empty cells, four do not", L"freecell",
          [](Shipped& s) {
              s.Put(L"CELL_1", {{KartenWert::ZWEI, PIK}});
              s.Put(L"CELL_2", {{KartenWert::ZWEI, HERZ}});
@@ -130,20 +130,9 @@ TEST(GameRules, EachShippedGameOffersAndRefusesItsOwnMoves)
                                                    {KartenWert::ACHT, HERZ},
                                                    {KartenWert::SIEBEN, KREUZ},
                                                    {KartenWert::SECHS, KARO}});
-             return s.Pile(L"TABLEAU_1")->IsMoveable(run[1]);
+             return s.Pile(L"TABLEAU_1")->IsMoveable(run[1]) && !s.Pile(L"TABLEAU_1")->IsMoveable(run[0]);
          },
          true},
-        {"FreeCell: four cards are refused with two empty cells", L"freecell",
-         [](Shipped& s) {
-             s.Put(L"CELL_1", {{KartenWert::ZWEI, PIK}});
-             s.Put(L"CELL_2", {{KartenWert::ZWEI, HERZ}});
-             const auto run = s.Put(L"TABLEAU_1", {{KartenWert::NEUN, PIK},
-                                                   {KartenWert::ACHT, HERZ},
-                                                   {KartenWert::SIEBEN, KREUZ},
-                                                   {KartenWert::SECHS, KARO}});
-             return s.Pile(L"TABLEAU_1")->IsMoveable(run[0]);
-         },
-         false},
         {"Spider: a run of one suit moves", L"spider",
          [](Shipped& s) {
              const auto run =
