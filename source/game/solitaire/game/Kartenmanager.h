@@ -3,6 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/Vector.h"
 #include "game/solitaire/game/KartenmanagerParams.h"
+#include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
 #include "game/solitaire/table/UndoObjekt.h"
@@ -18,6 +19,7 @@ namespace Misc
 {
     class AchivementManager;
     class BaseStatistik;
+    class PartikelManager;
 }
 
 namespace Engine
@@ -43,6 +45,37 @@ namespace Solitaire
     // One legal move; the move search fills the list.
     struct Zug
     {
+        // Turn a face-down card up.
+        Zug(std::shared_ptr<Misc::PartikelManager> partikelManager, std::shared_ptr<Kartenstapel> quellStapel,
+            std::shared_ptr<Karte> karte, const float& weight, const int& direction,
+            std::shared_ptr<StyleManager> styleManager);
+        // Click an empty pile.
+        Zug(std::shared_ptr<Misc::PartikelManager> partikelManager, std::shared_ptr<Kartenstapel> quellStapel,
+            const float& weight, const int& direction, std::shared_ptr<StyleManager> styleManager);
+        // Move a stack onto another pile, onto zielKarte or, without it, into the empty pile.
+        Zug(std::shared_ptr<Misc::PartikelManager> partikelManager, std::shared_ptr<Kartenstapel> quellStapel,
+            std::shared_ptr<Kartenstapel> zielStapel, std::shared_ptr<Karte> karte, std::shared_ptr<Karte> zielKarte,
+            const std::vector<StackEntry>& stack, const float& weight, const int& direction,
+            std::shared_ptr<StyleManager> styleManager);
+
+        // Greater weight first.
+        bool operator<(const Zug& other) const { return weight > other.weight; }
+        // Marks the move as a hint, with the card set's hint effect where effects are on.
+        void Show();
+
+        bool isAufdecken = false;
+        bool isClick = false;
+        bool isMove = false;
+        std::shared_ptr<Kartenstapel> quellStapel;
+        std::shared_ptr<Kartenstapel> zielStapel;
+        std::shared_ptr<Karte> karte;
+        std::shared_ptr<Karte> zielKarte;
+        std::vector<StackEntry> stack;
+        float weight = 0.0f;
+        // +1 towards a goal pile (or onto a pairs pile), -1 away from one, 0 otherwise.
+        int32_t direction = 0;
+        std::shared_ptr<Misc::PartikelManager> partikelManager;
+        std::shared_ptr<StyleManager> styleManager;
     };
 
     class Kartenmanager : public UndoObjekt, public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -124,6 +157,23 @@ namespace Solitaire
         // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
         void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 
+        // Rebuilds the list of legal moves, best first, and tells its size; the number of moves.
+        uint32_t FindMoves();
+        // MOVEABLE, HAS_LEGAL_MOVE or HAS_GOAL_MOVE for a card its pile lets go, by the move list.
+        int32_t GetMoveMarkFlags(std::shared_ptr<Karte> card) const;
+        // The stack (taken out of from, which may be empty) goes to the first other pile that takes it.
+        bool MoveToAcceptingStapel(std::vector<StackEntry> stack, std::shared_ptr<Karte> karte,
+                                   std::shared_ptr<Kartenstapel> from);
+        // The same onto goal piles only, and onto pairs piles unless goalOnly; index delays the move
+        // in a chain of automatic moves.
+        bool MoveToZielStapel(std::vector<StackEntry> stack, const unsigned& index, const bool& goalOnly,
+                              std::shared_ptr<Karte> karte, std::shared_ptr<Kartenstapel> from);
+        // Sends free face-up cards of only (or of every ordinary pile) to the goal piles until none
+        // moves, each card at most once; whether any moved.
+        bool MoveAllToZiel(std::shared_ptr<Kartenstapel> only);
+        // The particle system the hint effects start in; may be empty.
+        std::shared_ptr<Misc::PartikelManager> GetPartikelManager() const { return partikelManager; }
+
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;
         SigSlot::signal0<Signals> SnapshotReplaced;
@@ -194,8 +244,17 @@ namespace Solitaire
         bool cameraAlignCardsTop = false;
         std::shared_ptr<Misc::BaseStatistik> statistik;
         std::shared_ptr<Misc::AchivementManager> achivementManager;
+        std::shared_ptr<Misc::PartikelManager> partikelManager;
 
     private:
+        // Carries an automatic move out onto target; a put that fails lays the stack back on from.
+        bool carryOut(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& karte,
+                      const std::shared_ptr<Kartenstapel>& from, const std::shared_ptr<Kartenstapel>& target,
+                      const int& index);
+        void putBack(const std::vector<StackEntry>& stack, const std::shared_ptr<Kartenstapel>& from,
+                     const std::shared_ptr<Kartenstapel>& target, const std::shared_ptr<Karte>& under);
+        // The search's lists of each pile's uncovered cards, kept for their capacity.
+        std::vector<std::vector<std::shared_ptr<Karte>>> uncoveredOfPiles;
         void readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,
                        const std::wstring& fileName, std::vector<std::shared_ptr<Kartenstapel>>& into);
         void readIncludes(const Engine::XML::Node& level, const wchar_t* element, std::vector<std::wstring>& done,

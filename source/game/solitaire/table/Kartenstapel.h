@@ -17,6 +17,8 @@ namespace Solitaire
     class Kartenmanager;
     class Kartenset;
     class Style;
+    struct StackEntry;
+    struct Zug;
 
     // The settings of a pile that its node reads and writes, at their initial values.
     struct StapelSettings
@@ -155,6 +157,37 @@ namespace Solitaire
         // The mark timer, turning up uncovered cards, filling empty piles and a pending layout.
         bool Update(const float& elapsed);
 
+        // The rules of the pile. A stack is a card with the cards lying on it, each on the one before.
+        // CheckRule compares two cards under one colour and one value rule; second may be empty.
+        bool CheckRule(const std::shared_ptr<Karte>& first, const std::shared_ptr<Karte>& second,
+                       const AcceptFarbe::Enumeration& colourRule, const AcceptWert::Enumeration& valueRule,
+                       const std::vector<StackEntry>& stack) const;
+        // Whether the stack may go onto target, or with no target onto any uncovered card of the pile.
+        bool Accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target) const;
+        // Whether the card may be taken with every card lying on it.
+        bool IsMoveable(const std::shared_ptr<Karte>& card) const;
+        // How many cards may lie on a taken card; 0 with MOVE_STAPEL 0, where any stack may go.
+        uint32_t GetMoveStapelMaxSize() const;
+        // Appends the moves a player could start on this pile now, onto the given piles. 1 for
+        // turn-ups, 2 for the click of an empty pile, k + 2 for k stack moves, 0 for none.
+        uint32_t CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles, std::vector<Zug>& moves,
+                              const float& turnUp, const float& turnUpTableau, const float& toGoal,
+                              const float& fromGoal, const float& goalToGoal, const float& other,
+                              const float& settled) const;
+        // The same with the uncovered cards of each candidate pile, in the candidates' order, taken
+        // once by a search that asks every pile.
+        uint32_t CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles,
+                              const std::vector<std::vector<std::shared_ptr<Karte>>>& uncoveredOfPiles,
+                              std::vector<Zug>& moves, const float& turnUp, const float& turnUpTableau,
+                              const float& toGoal, const float& fromGoal, const float& goalToGoal, const float& other,
+                              const float& settled) const;
+        // Whether a click on the empty pile would fetch a card: a fetch bit, a fetch left, and a
+        // linked pile holding a card.
+        bool ClickFetches() const;
+        // Puts a stack, already taken off its pile, onto onto (or into the root chain) in its order,
+        // each card on the one before; whether every card was placed.
+        bool AddKarten(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& onto);
+
         // Lays all cards of the pile out again, leaving out the excluded ones.
         virtual void Anordnen(const float& speed, const std::vector<std::shared_ptr<Karte>>& excluded,
                               const float& delay);
@@ -171,6 +204,15 @@ namespace Solitaire
         const std::shared_ptr<Kartenset>& GetKartenset() const { return cardSet; }
 
     private:
+        // Accepts over the pile's uncovered cards as the caller took them; namesChecked when the
+        // caller has matched the source and target lists.
+        bool accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target,
+                     const std::vector<std::shared_ptr<Karte>>& uncovered, const bool& namesChecked) const;
+        // IsMoveable with the largest stack size and the linked piles' verdict taken once; the taken
+        // stack is left in taken.
+        bool isMoveable(const std::shared_ptr<Karte>& card, const uint32_t& maxSize, const bool& linkedFull,
+                        std::vector<StackEntry>& taken) const;
+        bool linkedPileHoldsCard() const;
         void takeSpawnShape();
         // The style's pile offset times the card set's multiplier; both must be present.
         void takeCardOffset();

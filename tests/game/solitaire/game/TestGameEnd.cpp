@@ -76,7 +76,7 @@ TEST(GameEnd, ALooseWinCountWaitsForTheLastMoveAndALostGameReportsItsGoalShareWi
     {
         Table table(L" ANZ_NOT_IN_GOAL=\"1\" ANZ_NOT_IN_GOAL2=\"4\"");
         table.Put(L"OFF", KartenFarbe::KREUZ, 3);
-        table.game.manager.zuege.emplace_back();
+        table.game.manager.zuege.emplace_back(nullptr, table.game.manager.GetStapel(L"OFF"), 10.0f, 0, nullptr);
         EXPECT_FALSE(table.game.manager.UpdateStatistik());
         table.game.manager.zuege.clear();
         EXPECT_TRUE(table.game.manager.UpdateStatistik());

@@ -1,0 +1,22 @@
+#include "game/solitaire/table/TableEffect.h"
+
+#include "game/misc/particles/Partikel.h"
+#include "game/misc/particles/PartikelManager.h"
+#include "game/misc/particles/PartikelSpawnInfo.h"
+#include "game/solitaire/table/RenderObjekt.h"
+
+namespace Solitaire
+{
+    bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
+                          const KartenObjekt& at)
+    {
+        if (!particles || !(particles->GetSpawnRate() > 0.0f) || emitter.empty())
+            return false;
+        const std::shared_ptr<Misc::Partikel> effect = particles->ClonePrefab(emitter);
+        if (!effect)
+            return false;
+        effect->SetSpawnObject(at.GetPartikelSpawn());
+        effect->Start(Misc::PartikelSpawnInfo());
+        return particles->AddPartikel(effect);
+    }
+}

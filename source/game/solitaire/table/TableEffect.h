@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Misc
+{
+    class PartikelManager;
+}
+
+namespace Solitaire
+{
+    class KartenObjekt;
+
+    // Starts the card set's emitter of that name at the object, bound to its spawn shape. Effects
+    // are off without a particle manager, with a spawn rate not above 0, or when no prefab has the
+    // name; whether one started.
+    bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
+                          const KartenObjekt& at);
+}
