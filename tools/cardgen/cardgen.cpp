@@ -454,7 +454,7 @@ namespace
 
         const std::string prefix = set.prefix;
         std::ostringstream tex;
-        tex << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Written by tools/cardgen. -->\n<TEXTURES>\n";
+        tex << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Written by tools/cardgen. -->\n<TEXTURES>\n";
         tex << "  <TEXTUR2D NAME=\"" << prefix << "_cards\" FILE_NAME=\"Solitaire\\Cards\\" << prefix
             << "_cards.png\">\n";
         TexParts(tex, cardParts);

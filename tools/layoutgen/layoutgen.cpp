@@ -54,7 +54,7 @@ namespace
             return false;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Made by tools/layoutgen: " << comment << " -->\n"
+        out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by tools/layoutgen: " << comment << " -->\n"
             << "<LEVEL DIFF_STONE_COUNT=\"" << kinds << "\">\n";
         for (const Position& p : positions)
             out << "  <STEIN POSITION=\"" << Number(p.x) << " " << Number(p.y) << "\" EBENE=\"" << p.layer << "\"/>\n";

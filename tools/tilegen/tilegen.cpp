@@ -547,7 +547,7 @@ namespace
     {
         std::ostringstream text;
         text
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             << "<!-- Written by tools/tilegen (tilegen --write-data data/Stones); the pictures are drawn at build time. -->\n"
             << "<TEXTURES>\n  <TEXTUR2D NAME=\"" << set.prefix << "_faces\" FILE_NAME=\"Stones\\" << set.prefix
             << "_faces.png\">\n";
@@ -572,7 +572,7 @@ namespace
         const std::string p = set.prefix;
         std::ostringstream text;
         text
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             << "<!-- Written by tools/tilegen (tilegen --write-data data/Stones). Suits and honours pair with themselves,\n"
             << "     the flowers and the seasons with every tile of their group. -->\n"
             << "<STEINSET NAME=\"" << set.name << "\" SIZE=\"" << kTileWidth << " " << kTileHeight
