@@ -2,6 +2,7 @@
 
 #include "engine/render/sprite/SpriteVertex.h"
 #include "game/minigames/DrehMinigame.h"
+#include "game/minigames/MinigameSprites.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
@@ -95,20 +96,6 @@ namespace
     {
         return cml::vector2f((r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f);
     }
-
-    Engine::RECTANGLE<float> Bounds(const std::vector<Engine::SpriteQuad>& quads)
-    {
-        Engine::RECTANGLE<float> bounds{1e9f, 1e9f, -1e9f, -1e9f};
-        for (const Engine::SpriteQuad& quad : quads)
-            for (const Engine::SpriteVertex& vertex : quad.vertices)
-            {
-                bounds.left = std::min(bounds.left, vertex.position[0]);
-                bounds.right = std::max(bounds.right, vertex.position[0]);
-                bounds.top = std::min(bounds.top, vertex.position[1]);
-                bounds.bottom = std::max(bounds.bottom, vertex.position[1]);
-            }
-        return bounds;
-    }
 }
 
 // Every piece is pressed at its middle, dragged in steps to its place on the board and released:
@@ -137,7 +124,7 @@ TEST_F(ProgramMinigamePictures, TheJigsawsPiecesAreDraggedOntoTheBoardAndSnapIn)
         ASSERT_TRUE(jigsaw->Geometry(*piece, quads));
         // The middle of what is drawn, which an edge piece without tabs on one side has off the
         // middle of its rectangle.
-        const cml::vector2f from = Centre(Bounds(quads));
+        const cml::vector2f from = Centre(Minigames::QuadBounds(quads));
         const auto onScreen = [&field](const cml::vector2f& relative) {
             return cml::vector2f(field.left + relative[0] * (field.right - field.left),
                                  field.top + relative[1] * (field.bottom - field.top));
@@ -176,7 +163,7 @@ TEST_F(ProgramMinigamePictures, TheMedallionsAreTurnedUprightByCirclingDrags)
         ASSERT_GE(std::min(turned, 360.0f - turned), 89.0f) << "a disc starts turned away from upright";
         std::vector<Engine::SpriteQuad> quads;
         ASSERT_TRUE(discs->Geometry(*disc, quads));
-        const Engine::RECTANGLE<float> bounds = Bounds(quads);
+        const Engine::RECTANGLE<float> bounds = Minigames::QuadBounds(quads);
         const cml::vector2f middle = Centre(bounds);
         const float radius = (bounds.right - bounds.left) * 0.3f;
         // Upright is reached by turning the cursor's direction back by the disc's rotation.

@@ -7,16 +7,17 @@
 
 namespace TestSupport
 {
-    // The lines the log writes while it lives, warnings and errors of every verbosity included.
+    // The lines the log writes while it lives (they reach the debugger output): warnings and
+    // errors down to the given verbosity, of every verbosity by default.
     class LogLines
     {
     public:
-        LogLines()
+        explicit LogLines(int threshold = Engine::LogThreshold::L4)
             : savedErr(Engine::Log::ReportingLevel(Engine::LogLevel::ERR)),
               savedWarn(Engine::Log::ReportingLevel(Engine::LogLevel::WARN))
         {
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
-            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = Engine::LogThreshold::L4;
+            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = threshold;
+            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = threshold;
             Platform::SetDebugOutputObserver([this](const std::string& line) { text += line; });
         }
         ~LogLines()
@@ -28,6 +29,7 @@ namespace TestSupport
         LogLines(const LogLines&) = delete;
         LogLines& operator=(const LogLines&) = delete;
 
+        bool Has(const std::string& piece) const { return text.find(piece) != std::string::npos; }
         size_t Count(const std::string& piece) const
         {
             size_t count = 0;
