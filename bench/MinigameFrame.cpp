@@ -5,7 +5,16 @@
 //   beside the game's GUI update of the same cloned windows alone (aim: at most 1.15);
 // - a start (deep clones, connections, counters, start animation) beside CloneShared of the two
 //   prefabs alone (aim: at most 1.5);
-// - the manager's Update with nothing running beside an empty function (aim: at most 2).
+// - the manager's Update with nothing running beside an empty function (aim: at most 2);
+// - the jigsaw of 48 pieces (a six by eight cut) drawn by its draw hook beside the same quads
+//   handed to the sprite drawer directly (aim: at most 1.2 with the frame's drawing; here the
+//   drawer draws nothing, so the ratio shows the hook's own cost over the hand-over);
+// - a pixel-exact pick over the 48 pieces, texels from memory, beside the quad test alone over
+//   the same quads (aim: at most 3);
+// - the discs' draw hook with four discs beside their quads handed over directly (aim: at most
+//   1.2 with the drawing, as for the jigsaw);
+// - each picture kind at rest (nothing held or blending): the manager's frame beside the GUI
+//   update alone (aim: at most 1.1).
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -14,7 +23,16 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/engine/math/Quad.h"
+#include "engine/render/display/Display.h"
+#include "engine/render/texture/TextureInfo.h"
+#include "game/minigames/MinigameSprites.h"
 #include "game/minigames/Minigamemanager.h"
+#include "game/minigames/PuzzleMinigame.h"
+#include "game/minigames/ScheibenPuzzleMinigame.h"
+#include "support/MemoryTextures.h"
+#include "support/NullSprite.h"
 #include "game/misc/BaseMenuManager.h"
 #include "game/misc/progress/Unlock.h"
 
@@ -154,9 +172,198 @@ namespace
         Bench::TimeAgainst(
             state, "idle_update_vs_empty", 1, [&] { scene.manager->Update(scene.time); }, [&] { Nothing(scene.time); });
     }
+    // The picture kinds on a 1024 x 768 screen whose sprite drawer draws nothing: a jigsaw of 48
+    // pieces cut six by eight and four discs, each piece and disc on a 64 x 64 texture of its own
+    // in memory, opaque but for a transparent corner.
+    struct Pictures
+    {
+        Pictures()
+        {
+            Scene& scene = TheScene();
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            if (!engine->GetDisplay())
+                engine->Install(std::make_shared<Engine::Display>());
+            Engine::DisplayModeFullscreen& mode = engine->GetDisplay()->GetParams().currentMode;
+            mode.width = 1024;
+            mode.height = 768;
+            scene.gui->SetSprite(&sprite);
+            std::wstring pieces;
+            for (int row = 0; row < 6; ++row)
+                for (int column = 0; column < 8; ++column)
+                {
+                    const float l = column / 8.0f;
+                    const float t = row / 6.0f;
+                    const std::wstring rect = L"L=\"" + std::to_wstring(l) + L"\" T=\"" + std::to_wstring(t) +
+                                              L"\" R=\"" + std::to_wstring(l + 0.125f) + L"\" B=\"" +
+                                              std::to_wstring(t + 1.0f / 6.0f) + L"\"";
+                    pieces += L"<PUZZLE_TEIL ID=\"" + std::to_wstring(row * 8 + column + 1) + L"\" START_ROTATION=\"" +
+                              std::to_wstring((row * 8 + column) % 5 * 3) + L"\"><START_POS " + rect + L"/><END_POS " +
+                              rect + L"/></PUZZLE_TEIL>";
+                }
+            std::wstring rings;
+            for (int i = 0; i < 4; ++i)
+                rings += L"<SCHEIBE ID=\"" + std::to_wstring(i + 1) + L"\"><POSITION L=\"" +
+                         std::to_wstring(i * 0.25f) + L"\" T=\"0.2\" R=\"" + std::to_wstring(i * 0.25f + 0.25f) +
+                         L"\" B=\"0.6\"/></SCHEIBE>";
+            scene.manager->Load(Bench::ParseElement(
+                L"<MINIGAMES><MINIGAME NAME=\"JIGSAW\" TYPE=\"PUZZLE\" GAME_WINDOW=\"GAME\" GUI_WINDOW=\"LIST\" "
+                L"START_TIMER=\"0\"><GAME_PARAMS>" +
+                pieces +
+                L"</GAME_PARAMS></MINIGAME><MINIGAME NAME=\"DISCS\" TYPE=\"SCHEIBENPUZZLE\" GAME_WINDOW=\"GAME\" "
+                L"GUI_WINDOW=\"LIST\" START_TIMER=\"0\"><GAME_PARAMS>" +
+                rings + L"</GAME_PARAMS></MINIGAME></MINIGAMES>"));
+            for (const wchar_t* name : {L"JIGSAW", L"DISCS"})
+                scene.manager->Get(name)->guiSystem->Load(Bench::ParseElement(
+                    L"<GUI><PREFAB>" + Window(L"GAME", L"") + Window(L"LIST", L"") + L"</PREFAB></GUI>"));
+            jigsaw = dynamic_cast<Minigames::PuzzleMinigame*>(scene.manager->Get(L"JIGSAW").get());
+            discs = dynamic_cast<Minigames::ScheibenPuzzleMinigame*>(scene.manager->Get(L"DISCS").get());
+            for (const auto& piece : jigsaw->pieces)
+                piece->animation = Picture();
+            for (const auto& disc : discs->discs)
+                disc->animation = Picture();
+        }
+
+        std::shared_ptr<Engine::Animation2D> Picture()
+        {
+            auto texture = std::make_shared<Fakes::MemoryTexture2D>(nullptr);
+            Engine::Texture2DInfo info;
+            info.width = info.height = 64;
+            texture->CreateFromUserEingabe(info);
+            std::vector<uint8_t> texels(64 * 64 * 4, 0xFF);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    texels[static_cast<size_t>((y * 64 + x) * 4 + 3)] = 0;
+            texture->SetTexels(Engine::RECTANGLE<int>(0, 0, 64, 64), texels.data(), 64 * 4, 0);
+            textures.push_back(texture);
+            return std::make_shared<Engine::Animation2D>(L"piece", texture, nullptr);
+        }
+
+        // The kind started and stepped until it rests; its game window's quads as drawn.
+        std::vector<Engine::SpriteQuad> Start(Minigames::Minigame& minigame)
+        {
+            Scene& scene = TheScene();
+            Stop(scene);
+            scene.manager->StartMinigame(minigame.GetName());
+            for (int frame = 0; frame < 240; ++frame)
+            {
+                scene.manager->Update(scene.time);
+                scene.gui->Update(scene.time);
+            }
+            bool flag = false;
+            sprite.drawn = 0;
+            Draw(minigame, flag);
+            std::vector<Engine::SpriteQuad> quads;
+            if (auto* kind = dynamic_cast<Minigames::PuzzleMinigame*>(&minigame))
+                for (const auto& piece : kind->pieces)
+                    kind->Geometry(*piece, quads);
+            if (auto* kind = dynamic_cast<Minigames::ScheibenPuzzleMinigame*>(&minigame))
+                for (const auto& disc : kind->discs)
+                    kind->Geometry(*disc, quads);
+            return quads;
+        }
+
+        static void Draw(Minigames::Minigame& minigame, bool& flag)
+        {
+            minigame.onWindowDraw(*minigame.gameWindow, Engine::GUIDrawStep::POST_BACKGROUND, flag);
+        }
+
+        Fakes::NullSprite sprite;
+        std::vector<std::shared_ptr<Fakes::MemoryTexture2D>> textures;
+        Minigames::PuzzleMinigame* jigsaw = nullptr;
+        Minigames::ScheibenPuzzleMinigame* discs = nullptr;
+    };
+
+    Pictures& ThePictures()
+    {
+        static Pictures pictures;
+        return pictures;
+    }
+
+    // The kind's draw hook beside its quads handed to the drawer one by one.
+    void DrawAgainstQuads(benchmark::State& state, Minigames::Minigame& minigame, const char* counter)
+    {
+        Pictures& pictures = ThePictures();
+        const std::vector<Engine::SpriteQuad> quads = pictures.Start(minigame);
+        Bench::TimeAgainst(
+            state, counter, static_cast<int64_t>(quads.size()),
+            [&] {
+                bool flag = false;
+                Pictures::Draw(minigame, flag);
+            },
+            [&] {
+                for (const Engine::SpriteQuad& quad : quads)
+                    pictures.sprite.DrawQuad(quad);
+            });
+        state.counters["quads"] = static_cast<double>(quads.size());
+        Stop(TheScene());
+    }
+
+    void JigsawDraw(benchmark::State& state)
+    {
+        DrawAgainstQuads(state, *ThePictures().jigsaw, "jigsaw48_draw_vs_quads");
+    }
+
+    void DiscsDraw(benchmark::State& state)
+    {
+        DrawAgainstQuads(state, *ThePictures().discs, "discs4_draw_vs_quads");
+    }
+
+    // A pick at every piece's middle, pixel-exact, beside the quad test at the same points.
+    void PickAgainstContains(benchmark::State& state)
+    {
+        Pictures& pictures = ThePictures();
+        const std::vector<Engine::SpriteQuad> quads = pictures.Start(*pictures.jigsaw);
+        std::vector<cml::vector2f> points;
+        for (const Engine::SpriteQuad& quad : quads)
+            points.push_back((quad.vertices[0].position + quad.vertices[3].position) * 0.5f);
+        size_t hits = 0;
+        Bench::TimeAgainst(
+            state, "pixel_pick_vs_contains", static_cast<int64_t>(points.size()),
+            [&] {
+                for (const cml::vector2f& point : points)
+                    hits += Minigames::HitQuads(quads, point, true) ? 1 : 0;
+            },
+            [&] {
+                for (const cml::vector2f& point : points)
+                    hits += Minigames::HitQuads(quads, point, false) ? 1 : 0;
+            });
+        benchmark::DoNotOptimize(hits);
+        state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+        Stop(TheScene());
+    }
+
+    // A kind at rest: the manager's frame with the GUI update beside the GUI update alone.
+    void AtRest(benchmark::State& state, Minigames::Minigame& minigame, const char* counter)
+    {
+        Scene& scene = TheScene();
+        ThePictures().Start(minigame);
+        Bench::TimeAgainst(
+            state, counter, 1,
+            [&] {
+                scene.manager->Update(scene.time);
+                scene.gui->Update(scene.time);
+            },
+            [&] { scene.gui->Update(scene.time); });
+        Stop(scene);
+    }
+
+    void JigsawAtRest(benchmark::State& state)
+    {
+        AtRest(state, *ThePictures().jigsaw, "jigsaw_rest_vs_gui_update");
+    }
+
+    void DiscsAtRest(benchmark::State& state)
+    {
+        AtRest(state, *ThePictures().discs, "discs_rest_vs_gui_update");
+    }
 }
 
 BENCHMARK(RunningFrame);
 BENCHMARK(StartAgainstClones);
 BENCHMARK(UpdateIdle);
+BENCHMARK(JigsawDraw);
+BENCHMARK(DiscsDraw);
+BENCHMARK(PickAgainstContains);
+BENCHMARK(JigsawAtRest);
+BENCHMARK(DiscsAtRest);
 BENCHMARK_MAIN();

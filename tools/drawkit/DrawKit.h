@@ -191,6 +191,15 @@ namespace DrawKit
         return [=](float x, float y) { return std::fabs(outer(x, y) + w / 2.0f) - w / 2.0f; };
     }
 
+    inline Distance Ellipse(float cx, float cy, float rx, float ry)
+    {
+        return [=](float x, float y) {
+            const float dx = (x - cx) / rx;
+            const float dy = (y - cy) / ry;
+            return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
+        };
+    }
+
     inline Distance Capsule(float ax, float ay, float bx, float by, float r)
     {
         return [=](float x, float y) {

@@ -1,7 +1,9 @@
 // Draws the minigames' pictures: the study at dusk with its hidden objects (each in a look that
 // blends into the room and a found look with a glowing outline, and an icon for the list), the
-// sleeping cat and the banner of a won picture.
+// sleeping cat and the banner of a won picture; and, given the font folder, the picture
+// minigames' pictures.
 #include "../drawkit/DrawKit.h"
+#include "PictureKinds.h"
 
 #include <cstdio>
 #include <string>
@@ -32,15 +34,6 @@ namespace
     Distance Grown(const Distance& distance, float by)
     {
         return [distance, by](float x, float y) { return distance(x, y) - by; };
-    }
-
-    Distance Ellipse(float cx, float cy, float rx, float ry)
-    {
-        return [=](float x, float y) {
-            const float dx = (x - cx) / rx;
-            const float dy = (y - cy) / ry;
-            return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
-        };
     }
 
     // The eight objects in a cell of 128 texels whose top left is (x, y); light and dark are the
@@ -240,7 +233,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: minigameart <folder>\n");
+        std::fprintf(stderr, "usage: minigameart <folder> [<font folder>]\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
@@ -248,6 +241,8 @@ int main(int argc, char** argv)
     ok = Objects().SavePng(folder + "study_objects.png") && ok;
     ok = Cat().SavePng(folder + "study_cat.png") && ok;
     ok = Banner().SavePng(folder + "study_banner.png") && ok;
+    if (argc > 2)
+        ok = DrawPictureKinds(folder, argv[2]) && ok;
     if (!ok)
         std::fprintf(stderr, "minigameart: could not write the pictures\n");
     return ok ? 0 : 1;

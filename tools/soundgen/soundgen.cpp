@@ -251,6 +251,42 @@ namespace
         return sound;
     }
 
+    // A soft ratchet: a few muffled ticks, each a low knock under a faint high edge.
+    Sound ratchet(unsigned ticks, double gap)
+    {
+        Sound sound{44100, 1, {}};
+        const unsigned frames = unsigned((ticks * gap + 0.04) * sound.rate);
+        sound.samples.assign(frames, 0);
+        std::vector<double> mix(frames, 0.0);
+        for (unsigned tick = 0; tick < ticks; ++tick)
+        {
+            const unsigned first = unsigned(tick * gap * sound.rate);
+            const double level = 0.4 * (1.0 - 0.15 * tick);
+            for (unsigned i = first; i < frames; ++i)
+            {
+                const double t = double(i - first) / sound.rate;
+                mix[i] += level * std::exp(-t * 180.0) *
+                          (std::sin(2.0 * kPi * 420.0 * t) + 0.3 * std::sin(2.0 * kPi * 2300.0 * t));
+            }
+        }
+        for (unsigned i = 0; i < frames; ++i)
+            sound.samples[i] = clip(mix[i]);
+        return sound;
+    }
+
+    // A wooden knock under a short chime: a piece or disc settling in its place.
+    Sound settle(double base)
+    {
+        Sound sound = chime(1, 0.4, base, {1.0, 2.0, 2.98});
+        for (size_t i = 0; i < sound.samples.size(); ++i)
+        {
+            const double t = double(i) / sound.rate;
+            const double knock = 0.45 * std::exp(-t * 90.0) * std::sin(2.0 * kPi * 180.0 * t);
+            sound.samples[i] = clip(sound.samples[i] / 32767.0 * 0.7 + knock);
+        }
+        return sound;
+    }
+
     Sound blip()
     {
         Sound sound{44100, 2, {}};
@@ -298,6 +334,13 @@ int main(int argc, char** argv)
          ok;
     ok = write(folder + "mg_fail.wav", glides({{440.0, 415.3}, {349.2, 330.0}, {261.6, 220.0}}, 0.2, 0.35)) && ok;
     ok = write(folder + "cat_purr.wav", purr()) && ok;
+    // The picture minigames: a piece or disc settling, a disc's ratchet, a difference's chime
+    // and a tile's flip.
+    ok = write(folder + "piece_placed.wav", settle(784.0)) && ok;
+    ok = write(folder + "disc_turn.wav", ratchet(3, 0.035)) && ok;
+    ok = write(folder + "disc_placed.wav", settle(1046.5)) && ok;
+    ok = write(folder + "diff_found.wav", chime(1, 0.45, 1174.7, {1.0, 1.5, 2.0, 3.0})) && ok;
+    ok = write(folder + "tile_turn.wav", ratchet(1, 0.02)) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;
     if (!ok)

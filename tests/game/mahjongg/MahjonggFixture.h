@@ -10,6 +10,7 @@
 
 #include "support/FakeRenderer.h"
 #include "support/ImageFixtures.h"
+#include "support/LogLines.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -51,41 +52,7 @@ namespace MahjonggTest
         return TestSupport::EncodeRGBA(width, height, rgba, FIF_PNG);
     }
 
-    // The lines the log writes while it lives, warnings and errors of every verbosity included.
-    class LogLines
-    {
-    public:
-        LogLines()
-            : savedErr(Engine::Log::ReportingLevel(Engine::LogLevel::ERR)),
-              savedWarn(Engine::Log::ReportingLevel(Engine::LogLevel::WARN))
-        {
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
-            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = Engine::LogThreshold::L4;
-            Platform::SetDebugOutputObserver([this](const std::string& line) { text += line; });
-        }
-        ~LogLines()
-        {
-            Platform::SetDebugOutputObserver({});
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = savedErr;
-            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = savedWarn;
-        }
-        LogLines(const LogLines&) = delete;
-        LogLines& operator=(const LogLines&) = delete;
-
-        size_t Count(const std::string& piece) const
-        {
-            size_t count = 0;
-            for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-                ++count;
-            return count;
-        }
-
-        std::string text;
-
-    private:
-        int savedErr;
-        int savedWarn;
-    };
+    using TestSupport::LogLines;
 
     // A mount list holding only a fresh folder, and a renderer whose texture managers keep their
     // texels in memory; the mahjong unit's generator starts from its unseeded state.

@@ -1,6 +1,11 @@
 #include "MinigameFixture.h"
 
 #include "engine/engine/io/FileSystems.h"
+#include "game/minigames/DrehMinigame.h"
+#include "game/minigames/PuzzleMinigame.h"
+#include "game/minigames/ScheibenPuzzleMinigame.h"
+#include "game/minigames/UnterschiedeMinigame.h"
+#include "support/LogLines.h"
 #include "support/BuildPaths.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -58,4 +63,79 @@ TEST_F(MinigameFiles, TheShippedStudyReadsWithItsPrefabsObjectsAndOffer)
     unlocks->SetUnlocked(L"MG_WIMMEL_OFFER", true, false, false);
     ASSERT_EQ(manager->GetQueue().size(), 1u);
     EXPECT_EQ(manager->GetQueue().front(), study);
+}
+
+// The four picture minigames read whole from the shipped file, each offered by its own unlock;
+// none can only be skipped (no warning of a piece, disc, pair or part that can never be done).
+TEST_F(MinigameFiles, TheShippedPictureMinigamesReadWholeAndCanEachBeCompleted)
+{
+    TestSupport::MountList mounts;
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+    TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 100, true);
+    MakeManager();
+    TestSupport::LogLines log;
+    manager->LoadFromFiles(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+    for (const char* unfinishable : {"can only be skipped", "refused", "is not one of its", "not finite"})
+        EXPECT_EQ(log.Count(unfinishable), 0u) << unfinishable << "\n" << log.text;
+
+    const auto jigsaw = std::dynamic_pointer_cast<Minigames::PuzzleMinigame>(manager->Get(L"PUZZLE_HARBOUR"));
+    ASSERT_TRUE(jigsaw);
+    EXPECT_EQ(std::count_if(jigsaw->pieces.begin(), jigsaw->pieces.end(), [](const auto& p) { return p->moveable; }),
+              12);
+    for (const auto& piece : jigsaw->pieces)
+        if (piece->moveable)
+        {
+            EXPECT_TRUE(piece->pixelSelect);
+            EXPECT_NE(piece->startRotation, 0.0f) << "the pieces lie slightly turned";
+            EXPECT_EQ(piece->endRotation, 0.0f);
+        }
+    EXPECT_TRUE(jigsaw->rotateByDistanceToGoal);
+    EXPECT_FLOAT_EQ(jigsaw->alignSpeed, 4.0f);
+
+    const auto discs =
+        std::dynamic_pointer_cast<Minigames::ScheibenPuzzleMinigame>(manager->Get(L"SCHEIBEN_MEDALLIONS"));
+    ASSERT_TRUE(discs);
+    ASSERT_EQ(discs->discs.size(), 4u);
+    EXPECT_FLOAT_EQ(discs->minRotationDistance, 10.0f);
+    for (const auto& disc : discs->discs)
+    {
+        EXPECT_FLOAT_EQ(disc->granularity, 15.0f);
+        EXPECT_FLOAT_EQ(disc->timeBetweenSounds, 0.15f);
+    }
+
+    const auto market =
+        std::dynamic_pointer_cast<Minigames::UnterschiedeMinigame>(manager->Get(L"UNTERSCHIEDE_MARKET"));
+    ASSERT_TRUE(market);
+    EXPECT_EQ(market->pairs.size(), 6u);
+    EXPECT_EQ(market->blendGoal, L"ANI_FOUND");
+
+    const auto lantern = std::dynamic_pointer_cast<Minigames::DrehMinigame>(manager->Get(L"DREHBILD_LANTERN"));
+    ASSERT_TRUE(lantern);
+    ASSERT_EQ(lantern->parts.size(), 9u);
+    for (const auto& part : lantern->parts)
+    {
+        EXPECT_EQ(part->states, (std::vector<std::wstring>{L"ANI_R0", L"ANI_R90", L"ANI_R180", L"ANI_R270"}));
+        EXPECT_EQ(part->goalState, 0u);
+        EXPECT_FALSE(lantern->GetPartikelToSpawn(part->GetName() + L"_ANI_R0").empty())
+            << "a tile turned upright sparkles";
+    }
+
+    struct Offer
+    {
+        const wchar_t* unlock;
+        std::shared_ptr<Minigames::Minigame> minigame;
+        const wchar_t* tutorial;
+    };
+    for (const Offer& offer :
+         {Offer{L"MG_PUZZLE_OFFER", jigsaw, L"MG_PUZZLE"}, Offer{L"MG_SCHEIBEN_OFFER", discs, L"MG_SCHEIBEN"},
+          Offer{L"MG_UNTERSCHIEDE_OFFER", market, L"MG_UNTERSCHIEDE"},
+          Offer{L"MG_DREHBILD_OFFER", lantern, L"MG_DREHBILD"}})
+    {
+        ASSERT_TRUE(offer.minigame->tutorial);
+        EXPECT_EQ(offer.minigame->tutorial->Name, offer.tutorial);
+        unlocks->SetUnlocked(offer.unlock, true, false, false);
+        ASSERT_EQ(manager->GetQueue().size(), 1u);
+        EXPECT_EQ(manager->GetQueue().front(), offer.minigame);
+        unlocks->SetUnlocked(offer.unlock, false, false, false);
+    }
 }

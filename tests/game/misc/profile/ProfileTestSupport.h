@@ -9,6 +9,7 @@
 #include "platform/win32/system/DebugOutput.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
+#include "support/LogLines.h"
 #include "support/BuildPaths.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -57,42 +58,11 @@ namespace ProfileTests
         std::map<std::wstring, int> writes;
     };
 
-    // The ERR and WAR lines built while it lives (they reach the debugger output), with the
-    // profile lines down to L1 wanted.
-    class LogLines
+    // The ERR and WAR lines built while it lives, with the profile lines down to L1 wanted.
+    class LogLines : public TestSupport::LogLines
     {
     public:
-        LogLines()
-            : savedErr(Engine::Log::ReportingLevel(Engine::LogLevel::ERR)),
-              savedWarn(Engine::Log::ReportingLevel(Engine::LogLevel::WARN))
-        {
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L1;
-            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = Engine::LogThreshold::L1;
-            Platform::SetDebugOutputObserver([this](const std::string& line) { text += line; });
-        }
-        ~LogLines()
-        {
-            Platform::SetDebugOutputObserver({});
-            Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = savedErr;
-            Engine::Log::ReportingLevel(Engine::LogLevel::WARN) = savedWarn;
-        }
-        LogLines(const LogLines&) = delete;
-        LogLines& operator=(const LogLines&) = delete;
-
-        bool Has(const std::string& piece) const { return text.find(piece) != std::string::npos; }
-        size_t Count(const std::string& piece) const
-        {
-            size_t count = 0;
-            for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-                ++count;
-            return count;
-        }
-
-        std::string text;
-
-    private:
-        int savedErr;
-        int savedWarn;
+        LogLines() : TestSupport::LogLines(Engine::LogThreshold::L1) {}
     };
 
     // A mount list of its own with a writable save folder that counts its writes; the process-wide
