@@ -148,6 +148,8 @@ namespace Solitaire
         void DealKarten(const unsigned& wildcards, const unsigned& jokers, const bool& instant);
         // The piles the last deal filled.
         uint32_t GetFilledStapelCount() const { return filledStapel; }
+        // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
+        void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;

@@ -16,11 +16,8 @@ namespace Solitaire
     {
         bool holdsNoCard(const Kartenstapel& pile)
         {
-            const std::shared_ptr<Anordnung> root = pile.GetRootAnordnung();
-            if (!root)
-                return true;
             std::vector<std::shared_ptr<Karte>> cards;
-            root->GetKarten(true, true, cards);
+            pile.GetKarten(cards, true, true);
             return cards.empty();
         }
 
@@ -135,5 +132,34 @@ namespace Solitaire
 
     void Kartenmanager::ApplyDynamicStapelPoses()
     {
+        if (!camera)
+            return;
+        for (const DynamicStapelPos& pos : dynamicStapelPoses)
+        {
+            const std::shared_ptr<Kartenstapel> pile = GetStapel(pos.name);
+            if (!pile)
+                continue;
+            const std::shared_ptr<Kartenset> set = styleManager ? styleManager->GetActualKartenset() : nullptr;
+            if (!pos.isEndSize)
+            {
+                pile->SetScale(pos.scale);
+                pile->SetOffsetFactor(1.0f / pos.scale);
+            }
+            else if (set && set->currentSize[1] > 0.0f)
+            {
+                // The card height the set would have at that scale parameter, on the reference screen.
+                const float h = set->smallSize[1] + (set->largeSize[1] - set->smallSize[1]) * pos.scale;
+                const float f =
+                    std::min(float(camera->GetScreenHeight()) / 768.0f, float(camera->GetScreenWidth()) / 1024.0f);
+                const float pixels = h * f;
+                pile->SetScale(pixels / set->currentSize[1] / camera->zoom.value);
+                pile->SetOffsetFactor(pixels / set->currentSize[1]);
+            }
+            Engine::RECTANGLE<float> shown;
+            pile->GetRect(shown, camera);
+            const cml::vector2f at = camera->ScreenToWorld(pos.position, false);
+            pile->SetPosition(cml::vector2f(at[0], at[1] - (shown.bottom - shown.top) * 0.5f));
+            pile->renderIndex = pos.renderIndex;
+        }
     }
 }

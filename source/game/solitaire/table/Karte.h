@@ -140,6 +140,9 @@ namespace Solitaire
         void SetNoAbschattung(const bool& value) { noShading = value; }
         // Keeps the card's depth for that long, however it moves.
         void SetDepthHoldTime(const float& time);
+        // Shifts the card's target, its pending target and its running move by the difference,
+        // keeping the move's progress: the card moves with its pile.
+        void MoveBy(const cml::vector2f& difference);
 
         cml::vector2f GetPosition(const bool& current) const;
         // The current value or the target of one part of the pose.

@@ -166,11 +166,6 @@ namespace Solitaire
             card->SetMark(flags, time);
     }
 
-    // Placing the cards of the layouts on the table builds on this.
-    void Kartenstapel::Anordnen(const float&, const std::vector<std::shared_ptr<Karte>>&, const float&)
-    {
-    }
-
     // The pile's tooltip and play state build on these.
     void Kartenstapel::GetTooltip(std::wstring& text, const bool&, const bool&, bool&)
     {

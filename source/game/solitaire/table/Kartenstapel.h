@@ -131,6 +131,34 @@ namespace Solitaire
         int32_t SetStyle(std::shared_ptr<Style> style);
         int32_t SetKartenset(std::shared_ptr<Kartenset> set);
 
+        // The cards of the root layout's chain, each once, in chain order: face down, face up or
+        // both; the uncovered ones; the first uncovered one.
+        void GetKarten(std::vector<std::shared_ptr<Karte>>& out, const bool& faceDown, const bool& faceUp) const;
+        void GetFreeKarten(std::vector<std::shared_ptr<Karte>>& out) const;
+        std::shared_ptr<Karte> GetFirstKarte() const;
+        // Puts the card on the pile, onto the given card of the pile when there is one; a pairs pile
+        // moves a card laid on an uncovered card to a pair-goal pile with it. False when the card
+        // went nowhere: then nothing changed.
+        bool AddKarte(const bool& relink, const bool& noPairHandling, const bool& noPairMove,
+                      std::shared_ptr<Karte> card, std::shared_ptr<Karte> onto);
+        bool RemoveKarte(const bool& relink, std::shared_ptr<Karte> card);
+        // Takes the card off this pile and puts it on target; when target refuses it, the card
+        // goes back where it lay (onto the card below it, else into the root chain) with one WAR
+        // line naming both piles. Whether target took it.
+        bool MoveKarte(const std::shared_ptr<Karte>& card, Kartenstapel& target);
+        void SetPosition(const cml::vector2f& newPosition);
+        void SetScale(const float& newScale);
+        void SetOffsetFactor(const float& factor);
+        // Turns face-down cards up at random, the more the larger the pile's ratio times factor.
+        void MakeKartenVisible(const float& factor);
+        void SetAllKartenVisible(const bool& faceUp, const float& speed);
+        bool CheckExtraKarten(const bool& report);
+        bool HasAutoExtraCardWish() const;
+        void GetAcceptRules(AcceptFarbe::Enumeration& colour, AcceptWert::Enumeration& value) const;
+        const cml::vector2f& GetKartenSize() const { return cardSize; }
+        // The mark timer, turning up uncovered cards, filling empty piles and a pending layout.
+        bool Update(const float& elapsed);
+
         // Lays all cards of the pile out again, leaving out the excluded ones.
         virtual void Anordnen(const float& speed, const std::vector<std::shared_ptr<Karte>>& excluded,
                               const float& delay);
@@ -168,5 +196,7 @@ namespace Solitaire
         std::shared_ptr<Style> style;
         std::weak_ptr<Kartenstapel> self;
         Kartenmanager* manager;
+        // Auto-fill targets that refused a card: not tried again, so a level fault is told once.
+        std::vector<std::weak_ptr<Kartenstapel>> refusedFillTargets;
     };
 }

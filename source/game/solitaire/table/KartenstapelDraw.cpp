@@ -107,10 +107,8 @@ namespace Solitaire
     void Kartenstapel::GetBoundingRect(Engine::RECTANGLE<float>& rect, const bool& target) const
     {
         GetRect(rect, nullptr);
-        if (!rootLayout)
-            return;
         std::vector<std::shared_ptr<Karte>> cards;
-        rootLayout->GetKarten(true, true, cards);
+        GetKarten(cards, true, true);
         for (const std::shared_ptr<Karte>& card : cards)
         {
             Engine::RECTANGLE<float> r;
