@@ -1,4 +1,6 @@
 #include "game/solitaire/piles/PileFixture.h"
+#include "game/solitaire/table/Camera.h"
+#include "game/solitaire/table/Kartenset.h"
 #include "game/solitaire/table/RenderQueue.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +168,53 @@ TEST(TablePass, TheTableRectangleSpansThePilesWithoutADynamicPositionAndTheirCar
     EXPECT_EQ(rect.bottom, 0.0f);
     table.game.Pile(L"B")->GetRootAnordnung()->RemoveKarte(card);
     card->SetStapel(nullptr);
+}
+
+TEST(TablePass, PinnedPilesTakeTheirScaleAndTheirPlaceInTheWindow)
+{
+    Table table;
+    auto& poses = table.game.manager.dynamicStapelPoses;
+    poses.clear();
+    DynamicStapelPos plain;
+    plain.name = L"A";
+    plain.scale = 2.0f;
+    plain.renderIndex = 7.0f;
+    plain.position = cml::vector2f(100.0f, 200.0f);
+    DynamicStapelPos missing;
+    missing.name = L"NOWHERE";
+    DynamicStapelPos endSize;
+    endSize.name = L"B";
+    endSize.isEndSize = true;
+    endSize.scale = 0.5f;
+    poses = {plain, missing, endSize};
+
+    // Without a camera nothing is placed, not even the render index.
+    table.game.manager.ApplyDynamicStapelPoses();
+    EXPECT_FLOAT_EQ(table.game.Pile(L"A")->scale, 1.0f);
+    EXPECT_FLOAT_EQ(table.game.Pile(L"A")->renderIndex, 0.5f);
+
+    auto camera = std::make_shared<Camera>(10.0f, 1.0f);
+    camera->zoom.value = 0.5f;
+    table.game.manager.camera = camera;
+    Kartenset& set = *table.game.table.cardSet;
+    set.smallSize = cml::vector2f(88.0f, 128.0f);
+    set.largeSize = cml::vector2f(132.0f, 192.0f);
+    set.currentSize = cml::vector2f(110.0f, 160.0f);
+    table.game.manager.ApplyDynamicStapelPoses();
+    const auto a = table.game.Pile(L"A");
+    EXPECT_FLOAT_EQ(a->scale, 2.0f);
+    EXPECT_FLOAT_EQ(a->offsetFactor, 0.5f);
+    EXPECT_FLOAT_EQ(a->renderIndex, 7.0f);
+    // Without a window the position is in pixels: (100, 200) / zoom, less half the pile's height as
+    // the camera shows it.
+    Engine::RECTANGLE<float> shown;
+    a->GetRect(shown, camera);
+    EXPECT_FLOAT_EQ(a->position[0], 200.0f);
+    EXPECT_FLOAT_EQ(a->position[1], 400.0f - shown.GetHeight() * 0.5f);
+
+    // 160 pixels high on the 1024 x 768 screen at any zoom: scale 160 / 160 / 0.5.
+    const auto b = table.game.Pile(L"B");
+    ASSERT_EQ(camera->GetScreenWidth(), 1024u);
+    EXPECT_FLOAT_EQ(b->scale, 2.0f);
+    EXPECT_FLOAT_EQ(b->offsetFactor, 1.0f);
 }
