@@ -148,6 +148,10 @@ namespace Solitaire
         void DealKarten(const unsigned& wildcards, const unsigned& jokers, const bool& instant);
         // The piles the last deal filled.
         uint32_t GetFilledStapelCount() const { return filledStapel; }
+        // The table's part of a frame: the due deal sounds, the piles and the cards that are not at
+        // rest, the pinned piles; a change marks the drawer dirty and asks its GUI for a redraw.
+        // Whether anything changed.
+        bool UpdateTable(const float& animDt);
         // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
         void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 

@@ -1,4 +1,5 @@
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/game/Drawer.h"
 #include "game/solitaire/table/Anordnung.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
@@ -161,5 +162,32 @@ namespace Solitaire
             pile->SetPosition(cml::vector2f(at[0], at[1] - (shown.bottom - shown.top) * 0.5f));
             pile->renderIndex = pos.renderIndex;
         }
+    }
+
+    bool Kartenmanager::UpdateTable(const float& animDt)
+    {
+        for (size_t i = 0; i < delayedSounds.size();)
+        {
+            delayedSounds[i].delay -= animDt;
+            if (delayedSounds[i].delay >= 0.0f)
+            {
+                ++i;
+                continue;
+            }
+            CreateCue(delayedSounds[i].cue);
+            delayedSounds.erase(delayedSounds.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        bool changed = false;
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            changed = pile->Update(animDt) || changed;
+        for (const std::shared_ptr<Karte>& card : karten)
+            if (!card->IsAtRest())
+                changed = card->Update(animDt) || changed;
+        if (!dynamicStapelPoses.empty())
+            ApplyDynamicStapelPoses();
+        if (changed)
+            if (const std::shared_ptr<Drawer> shown = drawer.lock())
+                shown->SetDirty();
+        return changed;
     }
 }

@@ -221,3 +221,27 @@ TEST(Deal, CardsStartOutsideTheScreenTowardsTheirPileOrFromAbove)
     EXPECT_NEAR(card->GetPosition(false)[0], 0.0f, 1e-3f);
     EXPECT_NEAR(card->GetPosition(false)[1], table.top - 1000.0f - (table.bottom - table.top), 1e-2f);
 }
+
+TEST(Deal, ADealtTableComesToRestAndACardGivenWorkLeavesTheRestUntilItArrives)
+{
+    Deal deal(L"<LEVEL>" + Column(L"A", 3, 1) + Column(L"B", 0, 4) + L"</LEVEL>");
+    deal.Run(3, false);
+    auto& manager = deal.game.manager;
+    ASSERT_EQ(manager.delayedSounds.size(), 2u);
+    // Waiting cards change nothing in most frames; after 5 s everything has arrived.
+    for (int frame = 0; frame < 100; ++frame)
+        manager.UpdateTable(0.05f);
+    EXPECT_TRUE(manager.delayedSounds.empty()) << "the deal's cues are due and gone";
+    for (const auto& card : manager.karten)
+        EXPECT_TRUE(card->IsAtRest()) << std::string(card->GetName().begin(), card->GetName().end());
+    EXPECT_FALSE(manager.UpdateTable(0.05f));
+
+    const auto card = deal.On(L"B").back();
+    card->SetPosition(card->GetPosition(false) + cml::vector2f(300.0f, 0.0f), 1.0f, 0.0f);
+    EXPECT_FALSE(card->IsAtRest());
+    EXPECT_TRUE(manager.UpdateTable(0.05f));
+    for (int i = 0; i < 60 && !card->IsAtRest(); ++i)
+        manager.UpdateTable(0.05f);
+    EXPECT_TRUE(card->IsAtRest());
+    EXPECT_FALSE(manager.UpdateTable(0.05f));
+}
