@@ -5,6 +5,7 @@
 // each, beside appending them to a plain vector: the chain walks follow every path of the NEXT
 // graph, and the pyramid's relink visits a layout once per path (127 visits), so this puts the
 // price of that on record.
+#include "PlainCardStyles.h"
 #include "RetainedHeapMain.h"
 #include "TimeAgainst.h"
 
@@ -23,18 +24,6 @@
 
 namespace
 {
-    std::shared_ptr<Solitaire::StyleManager> MakeStyles()
-    {
-        auto styles = std::make_shared<Solitaire::StyleManager>();
-        auto style = std::make_shared<Solitaire::Style>(std::wstring(L"BENCH"));
-        styles->AddStyle(style);
-        styles->SetActualStyle(style);
-        auto set = std::make_shared<Solitaire::Kartenset>(Engine::XML::Node(L"KARTENSET"));
-        styles->AddKartenset(set);
-        styles->SetActualKartenset(set);
-        return styles;
-    }
-
     // The shipped templates and 40 piles naming them, as one level text.
     std::wstring LevelText()
     {
@@ -60,7 +49,7 @@ namespace
 
     void BM_PileLoad(benchmark::State& state)
     {
-        const auto styles = MakeStyles();
+        const auto styles = Bench::PlainCardStyles();
         const std::wstring text = LevelText();
         const Engine::XML::Node level = Bench::ParseElement(text);
         Bench::TimeAgainst(
@@ -95,7 +84,7 @@ namespace
 
     void BM_PyramidFill(benchmark::State& state)
     {
-        const auto styles = MakeStyles();
+        const auto styles = Bench::PlainCardStyles();
         Solitaire::Kartenmanager manager(styles);
         manager.ReadStapel(Bench::ParseElement(PyramidText()), L"");
         const auto pile = manager.stapel[0];

@@ -54,6 +54,7 @@
 #include "engine/engine/enums/RenderingEnums.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/minigames/Minigamemanager.h"
+#include "game/solitaire/screen/CardGameScreen.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/win32/system/Clock.h"
 
@@ -205,6 +206,9 @@ namespace Mahjongg
         levelChooser = std::make_unique<FreeLevelChooser>(
             std::dynamic_pointer_cast<Engine::GUIChoosePanel>(FindWindow(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER")));
         LoadLevelCategories();
+        cardGameScreen =
+            std::make_unique<Solitaire::CardGameScreen>(gameMenus->GetManager(), engine->GetInitParams().commandLine);
+        cardGameScreen->LoadGames(L"minigames*.mini");
         step(0.75f);
         // The tile sets come with the settings; the tile-set catalogue chooses among them.
         LoadMahjonggPropertys();
@@ -388,6 +392,9 @@ namespace Mahjongg
             CloseResultScreen();
             break;
         case MenuEventKind::Unknown:
+            // The card games' screen hears its own events.
+            if (eventName.rfind(L"SOLITAIRE_", 0) == 0 || eventName.rfind(L"CARD_", 0) == 0)
+                break;
             MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1,
                                 L"Mahjongg::StoryMahjonggGame::onMenuEvent", L" \"", eventName,
                                 L"\" has no meaning yet");
@@ -578,6 +585,7 @@ namespace Mahjongg
         minigameManager.reset();
         tutorialManager.reset();
         musicManager->SetMenuManager(nullptr);
+        cardGameScreen.reset();
         gameMenus.reset();
         levelChooser.reset();
         runningLevel.reset();

@@ -52,6 +52,11 @@ namespace Tutorial
     class TutorialManager;
 }
 
+namespace Solitaire
+{
+    class CardGameScreen;
+}
+
 namespace Minigames
 {
     class Minigamemanager;
@@ -218,6 +223,8 @@ namespace Mahjongg
 
         // The screen flow; null when no menu file gave a main menu.
         GameMenus* GetGameMenus() const { return gameMenus.get(); }
+        // The card games' chooser and table; null without menus.
+        Solitaire::CardGameScreen* GetCardGameScreen() const { return cardGameScreen.get(); }
 
         // ---- levels from the level lists ----
 
@@ -441,6 +448,7 @@ namespace Mahjongg
         std::unique_ptr<StonesManager> stonesManager;
         std::map<std::wstring, std::shared_ptr<Misc::Category>> freeLevels;
         std::unique_ptr<FreeLevelChooser> levelChooser;
+        std::unique_ptr<Solitaire::CardGameScreen> cardGameScreen;
         std::shared_ptr<MahjonggLevelCategories> runningLevel;
         int resultOverride = 0;
 

@@ -53,6 +53,27 @@ namespace PileTest
         Solitaire::Kartenmanager manager{table.manager};
     };
 
+    // A pile of seven rows of one-card layouts; a layout of a row continues the one or two layouts
+    // above it, which name it in NEXT. With closeCircle the last row names the top again.
+    inline std::wstring Pyramid(const std::wstring& name = L"P", const std::wstring& attributes = L"",
+                                bool closeCircle = false)
+    {
+        std::wstring text = L"<STAPEL NAME=\"" + name + L"\" ROOT_ANORDNUNG=\"R1_0\" " + attributes + L">";
+        for (int row = 1; row <= 7; ++row)
+            for (int i = 0; i < row; ++i)
+            {
+                text +=
+                    L"<ANORDNUNG NAME=\"R" + std::to_wstring(row) + L"_" + std::to_wstring(i) + L"\" MAX_CARDS=\"1\">";
+                if (row < 7)
+                    text += L"<NEXT>\"|R" + std::to_wstring(row + 1) + L"_" + std::to_wstring(i) + L"|\" \"|R" +
+                            std::to_wstring(row + 1) + L"_" + std::to_wstring(i + 1) + L"|\"</NEXT>";
+                else if (closeCircle)
+                    text += L"<NEXT>\"|R1_0|\"</NEXT>";
+                text += L"</ANORDNUNG>";
+            }
+        return text + L"</STAPEL>";
+    }
+
     inline std::wstring Attribute(const Engine::XML::Node& node, const wchar_t* key)
     {
         const Engine::XML::Attribute* attribute = node.GetAttribute(key);

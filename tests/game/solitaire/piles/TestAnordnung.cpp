@@ -31,23 +31,9 @@ namespace
         return L"<LEVEL>" + body + L"</LEVEL>";
     }
 
-    // Seven rows; a layout of a row continues the one or two layouts above it, which name it in NEXT.
     std::wstring Pyramid(bool closeCircle)
     {
-        std::wstring text = L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"R1_0\">";
-        for (int row = 1; row <= 7; ++row)
-            for (int i = 0; i < row; ++i)
-            {
-                text +=
-                    L"<ANORDNUNG NAME=\"R" + std::to_wstring(row) + L"_" + std::to_wstring(i) + L"\" MAX_CARDS=\"1\">";
-                if (row < 7)
-                    text += L"<NEXT>\"|R" + std::to_wstring(row + 1) + L"_" + std::to_wstring(i) + L"|\" \"|R" +
-                            std::to_wstring(row + 1) + L"_" + std::to_wstring(i + 1) + L"|\"</NEXT>";
-                else if (closeCircle)
-                    text += L"<NEXT>\"|R1_0|\"</NEXT>";
-                text += L"</ANORDNUNG>";
-            }
-        return text + L"</STAPEL>";
+        return PileTest::Pyramid(L"P", L"", closeCircle);
     }
 }
 

@@ -14,23 +14,6 @@ namespace
         return L"<LEVEL>" + body + L"</LEVEL>";
     }
 
-    // Seven rows of one place each; a place continues the one or two places above it.
-    std::wstring Pyramid(const std::wstring& name, const std::wstring& attributes)
-    {
-        std::wstring text = L"<STAPEL NAME=\"" + name + L"\" ROOT_ANORDNUNG=\"R1_0\" " + attributes + L">";
-        for (int row = 1; row <= 7; ++row)
-            for (int i = 0; i < row; ++i)
-            {
-                text +=
-                    L"<ANORDNUNG NAME=\"R" + std::to_wstring(row) + L"_" + std::to_wstring(i) + L"\" MAX_CARDS=\"1\">";
-                if (row < 7)
-                    text += L"<NEXT>\"|R" + std::to_wstring(row + 1) + L"_" + std::to_wstring(i) + L"|\" \"|R" +
-                            std::to_wstring(row + 1) + L"_" + std::to_wstring(i + 1) + L"|\"</NEXT>";
-                text += L"</ANORDNUNG>";
-            }
-        return text + L"</STAPEL>";
-    }
-
     std::wstring Column(const std::wstring& name, const std::wstring& attributes = L"",
                         const std::wstring& inside = L"")
     {
@@ -54,7 +37,7 @@ namespace
 TEST(PileCards, APyramidCountsEachCardOnceThoughItsPlacesAreReachedByManyPaths)
 {
     Game game;
-    game.Read(Level(Pyramid(L"P", L"")));
+    game.Read(Level(PileTest::Pyramid()));
     const auto pile = game.Pile(L"P");
     Put(game, *pile, 28);
     EXPECT_FALSE(pile->AddKarte(true, true, false, game.Card(), nullptr)) << "full";
@@ -109,7 +92,7 @@ TEST(PileCards, APileWithoutLayoutsTakesNoCardAndAPairsPileLosesNone)
 TEST(PileCards, APairMoveTakesTheCardAndItsPartnerToAGoalThatExists)
 {
     Game game;
-    game.Read(Level(Pyramid(L"P", L"PAIRS=\"1\"") + Column(L"B")));
+    game.Read(Level(PileTest::Pyramid(L"P", L"PAIRS=\"1\"") + Column(L"B")));
     game.Pile(L"P")->pairGoalPiles = {L"A", L"B"};
     const auto pile = game.Pile(L"P");
     Put(game, *pile, 28);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/engine/core/Signals.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+    class GUIChoosePanel;
+    class GUIWindow;
+    class Timer;
+}
+
+namespace Menues
+{
+    class Menu;
+    class MenuManager;
+}
+
+namespace Solitaire
+{
+    class Kartenmanager;
+    class StyleManager;
+
+    // The card games of the menus: the chooser of "KARTENSPIELE" offers every card game of the
+    // minigame files, "SOLITAIRE_START" loads the chosen one's style and rules and opens the table
+    // screen "KARTENTISCH" with its name and points; leaving the table drops the game.
+    class CardGameScreen : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        // One MINIGAME of TYPE "SOLITAIRE": its name (also its text id) and its game parameters.
+        struct Entry
+        {
+            std::wstring name;
+            std::wstring styleFile;
+            std::wstring levelFile;
+            std::wstring rootWindow;
+        };
+
+        static constexpr const wchar_t* kChooserMenu = L"KARTENSPIELE";
+        static constexpr const wchar_t* kTableMenu = L"KARTENTISCH";
+        static constexpr const wchar_t* kStartEvent = L"SOLITAIRE_START";
+        static constexpr const wchar_t* kEntryPrefab = L"CARD_GAME_CHOOSE_PREFAB";
+        static constexpr const wchar_t* kChooser = L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER";
+
+        // Connects itself to the menus' events and menu changes and to the engine's update step.
+        CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
+        ~CardGameScreen() override;
+        CardGameScreen(const CardGameScreen&) = delete;
+        CardGameScreen& operator=(const CardGameScreen&) = delete;
+
+        // The card games of every file the pattern finds, in file and document order; the chooser
+        // gets one entry per game.
+        void LoadGames(const std::wstring& pattern);
+        const std::vector<Entry>& GetEntries() const { return entries; }
+        // Empty when there is nothing to choose.
+        const Entry* GetChosen() const { return chosen < entries.size() ? &entries[chosen] : nullptr; }
+        // Chooses the game of that name; false, changing nothing, when there is none.
+        bool Choose(const std::wstring& name);
+        // Loads the chosen game and switches to the table; false, staying where the player is, with
+        // an ERR line when its style has no card set or its rules no pile.
+        bool StartChosen();
+        // The game on the table; null while none is.
+        Kartenmanager* GetManager() const { return manager.get(); }
+        const std::wstring& GetCommandLine() const { return commandLine; }
+
+        int32_t onMenuEvent(const std::wstring& eventName);
+        int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
+        int32_t onUpdate(Engine::Timer& timer);
+
+    private:
+        int32_t onSelected(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& window,
+                           unsigned long index);
+        void rebuildChooser();
+        // The style manager of the file, loaded once; null when the file gives no card set.
+        std::shared_ptr<StyleManager> styleOf(const std::wstring& file);
+        // The side panel's texts; a text is set only when what it shows changes.
+        void showValues();
+
+        std::shared_ptr<Menues::MenuManager> menus;
+        std::wstring commandLine;
+        std::vector<Entry> entries;
+        size_t chosen = 0;
+        std::shared_ptr<Engine::GUIChoosePanel> chooser;
+        std::map<std::wstring, std::shared_ptr<StyleManager>> styles;
+        std::unique_ptr<Kartenmanager> manager;
+        float shownPoints = -1.0f;
+    };
+}
