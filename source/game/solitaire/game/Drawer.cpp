@@ -25,9 +25,11 @@ namespace Solitaire
         const Engine::QUAD<float> kUnitQuad(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
         constexpr int kConnectPriority = 0x7FFFFFFF;
 
-        uint32_t now()
+        // The GUI system's clock, which tests and recordings drive; else the system's.
+        uint32_t now(const Engine::GUIWindow& window)
         {
-            return static_cast<uint32_t>(GetTickCount());
+            const Engine::GUISystem* system = window.GetGUISystem();
+            return system ? system->GetTickNow() : static_cast<uint32_t>(GetTickCount());
         }
 
         Engine::ISprite* spriteOf(const Engine::GUIWindow& window)
@@ -128,7 +130,7 @@ namespace Solitaire
         Engine::ISprite* sprite = spriteOf(target);
         if (!(cachedTexture && !dirty))
         {
-            const uint32_t tick = now();
+            const uint32_t tick = now(target);
             if (cachedTexture)
             {
                 cachedTexture.reset();

@@ -28,6 +28,8 @@ namespace Solitaire
         constexpr int kColours[4] = {KartenFarbe::KREUZ, KartenFarbe::KARO, KartenFarbe::PIK, KartenFarbe::HERZ};
         // A pile's cards leave one after the other within about a second, the piles this far apart.
         constexpr float kPileDelay = 0.2f;
+        // Twenty decks: more than any game lays out.
+        constexpr uint32_t kMaxDeck = 1040;
 
         cml::vector2f centreOf(const Engine::RECTANGLE<float>& rect)
         {
@@ -66,7 +68,15 @@ namespace Solitaire
 
         const cml::vector2f centre = centreOf(table);
         int back = styleBack ? styleBackNumber : 0;
-        const uint32_t wanted = params.anzahlKarten;
+        uint32_t wanted = params.anzahlKarten;
+        if (wanted > kMaxDeck)
+        {
+            // A number from a damaged file would make cards until memory runs out.
+            SolitaireLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0, L"ANZAHL_KARTEN ", wanted, L" of \"",
+                                 params.name, L"\" (", levelFile, L") is more than ", kMaxDeck,
+                                 L" cards: the deck has ", kMaxDeck);
+            wanted = kMaxDeck;
+        }
         uint32_t made = 0;
         while (made < wanted)
         {
@@ -187,7 +197,10 @@ namespace Solitaire
             uint32_t faceDown = pile->initFaceDown;
             if (root && root->HasAutoExtraCardWish())
                 ++(pile->extraCardWishPosition != 0 ? faceUp : faceDown);
-            const uint32_t total = faceUp + faceDown;
+            // A pile asks for no more places than there are cards: a refused card counts as dealt,
+            // so a full pile asking for millions would turn the deck over that often.
+            const uint32_t total =
+                static_cast<uint32_t>(std::min<uint64_t>(uint64_t(faceUp) + uint64_t(faceDown), karten.size()));
             if (total >= 4 && !instant && gameStyle)
             {
                 const std::wstring& cue = gameStyle->GetSoundCues(SoundEvent::MOVE_START).first;

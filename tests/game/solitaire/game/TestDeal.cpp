@@ -107,7 +107,7 @@ TEST(Deal, TheDeckIsMadeInEitherOrderWithABackPerPassAndExtraCardsForTheWishes)
     EXPECT_EQ(cards[53]->background, 1);
 }
 
-TEST(Deal, FiltersThatAdmitNoCardEndTheDeckWithOneLine)
+TEST(Deal, FiltersThatAdmitNoCardEndTheDeckAndAHugeCountIsHeldWithOneLineEach)
 {
     TestSupport::DebugLines lines;
     Deal deal(L"<LEVEL NAME=\"NOTHING\" KARTEN_WERT=\"KLEINER_ASS GROESSER_KOENIG\"/>");
@@ -115,6 +115,12 @@ TEST(Deal, FiltersThatAdmitNoCardEndTheDeckWithOneLine)
     deal.game.manager.CreateKarten();
     EXPECT_TRUE(deal.game.manager.karten.empty());
     EXPECT_EQ(lines.Count("nothing.xml"), 1u) << lines.text;
+
+    // A damaged count is held at twenty decks.
+    Deal huge(L"<LEVEL ANZAHL_KARTEN=\"4000000000\"/>");
+    huge.game.manager.CreateKarten();
+    EXPECT_EQ(huge.game.manager.karten.size(), 1040u);
+    EXPECT_EQ(lines.Count("ANZAHL_KARTEN"), 1u) << lines.text;
 }
 
 TEST(Deal, PilesGetTheirCountsFaceDownFirstAndTheSameNumberDealsTheSameCards)
