@@ -27,19 +27,6 @@ namespace
 {
     const wchar_t* const kGames[] = {L"klondike", L"freecell", L"spider", L"pyramid", L"golf", L"tripeaks", L"yukon"};
 
-    void Mount()
-    {
-        static const bool mounted = [] {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            // The benchmark runs in its build folder, to which the data folder's path is relative.
-            const std::string data = std::filesystem::absolute(MAHJONGG_DATA_DIR).string();
-            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
-                Engine::FileSystemType::NATIVE, 1, std::wstring(data.begin(), data.end()), true)));
-            return true;
-        }();
-        (void)mounted;
-    }
-
     std::wstring PathOf(const wchar_t* game)
     {
         return std::wstring(L"Solitaire\\Games\\") + game + L".xml";
@@ -47,7 +34,7 @@ namespace
 
     void BM_CardLevelLoad(benchmark::State& state)
     {
-        Mount();
+        Bench::MountCardData();
         const auto styles = Bench::PlainCardStyles();
         std::vector<Engine::XML::Node> levels(std::size(kGames));
         for (size_t i = 0; i < levels.size(); ++i)
@@ -78,7 +65,7 @@ namespace
 
     void BM_SpiderStatistik(benchmark::State& state)
     {
-        Mount();
+        Bench::MountCardData();
         const auto styles = Bench::PlainCardStyles();
         Engine::XML::Node level;
         level.Load(PathOf(L"spider"));

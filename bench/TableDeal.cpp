@@ -20,18 +20,6 @@
 
 namespace
 {
-    void MountData()
-    {
-        static const bool mounted = [] {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            const std::string data = std::filesystem::absolute(MAHJONGG_DATA_DIR).string();
-            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
-                Engine::FileSystemType::NATIVE, 1, std::wstring(data.begin(), data.end()), true)));
-            return true;
-        }();
-        (void)mounted;
-    }
-
     void Release(Solitaire::Kartenmanager& manager)
     {
         for (const auto& card : manager.karten)
@@ -43,7 +31,7 @@ namespace
 
     void BM_TableDeal(benchmark::State& state, const wchar_t* game)
     {
-        MountData();
+        Bench::MountCardData();
         const auto styles = Bench::PlainCardStyles();
         Engine::XML::Node level;
         level.Load(std::wstring(L"Solitaire\\Games\\") + game + L".xml");
