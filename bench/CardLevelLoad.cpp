@@ -10,6 +10,7 @@
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/Anordnung.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenset.h"
@@ -27,6 +28,18 @@ namespace
 {
     const wchar_t* const kGames[] = {L"klondike", L"freecell", L"spider", L"pyramid", L"golf", L"tripeaks", L"yukon"};
 
+    // Plain styles with the shipped game styles, which the rule files select.
+    std::shared_ptr<Solitaire::StyleManager> Styles()
+    {
+        Bench::MountCardData();
+        const auto styles = Bench::PlainCardStyles();
+        Engine::XML::Node file;
+        file.Load(std::wstring(L"Solitaire\\style.xml"));
+        for (const Engine::XML::Node* element : file.GetChildren(L"GAMESTYLE", false))
+            styles->AddGameStyle(std::make_shared<Solitaire::GameStyle>(*element));
+        return styles;
+    }
+
     std::wstring PathOf(const wchar_t* game)
     {
         return std::wstring(L"Solitaire\\Games\\") + game + L".xml";
@@ -34,8 +47,7 @@ namespace
 
     void BM_CardLevelLoad(benchmark::State& state)
     {
-        Bench::MountCardData();
-        const auto styles = Bench::PlainCardStyles();
+        const auto styles = Styles();
         std::vector<Engine::XML::Node> levels(std::size(kGames));
         for (size_t i = 0; i < levels.size(); ++i)
             levels[i].Load(PathOf(kGames[i]));
@@ -65,8 +77,7 @@ namespace
 
     void BM_SpiderStatistik(benchmark::State& state)
     {
-        Bench::MountCardData();
-        const auto styles = Bench::PlainCardStyles();
+        const auto styles = Styles();
         Engine::XML::Node level;
         level.Load(PathOf(L"spider"));
         Solitaire::Kartenmanager manager(styles);
@@ -102,4 +113,9 @@ namespace
         manager.Clear();
     }
     BENCHMARK(BM_SpiderStatistik);
+}
+
+int main(int argc, char** argv)
+{
+    return Bench::RunWithRetainedHeap(argc, argv);
 }

@@ -70,3 +70,8 @@ namespace
     BENCHMARK_CAPTURE(BM_TableDeal, Klondike, L"klondike");
     BENCHMARK_CAPTURE(BM_TableDeal, Spider, L"spider");
 }
+
+int main(int argc, char** argv)
+{
+    return Bench::RunWithRetainedHeap(argc, argv);
+}
