@@ -28,23 +28,10 @@ namespace
 {
     const wchar_t* const kGames[] = {L"klondike", L"freecell", L"spider", L"pyramid", L"golf", L"tripeaks", L"yukon"};
 
-    void Mount()
-    {
-        static const bool mounted = [] {
-            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
-            // The benchmark runs in its build folder, to which the data folder's path is relative.
-            const std::string data = std::filesystem::absolute(MAHJONGG_DATA_DIR).string();
-            Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
-                Engine::FileSystemType::NATIVE, 1, std::wstring(data.begin(), data.end()), true)));
-            return true;
-        }();
-        (void)mounted;
-    }
-
     // Plain styles with the shipped game styles, which the rule files select.
     std::shared_ptr<Solitaire::StyleManager> Styles()
     {
-        Mount();
+        Bench::MountCardData();
         const auto styles = Bench::PlainCardStyles();
         Engine::XML::Node file;
         file.Load(std::wstring(L"Solitaire\\style.xml"));

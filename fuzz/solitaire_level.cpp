@@ -2,12 +2,18 @@
 // templates: the card manager reads it with its includes, then 52 cards are put on the piles in
 // turn, every pile steps a few frames (turning up and filling), the statistics are written and
 // the game is ended from outside. No card may be lost or counted twice, the total score never
-// falls below 0, and a second end changes nothing.
+// falls below 0, and a second end changes nothing. The game is then dealt at once and flying in,
+// runs 60 frames of its table and is queued and drawn into sprite quads once.
 #include "FuzzSupport.h"
 
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/render/sprite/SpriteVertex.h"
+#include "game/solitaire/game/DealRandom.h"
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/table/Camera.h"
+#include "game/solitaire/table/RenderObjekt.h"
+#include "game/solitaire/table/RenderQueue.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenset.h"
@@ -15,6 +21,7 @@
 #include "game/solitaire/table/Style.h"
 #include "game/solitaire/table/StyleManager.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -96,5 +103,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.CheckGameEnd(-result);
     FuzzSupport::Check(manager.result == result, "a second end changes nothing");
     manager.Clear();
+
+    // The same game dealt at once and flying in: 60 frames of the table, then one drawing pass.
+    for (const bool instant : {true, false})
+    {
+        Solitaire::Kartenmanager dealt(styles);
+        dealt.LoadLevel(root, L"");
+        Solitaire::DealRandom::Get().Seed(static_cast<uint32_t>(size));
+        dealt.CreateKarten();
+        dealt.DealKarten(0, 0, instant);
+        FuzzSupport::Check(CardsOnPiles(dealt) <= dealt.karten.size(), "a deal puts each card on one pile");
+        for (int frame = 0; frame < 60; ++frame)
+            dealt.UpdateTable(1.0f / 60.0f);
+        Solitaire::DrawParams params(std::make_shared<Solitaire::Camera>(10.0f, 1.0f));
+        params.drawFlags = 7;
+        Solitaire::RenderQueue queue;
+        dealt.QueueRender(params, queue);
+        Solitaire::SortRenderQueue(queue.entries.begin(), queue.entries.end());
+        std::vector<Engine::SpriteQuad> quads;
+        for (const Solitaire::RenderEntry* entry : queue.entries)
+            entry->object->Render(params, quads);
+        Solitaire::ClearRenderQueue(queue);
+        for (const auto& card : dealt.karten)
+        {
+            const cml::vector2f at = card->GetPosition(true);
+            FuzzSupport::Check(std::isfinite(at[0]) && std::isfinite(at[1]), "a dealt card has a finite place");
+        }
+        dealt.Clear();
+    }
     return 0;
 }

@@ -80,18 +80,23 @@ TEST_F(ProgramCards, AGameWithoutRulesOrWithoutCardsIsRefusedAndTheChooserStays)
     TestSupport::TempFolder folder;
     TestSupport::MountList::MountFolder(folder.Root(), 300, true);
     folder.Write("nocards.xml", "<SOLITAIRE_STYLES/>");
+    folder.Write("nodeal.xml",
+                 "<LEVEL><STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"L\"><ANORDNUNG NAME=\"L\"/></STAPEL></LEVEL>");
     folder.Write(
         "broken.mini",
         "<MINIGAMES><MINIGAME NAME=\"NO_RULES\" TYPE=\"SOLITAIRE\"><GAME_PARAMS STYLE_FILE=\"Solitaire\\style.xml\" "
         "LEVEL_FILE=\"Solitaire\\Games\\missing.xml\"/></MINIGAME>"
         "<MINIGAME NAME=\"NO_CARDS\" TYPE=\"SOLITAIRE\"><GAME_PARAMS STYLE_FILE=\"nocards.xml\" "
-        "LEVEL_FILE=\"Solitaire\\Games\\klondike.xml\"/></MINIGAME></MINIGAMES>");
+        "LEVEL_FILE=\"Solitaire\\Games\\klondike.xml\"/></MINIGAME>"
+        "<MINIGAME NAME=\"NO_DEAL\" TYPE=\"SOLITAIRE\"><GAME_PARAMS STYLE_FILE=\"Solitaire\\style.xml\" "
+        "LEVEL_FILE=\"nodeal.xml\"/></MINIGAME></MINIGAMES>");
     Solitaire::CardGameScreen& screen = *game->GetCardGameScreen();
     screen.LoadGames(L"broken.mini");
-    ASSERT_EQ(screen.GetEntries().size(), 9u);
+    ASSERT_EQ(screen.GetEntries().size(), 10u);
     OpenCardGames();
     for (const auto& [name, line] : {std::pair{L"NO_RULES", "missing.xml: the game has no pile"},
-                                     std::pair{L"NO_CARDS", "nocards.xml: the style file gives no card set"}})
+                                     std::pair{L"NO_CARDS", "nocards.xml: the style file gives no card set"},
+                                     std::pair{L"NO_DEAL", "nodeal.xml: the deal places no card"}})
     {
         TestSupport::DebugLines lines;
         ASSERT_TRUE(screen.Choose(name));

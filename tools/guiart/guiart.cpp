@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -83,6 +84,24 @@ namespace
         // A faint diagonal pattern that tiles with the image.
         const double stripe = 0.5 + 0.5 * std::sin((x + y) * 2.0 * 3.14159265358979 / (w / 8.0));
         return Mix(colour, kWhite, 0.04 * stripe);
+    }
+
+    // The card table's cloth: a deep green, lighter in the middle, woven of fine threads whose
+    // shade wanders a little from crossing to crossing.
+    Rgba Felt(double x, double y, double w, double h, int)
+    {
+        const double dx = x / w - 0.5;
+        const double dy = y / h - 0.5;
+        const double light = 1.0 - 1.2 * (dx * dx + dy * dy);
+        const Rgba base = Mix({0.03, 0.20, 0.09, 1.0}, {0.08, 0.40, 0.18, 1.0}, Clamp01(light));
+        const int ix = static_cast<int>(x);
+        const int iy = static_cast<int>(y);
+        uint32_t hash = static_cast<uint32_t>(ix) * 374761393u + static_cast<uint32_t>(iy) * 668265263u;
+        hash = (hash ^ (hash >> 13)) * 1274126177u;
+        const double grain = ((hash >> 8) & 0xFF) / 255.0 - 0.5;
+        const double weave = ((ix + iy) % 2 == 0 ? 0.5 : -0.5) * ((ix / 2 + iy / 2) % 2 == 0 ? 1.0 : -1.0);
+        const double shade = 1.0 + 0.05 * weave + 0.06 * grain;
+        return {base.r * shade, base.g * shade, base.b * shade, 1.0};
     }
 
     Rgba Panel(double x, double y, double w, double h, int)
@@ -743,6 +762,7 @@ namespace
         {"chapter_map.png", 512, 384, 1, ChapterMap},
         {"lantern.png", 64, 64, 2, Lantern},
         {"medals.png", 32, 32, 4, Medals},
+        {"felt.png", 256, 256, 1, Felt},
     };
 
     BYTE Byte(double v)

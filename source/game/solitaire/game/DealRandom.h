@@ -4,8 +4,17 @@
 #include <utility>
 #include <vector>
 
+namespace Engine::MyMath
+{
+    class RandomizerKISS;
+}
+
 namespace Solitaire
 {
+    // The generator of the deck's card turns and of the draws after the deal: created on first use
+    // and never seeded, so a game number deals the same cards but not the same turns later in a run.
+    Engine::MyMath::RandomizerKISS& DeckRandom();
+
     // The deal's random numbers: one generator for the process, seeded with the game's seed, whose
     // sequence is fixed so that a game number always gives the same deal on every system:
     // s = s * 214013 + 2531011 mod 2^32, a draw being bits 16 to 30 of s.

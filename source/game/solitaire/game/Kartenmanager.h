@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "game/solitaire/game/KartenmanagerParams.h"
 #include "game/solitaire/table/Karte.h"
@@ -34,8 +35,14 @@ namespace Engine
 
 namespace Solitaire
 {
+    class Camera;
+    class Drawer;
     class Karte;
     class KartenObjekt;
+    struct DrawParams;
+    struct HitTestParams;
+    struct RenderQueue;
+    struct StackEntry;
     class Kartenset;
     class Kartenstapel;
     class StyleManager;
@@ -152,8 +159,32 @@ namespace Solitaire
         int32_t OnComboBroken(const uint32_t& length);
         int32_t OnMaxComboChanged(const uint32_t& length);
 
-        // Placement of the level's dynamic pile positions; nothing until the table is placed.
-        void ApplyDynamicStapelPoses() {}
+        // Moves and scales the piles the level pins to the window; nothing without a camera.
+        void ApplyDynamicStapelPoses();
+
+        // The drawing pass: with flag 4 every pile and card, else the ones no dynamic position names.
+        void QueueRender(const DrawParams& params, RenderQueue& queue);
+        // The topmost card under the area, else the last pile in queue order: 0 nothing, 1 a card on
+        // no pile, 2 a pile, 3 a card and its pile. The outputs are written only on a find.
+        int PickObjekt(const HitTestParams& params, std::shared_ptr<Karte>& karte,
+                       std::shared_ptr<Kartenstapel>& stapel, const std::vector<StackEntry>& exclude);
+        // The union of the piles without a dynamic position, grown by their cards' targets.
+        void GetTableRect(Engine::RECTANGLE<float>& rect) const;
+
+        // The deck of the game definition, then one extra card per automatic extra-card wish and
+        // one bonus card per bonus wish; the number of piles.
+        int CreateKarten();
+        // Where a card starts its flight to its pile: outside the screen towards the pile, or above.
+        void PlaceAtDealStart(const Engine::RECTANGLE<float>& table, std::shared_ptr<Karte> card,
+                              std::shared_ptr<Kartenstapel> pile);
+        // Shuffles by the game number's generator and deals pile by pile; instant lays out at once.
+        void DealKarten(const unsigned& wildcards, const unsigned& jokers, const bool& instant);
+        // The piles the last deal filled.
+        uint32_t GetFilledStapelCount() const { return filledStapel; }
+        // The table's part of a frame: the due deal sounds, the piles and the cards that are not at
+        // rest, the pinned piles; a change marks the drawer dirty and asks its GUI for a redraw.
+        // Whether anything changed.
+        bool UpdateTable(const float& animDt);
         // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
         void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 
@@ -245,6 +276,15 @@ namespace Solitaire
         std::shared_ptr<Misc::BaseStatistik> statistik;
         std::shared_ptr<Misc::AchivementManager> achivementManager;
         std::shared_ptr<Misc::PartikelManager> partikelManager;
+        // The tick count of the last drawing pass, read by the objects as they queue.
+        uint32_t renderStamp = 0;
+        // Cards sent to their deal start.
+        uint32_t dealCounter = 0;
+        // The level file, for the lines about the game as a whole; set by the host.
+        std::wstring levelFile;
+        std::shared_ptr<Camera> camera;
+        // Marked dirty when the table changes.
+        std::weak_ptr<Drawer> drawer;
 
     private:
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.
@@ -266,5 +306,6 @@ namespace Solitaire
         void announceEnd(const bool& won, const bool& allOnGoal);
 
         int levelDepth = 0;
+        uint32_t filledStapel = 0;
     };
 }

@@ -1,5 +1,6 @@
 #include "game/solitaire/screen/CardGameScreen.h"
 
+#include "engine/engine/app/CommandLine.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
@@ -10,9 +11,16 @@
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
 #include "game/solitaire/SolitaireLog.h"
+#include "game/solitaire/game/DealRandom.h"
+#include "game/solitaire/game/Drawer.h"
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/table/Camera.h"
+#include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/StyleManager.h"
+#include "platform/win32/system/Clock.h"
+
+#include <cwchar>
 
 namespace Solitaire
 {
@@ -46,7 +54,7 @@ namespace Solitaire
     CardGameScreen::~CardGameScreen()
     {
         // The game's piles listen to the style managers: the game goes first.
-        manager.reset();
+        dropGame();
         styles.clear();
     }
 
@@ -154,7 +162,7 @@ namespace Solitaire
             return false;
         Engine::XML::Node level;
         level.Load(entry->levelFile);
-        auto game = std::make_unique<Kartenmanager>(style);
+        auto game = std::make_shared<Kartenmanager>(style);
         game->LoadLevel(level, L"");
         if (game->stapel.empty())
         {
@@ -165,7 +173,13 @@ namespace Solitaire
         SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire: ", entry->levelFile, L": ",
                              game->stapel.size(), L" piles, ", game->stapelVorlagen.size(), L" templates, game style ",
                              game->gameStyle ? game->gameStyle->GetName() : L"");
+        dropGame();
         manager = std::move(game);
+        if (!dealOnTable(*entry, style))
+        {
+            dropGame();
+            return false;
+        }
         shownPoints = -1.0f;
         if (const std::shared_ptr<Engine::GUIWindow> name = window(L"CARD_SIDE_PANEL|I_CARD_GAME"))
             name->GetTextObject().SetTextId(entry->name, false);
@@ -202,14 +216,87 @@ namespace Solitaire
         const bool wasTable = before && before->GetName() == kTableMenu;
         const bool isTable = now && now->GetName() == kTableMenu;
         if (wasTable && !isTable)
-            manager.reset();
+            dropGame();
         return 0;
     }
 
-    int32_t CardGameScreen::onUpdate(Engine::Timer&)
+    int32_t CardGameScreen::onUpdate(Engine::Timer& timer)
     {
         if (manager && menus && menus->GetActiveMenuName() == kTableMenu)
+        {
+            manager->UpdateTable(timer.GetDeltaF(false));
             showValues();
+        }
         return 0;
+    }
+
+    void CardGameScreen::dropGame()
+    {
+        // The drawer leaves the window before the game it draws goes.
+        if (drawer)
+            drawer->SetWindow(nullptr);
+        drawer.reset();
+        manager.reset();
+        camera.reset();
+    }
+
+    bool CardGameScreen::dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style)
+    {
+        const std::shared_ptr<Engine::GUIWindow> table = window(kTableWindow);
+        camera = std::make_shared<Camera>(10.0f, 1.0f);
+        camera->active = false;
+        camera->maxZoom = 1.0f;
+        drawer = std::make_shared<Drawer>(7, camera, manager, style);
+        drawer->SetWindow(table);
+        Engine::RECTANGLE<float> area(0.0f, 0.0f, 1024.0f, 768.0f);
+        if (table)
+            area = table->GetQuad().GetBoundingRect();
+        style->globalScale = area.GetHeight() / 1024.0f;
+        style->SetScaleParam(manager->params.scaleParam);
+        manager->camera = camera;
+        manager->drawer = drawer;
+        manager->levelFile = entry.levelFile;
+
+        const Engine::CommandLineTable options = Engine::SplitCommandLine(commandLine);
+        const auto number = options.find(L"SOLITAIRE_GAME");
+        gameNumber = number != options.end() ? static_cast<uint32_t>(std::wcstoul(number->second.c_str(), nullptr, 10))
+                                             : static_cast<uint32_t>(GetTickCount());
+        DealRandom::Get().Seed(gameNumber);
+        manager->CreateKarten();
+        manager->DealKarten(0, 0, true);
+        manager->ApplyDynamicStapelPoses();
+        size_t dealt = 0;
+        for (const std::shared_ptr<Karte>& card : manager->karten)
+            dealt += card->GetStapel() ? 1 : 0;
+        if (dealt == 0)
+        {
+            SolitaireLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"Solitaire: ", entry.levelFile,
+                                 L": the deal places no card, the game is not started");
+            return false;
+        }
+        if (Engine::MyEngine::GetInstance()->IsDebugMode())
+            SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire deal: ", gameNumber,
+                                 L" ", dealt, L" ", manager->GetFilledStapelCount());
+
+        Engine::RECTANGLE<float> cards;
+        manager->GetTableRect(cards);
+        const float width = cards.GetWidth();
+        const float height = cards.GetHeight();
+        const std::array<float, 4>& extra = manager->params.extraSpace;
+        const float grown[4] = {cards.left - width * extra[0], cards.top - height * extra[1],
+                                cards.right + width * extra[2], cards.bottom + height * extra[3]};
+        camera->SetCardsRect(grown);
+        camera->active = true;
+        const Engine::RECTANGLE<int> windowRect(static_cast<int>(area.left), static_cast<int>(area.top),
+                                                static_cast<int>(area.right), static_cast<int>(area.bottom));
+        camera->ShowArea(cml::vector2f(grown[0], grown[1]), cml::vector2f(grown[2], grown[3]), windowRect, 0.0f, false);
+
+        if (const std::shared_ptr<Engine::GUIWindow> shown = window(L"CARD_SIDE_PANEL|I_CARD_NUMBER"))
+        {
+            shown->GetTextObject().SetTextId(L"GUI_CARD_NUMBER", false);
+            std::wstring text;
+            shown->GetTextObject().FormatText(text, static_cast<double>(gameNumber));
+        }
+        return true;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/Signals.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ namespace Menues
 
 namespace Solitaire
 {
+    class Camera;
+    class Drawer;
     class Kartenmanager;
     class StyleManager;
 
@@ -45,6 +48,7 @@ namespace Solitaire
         static constexpr const wchar_t* kStartEvent = L"SOLITAIRE_START";
         static constexpr const wchar_t* kEntryPrefab = L"CARD_GAME_CHOOSE_PREFAB";
         static constexpr const wchar_t* kChooser = L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER";
+        static constexpr const wchar_t* kTableWindow = L"SOLITAIRE_TABLE";
 
         // Connects itself to the menus' events and menu changes and to the engine's update step.
         CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
@@ -60,11 +64,16 @@ namespace Solitaire
         const Entry* GetChosen() const { return chosen < entries.size() ? &entries[chosen] : nullptr; }
         // Chooses the game of that name; false, changing nothing, when there is none.
         bool Choose(const std::wstring& name);
-        // Loads the chosen game and switches to the table; false, staying where the player is, with
-        // an ERR line when its style has no card set or its rules no pile.
+        // Loads the chosen game, deals it at once onto the table window and switches to the table;
+        // false, staying where the player is, with an ERR line when its style has no card set, its
+        // rules no pile or its deal places no card.
         bool StartChosen();
         // The game on the table; null while none is.
         Kartenmanager* GetManager() const { return manager.get(); }
+        Drawer* GetDrawer() const { return drawer.get(); }
+        const std::shared_ptr<Camera>& GetCamera() const { return camera; }
+        // The game number of the deal on the table.
+        uint32_t GetGameNumber() const { return gameNumber; }
         const std::wstring& GetCommandLine() const { return commandLine; }
 
         int32_t onMenuEvent(const std::wstring& eventName);
@@ -79,6 +88,9 @@ namespace Solitaire
         std::shared_ptr<StyleManager> styleOf(const std::wstring& file);
         // The side panel's texts; a text is set only when what it shows changes.
         void showValues();
+        // Creates the view of the game and deals it; false when the deal placed no card.
+        bool dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style);
+        void dropGame();
 
         std::shared_ptr<Menues::MenuManager> menus;
         std::wstring commandLine;
@@ -86,7 +98,10 @@ namespace Solitaire
         size_t chosen = 0;
         std::shared_ptr<Engine::GUIChoosePanel> chooser;
         std::map<std::wstring, std::shared_ptr<StyleManager>> styles;
-        std::unique_ptr<Kartenmanager> manager;
+        std::shared_ptr<Kartenmanager> manager;
+        std::shared_ptr<Camera> camera;
+        std::shared_ptr<Drawer> drawer;
+        uint32_t gameNumber = 0;
         float shownPoints = -1.0f;
     };
 }

@@ -831,15 +831,4 @@ namespace Solitaire
     {
         return std::any_of(wishes.begin(), wishes.end(), [](const auto& wish) { return wish->automatic; });
     }
-
-    void Anordnung::QueueRender(const DrawParams&, RenderQueue&)
-    {
-    }
-    void Anordnung::Render(const DrawParams&, std::vector<Engine::SpriteQuad>&)
-    {
-    }
-    Engine::Transform2D Anordnung::GetShape()
-    {
-        return Engine::Transform2D();
-    }
 }

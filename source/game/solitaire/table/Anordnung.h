@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/enums/FoundationEnums.h"
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "game/solitaire/table/KartenWunsch.h"
 #include "game/solitaire/table/RenderObjekt.h"
@@ -25,6 +26,7 @@ namespace Misc
 
 namespace Solitaire
 {
+    class Camera;
     class Karte;
     class Kartenmanager;
     class Kartenstapel;
@@ -113,6 +115,24 @@ namespace Solitaire
         void QueueRender(const DrawParams& params, RenderQueue& queue) override;
         void Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads) override;
         Engine::Transform2D GetShape() override;
+
+        // Placement. Layout coordinates are card sizes around the layout's anchor; the x and y of an
+        // offset are in the pile's step units. The places below upTo by kind; a hidden extra card
+        // counts in none, and places past the cards count as face down.
+        void CountKartenByState(unsigned& visible, unsigned& invisible, unsigned& selected, const unsigned& upTo) const;
+        cml::vector3f& GetKartenOffset(cml::vector3f& out, const unsigned& index, const unsigned& count) const;
+        // The pile's position, or a point of where the layouts this one continues end.
+        void GetCenter(cml::vector2f& out) const;
+        // The table points of the next free place and of the first place.
+        void GetEndPoint(cml::vector2f& out) const;
+        void GetStartPoint(cml::vector2f& out) const;
+        // Sends every card but the excluded ones to its place; the places are spaced for the card
+        // limit, not for the cards present.
+        void Anordnen(const float& speed, const std::vector<std::shared_ptr<Karte>>& excluded);
+        // The guide's marker around the anchor; in screen units with a camera.
+        void GetRect(Engine::RECTANGLE<float>& out, const std::shared_ptr<Camera>& camera) const;
+        // The most segments one path of the guide draws, whatever length a file gives it.
+        static constexpr unsigned kMaxGuideSegments = 1000;
 
         Kartenstapel* GetStapel() const { return pile; }
         const std::vector<std::shared_ptr<Karte>>& GetKartenList() const { return cards; }

@@ -237,18 +237,7 @@ namespace Solitaire
         const Engine::Transform2D transform = transformOf(rect, angle);
         const Engine::ColorRGBA tint = params.GetColor(self.lock());
 
-        if (auto* shape = dynamic_cast<Misc::PartikelSpawnSpriteTrisQuads*>(particleSpawn.get()))
-        {
-            shape->quads.clear();
-            draw(drawing->shape, shape->quads, transform, Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
-        }
-        else if (auto* spline = dynamic_cast<Misc::PartikelSpawnSpline*>(particleSpawn.get()))
-        {
-            const Engine::MyMath::Matrix33 m = transform.GetMatrix();
-            for (int row = 0; row < 3; ++row)
-                for (int column = 0; column < 3; ++column)
-                    spline->transform[static_cast<size_t>(row * 3 + column)] = m(row, column);
-        }
+        FitPartikelSpawn(drawing->shape, transform);
 
         const bool faceUp = face.value > 0.5f;
         Engine::ColorRGBA c(tint.r, tint.g, tint.b, tint.a * alpha.value);

@@ -166,17 +166,7 @@ namespace Solitaire
             card->SetMark(flags, time);
     }
 
-    // The pile's drawing, tooltip and play state build on these.
-    void Kartenstapel::QueueRender(const DrawParams&, RenderQueue&)
-    {
-    }
-    void Kartenstapel::Render(const DrawParams&, std::vector<Engine::SpriteQuad>&)
-    {
-    }
-    Engine::Transform2D Kartenstapel::GetShape()
-    {
-        return Engine::Transform2D();
-    }
+    // The pile's tooltip and play state build on these.
     void Kartenstapel::GetTooltip(std::wstring& text, const bool&, const bool&, bool&)
     {
         text.clear();

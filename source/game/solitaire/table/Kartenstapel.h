@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "game/solitaire/table/KartenWunsch.h"
 #include "game/solitaire/table/RenderObjekt.h"
@@ -13,7 +14,10 @@
 namespace Solitaire
 {
     class Anordnung;
+    class Camera;
     class Karte;
+    class KartenStapelDrawParams;
+    struct HitTestParams;
     class Kartenmanager;
     class Kartenset;
     class Style;
@@ -198,6 +202,16 @@ namespace Solitaire
         void GetTooltip(std::wstring& text, const bool& a, const bool& b, bool& c) override;
         void SaveState(Engine::XML::Node& node) override;
         void LoadState(const Engine::XML::Node& node) override;
+
+        // Geometry: the rectangle is centred on the position, the card size narrowed to the
+        // picture's proportions; in screen units with a camera.
+        const KartenStapelDrawParams* GetDrawParams() const;
+        cml::vector2f GetDrawSize() const;
+        void GetRect(Engine::RECTANGLE<float>& rect, const std::shared_ptr<Camera>& camera) const;
+        // 1 for a centre inside (edges included), or the squared width of the common part; 0 for a miss.
+        float GetOverlap(const HitTestParams& params) const;
+        // The rectangle grown by every card, at their targets or where they are now.
+        void GetBoundingRect(Engine::RECTANGLE<float>& rect, const bool& target) const;
 
         Kartenmanager* GetManager() const { return manager; }
         const std::shared_ptr<Style>& GetStyle() const { return style; }

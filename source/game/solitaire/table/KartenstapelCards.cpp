@@ -181,8 +181,8 @@ namespace Solitaire
         const float ratio = static_cast<float>(cards.size()) / static_cast<float>(fillCount);
         for (const auto& [name, layout] : layouts)
             layout->fillRatio = ratio;
-        // Placing each layout's cards at the speed, leaving the excluded ones, builds on this.
-        static_cast<void>(speed);
+        for (const auto& [name, layout] : layouts)
+            layout->Anordnen(speed, excluded);
     }
 
     void Kartenstapel::SetPosition(const cml::vector2f& newPosition)

@@ -1,6 +1,8 @@
 #include "game/solitaire/table/RenderObjekt.h"
 
+#include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/math/Randomizer.h"
+#include "engine/render/sprite/SpriteDrawParams.h"
 #include "game/misc/particles/PartikelSpawnObject.h"
 #include "game/solitaire/table/Kartenset.h"
 #include "game/solitaire/table/StyleManager.h"
@@ -29,6 +31,28 @@ namespace Solitaire
     void ResetTableRandom()
     {
         tableRandom().reset();
+    }
+
+    void RenderObjekt::FitPartikelSpawn(const std::shared_ptr<Engine::Animation2D>& shape,
+                                        const Engine::Transform2D& transform)
+    {
+        if (auto* quads = dynamic_cast<Misc::PartikelSpawnSpriteTrisQuads*>(particleSpawn.get()))
+        {
+            quads->quads.clear();
+            if (shape)
+            {
+                Engine::SpriteDrawParams params;
+                params.color = Engine::ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+                shape->DrawInRect(quads->quads, transform, params, Engine::Animation2D::kCurrentStep);
+            }
+        }
+        else if (auto* spline = dynamic_cast<Misc::PartikelSpawnSpline*>(particleSpawn.get()))
+        {
+            const Engine::MyMath::Matrix33 m = transform.GetMatrix();
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    spline->transform[static_cast<size_t>(row * 3 + column)] = m(row, column);
+        }
     }
 
     RenderObjekt::RenderObjekt() : particleSpawn(std::make_shared<Misc::PartikelSpawnSpriteTrisQuads>())

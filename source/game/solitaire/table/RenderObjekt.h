@@ -14,6 +14,7 @@
 
 namespace Engine
 {
+    class Animation2D;
     struct SpriteQuad;
     namespace MyMath
     {
@@ -62,6 +63,10 @@ namespace Solitaire
         virtual float GetDepth() const;
 
     protected:
+        // Fits the particle spawn shape to a drawn transform: a quad shape takes the picture's
+        // quads (none without a picture), a path shape the transform.
+        void FitPartikelSpawn(const std::shared_ptr<Engine::Animation2D>& shape, const Engine::Transform2D& transform);
+
         std::shared_ptr<Misc::PartikelSpawnObject> particleSpawn;
     };
 

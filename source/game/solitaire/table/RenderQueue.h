@@ -5,6 +5,7 @@
 #include "engine/engine/math/Vector.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,11 @@ namespace Solitaire
         std::shared_ptr<ColorCondition> pileColor;
         std::shared_ptr<ColorCondition> cardColor;
         std::shared_ptr<ColorCondition> layoutColor;
+        // Draws one line of the layout guides in screen units, its colour running from the first
+        // to the second; without it the guides draw nothing.
+        std::function<void(const cml::vector2f& from, const cml::vector2f& to, const float& width,
+                           const Engine::ColorRGBA& fromColour, const Engine::ColorRGBA& toColour)>
+            lineDrawer;
     };
 
     // One object queued with its depth; keeps the object alive until the queue is cleared.

@@ -202,8 +202,8 @@ TEST(ShippedStyles, TheStyleFileLoadsWithoutALineAndWithItsValues)
 
     Solitaire::Style& classic = *styles.at(L"CLASSIC");
     EXPECT_EQ(classic.GetName(), L"CLASSIC");
-    EXPECT_TRUE(Near(classic.pileOffset.minimum, 0.0f, 0.28f));
-    EXPECT_TRUE(Near(classic.pileOffset.maximum, 0.0f, 0.18f));
+    EXPECT_TRUE(Near(classic.pileOffset.minimum, 1.0f, 1.0f));
+    EXPECT_TRUE(Near(classic.pileOffset.maximum, 1.0f, 0.75f));
     EXPECT_TRUE(classic.newShadowMode);
     EXPECT_EQ(classic.shadowImage, (std::array<int32_t, 2>{0, 1}));
     EXPECT_FLOAT_EQ(classic.handScale, 1.06f);

@@ -1,0 +1,193 @@
+#include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/game/Drawer.h"
+#include "game/solitaire/table/Anordnung.h"
+#include "game/solitaire/table/Camera.h"
+#include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenset.h"
+#include "game/solitaire/table/Kartenstapel.h"
+#include "game/solitaire/table/RenderQueue.h"
+#include "game/solitaire/table/StyleManager.h"
+#include "platform/win32/system/Clock.h"
+
+#include <algorithm>
+
+namespace Solitaire
+{
+    namespace
+    {
+        bool holdsNoCard(const Kartenstapel& pile)
+        {
+            std::vector<std::shared_ptr<Karte>> cards;
+            pile.GetKarten(cards, true, true);
+            return cards.empty();
+        }
+
+        // The last entry of that name wins, as a later STAPEL_POS overrides an earlier one.
+        const DynamicStapelPos* dynamicPosOf(const std::vector<DynamicStapelPos>& poses, const std::wstring& name)
+        {
+            const DynamicStapelPos* found = nullptr;
+            for (const DynamicStapelPos& pos : poses)
+                if (pos.name == name)
+                    found = &pos;
+            return found;
+        }
+    }
+
+    void Kartenmanager::QueueRender(const DrawParams& params, RenderQueue& queue)
+    {
+        renderStamp = static_cast<uint32_t>(GetTickCount());
+        queue.stamp = renderStamp;
+        const bool cards = params.drawFlags & 1;
+        const bool piles = params.drawFlags & 2;
+        if (params.drawFlags & 4)
+        {
+            if (piles)
+                for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+                {
+                    bool hidden = false;
+                    for (const DynamicStapelPos& pos : dynamicStapelPoses)
+                        hidden = hidden || (!pos.drawIfLeer && pos.name == pile->GetName());
+                    if (hidden && pile->clickOnEmpty == RestHolen::NICHTS && holdsNoCard(*pile))
+                        continue;
+                    pile->QueueRender(params, queue);
+                }
+            if (cards)
+                for (const std::shared_ptr<Karte>& card : karten)
+                    card->QueueRender(params, queue);
+            return;
+        }
+        if (piles)
+            for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+                if (!dynamicPosOf(dynamicStapelPoses, pile->GetName()))
+                    pile->QueueRender(params, queue);
+        if (cards)
+            for (const std::shared_ptr<Karte>& card : karten)
+            {
+                const std::shared_ptr<Kartenstapel> pile = card->GetStapel();
+                if (!pile || !dynamicPosOf(dynamicStapelPoses, pile->GetName()))
+                    card->QueueRender(params, queue);
+            }
+    }
+
+    int Kartenmanager::PickObjekt(const HitTestParams& params, std::shared_ptr<Karte>& karte,
+                                  std::shared_ptr<Kartenstapel>& stapelOut, const std::vector<StackEntry>& exclude)
+    {
+        DrawParams draw(params.camera);
+        draw.drawFlags = 7;
+        RenderQueue queue;
+        queue.stamp = renderStamp;
+        for (const std::shared_ptr<Karte>& card : karten)
+            card->QueueRender(draw, queue);
+        SortRenderQueue(queue.entries.begin(), queue.entries.end());
+        for (auto entry = queue.entries.rbegin(); entry != queue.entries.rend(); ++entry)
+        {
+            const auto card = std::dynamic_pointer_cast<Karte>((*entry)->object);
+            if (!card || std::any_of(exclude.begin(), exclude.end(),
+                                     [&card](const StackEntry& excluded) { return excluded.card == card; }))
+                continue;
+            if (card->GetOverlap(params) != 0.0f)
+            {
+                karte = card;
+                stapelOut = card->GetStapel();
+                return stapelOut ? 3 : 1;
+            }
+        }
+        ClearRenderQueue(queue);
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            pile->QueueRender(draw, queue);
+        for (auto entry = queue.entries.rbegin(); entry != queue.entries.rend(); ++entry)
+        {
+            const auto pile = std::dynamic_pointer_cast<Kartenstapel>((*entry)->object);
+            if (pile && pile->GetOverlap(params) != 0.0f)
+            {
+                karte.reset();
+                stapelOut = pile;
+                return 2;
+            }
+        }
+        return 0;
+    }
+
+    void Kartenmanager::GetTableRect(Engine::RECTANGLE<float>& rect) const
+    {
+        rect = Engine::RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f);
+        bool first = true;
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+        {
+            if (dynamicPosOf(dynamicStapelPoses, pile->GetName()))
+                continue;
+            Engine::RECTANGLE<float> bounds;
+            pile->GetBoundingRect(bounds, true);
+            if (first)
+                rect = bounds;
+            else
+            {
+                rect.left = std::min(rect.left, bounds.left);
+                rect.top = std::min(rect.top, bounds.top);
+                rect.right = std::max(rect.right, bounds.right);
+                rect.bottom = std::max(rect.bottom, bounds.bottom);
+            }
+            first = false;
+        }
+    }
+
+    void Kartenmanager::ApplyDynamicStapelPoses()
+    {
+        if (!camera)
+            return;
+        for (const DynamicStapelPos& pos : dynamicStapelPoses)
+        {
+            const std::shared_ptr<Kartenstapel> pile = GetStapel(pos.name);
+            if (!pile)
+                continue;
+            const std::shared_ptr<Kartenset> set = styleManager ? styleManager->GetActualKartenset() : nullptr;
+            if (!pos.isEndSize)
+            {
+                pile->SetScale(pos.scale);
+                pile->SetOffsetFactor(1.0f / pos.scale);
+            }
+            else if (set && set->currentSize[1] > 0.0f)
+            {
+                // The card height the set would have at that scale parameter, on the reference screen.
+                const float h = set->smallSize[1] + (set->largeSize[1] - set->smallSize[1]) * pos.scale;
+                const float f =
+                    std::min(float(camera->GetScreenHeight()) / 768.0f, float(camera->GetScreenWidth()) / 1024.0f);
+                const float pixels = h * f;
+                pile->SetScale(pixels / set->currentSize[1] / camera->zoom.value);
+                pile->SetOffsetFactor(pixels / set->currentSize[1]);
+            }
+            Engine::RECTANGLE<float> shown;
+            pile->GetRect(shown, camera);
+            const cml::vector2f at = camera->ScreenToWorld(pos.position, false);
+            pile->SetPosition(cml::vector2f(at[0], at[1] - (shown.bottom - shown.top) * 0.5f));
+            pile->renderIndex = pos.renderIndex;
+        }
+    }
+
+    bool Kartenmanager::UpdateTable(const float& animDt)
+    {
+        for (size_t i = 0; i < delayedSounds.size();)
+        {
+            delayedSounds[i].delay -= animDt;
+            if (delayedSounds[i].delay >= 0.0f)
+            {
+                ++i;
+                continue;
+            }
+            CreateCue(delayedSounds[i].cue);
+            delayedSounds.erase(delayedSounds.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        bool changed = false;
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            changed = pile->Update(animDt) || changed;
+        for (const std::shared_ptr<Karte>& card : karten)
+            if (!card->IsAtRest())
+                changed = card->Update(animDt) || changed;
+        if (!dynamicStapelPoses.empty())
+            ApplyDynamicStapelPoses();
+        if (changed)
+            if (const std::shared_ptr<Drawer> shown = drawer.lock())
+                shown->SetDirty();
+        return changed;
+    }
+}
