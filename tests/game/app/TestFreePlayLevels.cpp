@@ -580,6 +580,15 @@ TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
     EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_1"), L"ANI_NORMAL");
     EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2"), L"ANI_DISABLED");
     EXPECT_EQ(fills(), (std::vector<float>{1.0f, 50.0f / 150.0f, 0.2f, 0.1f}));
+    // The dimmed button shows its fill, once it has grown: a fifth of the full strip.
+    Settle(15);
+    const std::shared_ptr<Engine::GUIWindow> strip = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_3|FILL");
+    const std::shared_ptr<Engine::GUIWindow> button = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_3");
+    ASSERT_TRUE(strip && button);
+    EXPECT_TRUE(strip->IsVisibleInTree(false));
+    const float stripWidth = strip->GetQuad().GetBoundingRect().GetWidth();
+    const float buttonWidth = button->GetQuad().GetBoundingRect().GetWidth();
+    EXPECT_NEAR(stripWidth / buttonWidth, 0.2f * 0.88f, 0.01f);
     EXPECT_TRUE(game.RunBonus(1));
     EXPECT_TRUE(game.GetMahjonggPropertys()->showNotMoveable);
     fill(1);
