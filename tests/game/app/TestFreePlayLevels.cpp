@@ -139,6 +139,14 @@ namespace
                       "</KAPITEL_T></CATEGORIES>");
         }
 
+        // A player who switched tutorials off: only the level's own tutorial shows to him.
+        static void AddPlayerWithTutorialsOff(StoryMahjonggGame& game)
+        {
+            auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
+            player->SetValue(L"SHOW_TUTORIALS", L"0");
+            game.GetProfilManager()->AddProfil(true, player);
+        }
+
         static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
         {
             return Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow<Engine::GUIWindow>(path);
@@ -347,9 +355,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
 TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
 {
     StoryMahjonggGame game;
-    auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
-    player->SetValue(L"SHOW_TUTORIALS", L"0");
-    game.GetProfilManager()->AddProfil(true, player);
+    AddPlayerWithTutorialsOff(game);
     Tutorial::TutorialManager* const tutorial = game.GetTutorialManager().get();
     ASSERT_TRUE(tutorial);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no welcome with tutorials off";
@@ -391,9 +397,7 @@ TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
 TEST_F(FreePlay, AStoryLevelShowsItsGoalsFirstAndItsTutorialOnceThePlayerReachesTheBoard)
 {
     StoryMahjonggGame game;
-    auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
-    player->SetValue(L"SHOW_TUTORIALS", L"0");
-    game.GetProfilManager()->AddProfil(true, player);
+    AddPlayerWithTutorialsOff(game);
     Tutorial::TutorialManager* const tutorial = game.GetTutorialManager().get();
     ASSERT_TRUE(tutorial);
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
