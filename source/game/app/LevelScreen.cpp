@@ -241,8 +241,8 @@ namespace Mahjongg
             level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kLevelScreenSlotPriority);
         }
         level->TextBox.connect(this, &LevelScreen::onTextBox, kLevelScreenSlotPriority);
-        // Under the menus the start screen is theirs to hide, as Back leaves it theirs to show.
-        if (!startScreenToMenus)
+        // A level the game starts comes through its menus, which hide the start screen.
+        if (!levelToShell || !startScreenToMenus)
             for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
                 blend(shown, L"ANI_OFF");
         blend(background, L"ANI_ON");
