@@ -9,6 +9,8 @@
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/elements/GUIShape.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 
 #include "support/FakeRenderer.h"
@@ -70,5 +72,39 @@ namespace MahjonggFuzz
                                                                 made->ReleaseTextureManager();
                                                                 delete made;
                                                             });
+    }
+
+    // The fixture's small tile set "PLAY" of four types (C and D match each other), active in
+    // settings made once per process.
+    inline const std::shared_ptr<Mahjongg::MahjonggPropertys>& PlaySettings()
+    {
+        static const std::shared_ptr<Mahjongg::MahjonggPropertys> settings = [] {
+            FuzzSupport::ScratchFolder::Get().Write(
+                "play.tset",
+                "<STEINSET NAME=\"PLAY\" TEXTUR_SHADOW=\"shadow\"><TEXTURE_FILE FILE_NAME=\"fixture.tex\"/>"
+                "<TYP NAME=\"A\" TEXTUR_NORMAL=\"face_a\"/><TYP NAME=\"B\" TEXTUR_NORMAL=\"face_b\"/>"
+                "<TYP NAME=\"C\" TEXTUR_NORMAL=\"face_c\"><SAME>\"|D|\"</SAME></TYP>"
+                "<TYP NAME=\"D\" TEXTUR_NORMAL=\"face_c\"><SAME>\"|C|\"</SAME></TYP>"
+                "<TEXTUREN_0><TIEFENTEXTUR END_AT=\"1\" TEXTUR_SLICE=\"side\"/></TEXTUREN_0></STEINSET>");
+            auto made = MakeSettings();
+            Engine::XML::Node list;
+            list.Deserialize(L"<S MAX_SLICES=\"3\" MIN_SLICES=\"1\"><STEINSET_FILE FILE_NAME=\"play.tset\"/></S>",
+                             false, true);
+            made->LoadSteinSets(list);
+            return made;
+        }();
+        return settings;
+    }
+
+    // A window of 800 x 600 pixels at the origin, for a level's board or background.
+    inline std::shared_ptr<Engine::GUIWindow> FixedWindow()
+    {
+        auto window = std::make_shared<Engine::GUIWindow>();
+        window->SetSharedPtr(window);
+        Engine::GUIShape& shape = window->GetCurrentState().shape;
+        shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f)));
+        shape.SetAbsolut(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f)));
+        window->InvalidateFromState();
+        return window;
     }
 }

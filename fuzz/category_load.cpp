@@ -2,22 +2,75 @@
 // "input.cat" into the scratch folder (so that its TEXT_FILEs and layouts may name it), is read as a
 // document by the free-play loaders of the three level types and by the story loader of one chapter.
 // Every tree is bound to a profile manager of two players, the players switch, and every level entry
-// gets fresh run statistics that its goals judge and describe on every screen.
-#include "FuzzSupport.h"
+// gets fresh run statistics that its goals judge and describe on every screen. Every entry's level
+// is then built as the game builds it, on the fixture's tile set and windows, and ended; layouts
+// of more than 256 tiles are left to layout_load, and a level that cannot be built must be refused
+// with Engine::error. The scratch folder holds a small layout, "small.lay", for entries to name.
+#include "MahjonggFuzzFixture.h"
 
+#include "engine/engine/core/Error.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/LevelFactory.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
+
+#include "game/mahjongg/levels/BoardLevel.h"
 
 #include <memory>
 #include <vector>
 
+namespace
+{
+    constexpr size_t kMostTiles = 256;
+
+    // The entry's level as the game starts it, a frame of it, and its end as lost.
+    void PlayLevel(Mahjongg::MahjonggLevelCategories& entry)
+    {
+        const std::shared_ptr<Mahjongg::MahjonggPropertys>& settings = MahjonggFuzz::PlaySettings();
+        Mahjongg::LevelTypeParams& params = entry.GetParams();
+        {
+            Engine::XML::Node layout;
+            if (!layout.Load(params.levelFile))
+                return;
+            Mahjongg::LevelTypeParams counted;
+            MahjonggTest::BoardLevel count(&counted, settings);
+            count.Load(layout, true);
+            if (count.tiles.size() > kMostTiles)
+                return;
+        }
+        std::unique_ptr<Mahjongg::BaseLevel> level;
+        try
+        {
+            level = Mahjongg::CreateLevel(&params, MahjonggFuzz::FixedWindow(), MahjonggFuzz::FixedWindow(), settings);
+        }
+        catch (const Engine::error&)
+        {
+            return;
+        }
+        FuzzSupport::Check(level != nullptr, "a level entry with parameters builds a level or refuses");
+        level->FinishStart(false);
+        level->Update(0.25);
+        level->GetMoveCount();
+        level->EndLevel(false);
+        FuzzSupport::Check(level->IsFinished(), "an ended level is finished");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzSupport::Prepare();
+    MahjonggFuzz::Prepare();
+    static const bool layoutWritten = [] {
+        FuzzSupport::ScratchFolder::Get().Write(
+            "small.lay",
+            "<LEVEL><STEIN POSITION=\"0 0\" STEIN_NAME=\"A\"/><STEIN POSITION=\"2 0\" STEIN_NAME=\"A\"/>"
+            "<STEIN POSITION=\"0 2\" STEIN_NAME=\"C\"/><STEIN POSITION=\"2 2\" STEIN_NAME=\"D\"/></LEVEL>");
+        return true;
+    }();
+    (void)layoutWritten;
     FuzzSupport::InstallManagers<Engine::LanguageManager, Engine::TextManager>();
     FuzzSupport::ScratchFolder::Get().Write("input.cat", FuzzSupport::Bytes(data, size));
     Engine::XML::Node document;
@@ -73,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             float played = 0.0f;
             FuzzSupport::Check(level->GetPlayedTime(played), "a level with run statistics has a played time");
             level->GetPreviewFileName(L"CLASSIC");
+            PlayLevel(*level);
         }
     }
     profils->SetActiveProfil(first);

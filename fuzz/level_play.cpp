@@ -6,8 +6,6 @@
 #include "MahjonggFuzzFixture.h"
 
 #include "engine/engine/core/Error.h"
-#include "engine/gui/elements/GUIShape.h"
-#include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
@@ -21,37 +19,6 @@ namespace
 {
     constexpr size_t kMostTiles = 256;
 
-    const std::shared_ptr<Mahjongg::MahjonggPropertys>& Settings()
-    {
-        static const std::shared_ptr<Mahjongg::MahjonggPropertys> settings = [] {
-            FuzzSupport::ScratchFolder::Get().Write(
-                "play.tset",
-                "<STEINSET NAME=\"PLAY\" TEXTUR_SHADOW=\"shadow\"><TEXTURE_FILE FILE_NAME=\"fixture.tex\"/>"
-                "<TYP NAME=\"A\" TEXTUR_NORMAL=\"face_a\"/><TYP NAME=\"B\" TEXTUR_NORMAL=\"face_b\"/>"
-                "<TYP NAME=\"C\" TEXTUR_NORMAL=\"face_c\"><SAME>\"|D|\"</SAME></TYP>"
-                "<TYP NAME=\"D\" TEXTUR_NORMAL=\"face_c\"><SAME>\"|C|\"</SAME></TYP>"
-                "<TEXTUREN_0><TIEFENTEXTUR END_AT=\"1\" TEXTUR_SLICE=\"side\"/></TEXTUREN_0></STEINSET>");
-            auto made = MahjonggFuzz::MakeSettings();
-            Engine::XML::Node list;
-            list.Deserialize(L"<S MAX_SLICES=\"3\" MIN_SLICES=\"1\"><STEINSET_FILE FILE_NAME=\"play.tset\"/></S>",
-                             false, true);
-            made->LoadSteinSets(list);
-            return made;
-        }();
-        return settings;
-    }
-
-    std::shared_ptr<Engine::GUIWindow> Board()
-    {
-        auto window = std::make_shared<Engine::GUIWindow>();
-        window->SetSharedPtr(window);
-        Engine::GUIShape& shape = window->GetCurrentState().shape;
-        shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f)));
-        shape.SetAbsolut(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f)));
-        window->InvalidateFromState();
-        return window;
-    }
-
     cml::vector2f Centre(const Mahjongg::Stein* tile)
     {
         return tile->screenQuad.GetPoint(cml::vector2f(0.5f, 0.5f));
@@ -64,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Engine::XML::Node layout;
     if (!FuzzSupport::ReadDocument(data, size, layout))
         return 0;
-    const std::shared_ptr<Mahjongg::MahjonggPropertys>& settings = Settings();
+    const std::shared_ptr<Mahjongg::MahjonggPropertys>& settings = MahjonggFuzz::PlaySettings();
     FuzzSupport::Check(settings->HasSteinSet(), "the fixture tile set is active");
     {
         Mahjongg::LevelTypeParams params;
@@ -78,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Mahjongg::LevelTypeParams params;
     params.levelFile = L"input.lay";
     params.statistik = std::make_shared<Misc::BaseStatistik>();
-    const std::shared_ptr<Engine::GUIWindow> board = Board();
+    const std::shared_ptr<Engine::GUIWindow> board = MahjonggFuzz::FixedWindow();
     std::unique_ptr<Mahjongg::Level> level;
     try
     {

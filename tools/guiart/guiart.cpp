@@ -707,6 +707,36 @@ namespace
         colour = Mix(colour, Mix(metal, {0.0, 0.0, 0.0, 1.0}, 0.35), Cover(std::fabs(r - w * 0.34) - 1.0));
         colour.a = Cover(r - w * 0.45);
         return colour;
+    // The mana bottle, two cells of one shape: the glass (a round flask with a neck and a cork,
+    // clear but for its rim and a shine) and the liquid that fills its body, drawn behind it.
+    double FlaskDistance(double x, double y, double w, double h)
+    {
+        const double body = std::hypot(x - w / 2.0, y - h * 0.64) - w * 0.42;
+        const double neck = RoundedRect(x - (w / 2.0 - w * 0.12), y - h * 0.08, w * 0.24, h * 0.36, 3.0);
+        return std::min(body, neck);
+    }
+
+    Rgba ManaBottle(double x, double y, double w, double h, int cell)
+    {
+        const double d = FlaskDistance(x, y, w, h);
+        if (cell == 1)
+        {
+            // The liquid: below the shoulder, a glowing blue that lightens towards its middle.
+            const double surface = h * 0.42;
+            const double inside = std::max(d + 3.0, surface - y);
+            const double glow = 1.0 - Clamp01(std::hypot(x - w / 2.0, y - h * 0.66) / (w * 0.42));
+            const Rgba colour = Mix({0.16, 0.30, 0.85, 1.0}, {0.55, 0.85, 1.0, 1.0}, glow * glow);
+            return {colour.r, colour.g, colour.b, 0.92 * Cover(inside)};
+        }
+        const double rim = std::fabs(d + 1.5) - 1.5;
+        Rgba colour{0.80, 0.90, 1.0, 0.18 * Cover(d)};
+        colour = Over(colour, {kRim.r, kRim.g, kRim.b, 0.9 * Cover(rim)});
+        // A shine on the upper left of the body.
+        const double shine = std::hypot(x - w * 0.33, y - h * 0.55) - w * 0.08;
+        colour = Over(colour, {1.0, 1.0, 1.0, 0.45 * Cover(shine) * Cover(d)});
+        // The cork.
+        const double cork = RoundedRect(x - (w / 2.0 - w * 0.15), y - h * 0.02, w * 0.30, h * 0.09, 2.0);
+        return Over(colour, {0.62, 0.44, 0.25, Cover(cork)});
     }
 
     struct Image
@@ -763,6 +793,7 @@ namespace
         {"lantern.png", 64, 64, 2, Lantern},
         {"medals.png", 32, 32, 4, Medals},
         {"felt.png", 256, 256, 1, Felt},
+        {"mana_bottle.png", 96, 128, 2, ManaBottle},
     };
 
     BYTE Byte(double v)

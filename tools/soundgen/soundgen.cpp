@@ -341,6 +341,23 @@ int main(int argc, char** argv)
     ok = write(folder + "disc_placed.wav", settle(1046.5)) && ok;
     ok = write(folder + "diff_found.wav", chime(1, 0.45, 1174.7, {1.0, 1.5, 2.0, 3.0})) && ok;
     ok = write(folder + "tile_turn.wav", ratchet(1, 0.02)) && ok;
+    // A bonus the pairs just paid for: a bright two-note call, a step higher for each dearer bonus.
+    const double kReadyBase[] = {784.0, 880.0, 987.8, 1174.7};
+    for (int n = 0; n < 4; ++n)
+        ok = write(folder + "bonus_ready_" + std::to_string(n + 1) + ".wav",
+                   glides({{kReadyBase[n], kReadyBase[n]}, {kReadyBase[n] * 1.5, kReadyBase[n] * 1.5}}, 0.09, 0.3)) &&
+             ok;
+    // A level's result: a falling line when lost; the medals rise higher the more stars they carry.
+    ok = write(folder + "lose.wav", glides({{392.0, 370.0}, {311.1, 293.7}, {233.1, 196.0}}, 0.24, 0.35)) && ok;
+    ok = write(folder + "medal_silber.wav", glides({{523.3, 523.3}, {784.0, 784.0}}, 0.16, 0.35)) && ok;
+    ok = write(folder + "medal_bronze.wav", glides({{523.3, 523.3}, {659.3, 659.3}, {784.0, 784.0}}, 0.16, 0.35)) && ok;
+    ok = write(folder + "medal_gold.wav",
+               glides({{523.3, 523.3}, {659.3, 659.3}, {784.0, 784.0}, {1046.5, 1046.5}, {1318.5, 1318.5}}, 0.14,
+                      0.35)) &&
+         ok;
+    // A star landing, and the tick of the points counting up.
+    ok = write(folder + "star.wav", chime(2, 0.5, 1046.5, {1.0, 2.0, 3.0, 4.2})) && ok;
+    ok = write(folder + "count_points.wav", chime(1, 0.08, 2093.0, {1.0, 1.5})) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;
     if (!ok)

@@ -241,8 +241,10 @@ namespace Mahjongg
             level->LevelEnded.connect(this, &LevelScreen::onLevelEnded, kLevelScreenSlotPriority);
         }
         level->TextBox.connect(this, &LevelScreen::onTextBox, kLevelScreenSlotPriority);
-        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
-            blend(shown, L"ANI_OFF");
+        // A level the game starts comes through its menus, which hide the start screen.
+        if (!levelToShell || !startScreenToMenus)
+            for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+                blend(shown, L"ANI_OFF");
         blend(background, L"ANI_ON");
         // The level set its screen at once; its panel follows the blend.
         const wchar_t* const screenGoal = levelParams->type == LevelType::DRAGON   ? L"ANI_DRAGON_LEVEL"

@@ -362,6 +362,8 @@ namespace Mahjongg
         bool tutorialHoldsLevel() const;
         // The level's own tutorial or one of the bonus strips runs: the board keeps its faces.
         bool levelStripRuns() const;
+        // Once the level's screen stands: its tutorial, and the start animation ended under it.
+        void startLevelTutorial();
         // Sets the board's paused look for this frame; the tile drawers rebuild on a change.
         void applyPausedLook(BaseLevel& running);
         std::shared_ptr<Tutorial::TutorialManager> tutorialManager;

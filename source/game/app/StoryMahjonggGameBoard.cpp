@@ -279,9 +279,10 @@ namespace Mahjongg
             if (fill == shownBonusFill[n])
                 continue;
             shownBonusFill[n] = fill;
+            // The look first: it reaches the fill too, whose size the bar then sets.
+            ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
             if (bar)
                 bar->SetPercent(fill, false);
-            ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
         }
     }
 

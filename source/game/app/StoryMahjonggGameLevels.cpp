@@ -196,8 +196,8 @@ namespace Mahjongg
         // Nothing to start changes nothing: the running level keeps its entry and its end.
         if (!level || !levelScreen)
             return false;
-        // Free play starts from the player's own looks, not from those a story level chose; a
-        // free-play entry with looks of its own still brings them.
+        // Free play is played with the player's own looks: neither those a story level chose nor
+        // those the entry names.
         restoreOwnLooks();
         return createLevel(level, true);
     }
@@ -223,11 +223,14 @@ namespace Mahjongg
     bool StoryMahjonggGame::createLevel(const std::shared_ptr<MahjonggLevelCategories>& level, const bool free)
     {
         level->CreateStatistik();
+        // The run's changes wait for its end (endLevel hands them on).
+        if (const std::shared_ptr<Misc::BaseStatistik>& run = level->GetStatistik())
+            run->SetForwardImmediately(false);
         if (level->HasPreStartUnlocks() && unlockManager)
             unlockManager->ChangeUnlocks(level->GetPreStartUnlocks());
-        if (backgroundManager && !level->GetBackgroundType().empty())
+        if (!free && backgroundManager && !level->GetBackgroundType().empty())
             backgroundManager->SetTemporaryValueByName(level->GetBackgroundType());
-        if (stonesManager && !level->GetStonesType().empty())
+        if (!free && stonesManager && !level->GetStonesType().empty())
             stonesManager->SetTemporaryValueByName(level->GetStonesType());
         // The new level is built before the old one goes: one that cannot be built leaves the
         // player where he was, with his own looks, and the running level as it was.
@@ -281,6 +284,7 @@ namespace Mahjongg
         {
             // The story's tasks stand beside the board once its goals were shown.
             setTasksShown(!freePlay && runningLevel->IsShowAufgaben());
+            startLevelTutorial();
             return 0;
         }
         // A story level shows its goals once, when its board first stands.

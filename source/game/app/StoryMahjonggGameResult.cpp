@@ -122,6 +122,10 @@ namespace Mahjongg
             std::wstring text;
             shown->GetTextObject().FormatText(text, 0.0f);
         }
+        // The run's statistics reach the player's only now, so that the save below holds them and
+        // a level left before its end leaves none behind.
+        if (const std::shared_ptr<Misc::BaseStatistik>& run = runningLevel->GetStatistik())
+            run->FlushChanges();
         if (profilManager && !profilManager->GetPath().empty())
             profilManager->SaveToDisc(profilManager->GetPath());
         resultPending = true;

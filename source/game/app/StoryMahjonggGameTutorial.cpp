@@ -4,6 +4,7 @@
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/menues/MenuManager.h"
 #include "game/misc/profile/ProfilManager.h"
@@ -48,19 +49,32 @@ namespace Mahjongg
         return tutorialManager && tutorialManager->IsTutorialRunning();
     }
 
-    int32_t StoryMahjonggGame::onTutorialMenuChanged(const std::wstring& now, const std::wstring& before)
+    int32_t StoryMahjonggGame::onTutorialMenuChanged(const std::wstring& now, const std::wstring&)
     {
         if (!tutorialManager || !runningLevel)
             return 0;
-        // The level's first tutorial shows even to players who switched tutorials off.
-        if (now == kTutorialLevelMenu && before != tutorialManager->GetTutorialMenu() && !resultPending)
-            tutorialManager->StartTutorial(
-                Misc::StartTutorialParams(LevelTutorialName(runningLevel->GetParams()), 0, false, false, true));
-        else if (now == kTutorialEvaluationMenu)
+        if (now == kTutorialEvaluationMenu)
             tutorialManager->StartTutorial(Misc::StartTutorialParams(
                 std::wstring(L"AUSWERTUNG_") + LevelType::ToString(runningLevel->GetParams().type), 0, false, false,
                 false));
         return 0;
+    }
+
+    void StoryMahjonggGame::startLevelTutorial()
+    {
+        if (!tutorialManager || !runningLevel || resultPending)
+            return;
+        const std::wstring name = LevelTutorialName(runningLevel->GetParams());
+        // Back from the strip's own pages the strip runs on.
+        const std::shared_ptr<Tutorial::TutorialStrip> strip = tutorialManager->FindStrip(name);
+        if (strip && strip == tutorialManager->GetActiveStrip())
+            return;
+        // The level's first tutorial shows even to players who switched tutorials off; while it
+        // stands, started or waiting, the tiles stand in their places under it.
+        const int started = tutorialManager->StartTutorial(Misc::StartTutorialParams(name, 0, false, false, true));
+        if (started == Misc::BaseTutorialManager::STARTED || started == Misc::BaseTutorialManager::QUEUED)
+            if (BaseLevel* const board = runningBoard())
+                board->FinishStart(false);
     }
 
     int32_t StoryMahjonggGame::onTutorialMenuEvent(const std::wstring& eventName)

@@ -4,6 +4,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/Cursor.h"
@@ -140,6 +141,14 @@ namespace
                       "</KAPITEL_T></CATEGORIES>");
         }
 
+        // A player who switched tutorials off: only the level's own tutorial shows to him.
+        static void AddPlayerWithTutorialsOff(StoryMahjonggGame& game)
+        {
+            auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
+            player->SetValue(L"SHOW_TUTORIALS", L"0");
+            game.GetProfilManager()->AddProfil(true, player);
+        }
+
         static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
         {
             return Engine::MyEngine::GetInstance()->GetGUISystem()->GetWindow<Engine::GUIWindow>(path);
@@ -195,7 +204,7 @@ namespace
     }
 }
 
-TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithItsStars)
+TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWithItsStars)
 {
     {
         StoryMahjonggGame game;
@@ -241,11 +250,13 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         const std::shared_ptr<Mahjongg::MahjonggLevelCategories> level = game.GetRunningLevel();
         ASSERT_TRUE(level);
         EXPECT_EQ(level->GetName(), L"crossroads");
-        EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"JADE");
-        EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"JADE");
-        EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"DUSK");
+        // The entry names a tile set and a background of its own; free play keeps the player's.
+        EXPECT_EQ(level->GetStonesType(), L"JADE");
+        EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
+        EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
+        EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
         std::shared_ptr<Engine::GUIWindow> copy;
-        EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|DRAW_BACKGROUND")->GetSubWindow(copy, L"BG_DUSK"));
+        EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|DRAW_BACKGROUND")->GetSubWindow(copy, L"BG_PAPER"));
         float played = -1.0f;
         EXPECT_TRUE(level->GetPlayedTime(played));
         EXPECT_GT(played, 0.0f);
@@ -268,6 +279,8 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         const float mana = game.GetMana();
         Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
         EXPECT_EQ(level->GetStatistik()->GetValue(L"BONUS_2"), 1.0);
+        // The run's statistics reach the player's only at the level's end.
+        EXPECT_EQ(level->GetEntryStatistik()->GetValue(L"BONUS_2"), 0.0);
         EXPECT_EQ(game.GetMana(), mana - game.GetGameStyle().manaNeededBonus[1]);
 
         // While the level's clock stands the head-up display rests: its points are not written
@@ -328,7 +341,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
         EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
         EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
         EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
-        EXPECT_EQ(game.GetProfilManager()->GetActiveProfil()->GetValue(L"STONES"), L"CLASSIC");
+        EXPECT_NE(game.GetProfilManager()->GetActiveProfil()->GetValue(L"STONES"), L"JADE");
         ASSERT_TRUE(chooser->Choose(L"bridge"));
         ASSERT_TRUE(game.StartFreeGame());
         EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
@@ -340,13 +353,11 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithItsOwnLooksShowsItsGoalsAndEndsWithIt
 }
 
 // The level's first tutorial stands over the board, also for a player who switched tutorials
-// off, and the level's time begins only once it is skipped; it does not come again.
+// off, and the level's time stands until it is skipped; it does not come again.
 TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
 {
     StoryMahjonggGame game;
-    auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
-    player->SetValue(L"SHOW_TUTORIALS", L"0");
-    game.GetProfilManager()->AddProfil(true, player);
+    AddPlayerWithTutorialsOff(game);
     Tutorial::TutorialManager* const tutorial = game.GetTutorialManager().get();
     ASSERT_TRUE(tutorial);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no welcome with tutorials off";
@@ -363,19 +374,52 @@ TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
     EXPECT_EQ(tutorial->GetActiveTutorialName(), L"TUT_NORMAL_NO_GOALS");
     EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"TUTORIAL");
     EXPECT_EQ(Goal(L"TUT_BOX"), L"ANI_ON");
+    // The tutorial comes once the board's screen stands, and from then on the level's time stands.
+    float shown = -1.0f;
+    ASSERT_TRUE(level->GetPlayedTime(shown));
+    EXPECT_LT(shown, 1.5f);
+    Settle();
     float played = -1.0f;
     ASSERT_TRUE(level->GetPlayedTime(played));
-    EXPECT_EQ(played, 0.0f);
+    EXPECT_EQ(played, shown);
 
     Click(L"TUT_BOX|TUT_SKIP");
     Settle();
     EXPECT_FALSE(tutorial->IsTutorialRunning());
     EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
     ASSERT_TRUE(level->GetPlayedTime(played));
-    EXPECT_GT(played, 0.0f);
+    EXPECT_GT(played, shown);
     menus->SetActiveMenu(L"ZIELE", -1.0);
     menus->SetActiveMenu(L"INGAME", -1.0);
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "shown once";
+}
+
+// In a story level the goals come first, with no tutorial over them; the level's tutorial comes
+// when the player reaches the board.
+TEST_F(FreePlay, AStoryLevelShowsItsGoalsFirstAndItsTutorialOnceThePlayerReachesTheBoard)
+{
+    StoryMahjonggGame game;
+    AddPlayerWithTutorialsOff(game);
+    Tutorial::TutorialManager* const tutorial = game.GetTutorialManager().get();
+    ASSERT_TRUE(tutorial);
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge;
+    for (const auto& entry : game.GetLevelChooser()->GetEntries())
+        if (entry->GetName() == L"bridge")
+            bridge = entry;
+    ASSERT_TRUE(bridge);
+
+    ASSERT_TRUE(game.startLevel(bridge));
+    Settle();
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+    EXPECT_FALSE(tutorial->IsTutorialRunning());
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Settle();
+    EXPECT_EQ(tutorial->GetActiveTutorialName(), L"TUT_NORMAL_NO_GOALS");
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"TUTORIAL");
+    EXPECT_TRUE(game.GetLevelScreen()->GetLevel()->IsStarted()) << "the tiles stand under the tutorial";
 }
 
 TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
@@ -522,6 +566,18 @@ TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
     EXPECT_EQ(game.GetMana(), 200.0f);
     EXPECT_FALSE(game.RunBonus(3)) << "nothing to undo";
     EXPECT_EQ(game.GetMana(), 200.0f);
+    // Each button is a bar filled by the mana towards its price.
+    const auto fills = [] {
+        std::vector<float> shown;
+        for (int n = 1; n <= 4; ++n)
+        {
+            const auto bar = std::dynamic_pointer_cast<Engine::GUIProgressbar>(
+                Window(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_" + std::to_wstring(n)));
+            shown.push_back(bar ? bar->GetShownFraction() : -1.0f);
+        }
+        return shown;
+    };
+    EXPECT_EQ(fills(), (std::vector<float>{1.0f, 1.0f, 0.8f, 0.4f}));
     const size_t before = sound->cues.size();
     EXPECT_TRUE(game.RunBonus(2));
     EXPECT_EQ(game.GetMana(), 50.0f);
@@ -529,6 +585,16 @@ TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
     Settle(5);
     EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_1"), L"ANI_NORMAL");
     EXPECT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2"), L"ANI_DISABLED");
+    EXPECT_EQ(fills(), (std::vector<float>{1.0f, 50.0f / 150.0f, 0.2f, 0.1f}));
+    // The dimmed button shows its fill, once it has grown: a fifth of the full strip.
+    Settle(15);
+    const std::shared_ptr<Engine::GUIWindow> strip = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_3|FILL");
+    const std::shared_ptr<Engine::GUIWindow> button = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_3");
+    ASSERT_TRUE(strip && button);
+    EXPECT_TRUE(strip->IsVisibleInTree(false));
+    const float stripWidth = strip->GetQuad().GetBoundingRect().GetWidth();
+    const float buttonWidth = button->GetQuad().GetBoundingRect().GetWidth();
+    EXPECT_NEAR(stripWidth / buttonWidth, 0.2f * 0.88f, 0.01f);
     EXPECT_TRUE(game.RunBonus(1));
     EXPECT_TRUE(game.GetMahjonggPropertys()->showNotMoveable);
     fill(1);

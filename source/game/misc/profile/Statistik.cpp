@@ -122,7 +122,7 @@ namespace Misc
 
         if (!change.forward)
             return;
-        if (parent)
+        if (parent && forwardImmediately)
             parent->ApplyChange(forwarded);
         else
             pending.push_back(std::move(forwarded));

@@ -72,6 +72,10 @@ namespace Misc
                          bool forward, bool save);
         // Pending changes stay queued. A parent that is this object or one below it is refused.
         void SetParent(BaseStatistik* parent);
+        // Off, forwarded changes wait as pending changes even with a parent, until FlushChanges
+        // hands them on: a run that is abandoned leaves its parent as it was.
+        void SetForwardImmediately(bool immediately) { forwardImmediately = immediately; }
+        bool IsForwardingImmediately() const { return forwardImmediately; }
 
         BaseStatistik* GetParent() const { return parent; }
         const std::set<BaseStatistik*>& GetChildren() const { return children; }
@@ -92,5 +96,6 @@ namespace Misc
         std::map<std::wstring, std::pair<double, bool>> values;
         std::vector<StatistikChange> pending;
         std::map<std::wstring, StatistikChangeType::Enumeration> overrideTypes;
+        bool forwardImmediately = true;
     };
 }

@@ -148,6 +148,38 @@ TEST(Statistik, ForwardedChangesWithoutParentWaitUntilFlushed)
     EXPECT_EQ(run.GetParent(), &level);
 }
 
+// A run whose forwarding waits keeps its changes from its parents until it is flushed; a run
+// dropped unflushed leaves them as they were.
+TEST(Statistik, ADeferredRunReachesItsParentsOnlyWhenFlushed)
+{
+    BaseStatistik level;
+    BaseStatistik total;
+    level.SetParent(&total);
+    {
+        BaseStatistik abandoned;
+        abandoned.SetParent(&level);
+        abandoned.SetForwardImmediately(false);
+        abandoned.ChangeValue(L"BONUS_2", 1, StatistikChangeType::INCREMENT, true, true);
+        EXPECT_DOUBLE_EQ(abandoned.GetValue(L"BONUS_2"), 1.0);
+    }
+    EXPECT_FALSE(level.HasValue(L"BONUS_2"));
+
+    BaseStatistik run;
+    run.SetParent(&level);
+    run.SetForwardImmediately(false);
+    run.ChangeValue(L"BONUS_2", 1, StatistikChangeType::INCREMENT, true, true);
+    run.ChangeValue(L"POINTS", 300, StatistikChangeType::SET_INC_PARENT, true, true);
+    run.ChangeValue(L"POINTS", 500, StatistikChangeType::SET_INC_PARENT, true, true);
+    run.ChangeValue(L"OWN", 7, StatistikChangeType::INCREMENT, false, true);
+    EXPECT_FALSE(level.HasValue(L"BONUS_2"));
+    EXPECT_EQ(run.GetPendingChanges().size(), 3u) << "a change not forwarded never waits";
+    run.FlushChanges();
+    EXPECT_TRUE(run.GetPendingChanges().empty());
+    EXPECT_DOUBLE_EQ(level.GetValue(L"BONUS_2"), 1.0);
+    EXPECT_DOUBLE_EQ(total.GetValue(L"POINTS"), 500.0) << "the parents add the run's steps up";
+    EXPECT_FALSE(level.HasValue(L"OWN"));
+}
+
 TEST(Statistik, OnlyValuesCreatedToBeSavedAndLoadedOnesAreWritten)
 {
     BaseStatistik statistik;
