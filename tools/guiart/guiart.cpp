@@ -707,6 +707,8 @@ namespace
         colour = Mix(colour, Mix(metal, {0.0, 0.0, 0.0, 1.0}, 0.35), Cover(std::fabs(r - w * 0.34) - 1.0));
         colour.a = Cover(r - w * 0.45);
         return colour;
+    }
+
     // The mana bottle, two cells of one shape: the glass (a round flask with a neck and a cork,
     // clear but for its rim and a shine) and the liquid that fills its body, drawn behind it.
     double FlaskDistance(double x, double y, double w, double h)
