@@ -59,6 +59,10 @@ TEST_F(ProgramCards, ThePlayerChoosesKlondikeSeesItsTableAndGoesBack)
     EXPECT_EQ(cards->stapel.size(), 13u);
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_GAME"), L"Klondike");
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_POINTS"), L"Points: 0");
+    // The panel counts the moves the dealt table offers; a fresh Klondike always offers some.
+    EXPECT_FALSE(cards->zuege.empty());
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_MOVES"), L"Moves: " + std::to_wstring(cards->zuege.size()));
+    EXPECT_EQ(cards->result, 0) << "a deal with moves goes on";
 
     // The table takes the cursor where the cards will lie.
     const std::shared_ptr<Engine::GUIWindow> table = Window(L"SOLITAIRE_TABLE");

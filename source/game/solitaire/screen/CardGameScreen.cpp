@@ -186,7 +186,50 @@ namespace Solitaire
         showValues();
         if (menus)
             menus->SetActiveMenu(kTableMenu, -1.0);
+        // Until the table checks itself after every move, the deal is checked here once: the
+        // panel counts its moves, and a deal that offers none is lost.
+        endToShow = 0;
+        manager->MoveCountChanged.connect(this, &CardGameScreen::onMoveCountChanged);
+        manager->GameEnded.connect(this, &CardGameScreen::onGameEnded);
+        onMoveCountChanged(manager->FindMoves());
+        manager->UpdateStatistik();
+        manager->CheckLost();
         return true;
+    }
+
+    int32_t CardGameScreen::onMoveCountChanged(const unsigned long& count)
+    {
+        if (const std::shared_ptr<Engine::GUIWindow> shown = window(L"CARD_SIDE_PANEL|I_CARD_MOVES"))
+        {
+            shown->GetTextObject().SetTextId(L"GUI_CARD_MOVES", false);
+            std::wstring text;
+            shown->GetTextObject().FormatText(text, static_cast<double>(count));
+        }
+        return 0;
+    }
+
+    int32_t CardGameScreen::onGameEnded(const bool& won, const float&, const float&, const unsigned long&,
+                                        const unsigned long&, const float&)
+    {
+        endToShow = won ? 1 : -1;
+        showEnd();
+        return 0;
+    }
+
+    void CardGameScreen::showEnd()
+    {
+        const std::shared_ptr<Menues::Menu> active = menus ? menus->GetActiveMenu() : nullptr;
+        if (endToShow == 0 || !active || active->GetName() != kTableMenu ||
+            active->GetRemainingActivationTime() >= 0.0f)
+            return;
+        if (const std::shared_ptr<Engine::GUIWindow> end = window(L"CARD_SIDE_PANEL|I_CARD_END"))
+        {
+            end->GetTextObject().SetTextId(endToShow > 0 ? L"GUI_CARD_WON" : L"GUI_CARD_LOST", false);
+            Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_SHOW", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                             false);
+            end->BlendToAnimGoal(request);
+        }
+        endToShow = 0;
     }
 
     void CardGameScreen::showValues()
@@ -226,6 +269,8 @@ namespace Solitaire
         {
             manager->UpdateTable(timer.GetDeltaF(false));
             showValues();
+            if (endToShow != 0)
+                showEnd();
         }
         return 0;
     }

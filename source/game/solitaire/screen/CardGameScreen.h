@@ -79,6 +79,9 @@ namespace Solitaire
         int32_t onMenuEvent(const std::wstring& eventName);
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
         int32_t onUpdate(Engine::Timer& timer);
+        int32_t onMoveCountChanged(const unsigned long& count);
+        int32_t onGameEnded(const bool& won, const float& total, const float& playTime, const unsigned long& extra,
+                            const unsigned long& left, const float& share);
 
     private:
         int32_t onSelected(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& window,
@@ -91,6 +94,8 @@ namespace Solitaire
         // Creates the view of the game and deals it; false when the deal placed no card.
         bool dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style);
         void dropGame();
+        // The end banner once the table's menu stands: its own blend-in would hide it again.
+        void showEnd();
 
         std::shared_ptr<Menues::MenuManager> menus;
         std::wstring commandLine;
@@ -103,5 +108,7 @@ namespace Solitaire
         std::shared_ptr<Drawer> drawer;
         uint32_t gameNumber = 0;
         float shownPoints = -1.0f;
+        // 1 won, -1 lost, 0 while the game goes on or once the banner shows.
+        int endToShow = 0;
     };
 }
