@@ -42,6 +42,25 @@ protected:
         sdlId = SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(window->GetHandle())));
     }
 
+    // Frames of the program's own steps until the menu is active; false when it never was.
+    bool PumpUntilMenu(const std::wstring& menu, double seconds)
+    {
+        for (double waited = 0.0; waited < seconds; waited += 0.05)
+        {
+            if (ActiveMenu() == menu)
+                return true;
+            Pump(1);
+        }
+        return ActiveMenu() == menu;
+    }
+
+    // The active menu's name, for a failure's message.
+    std::string Menu() const
+    {
+        const std::wstring menu = ActiveMenu();
+        return std::string(menu.begin(), menu.end());
+    }
+
     // Frames of the program's own steps: messages, input, update and drawing.
     void Pump(int frames)
     {

@@ -2,6 +2,8 @@
 
 #include "game/app/TutorialsAside.h"
 
+#include "engine/gui/controls/GUIChoosePanel.h"
+
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
@@ -9,18 +11,6 @@
 
 class ProgramStory : public ProgramDesktop
 {
-protected:
-    // Frames of the program's own steps until the menu is active; false when it never was.
-    bool PumpUntilMenu(const std::wstring& menu, double seconds)
-    {
-        for (double waited = 0.0; waited < seconds; waited += 0.05)
-        {
-            if (ActiveMenu() == menu)
-                return true;
-            Pump(1);
-        }
-        return ActiveMenu() == menu;
-    }
 };
 
 // A new player made on the player screen by a typed name, then the story: the main menu's "Story"
@@ -58,7 +48,7 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     MahjonggTest::SetTutorialsAside(*game);
     Pump(30);
     Press(L"PROFILE_PANEL|PROFILE_BACK");
-    ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 1.0)) << std::string(ActiveMenu().begin(), ActiveMenu().end());
+    ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 1.0)) << Menu();
     Pump(40);
 
     Press(L"STORY_PANEL|MAIN_STORY");
@@ -83,7 +73,7 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     Pump(30);
     const auto before = Level();
     Press(L"PAUSE_PANEL|PAUSE_RESTART");
-    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << std::string(ActiveMenu().begin(), ActiveMenu().end());
+    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
     EXPECT_NE(Level(), before);
 
     // The chapter finished: its evaluation comes before the map, once.
@@ -96,4 +86,52 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     Pump(60);
     Press(L"KAPITEL_AUSWERTUNG_PANEL|KA_CONTINUE");
     ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 1.0));
+}
+
+// Free play's type buttons: "Dragon" lists only dragon levels in their own lettering, and Start
+// plays the listed one; "Pharaoh" then lists the pharaoh levels.
+TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
+{
+    game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
+    MahjonggTest::SetTutorialsAside(*game);
+    Pump(30);
+    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+    Press(L"START_PANEL|PLAY");
+    ASSERT_TRUE(PumpUntilMenu(L"FREIESSPIEL", 1.0));
+    Pump(40);
+
+    const auto listed = [this] {
+        std::vector<int> types;
+        for (const auto& level : game->GetLevelChooser()->GetEntries())
+            types.push_back(level->GetParams().type);
+        return types;
+    };
+    const auto shownStyle = [this] {
+        const auto panel =
+            std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER"));
+        std::shared_ptr<Engine::GUIWindow> shown;
+        if (panel)
+            panel->GetCurrentWindow(shown);
+        return shown ? shown->GetTextObject().GetNormalStyle().GetName() : std::wstring(L"(none)");
+    };
+    Press(L"FREE_PLAY_TYPES|FREE_PLAY_PHARAO");
+    Pump(10);
+    EXPECT_EQ(game->GetFreeLevelType(), int(Mahjongg::LevelType::PHARAO));
+    ASSERT_FALSE(listed().empty());
+    EXPECT_EQ(listed(), std::vector<int>(listed().size(), int(Mahjongg::LevelType::PHARAO)));
+    EXPECT_EQ(shownStyle(), L"LEVEL_PHARAO");
+
+    Press(L"FREE_PLAY_TYPES|FREE_PLAY_DRAGON");
+    Pump(10);
+    EXPECT_EQ(game->GetFreeLevelType(), int(Mahjongg::LevelType::DRAGON));
+    ASSERT_FALSE(listed().empty());
+    EXPECT_EQ(listed(), std::vector<int>(listed().size(), int(Mahjongg::LevelType::DRAGON)));
+    EXPECT_EQ(shownStyle(), L"LEVEL_DRAGON");
+    const std::wstring chosen = game->GetLevelChooser()->GetChosen()->GetName();
+
+    Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 3.0) || ActiveMenu() == L"ZIELE");
+    ASSERT_TRUE(game->GetRunningLevel());
+    EXPECT_EQ(game->GetRunningLevel()->GetName(), chosen);
+    EXPECT_EQ(game->GetRunningLevel()->GetParams().type, Mahjongg::LevelType::DRAGON);
 }

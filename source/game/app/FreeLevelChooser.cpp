@@ -20,12 +20,13 @@ namespace Mahjongg
 
     FreeLevelChooser::~FreeLevelChooser() = default;
 
-    void FreeLevelChooser::SetEntries(std::vector<std::shared_ptr<MahjonggLevelCategories>> levels)
+    void FreeLevelChooser::SetEntries(std::vector<std::shared_ptr<MahjonggLevelCategories>> levels,
+                                      const std::wstring& type)
     {
         const std::shared_ptr<MahjonggLevelCategories> before = GetChosen();
         entries = std::move(levels);
         chosen = 0;
-        rebuildPanel();
+        rebuildPanel(type);
         if (!before || !Choose(before->GetName()))
             show();
     }
@@ -64,14 +65,17 @@ namespace Mahjongg
         return 0;
     }
 
-    void FreeLevelChooser::rebuildPanel()
+    void FreeLevelChooser::rebuildPanel(const std::wstring& type)
     {
         if (!panel)
             return;
         panel->RemoveAllSubWindows(true);
         std::shared_ptr<Engine::GUIWindow> prefab;
         Engine::GUISystem* const gui = panel->GetGUISystem();
-        if (!gui || !gui->GetPrefab(prefab, kEntryPrefab))
+        if (!gui)
+            return;
+        const std::wstring common = kEntryPrefab;
+        if ((type.empty() || !gui->GetPrefab(prefab, common + L"_" + type)) && !gui->GetPrefab(prefab, common))
             return;
         // New entries take the panel's present look at once; the panel then places them.
         const std::wstring look = panel->GetCurrentGoalName();

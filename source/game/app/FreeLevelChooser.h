@@ -29,8 +29,10 @@ namespace Mahjongg
         FreeLevelChooser& operator=(const FreeLevelChooser&) = delete;
 
         // The entries to choose from; the chosen one stays chosen when it is among them, else the
-        // first is.
-        void SetEntries(std::vector<std::shared_ptr<MahjonggLevelCategories>> levels);
+        // first is. A level type's name picks that type's entry prefab, kEntryPrefab + "_" + type,
+        // where the content has one.
+        void SetEntries(std::vector<std::shared_ptr<MahjonggLevelCategories>> levels,
+                        const std::wstring& type = std::wstring());
         // Empty when there is nothing to choose.
         std::shared_ptr<MahjonggLevelCategories> GetChosen() const;
         // Steps through the entries, round at the ends.
@@ -45,7 +47,7 @@ namespace Mahjongg
         int32_t onSelected(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& window,
                            unsigned long index);
         // One entry per level, named after it and showing its name in the active language.
-        void rebuildPanel();
+        void rebuildPanel(const std::wstring& type);
         // The panel's current entry follows the chosen one.
         void show();
 

@@ -32,6 +32,7 @@
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/app/FreeLevelChooser.h"
+#include "game/app/ValueChoice.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/select/Background.h"
@@ -218,6 +219,10 @@ namespace Mahjongg
         LoadBackgrounds();
         step(0.8f);
         LoadStones();
+        backgroundChoice = std::make_unique<ValueChoice<BackgroundManager>>(backgroundManager.get(), L"O_HGS",
+                                                                            L"OPTIONEN_CHOOSE_BACKGROUNDITEM_PREFAB");
+        stonesChoice = std::make_unique<ValueChoice<StonesManager>>(stonesManager.get(), L"O_SETS",
+                                                                    L"OPTIONEN_CHOOSE_STONESITEM_PREFAB");
         LoadParticles();
         LoadGameStyle();
         step(0.85f);
@@ -533,6 +538,8 @@ namespace Mahjongg
         cardGameScreen.reset();
         gameMenus.reset();
         levelChooser.reset();
+        backgroundChoice.reset();
+        stonesChoice.reset();
         runningLevel.reset();
         // The level holds tiles of the tile sets and windows of the GUI system.
         levelScreen.reset();

@@ -40,6 +40,8 @@ namespace Mahjongg
     class StonesManager;
     class MahjonggLevelCategories;
     class FreeLevelChooser;
+    template <typename Manager>
+    class ValueChoice;
 }
 
 namespace Menues
@@ -271,6 +273,8 @@ namespace Mahjongg
         BackgroundManager* GetBackgroundManager() const { return backgroundManager.get(); }
         StonesManager* GetStonesManager() const { return stonesManager.get(); }
         FreeLevelChooser* GetLevelChooser() const { return levelChooser.get(); }
+        ValueChoice<BackgroundManager>* GetBackgroundChoice() const { return backgroundChoice.get(); }
+        ValueChoice<StonesManager>* GetStonesChoice() const { return stonesChoice.get(); }
         // The free-play tree of a level type ("NORMAL", "DRAGON", "PHARAO"); null when none.
         std::shared_ptr<Misc::Category> GetFreeLevels(const std::wstring& type) const;
         // The level being played or just ended; null outside a level.
@@ -428,6 +432,9 @@ namespace Mahjongg
         void leaveEndedLevel();
         // The profile of the name typed into "NP_NAMENSEINGABE", or of the default name.
         void createProfil(bool& allowed);
+        // The options page: its choices filled as it opens; its settings saved with the players.
+        void fillOptionChoices();
+        void applyOptions();
         void switchMenu(const std::wstring& menu);
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.
@@ -478,6 +485,9 @@ namespace Mahjongg
         std::map<std::wstring, std::shared_ptr<Misc::Category>> freeLevels;
         std::unique_ptr<FreeLevelChooser> levelChooser;
         std::unique_ptr<Solitaire::CardGameScreen> cardGameScreen;
+        // The options' background and tile-set choices, filled as the options open.
+        std::unique_ptr<ValueChoice<BackgroundManager>> backgroundChoice;
+        std::unique_ptr<ValueChoice<StonesManager>> stonesChoice;
         std::shared_ptr<MahjonggLevelCategories> runningLevel;
         int resultOverride = 0;
 

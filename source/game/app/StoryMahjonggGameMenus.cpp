@@ -64,7 +64,7 @@ namespace Mahjongg
                 if (tree)
                     levels = tree->GetItems<MahjonggLevelCategories>(true);
                 if (levelChooser)
-                    levelChooser->SetEntries(std::move(levels));
+                    levelChooser->SetEntries(std::move(levels), LevelType::ToString(type));
                 return 0;
             }
         if (event == L"START_FREE_GAME")
@@ -173,7 +173,12 @@ namespace Mahjongg
     int32_t StoryMahjonggGame::onDialogResult(const std::wstring& name, bool& allowed)
     {
         if (name == L"EXIT_ACTUAL_GAME")
+        {
             commitPendingMapStars();
+            // A level left for the main menu does not wait behind it.
+            if (runningLevel)
+                leaveEndedLevel();
+        }
         else if (name == L"TO_CREATE_NEW_PROFIL")
         {
             allowed = !profilManager || profilManager->GetProfils().size() < profilManager->GetMaxProfils();
@@ -207,6 +212,8 @@ namespace Mahjongg
             if (!level || level->IsFinished() || resultPending)
                 allowed = false;
         }
+        else if (name == L"APPLY_OPTIONS")
+            applyOptions();
         else if (name == L"ZIELE_SHOWN")
         {
             if (unlockManager)
@@ -268,6 +275,8 @@ namespace Mahjongg
         // Back from a refused name the temporary player is still there.
         if (newMenu == kCreateProfilMenu && profilManager && !profilManager->GetTemporaryProfil())
             profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(kTemporaryProfil));
+        if (newMenu == L"OPTIONEN")
+            fillOptionChoices();
         return 0;
     }
 

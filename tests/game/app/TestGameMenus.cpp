@@ -9,12 +9,15 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/TextManager.h"
+#include "engine/gui/controls/GUIChoosePanel.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/select/Background.h"
+#include "game/mahjongg/select/Stones.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
 #include "game/misc/profile/BaseProfil.h"
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -353,4 +357,72 @@ TEST_F(GameMenus, StoryLevelsFlowFromTheMapAndBackToIt)
     EXPECT_EQ(Active(), L"KAPITEL_AUSWERTUNG");
     menus->SetActiveMenu(L"SPIELAUSWAHL", -1.0);
     EXPECT_EQ(Active(), L"SPIELAUSWAHL");
+}
+
+// The options offer the player's unlocked backgrounds and tile sets, the player's own shown
+// first; opening them stores nothing, a step of a panel makes its look the player's, and Apply
+// lets the step go on.
+TEST_F(GameMenus, TheOptionsOfferTheUnlockedLooksAndAChoiceIsThePlayers)
+{
+    AddPlayer(L"Tester");
+    Mahjongg::BackgroundManager* const backgrounds = game->GetBackgroundManager();
+    const std::wstring own = backgrounds->GetValueName();
+    menus->SetActiveMenu(L"OPTIONEN", -1.0);
+    Frames();
+    Engine::GUISystem* const gui = engine->GetGUISystem();
+    const auto names = [](const Engine::GUIChoosePanel& panel) {
+        std::vector<std::wstring> listed;
+        for (const auto& entry : panel.GetEntries())
+            listed.push_back(entry->GetName());
+        return listed;
+    };
+    const auto unlocked = [](const auto& values) {
+        std::vector<std::wstring> listed;
+        for (const auto& value : values)
+            listed.push_back(value->GetName());
+        return listed;
+    };
+    const auto hgs = gui->GetWindow<Engine::GUIChoosePanel>(L"O_HGS");
+    const auto sets = gui->GetWindow<Engine::GUIChoosePanel>(L"O_SETS");
+    ASSERT_TRUE(hgs && sets);
+    ASSERT_GE(hgs->GetEntries().size(), 2u);
+    EXPECT_EQ(names(*hgs), unlocked(backgrounds->GetUnlockedValues()));
+    EXPECT_EQ(names(*sets), unlocked(game->GetStonesManager()->GetUnlockedValues()));
+    const std::vector<std::wstring> offered = names(*hgs);
+    for (const auto& background : backgrounds->GetAll())
+        if (!background->IsUnlocked())
+            EXPECT_EQ(std::count(offered.begin(), offered.end(), background->GetName()), 0);
+    std::shared_ptr<Engine::GUIWindow> shown;
+    hgs->GetCurrentWindow(shown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetName(), own);
+    EXPECT_EQ(backgrounds->GetValueName(), own);
+
+    hgs->SetIndex(int32_t((hgs->GetCurrentIndex() + 1) % hgs->GetEntries().size()), true);
+    hgs->GetCurrentWindow(shown);
+    EXPECT_NE(backgrounds->GetValueName(), own);
+    EXPECT_EQ(backgrounds->GetValueName(), shown->GetName());
+    EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetValue(backgrounds->GetKey()), shown->GetName());
+    EXPECT_TRUE(Check(L"APPLY_OPTIONS"));
+
+    // Opened again, the options show the new choice.
+    menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+    Frames();
+    menus->SetActiveMenu(L"OPTIONEN", -1.0);
+    Frames();
+    const std::wstring chosen = backgrounds->GetValueName();
+    gui->GetWindow<Engine::GUIChoosePanel>(L"O_HGS")->GetCurrentWindow(shown);
+    EXPECT_EQ(shown->GetName(), chosen);
+}
+
+// The pause's "Main menu" keeps the level's stars and leaves the level.
+TEST_F(GameMenus, LeavingForTheMainMenuEndsTheLevel)
+{
+    AddPlayer(L"Tester");
+    PlayStory(L"K1_L1");
+    ASSERT_TRUE(game->GetRunningLevel());
+    EXPECT_TRUE(Check(L"EXIT_ACTUAL_GAME"));
+    EXPECT_FALSE(game->GetRunningLevel());
+    EXPECT_FALSE(game->GetLevelScreen()->GetLevel());
+    EXPECT_TRUE(Check(L"EXIT_ACTUAL_GAME")) << "without a level nothing is left";
 }
