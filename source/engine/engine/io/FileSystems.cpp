@@ -221,25 +221,7 @@ namespace Engine
     {
         if (fileSystem)
             return fileSystem->GetFile(out, path);
-        std::vector<FileEntry> found;
-        if (flags == 0)
-        {
-            // Unsorted, the first match is the one taken: the file systems after it are not
-            // searched (a search that misses may have to list a folder to ignore case).
-            for (const std::wstring& pattern : Split(path, L'|'))
-            {
-                for (const auto& mounted : list())
-                {
-                    mounted->FindFiles(pattern, found);
-                    if (!found.empty())
-                        break;
-                }
-                if (!found.empty())
-                    break;
-            }
-        }
-        else
-            found = FindFiles(path, flags);
+        const std::vector<FileEntry> found = FindFiles(path, flags);
         if (found.empty())
         {
             if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileSystemsFileCategory))
