@@ -386,8 +386,12 @@ TEST(Program, DamagedContentIsRefusedWithALogLineAndTheProgramGoesOn)
              "<TEXT NAME=\"SHOWN\" LANG=\"GER\">\"|$(V0) $(PING)|\"</TEXT></TEXTE>";
     program.Write("texte_zz.lng", texts);
 
+    // LeakSanitizer's stop-the-world tracer crashes as this game ends (signal 11 in the tracer,
+    // then exit code 1), after its frame; the damaged content is what is tested here.
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const Environment noLeakCheck = {{"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
     const Finished finished =
-        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, noLeakCheck, {}, FrameShown(program.Path()));
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
     ExpectStartedUnlessNoOpenGL(finished.exitCode, finished.errorOutput);
     if (finished.exitCode == 255)
