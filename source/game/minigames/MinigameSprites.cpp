@@ -81,6 +81,20 @@ namespace Minigames
         return bounds;
     }
 
+    bool WindowDrawKey::Changed(Engine::GUIWindow& window)
+    {
+        Engine::ColorRGBA now;
+        window.GetDrawState().GetColor(now, static_cast<Engine::GUIColorFlags::Enumeration>(99));
+        const Engine::QUAD<float>& place = window.GetQuad();
+        const Engine::QUAD<float>& drawn = window.GetDrawState().quad;
+        const bool same = known && place == quad && drawn == drawQuad && now == colour && !window.GetFFDWindow();
+        quad = place;
+        drawQuad = drawn;
+        colour = now;
+        known = true;
+        return !same;
+    }
+
     Engine::ISprite* SpriteOf(Engine::GUIWindow& window)
     {
         Engine::GUISystem* system = window.GetGUISystem();

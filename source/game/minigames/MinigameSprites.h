@@ -2,6 +2,7 @@
 
 #include "engine/engine/math/ColorRGBA.h"
 #include "engine/engine/math/LinearInterpolation.h"
+#include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/render/sprite/SpriteVertex.h"
@@ -45,6 +46,22 @@ namespace Minigames
     // The counters named in done and todo given placed and total - placed.
     void ShowPlaced(Minigame& minigame, const std::vector<std::wstring>& done, const std::vector<std::wstring>& todo,
                     const size_t& placed, const size_t& total);
+
+    // What a window's own pictures depend on besides themselves: its place on the screen and its
+    // colour. Pictures keep their quads while it stays; under a deforming grid it never stays.
+    class WindowDrawKey
+    {
+    public:
+        // Whether the window changed since the last call; true on the first.
+        bool Changed(Engine::GUIWindow& window);
+        void Forget() { known = false; }
+
+    private:
+        Engine::QUAD<float> quad;
+        Engine::QUAD<float> drawQuad;
+        Engine::ColorRGBA colour{1.0f, 1.0f, 1.0f, 1.0f};
+        bool known = false;
+    };
 
     // From where the value stands to goal at speed (per second); 0 jumps there.
     template <typename T>

@@ -77,21 +77,25 @@ namespace Minigames
         rotation.changed.emit(rotation);
         inPlace = !moveable;
         grabbed = false;
+        Wake();
     }
 
     void PuzzleMinigame::PuzzleTeil::MoveTo(const Engine::RECTANGLE<float>& rectangle, const float& speed)
     {
         InterpolateTo(position, rectangle, speed);
+        Wake();
     }
 
     void PuzzleMinigame::PuzzleTeil::RotateTo(const float& angle, const float& speed)
     {
         InterpolateTo(rotation, angle, speed);
+        Wake();
     }
 
     void PuzzleMinigame::PuzzleTeil::ColorTo(const Engine::ColorRGBA& goal, const float& speed)
     {
         InterpolateTo(colour, goal, speed);
+        Wake();
     }
 
     Engine::RECTANGLE<float> PuzzleMinigame::PuzzleTeil::GetRect(const bool& current) const
@@ -101,11 +105,20 @@ namespace Minigames
 
     void PuzzleMinigame::PuzzleTeil::Update(const float& delta)
     {
-        position.Update(delta);
-        colour.Update(delta);
-        rotation.Update(delta);
+        if (!awake)
+            return;
+        bool changed = position.Update(delta) != 0;
+        changed = colour.Update(delta) != 0 || changed;
+        changed = rotation.Update(delta) != 0 || changed;
+        bool animated = false;
         if (animation)
-            animation->Update(delta);
+        {
+            changed = animation->Update(delta) || changed;
+            animated = !animation->IsPaused() && animation->GetPlayLength() > 1;
+        }
+        stale = stale || changed;
+        // Awake for one more step after the last change, which is when the values settle.
+        awake = changed || animated;
     }
 
     // ---- the kind ----
@@ -166,6 +179,7 @@ namespace Minigames
         if (element.GetAttributeValue(name, L"ANIMATION"))
             animationManagers->CloneAnimation2DFromList(piece->animation, name);
         ReadColours(element, piece->startColor, piece->endColor, piece->winColor);
+        piece->kindAwake = &piecesAwake;
         pieces.push_back(std::move(piece));
     }
 
@@ -187,6 +201,7 @@ namespace Minigames
 
     void PuzzleMinigame::startImpl()
     {
+        drawKey.Forget();
         grabbedPiece.reset();
         for (const std::shared_ptr<PuzzleTeil>& piece : pieces)
             piece->Reset();
@@ -200,9 +215,15 @@ namespace Minigames
 
     void PuzzleMinigame::updateImpl(const Engine::TimeMeasure& time)
     {
+        if (!piecesAwake)
+            return;
+        piecesAwake = false;
         const float delta = time.GetDeltaF(false);
         for (const std::shared_ptr<PuzzleTeil>& piece : pieces)
+        {
             piece->Update(delta);
+            piecesAwake = piecesAwake || piece->awake;
+        }
     }
 
     Engine::RECTANGLE<float> PuzzleMinigame::WindowBounds() const
@@ -236,8 +257,20 @@ namespace Minigames
 
     bool PuzzleMinigame::Geometry(PuzzleTeil& piece, std::vector<Engine::SpriteQuad>& quads) const
     {
-        if (!piece.animation || !gameWindow)
+        if (!BuildQuads(piece))
             return false;
+        quads.insert(quads.end(), piece.spawnShape->quads.begin(), piece.spawnShape->quads.end());
+        return true;
+    }
+
+    bool PuzzleMinigame::BuildQuads(PuzzleTeil& piece) const
+    {
+        piece.stale = false;
+        if (!piece.animation || !gameWindow)
+        {
+            piece.spawnShape->quads.clear();
+            return false;
+        }
         Engine::SpriteDrawParams params = piece.drawParams;
         Engine::ColorRGBA windowColour;
         gameWindow->GetDrawState().GetColor(windowColour, static_cast<Engine::GUIColorFlags::Enumeration>(99));
@@ -265,20 +298,23 @@ namespace Minigames
             piece.animation->DrawInRect(own, Engine::Transform2D(screen, angle, cml::vector2f(0.5f, 0.5f)), params,
                                         Engine::Animation2D::kCurrentStep);
         }
-        quads.insert(quads.end(), own.begin(), own.end());
         return true;
     }
 
     void PuzzleMinigame::onDrawImpl(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration&, bool&)
     {
-        drawn.clear();
-        for (const std::shared_ptr<PuzzleTeil>& piece : pieces)
-            Geometry(*piece, drawn);
+        // Quads are rebuilt only for pieces that moved since the last draw, or all of them when the
+        // game window moved or changed its colour.
+        const bool windowChanged = gameWindow && drawKey.Changed(*gameWindow);
         Engine::ISprite* sprite = SpriteOf(window);
-        if (!sprite)
-            return;
-        for (const Engine::SpriteQuad& quad : drawn)
-            sprite->DrawQuad(quad);
+        for (const std::shared_ptr<PuzzleTeil>& piece : pieces)
+        {
+            if (piece->stale || windowChanged)
+                BuildQuads(*piece);
+            if (sprite)
+                for (const Engine::SpriteQuad& quad : piece->spawnShape->quads)
+                    sprite->DrawQuad(quad);
+        }
     }
 
     void PuzzleMinigame::PickUp(const cml::vector2f& cursor)

@@ -7,6 +7,7 @@
 #include "engine/render/sprite/SpriteDrawParams.h"
 #include "engine/render/sprite/SpriteVertex.h"
 #include "game/minigames/Minigame.h"
+#include "game/minigames/MinigameSprites.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +42,14 @@ namespace Minigames
             void ColorTo(const Engine::ColorRGBA& goal, const float& speed);
             // The current rectangle, or the one it moves to.
             Engine::RECTANGLE<float> GetRect(const bool& current) const;
+            // Steps what moves; a piece that has come to rest is not stepped again until woken.
             void Update(const float& delta);
+            void Wake()
+            {
+                awake = stale = true;
+                if (kindAwake)
+                    *kindAwake = true;
+            }
             bool IsDone() const { return !moveable || inPlace; }
 
             std::shared_ptr<Engine::Animation2D> animation;
@@ -67,7 +75,13 @@ namespace Minigames
             std::wstring winParticles;
             std::wstring placeSound;
             std::wstring winSound;
+            // Its quads as last drawn, which particles also spawn on.
             std::shared_ptr<Misc::PartikelSpawnSpriteTrisQuads> spawnShape;
+            bool awake = true;
+            // The drawn quads no longer show the piece.
+            bool stale = true;
+            // The kind's flag that some piece is awake; its owner sets it.
+            bool* kindAwake = nullptr;
         };
 
         explicit PuzzleMinigame(Minigamemanager& owner);
@@ -119,7 +133,11 @@ namespace Minigames
 
     private:
         void loadPiece(const Engine::XML::Node& element);
+        // The piece's own quads, rebuilt; false without an animation or game window.
+        bool BuildQuads(PuzzleTeil& piece) const;
 
-        std::vector<Engine::SpriteQuad> drawn;
+        WindowDrawKey drawKey;
+        // Some piece may still move; a jigsaw at rest skips its pieces.
+        bool piecesAwake = true;
     };
 }

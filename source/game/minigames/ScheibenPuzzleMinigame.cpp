@@ -50,6 +50,7 @@ namespace Minigames
         colour.running = false;
         inPlace = !moveable;
         grabbed = false;
+        Wake();
     }
 
     float ScheibenPuzzleMinigame::Normalized(float angle)
@@ -87,15 +88,18 @@ namespace Minigames
         {
             rotation.SetPosition(1.0f);
             rotation.running = false;
+            Wake();
             return;
         }
         rotation.speed = speed;
         rotation.running = true;
+        Wake();
     }
 
     void ScheibenPuzzleMinigame::Scheibe::ColorTo(const Engine::ColorRGBA& goal, const float& speed)
     {
         InterpolateTo(colour, goal, speed);
+        Wake();
     }
 
     float ScheibenPuzzleMinigame::Scheibe::GetRotation(const bool& current) const
@@ -105,12 +109,21 @@ namespace Minigames
 
     void ScheibenPuzzleMinigame::Scheibe::Update(const float& delta)
     {
-        rotation.Update(delta);
-        colour.Update(delta);
+        if (!awake)
+            return;
+        bool changed = rotation.Update(delta) != 0;
+        changed = colour.Update(delta) != 0 || changed;
+        bool animated = false;
         if (animation)
-            animation->Update(delta);
+        {
+            changed = animation->Update(delta) || changed;
+            animated = !animation->IsPaused() && animation->GetPlayLength() > 1;
+        }
         if (soundCountdown > 0.0f)
             soundCountdown -= delta;
+        stale = stale || changed;
+        // Awake for one more step after the last change, which is when the values settle.
+        awake = changed || animated || soundCountdown > 0.0f;
     }
 
     // ---- the kind ----
@@ -196,6 +209,7 @@ namespace Minigames
 
     void ScheibenPuzzleMinigame::startImpl()
     {
+        drawKey.Forget();
         grabbedDisc.reset();
         for (const std::shared_ptr<Scheibe>& disc : discs)
         {
@@ -225,8 +239,20 @@ namespace Minigames
 
     bool ScheibenPuzzleMinigame::Geometry(Scheibe& disc, std::vector<Engine::SpriteQuad>& quads) const
     {
-        if (!disc.animation || !gameWindow)
+        if (!BuildQuads(disc))
             return false;
+        quads.insert(quads.end(), disc.spawnShape->quads.begin(), disc.spawnShape->quads.end());
+        return true;
+    }
+
+    bool ScheibenPuzzleMinigame::BuildQuads(Scheibe& disc) const
+    {
+        disc.stale = false;
+        if (!disc.animation || !gameWindow)
+        {
+            disc.spawnShape->quads.clear();
+            return false;
+        }
         Engine::SpriteDrawParams params = disc.drawParams;
         Engine::ColorRGBA windowColour;
         gameWindow->GetDrawState().GetColor(windowColour, static_cast<Engine::GUIColorFlags::Enumeration>(99));
@@ -250,20 +276,23 @@ namespace Minigames
                 const float y = vertex.position[1] - cy;
                 vertex.position = cml::vector2f(cx + x * c - y * s, cy + x * s + y * c);
             }
-        quads.insert(quads.end(), own.begin(), own.end());
         return true;
     }
 
     void ScheibenPuzzleMinigame::onDrawImpl(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration&, bool&)
     {
-        drawn.clear();
-        for (const std::shared_ptr<Scheibe>& disc : discs)
-            Geometry(*disc, drawn);
+        // Quads are rebuilt only for discs that turned since the last draw, or all of them when the
+        // game window moved or changed its colour.
+        const bool windowChanged = gameWindow && drawKey.Changed(*gameWindow);
         Engine::ISprite* sprite = SpriteOf(window);
-        if (!sprite)
-            return;
-        for (const Engine::SpriteQuad& quad : drawn)
-            sprite->DrawQuad(quad);
+        for (const std::shared_ptr<Scheibe>& disc : discs)
+        {
+            if (disc->stale || windowChanged)
+                BuildQuads(*disc);
+            if (sprite)
+                for (const Engine::SpriteQuad& quad : disc->spawnShape->quads)
+                    sprite->DrawQuad(quad);
+        }
     }
 
     cml::vector2f ScheibenPuzzleMinigame::GetTurningCentre() const

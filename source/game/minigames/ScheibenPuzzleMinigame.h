@@ -7,6 +7,7 @@
 #include "engine/render/sprite/SpriteDrawParams.h"
 #include "engine/render/sprite/SpriteVertex.h"
 #include "game/minigames/Minigame.h"
+#include "game/minigames/MinigameSprites.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,9 @@ namespace Minigames
             void ColorTo(const Engine::ColorRGBA& colour, const float& speed);
             // The current (or target) rotation in [0, 360].
             float GetRotation(const bool& current) const;
+            // Steps what moves; a disc that has come to rest is not stepped again until woken.
             void Update(const float& delta);
+            void Wake() { awake = stale = true; }
 
             std::shared_ptr<Engine::Animation2D> animation;
             Engine::SpriteDrawParams drawParams;
@@ -65,7 +68,11 @@ namespace Minigames
             std::wstring placeSound;
             float soundCountdown = -1.0f;
             float timeBetweenSounds = -1.0f;
+            // Its quads as last drawn, which particles also spawn on.
             std::shared_ptr<Misc::PartikelSpawnSpriteTrisQuads> spawnShape;
+            bool awake = true;
+            // The drawn quads no longer show the disc.
+            bool stale = true;
         };
 
         explicit ScheibenPuzzleMinigame(Minigamemanager& owner);
@@ -113,7 +120,9 @@ namespace Minigames
 
     private:
         void loadDisc(const Engine::XML::Node& element);
+        // The disc's own quads, rebuilt; false without an animation or game window.
+        bool BuildQuads(Scheibe& disc) const;
 
-        std::vector<Engine::SpriteQuad> drawn;
+        WindowDrawKey drawKey;
     };
 }

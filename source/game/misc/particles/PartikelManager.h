@@ -143,7 +143,7 @@ namespace Misc
         void LoadPrefabs(const Engine::XML::Node& prefabs);
         void LoadRecipes(const Engine::XML::Node& root);
         void Merge();
-        void Step();
+        void Step(const Engine::TimeMeasure& step);
         std::shared_ptr<Engine::GUIWindow> FindWindow(const std::wstring& path) const;
 
         PrefabMap<PartikelSpawnParams> spawnParamsPrefabs;

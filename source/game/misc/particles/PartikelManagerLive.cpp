@@ -149,9 +149,8 @@ namespace Misc
             window->RequestRedraw();
     }
 
-    void PartikelManager::Step()
+    void PartikelManager::Step(const Engine::TimeMeasure& step)
     {
-        const Engine::TimeMeasure step(timeStep, 0.0);
         {
             Engine::ReadWriteLock::SharedScope hold(liveLock);
             for (const std::shared_ptr<Partikel>& particle : live)
@@ -168,28 +167,28 @@ namespace Misc
 
     void PartikelManager::Update(const Engine::TimeMeasure& measure)
     {
-        accumulator += measure.GetDelta(false);
+        // With nothing alive or waiting there is nothing to step, and time spent idle is not
+        // caught up when the next particles arrive. The count covers both lists, so an idle
+        // manager takes no lock.
+        if (particleCount.load() == 0)
+        {
+            accumulator = 0.0;
+            return;
+        }
         Merge();
-        bool stepped = false;
+        accumulator += measure.GetDelta(false);
+        if (accumulator < timeStep)
+            return;
+        const Engine::TimeMeasure step(timeStep, 0.0);
         while (accumulator >= timeStep)
         {
             accumulator -= timeStep;
-            Step();
-            stepped = true;
+            Step(step);
         }
         // The GUI system redraws only what asks for it: moving particles keep their windows
-        // drawn.
-        if (stepped)
-        {
-            bool any = false;
-            {
-                Engine::ReadWriteLock::SharedScope hold(liveLock);
-                any = !live.empty();
-            }
-            if (any)
-                for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
-                    window->RequestRedraw();
-        }
+        // drawn, and the step in which the last ones died clears them.
+        for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
+            window->RequestRedraw();
     }
 
     int32_t PartikelManager::OnWindowDraw(Engine::GUIWindow& window, const Engine::GUIDrawStep::Enumeration& step,
