@@ -3,7 +3,8 @@
 // turn, every pile steps a few frames (turning up and filling), the statistics are written and
 // the game is ended from outside. No card may be lost or counted twice, the total score never
 // falls below 0, and a second end changes nothing. The game is then dealt at once and flying in,
-// runs 60 frames of its table and is queued and drawn into sprite quads once.
+// runs 60 frames of its table and is queued and drawn into sprite quads once; the game dealt at
+// once is then played by presses, moves, releases and undos the bytes choose.
 #include "FuzzSupport.h"
 
 #include "engine/engine/io/FileSystems.h"
@@ -70,6 +71,50 @@ namespace
     }
 }
 
+namespace
+{
+    // Presses, moves and releases at points the bytes draw over the table, with undos between; no
+    // card may leave the piles and every history stays at one step.
+    void Play(Solitaire::Kartenmanager& game, const uint8_t* data, size_t size,
+              const std::shared_ptr<Solitaire::Camera>& camera)
+    {
+        camera->active = false;
+        game.camera = camera;
+        const size_t before = CardsOnPiles(game);
+        game.TakeSnapshot();
+        for (size_t i = 0; i + 2 < size && i < 3 * 64; i += 3)
+        {
+            const cml::vector2f at(float(data[i + 1]) * 4.0f - 200.0f, float(data[i + 2]) * 4.0f - 200.0f);
+            switch (data[i] % 6)
+            {
+            case 0:
+            case 1:
+                game.PressAt(at, data[i] % 2, 500);
+                break;
+            case 2:
+                game.MoveBy(at * 0.1f, true);
+                break;
+            case 3:
+                game.ReleaseAt(at, 0);
+                break;
+            case 4:
+                game.Undo((data[i] & 8) ? 1 : -1, false, false);
+                break;
+            default:
+                game.Update(0.05, 0.05, at, true);
+                break;
+            }
+        }
+        game.ReleaseAt(cml::vector2f(0.0f, 0.0f), 0);
+        game.Update(1.0, 1.0, cml::vector2f(0.0f, 0.0f), false);
+        FuzzSupport::Check(CardsOnPiles(game) == before, "play keeps every card on one pile");
+        for (const auto& card : game.karten)
+            FuzzSupport::Check(card->GetIndex() == game.GetIndex(), "a card's history keeps the table's step");
+        for (const auto& pile : game.stapel)
+            FuzzSupport::Check(pile->GetIndex() == game.GetIndex(), "a pile's history keeps the table's step");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto styles = ShippedStyles();
@@ -129,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const cml::vector2f at = card->GetPosition(true);
             FuzzSupport::Check(std::isfinite(at[0]) && std::isfinite(at[1]), "a dealt card has a finite place");
         }
+        if (instant)
+            Play(dealt, data, size, params.camera);
         dealt.Clear();
     }
     return 0;

@@ -91,7 +91,9 @@ TEST_F(ProgramCardTable, KlondikeIsDealtOntoTheFeltAndATableAtRestIsNotDrawnAgai
     const uint32_t back = shown.PixelARGB(int(stock[0]), int(stock[1]));
     EXPECT_GT(int(back & 0xFF), int((back >> 16) & 0xFF) + 40) << std::hex << back;
 
-    // At rest nothing is drawn again.
+    // At rest nothing is drawn again, once the cursor has left the cards: a card under it
+    // wobbles by what it can do.
+    cursor->SetPosition(cml::vector2f(area.right - 12.0f, area.bottom - 12.0f));
     for (int frame = 0; frame < 30; ++frame)
     {
         Step();

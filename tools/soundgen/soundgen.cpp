@@ -355,6 +355,18 @@ int main(int argc, char** argv)
                glides({{523.3, 523.3}, {659.3, 659.3}, {784.0, 784.0}, {1046.5, 1046.5}, {1318.5, 1318.5}}, 0.14,
                       0.35)) &&
          ok;
+    // The card table: a card laid down, a refused drop, a deal, a turn, an undo, a card reaching
+    // its foundation, a hint, a shuffle, a lock opening and a special card found.
+    ok = write(folder + "card_place.wav", settle(523.3)) && ok;
+    ok = write(folder + "card_error.wav", buzz()) && ok;
+    ok = write(folder + "card_deal.wav", sweep(0.15, 900.0, 2500.0, 0.3)) && ok;
+    ok = write(folder + "card_flip.wav", ratchet(1, 0.015)) && ok;
+    ok = write(folder + "card_undo.wav", glides({{620.0, 400.0}}, 0.18, 0.3)) && ok;
+    ok = write(folder + "card_to_goal.wav", chime(1, 0.4, 1318.5, {1.0, 2.0, 3.0})) && ok;
+    ok = write(folder + "card_hint.wav", glides({{880.0, 880.0}, {1174.7, 1174.7}}, 0.1, 0.3)) && ok;
+    ok = write(folder + "card_shuffle.wav", ratchet(6, 0.03)) && ok;
+    ok = write(folder + "card_unlock.wav", chime(1, 0.3, 987.8, {1.0, 1.5, 2.0})) && ok;
+    ok = write(folder + "card_found.wav", chime(1, 0.45, 1568.0, {1.0, 2.0, 2.76})) && ok;
     // A star landing, and the tick of the points counting up.
     ok = write(folder + "star.wav", chime(2, 0.5, 1046.5, {1.0, 2.0, 3.0, 4.2})) && ok;
     ok = write(folder + "count_points.wav", chime(1, 0.08, 2093.0, {1.0, 1.5})) && ok;

@@ -62,6 +62,15 @@ namespace Solitaire
         zuege.clear();
         tooltipObjekt.reset();
         tooltipText.clear();
+        dragKarte.reset();
+        dragStack.clear();
+        dragQuellStapel.reset();
+        lastKarte.reset();
+        acceptKarte.reset();
+        acceptStapel.reset();
+        hoverKarte.reset();
+        checkPending = false;
+        checkTimer = -1.0f;
         TooltipChanged.emit(tooltipText, false);
         scores.fill(0.0f);
         displayScores.fill(0.0f);

@@ -25,6 +25,7 @@ namespace Misc
 
 namespace Engine
 {
+    class Cursor;
     class IFileSystem;
     class ISoundCue;
     namespace XML
@@ -205,6 +206,74 @@ namespace Solitaire
         // The particle system the hint effects start in; may be empty.
         std::shared_ptr<Misc::PartikelManager> GetPartikelManager() const { return partikelManager; }
 
+        // Play by mouse: the frame update, the press, drag and drop, and the undo of the whole table.
+        // The saved state of the manager itself: scores, goal counts and the card order.
+        class KartenmanagerUndoData : public UndoData
+        {
+        public:
+            explicit KartenmanagerUndoData(Kartenmanager& manager);
+            void Restore() override;
+
+        private:
+            Kartenmanager* manager;
+            std::array<float, kScores> scores;
+            std::array<float, kScores> displayScores;
+            uint32_t extraKartenFound;
+            uint32_t zielPlaced;
+            uint32_t zielPending;
+            uint32_t zielCount;
+            std::vector<std::shared_ptr<Karte>> karten;
+        };
+        // One history step of the manager, every card and every pile, after due work is done.
+        void TakeSnapshot() override;
+        // The current step of every history replaced by the present table.
+        void UpdateSnapshot();
+        // Moves every history by steps (negative: back); the steps the manager's own history took.
+        // Nothing on a decided game. asBonus books nothing and keeps the multiplier unless
+        // countAnyway.
+        virtual int Undo(const int& steps, const bool& asBonus, const bool& countAnyway);
+        // One frame: sounds, piles and cards, score display, time, hover marks, refit and the
+        // deferred check. dt 0 without force leaves the hover pass out.
+        void Update(const double& dt, const double& animDt, const cml::vector2f& cursor, const bool& force);
+        // Grows the camera's view to the table; never narrows it.
+        void FitTable();
+        // action 0 the left button, 1 the right; others only count as input.
+        void OnActionStart(Engine::Cursor& cursor, const int& action, const unsigned long& doubleClickTime);
+        void OnCursorMove(Engine::Cursor& cursor);
+        void OnActionStop(Engine::Cursor& cursor, const int& action);
+        // The same at a screen point; held tells whether the left button is down.
+        void PressAt(const cml::vector2f& at, const int& action, const unsigned long& doubleClickTime);
+        void MoveBy(const cml::vector2f& delta, const bool& held);
+        void ReleaseAt(const cml::vector2f& at, const int& action);
+        // Screen points of the best move: where to press and where to let go; false without one.
+        bool GetTestMovePoints(cml::vector2f& from, cml::vector2f& to) const;
+        // Bit 1 a card, bit 2 a pile; with exclude, the object most overlapped by those cards.
+        int FindDropTarget(const HitTestParams& pick, std::shared_ptr<Karte>& karte,
+                           std::shared_ptr<Kartenstapel>& stapel, std::vector<StackEntry> exclude);
+        void ClearAcceptMarks();
+        // Arms the deferred check of the frame update after a change.
+        void ScheduleCheck();
+        // The tick count of the last hover pass, press or release; one per process.
+        static uint32_t lastInputTime;
+        // The tick count source, replaceable by tests.
+        static uint32_t (*tickCount)();
+        std::shared_ptr<Karte> dragKarte;
+        std::vector<StackEntry> dragStack;
+        std::shared_ptr<Kartenstapel> dragQuellStapel;
+        std::shared_ptr<Karte> lastKarte;
+        uint32_t lastClickTime = 0;
+        uint32_t lastRightClickTime = 0;
+        std::shared_ptr<Karte> acceptKarte;
+        std::shared_ptr<Kartenstapel> acceptStapel;
+        std::shared_ptr<Karte> hoverKarte;
+        bool checkPending = false;
+        float checkTimer = -1.0f;
+        bool inSnapshot = false;
+        Engine::RECTANGLE<float> tableRect{0.0f, 0.0f, 0.0f, 0.0f};
+        // Where the last hover pass looked, and whether the table moved since.
+        cml::vector2f hoverCursor{-1e30f, -1e30f};
+        bool tableChangedSinceHover = true;
+
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;
         SigSlot::signal0<Signals> SnapshotReplaced;
@@ -287,6 +356,20 @@ namespace Solitaire
         std::weak_ptr<Drawer> drawer;
 
     private:
+        // Sounds, piles and cards of one frame; whether anything changed.
+        bool stepTable(const float& animDt);
+        void hoverPass(const double& dt, const cml::vector2f& cursor);
+        void dragHoverPass(const cml::vector2f& cursor);
+        void releaseTooltip();
+        void growByMargins(Engine::RECTANGLE<float>& rect) const;
+        void cardPress(const std::shared_ptr<Karte>& card, const std::shared_ptr<Kartenstapel>& pile,
+                       const uint32_t& now, const unsigned long& doubleClickTime);
+        void raiseSound(const int& event) const;
+        void countStatistic(const wchar_t* name, const double& value) const;
+        void countAchievement(const wchar_t* name) const;
+        void startEffect(const int& emitter, const KartenObjekt* at) const;
+        // In debug mode one line with the screen points of the best move, for scripted players.
+        void logTestMove() const;
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.
         bool carryOut(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& karte,
                       const std::shared_ptr<Kartenstapel>& from, const std::shared_ptr<Kartenstapel>& target,

@@ -166,6 +166,14 @@ namespace Solitaire
 
     bool Kartenmanager::UpdateTable(const float& animDt)
     {
+        const bool changed = stepTable(animDt);
+        if (!dynamicStapelPoses.empty())
+            ApplyDynamicStapelPoses();
+        return changed;
+    }
+
+    bool Kartenmanager::stepTable(const float& animDt)
+    {
         for (size_t i = 0; i < delayedSounds.size();)
         {
             delayedSounds[i].delay -= animDt;
@@ -183,8 +191,6 @@ namespace Solitaire
         for (const std::shared_ptr<Karte>& card : karten)
             if (!card->IsAtRest())
                 changed = card->Update(animDt) || changed;
-        if (!dynamicStapelPoses.empty())
-            ApplyDynamicStapelPoses();
         if (changed)
             if (const std::shared_ptr<Drawer> shown = drawer.lock())
                 shown->SetDirty();

@@ -8,6 +8,8 @@
 #include "engine/gui/controls/GUIChoosePanel.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/IInput.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
 #include "game/solitaire/SolitaireLog.h"
@@ -20,6 +22,7 @@
 #include "game/solitaire/table/StyleManager.h"
 #include "platform/win32/system/Clock.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace Solitaire
@@ -186,15 +189,60 @@ namespace Solitaire
         showValues();
         if (menus)
             menus->SetActiveMenu(kTableMenu, -1.0);
-        // Until the table checks itself after every move, the deal is checked here once: the
-        // panel counts its moves, and a deal that offers none is lost.
         endToShow = 0;
         manager->MoveCountChanged.connect(this, &CardGameScreen::onMoveCountChanged);
         manager->GameEnded.connect(this, &CardGameScreen::onGameEnded);
-        onMoveCountChanged(manager->FindMoves());
-        manager->UpdateStatistik();
-        manager->CheckLost();
+        manager->TooltipChanged.connect(this, &CardGameScreen::onTooltipChanged);
+        onTooltipChanged(std::wstring(), false);
+        tableWindow = window(kTableWindow);
+        if (tableWindow)
+        {
+            tableWindow->CursorStart.connect(this, &CardGameScreen::onTableStart, kSlotPriority);
+            tableWindow->CursorStop.connect(this, &CardGameScreen::onTableStop, kSlotPriority);
+            tableWindow->CursorMove.connect(this, &CardGameScreen::onTableMove, kSlotPriority);
+        }
+        // The first step of the history; its deferred check counts the moves and ends a deal
+        // that offers none.
+        manager->TakeSnapshot();
         return true;
+    }
+
+    int32_t CardGameScreen::onTableStart(Engine::GUIWindow&, Engine::Cursor& cursor,
+                                         const Engine::CursorAction::Enumeration& action,
+                                         Engine::GUICursorEventProcessed&)
+    {
+        if (!manager)
+            return 0;
+        Engine::IMouseInput* const mouse = Engine::MyEngine::GetInstance()->GetMouseInput();
+        const unsigned long doubleClickTime = mouse ? mouse->GetDoubleClickTime() : 500u;
+        // The table's game may end inside the press; the screen keeps it until its own update.
+        const std::shared_ptr<Kartenmanager> playing = manager;
+        playing->OnActionStart(cursor, static_cast<int>(action), doubleClickTime);
+        return 0;
+    }
+
+    int32_t CardGameScreen::onTableStop(Engine::GUIWindow&, Engine::Cursor& cursor,
+                                        const Engine::CursorAction::Enumeration& action,
+                                        Engine::GUICursorEventProcessed&)
+    {
+        if (const std::shared_ptr<Kartenmanager> playing = manager)
+            playing->OnActionStop(cursor, static_cast<int>(action));
+        return 0;
+    }
+
+    int32_t CardGameScreen::onTableMove(Engine::GUIWindow&, Engine::Cursor& cursor, const cml::vector2f&,
+                                        Engine::GUICursorEventProcessed&)
+    {
+        if (const std::shared_ptr<Kartenmanager> playing = manager)
+            playing->OnCursorMove(cursor);
+        return 0;
+    }
+
+    int32_t CardGameScreen::onTooltipChanged(const std::wstring& text, const bool&)
+    {
+        if (const std::shared_ptr<Engine::GUIWindow> shown = window(L"CARD_SIDE_PANEL|I_CARD_TOOLTIP"))
+            shown->GetTextObject().SetText(text, false);
+        return 0;
     }
 
     int32_t CardGameScreen::onMoveCountChanged(const unsigned long& count)
@@ -236,7 +284,8 @@ namespace Solitaire
     {
         if (!manager)
             return;
-        const float points = manager->GetTotalScore();
+        // Time points move the total every frame; the panel shows whole points.
+        const float points = std::round(manager->GetTotalScore());
         if (points == shownPoints)
             return;
         const std::shared_ptr<Engine::GUIWindow> shown = window(L"CARD_SIDE_PANEL|I_CARD_POINTS");
@@ -251,6 +300,8 @@ namespace Solitaire
     {
         if (eventName == kStartEvent)
             StartChosen();
+        else if (eventName == kUndoEvent && manager)
+            manager->Undo(-1, false, false);
         return 0;
     }
 
@@ -267,7 +318,9 @@ namespace Solitaire
     {
         if (manager && menus && menus->GetActiveMenuName() == kTableMenu)
         {
-            manager->UpdateTable(timer.GetDeltaF(false));
+            const double dt = timer.GetDeltaF(false);
+            Engine::Cursor* const cursor = Engine::MyEngine::GetInstance()->GetCursor();
+            manager->Update(dt, dt, cursor ? cursor->GetPosition() : cml::vector2f(0.0f, 0.0f), false);
             showValues();
             if (endToShow != 0)
                 showEnd();
@@ -278,6 +331,13 @@ namespace Solitaire
     void CardGameScreen::dropGame()
     {
         // The drawer leaves the window before the game it draws goes.
+        if (tableWindow)
+        {
+            tableWindow->CursorStart.disconnect(this);
+            tableWindow->CursorStop.disconnect(this);
+            tableWindow->CursorMove.disconnect(this);
+            tableWindow.reset();
+        }
         if (drawer)
             drawer->SetWindow(nullptr);
         drawer.reset();

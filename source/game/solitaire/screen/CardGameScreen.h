@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Vector.h"
+#include "engine/engine/enums/InputEnums.h"
 
 #include <cstdint>
 #include <map>
@@ -10,9 +12,11 @@
 
 namespace Engine
 {
+    class Cursor;
     class GUIChoosePanel;
     class GUIWindow;
     class Timer;
+    class GUICursorEventProcessed;
 }
 
 namespace Menues
@@ -49,6 +53,7 @@ namespace Solitaire
         static constexpr const wchar_t* kEntryPrefab = L"CARD_GAME_CHOOSE_PREFAB";
         static constexpr const wchar_t* kChooser = L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER";
         static constexpr const wchar_t* kTableWindow = L"SOLITAIRE_TABLE";
+        static constexpr const wchar_t* kUndoEvent = L"CARD_UNDO";
 
         // Connects itself to the menus' events and menu changes and to the engine's update step.
         CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
@@ -75,6 +80,7 @@ namespace Solitaire
         // The game number of the deal on the table.
         uint32_t GetGameNumber() const { return gameNumber; }
         const std::wstring& GetCommandLine() const { return commandLine; }
+        void SetCommandLine(std::wstring line) { commandLine = std::move(line); }
 
         int32_t onMenuEvent(const std::wstring& eventName);
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
@@ -82,6 +88,17 @@ namespace Solitaire
         int32_t onMoveCountChanged(const unsigned long& count);
         int32_t onGameEnded(const bool& won, const float& total, const float& playTime, const unsigned long& extra,
                             const unsigned long& left, const float& share);
+
+        // The table window's cursor, handed on to the game on the table.
+        int32_t onTableStart(Engine::GUIWindow& window, Engine::Cursor& cursor,
+                             const Engine::CursorAction::Enumeration& action,
+                             Engine::GUICursorEventProcessed& processed);
+        int32_t onTableStop(Engine::GUIWindow& window, Engine::Cursor& cursor,
+                            const Engine::CursorAction::Enumeration& action,
+                            Engine::GUICursorEventProcessed& processed);
+        int32_t onTableMove(Engine::GUIWindow& window, Engine::Cursor& cursor, const cml::vector2f& movement,
+                            Engine::GUICursorEventProcessed& processed);
+        int32_t onTooltipChanged(const std::wstring& text, const bool& shown);
 
     private:
         int32_t onSelected(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& window,
@@ -108,6 +125,8 @@ namespace Solitaire
         std::shared_ptr<Drawer> drawer;
         uint32_t gameNumber = 0;
         float shownPoints = -1.0f;
+        std::wstring shownPointsText;
+        std::shared_ptr<Engine::GUIWindow> tableWindow;
         // 1 won, -1 lost, 0 while the game goes on or once the banner shows.
         int endToShow = 0;
     };

@@ -743,12 +743,6 @@ namespace Solitaire
         }
     }
 
-    void Karte::GetTooltip(std::wstring& text, const bool&, const bool&, bool&)
-    {
-        text = GetName();
-        tooltipDirty = false;
-    }
-
     Karte::KartenUndoData::KartenUndoData(Karte& source)
         : card(&source),
           position((source.pendingFlags & KartenChange::POSITION) ? source.pendingPosition : source.position.to),

@@ -19,8 +19,19 @@ namespace Misc
     class Spline;
 }
 
+namespace Engine
+{
+    class TextManager;
+}
+
 namespace Solitaire
 {
+    // The engine's text manager; null without one.
+    Engine::TextManager* TableTexts();
+    // The language text of that id. An id the texts lack gives the text manager's error text and
+    // one WAR line per id.
+    std::wstring TableText(const std::wstring& id);
+
     class Camera;
     class Karte;
     class Kartenset;
@@ -177,7 +188,12 @@ namespace Solitaire
         void LoadState(const Engine::XML::Node& node) override;
         void TakeSnapshot() override;
         void UpdateSnapshot();
-        void GetTooltip(std::wstring& text, const bool& a, const bool& b, bool& c) override;
+        // The card's name, whether it moves and what its pile takes on it; withPile puts the pile's
+        // text first, roomFlag and acceptFlag allow the accepts line.
+        void GetTooltip(std::wstring& text, const bool& withPile, const bool& roomFlag, bool& acceptFlag) override;
+        // The texts "W_" and "F_" followed by the rule's name.
+        static std::wstring ValueText(const int& value);
+        static std::wstring ColourText(const int& colour);
 
         // Links.
         void AddBelowLink(const std::shared_ptr<Karte>& card);

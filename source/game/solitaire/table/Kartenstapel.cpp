@@ -166,16 +166,4 @@ namespace Solitaire
             card->SetMark(flags, time);
     }
 
-    // The pile's tooltip and play state build on these.
-    void Kartenstapel::GetTooltip(std::wstring& text, const bool&, const bool&, bool&)
-    {
-        text.clear();
-        tooltipDirty = false;
-    }
-    void Kartenstapel::SaveState(Engine::XML::Node&)
-    {
-    }
-    void Kartenstapel::LoadState(const Engine::XML::Node&)
-    {
-    }
 }

@@ -199,9 +199,37 @@ namespace Solitaire
         void QueueRender(const DrawParams& params, RenderQueue& queue) override;
         void Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads) override;
         Engine::Transform2D GetShape() override;
-        void GetTooltip(std::wstring& text, const bool& a, const bool& b, bool& c) override;
+        // withCards lists the uncovered cards' tooltips, withAccepts what the empty pile takes;
+        // hasRoom tells whether the pile can take cards.
+        void GetTooltip(std::wstring& text, const bool& withCards, const bool& withAccepts, bool& hasRoom) override;
+        // One ANNORDNUNG child per layout, in name order: which cards lie where.
         void SaveState(Engine::XML::Node& node) override;
         void LoadState(const Engine::XML::Node& node) override;
+
+        // The saved state of the pile itself; its cards and layouts keep their own.
+        class KartenstapelUndoData : public UndoData
+        {
+        public:
+            explicit KartenstapelUndoData(Kartenstapel& pile);
+            void Restore() override;
+
+        private:
+            Kartenstapel* pile;
+            cml::vector2f relativePosition;
+            float scale;
+            // A fetch the pile counts down comes back with the cards it fetched.
+            uint32_t restCount;
+        };
+        // The pile's history and those of its layouts, in name order, step together.
+        void TakeSnapshot() override;
+        void UpdateSnapshot();
+        void Truncate(const int& from) override;
+        int Step(const int& delta) override;
+
+        // A click on a face-down card of the pile (CLICK_ON_VERDECKT) and on the empty pile
+        // (CLICK_ON_LEER); whether it acted.
+        bool DoClickAction(std::shared_ptr<Karte> card);
+        bool OnClickLeer();
 
         // Geometry: the rectangle is centred on the position, the card size narrowed to the
         // picture's proportions; in screen units with a camera.

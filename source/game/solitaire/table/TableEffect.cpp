@@ -7,16 +7,31 @@
 
 namespace Solitaire
 {
+    namespace
+    {
+        bool startEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
+                         const KartenObjekt* at)
+        {
+            if (!particles || !(particles->GetSpawnRate() > 0.0f) || emitter.empty())
+                return false;
+            const std::shared_ptr<Misc::Partikel> effect = particles->ClonePrefab(emitter);
+            if (!effect)
+                return false;
+            if (at)
+                effect->SetSpawnObject(at->GetPartikelSpawn());
+            effect->Start(Misc::PartikelSpawnInfo());
+            return particles->AddPartikel(effect);
+        }
+    }
+
     bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
                           const KartenObjekt& at)
     {
-        if (!particles || !(particles->GetSpawnRate() > 0.0f) || emitter.empty())
-            return false;
-        const std::shared_ptr<Misc::Partikel> effect = particles->ClonePrefab(emitter);
-        if (!effect)
-            return false;
-        effect->SetSpawnObject(at.GetPartikelSpawn());
-        effect->Start(Misc::PartikelSpawnInfo());
-        return particles->AddPartikel(effect);
+        return startEffect(particles, emitter, &at);
+    }
+
+    bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter)
+    {
+        return startEffect(particles, emitter, nullptr);
     }
 }

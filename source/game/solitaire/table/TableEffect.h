@@ -17,4 +17,6 @@ namespace Solitaire
     // name; whether one started.
     bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
                           const KartenObjekt& at);
+    // The same bound to no object: the effect places itself.
+    bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter);
 }

@@ -1,0 +1,104 @@
+#include "game/misc/profile/Statistik.h"
+#include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenset.h"
+#include "game/solitaire/table/Kartenstapel.h"
+#include "game/solitaire/table/Style.h"
+#include "game/solitaire/table/StyleManager.h"
+#include "game/solitaire/table/TableEffect.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Solitaire
+{
+    Kartenmanager::KartenmanagerUndoData::KartenmanagerUndoData(Kartenmanager& source)
+        : manager(&source), scores(source.scores), displayScores(source.displayScores),
+          extraKartenFound(source.extraKartenFound), zielPlaced(source.zielPlaced), zielPending(source.zielPending),
+          zielCount(source.zielCount), karten(source.karten)
+    {
+    }
+
+    void Kartenmanager::KartenmanagerUndoData::Restore()
+    {
+        manager->extraKartenFound = extraKartenFound;
+        manager->zielPlaced = zielPlaced;
+        manager->zielPending = zielPending;
+        manager->zielCount = zielCount;
+        // Time points and the display follow the running game: only the move-made entries go back.
+        for (const int entry : {int(ScoreEvent::ACCUM), int(ScoreEvent::MOVE_ON_ZIEL), int(ScoreEvent::MOVE_FROM_ZIEL),
+                                int(ScoreEvent::BASE_SCORE)})
+            manager->scores[static_cast<size_t>(entry)] = scores[static_cast<size_t>(entry)];
+        manager->karten = karten;
+    }
+
+    void Kartenmanager::TakeSnapshot()
+    {
+        inSnapshot = true;
+        ScheduleCheck();
+        Update(0.0, 0.0, cml::vector2f(0.0f, 0.0f), false);
+        CheckSpecialStapel(true);
+        UndoObjekt::TakeSnapshot();
+        Append(std::make_unique<KartenmanagerUndoData>(*this));
+        for (const std::shared_ptr<Karte>& card : karten)
+            card->TakeSnapshot();
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            pile->TakeSnapshot();
+        inSnapshot = false;
+        SnapshotTaken.emit();
+    }
+
+    void Kartenmanager::UpdateSnapshot()
+    {
+        auto record = std::make_unique<KartenmanagerUndoData>(*this);
+        record->owner = this;
+        ReplaceCurrent(std::move(record));
+        for (const std::shared_ptr<Karte>& card : karten)
+            card->UpdateSnapshot();
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            pile->UpdateSnapshot();
+        SnapshotReplaced.emit();
+    }
+
+    int Kartenmanager::Undo(const int& steps, const bool& asBonus, const bool& countAnyway)
+    {
+        if (result != 0)
+            return 0;
+        const int taken = Step(steps);
+        snapshotPending = false;
+        int moved = 0;
+        // The card order is the restored one: every card that lives in the game steps, also one
+        // a later step left out of the list.
+        for (const std::shared_ptr<Karte>& card : karten)
+            moved = std::max(moved, std::abs(card->Step(steps)));
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            moved = std::max(moved, std::abs(pile->Step(steps)));
+        const std::shared_ptr<Style> style = styleManager ? styleManager->GetActualStyle() : nullptr;
+        const float speed = style ? style->layoutSpeedUndo : 2.0f;
+        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+            pile->Anordnen(speed, {}, 0.0f);
+        if (!asBonus || countAnyway)
+        {
+            if (statistik)
+                statistik->ChangeValue(L"UNDO", static_cast<double>(moved), Misc::StatistikChangeType::INCREMENT, true,
+                                       true);
+            if (taken < 0 && gameStyle)
+            {
+                const float points = gameStyle->GetScore(ScoreEvent::UNDO, true) * static_cast<float>(-taken);
+                if (points != 0.0f)
+                {
+                    AddScore(ScoreEvent::UNDO, points);
+                    const std::shared_ptr<Kartenset> set = styleManager ? styleManager->GetActualKartenset() : nullptr;
+                    if (set)
+                        StartTableEffect(partikelManager, set->emitterNames[Kartenset::REMOVEPOINTS]);
+                }
+            }
+        }
+        ScheduleCheck();
+        if (!asBonus && gameStyle)
+            gameStyle->ResetMultiplier();
+        CheckSpecialStapel(true);
+        UndoDone.emit(steps);
+        return taken;
+    }
+}

@@ -1,0 +1,216 @@
+#include "ProgramPlayer.h"
+
+#include "engine/sound/FakeSound.h"
+#include "engine/sound/SoundManager.h"
+#include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/screen/CardGameScreen.h"
+#include "game/solitaire/table/Camera.h"
+#include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenstapel.h"
+
+#include <algorithm>
+
+namespace
+{
+    using CardPtr = std::shared_ptr<Solitaire::Karte>;
+    using PilePtr = std::shared_ptr<Solitaire::Kartenstapel>;
+
+    // Klondike number 4711 on the table, played through the cursor and the GUI system's hit test;
+    // the sound device is a recording stand-in.
+    class ProgramCardPlay : public ProgramPlayer
+    {
+    protected:
+        void BeforeGame() override
+        {
+            Engine::SoundManager* const sounds = engine->GetSoundManager();
+            ASSERT_TRUE(
+                sounds->UninstallSound(std::shared_ptr<Engine::ISound>(engine->GetSound(), [](Engine::ISound*) {})));
+            recorder = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+            ASSERT_TRUE(sounds->InstallSound(recorder));
+        }
+
+        void OpenKlondike()
+        {
+            game->GetCardGameScreen()->SetCommandLine(L"-SOLITAIRE_GAME 4711");
+            Step(40);
+            Click(L"MAIN_MENU_ROW|MAIN_CARDS");
+            ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENSPIELE"; }, 2.0)) << Where();
+            Step(30);
+            Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+            ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
+            Step(40);
+            cards = game->GetCardGameScreen()->GetManager();
+            camera = game->GetCardGameScreen()->GetCamera();
+            ASSERT_TRUE(cards && camera);
+        }
+
+        std::wstring Text(const std::wstring& path) const
+        {
+            const std::shared_ptr<Engine::GUIWindow> shown = Window(path);
+            std::wstring text;
+            if (shown)
+                shown->GetText(text);
+            return text;
+        }
+
+        // A button press of the mouse: the device event the GUI system routes through its hit test.
+        void Press()
+        {
+            ++Engine::InputControllerManager::EventCounter;
+            Engine::ProcessedList press(L"TEST");
+            gui->CursorStart(*cursor, Engine::CursorAction::ACTION1, press);
+        }
+        void Release()
+        {
+            ++Engine::InputControllerManager::EventCounter;
+            Engine::ProcessedList release(L"TEST");
+            gui->CursorStop(*cursor, Engine::CursorAction::ACTION1, release);
+        }
+
+        // Pressed at from, moved there in steps with the frames between, released at to.
+        void Drag(const cml::vector2f& from, const cml::vector2f& to)
+        {
+            cursor->SetPosition(from);
+            Step();
+            Press();
+            Step();
+            for (int i = 1; i <= 6; ++i)
+            {
+                cursor->SetPosition(from + (to - from) * (float(i) / 6.0f));
+                Step();
+            }
+            Release();
+            Step(30);
+        }
+
+        // The part of the card that shows: above the card lying on it.
+        cml::vector2f At(const CardPtr& card) const
+        {
+            Engine::RECTANGLE<float> rect;
+            card->GetRect(rect, true, camera);
+            float free = rect.bottom;
+            for (const CardPtr& above : card->GetAbove())
+            {
+                Engine::RECTANGLE<float> over;
+                above->GetRect(over, true, camera);
+                free = std::min(free, over.top);
+            }
+            return cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + free) / 2.0f);
+        }
+        cml::vector2f At(const PilePtr& pile) const
+        {
+            Engine::RECTANGLE<float> rect;
+            pile->GetRect(rect, camera);
+            return cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
+        }
+
+        size_t CountOn(const wchar_t* pile) const
+        {
+            std::vector<CardPtr> held;
+            cards->GetStapel(pile)->GetKarten(held, true, true);
+            return held.size();
+        }
+
+        std::shared_ptr<SoundFakes::Sound> recorder;
+        Solitaire::Kartenmanager* cards = nullptr;
+        std::shared_ptr<Solitaire::Camera> camera;
+    };
+}
+
+// The player's mouse plays Klondike: the best move dragged onto its target, a card dropped where
+// it may not lie flies back, the stock deals three, a double click sends a card on, "Undo" takes
+// the last step back, and resting on a card shows its tooltip in the panel.
+TEST_F(ProgramCardPlay, CardsAreDraggedDroppedDealtSentAndTakenBack)
+{
+    OpenKlondike();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(cards->GetIndex(), 0) << "the deal is the first step";
+
+    // The best move, by its screen points, onto its target.
+    cml::vector2f from;
+    cml::vector2f to;
+    ASSERT_TRUE(cards->GetTestMovePoints(from, to));
+    const Solitaire::Zug best = cards->zuege.front();
+    ASSERT_TRUE(best.isMove);
+    Drag(from, to);
+    EXPECT_EQ(best.karte->GetStapel(), best.zielStapel) << Where();
+    EXPECT_EQ(cards->GetIndex(), 1);
+    const std::wstring afterMove = Text(L"CARD_SIDE_PANEL|I_CARD_MOVES");
+
+    // A free face-up card dropped on a column that refuses it flies back with the error cue.
+    CardPtr lone;
+    PilePtr refusing;
+    for (const CardPtr& card : cards->karten)
+    {
+        const PilePtr pile = card->GetStapel();
+        if (!pile || pile->kind != Solitaire::StapelTyp::TABLEAU || !card->IsVisible() || !card->GetAbove().empty())
+            continue;
+        std::vector<Solitaire::StackEntry> stack;
+        card->GetStack(stack, false, 0, -1);
+        for (const PilePtr& other : cards->stapel)
+            if (other != pile && other->kind == Solitaire::StapelTyp::TABLEAU && other->GetFirstKarte() &&
+                !other->Accepts(stack, nullptr))
+            {
+                lone = card;
+                refusing = other;
+            }
+        if (lone)
+            break;
+    }
+    ASSERT_TRUE(lone && refusing);
+    const PilePtr home = lone->GetStapel();
+    Drag(At(lone), At(refusing->GetFirstKarte()));
+    EXPECT_EQ(lone->GetStapel(), home);
+    EXPECT_EQ(cards->GetIndex(), 1) << "a refused drop is no step";
+    Engine::RECTANGLE<float> back;
+    lone->GetRect(back, true, camera);
+    Engine::RECTANGLE<float> target;
+    lone->GetRect(target, false, camera);
+    EXPECT_NEAR(back.left, target.left, 1.0f) << "the card lies on its column again";
+
+    // A click on the stock deals three to the waste.
+    const size_t waste = CountOn(L"WASTE");
+    ClickAt(At(cards->GetStapel(L"STOCK")->GetFirstKarte()));
+    Step(30);
+    EXPECT_EQ(CountOn(L"WASTE"), waste + 3);
+    EXPECT_EQ(cards->GetIndex(), 2);
+
+    // "Undo" takes the deal back.
+    Click(L"CARD_SIDE_PANEL|CARD_UNDO");
+    Step(30);
+    EXPECT_EQ(CountOn(L"WASTE"), waste);
+    EXPECT_EQ(cards->GetIndex(), 1);
+    EXPECT_EQ(best.karte->GetStapel(), best.zielStapel) << "the move before stays";
+
+    // A double click (the cursor sends a second press as its double start, then as a start) on
+    // a card some other pile takes sends it there.
+    CardPtr sent;
+    for (const Solitaire::Zug& move : cards->zuege)
+        if (move.isMove && move.karte && move.karte->GetAbove().empty())
+            sent = move.karte;
+    if (sent)
+    {
+        const PilePtr before = sent->GetStapel();
+        cursor->SetPosition(At(sent));
+        Step();
+        Press();
+        Release();
+        ++Engine::InputControllerManager::EventCounter;
+        Engine::ProcessedList twice(L"TEST");
+        gui->CursorStartDBL(*cursor, Engine::CursorAction::ACTION1, twice);
+        Press();
+        Release();
+        Step(30);
+        EXPECT_NE(sent->GetStapel(), before) << "sent on by the double click";
+        EXPECT_EQ(cards->GetIndex(), 2);
+    }
+
+    // Resting on a card fills the tooltip panel.
+    std::vector<CardPtr> column;
+    cards->GetStapel(L"TABLEAU_7")->GetKarten(column, false, true);
+    ASSERT_FALSE(column.empty());
+    cursor->SetPosition(At(column.back()));
+    Step(10);
+    EXPECT_FALSE(Text(L"CARD_SIDE_PANEL|I_CARD_TOOLTIP").empty());
+    EXPECT_TRUE(cards->hoverKarte);
+}
