@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/engine/math/Vector.h"
+
 #include <memory>
 #include <string>
 
@@ -17,4 +19,8 @@ namespace Solitaire
     // name; whether one started.
     bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
                           const KartenObjekt& at);
+    // The same with no spawn object, along the spline of the spawn parameters "DEFAULT" fitted from
+    // start to goal (a plain clone when there is no such spline).
+    bool StartPlainTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
+                               const cml::vector2f& start, const cml::vector2f& goal);
 }
