@@ -175,13 +175,19 @@ namespace Solitaire
                 const bool free = moveable && card->GetAbove().empty();
                 const StapelTyp::Enumeration kind = pile->kind;
                 const float wildcardSpeed = style ? style->layoutSpeedWildcardJoker : 1.0f;
+                // Wildcards and jokers fly to their piles alike.
+                const auto sendHome = [&](const std::shared_ptr<Kartenstapel>& home) {
+                    if (!home || !sendToSpecialPile(card, *pile, *home))
+                        return false;
+                    card->SetWaitTimer(awayTimer, -1);
+                    settleOnSpecialPile(card, *home, wildcardSpeed);
+                    changed = true;
+                    return true;
+                };
                 if (free && card->wildcard && kind != StapelTyp::WILDCARD && kind != StapelTyp::WILDCARD_JOKER)
                 {
-                    if (wildcardPile && sendToSpecialPile(card, *pile, *wildcardPile))
+                    if (sendHome(wildcardPile))
                     {
-                        card->SetWaitTimer(awayTimer, -1);
-                        settleOnSpecialPile(card, *wildcardPile, wildcardSpeed);
-                        changed = true;
                         PlaySoundEvent(SoundEvent::WILDCARD_FOUND);
                         WildcardFound.emit(*card);
                         SpecialKarteFound.emit(*card);
@@ -189,11 +195,8 @@ namespace Solitaire
                 }
                 else if (free && card->joker && kind != StapelTyp::JOKER && kind != StapelTyp::WILDCARD_JOKER)
                 {
-                    if (jokerPile && sendToSpecialPile(card, *pile, *jokerPile))
+                    if (sendHome(jokerPile))
                     {
-                        card->SetWaitTimer(awayTimer, -1);
-                        settleOnSpecialPile(card, *jokerPile, wildcardSpeed);
-                        changed = true;
                         PlaySoundEvent(SoundEvent::JOKER_FOUND);
                         JokerFound.emit(*card);
                     }
