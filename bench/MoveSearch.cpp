@@ -5,6 +5,7 @@
 // Klondike table (52 moves home) beside 52 direct puts of the same cards onto the foundations.
 #include "PlainCardStyles.h"
 #include "RetainedHeapMain.h"
+#include "SpiderTable.h"
 #include "TimeAgainst.h"
 
 #include "game/solitaire/game/Kartenmanager.h"
@@ -21,18 +22,16 @@ namespace
     using CardPtr = std::shared_ptr<Solitaire::Karte>;
     using PilePtr = std::shared_ptr<Solitaire::Kartenstapel>;
 
+    using Bench::PileElement;
+
     std::wstring Names(const std::wstring& prefix, int count)
     {
-        std::wstring text;
-        for (int i = 0; i < count; ++i)
-            text += L"\"|" + prefix + std::to_wstring(i) + L"|\" ";
-        return text;
+        return Bench::PileNames(prefix, count);
     }
 
     std::wstring Pile(const std::wstring& name, const std::wstring& attributes, const std::wstring& lists)
     {
-        return L"<STAPEL NAME=\"" + name + L"\" ROOT_ANORDNUNG=\"R\" " + attributes + L"><ANORDNUNG NAME=\"R\"/>" +
-               lists + L"</STAPEL>";
+        return PileElement(name, attributes, lists);
     }
 
     struct Game
@@ -44,13 +43,7 @@ namespace
 
         CardPtr Put(const std::wstring& pile, int value, int colour, bool faceUp)
         {
-            auto card =
-                std::make_shared<Solitaire::Karte>(value, colour, 0, static_cast<int>(manager.karten.size()), styles);
-            card->Init(card);
-            card->SetVisible(faceUp, 0.0f, 0.0f);
-            manager.karten.push_back(card);
-            manager.GetStapel(pile)->AddKarte(true, true, true, card, nullptr);
-            return card;
+            return Bench::PutCard(manager, pile, value, colour, faceUp);
         }
 
         // The plain side: every movable card against every uncovered target, by the rule check alone.
@@ -143,40 +136,11 @@ namespace
         game.Put(L"C1", 12, 1, true);
     }
 
-    std::wstring SpiderLevel()
-    {
-        const std::wstring all = Names(L"C", 10) + Names(L"F", 8);
-        std::wstring text = L"<LEVEL>";
-        for (int i = 0; i < 8; ++i)
-            text += Pile(L"F" + std::to_wstring(i),
-                         L"IS_ZIELSTAPEL=\"ZIEL\" ACCEPT_KARTEN_WERT_LEER=\"STAPEL_GEORDNET_MINUS\" "
-                         L"MIN_ACCEPT_STAPEL_SIZE=\"13\" ACCEPT_STAPEL_CHECK=\"0\" ACCEPT_KARTEN_WERT=\"NICHTS\"",
-                         L"<QUELLSTAPEL>" + all + L"</QUELLSTAPEL>");
-        for (int i = 0; i < 10; ++i)
-            text += Pile(L"C" + std::to_wstring(i),
-                         L"STAPELTYP=\"TABLEAU\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\" MOVE_STAPEL_FARBE=\"FARBE_TOP\" "
-                         L"MOVE_STAPEL_WERT=\"WERT_TOP_MINUS\" ACCEPT_STAPEL_CHECK=\"0\"",
-                         L"<QUELLSTAPEL>" + all + L"</QUELLSTAPEL><ZIELSTAPEL>" + all + L"</ZIELSTAPEL>");
-        return text + L"</LEVEL>";
-    }
-
-    // All 104 cards on the columns: four face down under each, then runs of one suit of varying
-    // length, so that many cards move and many targets take them.
     void DealSpider(Game& game)
     {
-        int dealt = 0;
-        for (int column = 0; column < 10; ++column)
-            for (int i = 0; i < 4; ++i, ++dealt)
-                game.Put(L"C" + std::to_wstring(column), (dealt * 7) % 13, dealt % 2 * 2, false);
-        int column = 0;
-        while (dealt < 104)
-        {
-            const int length = 2 + column % 5;
-            const int top = 12 - (column * 3) % 9;
-            for (int i = 0; i < length && dealt < 104; ++i, ++dealt)
-                game.Put(L"C" + std::to_wstring(column % 10), top - i, column % 2 * 2, true);
-            ++column;
-        }
+        Bench::DealSpider([&](const std::wstring& pile, int value, int colour, bool faceUp) {
+            game.Put(pile, value, colour, faceUp);
+        });
     }
 
     template <class Deal>
@@ -201,7 +165,7 @@ namespace
 
     void BM_MoveSearchSpider(benchmark::State& state)
     {
-        SearchAgainstPlain(state, SpiderLevel(), DealSpider);
+        SearchAgainstPlain(state, Bench::SpiderLevel(), DealSpider);
     }
     BENCHMARK(BM_MoveSearchSpider);
 

@@ -3,8 +3,9 @@
 // turn, every pile steps a few frames (turning up and filling), the statistics are written and
 // the game is ended from outside. No card may be lost or counted twice, the total score never
 // falls below 0, and a second end changes nothing. The game is then dealt at once and flying in,
-// runs 60 frames of its table and is queued and drawn into sprite quads once; the game dealt at
-// once is then played by presses, moves, releases and undos the bytes choose.
+// runs the goal-pile bookkeeping after the deal and after a few applied moves, runs 60 frames of
+// its table and is queued and drawn into sprite quads once; the game dealt at once is then played
+// by presses, moves, releases and undos the bytes choose.
 #include "FuzzSupport.h"
 
 #include "engine/engine/io/FileSystems.h"
@@ -158,6 +159,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dealt.CreateKarten();
         dealt.DealKarten(0, 0, instant);
         FuzzSupport::Check(CardsOnPiles(dealt) <= dealt.karten.size(), "a deal puts each card on one pile");
+        // The bookkeeping after the deal, then after each of a few applied moves: its passes end,
+        // no card is lost and the total stays at 0 or above.
+        dealt.UpdateZielKarten(false);
+        for (int move = 0; move < 8 && dealt.FindMoves() > 0; ++move)
+        {
+            const Solitaire::Zug best = dealt.zuege.front();
+            if (best.isMove && best.karte && best.quellStapel)
+                dealt.MoveToAcceptingStapel(best.stack, best.karte, best.quellStapel);
+            else if (!dealt.MoveAllToZiel(nullptr))
+                break;
+            FuzzSupport::Check(dealt.CheckSpecialKarten() <= dealt.karten.size() + 1, "the special passes end");
+            dealt.UpdateZielKarten(true);
+            dealt.ShowTipp(false, false);
+            FuzzSupport::Check(CardsOnPiles(dealt) <= dealt.karten.size(), "the bookkeeping puts no card on two piles");
+            FuzzSupport::Check(dealt.GetTotalScore() >= 0.0f, "the total is never below 0");
+        }
         for (int frame = 0; frame < 60; ++frame)
             dealt.UpdateTable(1.0f / 60.0f);
         Solitaire::DrawParams params(std::make_shared<Solitaire::Camera>(10.0f, 1.0f));

@@ -1,6 +1,8 @@
 #include "ProgramPlayer.h"
 
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "support/DebugLines.h"
 #include "support/TempFolder.h"
@@ -33,6 +35,16 @@ namespace
             ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENSPIELE"; }, 2.0)) << Where();
             Step(30);
         }
+
+        // "Play" on the chooser: the chosen game's table once it stands; null when none came.
+        Solitaire::Kartenmanager* Play()
+        {
+            Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+            if (!StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0))
+                return nullptr;
+            Step(30);
+            return game->GetCardGameScreen()->GetManager();
+        }
     };
 }
 
@@ -51,11 +63,8 @@ TEST_F(ProgramCards, ThePlayerChoosesKlondikeSeesItsTableAndGoesBack)
     Step(25);
     ASSERT_EQ(Chosen(), L"SOLITAIRE_KLONDIKE");
 
-    Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
-    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
-    Step(30);
-    Solitaire::Kartenmanager* const cards = game->GetCardGameScreen()->GetManager();
-    ASSERT_TRUE(cards);
+    Solitaire::Kartenmanager* const cards = Play();
+    ASSERT_TRUE(cards) << Where();
     EXPECT_EQ(cards->stapel.size(), 13u);
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_GAME"), L"Klondike");
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_POINTS"), L"Points: 0");
@@ -76,6 +85,61 @@ TEST_F(ProgramCards, ThePlayerChoosesKlondikeSeesItsTableAndGoesBack)
     Click(L"CARD_SIDE_PANEL|CARD_TABLE_BACK");
     ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENSPIELE"; }, 2.0)) << Where();
     EXPECT_FALSE(game->GetCardGameScreen()->GetManager()) << "leaving the table drops the game";
+}
+
+// The player asks for a hint with the panel's button: the best move's cards are marked and the
+// hint costs its points; cards reaching a foundation score and the panel shows the combo.
+TEST_F(ProgramCards, TheHintButtonMarksTheBestMoveAndTheComboShowsOnThePanel)
+{
+    OpenCardGames();
+    ASSERT_EQ(Chosen(), L"SOLITAIRE_KLONDIKE");
+    Solitaire::Kartenmanager* const cards = Play();
+    ASSERT_TRUE(cards) << Where();
+    ASSERT_FALSE(cards->zuege.empty());
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_COMBO"), L"");
+    // Every dealt card knows where it lies, so that the deal itself scores nothing.
+    for (const auto& card : cards->karten)
+        if (card->GetStapel())
+            EXPECT_EQ(card->zielStatus, card->GetStapel()->goalMode);
+    const Solitaire::Zug best = cards->zuege.front();
+    Click(L"CARD_SIDE_PANEL|CARD_HINT");
+    Step(2);
+    const auto marked = [](const Solitaire::KartenObjekt* object) {
+        return object && (object->GetMark() & (Solitaire::MarkFlags::TIPP1 | Solitaire::MarkFlags::TIPP2)) != 0;
+    };
+    EXPECT_TRUE(marked(best.karte.get()) || marked(best.quellStapel.get()));
+    EXPECT_FLOAT_EQ(cards->scores[Solitaire::ScoreEvent::TIPP], -10.0f);
+    // The points never show below 0.
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_POINTS"), L"Points: 0");
+    EXPECT_EQ(cards->tippIndex, 1u % cards->zuege.size());
+
+    // Until the table takes cards by the mouse, two aces go home through their piles; the
+    // bookkeeping scores them and the panel follows.
+    std::vector<std::shared_ptr<Solitaire::Kartenstapel>> homes;
+    for (const auto& pile : cards->stapel)
+        if (pile->goalMode == Solitaire::ZielStapel::ZIEL)
+            homes.push_back(pile);
+    ASSERT_GE(homes.size(), 2u);
+    unsigned sent = 0;
+    for (const auto& card : cards->karten)
+        if (sent < 2 && card->GetWert() == Solitaire::KartenWert::ASS && card->GetStapel() &&
+            card->GetStapel()->MoveKarte(card, *homes[sent]))
+        {
+            card->SetVisible(true, 0.0f, 0.0f);
+            ++sent;
+        }
+    ASSERT_EQ(sent, 2u);
+    cards->FindMoves();
+    cards->UpdateZielKarten(true);
+    Step(5);
+    EXPECT_FLOAT_EQ(cards->scores[Solitaire::ScoreEvent::MOVE_ON_ZIEL], 20.0f);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_POINTS"), L"Points: 10");
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_COMBO"), L"Combo 2  x1.2");
+    // A hint ends the combo: the line clears.
+    cards->ShowTipp(false, false);
+    Step(2);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_COMBO"), L"");
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_POINTS"), L"Points: 0");
 }
 
 // Games that cannot be played are refused with their line, and the player stays at the chooser.

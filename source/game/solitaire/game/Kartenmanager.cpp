@@ -205,31 +205,4 @@ namespace Solitaire
                 card->background = static_cast<unsigned char>(number);
         return 0;
     }
-
-    int32_t Kartenmanager::OnMultiplierIncreased(const float&)
-    {
-        return 0;
-    }
-
-    int32_t Kartenmanager::OnMultiplierDecreased(const float&)
-    {
-        return 0;
-    }
-
-    int32_t Kartenmanager::OnComboLengthChanged(const uint32_t& length)
-    {
-        ComboChanged.emit(length);
-        return 0;
-    }
-
-    int32_t Kartenmanager::OnComboBroken(const uint32_t& length)
-    {
-        ComboEnded.emit(length);
-        return 0;
-    }
-
-    int32_t Kartenmanager::OnMaxComboChanged(const uint32_t&)
-    {
-        return 0;
-    }
 }

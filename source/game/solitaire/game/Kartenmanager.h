@@ -186,8 +186,6 @@ namespace Solitaire
         // rest, the pinned piles; a change marks the drawer dirty and asks its GUI for a redraw.
         // Whether anything changed.
         bool UpdateTable(const float& animDt);
-        // An uncovered EXTRA card a pile reports; collecting it comes with the goal piles.
-        void OnExtraKarteFound(std::shared_ptr<Kartenstapel>, std::shared_ptr<Karte>) {}
 
         // Rebuilds the list of legal moves, best first, and tells its size; the number of moves.
         uint32_t FindMoves();
@@ -203,6 +201,30 @@ namespace Solitaire
         // Sends free face-up cards of only (or of every ordinary pile) to the goal piles until none
         // moves, each card at most once; whether any moved.
         bool MoveAllToZiel(std::shared_ptr<Kartenstapel> only);
+        // Goal piles, special cards, hints and combos.
+        // The special piles: the first WILDCARD pile, else the first WILDCARD_JOKER one; the first
+        // JOKER pile, else the first WILDCARD_JOKER one; the first BONUS pile. Empty when missing.
+        std::shared_ptr<Kartenstapel> GetWildcardStapel() const;
+        std::shared_ptr<Kartenstapel> GetJokerStapel() const;
+        std::shared_ptr<Kartenstapel> GetBonusStapel() const;
+        // Collects freed extra cards, uses up keys on goal piles and opens locks, and sends freed
+        // wildcards, jokers and bonus cards to their piles, pass after pass until one changes
+        // nothing; the number of passes.
+        uint32_t CheckSpecialKarten();
+        // CheckSpecialKarten, then counts the cards on the goal piles; with report the cards that
+        // came onto them score, one booking each, and cards taken off cost points.
+        void UpdateZielKarten(const bool& report);
+        // A free EXTRA card a pile reports leaves the table and is counted; other cards stay.
+        void OnExtraKarteFound(std::shared_ptr<Kartenstapel> pile, std::shared_ptr<Karte> card);
+        // A start wildcard or joker, face up on its special pile; empty without that pile. The
+        // deck count grows either way.
+        std::shared_ptr<Karte> CreateWildcardKarte(const int& colour, const int& value);
+        std::shared_ptr<Karte> CreateJokerKarte(const int& colour, const int& value);
+        // Shows one possible move: the first towards a goal pile for free, or the next of the
+        // cycle, counted and, unless free, paid for. Whether a move was shown.
+        bool ShowTipp(const bool& goalOnly, const bool& free);
+        // Plays both cues of the current game style's sound event.
+        void PlaySoundEvent(const int& event) const;
         // The particle system the hint effects start in; may be empty.
         std::shared_ptr<Misc::PartikelManager> GetPartikelManager() const { return partikelManager; }
 
@@ -323,7 +345,8 @@ namespace Solitaire
         bool snapshotPending = false;
         bool refitPending = false;
         std::vector<Zug> zuege;
-        int32_t tippIndex = 0;
+        // The move the next cycling hint shows, taken modulo the list's length.
+        uint32_t tippIndex = 0;
         uint32_t zielPlaced = 0;
         uint32_t zielPending = 0;
         uint32_t zielCount = 0;
@@ -370,6 +393,21 @@ namespace Solitaire
         void startEffect(const int& emitter, const KartenObjekt* at) const;
         // In debug mode one line with the screen points of the best move, for scripted players.
         void logTestMove() const;
+        // The tail of the deal: covered cards become wildcards and jokers by chance, and a pairs
+        // game gets a twin of each on its special pile.
+        void dealSpecialKarten(unsigned wildcards, unsigned jokers, const bool& instant,
+                               const Engine::RECTANGLE<float>& table);
+        std::shared_ptr<Karte> createStartKarte(const int& colour, const int& value,
+                                                const std::shared_ptr<Kartenstapel>& pile, const wchar_t* what);
+        // Moves a freed special card onto its pile; a refusing pile keeps nothing and the card
+        // stays where it lay.
+        bool sendToSpecialPile(const std::shared_ptr<Karte>& card, Kartenstapel& from, Kartenstapel& to);
+        void settleOnSpecialPile(const std::shared_ptr<Karte>& card, Kartenstapel& pile, const float& speed);
+        // The cards of one pile while the goal piles are counted, kept for their capacity.
+        std::vector<std::shared_ptr<Karte>> countScratch;
+        // The card set's emitter with no spawn object, running from start off the table.
+        void startPlainEffect(const int& emitter, const cml::vector2f& start = cml::vector2f(-1000.0f, -1000.0f)) const;
+        void startCardEffect(const int& emitter, const KartenObjekt& at) const;
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.
         bool carryOut(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& karte,
                       const std::shared_ptr<Kartenstapel>& from, const std::shared_ptr<Kartenstapel>& target,

@@ -319,5 +319,6 @@ namespace Solitaire
             if (root)
                 root->LinkKarten();
         }
+        dealSpecialKarten(wildcardCount, jokerCount, instant, table);
     }
 }

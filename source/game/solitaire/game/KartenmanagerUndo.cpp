@@ -94,6 +94,9 @@ namespace Solitaire
                 }
             }
         }
+        // The goal piles are counted again for the restored table; what that frees or scores was
+        // reported when it first happened.
+        UpdateZielKarten(false);
         ScheduleCheck();
         if (!asBonus && gameStyle)
             gameStyle->ResetMultiplier();

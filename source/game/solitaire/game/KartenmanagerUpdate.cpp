@@ -123,6 +123,7 @@ namespace Solitaire
                 checkTimer = -1.0f;
                 checkPending = false;
                 FitTable();
+                UpdateZielKarten(true);
                 if (snapshotPending && !inSnapshot)
                 {
                     snapshotPending = false;

@@ -191,6 +191,16 @@ namespace Solitaire
             menus->SetActiveMenu(kTableMenu, -1.0);
         endToShow = 0;
         manager->MoveCountChanged.connect(this, &CardGameScreen::onMoveCountChanged);
+        manager->ComboChanged.connect(this, &CardGameScreen::onComboChanged);
+        manager->ComboEnded.connect(this, &CardGameScreen::onComboEnded);
+        if (manager->gameStyle)
+        {
+            manager->gameStyle->MultiplierChanged.disconnect(this);
+            manager->gameStyle->MultiplierChanged.connect(this, &CardGameScreen::onMultiplierChanged);
+            comboFactor = manager->gameStyle->GetFactor();
+        }
+        comboLength = 0;
+        showCombo();
         manager->GameEnded.connect(this, &CardGameScreen::onGameEnded);
         manager->TooltipChanged.connect(this, &CardGameScreen::onTooltipChanged);
         onTooltipChanged(std::wstring(), false);
@@ -256,6 +266,45 @@ namespace Solitaire
         return 0;
     }
 
+    int32_t CardGameScreen::onComboChanged(const unsigned long& length)
+    {
+        comboLength = length;
+        showCombo();
+        return 0;
+    }
+
+    int32_t CardGameScreen::onComboEnded(const unsigned long&)
+    {
+        comboLength = 0;
+        showCombo();
+        return 0;
+    }
+
+    int32_t CardGameScreen::onMultiplierChanged(const float&, const float& now)
+    {
+        comboFactor = now;
+        showCombo();
+        return 0;
+    }
+
+    void CardGameScreen::showCombo()
+    {
+        const std::shared_ptr<Engine::GUIWindow> shown = window(L"CARD_SIDE_PANEL|I_CARD_COMBO");
+        if (!shown)
+            return;
+        std::wstring text;
+        if (comboLength == 0)
+        {
+            if (!shownCombo.empty())
+                shown->GetTextObject().SetText(L"", false);
+            shownCombo.clear();
+            return;
+        }
+        shown->GetTextObject().SetTextId(L"GUI_CARD_COMBO", false);
+        shown->GetTextObject().FormatText(text, static_cast<double>(comboLength), static_cast<double>(comboFactor));
+        shownCombo = text;
+    }
+
     int32_t CardGameScreen::onGameEnded(const bool& won, const float&, const float&, const unsigned long&,
                                         const unsigned long&, const float&)
     {
@@ -302,6 +351,8 @@ namespace Solitaire
             StartChosen();
         else if (eventName == kUndoEvent && manager)
             manager->Undo(-1, false, false);
+        else if (eventName == kHintEvent && manager && menus && menus->GetActiveMenuName() == kTableMenu)
+            manager->ShowTipp(false, false);
         return 0;
     }
 
@@ -370,6 +421,8 @@ namespace Solitaire
         manager->CreateKarten();
         manager->DealKarten(0, 0, true);
         manager->ApplyDynamicStapelPoses();
+        // Every dealt card learns whether it lies on a goal pile, so that only later arrivals score.
+        manager->UpdateZielKarten(false);
         size_t dealt = 0;
         for (const std::shared_ptr<Karte>& card : manager->karten)
             dealt += card->GetStapel() ? 1 : 0;

@@ -54,6 +54,7 @@ namespace Solitaire
         static constexpr const wchar_t* kChooser = L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER";
         static constexpr const wchar_t* kTableWindow = L"SOLITAIRE_TABLE";
         static constexpr const wchar_t* kUndoEvent = L"CARD_UNDO";
+        static constexpr const wchar_t* kHintEvent = L"CARD_HINT";
 
         // Connects itself to the menus' events and menu changes and to the engine's update step.
         CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
@@ -86,6 +87,10 @@ namespace Solitaire
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
         int32_t onUpdate(Engine::Timer& timer);
         int32_t onMoveCountChanged(const unsigned long& count);
+        // The panel's combo line: the running combo and the factor it earns; cleared when it ends.
+        int32_t onComboChanged(const unsigned long& length);
+        int32_t onComboEnded(const unsigned long& length);
+        int32_t onMultiplierChanged(const float& before, const float& now);
         int32_t onGameEnded(const bool& won, const float& total, const float& playTime, const unsigned long& extra,
                             const unsigned long& left, const float& share);
 
@@ -127,6 +132,11 @@ namespace Solitaire
         float shownPoints = -1.0f;
         std::wstring shownPointsText;
         std::shared_ptr<Engine::GUIWindow> tableWindow;
+        // What the combo line shows; length 0 clears it.
+        unsigned long comboLength = 0;
+        float comboFactor = 1.0f;
+        std::wstring shownCombo;
+        void showCombo();
         // 1 won, -1 lost, 0 while the game goes on or once the banner shows.
         int endToShow = 0;
     };

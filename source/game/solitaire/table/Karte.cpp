@@ -454,6 +454,13 @@ namespace Solitaire
         return cml::length_squared(lock.to) > 0.0f;
     }
 
+    bool Karte::HasKey() const
+    {
+        if (pendingFlags & KartenChange::KEY)
+            return cml::length(pendingKey) > 0.0f;
+        return cml::length_squared(key.to) > 0.0f;
+    }
+
     namespace
     {
         struct Swing

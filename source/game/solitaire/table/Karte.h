@@ -165,6 +165,8 @@ namespace Solitaire
         cml::vector2f GetMarkOffset() const { return markOffset.value; }
         bool IsVisible() const;
         bool IsLocked() const;
+        // Whether a key is held: the waiting key while a key change waits, else the target.
+        bool HasKey() const;
         cml::vector4f GetLock() const { return lock.to; }
         cml::vector4f GetKey() const { return key.to; }
         std::shared_ptr<Kartenstapel> GetStapel() const { return pile; }

@@ -53,7 +53,8 @@ namespace Solitaire
         const float layoutSpeed = look ? look->layoutSpeedTurnUp : 1.0f;
         if ((flags & ClickFlags::RESET_MULTIPLIER) && manager && manager->gameStyle)
             manager->gameStyle->ResetMultiplier();
-        // The automatic hint of MAKE_AUTOTIP comes with the hints.
+        if ((flags & ClickFlags::MAKE_AUTOTIP) && manager)
+            manager->ShowTipp(true, false);
         uint32_t repeats = (flags & ClickFlags::xMULT) ? turnCount : 1u;
         // A count from the file above the cards there are reads as their number: the loop ends as
         // soon as nothing is left to deal anyway.

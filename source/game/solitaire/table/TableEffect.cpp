@@ -34,4 +34,17 @@ namespace Solitaire
     {
         return startEffect(particles, emitter, nullptr);
     }
+
+    bool StartPlainTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
+                               const cml::vector2f& start, const cml::vector2f& goal)
+    {
+        if (!particles || !(particles->GetSpawnRate() > 0.0f) || emitter.empty())
+            return false;
+        const std::shared_ptr<Misc::Partikel> effect =
+            particles->ClonePrefabWithFittedSpline(emitter, L"DEFAULT", start, goal);
+        if (!effect)
+            return false;
+        effect->Start(Misc::PartikelSpawnInfo());
+        return particles->AddPartikel(effect);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/engine/math/Vector.h"
+
 #include <memory>
 #include <string>
 
@@ -19,4 +21,8 @@ namespace Solitaire
                           const KartenObjekt& at);
     // The same bound to no object: the effect places itself.
     bool StartTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter);
+    // The same with no spawn object, along the spline of the spawn parameters "DEFAULT" fitted from
+    // start to goal (a plain clone when there is no such spline).
+    bool StartPlainTableEffect(const std::shared_ptr<Misc::PartikelManager>& particles, const std::wstring& emitter,
+                               const cml::vector2f& start, const cml::vector2f& goal);
 }

@@ -64,6 +64,9 @@ TEST(ShippedDeals, EveryGameDealsItsWholeDeckOntoItsPilesForTwentyNumbers)
                     << what << " " << number << " " << std::string(pile->GetName().begin(), pile->GetName().end());
                 std::vector<std::shared_ptr<Solitaire::Karte>> faceDown;
                 pile->GetKarten(faceDown, true, false);
+                // An extra card wished at the bottom counts as face down but shows its face.
+                if (pile->HasAutoExtraCardWish() && pile->extraCardWishPosition == 0)
+                    --down;
                 EXPECT_EQ(faceDown.size(), down) << what << " " << number;
             }
             EXPECT_EQ(onPiles, manager.karten.size()) << what << " " << number;

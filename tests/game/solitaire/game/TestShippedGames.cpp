@@ -71,7 +71,8 @@ TEST(ShippedGames, EveryRuleFileLoadsWithoutALineAndDealsItsWholeDeck)
             EXPECT_TRUE(pile->GetRootAnordnung())
                 << what << " " << std::string(pile->GetName().begin(), pile->GetName().end());
         }
-        EXPECT_EQ(dealt, c.cards) << what;
+        // Besides the deck, the extra cards the piles wish for by themselves.
+        EXPECT_EQ(dealt, c.cards + manager.CountAutoExtraCardWishStapel()) << what;
         // The foundations (or what the game plays onto) come first.
         EXPECT_NE(manager.stapel.front()->goalMode, Solitaire::ZielStapel::NEIN) << what;
     }
