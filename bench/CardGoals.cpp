@@ -6,6 +6,7 @@
 // aim: at most 1.5 (the rest is the camera framing and the start bookkeeping).
 #include "PlainCardStyles.h"
 #include "RetainedHeapMain.h"
+#include "GoalWindows.h"
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -35,34 +36,10 @@ namespace
     {
         static const bool prepared = [] {
             Bench::MountCardData();
-            Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
-            try
-            {
-                engine->GetTextManager();
-            }
-            catch (const Engine::error&)
-            {
-                engine->Install(std::make_shared<Engine::LanguageManager>());
-                engine->Install(std::make_shared<Engine::TextManager>());
-            }
-            Engine::XML::Node texts;
-            if (texts.Load(std::wstring(L"texte_karten_en.lng")))
-                engine->GetTextManager()->Load(texts);
-            engine->GetLanguageManager()->SetActiveLanguage(L"ENG");
+            Bench::LoadEnglishTexts(L"texte_karten_en.lng");
             return true;
         }();
         (void)prepared;
-    }
-
-    std::shared_ptr<Engine::GUIWindow> GoalWindow()
-    {
-        auto window = std::make_shared<Engine::GUIWindow>(nullptr);
-        window->SetSharedPtr(window);
-        for (const wchar_t* goal : {L"ANI_FULLFILLED", L"ANI_FULLFILLED_NOT_HARD", L"ANI_NOTFULLFILLED",
-                                    L"ANI_NOTFULLFILLABLE", L"ANI_ON", L"ANI_OFF"})
-            window->GetAnimGoals()[goal] = std::make_shared<Engine::GUIAnimGoal>(
-                Bench::ParseElement(L"<ANIM_GOAL NAME=\"" + std::wstring(goal) + L"\"/>"), window.get());
-        return window;
     }
 
     // Golf's goals and one more, on five pairs, shown once.
@@ -84,7 +61,7 @@ namespace
                 statistik->ChangeValue(name, value, Misc::StatistikChangeType::SET, false, true);
             goals.SetStatistik(statistik);
             for (int i = 0; i < 5; ++i)
-                pairs.emplace_back(GoalWindow(), GoalWindow());
+                pairs.emplace_back(Bench::GoalWindow(), Bench::GoalWindow());
             goals.Update(pairs, 0, 0, false);
             for (const auto& pair : pairs)
             {

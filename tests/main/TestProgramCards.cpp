@@ -173,8 +173,8 @@ TEST_F(ProgramCardGoals, AWonGameShowsItsStarsAndNewGameDealsAnotherNumber)
     EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_1"), L"ANI_FULLFILLED");
     EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_2"), L"ANI_OFF");
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_TEXT_0"), L"Put every card on the foundations (0 to go)");
-    for (const wchar_t* star : {L"CARD_SIDE_PANEL|I_CARD_STAR_1", L"CARD_SIDE_PANEL|I_CARD_STAR_2",
-                                L"CARD_SIDE_PANEL|I_CARD_STAR_3"})
+    for (const wchar_t* star :
+         {L"CARD_SIDE_PANEL|I_CARD_STAR_1", L"CARD_SIDE_PANEL|I_CARD_STAR_2", L"CARD_SIDE_PANEL|I_CARD_STAR_3"})
         EXPECT_EQ(Look(star), L"ANI_FULLFILLED");
 
     const std::wstring number = screen.GetGameNumber();

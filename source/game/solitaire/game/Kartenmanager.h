@@ -212,7 +212,8 @@ namespace Solitaire
         // the game number. The services replace the ones held; any of them may be empty.
         void NewGame(const std::wstring& spielNummer, const bool& instant, StartKartenList wildcards,
                      StartKartenList jokers, float startScore, std::shared_ptr<Camera> camera,
-                     std::shared_ptr<Misc::BaseStatistik> statistik, std::shared_ptr<Misc::PartikelManager> partikelManager,
+                     std::shared_ptr<Misc::BaseStatistik> statistik,
+                     std::shared_ptr<Misc::PartikelManager> partikelManager,
                      std::shared_ptr<Misc::AchivementManager> achivementManager, std::weak_ptr<Drawer> drawer);
         // The number a game number deals: its leading decimal number, or for a text without one (that
         // is not "0") the sum of its character codes weighted by position, wrapping in 32 bits.

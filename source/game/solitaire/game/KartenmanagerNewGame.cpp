@@ -160,8 +160,8 @@ namespace Solitaire
         void writeValues(Misc::BaseStatistik& statistik, const StartValue* values, size_t count)
         {
             for (size_t i = 0; i < count; ++i)
-                statistik.ChangeValue(values[i].name, values[i].value, Misc::StatistikChangeType::SET, values[i].forward,
-                                      false);
+                statistik.ChangeValue(values[i].name, values[i].value, Misc::StatistikChangeType::SET,
+                                      values[i].forward, false);
         }
     }
 

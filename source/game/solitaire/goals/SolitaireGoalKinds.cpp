@@ -32,7 +32,9 @@ namespace Solitaire
 
     // ---- WIN ----
 
-    SolitaireLevelGoalWin::SolitaireLevelGoalWin() : SolitaireLevelGoal(Engine::XML::Node(L"GOAL"), L"GOAL_WIN") {}
+    SolitaireLevelGoalWin::SolitaireLevelGoalWin() : SolitaireLevelGoal(Engine::XML::Node(L"GOAL"), L"GOAL_WIN")
+    {
+    }
 
     SolitaireLevelGoalWin::SolitaireLevelGoalWin(const Engine::XML::Node& node) : SolitaireLevelGoal(node, L"GOAL_WIN")
     {
@@ -51,9 +53,9 @@ namespace Solitaire
     bool SolitaireLevelGoalWin::buildText(Mahjongg::GoalText& out, const int& mode) const
     {
         out.id = text + L"_" + modeName(mode);
-        for (const wchar_t* name : {L"CARDS_ON_GOAL_NORMAL", L"CARDS_NOT_ON_GOAL_NORMAL", L"CARDS_TO_MOVE_TO_GOAL_NORMAL",
-                                    L"CARDS_ON_GOAL_NORMAL_START", L"CARDS_NOT_ON_GOAL_NORMAL_START",
-                                    L"CARDS_TO_MOVE_TO_GOAL_NORMAL_START"})
+        for (const wchar_t* name :
+             {L"CARDS_ON_GOAL_NORMAL", L"CARDS_NOT_ON_GOAL_NORMAL", L"CARDS_TO_MOVE_TO_GOAL_NORMAL",
+              L"CARDS_ON_GOAL_NORMAL_START", L"CARDS_NOT_ON_GOAL_NORMAL_START", L"CARDS_TO_MOVE_TO_GOAL_NORMAL_START"})
             out.arguments.push_back(asFloat(static_cast<float>(value(name))));
         return true;
     }
@@ -94,9 +96,12 @@ namespace Solitaire
             // a second rather than every frame.
             const double r = std::ceil(restTo(limit, t));
             out.id = text + (hasMin ? L"_PASS_" : L"_FASTER_") + modeName(mode);
-            out.arguments = {asFloat(limit),        asDouble(r),
-                             asFloat(minutes(limit)), asFloat(seconds(limit)),
-                             asFloat(static_cast<float>(static_cast<uint32_t>(r / 60.0))), asDouble(std::fmod(r, 60.0))};
+            out.arguments = {asFloat(limit),
+                             asDouble(r),
+                             asFloat(minutes(limit)),
+                             asFloat(seconds(limit)),
+                             asFloat(static_cast<float>(static_cast<uint32_t>(r / 60.0))),
+                             asDouble(std::fmod(r, 60.0))};
             return true;
         }
         if (hasMin && hasMax)
@@ -111,7 +116,8 @@ namespace Solitaire
 
     // ---- BONUS ----
 
-    SolitaireLevelBonusUse::SolitaireLevelBonusUse(const Engine::XML::Node& node) : SolitaireLevelGoal(node, L"GOAL_BONUS")
+    SolitaireLevelBonusUse::SolitaireLevelBonusUse(const Engine::XML::Node& node)
+        : SolitaireLevelGoal(node, L"GOAL_BONUS")
     {
         for (const auto& [name, limit] : {std::pair{L"MAX_USE", &maxUse}, std::pair{L"MIN_USE", &minUse}})
         {

@@ -22,7 +22,8 @@ namespace Solitaire
             const Engine::EnumTables& tables = Mahjongg::Stars::Tables();
             if (tables.NameValues().count(piece) != 0)
                 return true;
-            if (piece.empty() || !std::all_of(piece.begin(), piece.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+            if (piece.empty() ||
+                !std::all_of(piece.begin(), piece.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
                 return false;
             return piece.size() < 10 && tables.ValueNames().count(std::stoi(piece)) != 0;
         }

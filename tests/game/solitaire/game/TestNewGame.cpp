@@ -43,10 +43,7 @@ namespace
     // A game read from the level text, dealt through NewGame.
     struct Dealt
     {
-        explicit Dealt(const std::wstring& level = kColumns)
-        {
-            game.manager.LoadLevel(CardTest::Node(level), L"");
-        }
+        explicit Dealt(const std::wstring& level = kColumns) { game.manager.LoadLevel(CardTest::Node(level), L""); }
         ~Dealt()
         {
             for (const auto& card : game.manager.karten)
@@ -78,8 +75,8 @@ namespace
 TEST(NewGame, AGameNumberReadsAsItsNumberOrAsItsWeightedCharacters)
 {
     const std::pair<const wchar_t*, int32_t> cases[] = {
-        {L"12345", 12345}, {L"0", 0},       {L"abc", 590},  {L"42abc", 42},
-        {L"  7", 7},       {L"-5", -5},     {L"", 0},       {L"00", 48 + 48 * 2},
+        {L"12345", 12345}, {L"0", 0},   {L"abc", 590}, {L"42abc", 42},
+        {L"  7", 7},       {L"-5", -5}, {L"", 0},      {L"00", 48 + 48 * 2},
     };
     for (const auto& [text, seed] : cases)
         EXPECT_EQ(Kartenmanager::SpielNummerToSeed(text), seed) << std::string(text, text + wcslen(text));
@@ -142,12 +139,13 @@ TEST(StartStatistik, TheThreeGroupsAreWrittenInOrderWithTheirFlags)
 {
     Game game;
     game.manager.LoadLevel(
-        CardTest::Node(L"<LEVEL ANZ_NOT_IN_GOAL=\"5\">"
-                       L"<STAPEL NAME=\"GOAL\" IS_ZIELSTAPEL=\"ZIEL\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
-                       L"<STAPEL NAME=\"OFF\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
-                       L"<STAPEL NAME=\"EMPTY\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
-                       L"<STAPEL NAME=\"STOCK\" IS_ZIELSTAPEL=\"END\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/>"
-                       L"</STAPEL></LEVEL>"),
+        CardTest::Node(
+            L"<LEVEL ANZ_NOT_IN_GOAL=\"5\">"
+            L"<STAPEL NAME=\"GOAL\" IS_ZIELSTAPEL=\"ZIEL\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
+            L"<STAPEL NAME=\"OFF\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
+            L"<STAPEL NAME=\"EMPTY\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
+            L"<STAPEL NAME=\"STOCK\" IS_ZIELSTAPEL=\"END\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\"/>"
+            L"</STAPEL></LEVEL>"),
         L"");
     const auto put = [&](const wchar_t* pile, int colour, int count) {
         for (int i = 0; i < count; ++i)
