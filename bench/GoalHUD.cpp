@@ -2,6 +2,7 @@
 // shipped kinds described in English on five pairs of windows, beside showing the same finished
 // texts and setting the same state goals directly. And the game's category file through the three
 // free-play loaders beside reading it with the XML reader.
+#include "GoalWindows.h"
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -32,38 +33,14 @@ namespace
     void Prepare()
     {
         static const bool prepared = [] {
-            Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
-            try
-            {
-                engine->GetTextManager();
-            }
-            catch (const Engine::error&)
-            {
-                engine->Install(std::make_shared<Engine::LanguageManager>());
-                engine->Install(std::make_shared<Engine::TextManager>());
-            }
             Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
             const std::string root = MAHJONGG_DATA_DIR;
             Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
                 Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true)));
-            Engine::XML::Node texts;
-            if (texts.Load(std::wstring(L"texte_ziele_en.lng")))
-                engine->GetTextManager()->Load(texts);
-            engine->GetLanguageManager()->SetActiveLanguage(L"ENG");
+            Bench::LoadEnglishTexts(L"texte_ziele_en.lng");
             return true;
         }();
         (void)prepared;
-    }
-
-    std::shared_ptr<Engine::GUIWindow> GoalWindow()
-    {
-        auto window = std::make_shared<Engine::GUIWindow>(nullptr);
-        window->SetSharedPtr(window);
-        for (const wchar_t* goal : {L"ANI_FULLFILLED", L"ANI_FULLFILLED_NOT_HARD", L"ANI_NOTFULLFILLED",
-                                    L"ANI_NOTFULLFILLABLE", L"ANI_ON", L"ANI_OFF"})
-            window->GetAnimGoals()[goal] = std::make_shared<Engine::GUIAnimGoal>(
-                Bench::ParseElement(L"<ANIM_GOAL NAME=\"" + std::wstring(goal) + L"\"/>"), window.get());
-        return window;
     }
 
     void GoalHUDAgainstSetText(benchmark::State& state)
@@ -87,7 +64,7 @@ namespace
         goals.SetStatistik(run);
         std::vector<MahjonggLevelGoalList::GoalWindowPair> pairs;
         for (int i = 0; i < 5; ++i)
-            pairs.emplace_back(GoalWindow(), GoalWindow());
+            pairs.emplace_back(Bench::GoalWindow(), Bench::GoalWindow());
         goals.UpdateGUI(pairs, Mahjongg::GoalTextMode::INPROGRESS, 0);
         std::vector<std::wstring> finished;
         std::vector<std::wstring> states;

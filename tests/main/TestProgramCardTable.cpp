@@ -4,6 +4,7 @@
 #include "engine/input/InputFakes.h"
 #include "engine/render/texture/Texture2D.h"
 #include "game/solitaire/game/Drawer.h"
+#include "game/misc/profile/Statistik.h"
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "game/solitaire/table/Camera.h"
@@ -108,7 +109,9 @@ TEST_F(ProgramCardTable, KlondikeIsDealtOntoTheFeltAndATableAtRestIsNotDrawnAgai
     EXPECT_EQ(Engine::FrameStatistics::drawnFrames, drawn);
 
     // With the debug overlay's second level, which is drawn every frame, the table's picture and
-    // then the GUI's draw calls are kept once the table stood still for a second.
+    // then the GUI's draw calls are kept once the table stood still for a second. The time goal's
+    // row counts down once a second until its limit has passed; from then on it stands still too.
+    cards->statistik->ChangeValue(L"TIME", 601.0, Misc::StatistikChangeType::SET, false, false);
     engine->SetDebugMode(true);
     InputFakes::FakeKeyState keys;
     Engine::ProcessedList processed{L"CardTable"};

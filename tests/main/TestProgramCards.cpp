@@ -3,6 +3,7 @@
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenstapel.h"
+#include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "support/DebugLines.h"
 #include "support/TempFolder.h"
@@ -174,4 +175,109 @@ TEST_F(ProgramCards, AGameWithoutRulesOrWithoutCardsIsRefusedAndTheChooserStays)
         EXPECT_EQ(ActiveMenu(), L"KARTENSPIELE");
         EXPECT_FALSE(screen.GetManager());
     }
+}
+
+namespace
+{
+    // Fixture games on the shipped style: one whose deal lays every card on its goal pile, so the
+    // rules end it won at once, and Klondike with a goal of half a second of play only, which the
+    // goals end before any card moves.
+    class ProgramCardGoals : public ProgramCards
+    {
+    protected:
+        void BeforeGame() override
+        {
+            TestSupport::MountList::MountFolder(folder.Root(), 300, true);
+            folder.Write("ongoal.xml", "<LEVEL><STAPEL NAME=\"G\" IS_ZIELSTAPEL=\"ZIEL\" ROOT_ANORDNUNG=\"L\" "
+                                       "INIT_KARTEN_SICHTBAR=\"52\"><ANORDNUNG NAME=\"L\"/></STAPEL></LEVEL>");
+            folder.Write("goals.mini",
+                         "<MINIGAMES><MINIGAME NAME=\"ON_GOAL\" TYPE=\"SOLITAIRE\"><GAME_PARAMS "
+                         "STYLE_FILE=\"Solitaire\\style.xml\" LEVEL_FILE=\"ongoal.xml\"><GOAL TYPE=\"WIN\"/><GOAL "
+                         "TYPE=\"TIME\" PRE_TEXT=\"CARD_GOAL_TIME\" MAX_TIME=\"600\" STARS=\"STAR2 STAR3\"/>"
+                         "</GAME_PARAMS></MINIGAME>"
+                         "<MINIGAME NAME=\"HALF_SECOND\" TYPE=\"SOLITAIRE\"><GAME_PARAMS "
+                         "STYLE_FILE=\"Solitaire\\style.xml\" LEVEL_FILE=\"Solitaire\\Games\\klondike.xml\">"
+                         "<GOAL TYPE=\"TIME\" MIN_TIME=\"0.5\"/></GAME_PARAMS></MINIGAME></MINIGAMES>");
+        }
+
+        // The game of that name, started by the chooser's "Play".
+        void Play(const std::wstring& name)
+        {
+            Solitaire::CardGameScreen& screen = *game->GetCardGameScreen();
+            screen.LoadGames(L"goals.mini");
+            OpenCardGames();
+            ASSERT_TRUE(screen.Choose(name));
+            Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+            ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
+            Step(30);
+        }
+
+        std::wstring Look(const std::wstring& path) const
+        {
+            const std::shared_ptr<Engine::GUIWindow> shown = Window(path);
+            return shown ? shown->GetCurrentGoalName() : L"<none>";
+        }
+
+        TestSupport::TempFolder folder;
+    };
+}
+
+// A won game shows its banner with the points and the stars of the goals met and the win row's
+// tick; "New game" deals another game under a new number.
+TEST_F(ProgramCardGoals, AWonGameShowsItsStarsAndNewGameDealsAnotherNumber)
+{
+    Play(L"ON_GOAL");
+    Solitaire::CardGameScreen& screen = *game->GetCardGameScreen();
+    ASSERT_TRUE(screen.GetManager());
+    EXPECT_EQ(screen.GetManager()->result, 1);
+    EXPECT_EQ(screen.GetStars(), 7);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"Won!", 0), 0u) << Text(L"CARD_SIDE_PANEL|I_CARD_END");
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|I_CARD_END"), L"ANI_SHOW");
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_0"), L"ANI_FULLFILLED");
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_1"), L"ANI_FULLFILLED");
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_2"), L"ANI_OFF");
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_TEXT_0"), L"Put every card on the foundations (0 to go)");
+    for (const wchar_t* star :
+         {L"CARD_SIDE_PANEL|I_CARD_STAR_1", L"CARD_SIDE_PANEL|I_CARD_STAR_2", L"CARD_SIDE_PANEL|I_CARD_STAR_3"})
+        EXPECT_EQ(Look(star), L"ANI_FULLFILLED");
+
+    const std::wstring number = screen.GetGameNumber();
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_NUMBER"), L"Game no. " + number);
+    Click(L"CARD_SIDE_PANEL|CARD_NEW");
+    Step(10);
+    ASSERT_TRUE(screen.GetManager());
+    EXPECT_EQ(ActiveMenu(), L"KARTENTISCH");
+    EXPECT_NE(screen.GetGameNumber(), number);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_NUMBER"), L"Game no. " + screen.GetGameNumber());
+}
+
+// Goals all met before the cards are cleared end the game as won, from the screen's frame.
+TEST_F(ProgramCardGoals, AGameWhoseGoalsAreAllMetEndsWon)
+{
+    Play(L"HALF_SECOND");
+    Solitaire::CardGameScreen& screen = *game->GetCardGameScreen();
+    ASSERT_TRUE(screen.GetManager());
+    ASSERT_TRUE(screen.GetGoals());
+    EXPECT_TRUE(screen.GetGoals()->AreAllFulfilled());
+    EXPECT_EQ(screen.GetManager()->result, 1);
+    EXPECT_EQ(screen.GetStars(), 7);
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_0"), L"ANI_FULLFILLED");
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"Won!", 0), 0u);
+}
+
+// The shipped Klondike shows its three goals in the side panel while it is played.
+TEST_F(ProgramCards, KlondikeShowsItsWinTimeAndPointsRows)
+{
+    OpenCardGames();
+    Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
+    Step(30);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_TEXT_0").rfind(L"Put every card on the foundations (", 0), 0u);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_TEXT_1").rfind(L"Within 10:00 min (9:", 0), 0u)
+        << Text(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_TEXT_1");
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_TEXT_2"), L"Score 700 points (700 to go)");
+    const std::shared_ptr<Engine::GUIWindow> mark = Window(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_1");
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->GetCurrentGoalName(), L"ANI_FULLFILLED_NOT_HARD");
+    EXPECT_EQ(Window(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_3")->GetCurrentGoalName(), L"ANI_OFF");
 }

@@ -114,19 +114,15 @@ namespace Mahjongg
         statistik = std::move(run);
     }
 
-    void MahjonggLevelGoal::GetText(std::shared_ptr<Engine::GUIWindow>& window, const GoalTextMode::Enumeration& mode)
+    void ShowGoalText(Engine::GUIWindow& window, const GoalText& text)
     {
-        if (!window)
-            return;
-        GoalText text;
-        if (!buildText(text, mode))
-            return;
-        Engine::TextManager* manager = Engine::MyEngine::GetInstance()->GetTextManager();
+        Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        Engine::TextManager* manager = engine ? engine->GetTextManager() : nullptr;
         if (!manager)
             return;
         if (!manager->Get(text.id))
             warnMissingText(text.id);
-        Engine::GUIText& shown = window->GetTextObject();
+        Engine::GUIText& shown = window.GetTextObject();
         if (text.followLanguage)
         {
             shown.SetTextId(text.id, false);
@@ -135,6 +131,25 @@ namespace Mahjongg
         std::wstring formatted;
         manager->GetText(text.id).FormatList(formatted, text.arguments);
         shown.SetText(formatted, false);
+    }
+
+    void BlendGoalWindow(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
+    {
+        if (!window)
+            return;
+        if (!window->IsBlending() && window->GetDelayedRequests().empty() && window->GetCurrentGoalName() == goal)
+            return;
+        Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
+        window->BlendToAnimGoal(request);
+    }
+
+    void MahjonggLevelGoal::GetText(std::shared_ptr<Engine::GUIWindow>& window, const GoalTextMode::Enumeration& mode)
+    {
+        if (!window)
+            return;
+        GoalText text;
+        if (buildText(text, mode))
+            ShowGoalText(*window, text);
     }
 
     bool MahjonggLevelGoal::has(const wchar_t* name) const
@@ -574,16 +589,7 @@ namespace Mahjongg
 
     int MahjonggLevelGoalList::UpdateGUI(std::vector<GoalWindowPair> windows, int mode, int override)
     {
-        const auto setGoal = [](const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal) {
-            if (!window)
-                return;
-            // A window resting at the goal with nothing pending is where setting it would put it;
-            // setting it again every frame would only have it drawn again.
-            if (!window->IsBlending() && window->GetDelayedRequests().empty() && window->GetCurrentGoalName() == goal)
-                return;
-            Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL, false);
-            window->BlendToAnimGoal(request);
-        };
+        const auto setGoal = BlendGoalWindow;
         const GoalTextMode::Enumeration textMode = static_cast<GoalTextMode::Enumeration>(mode);
         int mask = 7;
         const size_t count = std::max(goals.size(), windows.size());

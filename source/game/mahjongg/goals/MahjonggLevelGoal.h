@@ -38,6 +38,13 @@ namespace Mahjongg
         bool followLanguage = false;
     };
 
+    // Sets a built description as the window's text: formatted in the current language, or (when
+    // it follows the language) as its id. An id without a language text is reported once.
+    void ShowGoalText(Engine::GUIWindow& window, const GoalText& text);
+    // Requests the anim goal at once; a window resting at that goal with nothing pending is left
+    // alone, since setting it again would only have it drawn again.
+    void BlendGoalWindow(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal);
+
     // One goal of a level: it judges the run from the run's statistics, belongs to one or more of
     // the three stars and describes itself in a text window. Goals keep nothing about the run.
     class MahjonggLevelGoal

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Misc
@@ -295,6 +296,47 @@ namespace Solitaire
         // Where the last hover pass looked, and whether the table moved since.
         cml::vector2f hoverCursor{-1e30f, -1e30f};
         bool tableChangedSinceHover = true;
+        // ---- A new game from its game number, and the statistics the level goals start from ----
+        using StartKartenList = std::vector<std::pair<int32_t, int32_t>>;
+        // Deals a new game on the loaded table: an empty spielNummer takes the clock and stores it as
+        // the game number. The services replace the ones held; any of them may be empty.
+        void NewGame(const std::wstring& spielNummer, const bool& instant, StartKartenList wildcards,
+                     StartKartenList jokers, float startScore, std::shared_ptr<Camera> camera,
+                     std::shared_ptr<Misc::BaseStatistik> statistik,
+                     std::shared_ptr<Misc::PartikelManager> partikelManager,
+                     std::shared_ptr<Misc::AchivementManager> achivementManager, std::weak_ptr<Drawer> drawer);
+        // The number a game number deals: its leading decimal number, or for a text without one (that
+        // is not "0") the sum of its character codes weighted by position, wrapping in 32 bits.
+        static int32_t SpielNummerToSeed(const std::wstring& text);
+        // A seed as a game number, signed so that it reads back to the same 32 bits.
+        static std::wstring SeedToSpielNummer(const unsigned& seed);
+        // One wildcard per pair of the first list, then one joker per pair of the second.
+        void AddStartSpecialKarten(const StartKartenList& wildcards, const StartKartenList& jokers);
+        // The card and pile counts of the dealt table, the start values and the per-game counters
+        // into the statistics; then the lock kinds the cards use, also without statistics.
+        void InitStartStatistik();
+        // Cards on the counted piles, by kind: goal piles (ZIEL) and the others (NEIN); END piles count
+        // nowhere. The empty-pile counts are over the not-on-goal piles.
+        struct TableCounts
+        {
+            struct Kinds
+            {
+                uint32_t normal = 0;
+                uint32_t extra = 0;
+                uint32_t bonus = 0;
+                uint32_t All() const { return normal + extra + bonus; }
+            };
+            Kinds on;
+            Kinds off;
+            Kinds emptyOff;
+            uint32_t emptyExtraBonus = 0;
+            uint32_t emptyAll = 0;
+        };
+        TableCounts CountTable() const;
+        // The counts as the statistics the goals read (nothing without statistics).
+        void WriteTableStatistik(const TableCounts& counts);
+        // The game number of the running game.
+        std::wstring spielNummer;
 
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;

@@ -42,77 +42,13 @@ namespace Solitaire
             statistik->ChangeValue(L"POINTS", total, Misc::StatistikChangeType::SET, false, true);
     }
 
-    namespace
-    {
-        struct Kinds
-        {
-            uint32_t normal = 0;
-            uint32_t extra = 0;
-            uint32_t bonus = 0;
-        };
-    }
-
     bool Kartenmanager::UpdateStatistik()
     {
         if (result != 0)
             return true;
-        using Engine::TriState;
-        Kinds on, off, emptyOff;
-        uint32_t emptyExtraBonus = 0, emptyAll = 0;
-        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
-        {
-            if (pile->goalMode != ZielStapel::NEIN && pile->goalMode != ZielStapel::ZIEL)
-                continue;
-            Kinds count;
-            if (const std::shared_ptr<Anordnung> root = pile->GetRootAnordnung())
-            {
-                count.normal = static_cast<uint32_t>(root->CountKarten(TriState::T_FALSE, TriState::T_FALSE));
-                count.extra = static_cast<uint32_t>(root->CountKarten(TriState::T_TRUE, TriState::T_FALSE));
-                count.bonus = static_cast<uint32_t>(root->CountKarten(TriState::T_FALSE, TriState::T_TRUE));
-            }
-            Kinds& sum = pile->goalMode == ZielStapel::ZIEL ? on : off;
-            sum.normal += count.normal;
-            sum.extra += count.extra;
-            sum.bonus += count.bonus;
-            if (pile->goalMode == ZielStapel::NEIN)
-            {
-                emptyOff.normal += count.normal == 0;
-                emptyOff.extra += count.extra == 0;
-                emptyOff.bonus += count.bonus == 0;
-                emptyExtraBonus += count.extra == 0 && count.bonus == 0;
-                emptyAll += count.normal == 0 && count.extra == 0 && count.bonus == 0;
-            }
-        }
-        if (statistik)
-        {
-            const double toMoveNormal = double(off.normal) - params.anzNotInGoal;
-            const double toMove = double(off.normal + off.extra + off.bonus) - params.anzNotInGoal;
-            const std::pair<const wchar_t*, double> values[] = {
-                {L"CARDS_NOT_ON_GOAL_NORMAL", off.normal},
-                {L"CARDS_ON_GOAL_NORMAL", on.normal},
-                {L"CARDS_TO_MOVE_TO_GOAL_NORMAL", toMoveNormal},
-                {L"STAPEL_EMPTY_NORMAL", emptyOff.normal},
-                {L"CARDS_NOT_ON_GOAL_EXTRA", off.extra},
-                {L"CARDS_ON_GOAL_EXTRA", on.extra},
-                {L"STAPEL_EMPTY_EXTRA", emptyOff.extra},
-                {L"CARDS_NOT_ON_GOAL_BONUS", off.bonus},
-                {L"CARDS_ON_GOAL_BONUS", on.bonus},
-                {L"STAPEL_EMPTY_BONUS", emptyOff.bonus},
-                {L"CARDS_NOT_ON_GOAL_EXTRA_BONUS", off.extra + off.bonus},
-                {L"CARDS_ON_GOAL_EXTRA_BONUS", on.extra + on.bonus},
-                {L"STAPEL_EMPTY_EXTRA_BONUS", emptyExtraBonus},
-                {L"CARDS_NOT_ON_GOAL", off.normal + off.extra + off.bonus},
-                {L"CARDS_ON_GOAL", on.normal + on.extra + on.bonus},
-                {L"CARDS_TO_MOVE_TO_GOAL", toMove},
-                {L"STAPEL_EMPTY", emptyAll},
-            };
-            for (const auto& [name, value] : values)
-            {
-                const bool forward = name != std::wstring(L"CARDS_TO_MOVE_TO_GOAL_NORMAL") &&
-                                     name != std::wstring(L"CARDS_TO_MOVE_TO_GOAL");
-                statistik->ChangeValue(name, value, Misc::StatistikChangeType::SET, forward, false);
-            }
-        }
+        const TableCounts counts = CountTable();
+        const TableCounts::Kinds& off = counts.off;
+        WriteTableStatistik(counts);
         // Extra cards may lie anywhere.
         const int64_t offGoal = int64_t(off.normal) + off.bonus;
         if (offGoal == params.anzNotInGoal || (offGoal <= params.anzNotInGoal2 && zuege.empty()))

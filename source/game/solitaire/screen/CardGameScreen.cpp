@@ -12,10 +12,11 @@
 #include "engine/input/IInput.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
+#include "game/misc/profile/Statistik.h"
 #include "game/solitaire/SolitaireLog.h"
-#include "game/solitaire/game/DealRandom.h"
 #include "game/solitaire/game/Drawer.h"
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
@@ -80,6 +81,7 @@ namespace Solitaire
                     params->GetAttributeValue(entry.styleFile, L"STYLE_FILE");
                     params->GetAttributeValue(entry.levelFile, L"LEVEL_FILE");
                     params->GetAttributeValue(entry.rootWindow, L"ROOT_WINDOW");
+                    entry.params = std::make_shared<Engine::XML::Node>(*params);
                 }
                 entries.push_back(std::move(entry));
             }
@@ -157,6 +159,19 @@ namespace Solitaire
 
     bool CardGameScreen::StartChosen()
     {
+        const Engine::CommandLineTable options = Engine::SplitCommandLine(commandLine);
+        const auto number = options.find(L"SOLITAIRE_GAME");
+        return start(number != options.end() ? number->second : std::wstring());
+    }
+
+    const std::wstring& CardGameScreen::GetGameNumber() const
+    {
+        static const std::wstring none;
+        return manager ? manager->spielNummer : none;
+    }
+
+    bool CardGameScreen::start(const std::wstring& number)
+    {
         const Entry* const entry = GetChosen();
         if (!entry)
             return false;
@@ -178,7 +193,7 @@ namespace Solitaire
                              game->gameStyle ? game->gameStyle->GetName() : L"");
         dropGame();
         manager = std::move(game);
-        if (!dealOnTable(*entry, style))
+        if (!dealOnTable(*entry, style, number))
         {
             dropGame();
             return false;
@@ -187,7 +202,7 @@ namespace Solitaire
         if (const std::shared_ptr<Engine::GUIWindow> name = window(L"CARD_SIDE_PANEL|I_CARD_GAME"))
             name->GetTextObject().SetTextId(entry->name, false);
         showValues();
-        if (menus)
+        if (menus && menus->GetActiveMenuName() != kTableMenu)
             menus->SetActiveMenu(kTableMenu, -1.0);
         endToShow = 0;
         manager->MoveCountChanged.connect(this, &CardGameScreen::onMoveCountChanged);
@@ -211,9 +226,8 @@ namespace Solitaire
             tableWindow->CursorStop.connect(this, &CardGameScreen::onTableStop, kSlotPriority);
             tableWindow->CursorMove.connect(this, &CardGameScreen::onTableMove, kSlotPriority);
         }
-        // The first step of the history; its deferred check counts the moves and ends a deal
-        // that offers none.
-        manager->TakeSnapshot();
+        if (manager && manager->result == 0)
+            updateGoals();
         return true;
     }
 
@@ -308,6 +322,7 @@ namespace Solitaire
     int32_t CardGameScreen::onGameEnded(const bool& won, const float&, const float&, const unsigned long&,
                                         const unsigned long&, const float&)
     {
+        updateGoals();
         endToShow = won ? 1 : -1;
         showEnd();
         return 0;
@@ -322,10 +337,16 @@ namespace Solitaire
         if (const std::shared_ptr<Engine::GUIWindow> end = window(L"CARD_SIDE_PANEL|I_CARD_END"))
         {
             end->GetTextObject().SetTextId(endToShow > 0 ? L"GUI_CARD_WON" : L"GUI_CARD_LOST", false);
+            std::wstring text;
+            end->GetTextObject().FormatText(text, static_cast<double>(manager ? manager->GetTotalScore() : 0.0f));
             Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_SHOW", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
                                                              false);
             end->BlendToAnimGoal(request);
         }
+        for (int star = 0; star < 3; ++star)
+            if (const std::shared_ptr<Engine::GUIWindow> shown =
+                    window(L"CARD_SIDE_PANEL|I_CARD_STAR_" + std::to_wstring(star + 1)))
+                Mahjongg::BlendGoalWindow(shown, stars & (1 << star) ? L"ANI_FULLFILLED" : L"ANI_NOTFULLFILLED");
         endToShow = 0;
     }
 
@@ -353,6 +374,15 @@ namespace Solitaire
             manager->Undo(-1, false, false);
         else if (eventName == kHintEvent && manager && menus && menus->GetActiveMenuName() == kTableMenu)
             manager->ShowTipp(false, false);
+        else if (eventName == kNewEvent && manager)
+        {
+            // The clock's number, unless it is the game on the table: "New game" never deals it again.
+            const unsigned now = static_cast<unsigned>(GetTickCount());
+            std::wstring number = Kartenmanager::SeedToSpielNummer(now);
+            if (number == manager->spielNummer)
+                number = Kartenmanager::SeedToSpielNummer(now + 1u);
+            start(number);
+        }
         return 0;
     }
 
@@ -372,6 +402,12 @@ namespace Solitaire
             const double dt = timer.GetDeltaF(false);
             Engine::Cursor* const cursor = Engine::MyEngine::GetInstance()->GetCursor();
             manager->Update(dt, dt, cursor ? cursor->GetPosition() : cml::vector2f(0.0f, 0.0f), false);
+            if (goals && manager->result == 0)
+            {
+                updateGoals();
+                if (goals->AreAllFulfilled())
+                    manager->CheckGameEnd(1);
+            }
             showValues();
             if (endToShow != 0)
                 showEnd();
@@ -394,13 +430,28 @@ namespace Solitaire
         drawer.reset();
         manager.reset();
         camera.reset();
+        goals.reset();
+        statistik.reset();
+        stars = 0;
+        for (int star = 0; star < 3; ++star)
+            if (const std::shared_ptr<Engine::GUIWindow> shown =
+                    window(L"CARD_SIDE_PANEL|I_CARD_STAR_" + std::to_wstring(star + 1)))
+                Mahjongg::BlendGoalWindow(shown, L"ANI_OFF");
+        if (const std::shared_ptr<Engine::GUIWindow> end = window(L"CARD_SIDE_PANEL|I_CARD_END"))
+            Mahjongg::BlendGoalWindow(end, L"ANI_ON");
     }
 
-    bool CardGameScreen::dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style)
+    void CardGameScreen::updateGoals()
+    {
+        if (goals)
+            stars = goals->Update(goalRows, Mahjongg::GoalTextMode::INPROGRESS, 0, false);
+    }
+
+    bool CardGameScreen::dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style,
+                                     const std::wstring& number)
     {
         const std::shared_ptr<Engine::GUIWindow> table = window(kTableWindow);
         camera = std::make_shared<Camera>(10.0f, 1.0f);
-        camera->active = false;
         camera->maxZoom = 1.0f;
         drawer = std::make_shared<Drawer>(7, camera, manager, style);
         drawer->SetWindow(table);
@@ -409,20 +460,11 @@ namespace Solitaire
             area = table->GetQuad().GetBoundingRect();
         style->globalScale = area.GetHeight() / 1024.0f;
         style->SetScaleParam(manager->params.scaleParam);
-        manager->camera = camera;
-        manager->drawer = drawer;
         manager->levelFile = entry.levelFile;
 
-        const Engine::CommandLineTable options = Engine::SplitCommandLine(commandLine);
-        const auto number = options.find(L"SOLITAIRE_GAME");
-        gameNumber = number != options.end() ? static_cast<uint32_t>(std::wcstoul(number->second.c_str(), nullptr, 10))
-                                             : static_cast<uint32_t>(GetTickCount());
-        DealRandom::Get().Seed(gameNumber);
-        manager->CreateKarten();
-        manager->DealKarten(0, 0, true);
-        manager->ApplyDynamicStapelPoses();
-        // Every dealt card learns whether it lies on a goal pile, so that only later arrivals score.
-        manager->UpdateZielKarten(false);
+        // The game's statistics have no parent: nothing of a card game reaches the profile.
+        statistik = std::make_shared<Misc::BaseStatistik>();
+        manager->NewGame(number, true, {}, {}, 0.0f, camera, statistik, nullptr, nullptr, drawer);
         size_t dealt = 0;
         for (const std::shared_ptr<Karte>& card : manager->karten)
             dealt += card->GetStapel() ? 1 : 0;
@@ -432,28 +474,36 @@ namespace Solitaire
                                  L": the deal places no card, the game is not started");
             return false;
         }
+        manager->InitStartStatistik();
         if (Engine::MyEngine::GetInstance()->IsDebugMode())
-            SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire deal: ", gameNumber,
-                                 L" ", dealt, L" ", manager->GetFilledStapelCount());
+            SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire deal: ",
+                                 manager->spielNummer, L" ", dealt, L" ", manager->GetFilledStapelCount());
 
-        Engine::RECTANGLE<float> cards;
-        manager->GetTableRect(cards);
-        const float width = cards.GetWidth();
-        const float height = cards.GetHeight();
-        const std::array<float, 4>& extra = manager->params.extraSpace;
-        const float grown[4] = {cards.left - width * extra[0], cards.top - height * extra[1],
-                                cards.right + width * extra[2], cards.bottom + height * extra[3]};
-        camera->SetCardsRect(grown);
-        camera->active = true;
-        const Engine::RECTANGLE<int> windowRect(static_cast<int>(area.left), static_cast<int>(area.top),
-                                                static_cast<int>(area.right), static_cast<int>(area.bottom));
-        camera->ShowArea(cml::vector2f(grown[0], grown[1]), cml::vector2f(grown[2], grown[3]), windowRect, 0.0f, false);
+        goals = std::make_shared<SolitaireLevelGoalList>();
+        if (entry.params)
+            goals->Load(*entry.params, true);
+        else
+            goals->Load(Engine::XML::Node(L"GAME_PARAMS"), true);
+        goals->SetStatistik(statistik);
+        goalRows.clear();
+        const std::shared_ptr<Engine::GUIWindow> panel = window(kPanel);
+        for (int row = 0; row < kGoalRows; ++row)
+        {
+            std::shared_ptr<Engine::GUIWindow> mark;
+            std::shared_ptr<Engine::GUIWindow> text;
+            if (panel)
+            {
+                panel->GetSubWindow(mark, L"GOAL_INPROGRESS_HAKEN_" + std::to_wstring(row));
+                panel->GetSubWindow(text, L"GOAL_INPROGRESS_TEXT_" + std::to_wstring(row));
+            }
+            goalRows.emplace_back(mark, text);
+        }
 
         if (const std::shared_ptr<Engine::GUIWindow> shown = window(L"CARD_SIDE_PANEL|I_CARD_NUMBER"))
         {
             shown->GetTextObject().SetTextId(L"GUI_CARD_NUMBER", false);
             std::wstring text;
-            shown->GetTextObject().FormatText(text, static_cast<double>(gameNumber));
+            shown->GetTextObject().FormatText(text, manager->spielNummer);
         }
         return true;
     }

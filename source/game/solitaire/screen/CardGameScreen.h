@@ -13,10 +13,19 @@
 namespace Engine
 {
     class Cursor;
+    namespace XML
+    {
+        class Node;
+    }
     class GUIChoosePanel;
     class GUIWindow;
     class Timer;
     class GUICursorEventProcessed;
+}
+
+namespace Misc
+{
+    class BaseStatistik;
 }
 
 namespace Menues
@@ -31,6 +40,7 @@ namespace Solitaire
     class Drawer;
     class Kartenmanager;
     class StyleManager;
+    class SolitaireLevelGoalList;
 
     // The card games of the menus: the chooser of "KARTENSPIELE" offers every card game of the
     // minigame files, "SOLITAIRE_START" loads the chosen one's style and rules and opens the table
@@ -45,6 +55,8 @@ namespace Solitaire
             std::wstring styleFile;
             std::wstring levelFile;
             std::wstring rootWindow;
+            // The game parameters, whose GOAL children are the game's goals.
+            std::shared_ptr<Engine::XML::Node> params;
         };
 
         static constexpr const wchar_t* kChooserMenu = L"KARTENSPIELE";
@@ -55,6 +67,10 @@ namespace Solitaire
         static constexpr const wchar_t* kTableWindow = L"SOLITAIRE_TABLE";
         static constexpr const wchar_t* kUndoEvent = L"CARD_UNDO";
         static constexpr const wchar_t* kHintEvent = L"CARD_HINT";
+        static constexpr const wchar_t* kNewEvent = L"CARD_NEW";
+        static constexpr const wchar_t* kPanel = L"CARD_SIDE_PANEL";
+        // Goal rows the side panel holds.
+        static constexpr int kGoalRows = 10;
 
         // Connects itself to the menus' events and menu changes and to the engine's update step.
         CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
@@ -79,7 +95,11 @@ namespace Solitaire
         Drawer* GetDrawer() const { return drawer.get(); }
         const std::shared_ptr<Camera>& GetCamera() const { return camera; }
         // The game number of the deal on the table.
-        uint32_t GetGameNumber() const { return gameNumber; }
+        const std::wstring& GetGameNumber() const;
+        // The goals of the game on the table; null while none is.
+        SolitaireLevelGoalList* GetGoals() const { return goals.get(); }
+        // The stars the goals earned at the last update.
+        int GetStars() const { return stars; }
         const std::wstring& GetCommandLine() const { return commandLine; }
         void SetCommandLine(std::wstring line) { commandLine = std::move(line); }
 
@@ -113,8 +133,13 @@ namespace Solitaire
         std::shared_ptr<StyleManager> styleOf(const std::wstring& file);
         // The side panel's texts; a text is set only when what it shows changes.
         void showValues();
-        // Creates the view of the game and deals it; false when the deal placed no card.
-        bool dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style);
+        // Creates the view of the game and deals it with the game number (the clock's when empty),
+        // its statistics and its goals; false when the deal placed no card.
+        bool dealOnTable(const Entry& entry, const std::shared_ptr<StyleManager>& style, const std::wstring& number);
+        // The goal rows' states and texts; the stars they earn.
+        void updateGoals();
+        // Loads the chosen game afresh and deals it with that game number.
+        bool start(const std::wstring& number);
         void dropGame();
         // The end banner once the table's menu stands: its own blend-in would hide it again.
         void showEnd();
@@ -128,7 +153,11 @@ namespace Solitaire
         std::shared_ptr<Kartenmanager> manager;
         std::shared_ptr<Camera> camera;
         std::shared_ptr<Drawer> drawer;
-        uint32_t gameNumber = 0;
+        std::shared_ptr<Misc::BaseStatistik> statistik;
+        std::shared_ptr<SolitaireLevelGoalList> goals;
+        // The state and the text window of each goal row.
+        std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> goalRows;
+        int stars = 0;
         float shownPoints = -1.0f;
         std::wstring shownPointsText;
         std::shared_ptr<Engine::GUIWindow> tableWindow;

@@ -168,6 +168,11 @@ namespace Solitaire
         // Whether a key is held: the waiting key while a key change waits, else the target.
         bool HasKey() const;
         cml::vector4f GetLock() const { return lock.to; }
+        // The lock the card will have: a lock change waiting for its timer decides before the current one.
+        cml::vector4f GetComingLock() const
+        {
+            return waitTimer > 0.0f && (pendingFlags & KartenChange::LOCK) ? pendingLock : lock.to;
+        }
         cml::vector4f GetKey() const { return key.to; }
         std::shared_ptr<Kartenstapel> GetStapel() const { return pile; }
         const std::wstring& GetStapelName() const { return pileName; }
