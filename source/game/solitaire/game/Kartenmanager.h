@@ -6,6 +6,7 @@
 #include "game/solitaire/game/KartenmanagerParams.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
+#include "game/solitaire/table/KartenWunsch.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
 #include "game/solitaire/table/UndoObjekt.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Misc
@@ -84,6 +86,17 @@ namespace Solitaire
         std::shared_ptr<Misc::PartikelManager> partikelManager;
         std::shared_ptr<StyleManager> styleManager;
     };
+
+    // The colours and values of the cards that may lie on card (KartenAufKarte), or on which card
+    // may lie (KartenUnterKarte), under a pile's colour and value rules; colours ascending, values
+    // ascending within a colour.
+    using KartenPartner = std::pair<int, int>;
+    std::vector<KartenPartner> KartenAufKarte(const Karte& card, const AcceptFarbe::Enumeration& colourRule,
+                                              const AcceptWert::Enumeration& valueRule, const WrapAround& wrap,
+                                              const bool& pairs);
+    std::vector<KartenPartner> KartenUnterKarte(const Karte& card, const AcceptFarbe::Enumeration& colourRule,
+                                                const AcceptWert::Enumeration& valueRule, const WrapAround& wrap,
+                                                const bool& pairs);
 
     class Kartenmanager : public UndoObjekt, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
@@ -204,6 +217,17 @@ namespace Solitaire
         bool MoveAllToZiel(std::shared_ptr<Kartenstapel> only);
         // The particle system the hint effects start in; may be empty.
         std::shared_ptr<Misc::PartikelManager> GetPartikelManager() const { return partikelManager; }
+
+        // Bonus tools and card flights.
+        // Arms AUFDECKEN (when a face-down card can be turned), REMOVE and the other plain modes
+        // for the next press, or carries SHUFFLE, UNDO, TIPP and ADD_CARDS out at once and returns
+        // to NORMAL. Whether the tool had its effect; true for a mode that is only set.
+        bool SetClickMode(const ClickMode::Enumeration& mode);
+        ClickMode::Enumeration GetClickMode() const { return clickMode; }
+        // Plays both cues of a sound event of the game style.
+        void RaiseSoundEvent(const SoundEvent::Enumeration& event) const;
+        // One more than the largest id of the card list, 0 for an empty list.
+        int NextKartenId() const;
 
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;

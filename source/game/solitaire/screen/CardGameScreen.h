@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "game/solitaire/table/SolitaireTableEnums.h"
 
 #include <cstdint>
 #include <map>
@@ -49,6 +50,9 @@ namespace Solitaire
         static constexpr const wchar_t* kEntryPrefab = L"CARD_GAME_CHOOSE_PREFAB";
         static constexpr const wchar_t* kChooser = L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER";
         static constexpr const wchar_t* kTableWindow = L"SOLITAIRE_TABLE";
+        // The events of the four bonus buttons: turn up, remove, shuffle, add cards.
+        static constexpr const wchar_t* kBonusEvents[4] = {L"CARD_BONUS_1", L"CARD_BONUS_2", L"CARD_BONUS_3",
+                                                           L"CARD_BONUS_4"};
 
         // Connects itself to the menus' events and menu changes and to the engine's update step.
         CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
@@ -82,6 +86,10 @@ namespace Solitaire
         int32_t onMoveCountChanged(const unsigned long& count);
         int32_t onGameEnded(const bool& won, const float& total, const float& playTime, const unsigned long& extra,
                             const unsigned long& left, const float& share);
+        // A bonus tool that had its effect counts in the game's statistics as BONUS_1 to BONUS_4.
+        int32_t onClickModeDone(const ClickMode::Enumeration& mode, const bool& success);
+        // The fly animations of the card table: the end-of-game flights and the shuffle's.
+        static void RegisterFlyAnimations();
 
     private:
         int32_t onSelected(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& window,
