@@ -162,9 +162,13 @@ TEST(BonusTools, AddedCardsMatchTheCheckPilesAndTakeNewIds)
         for (const CardPtr& card : added)
         {
             if (c.values.back() == KartenWert::ZEHN)
+            {
                 EXPECT_TRUE(card->GetFarbe() == KartenFarbe::KARO || card->GetFarbe() == KartenFarbe::HERZ);
+            }
             else if (card->GetWert() == KartenWert::SIEBEN)
+            {
                 EXPECT_EQ(card->GetFarbe(), KartenFarbe::KARO) << "the copy keeps the colour";
+            }
         }
         std::set<int> ids;
         for (const CardPtr& card : manager.karten)

@@ -172,7 +172,9 @@ TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
         ASSERT_TRUE(path);
         EXPECT_FLOAT_EQ(path->path->points.front().channels[0], i < 5 ? 0.0f : 7.0f) << i;
         if (i >= 5)
+        {
             EXPECT_FLOAT_EQ(path->delay, 3.0f) << "after the first path's time";
+        }
     }
 }
 
@@ -237,7 +239,9 @@ TEST(FlyAnimation, AFlyAwayTakesTheFreeCardsLayerByLayerAndEmptiesTheBonusPiles)
         EXPECT_FALSE(card->GetStapel());
         ASSERT_TRUE(card->GetFlyPath());
         if (std::find(freeBefore.begin(), freeBefore.end(), card) == freeBefore.end())
+        {
             EXPECT_GT(DelayOf(card), lastOfLayer) << "the covered cards fly at later turns";
+        }
     }
     std::vector<CardPtr> left;
     pyramid->GetKarten(left, true, true);
