@@ -2,6 +2,7 @@
 // building the 52 splines of the same points directly (aim: at most 1.5), and one frame of the
 // table with the 52 cards in flight beside evaluating the 52 splines and setting 52 positions in
 // a plain loop (aim: at most 2): a flight costs only its own card.
+#include "PlainCardStyles.h"
 #include "TimeAgainst.h"
 
 #include "engine/engine/math/Spline.h"
@@ -24,13 +25,7 @@ namespace
     {
         FlightTable()
         {
-            styles = std::make_shared<Solitaire::StyleManager>();
-            auto style = std::make_shared<Solitaire::Style>(L"BENCH");
-            styles->AddStyle(style);
-            styles->SetActualStyle(style);
-            auto set = std::make_shared<Solitaire::Kartenset>(Bench::ParseElement(L"<KARTENSET NAME=\"PLAIN\"/>"));
-            styles->AddKartenset(set);
-            styles->SetActualKartenset(set);
+            styles = Bench::PlainCardStyles();
             manager = std::make_unique<Solitaire::Kartenmanager>(styles);
             manager->ReadStapel(Bench::ParseElement(L"<LEVEL><STAPEL NAME=\"A\" ROOT_ANORDNUNG=\"R\"><ANORDNUNG "
                                                     L"NAME=\"R\"/></STAPEL><STAPEL NAME=\"B\" POSITION=\"300 0\" "

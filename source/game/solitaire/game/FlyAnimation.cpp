@@ -135,30 +135,34 @@ namespace Solitaire
         if (layoutSpeed >= 0.0f)
         {
             float latestEnd = total;
-            std::deque<std::pair<std::shared_ptr<Kartenstapel>, int>> queue;
-            for (const std::shared_ptr<Kartenstapel>& pile : piles)
+            // Laying in moves no card between piles: each pile's list is taken once.
+            std::vector<std::vector<std::shared_ptr<Karte>>> cardsOf(piles.size());
+            std::deque<std::pair<size_t, int>> queue;
+            for (size_t q = 0; q < piles.size(); ++q)
             {
-                const std::shared_ptr<Anordnung> root = pile->GetRootAnordnung();
-                queue.emplace_back(pile,
-                                   root ? root->CountKarten(Engine::TriState::T_NONE, Engine::TriState::T_NONE) : 0);
+                piles[q]->GetKarten(cardsOf[q], true, true);
+                const std::shared_ptr<Anordnung> root = piles[q]->GetRootAnordnung();
+                queue.emplace_back(q, root ? root->CountKarten(Engine::TriState::T_NONE, Engine::TriState::T_NONE) : 0);
             }
             while (!queue.empty())
             {
-                auto [pile, left] = queue.front();
+                const auto [q, left] = queue.front();
                 queue.pop_front();
+                const std::shared_ptr<Kartenstapel>& pile = piles[q];
                 if (left > 0)
                 {
-                    queue.emplace_back(pile, left - 1);
-                    cards.clear();
-                    pile->GetKarten(cards, true, true);
-                    const size_t index = cards.size() - static_cast<size_t>(left);
-                    if (index < cards.size())
+                    queue.emplace_back(q, left - 1);
+                    const std::vector<std::shared_ptr<Karte>>& ofPile = cardsOf[q];
+                    const size_t index = ofPile.size() - static_cast<size_t>(left);
+                    if (index < ofPile.size())
                     {
-                        const std::shared_ptr<Karte>& card = cards[index];
+                        const std::shared_ptr<Karte>& card = ofPile[index];
                         size_t k = 0;
                         std::unique_ptr<Karte::FlyPath> flight = nextFlight(k);
                         // Each card flies its own copy of the path, ending where the card belongs.
-                        auto own = std::make_shared<Misc::Spline<float>>(*flight->path);
+                        auto own = std::make_shared<Misc::Spline<float>>();
+                        own->points.reserve(flight->path->points.size() + 1);
+                        own->points = flight->path->points;
                         Misc::SplineControlPoint last =
                             own->points.empty() ? Misc::SplineControlPoint() : own->points.back();
                         const cml::vector2f target = card->GetPosition(false);
