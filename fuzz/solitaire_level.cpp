@@ -5,13 +5,15 @@
 // falls below 0, and a second end changes nothing. The game is then dealt at once and flying in,
 // runs the goal-pile bookkeeping after the deal and after a few applied moves, runs 60 frames of
 // its table and is queued and drawn into sprite quads once; the game dealt at once is then played
-// by presses, moves, releases and undos the bytes choose.
+// by presses, moves, releases and undos the bytes choose, and arms and uses every bonus tool and
+// plays a fly-away to its end.
 #include "FuzzSupport.h"
 
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/sprite/SpriteVertex.h"
 #include "game/solitaire/game/DealRandom.h"
+#include "game/solitaire/game/FlyAnimation.h"
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/RenderObjekt.h"
@@ -51,6 +53,23 @@ namespace
         styles->AddKartenset(set);
         styles->SetActualKartenset(set);
         return styles;
+    }
+
+    const std::wstring& FlightName()
+    {
+        static const std::wstring name = [] {
+            auto path = std::make_shared<Solitaire::FlyAnimation::Path>();
+            path->speed = 1.0f;
+            path->spread = 1.0f;
+            path->points = {{0.5f, 0.5f, 0.0f, 1.0f}, {0.5f, -0.5f, 180.0f, 1.0f}};
+            auto flight = std::make_shared<Solitaire::FlyAnimation>();
+            flight->paths = {path, path};
+            flight->parallel = true;
+            flight->layoutSpeed = -1.0f;
+            Solitaire::FlyAnimation::Register(L"FUZZ_FLIGHT", flight);
+            return std::wstring(L"FUZZ_FLIGHT");
+        }();
+        return name;
     }
 
     size_t CardsOnPiles(const Solitaire::Kartenmanager& manager)
@@ -192,7 +211,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzSupport::Check(std::isfinite(at[0]) && std::isfinite(at[1]), "a dealt card has a finite place");
         }
         if (instant)
+        {
             Play(dealt, data, size, params.camera);
+            // Every bonus tool once, then a registered fly-away played to its end.
+            for (int mode = Solitaire::ClickMode::NORMAL; mode <= Solitaire::ClickMode::END; ++mode)
+                dealt.SetClickMode(Solitaire::ClickMode::Enumeration(mode));
+            FuzzSupport::Check(dealt.GetClickMode() != Solitaire::ClickMode::SHUFFLE, "a tool acts at once");
+            FuzzSupport::Check(CardsOnPiles(dealt) <= dealt.karten.size(), "the tools put each card on one pile");
+            const float time = dealt.PlayFlyAnimation(FlightName());
+            FuzzSupport::Check(time >= 0.0f && time <= 1.0f, "the flight lasts as its paths say");
+            for (int frame = 0; frame < 150; ++frame)
+                dealt.UpdateTable(1.0f / 60.0f);
+            for (const auto& card : dealt.karten)
+                FuzzSupport::Check(!card->GetFlyPath(), "every flight ends");
+        }
         dealt.Clear();
     }
     return 0;

@@ -5,8 +5,15 @@
 #include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/screen/CardGameScreen.h"
+#include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenstapel.h"
+#include "game/solitaire/table/Style.h"
+#include "game/solitaire/table/StyleManager.h"
 #include "support/DebugLines.h"
 #include "support/TempFolder.h"
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
@@ -280,4 +287,73 @@ TEST_F(ProgramCards, KlondikeShowsItsWinTimeAndPointsRows)
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->GetCurrentGoalName(), L"ANI_FULLFILLED_NOT_HARD");
     EXPECT_EQ(Window(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_3")->GetCurrentGoalName(), L"ANI_OFF");
+    std::vector<std::shared_ptr<Solitaire::Karte>> CardsOf(const Solitaire::Kartenmanager& cards, const wchar_t* pile)
+    {
+        std::vector<std::shared_ptr<Solitaire::Karte>> out;
+        if (const std::shared_ptr<Solitaire::Kartenstapel> found = cards.GetStapel(pile))
+            found->GetKarten(out, true, true);
+        return out;
+    }
+}
+
+// Golf's bonus buttons by the player's mouse: "Add cards" brings two new cards onto the
+// foundation, "Shuffle" puts another card on top of it, "Remove" is armed for the next press and
+// "Turn up" finds no face-down column card. The style's win flight then takes every card off the
+// table, and the table comes to rest.
+TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
+{
+    OpenCardGames();
+    for (int clicks = 0; clicks < 7 && Chosen() != L"SOLITAIRE_GOLF"; ++clicks)
+    {
+        Click(L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER|NEXT");
+        Step(25);
+    }
+    ASSERT_EQ(Chosen(), L"SOLITAIRE_GOLF");
+    Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
+    Step(30);
+    Solitaire::Kartenmanager* const cards = game->GetCardGameScreen()->GetManager();
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(CardsOf(*cards, L"STAPEL_ABLAGE").size(), 1u);
+    const size_t dealt = cards->karten.size();
+
+    Click(L"CARD_SIDE_PANEL|CARD_BONUS_4");
+    const auto foundation = CardsOf(*cards, L"STAPEL_ABLAGE");
+    ASSERT_EQ(foundation.size(), 3u) << "two new cards on the foundation";
+    EXPECT_EQ(cards->karten.size(), dealt + 2);
+    std::set<int> ids;
+    for (const auto& card : cards->karten)
+        ids.insert(card->GetId());
+    EXPECT_EQ(ids.size(), cards->karten.size());
+    ASSERT_TRUE(StepUntil(
+        [cards] {
+            return std::all_of(cards->karten.begin(), cards->karten.end(),
+                               [](const auto& card) { return card->IsAtRest(); });
+        },
+        5.0));
+
+    const std::shared_ptr<Solitaire::Karte> top = foundation.back();
+    Click(L"CARD_SIDE_PANEL|CARD_BONUS_3");
+    EXPECT_EQ(CardsOf(*cards, L"STAPEL_ABLAGE").size(), 3u);
+    EXPECT_NE(CardsOf(*cards, L"STAPEL_ABLAGE").back(), top) << "another card on top";
+    EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::NORMAL);
+
+    Click(L"CARD_SIDE_PANEL|CARD_BONUS_2");
+    EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::REMOVE) << "armed for the next press";
+    Click(L"CARD_SIDE_PANEL|CARD_BONUS_1");
+    EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::NORMAL) << "Golf's columns lie face up";
+
+    // The end of a won game plays the style's flight of three stars.
+    const std::shared_ptr<Solitaire::Style> style = cards->styleManager->GetActualStyle();
+    ASSERT_TRUE(style);
+    EXPECT_GT(cards->PlayFlyAnimation(style->endFlyAnimations[3]), 0.0f);
+    EXPECT_FALSE(cards->delayedSounds.empty()) << "the flight sounds";
+    ASSERT_TRUE(StepUntil(
+        [cards] {
+            return std::all_of(cards->karten.begin(), cards->karten.end(),
+                               [](const auto& card) { return !card->GetStapel() && card->IsAtRest(); });
+        },
+        20.0));
+    for (const std::shared_ptr<Solitaire::Kartenstapel>& pile : cards->stapel)
+        EXPECT_TRUE(CardsOf(*cards, pile->GetName().c_str()).empty());
 }

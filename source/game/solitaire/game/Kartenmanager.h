@@ -6,6 +6,7 @@
 #include "game/solitaire/game/KartenmanagerParams.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
+#include "game/solitaire/table/KartenWunsch.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
 #include "game/solitaire/table/UndoObjekt.h"
 
@@ -86,6 +87,17 @@ namespace Solitaire
         std::shared_ptr<Misc::PartikelManager> partikelManager;
         std::shared_ptr<StyleManager> styleManager;
     };
+
+    // The colours and values of the cards that may lie on card (KartenAufKarte), or on which card
+    // may lie (KartenUnterKarte), under a pile's colour and value rules; colours ascending, values
+    // ascending within a colour.
+    using KartenPartner = std::pair<int, int>;
+    std::vector<KartenPartner> KartenAufKarte(const Karte& card, const AcceptFarbe::Enumeration& colourRule,
+                                              const AcceptWert::Enumeration& valueRule, const WrapAround& wrap,
+                                              const bool& pairs);
+    std::vector<KartenPartner> KartenUnterKarte(const Karte& card, const AcceptFarbe::Enumeration& colourRule,
+                                                const AcceptWert::Enumeration& valueRule, const WrapAround& wrap,
+                                                const bool& pairs);
 
     class Kartenmanager : public UndoObjekt, public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
@@ -337,6 +349,16 @@ namespace Solitaire
         void WriteTableStatistik(const TableCounts& counts);
         // The game number of the running game.
         std::wstring spielNummer;
+        // Bonus tools and card flights.
+        // Arms AUFDECKEN (when a face-down card can be turned), REMOVE and the other plain modes
+        // for the next press, or carries SHUFFLE, UNDO, TIPP and ADD_CARDS out at once and returns
+        // to NORMAL. Whether the tool had its effect; true for a mode that is only set.
+        bool SetClickMode(const ClickMode::Enumeration& mode);
+        ClickMode::Enumeration GetClickMode() const { return clickMode; }
+        // Plays both cues of a sound event of the game style.
+        void RaiseSoundEvent(const SoundEvent::Enumeration& event) const;
+        // One more than the largest id of the card list, 0 for an empty list.
+        int NextKartenId() const;
 
         SigSlot::signal0<Signals> SnapshotTaken;
         SigSlot::signal1<int, Signals> HistoryTruncated;
@@ -427,6 +449,9 @@ namespace Solitaire
         void dragHoverPass(const cml::vector2f& cursor);
         void releaseTooltip();
         void growByMargins(Engine::RECTANGLE<float>& rect) const;
+        // A press while a bonus tool is armed: the right button disarms it, the left one turns up or
+        // removes the card under the cursor.
+        void bonusPress(const HitTestParams& pick, const int& action);
         void cardPress(const std::shared_ptr<Karte>& card, const std::shared_ptr<Kartenstapel>& pile,
                        const uint32_t& now, const unsigned long& doubleClickTime);
         void raiseSound(const int& event) const;

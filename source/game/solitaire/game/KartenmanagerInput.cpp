@@ -100,6 +100,69 @@ namespace Solitaire
             StartTableEffect(partikelManager, name);
     }
 
+    void Kartenmanager::bonusPress(const HitTestParams& pick, const int& action)
+    {
+        const ClickMode::Enumeration armed = clickMode;
+        if (action == 1)
+        {
+            SetClickMode(ClickMode::NORMAL);
+            ClickModeDone.emit(armed, false);
+            return;
+        }
+        if (action != 0 || (armed != ClickMode::AUFDECKEN && armed != ClickMode::REMOVE))
+            return;
+        std::shared_ptr<Karte> card;
+        std::shared_ptr<Kartenstapel> pile;
+        PickObjekt(pick, card, pile, {});
+        const std::shared_ptr<Style> style = styleManager ? styleManager->GetActualStyle() : nullptr;
+        const bool resets = gameStyle && gameStyle->GetBonusResetsMultiplier();
+        if (armed == ClickMode::AUFDECKEN)
+        {
+            if (!card || !pile || card->IsVisible() || pile->kind != params.showStapelTyp)
+            {
+                raiseSound(SoundEvent::BONI_ERROR);
+                return;
+            }
+            card->SetVisible(true, style ? style->showSpeed : 2.0f, 0.0f);
+            SetClickMode(ClickMode::NORMAL);
+            ScheduleCheck();
+            startEffect(Kartenset::AUFDECKEN_CARD, card.get());
+            raiseSound(SoundEvent::BONI_MAKE_VISIBLE);
+        }
+        else
+        {
+            const std::shared_ptr<Kartenstapel> target = GetStapel(params.removeZielStapelName);
+            if (!target || !card || !pile || !card->IsVisible() || pile->kind != params.removeQuellStapelTyp)
+            {
+                raiseSound(SoundEvent::BONI_ERROR);
+                return;
+            }
+            // Only the top card may go: a press on a covered one is no use of the tool at all.
+            if (gameStyle && gameStyle->GetTopCardsOnly() && !card->GetAbove().empty())
+                return;
+            card->RemoveAllLinks(true, true, true);
+            // A target that refuses the card leaves it on its pile rather than on none.
+            if (!pile->MoveKarte(card, *target))
+            {
+                raiseSound(SoundEvent::BONI_ERROR);
+                return;
+            }
+            const float speed = style ? style->layoutSpeed : 1.0f;
+            pile->Anordnen(speed, {}, 0.0f);
+            target->Anordnen(speed, {}, 0.0f);
+            SetClickMode(ClickMode::NORMAL);
+            ScheduleCheck();
+            startEffect(Kartenset::REMOVE_CARD, card.get());
+            startEffect(Kartenset::REMOVE_STAPEL, target.get());
+            raiseSound(SoundEvent::BONI_REMOVE);
+        }
+        if (resets)
+            gameStyle->ResetMultiplier();
+        TakeSnapshot();
+        snapshotPending = true;
+        ClickModeDone.emit(armed, true);
+    }
+
     void Kartenmanager::OnActionStart(Engine::Cursor& cursor, const int& action, const unsigned long& doubleClickTime)
     {
         PressAt(cursor.GetPosition(), action, doubleClickTime);
@@ -122,11 +185,13 @@ namespace Solitaire
             checkTimer = -1.0f;
             Update(0.0, 0.0, cml::vector2f(0.0f, 0.0f), false);
         }
-        // The bonus tools' presses come with the click modes that arm them.
-        if (clickMode != ClickMode::NORMAL)
-            return;
-        const uint32_t now = tickCount();
         const HitTestParams pick(at, camera);
+        if (clickMode != ClickMode::NORMAL)
+        {
+            bonusPress(pick, action);
+            return;
+        }
+        const uint32_t now = tickCount();
         if (action == 1 && result == 0 && params.useRightMouse)
         {
             const bool twice =

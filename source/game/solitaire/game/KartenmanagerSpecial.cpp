@@ -50,10 +50,4 @@ namespace Solitaire
                 out.push_back(pile);
         return out;
     }
-
-    float Kartenmanager::PlayFlyAnimation(const std::wstring&)
-    {
-        // No fly animation is registered yet.
-        return 0.0f;
-    }
 }

@@ -15,22 +15,93 @@
 #include "game/misc/profile/Statistik.h"
 #include "game/solitaire/SolitaireLog.h"
 #include "game/solitaire/game/Drawer.h"
+#include "game/solitaire/game/FlyAnimation.h"
+#include "game/misc/profile/Statistik.h"
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
+#include "game/solitaire/table/Style.h"
 #include "game/solitaire/table/StyleManager.h"
 #include "platform/win32/system/Clock.h"
 
 #include <cmath>
+#include <array>
+#include <bit>
 #include <cwchar>
+#include <iterator>
 
 namespace Solitaire
 {
     namespace
     {
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+
+        constexpr ClickMode::Enumeration kBonusModes[4] = {ClickMode::AUFDECKEN, ClickMode::REMOVE, ClickMode::SHUFFLE,
+                                                           ClickMode::ADD_CARDS};
+
+        void countBonus(const Kartenmanager& game, const size_t index)
+        {
+            if (game.statistik)
+                game.statistik->ChangeValue(L"BONUS_" + std::to_wstring(index + 1), 1.0,
+                                            Misc::StatistikChangeType::INCREMENT, true, true);
+        }
+
+        // The table's flights, points relative to the table window: x, y, rotation, scale.
+        struct FlightPathText
+        {
+            float speed;
+            float spread;
+            std::vector<std::array<float, 4>> points;
+        };
+        struct FlightText
+        {
+            const wchar_t* name;
+            bool parallel;
+            // Below 0 the cards fly off the table.
+            float layoutSpeed;
+            int use;
+            std::vector<FlightPathText> paths;
+        };
+        constexpr int kTurning = AnordnungUse::USE_POS | AnordnungUse::USE_ROT | AnordnungUse::ADD_ROT;
+        const FlightText kFlights[] = {
+            // Two streams rising from the lower corners, turning, out over the top of the window.
+            {L"KARTEN_FLY_STAR3",
+             true,
+             -1.0f,
+             kTurning,
+             {{0.6f,
+               2.5f,
+               {{0.1f, 0.9f, 0.0f, 1.0f},
+                {0.2f, 0.5f, 180.0f, 1.0f},
+                {0.35f, 0.2f, 360.0f, 1.0f},
+                {0.45f, -0.6f, 540.0f, 1.0f}}},
+              {0.6f,
+               2.5f,
+               {{0.9f, 0.9f, 0.0f, 1.0f},
+                {0.8f, 0.5f, -180.0f, 1.0f},
+                {0.65f, 0.2f, -360.0f, 1.0f},
+                {0.55f, -0.6f, -540.0f, 1.0f}}}}},
+            // Slower, sinking out at the bottom.
+            {L"KARTEN_FLY_LOSE",
+             false,
+             -1.0f,
+             kTurning,
+             {{0.35f, 3.0f, {{0.5f, 0.5f, 0.0f, 1.0f}, {0.4f, 0.9f, 90.0f, 1.0f}, {0.5f, 1.7f, 180.0f, 1.0f}}}}},
+            // Round the table's centre and back into the pile.
+            {L"SHUFFLE_FLIGHT",
+             false,
+             2.0f,
+             AnordnungUse::USE_POS,
+             {{1.2f,
+               0.8f,
+               {{0.5f, 0.3f, 0.0f, 1.0f},
+                {0.7f, 0.5f, 0.0f, 1.0f},
+                {0.5f, 0.7f, 0.0f, 1.0f},
+                {0.3f, 0.5f, 0.0f, 1.0f},
+                {0.5f, 0.3f, 0.0f, 1.0f}}}}},
+        };
 
         std::shared_ptr<Engine::GUIWindow> window(const std::wstring& path)
         {
@@ -50,6 +121,7 @@ namespace Solitaire
             this->menus->ActiveMenuChanged.connect(this, &CardGameScreen::onActiveMenuChanged, kSlotPriority);
         }
         Engine::MyEngine::GetInstance()->updateSignal.connect(this, &CardGameScreen::onUpdate, kSlotPriority);
+        RegisterFlyAnimations();
         chooser = std::dynamic_pointer_cast<Engine::GUIChoosePanel>(window(kChooser));
         if (chooser)
             chooser->Selected.connect(this, &CardGameScreen::onSelected, kSlotPriority);
@@ -228,6 +300,7 @@ namespace Solitaire
         }
         if (manager && manager->result == 0)
             updateGoals();
+        manager->ClickModeDone.connect(this, &CardGameScreen::onClickModeDone);
         return true;
     }
 
@@ -324,6 +397,15 @@ namespace Solitaire
     {
         updateGoals();
         endToShow = won ? 1 : -1;
+        // The style's end flight by the stars won: a lost game flies its first, a won one at least
+        // its second.
+        if (manager && manager->styleManager)
+            if (const std::shared_ptr<Style> style = manager->styleManager->GetActualStyle())
+            {
+                const int earned = std::popcount(static_cast<unsigned>(stars) & 7u);
+                const size_t index = won ? static_cast<size_t>(std::max(earned, 1)) : 0u;
+                manager->PlayFlyAnimation(style->endFlyAnimations[index]);
+            }
         showEnd();
         return 0;
     }
@@ -383,7 +465,53 @@ namespace Solitaire
                 number = Kartenmanager::SeedToSpielNummer(now + 1u);
             start(number);
         }
+        for (size_t i = 0; i < std::size(kBonusEvents); ++i)
+            if (manager && eventName == kBonusEvents[i])
+            {
+                const ClickMode::Enumeration mode = kBonusModes[i];
+                // Adding cards announces nothing: its result counts.
+                if (manager->SetClickMode(mode) && mode == ClickMode::ADD_CARDS)
+                    countBonus(*manager, i);
+            }
         return 0;
+    }
+
+    int32_t CardGameScreen::onClickModeDone(const ClickMode::Enumeration& mode, const bool& success)
+    {
+        for (size_t i = 0; i < std::size(kBonusModes); ++i)
+            if (manager && success && kBonusModes[i] == mode)
+                countBonus(*manager, i);
+        return 0;
+    }
+
+    void CardGameScreen::RegisterFlyAnimations()
+    {
+        static bool registered = false;
+        if (registered)
+            return;
+        registered = true;
+        for (const FlightText& text : kFlights)
+        {
+            auto flight = std::make_shared<FlyAnimation>();
+            flight->parallel = text.parallel;
+            flight->durationFactor = 1.0f;
+            flight->layoutSpeed = text.layoutSpeed;
+            for (const FlightPathText& pathText : text.paths)
+            {
+                if (pathText.points.empty())
+                    continue;
+                auto path = std::make_shared<FlyAnimation::Path>();
+                path->speed = pathText.speed;
+                path->spread = pathText.spread;
+                path->arriveTogether = false;
+                // Eased towards the path, so that a card leaves its place smoothly.
+                path->blend = 0.3f;
+                path->use = text.use;
+                path->points.assign(pathText.points.begin(), pathText.points.end());
+                flight->paths.push_back(std::move(path));
+            }
+            FlyAnimation::Register(text.name, std::move(flight));
+        }
     }
 
     int32_t CardGameScreen::onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before)

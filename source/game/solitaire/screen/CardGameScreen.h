@@ -3,6 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/engine/enums/InputEnums.h"
+#include "game/solitaire/table/SolitaireTableEnums.h"
 
 #include <cstdint>
 #include <map>
@@ -70,7 +71,10 @@ namespace Solitaire
         static constexpr const wchar_t* kNewEvent = L"CARD_NEW";
         static constexpr const wchar_t* kPanel = L"CARD_SIDE_PANEL";
         // Goal rows the side panel holds.
-        static constexpr int kGoalRows = 10;
+        static constexpr int kGoalRows = 6;
+        // The events of the four bonus buttons: turn up, remove, shuffle, add cards.
+        static constexpr const wchar_t* kBonusEvents[4] = {L"CARD_BONUS_1", L"CARD_BONUS_2", L"CARD_BONUS_3",
+                                                           L"CARD_BONUS_4"};
 
         // Connects itself to the menus' events and menu changes and to the engine's update step.
         CardGameScreen(std::shared_ptr<Menues::MenuManager> menus, std::wstring commandLine);
@@ -113,6 +117,10 @@ namespace Solitaire
         int32_t onMultiplierChanged(const float& before, const float& now);
         int32_t onGameEnded(const bool& won, const float& total, const float& playTime, const unsigned long& extra,
                             const unsigned long& left, const float& share);
+        // A bonus tool that had its effect counts in the game's statistics as BONUS_1 to BONUS_4.
+        int32_t onClickModeDone(const ClickMode::Enumeration& mode, const bool& success);
+        // The fly animations of the card table: the end-of-game flights and the shuffle's.
+        static void RegisterFlyAnimations();
 
         // The table window's cursor, handed on to the game on the table.
         int32_t onTableStart(Engine::GUIWindow& window, Engine::Cursor& cursor,

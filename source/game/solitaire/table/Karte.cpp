@@ -595,7 +595,10 @@ namespace Solitaire
         }
         if (depthHoldTime > 0.0f)
             depthHoldTime -= dt;
+        const bool trailShown = trailMoving;
         recordTrail(dt);
+        // A drawn trail fades every frame, and the frame it goes the card must be drawn without it.
+        result = result || trailShown || trailMoving;
         atRest = computeRest();
         // Only unmoved records are left, which draw nothing; a resting card keeps none.
         if (atRest)

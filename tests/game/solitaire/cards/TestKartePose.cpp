@@ -235,7 +235,12 @@ TEST(KarteTrail, OnlyMovesLeaveAVisibleTrailAndItAgesOut)
     Table::Run(*card, 0.5f);
     EXPECT_TRUE(card->IsTrailMoving());
     EXPECT_LE(card->GetTrail().size(), 11u);
-    Table::Run(*card, 2.0f);
+    // While the drawn trail fades the card reports a change every frame, the frame it goes too,
+    // or the table's kept picture would keep the faded trail.
+    bool lastChange = false;
+    for (int frame = 0; frame < 100 && !card->IsAtRest(); ++frame)
+        lastChange = card->Update(0.05f);
+    EXPECT_TRUE(lastChange);
     EXPECT_FALSE(card->IsTrailMoving());
     EXPECT_TRUE(card->IsAtRest());
 }
