@@ -11,6 +11,9 @@
 #include "game/minigames/MinigameLog.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/DrehMinigame.h"
+#include "game/minigames/HuetchenMinigame.h"
+#include "game/minigames/MahjonggMinigame.h"
+#include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
@@ -75,6 +78,12 @@ namespace Minigames
             made.reset(new ScheibenPuzzleMinigame(owner));
         else if (type == L"PUZZLE")
             made.reset(new PuzzleMinigame(owner));
+        else if (type == L"MEMORY")
+            made.reset(new MemoryMinigame(owner));
+        else if (type == L"HUETCHEN")
+            made.reset(new HuetchenMinigame(owner));
+        else if (type == L"MAHJONGG")
+            made.reset(new MahjonggMinigame(owner));
         else
         {
             if (typed && type != L"WIMMELBILD")
@@ -417,4 +426,10 @@ namespace Minigames
         return found;
     }
 
+    void Minigame::ShowOnCounters(const std::vector<std::wstring>& names, const float& value) const
+    {
+        for (const std::wstring& name : names)
+            for (const std::shared_ptr<UserCounter>& counter : GetUserCounters(name))
+                counter->SetValue(value);
+    }
 }

@@ -125,6 +125,8 @@ namespace Minigames
         std::vector<std::shared_ptr<Misc::PartikelToSpawn>> GetPartikelToSpawn(const std::wstring& name) const;
         std::vector<std::shared_ptr<SoundToPlay>> GetSoundsToPlay(const std::wstring& name) const;
         std::vector<std::shared_ptr<UserCounter>> GetUserCounters(const std::wstring& name) const;
+        // Every counter answering to one of the names shows value.
+        void ShowOnCounters(const std::vector<std::wstring>& names, const float& value) const;
 
         // ---- members ----
 
