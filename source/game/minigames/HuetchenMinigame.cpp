@@ -73,11 +73,7 @@ namespace Minigames
                                     Engine::XML::Location(*element));
                 continue;
             }
-            WindowConnection connection;
-            connection.windows.emplace_back(card->windowName, Engine::GUIDrawStep::POST_BACKGROUND);
-            connection.places.push_back(Engine::XML::Location(*element));
-            connection.events = ConnectTo::CLICK;
-            windowConnections.push_back(std::move(connection));
+            connectWindow(card->windowName, *element, ConnectTo::CLICK);
             card->place = places.back();
             places.pop_back();
             cards.push_back(std::move(card));
@@ -133,16 +129,6 @@ namespace Minigames
             StartRound(roundIndex);
     }
 
-    void HuetchenMinigame::playSounds(const std::wstring& name, const float& delay, const bool& keep)
-    {
-        for (const std::shared_ptr<SoundToPlay>& entry : GetSoundsToPlay(name))
-        {
-            std::vector<std::weak_ptr<Engine::ISoundPlayAble>> handles = entry->Play(delay);
-            if (keep)
-                runningSounds.insert(runningSounds.end(), handles.begin(), handles.end());
-        }
-    }
-
     float HuetchenMinigame::latest(float t) const
     {
         for (const std::shared_ptr<Huetchen>& card : cards)
@@ -171,7 +157,7 @@ namespace Minigames
             return;
         }
         roundIndex = a;
-        playSounds(soundOnMixStart, 0.0f, false);
+        playSoundsNamed(soundOnMixStart, 0.0f, false);
         float t = 0.0f;
         for (const std::shared_ptr<Huetchen>& card : cards)
         {
@@ -212,14 +198,14 @@ namespace Minigames
             const size_t i = swapTwo(j);
             for (const size_t moved : {i, j})
                 BlendWindow(cards[moved]->window, cards[moved]->place->startGoal, round.speed, t, kAfter);
-            playSounds(soundOnMix, t, true);
+            playSoundsNamed(soundOnMix, t, true);
             if (cards[i]->window)
                 t = std::max(t, cards[i]->window->GetRemainingBlendTime());
         }
         for (const std::shared_ptr<Huetchen>& card : cards)
             BlendWindow(card->window, card->place->startGoalEnd, 0.0f, t, kAfter);
         mixTimeLeft = t;
-        playSounds(soundOnMixEnd, t, true);
+        playSoundsNamed(soundOnMixEnd, t, true);
     }
 
     void HuetchenMinigame::onClickImpl(Engine::GUIWindow& clicked, const Engine::CursorAction::Enumeration&)
@@ -236,11 +222,11 @@ namespace Minigames
                 ++wins;
                 ++roundIndex;
                 showGoalAgain = false;
-                playSounds(soundOnRight, 0.0f, false);
+                playSoundsNamed(soundOnRight, 0.0f, false);
             }
             else
             {
-                playSounds(soundOnFail, 0.0f, false);
+                playSoundsNamed(soundOnFail, 0.0f, false);
                 if (restartAllAfterFailure)
                     losses = wins = roundIndex = 0;
                 else if (!restartRoundAfterFailure)

@@ -89,7 +89,6 @@ namespace Minigames
     private:
         // Two different cups drawn at random exchange their places; the first is returned.
         size_t swapTwo(size_t& second);
-        void playSounds(const std::wstring& name, const float& delay, const bool& keep);
         // The latest a cup's window is through with its blends, at least t.
         float latest(float t) const;
     };

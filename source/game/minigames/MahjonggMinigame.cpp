@@ -63,11 +63,8 @@ namespace Minigames
         settings->LoadSteinSets(file);
         levelParams = std::make_shared<Mahjongg::LevelTypeParams>(own ? *own : params);
         paramsPlace = Engine::XML::Location(own ? *own : params);
-        WindowConnection connection;
-        connection.windows.emplace_back(gameWindowName, Engine::GUIDrawStep::POST_BACKGROUND);
-        connection.places.push_back(Engine::XML::Location(params));
-        connection.events = ConnectTo::ACTION_START | ConnectTo::ACTION_STOP | ConnectTo::ACTION_MOVE;
-        windowConnections.push_back(std::move(connection));
+        connectWindow(gameWindowName, params,
+                      ConnectTo::ACTION_START | ConnectTo::ACTION_STOP | ConnectTo::ACTION_MOVE);
         goals = std::make_shared<Mahjongg::MahjonggLevelGoalList>();
         goals->Load(params, levelParams.get(), true);
     }
@@ -200,16 +197,14 @@ namespace Minigames
 
     int32_t MahjonggMinigame::onPairRemoved(Mahjongg::Stein*, Mahjongg::Stein*)
     {
-        for (const std::shared_ptr<SoundToPlay>& entry : GetSoundsToPlay(soundMatch))
-            entry->Play(0.0f);
+        playSoundsNamed(soundMatch, 0.0f, false);
         testPairStale = true;
         return 0;
     }
 
     int32_t MahjonggMinigame::onNoMatch()
     {
-        for (const std::shared_ptr<SoundToPlay>& entry : GetSoundsToPlay(soundNoMatch))
-            entry->Play(0.0f);
+        playSoundsNamed(soundNoMatch, 0.0f, false);
         return 0;
     }
 

@@ -77,11 +77,7 @@ namespace Minigames
                 continue;
             }
             auto card = std::make_shared<MemoryCard>(*element);
-            WindowConnection connection;
-            connection.windows.emplace_back(card->windowName, Engine::GUIDrawStep::POST_BACKGROUND);
-            connection.places.push_back(Engine::XML::Location(*element));
-            connection.events = ConnectTo::CLICK;
-            windowConnections.push_back(std::move(connection));
+            connectWindow(card->windowName, *element, ConnectTo::CLICK);
             cards.push_back(std::move(card));
         }
         if (const Engine::XML::Node* list = params.FindChild(L"DONE_COUNT"))
@@ -119,16 +115,6 @@ namespace Minigames
     {
     }
 
-    void MemoryMinigame::playSounds(const std::wstring& name, const float& delay, const bool& keep)
-    {
-        for (const std::shared_ptr<SoundToPlay>& entry : GetSoundsToPlay(name))
-        {
-            std::vector<std::weak_ptr<Engine::ISoundPlayAble>> handles = entry->Play(delay);
-            if (keep)
-                runningSounds.insert(runningSounds.end(), handles.begin(), handles.end());
-        }
-    }
-
     void MemoryMinigame::onClickImpl(Engine::GUIWindow& clicked, const Engine::CursorAction::Enumeration&)
     {
         if (pendingPair[0] || pendingPair[1])
@@ -142,7 +128,7 @@ namespace Minigames
         {
             if (card->window.get() != &clicked || card->state != MemoryCard::FACE_DOWN)
                 continue;
-            playSounds(soundAufdeck, 0.0f, false);
+            playSoundsNamed(soundAufdeck, 0.0f, false);
             card->SetState(MemoryCard::FACE_UP, 1.0f, 0.0f);
             if (!openCard)
             {
@@ -156,13 +142,13 @@ namespace Minigames
                 for (const std::shared_ptr<MemoryCard>& taken : {card, openCard})
                     for (const std::shared_ptr<Misc::PartikelToSpawn>& recipe : GetPartikelToSpawn(taken->GetName()))
                         recipe->SpawnInWindow(partikelManagers, true, taken->window);
-                playSounds(soundMatch, soundMatchDelay, true);
+                playSoundsNamed(soundMatch, soundMatchDelay, true);
             }
             else
             {
                 card->SetState(MemoryCard::FACE_DOWN, 1.0f, blendBackTimer);
                 openCard->SetState(MemoryCard::FACE_DOWN, 1.0f, blendBackTimer);
-                playSounds(soundAbdeck, blendBackTimer, true);
+                playSoundsNamed(soundAbdeck, blendBackTimer, true);
                 pendingPair = {card, openCard};
             }
             openCard.reset();

@@ -81,8 +81,5 @@ namespace Minigames
         void endImpl() override;
         void loadGameParamsImpl(const Engine::XML::Node& params) override;
         void onClickImpl(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action) override;
-
-    private:
-        void playSounds(const std::wstring& name, const float& delay, const bool& keep);
     };
 }

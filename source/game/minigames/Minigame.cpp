@@ -432,4 +432,23 @@ namespace Minigames
             for (const std::shared_ptr<UserCounter>& counter : GetUserCounters(name))
                 counter->SetValue(value);
     }
+
+    void Minigame::connectWindow(const std::wstring& window, const Engine::XML::Node& where, const uint32_t& events)
+    {
+        WindowConnection connection;
+        connection.windows.emplace_back(window, Engine::GUIDrawStep::POST_BACKGROUND);
+        connection.places.push_back(Engine::XML::Location(where));
+        connection.events = events;
+        windowConnections.push_back(std::move(connection));
+    }
+
+    void Minigame::playSoundsNamed(const std::wstring& name, const float& delay, const bool& keep)
+    {
+        for (const std::shared_ptr<SoundToPlay>& entry : GetSoundsToPlay(name))
+        {
+            std::vector<std::weak_ptr<Engine::ISoundPlayAble>> handles = entry->Play(delay);
+            if (keep)
+                runningSounds.insert(runningSounds.end(), handles.begin(), handles.end());
+        }
+    }
 }

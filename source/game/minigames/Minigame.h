@@ -195,6 +195,12 @@ namespace Minigames
                                       const Engine::CursorAction::Enumeration& action);
         virtual void onCursorMoveImpl(Engine::GUIWindow& window, Engine::Cursor& cursor, const cml::vector2f& movement);
 
+        // A window connection of one window below the game window, read at where.
+        void connectWindow(const std::wstring& window, const Engine::XML::Node& where, const uint32_t& events);
+        // Every sound entry of the name played after delay; with keep its handles join
+        // runningSounds, which the end stops.
+        void playSoundsNamed(const std::wstring& name, const float& delay, const bool& keep);
+
         // Fresh windows, counters, the kind's start, draw hooks and start animations: the part
         // start and restart share.
         bool startWindows(std::shared_ptr<Engine::GUIWindow>& game, std::shared_ptr<Engine::GUIWindow>& gui);
