@@ -88,6 +88,8 @@ TEST_F(ProgramMinigameCardsAndCups, ACupPickedAfterTheMixingIsJudged)
         Press(In(L"HUETCHEN_GAME", L"CUP_1"));
         EXPECT_EQ(cups->wins, round + 1);
     }
+    // The game ends at the round start after the pause.
+    ASSERT_TRUE(StepUntil([cups] { return cups->state != Minigames::MinigameState::PLAYING; }, 6.0));
     ExpectWonAndEnded(*cups, L"HUETCHEN_CUPS");
 }
 
