@@ -14,7 +14,11 @@
 // - the discs' draw hook with four discs beside their quads handed over directly (aim: at most
 //   1.2 with the drawing, as for the jigsaw);
 // - each picture kind at rest (nothing held or blending): the manager's frame beside the GUI
-//   update alone (aim: at most 1.1).
+//   update alone (aim: at most 1.1);
+// - memory with twelve cards lying face down, the manager's frame beside the GUI update of the
+//   same windows alone (aim: at most 1.1), and the shell game's start of a round (the blend
+//   requests of three cups over five swaps) beside BlendToAnimGoal of the same requests (aim: at
+//   most 1.3).
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -28,6 +32,8 @@
 #include "engine/render/display/Display.h"
 #include "engine/render/texture/TextureInfo.h"
 #include "game/minigames/MinigameSprites.h"
+#include "game/minigames/HuetchenMinigame.h"
+#include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
@@ -38,6 +44,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +363,119 @@ namespace
     {
         AtRest(state, *ThePictures().discs, "discs_rest_vs_gui_update");
     }
+
+    // Memory of twelve cards on twelve places and the shell game of three cups and one round of
+    // five swaps, on windows with the poses of every place.
+    struct CardsAndCups
+    {
+        CardsAndCups()
+        {
+            Scene& scene = TheScene();
+            std::wstring goals;
+            std::wstring places;
+            std::wstring cards;
+            std::wstring windows;
+            for (int p = 1; p <= 12; ++p)
+            {
+                const std::wstring n = std::to_wstring(p);
+                for (const wchar_t* pose : {L"S", L"D", L"U", L"O"})
+                    goals += L"<ANIM_GOAL NAME=\"" + std::wstring(pose) + n + L"\" SHAPE=\"P\" SPEED=\"4\"/>";
+                places += L"<PLACE NAME=\"P" + n + L"\" START_GOAL=\"S" + n + L"\" TURN_BACK_GOAL=\"D" + n +
+                          L"\" SHOW_GOAL=\"U" + n + L"\" BLENDOUT_GOAL=\"O" + n + L"\"/>";
+                cards += L"<CARD NAME=\"M" + n + L"\" GUI=\"K" + n + L"\">\"|M" +
+                         std::to_wstring(p % 2 ? p + 1 : p - 1) + L"|\"</CARD>";
+            }
+            for (int k = 1; k <= 12; ++k)
+                windows += Window(L"K" + std::to_wstring(k), goals);
+            scene.manager->Load(Bench::ParseElement(
+                L"<MINIGAMES><MINIGAME NAME=\"MEMORY\" TYPE=\"MEMORY\" GAME_WINDOW=\"GAME\" GUI_WINDOW=\"LIST\" "
+                L"START_TIMER=\"0\"><GAME_PARAMS BLEND_FROM_START_TIMER=\"0.1\">" +
+                places + cards +
+                L"</GAME_PARAMS></MINIGAME><MINIGAME NAME=\"CUPS\" TYPE=\"HUETCHEN\" GAME_WINDOW=\"GAME\" "
+                L"GUI_WINDOW=\"LIST\" START_TIMER=\"0\"><GAME_PARAMS>"
+                L"<PLACE START_GOAL=\"S1\" TURN_BACK_GOAL=\"U1\"/><PLACE START_GOAL=\"S2\" TURN_BACK_GOAL=\"U2\"/>"
+                L"<PLACE START_GOAL=\"S3\" TURN_BACK_GOAL=\"U3\"/><CARD GUI=\"K1\" IS_GOAL=\"1\"/><CARD GUI=\"K2\"/>"
+                L"<CARD GUI=\"K3\"/><ROUND MOVES=\"5\" SPEED=\"6\"/></GAME_PARAMS></MINIGAME></MINIGAMES>"));
+            for (const wchar_t* name : {L"MEMORY", L"CUPS"})
+                scene.manager->Get(name)->guiSystem->Load(Bench::ParseElement(
+                    L"<GUI><PREFAB>" + Window(L"GAME", L"", windows) + Window(L"LIST", L"") + L"</PREFAB></GUI>"));
+            memory = scene.manager->Get(L"MEMORY").get();
+            cups = dynamic_cast<Minigames::HuetchenMinigame*>(scene.manager->Get(L"CUPS").get());
+        }
+
+        Minigames::Minigame* memory = nullptr;
+        Minigames::HuetchenMinigame* cups = nullptr;
+    };
+
+    CardsAndCups& TheCardsAndCups()
+    {
+        static CardsAndCups kinds;
+        return kinds;
+    }
+
+    void MemoryAtRest(benchmark::State& state)
+    {
+        AtRest(state, *TheCardsAndCups().memory, "memory12_rest_vs_gui_update");
+    }
+
+    // One round start, its requests dropped again before the next; beside the same requests
+    // (every cup to rest, ten jumps, the goal shown, five swaps and the end pose) asked directly.
+    void ShellRoundStart(benchmark::State& state)
+    {
+        Scene& scene = TheScene();
+        Minigames::HuetchenMinigame& cups = *TheCardsAndCups().cups;
+        Stop(scene);
+        scene.manager->StartMinigame(L"CUPS");
+        std::vector<std::shared_ptr<Engine::GUIWindow>> windows;
+        for (const auto& cup : cups.cards)
+            windows.push_back(cup->window);
+        const auto clear = [&windows] {
+            for (const auto& window : windows)
+            {
+                Engine::GUIWindow::BlendToAnimGoalParams reset(L"S1", 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                               false);
+                window->BlendToAnimGoal(reset);
+            }
+        };
+        Bench::TimeAgainst(
+            state, "shell_round_vs_blends", 1,
+            [&] {
+                cups.StartRound(0);
+                clear();
+            },
+            [&] {
+                float t = 0.0f;
+                for (const auto& window : windows)
+                {
+                    Engine::GUIWindow::BlendToAnimGoalParams rest(L"S1", 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_AFTER,
+                                                                  false);
+                    window->BlendToAnimGoal(rest);
+                    t = std::max(t, window->GetRemainingBlendTime());
+                }
+                for (int k = 0; k < 10 + 5; ++k)
+                    for (size_t w = 0; w < 2; ++w)
+                    {
+                        Engine::GUIWindow::BlendToAnimGoalParams swap(w ? L"S2" : L"S3", k < 10 ? 0.0f : 6.0f, t + k,
+                                                                      Engine::GUIDelayDelType::DEL_AFTER, false);
+                        windows[(k + w) % windows.size()]->BlendToAnimGoal(swap);
+                    }
+                for (int show = 0; show < 2; ++show)
+                {
+                    Engine::GUIWindow::BlendToAnimGoalParams lift(show ? L"S1" : L"U1", 2.0f, t + 0.5f + show,
+                                                                  Engine::GUIDelayDelType::DEL_AFTER, false);
+                    windows[0]->BlendToAnimGoal(lift);
+                }
+                for (const auto& window : windows)
+                {
+                    Engine::GUIWindow::BlendToAnimGoalParams end(L"S1", 0.0f, t + 20.0f,
+                                                                 Engine::GUIDelayDelType::DEL_AFTER, false);
+                    window->BlendToAnimGoal(end);
+                    t = std::max(t, window->GetRemainingBlendTime());
+                }
+                clear();
+            });
+        Stop(scene);
+    }
 }
 
 BENCHMARK(RunningFrame);
@@ -366,4 +486,6 @@ BENCHMARK(DiscsDraw);
 BENCHMARK(PickAgainstContains);
 BENCHMARK(JigsawAtRest);
 BENCHMARK(DiscsAtRest);
+BENCHMARK(MemoryAtRest);
+BENCHMARK(ShellRoundStart);
 BENCHMARK_MAIN();

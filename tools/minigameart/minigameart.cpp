@@ -3,6 +3,7 @@
 // sleeping cat and the banner of a won picture; and, given the font folder, the picture
 // minigames' pictures.
 #include "../drawkit/DrawKit.h"
+#include "CardsAndCups.h"
 #include "PictureKinds.h"
 
 #include <cstdio>
@@ -241,6 +242,7 @@ int main(int argc, char** argv)
     ok = Objects().SavePng(folder + "study_objects.png") && ok;
     ok = Cat().SavePng(folder + "study_cat.png") && ok;
     ok = Banner().SavePng(folder + "study_banner.png") && ok;
+    ok = DrawCardsAndCups(folder) && ok;
     if (argc > 2)
         ok = DrawPictureKinds(folder, argv[2]) && ok;
     if (!ok)

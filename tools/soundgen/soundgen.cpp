@@ -341,6 +341,14 @@ int main(int argc, char** argv)
     ok = write(folder + "disc_placed.wav", settle(1046.5)) && ok;
     ok = write(folder + "diff_found.wav", chime(1, 0.45, 1174.7, {1.0, 1.5, 2.0, 3.0})) && ok;
     ok = write(folder + "tile_turn.wav", ratchet(1, 0.02)) && ok;
+    // The memory cards: a flip, a pair's chime and the pair turning back; the shell game: a cup
+    // sliding over the cloth, and the pick judged.
+    ok = write(folder + "memory_flip.wav", sweep(0.12, 1800.0, 600.0, 0.3)) && ok;
+    ok = write(folder + "card_match.wav", chime(1, 0.4, 1396.9, {1.0, 2.0, 2.5})) && ok;
+    ok = write(folder + "card_back.wav", sweep(0.15, 700.0, 1500.0, 0.25)) && ok;
+    ok = write(folder + "cup_slide.wav", sweep(0.22, 300.0, 160.0, 0.3)) && ok;
+    ok = write(folder + "cup_right.wav", glides({{659.3, 659.3}, {987.8, 987.8}}, 0.12, 0.35)) && ok;
+    ok = write(folder + "cup_wrong.wav", glides({{330.0, 311.1}, {246.9, 233.1}}, 0.16, 0.35)) && ok;
     // A bonus the pairs just paid for: a bright two-note call, a step higher for each dearer bonus.
     const double kReadyBase[] = {784.0, 880.0, 987.8, 1174.7};
     for (int n = 0; n < 4; ++n)

@@ -17,6 +17,7 @@
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
 #include "game/mahjongg/levels/LevelFactory.h"
+#include "game/mahjongg/levels/LevelTestPair.h"
 #include "game/misc/particles/PartikelManager.h"
 
 #include <algorithm>
@@ -40,70 +41,6 @@ namespace Mahjongg
             {
                 // Without a sound plug-in the game goes on silently.
             }
-        }
-
-        cml::vector2f Centre(const Stein& tile)
-        {
-            return tile.screenQuad.GetPoint(cml::vector2f(0.5f, 0.5f));
-        }
-
-        // A point where a click finds the tile: its face's centre, or where a higher neighbour
-        // covers that, the part of the face nearest to it that shows.
-        cml::vector2f Visible(const Stein& tile, SteinDrawer& drawer)
-        {
-            cml::vector2f best = Centre(tile);
-            float bestDistance = -1.0f;
-            constexpr int kSteps = 8;
-            for (int row = 1; row < kSteps; ++row)
-                for (int column = 1; column < kSteps; ++column)
-                {
-                    const cml::vector2f fraction(float(column) / kSteps, float(row) / kSteps);
-                    const cml::vector2f point = tile.screenQuad.GetPoint(fraction);
-                    SteinDrawer::Entry hit;
-                    if (!drawer.HitTest(hit, point) || !hit.item || hit.item->tile != &tile)
-                        continue;
-                    const float distance = cml::length(fraction - cml::vector2f(0.5f, 0.5f));
-                    if (bestDistance < 0.0f || distance < bestDistance)
-                    {
-                        best = point;
-                        bestDistance = distance;
-                    }
-                }
-            return best;
-        }
-
-        size_t Present(const std::vector<Stein*>& tiles)
-        {
-            return size_t(std::count_if(tiles.begin(), tiles.end(), [](const Stein* tile) { return !tile->removed; }));
-        }
-
-        // How much taking the tile opens the board: higher tiles first, then those with
-        // neighbours that they hold in.
-        float Opening(const Stein& tile)
-        {
-            return 4.0f * tile.GetTargetPose().ebene + float(Present(tile.leftAtRest) + Present(tile.rightAtRest));
-        }
-
-        // Whether every tile of a normal board stands where its track ends: a mix or an undo
-        // flies tiles for a while after the view has settled.
-        bool TilesAtRest(const BaseLevel& running)
-        {
-            const auto* const normal = dynamic_cast<const Level*>(&running);
-            if (!normal)
-                return true;
-            const std::vector<Stein*>& tiles = normal->GetTiles();
-            return std::all_of(tiles.begin(), tiles.end(), [](const Stein* tile) {
-                return tile->removed || tile->GetPose() == tile->GetTargetPose();
-            });
-        }
-
-        // The pair a careful player takes: the one that opens the board most.
-        template <typename Pair>
-        const Pair& MostOpening(const std::vector<Pair>& pairs)
-        {
-            return *std::max_element(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-                return Opening(*a.first) + Opening(*a.second) < Opening(*b.first) + Opening(*b.second);
-            });
         }
     }
 
@@ -440,7 +377,7 @@ namespace Mahjongg
             return;
         // Both ends in the particles' window, whose fractions the particle file works in.
         const Engine::QUAD<float>& frame = area->GetQuad();
-        const cml::vector2f start = frame.GetUV(Centre(tile));
+        const cml::vector2f start = frame.GetUV(TileCentre(tile));
         const cml::vector2f goal = frame.GetUV(points->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
         const std::shared_ptr<Misc::Partikel> glow = partikelManager->ClonePrefabWithFittedSpline(
             L"STEIN_MATCH_" + std::wstring(SteinKind::ToString(tile.GetKind())), spline, start, goal);
@@ -503,22 +440,13 @@ namespace Mahjongg
     {
         if (dynamic_cast<const DragonLevel*>(level.get()))
             return getDragonTestPair(first, second);
-        const Level* const normal = dynamic_cast<const Level*>(level.get());
-        if (!normal || normal->GetFoundPairs().empty())
-            return false;
-        // The view the next frame draws with, so that the centres are where the tiles appear.
-        if (const std::shared_ptr<CameraGUISlot> camera = level->GetCamera())
-            camera->FitUnlessHeld();
-        normal->GetDrawer()->Rebuild();
-        const Level::Pair& pair = MostOpening(normal->GetFoundPairs());
-        first = Visible(*pair.first, *normal->GetDrawer());
-        second = Visible(*pair.second, *normal->GetDrawer());
-        return true;
+        Level* const normal = dynamic_cast<Level*>(level.get());
+        return normal && NormalTestPair(*normal, first, second);
     }
 
     cml::vector2f LevelScreen::GetClickPoint(const Stein& tile, SteinDrawer& drawer)
     {
-        return Visible(tile, drawer);
+        return VisiblePoint(tile, drawer);
     }
 
     void LevelScreen::logTestPair() const
@@ -527,9 +455,7 @@ namespace Mahjongg
         cml::vector2f second;
         if (!GetTestPair(first, second))
             return;
-        Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-            << L"Mahjongg test pair: " << static_cast<int>(first[0]) << L" " << static_cast<int>(first[1]) << L" "
-            << static_cast<int>(second[0]) << L" " << static_cast<int>(second[1]);
+        LogTestPair(first, second);
     }
 
     // ---- the dragon level ----
@@ -562,7 +488,7 @@ namespace Mahjongg
         if (const std::shared_ptr<CameraGUISlot> camera = dragon->GetCamera())
             camera->FitUnlessHeld();
         dragon->GetDrawer()->Rebuild();
-        carried = Centre(*pair.second);
+        carried = TileCentre(*pair.second);
         for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
             if (tile->GetTile() == pair.second)
             {
@@ -573,7 +499,7 @@ namespace Mahjongg
                 if (const std::shared_ptr<Engine::GUIWindow>& window = tile->GetWindow())
                     carried = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
             }
-        board = Visible(*pair.first, *dragon->GetDrawer());
+        board = VisiblePoint(*pair.first, *dragon->GetDrawer());
         return true;
     }
 }

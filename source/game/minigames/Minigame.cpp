@@ -11,6 +11,9 @@
 #include "game/minigames/MinigameLog.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/DrehMinigame.h"
+#include "game/minigames/HuetchenMinigame.h"
+#include "game/minigames/MahjonggMinigame.h"
+#include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
@@ -75,6 +78,12 @@ namespace Minigames
             made.reset(new ScheibenPuzzleMinigame(owner));
         else if (type == L"PUZZLE")
             made.reset(new PuzzleMinigame(owner));
+        else if (type == L"MEMORY")
+            made.reset(new MemoryMinigame(owner));
+        else if (type == L"HUETCHEN")
+            made.reset(new HuetchenMinigame(owner));
+        else if (type == L"MAHJONGG")
+            made.reset(new MahjonggMinigame(owner));
         else
         {
             if (typed && type != L"WIMMELBILD")
@@ -417,4 +426,29 @@ namespace Minigames
         return found;
     }
 
+    void Minigame::ShowOnCounters(const std::vector<std::wstring>& names, const float& value) const
+    {
+        for (const std::wstring& name : names)
+            for (const std::shared_ptr<UserCounter>& counter : GetUserCounters(name))
+                counter->SetValue(value);
+    }
+
+    void Minigame::connectWindow(const std::wstring& window, const Engine::XML::Node& where, const uint32_t& events)
+    {
+        WindowConnection connection;
+        connection.windows.emplace_back(window, Engine::GUIDrawStep::POST_BACKGROUND);
+        connection.places.push_back(Engine::XML::Location(where));
+        connection.events = events;
+        windowConnections.push_back(std::move(connection));
+    }
+
+    void Minigame::playSoundsNamed(const std::wstring& name, const float& delay, const bool& keep)
+    {
+        for (const std::shared_ptr<SoundToPlay>& entry : GetSoundsToPlay(name))
+        {
+            std::vector<std::weak_ptr<Engine::ISoundPlayAble>> handles = entry->Play(delay);
+            if (keep)
+                runningSounds.insert(runningSounds.end(), handles.begin(), handles.end());
+        }
+    }
 }

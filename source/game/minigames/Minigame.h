@@ -125,6 +125,8 @@ namespace Minigames
         std::vector<std::shared_ptr<Misc::PartikelToSpawn>> GetPartikelToSpawn(const std::wstring& name) const;
         std::vector<std::shared_ptr<SoundToPlay>> GetSoundsToPlay(const std::wstring& name) const;
         std::vector<std::shared_ptr<UserCounter>> GetUserCounters(const std::wstring& name) const;
+        // Every counter answering to one of the names shows value.
+        void ShowOnCounters(const std::vector<std::wstring>& names, const float& value) const;
 
         // ---- members ----
 
@@ -192,6 +194,12 @@ namespace Minigames
         virtual void onActionHoldImpl(Engine::GUIWindow& window, Engine::Cursor& cursor,
                                       const Engine::CursorAction::Enumeration& action);
         virtual void onCursorMoveImpl(Engine::GUIWindow& window, Engine::Cursor& cursor, const cml::vector2f& movement);
+
+        // A window connection of one window below the game window, read at where.
+        void connectWindow(const std::wstring& window, const Engine::XML::Node& where, const uint32_t& events);
+        // Every sound entry of the name played after delay; with keep its handles join
+        // runningSounds, which the end stops.
+        void playSoundsNamed(const std::wstring& name, const float& delay, const bool& keep);
 
         // Fresh windows, counters, the kind's start, draw hooks and start animations: the part
         // start and restart share.

@@ -29,6 +29,17 @@ namespace Minigames
         window->BlendToAnimGoal(request);
     }
 
+    // A blend to the goal after delay seconds; mode says which queued requests of the window it
+    // drops. Without a window nothing happens.
+    inline void BlendWindow(const std::shared_ptr<Engine::GUIWindow>& window, const std::wstring& goal,
+                            const float& speed, const float& delay, const Engine::GUIDelayDelType::Enumeration& mode)
+    {
+        if (!window)
+            return;
+        Engine::GUIWindow::BlendToAnimGoalParams request(goal, speed, delay, mode, false);
+        window->BlendToAnimGoal(request);
+    }
+
     // The state after one step through n states: forward, or back when asked and allowed; with
     // wrap-around the ends meet, without it they hold.
     inline int32_t StepState(const int32_t& index, const int32_t& n, const bool& back, const bool& stepsBack,

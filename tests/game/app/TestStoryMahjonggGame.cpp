@@ -445,7 +445,8 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
         EXPECT_DOUBLE_EQ(settings->points[Mahjongg::PointsType::MIX], -250.0);
         EXPECT_FLOAT_EQ(settings->maxComboMultiplier, 3.0f);
         EXPECT_EQ(settings->GetSteinSet()->GetName(), L"CLASSIC");
-        EXPECT_EQ(renderer->TextureManagerCount(), 1u);
+        // The game's settings and the mahjong minigame's own second set of tile sets.
+        EXPECT_EQ(renderer->TextureManagerCount(), 2u);
         EXPECT_EQ(Mahjongg::StoryMahjonggGame::DescribeSteinSets(*settings),
                   L"Tile sets: CLASSIC (42 types), JADE (42 types); active: CLASSIC");
     }

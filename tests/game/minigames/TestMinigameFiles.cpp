@@ -1,7 +1,13 @@
 #include "MinigameFixture.h"
 
 #include "engine/engine/io/FileSystems.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/goals/MahjonggLevelGoal.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/minigames/DrehMinigame.h"
+#include "game/minigames/HuetchenMinigame.h"
+#include "game/minigames/MahjonggMinigame.h"
+#include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
@@ -137,5 +143,41 @@ TEST_F(MinigameFiles, TheShippedPictureMinigamesReadWholeAndCanEachBeCompleted)
         ASSERT_EQ(manager->GetQueue().size(), 1u);
         EXPECT_EQ(manager->GetQueue().front(), offer.minigame);
         unlocks->SetUnlocked(offer.unlock, false, false, false);
+    }
+}
+
+// The memory cards, the cups and the small mahjong board read whole from the shipped file: every
+// card has a place, and the board has its tile sets, layout and goals.
+TEST_F(MinigameFiles, TheShippedCardsCupsAndBoardReadWhole)
+{
+    TestSupport::LogLines log;
+    TestSupport::MountList mounts;
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+    TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 100, true);
+    MakeManager();
+    manager->LoadFromFiles(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+    EXPECT_FALSE(log.Has("refused")) << log.text;
+    const auto memory = std::dynamic_pointer_cast<Minigames::MemoryMinigame>(manager->Get(L"MEMORY_LANTERNS"));
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->places.size(), 12u);
+    ASSERT_EQ(memory->cards.size(), 12u);
+    for (size_t card = 0; card < 12; card += 2)
+        EXPECT_TRUE(memory->cards[card]->Matches(*memory->cards[card + 1])) << card;
+    const auto cups = std::dynamic_pointer_cast<Minigames::HuetchenMinigame>(manager->Get(L"HUETCHEN_CUPS"));
+    ASSERT_TRUE(cups);
+    EXPECT_EQ(cups->cards.size(), 3u);
+    EXPECT_EQ(cups->rounds.size(), 3u);
+    EXPECT_TRUE(cups->cards.front()->isGoal);
+    const auto board = std::dynamic_pointer_cast<Minigames::MahjonggMinigame>(manager->Get(L"MAHJONGG_KNOT"));
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->settings->HasSteinSet()) << "the game's tile sets";
+    EXPECT_EQ(board->levelParams->levelFile, L"level\\minigame_knot.xml");
+    EXPECT_EQ(board->goals->GetGoals().size(), 2u);
+    for (const auto& [minigame, tutorial] : {std::pair{std::shared_ptr<Minigames::Minigame>(memory), L"MG_MEMORY"},
+                                             std::pair{std::shared_ptr<Minigames::Minigame>(cups), L"MG_HUETCHEN"},
+                                             std::pair{std::shared_ptr<Minigames::Minigame>(board), L"MG_MAHJONGG"}})
+    {
+        ASSERT_TRUE(minigame->tutorial);
+        EXPECT_EQ(minigame->tutorial->Name, tutorial);
     }
 }
