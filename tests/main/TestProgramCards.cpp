@@ -1,8 +1,6 @@
 #include "ProgramPlayer.h"
 
 #include "game/solitaire/game/Kartenmanager.h"
-#include "game/solitaire/table/Karte.h"
-#include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "game/solitaire/table/Karte.h"
@@ -287,6 +285,10 @@ TEST_F(ProgramCards, KlondikeShowsItsWinTimeAndPointsRows)
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->GetCurrentGoalName(), L"ANI_FULLFILLED_NOT_HARD");
     EXPECT_EQ(Window(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_3")->GetCurrentGoalName(), L"ANI_OFF");
+}
+
+namespace
+{
     std::vector<std::shared_ptr<Solitaire::Karte>> CardsOf(const Solitaire::Kartenmanager& cards, const wchar_t* pile)
     {
         std::vector<std::shared_ptr<Solitaire::Karte>> out;

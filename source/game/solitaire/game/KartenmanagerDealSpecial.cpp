@@ -1,3 +1,4 @@
+#include "engine/engine/math/Randomizer.h"
 #include "game/solitaire/SolitaireLog.h"
 #include "game/solitaire/game/DealRandom.h"
 #include "game/solitaire/game/Kartenmanager.h"

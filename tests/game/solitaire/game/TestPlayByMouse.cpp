@@ -461,3 +461,46 @@ TEST(PlayByMouse, KlondikePlayedAtTheBestMovesPointsKeepsEveryCardOnAPile)
     Kartenmanager::tickCount = previousTicks;
     std::cout << "Klondike played at the best move's points: " << won << " of 10 won\n";
 }
+
+// An armed turn-up acts on the next press on a face-down card of its pile kind, and a press
+// elsewhere leaves it armed; an armed removal takes the pressed card to its pile; a right press
+// disarms a tool. Each use is one step of the history.
+TEST(PlayByMouse, AnArmedBonusToolActsOnTheNextPressAndARightPressDisarmsIt)
+{
+    Play play;
+    Table& table = play.table;
+    Kartenmanager& manager = play.manager();
+    manager.params.showStapelTyp = table.Pile(L"A")->kind;
+    manager.params.removeQuellStapelTyp = table.Pile(L"A")->kind;
+    manager.params.removeZielStapelName = L"W";
+    table.Put(L"A", KartenWert::KOENIG, KartenFarbe::KREUZ, false);
+    const CardPtr hidden = table.Put(L"B", KartenWert::DAME, KartenFarbe::HERZ, false);
+    play.Settle();
+    manager.TakeSnapshot();
+    play.Settle();
+
+    ASSERT_TRUE(manager.SetClickMode(ClickMode::AUFDECKEN));
+    play.Press(play.At(L"F"));
+    EXPECT_EQ(manager.GetClickMode(), ClickMode::AUFDECKEN) << "no card there: the tool stays armed";
+    play.Press(play.At(hidden));
+    play.Settle();
+    EXPECT_TRUE(hidden->IsVisible());
+    EXPECT_EQ(manager.GetClickMode(), ClickMode::NORMAL);
+    EXPECT_EQ(manager.GetIndex(), 1);
+
+    ASSERT_TRUE(manager.SetClickMode(ClickMode::REMOVE));
+    play.Press(play.At(hidden), 1);
+    EXPECT_EQ(manager.GetClickMode(), ClickMode::NORMAL) << "a right press disarms";
+    EXPECT_EQ(table.Chain(L"B"), L"11 ");
+    ASSERT_TRUE(manager.SetClickMode(ClickMode::REMOVE));
+    play.Press(play.At(hidden));
+    play.Settle();
+    EXPECT_EQ(table.Chain(L"W"), L"11 ");
+    EXPECT_EQ(table.Chain(L"B"), L"");
+    EXPECT_EQ(manager.GetIndex(), 2);
+    play.ExpectIndicesEqual();
+
+    EXPECT_EQ(manager.Undo(-1, false, false), -1);
+    play.Settle();
+    EXPECT_EQ(table.Chain(L"B"), L"11 ") << "one step back returns the removed card";
+}
