@@ -285,6 +285,13 @@ namespace Solitaire
         std::shared_ptr<Camera> camera;
         // Marked dirty when the table changes.
         std::weak_ptr<Drawer> drawer;
+        // The table at rest: whether a card was at work in the last frame, which asks
+        // the piles to look at their uncovered cards.
+        bool tableStirred = true;
+        // The move search's links: moveLinks[i][j] whether pile i gives cards to pile j by their
+        // name lists, for the piles in moveLinkPiles; resolved again when the piles change.
+        std::vector<const Kartenstapel*> moveLinkPiles;
+        std::vector<std::vector<char>> moveLinks;
 
     private:
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.

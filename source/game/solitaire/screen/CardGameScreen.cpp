@@ -16,10 +16,13 @@
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/StyleManager.h"
 #include "platform/win32/system/Clock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 namespace Solitaire
@@ -205,7 +208,34 @@ namespace Solitaire
             std::wstring text;
             shown->GetTextObject().FormatText(text, static_cast<double>(count));
         }
+        if (Engine::MyEngine::GetInstance()->IsDebugMode())
+            writeTestMove();
         return 0;
+    }
+
+    void CardGameScreen::writeTestMove() const
+    {
+        // Where a player's mouse would press and let go for the first stack move: the centres of
+        // the card and of its target card (or pile) as the camera shows them, in cursor pixels.
+        if (!manager || !camera)
+            return;
+        const auto move = std::find_if(manager->zuege.begin(), manager->zuege.end(),
+                                       [](const Zug& zug) { return zug.isMove && zug.karte && zug.zielStapel; });
+        if (move == manager->zuege.end())
+            return;
+        Engine::RECTANGLE<float> from;
+        Engine::RECTANGLE<float> to;
+        move->karte->GetRect(from, false, camera);
+        if (move->zielKarte)
+            move->zielKarte->GetRect(to, false, camera);
+        else
+            move->zielStapel->GetRect(to, camera);
+        const auto centre = [](const Engine::RECTANGLE<float>& rect, bool x) {
+            return static_cast<int>(std::lround(x ? (rect.left + rect.right) * 0.5f : (rect.top + rect.bottom) * 0.5f));
+        };
+        SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire test move: ",
+                             centre(from, true), L" ", centre(from, false), L" ", centre(to, true), L" ",
+                             centre(to, false));
     }
 
     int32_t CardGameScreen::onGameEnded(const bool& won, const float&, const float&, const unsigned long&,
