@@ -3,7 +3,9 @@
 // turn, every pile steps a few frames (turning up and filling), the statistics are written and
 // the game is ended from outside. No card may be lost or counted twice, the total score never
 // falls below 0, and a second end changes nothing. The game is then dealt at once and flying in,
-// runs 60 frames of its table and is queued and drawn into sprite quads once.
+// runs 60 frames of its table and is queued and drawn into sprite quads once; the deal made at once
+// then plays the first move of its move list 300 times, a turn-up by turning the card and a stack
+// move through the move to the first accepting pile, and ends with the automatic finish.
 #include "FuzzSupport.h"
 
 #include "engine/engine/io/FileSystems.h"
@@ -70,6 +72,31 @@ namespace
     }
 }
 
+namespace
+{
+    // The best move of the list, 300 times with a search between, then the automatic finish: both
+    // are bounded whatever the rules say, and no card leaves the piles or lies on two.
+    void PlayFirstMoves(Solitaire::Kartenmanager& manager)
+    {
+        const size_t before = CardsOnPiles(manager);
+        manager.FindMoves();
+        for (int i = 0; i < 300 && !manager.zuege.empty(); ++i)
+        {
+            const Solitaire::Zug move = manager.zuege.front();
+            if (move.isAufdecken)
+                move.karte->SetVisible(true, 0.0f, 0.0f);
+            else if (move.isMove)
+                manager.MoveToAcceptingStapel(move.stack, move.karte, move.quellStapel);
+            else
+                break;
+            FuzzSupport::Check(CardsOnPiles(manager) <= before, "a move loses no card into two places");
+            manager.FindMoves();
+        }
+        manager.MoveAllToZiel(nullptr);
+        FuzzSupport::Check(CardsOnPiles(manager) <= before, "the finish puts no card on two piles");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto styles = ShippedStyles();
@@ -115,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzSupport::Check(CardsOnPiles(dealt) <= dealt.karten.size(), "a deal puts each card on one pile");
         for (int frame = 0; frame < 60; ++frame)
             dealt.UpdateTable(1.0f / 60.0f);
+        if (instant)
+            PlayFirstMoves(dealt);
         Solitaire::DrawParams params(std::make_shared<Solitaire::Camera>(10.0f, 1.0f));
         params.drawFlags = 7;
         Solitaire::RenderQueue queue;
