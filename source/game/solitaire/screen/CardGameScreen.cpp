@@ -194,7 +194,7 @@ namespace Solitaire
         endToShow = 0;
         manager->MoveCountChanged.connect(this, &CardGameScreen::onMoveCountChanged);
         manager->GameEnded.connect(this, &CardGameScreen::onGameEnded);
-        onMoveCountChanged(manager->FindMoves());
+        manager->FindMoves();
         manager->UpdateStatistik();
         manager->CheckLost();
         return true;
@@ -223,19 +223,25 @@ namespace Solitaire
                                        [](const Zug& zug) { return zug.isMove && zug.karte && zug.zielStapel; });
         if (move == manager->zuege.end())
             return;
+        // The camera is fitted to the window as the next drawn frame will have it.
+        if (drawer && drawer->GetWindow())
+            camera->SetWindow(drawer->GetWindow());
         Engine::RECTANGLE<float> from;
         Engine::RECTANGLE<float> to;
-        move->karte->GetRect(from, false, camera);
+        move->karte->GetRect(from, false, nullptr);
         if (move->zielKarte)
-            move->zielKarte->GetRect(to, false, camera);
+            move->zielKarte->GetRect(to, false, nullptr);
         else
-            move->zielStapel->GetRect(to, camera);
-        const auto centre = [](const Engine::RECTANGLE<float>& rect, bool x) {
-            return static_cast<int>(std::lround(x ? (rect.left + rect.right) * 0.5f : (rect.top + rect.bottom) * 0.5f));
+            move->zielStapel->GetRect(to, nullptr);
+        const auto centre = [this](const Engine::RECTANGLE<float>& rect) {
+            return camera->WorldToScreen(
+                cml::vector2f((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f), true);
         };
+        const cml::vector2f press = centre(from);
+        const cml::vector2f release = centre(to);
         SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire test move: ",
-                             centre(from, true), L" ", centre(from, false), L" ", centre(to, true), L" ",
-                             centre(to, false));
+                             std::lround(press[0]), L" ", std::lround(press[1]), L" ", std::lround(release[0]), L" ",
+                             std::lround(release[1]));
     }
 
     int32_t CardGameScreen::onGameEnded(const bool& won, const float&, const float&, const unsigned long&,
