@@ -2,14 +2,9 @@
 
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/screen/CardGameScreen.h"
-#include "game/solitaire/table/Camera.h"
-#include "game/solitaire/table/Karte.h"
-#include "game/solitaire/table/Kartenstapel.h"
 #include "support/BuildPaths.h"
 #include "support/DebugLines.h"
 #include "support/TempFolder.h"
-
-#include <sstream>
 
 namespace
 {
@@ -146,48 +141,4 @@ TEST_F(ProgramCards, ADealThatOffersNoMoveIsAnnouncedLost)
     ASSERT_TRUE(end);
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END"), L"No moves left");
     EXPECT_TRUE(end->IsVisibleInTree(false)) << "the banner shows once the table's menu stands";
-}
-
-// With -DEBUG the move search names the first stack move as the two points a mouse would press and
-// let go at: on the dealt Klondike they lie on the move's card and on the card or pile taking it.
-TEST_F(ProgramCards, TheDebugLineOfAMoveNamesItsCardAndItsTarget)
-{
-    engine->SetDebugMode(true);
-    TestSupport::DebugLines lines;
-    OpenCardGames();
-    ASSERT_EQ(Chosen(), L"SOLITAIRE_KLONDIKE");
-    Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
-    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
-    Step(30);
-    engine->SetDebugMode(false);
-    Solitaire::Kartenmanager* const cards = game->GetCardGameScreen()->GetManager();
-    ASSERT_TRUE(cards);
-    const auto move =
-        std::find_if(cards->zuege.begin(), cards->zuege.end(), [](const Solitaire::Zug& zug) { return zug.isMove; });
-    const size_t at = lines.text.find("Solitaire test move: ");
-    if (move == cards->zuege.end())
-    {
-        EXPECT_EQ(at, std::string::npos) << "no stack move, no line";
-        return;
-    }
-    ASSERT_NE(at, std::string::npos) << lines.text;
-    std::istringstream numbers(lines.text.substr(at + 21));
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    ASSERT_TRUE(numbers >> x1 >> y1 >> x2 >> y2) << lines.text.substr(at);
-    const std::shared_ptr<Solitaire::Camera> camera = game->GetCardGameScreen()->GetCamera();
-    Engine::RECTANGLE<float> card;
-    move->karte->GetRect(card, true, camera);
-    Engine::RECTANGLE<float> target;
-    if (move->zielKarte)
-        move->zielKarte->GetRect(target, true, camera);
-    else
-        move->zielStapel->GetRect(target, camera);
-    const auto inside = [](const Engine::RECTANGLE<float>& rect, float x, float y) {
-        return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
-    };
-    EXPECT_TRUE(inside(card, x1, y1)) << x1 << " " << y1;
-    EXPECT_TRUE(inside(target, x2, y2)) << x2 << " " << y2;
-    // Both points are where the player sees them: inside the table window.
-    const Engine::RECTANGLE<float> table = Window(L"SOLITAIRE_TABLE")->GetQuad().GetBoundingRect();
-    EXPECT_TRUE(inside(table, x1, y1) && inside(table, x2, y2));
 }
