@@ -124,12 +124,7 @@ namespace
         // cards: the cards' pass (a, c); raw: the plain loop (b); neither: the empty step (d).
         void Frame(bool drawCards, bool raw)
         {
-            Engine::RTClearParams clear;
-            clear.color = Engine::ColorRGBA(0.08f, 0.35f, 0.15f, 1.0f);
-            clear.clearDepth = true;
-            clear.clearStencil = true;
-            renderer->Clear(clear);
-            renderer->BeginScene();
+            Bench::BeginFeltFrame(*renderer);
             quads.clear();
             if (drawCards)
             {
@@ -147,9 +142,7 @@ namespace
                     draw.image->DrawInRect(quads, draw.transform, draw.params, Engine::Animation2D::kCurrentStep);
             if (!quads.empty())
                 sprite->DrawQuads(quads);
-            sprite->Flush();
-            renderer->EndScene();
-            renderer->Present();
+            Bench::EndFrame(*renderer, *sprite);
         }
 
         bool Keep(const char* file) const

@@ -17,6 +17,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/io/FileSystems.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/sprite/ISprite.h"
 #include "engine/render/state/RenderStates.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
@@ -118,5 +119,23 @@ namespace Bench
         blend->renderTargets[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
         blend->renderTargets[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
         renderer.SetBlendState(blend);
+    }
+
+    // A frame on the card table's felt: cleared and begun, then flushed, ended and presented.
+    inline void BeginFeltFrame(Engine::IRenderer& renderer)
+    {
+        Engine::RTClearParams clear;
+        clear.color = Engine::ColorRGBA(0.08f, 0.35f, 0.15f, 1.0f);
+        clear.clearDepth = true;
+        clear.clearStencil = true;
+        renderer.Clear(clear);
+        renderer.BeginScene();
+    }
+
+    inline void EndFrame(Engine::IRenderer& renderer, Engine::ISprite& sprite)
+    {
+        sprite.Flush();
+        renderer.EndScene();
+        renderer.Present();
     }
 }

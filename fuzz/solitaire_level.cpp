@@ -4,9 +4,11 @@
 // the game is ended from outside. No card may be lost or counted twice, the total score never
 // falls below 0, and a second end changes nothing. The game is then dealt at once and flying in,
 // runs the goal-pile bookkeeping after the deal and after a few applied moves, runs 60 frames of
-// its table and is queued and drawn into sprite quads once; the game dealt at once is then played
-// by presses, moves, releases and undos the bytes choose, and arms and uses every bonus tool and
-// plays a fly-away to its end.
+// its table and is queued and drawn into sprite quads once; the deal made at once then plays the
+// first move of its move list 300 times (a turn-up by turning the card, a stack move through the
+// move to the first accepting pile, a click through the pile's click action) and ends with the
+// automatic finish; the game dealt at once is then played by presses, moves, releases and undos the
+// bytes choose, and arms and uses every bonus tool and plays a fly-away to its end.
 #include "FuzzSupport.h"
 
 #include "engine/engine/io/FileSystems.h"
@@ -133,6 +135,28 @@ namespace
         for (const auto& pile : game.stapel)
             FuzzSupport::Check(pile->GetIndex() == game.GetIndex(), "a pile's history keeps the table's step");
     }
+
+    // The best move of the list, 300 times with a search between, then the automatic finish: both
+    // are bounded whatever the rules say, and no card leaves the piles or lies on two.
+    void PlayFirstMoves(Solitaire::Kartenmanager& manager)
+    {
+        const size_t before = CardsOnPiles(manager);
+        manager.FindMoves();
+        for (int i = 0; i < 300 && !manager.zuege.empty(); ++i)
+        {
+            const Solitaire::Zug move = manager.zuege.front();
+            if (move.isAufdecken)
+                move.karte->SetVisible(true, 0.0f, 0.0f);
+            else if (move.isMove)
+                manager.MoveToAcceptingStapel(move.stack, move.karte, move.quellStapel);
+            else if (!move.isClick || !move.quellStapel->OnClickLeer())
+                break;
+            FuzzSupport::Check(CardsOnPiles(manager) <= before, "a move loses no card into two places");
+            manager.FindMoves();
+        }
+        manager.MoveAllToZiel(nullptr);
+        FuzzSupport::Check(CardsOnPiles(manager) <= before, "the finish puts no card on two piles");
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -196,6 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (int frame = 0; frame < 60; ++frame)
             dealt.UpdateTable(1.0f / 60.0f);
+        if (instant)
+            PlayFirstMoves(dealt);
         Solitaire::DrawParams params(std::make_shared<Solitaire::Camera>(10.0f, 1.0f));
         params.drawFlags = 7;
         Solitaire::RenderQueue queue;

@@ -7,6 +7,7 @@
 #include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/Style.h"
 #include "game/solitaire/table/StyleManager.h"
+#include "support/BuildPaths.h"
 #include "support/DebugLines.h"
 #include "support/TempFolder.h"
 
@@ -358,4 +359,34 @@ TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
         20.0));
     for (const std::shared_ptr<Solitaire::Kartenstapel>& pile : cards->stapel)
         EXPECT_TRUE(CardsOf(*cards, pile->GetName().c_str()).empty());
+}
+
+// A deal that offers no move: the fixture game, chosen and started by the mouse, is announced lost
+// on the table's panel once the table stands.
+TEST_F(ProgramCards, ADealThatOffersNoMoveIsAnnouncedLost)
+{
+    const std::string fixtures = TestSupport::BesideTestExecutable(std::string(TEST_FIXTURES) + "/cards/");
+    TestSupport::MountList::MountFolder(std::wstring(fixtures.begin(), fixtures.end()), 300, true);
+    Solitaire::CardGameScreen& screen = *game->GetCardGameScreen();
+    screen.LoadGames(L"nomove.mini");
+    ASSERT_EQ(screen.GetEntries().size(), 8u);
+    OpenCardGames();
+    for (int step = 0; step < 8 && Chosen() != L"NO_MOVE"; ++step)
+    {
+        Click(L"CARD_CHOOSE_PANEL|CARD_GAME_CHOOSER|NEXT");
+        Step(25);
+    }
+    ASSERT_EQ(Chosen(), L"NO_MOVE");
+    Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
+    Step(40);
+    Solitaire::Kartenmanager* const cards = screen.GetManager();
+    ASSERT_TRUE(cards);
+    EXPECT_TRUE(cards->zuege.empty());
+    EXPECT_EQ(cards->result, -1);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_MOVES"), L"Moves: 0");
+    const std::shared_ptr<Engine::GUIWindow> end = Window(L"CARD_SIDE_PANEL|I_CARD_END");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"No moves left", 0), 0u) << Text(L"CARD_SIDE_PANEL|I_CARD_END");
+    EXPECT_TRUE(end->IsVisibleInTree(false)) << "the banner shows once the table's menu stands";
 }

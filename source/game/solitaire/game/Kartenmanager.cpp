@@ -54,6 +54,7 @@ namespace Solitaire
         karten.clear();
         stapel.clear();
         stapelVorlagen.clear();
+        moveLinkPiles.clear();
         snapshotPending = false;
         anyPairsStapel = false;
         OnGameStyleChanged(styleManager ? styleManager->GetActualGameStyle() : nullptr);
@@ -103,6 +104,7 @@ namespace Solitaire
         readPiles(level, L"STAPEL", starType, fileName, stapel);
         std::stable_sort(stapel.begin(), stapel.end(),
                          [](const auto& a, const auto& b) { return a->order < b->order; });
+        moveLinkPiles.clear();
     }
 
     void Kartenmanager::readPiles(const Engine::XML::Node& level, const wchar_t* element, const uint32_t& starType,

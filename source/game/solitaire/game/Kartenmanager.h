@@ -441,6 +441,13 @@ namespace Solitaire
         std::shared_ptr<Camera> camera;
         // Marked dirty when the table changes.
         std::weak_ptr<Drawer> drawer;
+        // The table at rest: whether a card was at work in the last frame, which asks
+        // the piles to look at their uncovered cards.
+        bool tableStirred = true;
+        // The move search's links: moveLinks[i][j] whether pile i gives cards to pile j by their
+        // name lists, for the piles in moveLinkPiles; resolved again when the piles change.
+        std::vector<const Kartenstapel*> moveLinkPiles;
+        std::vector<std::vector<char>> moveLinks;
 
     private:
         // Sounds, piles and cards of one frame; whether anything changed.
@@ -458,8 +465,6 @@ namespace Solitaire
         void countStatistic(const wchar_t* name, const double& value) const;
         void countAchievement(const wchar_t* name) const;
         void startEffect(const int& emitter, const KartenObjekt* at) const;
-        // In debug mode one line with the screen points of the best move, for scripted players.
-        void logTestMove() const;
         // The tail of the deal: covered cards become wildcards and jokers by chance, and a pairs
         // game gets a twin of each on its special pile.
         void dealSpecialKarten(unsigned wildcards, unsigned jokers, const bool& instant,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Solitaire
 {
@@ -189,6 +190,10 @@ namespace Solitaire
         unsigned wildcardCount = wildcards;
         unsigned jokerCount = jokers;
         filledStapel = 0;
+        std::vector<std::shared_ptr<Karte>> candidates;
+        std::vector<std::shared_ptr<Karte>> kept;
+        candidates.reserve(deck.size());
+        kept.reserve(deck.size());
         for (size_t q = 0; q < stapel.size() && (!deck.empty() || !wishes.empty()); ++q)
         {
             const std::shared_ptr<Kartenstapel>& pile = stapel[q];
@@ -217,7 +222,7 @@ namespace Solitaire
                 int count = 0;
                 if (root && !withoutWish)
                     count = root->GetNextKartenWunsch(first, second);
-                std::vector<std::shared_ptr<Karte>> candidates;
+                candidates.clear();
                 std::wstring userName;
                 if (count > 0)
                     for (auto wish = wishes.begin(); wish != wishes.end();)
@@ -233,26 +238,24 @@ namespace Solitaire
                     }
                 if (candidates.empty())
                 {
+                    // One pass splits the deck into the candidates and the cards it keeps, both in
+                    // deck order: taking candidates out one by one made a deal cubic in its cards.
                     const std::shared_ptr<Karte> below = pile->GetFirstKarte();
-                    for (auto card = deck.begin(); card != deck.end();)
+                    kept.clear();
+                    for (std::shared_ptr<Karte>& card : deck)
                     {
-                        const bool extra = (*card)->GetFarbe() == KartenFarbe::EXTRA;
+                        const bool extra = card->GetFarbe() == KartenFarbe::EXTRA;
                         bool fits = !extra || count > 0;
                         if (fits && !(extra && count > 0))
-                            fits = MatchesRule(pile->initColour, pile->initValue, (*card)->GetFarbe(),
-                                               (*card)->GetWert(), below, pile->wrapAround);
+                            fits = MatchesRule(pile->initColour, pile->initValue, card->GetFarbe(), card->GetWert(),
+                                               below, pile->wrapAround);
                         // A wish of two values is met by a card of either.
                         if (fits && count >= 1)
-                            fits = KartenWunsch::Matches(first, *card, below, pile->wrapAround) ||
-                                   (count == 2 && KartenWunsch::Matches(second, *card, below, pile->wrapAround));
-                        if (!fits)
-                        {
-                            ++card;
-                            continue;
-                        }
-                        candidates.push_back(*card);
-                        card = deck.erase(card);
+                            fits = KartenWunsch::Matches(first, card, below, pile->wrapAround) ||
+                                   (count == 2 && KartenWunsch::Matches(second, card, below, pile->wrapAround));
+                        (fits ? candidates : kept).push_back(std::move(card));
                     }
+                    deck.swap(kept);
                     userName = count > 0 ? first.userName : std::wstring();
                 }
                 if (candidates.empty())
@@ -308,7 +311,8 @@ namespace Solitaire
                 }
                 if (took)
                     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(chosen));
-                deck.insert(deck.end(), candidates.begin(), candidates.end());
+                deck.insert(deck.end(), std::make_move_iterator(candidates.begin()),
+                            std::make_move_iterator(candidates.end()));
                 withoutWish = false;
             }
             std::vector<std::shared_ptr<Karte>> held;

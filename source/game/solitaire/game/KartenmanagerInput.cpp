@@ -536,16 +536,4 @@ namespace Solitaire
             return false;
         return true;
     }
-
-    void Kartenmanager::logTestMove() const
-    {
-        const Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-        cml::vector2f from;
-        cml::vector2f to;
-        if (!engine || !engine->IsDebugMode() || !GetTestMovePoints(from, to))
-            return;
-        SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire test move: ",
-                             static_cast<int>(from[0]), L" ", static_cast<int>(from[1]), L" ", static_cast<int>(to[0]),
-                             L" ", static_cast<int>(to[1]));
-    }
 }

@@ -32,6 +32,7 @@ namespace Solitaire
         }
         std::stable_sort(stapel.begin(), stapel.end(),
                          [](const auto& a, const auto& b) { return a->order < b->order; });
+        moveLinkPiles.clear();
 
         // Every nested call ends like this too; the outermost runs last and wins.
         params = defaultParams;

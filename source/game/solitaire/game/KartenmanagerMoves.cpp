@@ -43,10 +43,27 @@ namespace Solitaire
             uncoveredOfPiles[i].clear();
             stapel[i]->GetFreeKarten(uncoveredOfPiles[i]);
         }
-        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
-            if (!IsSpecialKind(pile->kind))
-                pile->CollectMoves(stapel, uncoveredOfPiles, zuege, kWeights[0], kWeights[1], kWeights[2], kWeights[3],
-                                   kWeights[4], kWeights[5], kWeights[6]);
+        // Which pile gives cards to which follows from their name lists: resolved once for a set
+        // of piles, not by string compares in every search.
+        const size_t n = stapel.size();
+        bool samePiles = moveLinkPiles.size() == n;
+        for (size_t i = 0; i < n && samePiles; ++i)
+            samePiles = moveLinkPiles[i] == stapel[i].get();
+        if (!samePiles)
+        {
+            moveLinkPiles.resize(n);
+            moveLinks.assign(n, std::vector<char>(n, 0));
+            for (size_t i = 0; i < n; ++i)
+            {
+                moveLinkPiles[i] = stapel[i].get();
+                for (size_t j = 0; j < n; ++j)
+                    moveLinks[i][j] = stapel[i]->GivesTo(*stapel[j]);
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (!IsSpecialKind(stapel[i]->kind))
+                stapel[i]->CollectMoves(stapel, uncoveredOfPiles, moveLinks[i], zuege, kWeights[0], kWeights[1],
+                                        kWeights[2], kWeights[3], kWeights[4], kWeights[5], kWeights[6]);
         for (std::vector<std::shared_ptr<Karte>>& cards : uncoveredOfPiles)
             cards.clear();
         std::stable_sort(zuege.begin(), zuege.end());

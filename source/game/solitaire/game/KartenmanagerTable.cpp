@@ -186,11 +186,20 @@ namespace Solitaire
             delayedSounds.erase(delayedSounds.begin() + static_cast<std::ptrdiff_t>(i));
         }
         bool changed = false;
+        // Cards turn up and piles fill only after something stirred: every change of a pile moves,
+        // turns or unlocks a card, which wakes it. The piles look once more in the frame after.
         for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+        {
+            pile->freeCardsSettled = !tableStirred;
             changed = pile->Update(animDt) || changed;
+        }
+        tableStirred = false;
         for (const std::shared_ptr<Karte>& card : karten)
             if (!card->IsAtRest())
+            {
+                tableStirred = true;
                 changed = card->Update(animDt) || changed;
+            }
         if (changed)
             if (const std::shared_ptr<Drawer> shown = drawer.lock())
                 shown->SetDirty();

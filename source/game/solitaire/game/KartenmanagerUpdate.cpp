@@ -130,7 +130,6 @@ namespace Solitaire
                     UpdateSnapshot();
                 }
                 FindMoves();
-                logTestMove();
                 UpdateStatistik();
                 if (params.autoCheckEnd)
                     CheckLost();

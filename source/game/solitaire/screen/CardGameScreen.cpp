@@ -21,14 +21,16 @@
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/Style.h"
 #include "game/solitaire/table/StyleManager.h"
 #include "platform/win32/system/Clock.h"
 
-#include <cmath>
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cwchar>
 #include <iterator>
 
@@ -350,6 +352,8 @@ namespace Solitaire
             std::wstring text;
             shown->GetTextObject().FormatText(text, static_cast<double>(count));
         }
+        if (Engine::MyEngine::GetInstance()->IsDebugMode())
+            writeTestMove();
         return 0;
     }
 
@@ -390,6 +394,37 @@ namespace Solitaire
         shown->GetTextObject().SetTextId(L"GUI_CARD_COMBO", false);
         shown->GetTextObject().FormatText(text, static_cast<double>(comboLength), static_cast<double>(comboFactor));
         shownCombo = text;
+    }
+
+    void CardGameScreen::writeTestMove() const
+    {
+        // Where a player's mouse would press and let go for the first stack move: the centres of
+        // the card and of its target card (or pile) as the camera shows them, in cursor pixels.
+        if (!manager || !camera)
+            return;
+        const auto move = std::find_if(manager->zuege.begin(), manager->zuege.end(),
+                                       [](const Zug& zug) { return zug.isMove && zug.karte && zug.zielStapel; });
+        if (move == manager->zuege.end())
+            return;
+        // The camera is fitted to the window as the next drawn frame will have it.
+        if (drawer && drawer->GetWindow())
+            camera->SetWindow(drawer->GetWindow());
+        Engine::RECTANGLE<float> from;
+        Engine::RECTANGLE<float> to;
+        move->karte->GetRect(from, false, nullptr);
+        if (move->zielKarte)
+            move->zielKarte->GetRect(to, false, nullptr);
+        else
+            move->zielStapel->GetRect(to, nullptr);
+        const auto centre = [this](const Engine::RECTANGLE<float>& rect) {
+            return camera->WorldToScreen(
+                cml::vector2f((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f), true);
+        };
+        const cml::vector2f press = centre(from);
+        const cml::vector2f release = centre(to);
+        SolitaireLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Solitaire test move: ",
+                             std::lround(press[0]), L" ", std::lround(press[1]), L" ", std::lround(release[0]), L" ",
+                             std::lround(release[1]));
     }
 
     int32_t CardGameScreen::onGameEnded(const bool& won, const float&, const float&, const unsigned long&,

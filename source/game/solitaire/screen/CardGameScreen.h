@@ -151,6 +151,8 @@ namespace Solitaire
         void dropGame();
         // The end banner once the table's menu stands: its own blend-in would hide it again.
         void showEnd();
+        // With -DEBUG, after a move search: the INF line naming the first stack move's two points.
+        void writeTestMove() const;
 
         std::shared_ptr<Menues::MenuManager> menus;
         std::wstring commandLine;

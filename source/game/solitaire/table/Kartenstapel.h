@@ -160,6 +160,9 @@ namespace Solitaire
         const cml::vector2f& GetKartenSize() const { return cardSize; }
         // The mark timer, turning up uncovered cards, filling empty piles and a pending layout.
         bool Update(const float& elapsed);
+        // Set by the table for a frame when nothing on it has stirred since the last look: Update
+        // then spares the walk over the uncovered cards, which on a table at rest finds nothing.
+        bool freeCardsSettled = false;
 
         // The rules of the pile. A stack is a card with the cards lying on it, each on the one before.
         // CheckRule compares two cards under one colour and one value rule; second may be empty.
@@ -185,6 +188,15 @@ namespace Solitaire
                               std::vector<Zug>& moves, const float& turnUp, const float& turnUpTableau,
                               const float& toGoal, const float& fromGoal, const float& goalToGoal, const float& other,
                               const float& settled) const;
+        // The same with open[j] telling whether piles[j] takes cards from this pile by the two
+        // piles' name lists, which a search resolves once for its set of piles.
+        uint32_t CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles,
+                              const std::vector<std::vector<std::shared_ptr<Karte>>>& uncoveredOfPiles,
+                              const std::vector<char>& open, std::vector<Zug>& moves, const float& turnUp,
+                              const float& turnUpTableau, const float& toGoal, const float& fromGoal,
+                              const float& goalToGoal, const float& other, const float& settled) const;
+        // Whether piles' name lists let a stack go from this pile to target at all.
+        bool GivesTo(const Kartenstapel& target) const;
         // Whether a click on the empty pile would fetch a card: a fetch bit, a fetch left, and a
         // linked pile holding a card.
         bool ClickFetches() const;

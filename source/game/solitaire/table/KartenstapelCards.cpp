@@ -278,7 +278,7 @@ namespace Solitaire
         }
 
         const bool turnUp = turnUpTopCard && clickOnFaceDown == ClickFlags::AUFDECKEN;
-        if ((autoFill || turnUp) && rootLayout)
+        if ((autoFill || turnUp) && rootLayout && !freeCardsSettled)
         {
             std::vector<std::shared_ptr<Karte>> uncovered;
             GetFreeKarten(uncovered);

@@ -37,7 +37,27 @@ namespace Solitaire
                                         const float& toGoal, const float& fromGoal, const float& goalToGoal,
                                         const float& other, const float& settled) const
     {
-        if (!rootLayout || uncoveredOfPiles.size() != piles.size())
+        std::vector<char> open(piles.size(), 0);
+        for (size_t j = 0; j < piles.size(); ++j)
+            open[j] = piles[j] && GivesTo(*piles[j]);
+        return CollectMoves(piles, uncoveredOfPiles, open, moves, turnUp, turnUpTableau, toGoal, fromGoal, goalToGoal,
+                            other, settled);
+    }
+
+    bool Kartenstapel::GivesTo(const Kartenstapel& target) const
+    {
+        return &target != this &&
+               std::find(target.sourcePiles.begin(), target.sourcePiles.end(), GetName()) != target.sourcePiles.end() &&
+               std::find(targetPiles.begin(), targetPiles.end(), target.GetName()) != targetPiles.end();
+    }
+
+    uint32_t Kartenstapel::CollectMoves(const std::vector<std::shared_ptr<Kartenstapel>>& piles,
+                                        const std::vector<std::vector<std::shared_ptr<Karte>>>& uncoveredOfPiles,
+                                        const std::vector<char>& open, std::vector<Zug>& moves, const float& turnUp,
+                                        const float& turnUpTableau, const float& toGoal, const float& fromGoal,
+                                        const float& goalToGoal, const float& other, const float& settled) const
+    {
+        if (!rootLayout || uncoveredOfPiles.size() != piles.size() || open.size() != piles.size())
             return 0;
         const std::shared_ptr<Kartenstapel> me = self.lock();
         const std::shared_ptr<Misc::PartikelManager> particles = manager ? manager->GetPartikelManager() : nullptr;
@@ -61,16 +81,10 @@ namespace Solitaire
         uint32_t count = 0;
         if (canMoveStack && !cards.empty())
         {
-            // What holds for every card of the pile is asked once: the largest stack, the linked
-            // piles, and which piles take cards from this one at all.
+            // What holds for every card of the pile is asked once: the largest stack and the linked
+            // piles.
             const uint32_t maxSize = GetMoveStapelMaxSize();
             const bool linkedFull = onlyActiveIfLinkedEmpty && linkedPileHoldsCard();
-            std::vector<char> open(piles.size(), 0);
-            for (size_t j = 0; j < piles.size(); ++j)
-                open[j] = piles[j] && piles[j].get() != this &&
-                          std::find(piles[j]->sourcePiles.begin(), piles[j]->sourcePiles.end(), GetName()) !=
-                              piles[j]->sourcePiles.end() &&
-                          std::find(targetPiles.begin(), targetPiles.end(), piles[j]->GetName()) != targetPiles.end();
             std::vector<StackEntry> stack;
             for (const std::shared_ptr<Karte>& card : cards)
             {

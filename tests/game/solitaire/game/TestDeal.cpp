@@ -172,6 +172,46 @@ TEST(Deal, PilesGetTheirCountsFaceDownFirstAndTheSameNumberDealsTheSameCards)
     EXPECT_NE(other.Names(L"C"), deal.Names(L"C"));
 }
 
+TEST(Deal, AGameNumberShufflesTheDeckAndDealsItsFirstCardsAlwaysAlike)
+{
+    // Players share game numbers: a change to the shuffle or the draws would deal them other games.
+    struct Case
+    {
+        uint32_t seed;
+        std::vector<std::wstring> shuffled;
+        std::vector<std::wstring> dealt;
+    };
+    const Case cases[] = {
+        {0,
+         {L"PIK_ASS", L"KARO_ACHT", L"PIK_NEUN", L"KREUZ_ZWEI", L"KREUZ_VIER"},
+         {L"PIK_ACHT", L"KARO_DAME", L"PIK_VIER", L"HERZ_KOENIG", L"KARO_KOENIG"}},
+        {1,
+         {L"KREUZ_KOENIG", L"KREUZ_ZWEI", L"KREUZ_ZEHN", L"HERZ_BUBE", L"KREUZ_ASS"},
+         {L"HERZ_VIER", L"KARO_ZEHN", L"PIK_SECHS", L"KARO_ACHT", L"PIK_DREI"}},
+        {4711,
+         {L"HERZ_DAME", L"PIK_FUENF", L"PIK_DREI", L"KREUZ_SECHS", L"PIK_ZEHN"},
+         {L"HERZ_DREI", L"HERZ_NEUN", L"KREUZ_ZWEI", L"HERZ_SECHS", L"PIK_SIEBEN"}},
+        {0xFFFFFFFFu,
+         {L"KREUZ_SECHS", L"PIK_ASS", L"PIK_DREI", L"KARO_VIER", L"KARO_ACHT"},
+         {L"PIK_NEUN", L"KREUZ_SIEBEN", L"HERZ_ACHT", L"KARO_NEUN", L"PIK_ACHT"}},
+    };
+    for (const Case& c : cases)
+    {
+        Deal deal(L"<LEVEL>" + Column(L"C", 0, 5) + L"</LEVEL>");
+        deal.game.manager.CreateKarten();
+        std::vector<std::shared_ptr<Karte>> deck = deal.game.manager.karten;
+        DealRandom::Get().Seed(c.seed);
+        DealRandom::Get().Shuffle(deck);
+        std::vector<std::wstring> shuffled;
+        for (size_t i = 0; i < 5; ++i)
+            shuffled.push_back(deck[i]->GetName());
+        EXPECT_EQ(shuffled, c.shuffled) << c.seed;
+        DealRandom::Get().Seed(c.seed);
+        deal.game.manager.DealKarten(0, 0, true);
+        EXPECT_EQ(deal.Names(L"C"), c.dealt) << c.seed;
+    }
+}
+
 TEST(Deal, DealRulesAndWishesChooseTheCards)
 {
     // A pile that takes only kings in a deck without kings gets none; the next pile is dealt.
@@ -250,4 +290,18 @@ TEST(Deal, ADealtTableComesToRestAndACardGivenWorkLeavesTheRestUntilItArrives)
         manager.UpdateTable(0.05f);
     EXPECT_TRUE(card->IsAtRest());
     EXPECT_FALSE(manager.UpdateTable(0.05f));
+    // The piles look once more in the frame after the last card came to rest, then no more.
+    EXPECT_FALSE(manager.UpdateTable(0.05f));
+    for (const auto& pile : manager.stapel)
+        EXPECT_TRUE(pile->freeCardsSettled) << "a table at rest spares the piles their look at the free cards";
+
+    // Taking A's open card away uncovers a face-down one, which the piles turn up once they look.
+    const auto open = deal.On(L"A").back();
+    ASSERT_TRUE(deal.game.Pile(L"A")->MoveKarte(open, *deal.game.Pile(L"B")));
+    deal.game.Pile(L"B")->Anordnen(1.0f, {}, 0.0f);
+    const auto uncovered = deal.On(L"A").back();
+    ASSERT_FALSE(uncovered->IsVisible());
+    for (int i = 0; i < 3; ++i)
+        manager.UpdateTable(0.05f);
+    EXPECT_TRUE(uncovered->IsVisible());
 }
