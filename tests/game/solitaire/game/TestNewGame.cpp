@@ -119,6 +119,9 @@ TEST(NewGame, TheGameStartsAfreshWithItsStartScoreAndTheCameraOnTheCards)
     dealt.game.manager.endSignalled = true;
     dealt.camera->active = false;
     dealt.game.manager.cameraAlignCardsTop = true;
+    // The first check runs with the first history step; this table has no move, which must not
+    // end it here.
+    dealt.game.manager.params.autoCheckEnd = false;
     dealt.New(L"1", 120.0f);
     const Kartenmanager& manager = dealt.game.manager;
     EXPECT_EQ(manager.result, 0);

@@ -473,8 +473,9 @@ TEST(PlayByMouse, AnArmedBonusToolActsOnTheNextPressAndARightPressDisarmsIt)
     manager.params.showStapelTyp = table.Pile(L"A")->kind;
     manager.params.removeQuellStapelTyp = table.Pile(L"A")->kind;
     manager.params.removeZielStapelName = L"W";
-    table.Put(L"A", KartenWert::KOENIG, KartenFarbe::KREUZ, false);
+    // Covered, so that the column does not turn it up by itself.
     const CardPtr hidden = table.Put(L"B", KartenWert::DAME, KartenFarbe::HERZ, false);
+    table.Put(L"B", KartenWert::BUBE, KartenFarbe::PIK);
     play.Settle();
     manager.TakeSnapshot();
     play.Settle();
@@ -491,16 +492,16 @@ TEST(PlayByMouse, AnArmedBonusToolActsOnTheNextPressAndARightPressDisarmsIt)
     ASSERT_TRUE(manager.SetClickMode(ClickMode::REMOVE));
     play.Press(play.At(hidden), 1);
     EXPECT_EQ(manager.GetClickMode(), ClickMode::NORMAL) << "a right press disarms";
-    EXPECT_EQ(table.Chain(L"B"), L"11 ");
+    EXPECT_EQ(table.Chain(L"B"), L"11 10 ");
     ASSERT_TRUE(manager.SetClickMode(ClickMode::REMOVE));
     play.Press(play.At(hidden));
     play.Settle();
     EXPECT_EQ(table.Chain(L"W"), L"11 ");
-    EXPECT_EQ(table.Chain(L"B"), L"");
+    EXPECT_EQ(table.Chain(L"B"), L"10 ");
     EXPECT_EQ(manager.GetIndex(), 2);
     play.ExpectIndicesEqual();
 
     EXPECT_EQ(manager.Undo(-1, false, false), -1);
     play.Settle();
-    EXPECT_EQ(table.Chain(L"B"), L"11 ") << "one step back returns the removed card";
+    EXPECT_EQ(table.Chain(L"B"), L"11 10 ") << "one step back returns the removed card";
 }
