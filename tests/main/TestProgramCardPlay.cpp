@@ -84,24 +84,27 @@ namespace
         }
 
         // The part of the card that shows: above the card lying on it.
+        // Where the card shows on the screen: the middle of its part above the card lying on it.
         cml::vector2f At(const CardPtr& card) const
         {
             Engine::RECTANGLE<float> rect;
-            card->GetRect(rect, true, camera);
+            card->GetRect(rect, true, nullptr);
             float free = rect.bottom;
             for (const CardPtr& above : card->GetAbove())
             {
                 Engine::RECTANGLE<float> over;
-                above->GetRect(over, true, camera);
+                above->GetRect(over, true, nullptr);
                 free = std::min(free, over.top);
             }
-            return cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + free) / 2.0f);
+            return camera->WorldToScreen(cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + free) / 2.0f),
+                                         true);
         }
         cml::vector2f At(const PilePtr& pile) const
         {
             Engine::RECTANGLE<float> rect;
-            pile->GetRect(rect, camera);
-            return cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
+            pile->GetRect(rect, nullptr);
+            return camera->WorldToScreen(
+                cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f), true);
         }
 
         size_t CountOn(const wchar_t* pile) const
@@ -170,7 +173,7 @@ TEST_F(ProgramCardPlay, CardsAreDraggedDroppedDealtSentAndTakenBack)
 
     // A click on the stock deals three to the waste.
     const size_t waste = CountOn(L"WASTE");
-    ClickAt(At(cards->GetStapel(L"STOCK")->GetFirstKarte()));
+    ClickAt(At(cards->GetStapel(L"STOCK")));
     Step(30);
     EXPECT_EQ(CountOn(L"WASTE"), waste + 3);
     EXPECT_EQ(cards->GetIndex(), 2);

@@ -335,10 +335,11 @@ TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
         },
         5.0));
 
-    const std::shared_ptr<Solitaire::Karte> top = foundation.back();
+    const int shuffledFrom = cards->GetIndex();
     Click(L"CARD_SIDE_PANEL|CARD_BONUS_3");
+    // A later pass may bring the first top card back, so only the shuffle's step is certain.
     EXPECT_EQ(CardsOf(*cards, L"STAPEL_ABLAGE").size(), 3u);
-    EXPECT_NE(CardsOf(*cards, L"STAPEL_ABLAGE").back(), top) << "another card on top";
+    EXPECT_EQ(cards->GetIndex(), shuffledFrom + 1) << "the shuffle is one step of the history";
     EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::NORMAL);
 
     Click(L"CARD_SIDE_PANEL|CARD_BONUS_2");
@@ -387,6 +388,7 @@ TEST_F(ProgramCards, ADealThatOffersNoMoveIsAnnouncedLost)
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_MOVES"), L"Moves: 0");
     const std::shared_ptr<Engine::GUIWindow> end = Window(L"CARD_SIDE_PANEL|I_CARD_END");
     ASSERT_TRUE(end);
-    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"No moves left", 0), 0u) << Text(L"CARD_SIDE_PANEL|I_CARD_END");
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"No moves left", 0), 0u)
+        << Text(L"CARD_SIDE_PANEL|I_CARD_END");
     EXPECT_TRUE(end->IsVisibleInTree(false)) << "the banner shows once the table's menu stands";
 }

@@ -293,6 +293,10 @@ namespace Solitaire
         manager->GameEnded.connect(this, &CardGameScreen::onGameEnded);
         manager->TooltipChanged.connect(this, &CardGameScreen::onTooltipChanged);
         onTooltipChanged(std::wstring(), false);
+        // The deal's first check ran with its first history step, before these slots listened.
+        onMoveCountChanged(static_cast<unsigned long>(manager->zuege.size()));
+        if (manager->result != 0)
+            onGameEnded(manager->result > 0, manager->GetTotalScore(), manager->playTime, 0, 0, 0.0f);
         tableWindow = window(kTableWindow);
         if (tableWindow)
         {
@@ -618,6 +622,9 @@ namespace Solitaire
         camera->maxZoom = 1.0f;
         drawer = std::make_shared<Drawer>(7, camera, manager, style);
         drawer->SetWindow(table);
+        // The new game frames the table in its window at once, before the first drawn frame.
+        if (table)
+            camera->SetWindow(table);
         Engine::RECTANGLE<float> area(0.0f, 0.0f, 1024.0f, 768.0f);
         if (table)
             area = table->GetQuad().GetBoundingRect();

@@ -71,7 +71,7 @@ namespace Solitaire
         static constexpr const wchar_t* kNewEvent = L"CARD_NEW";
         static constexpr const wchar_t* kPanel = L"CARD_SIDE_PANEL";
         // Goal rows the side panel holds.
-        static constexpr int kGoalRows = 6;
+        static constexpr int kGoalRows = 5;
         // The events of the four bonus buttons: turn up, remove, shuffle, add cards.
         static constexpr const wchar_t* kBonusEvents[4] = {L"CARD_BONUS_1", L"CARD_BONUS_2", L"CARD_BONUS_3",
                                                            L"CARD_BONUS_4"};
