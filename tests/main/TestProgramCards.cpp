@@ -107,7 +107,9 @@ TEST_F(ProgramCards, TheHintButtonMarksTheBestMoveAndTheComboShowsOnThePanel)
     // Every dealt card knows where it lies, so that the deal itself scores nothing.
     for (const auto& card : cards->karten)
         if (card->GetStapel())
+        {
             EXPECT_EQ(card->zielStatus, card->GetStapel()->goalMode);
+        }
     const Solitaire::Zug best = cards->zuege.front();
     Click(L"CARD_SIDE_PANEL|CARD_HINT");
     Step(2);

@@ -355,8 +355,6 @@ namespace Solitaire
         // to NORMAL. Whether the tool had its effect; true for a mode that is only set.
         bool SetClickMode(const ClickMode::Enumeration& mode);
         ClickMode::Enumeration GetClickMode() const { return clickMode; }
-        // Plays both cues of a sound event of the game style.
-        void RaiseSoundEvent(const SoundEvent::Enumeration& event) const;
         // One more than the largest id of the card list, 0 for an empty list.
         int NextKartenId() const;
 
@@ -461,7 +459,6 @@ namespace Solitaire
         void bonusPress(const HitTestParams& pick, const int& action);
         void cardPress(const std::shared_ptr<Karte>& card, const std::shared_ptr<Kartenstapel>& pile,
                        const uint32_t& now, const unsigned long& doubleClickTime);
-        void raiseSound(const int& event) const;
         void countStatistic(const wchar_t* name, const double& value) const;
         void countAchievement(const wchar_t* name) const;
         void startEffect(const int& emitter, const KartenObjekt* at) const;

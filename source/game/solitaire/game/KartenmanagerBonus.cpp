@@ -211,7 +211,7 @@ namespace Solitaire
             pile->GetFreeKarten(free);
             if (all.size() <= free.size())
             {
-                manager.RaiseSoundEvent(SoundEvent::BONI_ERROR);
+                manager.PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return false;
             }
             const std::shared_ptr<Kartenstapel> wildcards =
@@ -251,7 +251,7 @@ namespace Solitaire
             for (const std::shared_ptr<Karte>& card : all)
                 StartEffect(manager, Kartenset::SHUFFLE_CARDS, *card);
             StartEffect(manager, Kartenset::SHUFFLE, *pile);
-            manager.RaiseSoundEvent(SoundEvent::BONI_SHUFFLE);
+            manager.PlaySoundEvent(SoundEvent::BONI_SHUFFLE);
             manager.ClickModeDone.emit(ClickMode::SHUFFLE, true);
             return true;
         }
@@ -342,7 +342,7 @@ namespace Solitaire
                 candidates = CollectAddCardsCandidates(manager);
             if (candidates.empty())
             {
-                manager.RaiseSoundEvent(SoundEvent::BONI_ERROR);
+                manager.PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return false;
             }
             DealRandom& random = DealRandom::Get();
@@ -373,11 +373,11 @@ namespace Solitaire
             }
             StartEffect(manager, Kartenset::ADDCARDS_STAPEL, *target);
             ResetMultiplierForBonus(manager);
-            manager.RaiseSoundEvent(SoundEvent::BONI_ADDCARD);
+            manager.PlaySoundEvent(SoundEvent::BONI_ADDCARD);
             target->Anordnen(style.layoutSpeedAddCards, {}, 0.0f);
             if (created.empty())
             {
-                manager.RaiseSoundEvent(SoundEvent::BONI_ERROR);
+                manager.PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return false;
             }
             // The new cards are one step of the history, so that an undo takes back only them.
@@ -414,7 +414,7 @@ namespace Solitaire
                 pile->GetKarten(faceDown, true, false);
             clickMode = faceDown.empty() ? ClickMode::NORMAL : ClickMode::AUFDECKEN;
             if (faceDown.empty())
-                RaiseSoundEvent(SoundEvent::BONI_ERROR);
+                PlaySoundEvent(SoundEvent::BONI_ERROR);
             return !faceDown.empty();
         }
         case ClickMode::SHUFFLE:
@@ -428,11 +428,11 @@ namespace Solitaire
             const bool done = mode == ClickMode::UNDO ? Undo(-1, true, false) != 0 : ShowTipp(false, true);
             if (!done)
             {
-                RaiseSoundEvent(SoundEvent::BONI_ERROR);
+                PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return false;
             }
             ResetMultiplierForBonus(*this);
-            RaiseSoundEvent(mode == ClickMode::UNDO ? SoundEvent::BONI_UNDO : SoundEvent::BONI_TIPP);
+            PlaySoundEvent(mode == ClickMode::UNDO ? SoundEvent::BONI_UNDO : SoundEvent::BONI_TIPP);
             ClickModeDone.emit(mode, true);
             return true;
         }
@@ -440,15 +440,6 @@ namespace Solitaire
             clickMode = mode;
             return true;
         }
-    }
-
-    void Kartenmanager::RaiseSoundEvent(const SoundEvent::Enumeration& event) const
-    {
-        if (!gameStyle || event < 0 || event >= SoundEvent::NONE)
-            return;
-        const SoundCues& cues = gameStyle->GetSoundCues(event);
-        CreateCue(cues.first);
-        CreateCue(cues.second);
     }
 
     int Kartenmanager::NextKartenId() const

@@ -64,7 +64,7 @@ namespace Solitaire
 
     void Kartenmanager::PlaySoundEvent(const int& event) const
     {
-        if (!gameStyle)
+        if (!gameStyle || event < 0 || event >= SoundEvent::NONE)
             return;
         const SoundCues& cues = gameStyle->GetSoundCues(event);
         if (!cues.first.empty())

@@ -65,17 +65,6 @@ namespace Solitaire
         }
     }
 
-    void Kartenmanager::raiseSound(const int& event) const
-    {
-        if (!gameStyle)
-            return;
-        const SoundCues& cues = gameStyle->GetSoundCues(event);
-        if (!cues.first.empty())
-            CreateCue(cues.first);
-        if (!cues.second.empty())
-            CreateCue(cues.second);
-    }
-
     void Kartenmanager::countStatistic(const wchar_t* name, const double& value) const
     {
         if (statistik)
@@ -120,21 +109,21 @@ namespace Solitaire
         {
             if (!card || !pile || card->IsVisible() || pile->kind != params.showStapelTyp)
             {
-                raiseSound(SoundEvent::BONI_ERROR);
+                PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return;
             }
             card->SetVisible(true, style ? style->showSpeed : 2.0f, 0.0f);
             SetClickMode(ClickMode::NORMAL);
             ScheduleCheck();
             startEffect(Kartenset::AUFDECKEN_CARD, card.get());
-            raiseSound(SoundEvent::BONI_MAKE_VISIBLE);
+            PlaySoundEvent(SoundEvent::BONI_MAKE_VISIBLE);
         }
         else
         {
             const std::shared_ptr<Kartenstapel> target = GetStapel(params.removeZielStapelName);
             if (!target || !card || !pile || !card->IsVisible() || pile->kind != params.removeQuellStapelTyp)
             {
-                raiseSound(SoundEvent::BONI_ERROR);
+                PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return;
             }
             // Only the top card may go: a press on a covered one is no use of the tool at all.
@@ -144,7 +133,7 @@ namespace Solitaire
             // A target that refuses the card leaves it on its pile rather than on none.
             if (!pile->MoveKarte(card, *target))
             {
-                raiseSound(SoundEvent::BONI_ERROR);
+                PlaySoundEvent(SoundEvent::BONI_ERROR);
                 return;
             }
             const float speed = style ? style->layoutSpeed : 1.0f;
@@ -154,7 +143,7 @@ namespace Solitaire
             ScheduleCheck();
             startEffect(Kartenset::REMOVE_CARD, card.get());
             startEffect(Kartenset::REMOVE_STAPEL, target.get());
-            raiseSound(SoundEvent::BONI_REMOVE);
+            PlaySoundEvent(SoundEvent::BONI_REMOVE);
         }
         if (resets)
             gameStyle->ResetMultiplier();
@@ -209,14 +198,14 @@ namespace Solitaire
             }
             if (moved == 1)
             {
-                raiseSound(SoundEvent::MOVE);
+                PlaySoundEvent(SoundEvent::MOVE);
                 ClearAcceptMarks();
                 ScheduleCheck();
                 TakeSnapshot();
                 snapshotPending = true;
             }
             else if (moved == 0)
-                raiseSound(SoundEvent::ERROR_MOVE);
+                PlaySoundEvent(SoundEvent::ERROR_MOVE);
             lastRightClickTime = now;
             lastInputTime = tickCount();
             return;
@@ -268,7 +257,7 @@ namespace Solitaire
             if (moved)
             {
                 failed = false;
-                raiseSound(SoundEvent::MOVE);
+                PlaySoundEvent(SoundEvent::MOVE);
                 if (pile != dragQuellStapel)
                 {
                     countAchievement(L"CARDS_MOVED");
@@ -287,7 +276,7 @@ namespace Solitaire
                 return;
             }
             card->SetMark(MarkFlags::ERROR_, 1.0f);
-            raiseSound(SoundEvent::ERROR_MOVE);
+            PlaySoundEvent(SoundEvent::ERROR_MOVE);
             if (single)
                 return;
             countStatistic(L"FAIL_CLICK", 1.0);
@@ -424,7 +413,7 @@ namespace Solitaire
                 if (target != dragQuellStapel || (onto && onto != under))
                     TakeSnapshot();
                 countAchievement(L"CARDS_MOVED");
-                raiseSound(SoundEvent::MOVE);
+                PlaySoundEvent(SoundEvent::MOVE);
             }
             else
             {
@@ -439,7 +428,7 @@ namespace Solitaire
             if (target != dragQuellStapel)
             {
                 dragKarte->SetMark(MarkFlags::ERROR_, 1.0f);
-                raiseSound(SoundEvent::ERROR_MOVE);
+                PlaySoundEvent(SoundEvent::ERROR_MOVE);
                 countAchievement(L"CARDS_MOVE_ERROR");
             }
             target = dragQuellStapel;

@@ -310,3 +310,25 @@ TEST(BonusTools, PartnerTablesGiveTheColoursAndValuesOfEveryRule)
     EXPECT_TRUE(KartenAufKarte(Card(KartenFarbe::EXTRA, 0), F::ALLES, W::ALLES, off, true).empty());
     EXPECT_TRUE(KartenUnterKarte(Card(KartenFarbe::BONUS, 0), F::ALLES, W::ALLES, off, false).empty());
 }
+
+// Adding cards is one step of the history: one undo takes only the new cards away and leaves the
+// step before it standing.
+TEST(BonusTools, OneUndoAfterAddingCardsTakesOnlyTheNewCardsAway)
+{
+    Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
+                 {L"STAPEL_ARBEIT", L""}});
+    Kartenmanager& manager = table.game.manager;
+    table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
+    manager.TakeSnapshot();
+    manager.TakeSnapshot();
+    const int before = manager.GetIndex();
+    ASSERT_TRUE(manager.SetClickMode(ClickMode::ADD_CARDS));
+    ASSERT_EQ(manager.karten.size(), 3u);
+    EXPECT_EQ(manager.GetIndex(), before + 1);
+
+    EXPECT_EQ(manager.Undo(-1, false, false), -1);
+    EXPECT_EQ(manager.GetIndex(), before);
+    EXPECT_EQ(manager.karten.size(), 1u);
+    EXPECT_EQ(table.Chain(L"STAPEL_ABLAGE"), L"");
+    EXPECT_EQ(table.Chain(L"STAPEL_ARBEIT"), L"8 ");
+}

@@ -165,7 +165,9 @@ TEST(Deal, PilesGetTheirCountsFaceDownFirstAndTheSameNumberDealsTheSameCards)
     EXPECT_TRUE(again.game.manager.delayedSounds.empty()) << "instant";
     for (const auto& card : again.game.manager.karten)
         if (card->GetStapel())
+        {
             EXPECT_LT(cml::length(card->GetPosition(true) - card->GetPosition(false)), 0.5f) << "laid out at once";
+        }
 
     Deal other(level);
     other.Run(4712, true);

@@ -99,7 +99,9 @@ TEST(GoalBookkeeping, FreedSpecialCardsGoToTheirPilesOrStayWhereTheyLay)
         EXPECT_EQ(covered->GetStapel()->GetName(), L"A") << c.what;
         EXPECT_TRUE(free->wildcard) << c.what;
         if (!stays)
+        {
             EXPECT_EQ(goals.heard.text, L"wildcard 2; special 2; ") << c.what;
+        }
         EXPECT_NE(lines.text.find(c.warning), std::string::npos) << c.what << lines.text;
         // Tried again at the next run, and still on a pile.
         goals.Manager().UpdateZielKarten(true);

@@ -153,7 +153,9 @@ TEST(SpecialDeal, CoveredCardsBecomeWildcardsAndJokersAndTheirTwinsArrive)
             EXPECT_FALSE(card->GetAbove().empty()) << seed;
             for (const auto* links : {&card->GetAbove(), &card->GetBelow()})
                 if (!links->empty())
+                {
                     EXPECT_FALSE(isSpecial(*links->front())) << seed;
+                }
         }
         ASSERT_FALSE(specials.empty()) << seed;
         std::vector<CardPtr> twins;
