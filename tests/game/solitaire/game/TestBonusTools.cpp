@@ -331,4 +331,9 @@ TEST(BonusTools, OneUndoAfterAddingCardsTakesOnlyTheNewCardsAway)
     EXPECT_EQ(manager.karten.size(), 1u);
     EXPECT_EQ(table.Chain(L"STAPEL_ABLAGE"), L"");
     EXPECT_EQ(table.Chain(L"STAPEL_ARBEIT"), L"8 ");
+
+    // And one step forward brings them back.
+    EXPECT_EQ(manager.Undo(1, false, false), 1);
+    EXPECT_EQ(manager.karten.size(), 3u);
+    EXPECT_EQ(table.Chain(L"STAPEL_ABLAGE").size(), 4u);
 }
