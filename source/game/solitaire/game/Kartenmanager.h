@@ -238,6 +238,9 @@ namespace Solitaire
         bool ShowTipp(const bool& goalOnly, const bool& free);
         // Plays both cues of the current game style's sound event.
         void PlaySoundEvent(const int& event) const;
+        // Starts the card set's emitter (a `Kartenset` emitter index) at a card or pile; nothing without a
+        // card set or for an index it has no name for.
+        void StartCardEffect(const int& emitter, const KartenObjekt& at) const;
         // The particle system the hint effects start in; may be empty.
         std::shared_ptr<Misc::PartikelManager> GetPartikelManager() const { return partikelManager; }
 
@@ -476,7 +479,6 @@ namespace Solitaire
         std::vector<std::shared_ptr<Karte>> countScratch;
         // The card set's emitter with no spawn object, running from start off the table.
         void startPlainEffect(const int& emitter, const cml::vector2f& start = cml::vector2f(-1000.0f, -1000.0f)) const;
-        void startCardEffect(const int& emitter, const KartenObjekt& at) const;
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.
         bool carryOut(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& karte,
                       const std::shared_ptr<Kartenstapel>& from, const std::shared_ptr<Kartenstapel>& target,

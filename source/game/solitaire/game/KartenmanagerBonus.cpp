@@ -146,14 +146,6 @@ namespace Solitaire
             return out;
         }
 
-        void StartEffect(const Kartenmanager& manager, const Kartenset::Emitter emitter, const KartenObjekt& at)
-        {
-            const std::shared_ptr<Kartenset> set =
-                manager.styleManager ? manager.styleManager->GetActualKartenset() : nullptr;
-            if (set)
-                StartTableEffect(manager.partikelManager, set->emitterNames[static_cast<size_t>(emitter)], at);
-        }
-
         void ResetMultiplierForBonus(const Kartenmanager& manager)
         {
             if (manager.gameStyle && manager.gameStyle->GetBonusResetsMultiplier())
@@ -249,8 +241,8 @@ namespace Solitaire
             all.clear();
             pile->GetKarten(all, true, true);
             for (const std::shared_ptr<Karte>& card : all)
-                StartEffect(manager, Kartenset::SHUFFLE_CARDS, *card);
-            StartEffect(manager, Kartenset::SHUFFLE, *pile);
+                manager.StartCardEffect(Kartenset::SHUFFLE_CARDS, *card);
+            manager.StartCardEffect(Kartenset::SHUFFLE, *pile);
             manager.PlaySoundEvent(SoundEvent::BONI_SHUFFLE);
             manager.ClickModeDone.emit(ClickMode::SHUFFLE, true);
             return true;
@@ -369,9 +361,9 @@ namespace Solitaire
                                                 cml::vector2f(0.0f, static_cast<float>(i) * h + h * 0.5f);
                     card.SetPosition(start, 0.0f, 0.0f);
                 }
-                StartEffect(manager, Kartenset::ADDCARDS_CARDS, card);
+                manager.StartCardEffect(Kartenset::ADDCARDS_CARDS, card);
             }
-            StartEffect(manager, Kartenset::ADDCARDS_STAPEL, *target);
+            manager.StartCardEffect(Kartenset::ADDCARDS_STAPEL, *target);
             ResetMultiplierForBonus(manager);
             manager.PlaySoundEvent(SoundEvent::BONI_ADDCARD);
             target->Anordnen(style.layoutSpeedAddCards, {}, 0.0f);

@@ -73,7 +73,7 @@ namespace Solitaire
             CreateCue(cues.second);
     }
 
-    void Kartenmanager::startCardEffect(const int& emitter, const KartenObjekt& at) const
+    void Kartenmanager::StartCardEffect(const int& emitter, const KartenObjekt& at) const
     {
         const std::shared_ptr<Kartenset> set = styleManager ? styleManager->GetActualKartenset() : nullptr;
         if (set && emitter >= 0 && emitter < Kartenset::kEmitters)
@@ -122,7 +122,7 @@ namespace Solitaire
                         for (int i = 0; i < 4; ++i)
                             if (key[i] != 0.0f)
                                 PlaySoundEvent(SoundEvent::UNKEYED1 + i);
-                        startCardEffect(Kartenset::UNKEYED, *card);
+                        StartCardEffect(Kartenset::UNKEYED, *card);
                     }
                     card->SetKey(kNoKey, fadeSpeed, 0.0f);
                     continue;
@@ -150,7 +150,7 @@ namespace Solitaire
                 {
                     unlocked = true;
                     changed = true;
-                    startCardEffect(Kartenset::UNLOCKED, *card);
+                    StartCardEffect(Kartenset::UNLOCKED, *card);
                 }
             }
             if (unlocked)
@@ -215,7 +215,7 @@ namespace Solitaire
                         card->SetPosition(cml::vector2f(at[0], at[1] - (shown.bottom - shown.top) * 0.5f), speed, 0.0f);
                     }
                     card->SetWaitTimer(awayTimer, -1);
-                    startCardEffect(Kartenset::BONUSCARD_EXPOSED, *card);
+                    StartCardEffect(Kartenset::BONUSCARD_EXPOSED, *card);
                     settleOnSpecialPile(card, *bonusPile, speed);
                     changed = true;
                     PlaySoundEvent(SoundEvent::BONUS_FOUND);
@@ -255,7 +255,7 @@ namespace Solitaire
             if (old == ZielStapel::ZIEL || pile->goalMode != ZielStapel::ZIEL || !report ||
                 holdsSpecialCards(pile->kind))
                 continue;
-            startCardEffect(Kartenset::TO_ZIEL, *card);
+            StartCardEffect(Kartenset::TO_ZIEL, *card);
             const cml::vector2f at = card->GetPosition(true);
             startPlainEffect(Kartenset::ADDPOINTS, camera ? camera->WorldToScreen(at, false) : at);
             KarteToZiel.emit(*card);
@@ -334,7 +334,7 @@ namespace Solitaire
         const Style defaults(L"");
         const Style& values = style ? *style : defaults;
         card->SetWaitTimer(values.extraCardsAwayTimer, -1);
-        startCardEffect(Kartenset::EXTRACARD_EXPOSED, *card);
+        StartCardEffect(Kartenset::EXTRACARD_EXPOSED, *card);
         card->SetPosition(kAway, values.fadeOutSpeed, 0.0f);
         card->SetAlpha(0.0f, values.fadeToAlpha0Speed, 0.0f);
         card->SetRotation(values.fadeOutRotation, values.fadeOutSpeed, 0.0f, false);

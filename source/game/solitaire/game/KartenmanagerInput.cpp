@@ -79,14 +79,14 @@ namespace Solitaire
 
     void Kartenmanager::startEffect(const int& emitter, const KartenObjekt* at) const
     {
-        const std::shared_ptr<Kartenset> set = styleManager ? styleManager->GetActualKartenset() : nullptr;
-        if (!set || !partikelManager)
-            return;
-        const std::wstring& name = set->emitterNames[static_cast<size_t>(emitter)];
         if (at)
-            StartTableEffect(partikelManager, name, *at);
-        else
-            StartTableEffect(partikelManager, name);
+        {
+            StartCardEffect(emitter, *at);
+            return;
+        }
+        const std::shared_ptr<Kartenset> set = styleManager ? styleManager->GetActualKartenset() : nullptr;
+        if (set && partikelManager && emitter >= 0 && emitter < Kartenset::kEmitters)
+            StartTableEffect(partikelManager, set->emitterNames[static_cast<size_t>(emitter)]);
     }
 
     void Kartenmanager::bonusPress(const HitTestParams& pick, const int& action)
