@@ -88,6 +88,7 @@ namespace Solitaire
 
     void Kartenmanager::Truncate(const int& from)
     {
+        releaseCardsOnlyFrom(from);
         UndoObjekt::Truncate(from);
         for (const std::shared_ptr<Karte>& card : karten)
             card->Truncate(from);

@@ -253,6 +253,8 @@ namespace Solitaire
             void Restore() override;
 
         private:
+            friend class Kartenmanager;
+
             Kartenmanager* manager;
             std::array<float, kScores> scores;
             std::array<float, kScores> displayScores;
@@ -496,6 +498,10 @@ namespace Solitaire
         void scoreChanged(const float& before);
         // Counts the outcome in the statistics and emits GameEnded with the goal counts.
         void announceEnd(const bool& won, const bool& allOnGoal);
+        // Cuts the links, pile and history of every card that only the manager's entries from
+        // position from on still list (cards added after the current step and then undone): once
+        // those entries go, cards lying on each other would otherwise hold each other for ever.
+        void releaseCardsOnlyFrom(const int& from);
 
         int levelDepth = 0;
         uint32_t filledStapel = 0;

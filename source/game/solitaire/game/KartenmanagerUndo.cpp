@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace Solitaire
 {
@@ -38,6 +39,7 @@ namespace Solitaire
         ScheduleCheck();
         Update(0.0, 0.0, cml::vector2f(0.0f, 0.0f), false);
         CheckSpecialStapel(true);
+        releaseCardsOnlyFrom(index + 1);
         UndoObjekt::TakeSnapshot();
         Append(std::make_unique<KartenmanagerUndoData>(*this));
         for (const std::shared_ptr<Karte>& card : karten)
@@ -46,6 +48,36 @@ namespace Solitaire
             pile->TakeSnapshot();
         inSnapshot = false;
         SnapshotTaken.emit();
+    }
+
+    void Kartenmanager::releaseCardsOnlyFrom(const int& from)
+    {
+        const size_t start = static_cast<size_t>(std::max(from, 0));
+        if (start >= entries.size())
+            return;
+        auto listed = [](const std::unique_ptr<UndoData>& entry) {
+            const auto* record = dynamic_cast<const KartenmanagerUndoData*>(entry.get());
+            return record ? &record->karten : nullptr;
+        };
+        std::unordered_set<const Karte*> kept;
+        for (const std::shared_ptr<Karte>& live : karten)
+            kept.insert(live.get());
+        for (size_t i = 0; i < start; ++i)
+            if (const auto* cards = listed(entries[i]))
+                for (const std::shared_ptr<Karte>& card : *cards)
+                    kept.insert(card.get());
+        std::vector<std::shared_ptr<Karte>> orphans;
+        for (size_t i = start; i < entries.size(); ++i)
+            if (const auto* cards = listed(entries[i]))
+                for (const std::shared_ptr<Karte>& card : *cards)
+                    if (card && kept.insert(card.get()).second)
+                        orphans.push_back(card);
+        for (const std::shared_ptr<Karte>& card : orphans)
+        {
+            card->RemoveAllLinks(false, true, true);
+            card->SetStapel(nullptr);
+            card->Truncate(0);
+        }
     }
 
     void Kartenmanager::UpdateSnapshot()

@@ -332,8 +332,43 @@ TEST(BonusTools, OneUndoAfterAddingCardsTakesOnlyTheNewCardsAway)
     EXPECT_EQ(table.Chain(L"STAPEL_ABLAGE"), L"");
     EXPECT_EQ(table.Chain(L"STAPEL_ARBEIT"), L"8 ");
 
-    // And one step forward brings them back.
+    // One step forward brings them back, and one back takes them away again: the table is then
+    // dropped while only its redo step lists them.
     EXPECT_EQ(manager.Undo(1, false, false), 1);
     EXPECT_EQ(manager.karten.size(), 3u);
     EXPECT_EQ(table.Chain(L"STAPEL_ABLAGE").size(), 4u);
+    EXPECT_EQ(manager.Undo(-1, false, false), -1);
+}
+
+// Added cards that an undo took away lie on each other; they are freed when a new step drops the
+// one that listed them, and when the table goes.
+TEST(BonusTools, UndoneNewCardsAreFreedWithTheStepThatListedThem)
+{
+    for (const bool newStep : {true, false})
+    {
+        SCOPED_TRACE(newStep ? "a new step" : "the table dropped");
+        std::vector<std::weak_ptr<Karte>> added;
+        {
+            Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
+                         {L"STAPEL_ARBEIT", L""}});
+            Kartenmanager& manager = table.game.manager;
+            table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
+            manager.TakeSnapshot();
+            ASSERT_TRUE(manager.SetClickMode(ClickMode::ADD_CARDS));
+            ASSERT_EQ(manager.karten.size(), 3u);
+            added.assign(manager.karten.begin() + 1, manager.karten.end());
+            ASSERT_EQ(added[1].lock()->GetBelow().size(), 1u) << "the second new card lies on the first";
+            manager.Undo(-1, false, false);
+            if (newStep)
+            {
+                manager.TakeSnapshot();
+                EXPECT_EQ(manager.karten.size(), 1u);
+                EXPECT_EQ(table.Chain(L"STAPEL_ARBEIT"), L"8 ");
+            }
+            else
+                EXPECT_FALSE(added[0].expired()) << "the redo step still lists them";
+        }
+        for (const std::weak_ptr<Karte>& card : added)
+            EXPECT_TRUE(card.expired());
+    }
 }
