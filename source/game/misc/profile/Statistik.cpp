@@ -18,6 +18,7 @@ namespace Misc
 
     void BaseStatistik::Load(const Engine::XML::Node& element)
     {
+        ++changeCount;
         for (const Engine::XML::Attribute& attribute : element.GetAttributes())
             values[attribute.GetName()] = {ReadDouble(attribute.GetValue()), true};
         const Engine::XML::Node* overrides = element.GetChild(L"OVERRIDE_CHANGETYPE", -1, false);
@@ -39,6 +40,7 @@ namespace Misc
 
     void BaseStatistik::Clear()
     {
+        ++changeCount;
         values.clear();
     }
 
@@ -102,7 +104,10 @@ namespace Misc
             return;
         auto stored = values.find(change.name);
         if (stored == values.end())
+        {
             stored = values.emplace(change.name, std::make_pair(0.0, change.save)).first;
+            ++changeCount;
+        }
 
         StatistikChangeType::Enumeration type = change.changeType;
         const auto overridden = overrideTypes.find(change.name);
@@ -114,6 +119,8 @@ namespace Misc
         StatistikChange forwarded = change;
         const double old = stored->second.first;
         stored->second.first = applyType(type, change.name, old, change.value);
+        if (stored->second.first != old)
+            ++changeCount;
         if (type == StatistikChangeType::SET_INC_PARENT && keptOwnType)
         {
             forwarded.changeType = StatistikChangeType::INCREMENT;

@@ -2,6 +2,7 @@
 
 #include "game/misc/profile/ProfileEnums.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -77,6 +78,10 @@ namespace Misc
         void SetForwardImmediately(bool immediately) { forwardImmediately = immediately; }
         bool IsForwardingImmediately() const { return forwardImmediately; }
 
+        // Moves whenever a value is created, changed or removed: a reader that saw the same count
+        // before reads the same values.
+        uint64_t GetChangeCount() const { return changeCount; }
+
         BaseStatistik* GetParent() const { return parent; }
         const std::set<BaseStatistik*>& GetChildren() const { return children; }
         // (value, save flag) by name.
@@ -97,5 +102,6 @@ namespace Misc
         std::vector<StatistikChange> pending;
         std::map<std::wstring, StatistikChangeType::Enumeration> overrideTypes;
         bool forwardImmediately = true;
+        uint64_t changeCount = 0;
     };
 }

@@ -176,6 +176,7 @@ namespace Solitaire
 
     void SolitaireLevelGoalList::Load(const Engine::XML::Node& node, const bool& addDefaultWin)
     {
+        seen.valid = false;
         for (const Engine::XML::Node* child : node.GetChildren(L"GOAL", false))
             goals.push_back(SolitaireLevelGoal::Create(*child));
         bool anyHard = false;
@@ -232,9 +233,28 @@ namespace Solitaire
                            [](const std::shared_ptr<SolitaireLevelGoal>& goal) { return goal->GetCachedFulfilled(); });
     }
 
-    int SolitaireLevelGoalList::Update(std::vector<WindowPair> windows, const int& mode, const int& forced,
+    bool SolitaireLevelGoalList::sameAsSeen(const std::vector<WindowPair>& windows, const int& mode,
+                                            const int& forced, const bool& decided) const
+    {
+        if (!seen.valid || seen.mode != mode || seen.forced != forced || seen.decided != decided ||
+            seen.windows != windows || seen.statistics.size() != goals.size())
+            return false;
+        for (size_t i = 0; i < goals.size(); ++i)
+        {
+            const Misc::BaseStatistik* statistik = goals[i]->GetStatistik().get();
+            if (seen.statistics[i] != std::make_pair(statistik, statistik ? statistik->GetChangeCount() : 0u))
+                return false;
+        }
+        return true;
+    }
+
+    int SolitaireLevelGoalList::Update(const std::vector<WindowPair>& windows, const int& mode, const int& forced,
                                        const bool& decided)
     {
+        // The goals judge nothing but their statistics.
+        if (sameAsSeen(windows, mode, forced, decided))
+            return seen.result;
+        seen.valid = false;
         const auto state = [&](SolitaireLevelGoal& goal) { return forced != 0 ? forced == 1 : goal.Evaluate(); };
         int result = kAllStars;
         bool masterOk = true;
@@ -277,11 +297,25 @@ namespace Solitaire
                 goal.GetText(pair.second, mode);
             }
         }
+        // Taken after the texts, which may publish values of their own.
+        seen.windows = windows;
+        seen.statistics.clear();
+        for (const std::shared_ptr<SolitaireLevelGoal>& goal : goals)
+        {
+            const Misc::BaseStatistik* statistik = goal->GetStatistik().get();
+            seen.statistics.emplace_back(statistik, statistik ? statistik->GetChangeCount() : 0u);
+        }
+        seen.mode = mode;
+        seen.forced = forced;
+        seen.decided = decided;
+        seen.result = result;
+        seen.valid = true;
         return result;
     }
 
     void SolitaireLevelGoalList::SetStatistik(const std::shared_ptr<Misc::BaseStatistik>& statistik)
     {
+        seen.valid = false;
         for (const std::shared_ptr<SolitaireLevelGoal>& goal : goals)
             goal->SetStatistik(statistik);
     }

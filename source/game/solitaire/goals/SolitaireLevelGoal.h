@@ -254,8 +254,9 @@ namespace Solitaire
         // Whether every star level is earned or lost.
         bool IsDecided();
         // Shows every goal's state and description; forced 1 takes every goal as met, 2 as not met.
-        // The stars whose goals are all met.
-        int Update(std::vector<WindowPair> windows, const int& mode, const int& forced, const bool& decided);
+        // The stars whose goals are all met. A call with the same windows and arguments while no
+        // goal's statistics changed shows what is shown already and does nothing.
+        int Update(const std::vector<WindowPair>& windows, const int& mode, const int& forced, const bool& decided);
         // Every goal met at its last evaluation.
         bool AreAllFulfilled() const;
 
@@ -267,7 +268,22 @@ namespace Solitaire
     private:
         int32_t onGoalChanged(SolitaireLevelGoal& goal, const bool& state);
 
+        // What the last Update saw, to skip the next one while it all stays.
+        struct Seen
+        {
+            std::vector<WindowPair> windows;
+            std::vector<std::pair<const Misc::BaseStatistik*, uint64_t>> statistics;
+            int mode = 0;
+            int forced = 0;
+            bool decided = false;
+            int result = 0;
+            bool valid = false;
+        };
+        bool sameAsSeen(const std::vector<WindowPair>& windows, const int& mode, const int& forced,
+                        const bool& decided) const;
+
         std::vector<std::shared_ptr<SolitaireLevelGoal>> goals;
         std::set<std::shared_ptr<SolitaireLevelGoal>> masterGoals;
+        Seen seen;
     };
 }

@@ -450,6 +450,49 @@ TEST(SolitaireGoalList, RowsShowStatesAndHiddenGoalsUseNoRow)
     }
 }
 
+// The rows are redrawn only when a goal's statistics changed; every change that can alter a goal
+// reaches them, also one made by another statistics object handed over, a cleared one or a loaded one.
+TEST(SolitaireGoalList, RowsFollowEveryChangeOfTheStatisticsAndRestOtherwise)
+{
+    SolitaireLevelGoalList list;
+    list.Load(CardTest::Node(L"<GAME_PARAMS><GOAL/><GOAL TYPE=\"POINTS\" MIN_POINTS=\"10\" STARS=\"STAR3\"/>"
+                             L"</GAME_PARAMS>"),
+              true);
+    auto statistik = Statistics({{L"POINTS", 0}});
+    list.SetStatistik(statistik);
+    Window marks[2];
+    Window texts[2];
+    const std::vector<SolitaireLevelGoalList::WindowPair> rows{{marks[0].window, texts[0].window},
+                                                               {marks[1].window, texts[1].window}};
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 0);
+
+    const uint64_t count = statistik->GetChangeCount();
+    statistik->ChangeValue(L"POINTS", 0.0, Misc::StatistikChangeType::SET, false, false);
+    EXPECT_EQ(statistik->GetChangeCount(), count) << "the same value again is no change";
+    Mahjongg::BlendGoalWindow(marks[1].window, L"ANI_OFF");
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 0);
+    EXPECT_EQ(marks[1].window->GetCurrentGoalName(), L"ANI_OFF") << "nothing changed: the row is left alone";
+
+    statistik->ChangeValue(L"POINTS", 12.0, Misc::StatistikChangeType::SET, false, false);
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 0) << "the game is not won yet";
+    EXPECT_EQ(marks[1].window->GetCurrentGoalName(), L"ANI_FULLFILLED");
+
+    statistik->ChangeValue(L"WIN", 1.0, Misc::StatistikChangeType::INCREMENT, false, false);
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 7);
+    EXPECT_EQ(marks[0].window->GetCurrentGoalName(), L"ANI_FULLFILLED");
+
+    statistik->Clear();
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 0);
+    EXPECT_EQ(marks[0].window->GetCurrentGoalName(), L"ANI_NOTFULLFILLED");
+
+    statistik->Load(CardTest::Node(L"<S WIN=\"1\" POINTS=\"20\"/>"));
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 7);
+
+    list.SetStatistik(Statistics({{L"POINTS", 0}}));
+    EXPECT_EQ(list.Update(rows, 0, 0, false), 0) << "another statistics object";
+    EXPECT_EQ(list.Update(rows, 0, 1, false), 7) << "forced";
+}
+
 // Every goal of the shipped card games builds descriptions that both language files hold.
 TEST(SolitaireGoalList, EveryShippedGoalHasItsTextInBothLanguages)
 {
