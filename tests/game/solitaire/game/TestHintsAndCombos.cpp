@@ -115,6 +115,35 @@ TEST(Hints, AHintCostsItsPointsAndEndsTheCombo)
     EXPECT_FLOAT_EQ(goals.Points(ScoreEvent::MOVE_ON_ZIEL) - scored, 10.0f);
 }
 
+// An undo takes the last booking back with its card and costs the undo points; the booking
+// before it stays, and a step forward books the card again.
+TEST(Hints, AnUndoTakesTheLastBookingBackAndCostsItsPoints)
+{
+    Goals goals({{L"A", L""}, {L"G", L"IS_ZIELSTAPEL=\"ZIEL\""}});
+    Kartenmanager& manager = goals.Manager();
+    const std::vector<CardPtr> run = goals.table.Run(L"A", {KartenWert::DREI, KartenWert::ZWEI, KartenWert::ASS}, 0);
+    manager.UpdateZielKarten(false);
+    manager.TakeSnapshot();
+    for (int i = 2; i >= 0; --i)
+    {
+        goals.Move(run[static_cast<size_t>(i)], L"G");
+        manager.UpdateZielKarten(true);
+        manager.TakeSnapshot();
+    }
+    ASSERT_FLOAT_EQ(goals.Points(ScoreEvent::MOVE_ON_ZIEL), 32.0f);
+
+    EXPECT_EQ(manager.Undo(-1, false, false), -1);
+    EXPECT_FLOAT_EQ(goals.Points(ScoreEvent::MOVE_ON_ZIEL), 20.0f);
+    EXPECT_FLOAT_EQ(goals.Points(ScoreEvent::UNDO), -5.0f);
+    EXPECT_EQ(run[0]->GetStapel(), goals.table.Pile(L"A"));
+    EXPECT_EQ(manager.zielCount, 2u);
+
+    EXPECT_EQ(manager.Undo(1, false, false), 1);
+    EXPECT_FLOAT_EQ(goals.Points(ScoreEvent::MOVE_ON_ZIEL), 32.0f);
+    EXPECT_FLOAT_EQ(goals.Points(ScoreEvent::UNDO), -5.0f) << "a step forward costs nothing";
+    EXPECT_EQ(run[0]->GetStapel(), goals.table.Pile(L"G"));
+}
+
 // The combo slots keep the statistics and achievements and start their effects.
 TEST(Combos, StatisticsAchievementsAndEffectsFollowTheCombo)
 {

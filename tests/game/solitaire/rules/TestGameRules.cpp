@@ -1,6 +1,8 @@
 #include "../cards/CardFixture.h"
 
+#include "game/misc/profile/Statistik.h"
 #include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "support/BuildPaths.h"
 #include "support/MountList.h"
@@ -220,5 +222,52 @@ TEST(GameRules, EachShippedGameOffersAndRefusesItsOwnMoves)
     {
         Shipped shipped(c.game);
         EXPECT_EQ(c.run(shipped), c.expected) << c.what;
+    }
+}
+
+// A Klondike one king short of the foundations on each suit: the automatic moves send the kings
+// home and the game is won, with WIN counted and the goals judged by it; a table that offers no
+// move is lost, and the WIN goal can no longer be met.
+TEST(GameRules, AKlondikeFinishedByTheAutomaticMovesIsWonWithItsGoals)
+{
+    for (const bool winnable : {true, false})
+    {
+        SCOPED_TRACE(winnable ? "won" : "lost");
+        Shipped s(L"klondike");
+        auto statistik = std::make_shared<Misc::BaseStatistik>();
+        s.manager.statistik = statistik;
+        SolitaireLevelGoalList goals;
+        goals.Load(CardTest::Node(L"<GAME_PARAMS><GOAL TYPE=\"WIN\"/><GOAL TYPE=\"POINTS\" MIN_POINTS=\"100000\" "
+                                  L"STARS=\"STAR3\"/></GAME_PARAMS>"),
+                   true);
+        goals.SetStatistik(statistik);
+        const wchar_t* foundations[] = {L"FOUNDATION_1", L"FOUNDATION_2", L"FOUNDATION_3", L"FOUNDATION_4"};
+        const wchar_t* columns[] = {L"TABLEAU_1", L"TABLEAU_3", L"TABLEAU_5", L"TABLEAU_7"};
+        const int suits[] = {KREUZ, KARO, PIK, HERZ};
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int value = KartenWert::ASS; value <= KartenWert::DAME; ++value)
+                s.Put(foundations[i], {{value, suits[i]}});
+            // The lost table: each king under a card of another suit that no pile takes.
+            s.Put(columns[i], {{KartenWert::KOENIG, suits[i]}}, true);
+            if (!winnable)
+                s.Put(columns[i], {{KartenWert::ZWEI, suits[(i + 1) % 4]}}, true);
+        }
+        s.manager.UpdateZielKarten(false);
+        if (winnable)
+        {
+            EXPECT_TRUE(s.manager.MoveAllToZiel(nullptr));
+            for (const wchar_t* column : columns)
+                EXPECT_EQ(s.Pile(column)->GetFirstKarte(), nullptr);
+        }
+        s.manager.FindMoves();
+        EXPECT_TRUE(s.manager.CheckLost());
+        EXPECT_EQ(s.manager.result, winnable ? 1 : -1);
+        EXPECT_EQ(statistik->GetValue(L"WIN"), winnable ? 1.0 : 0.0);
+        EXPECT_EQ(statistik->GetValue(L"LOSE"), winnable ? 0.0 : 1.0);
+        std::vector<SolitaireLevelGoalList::WindowPair> rows;
+        EXPECT_EQ(goals.Update(rows, 0, 0, true), winnable ? 3 : 0) << "the points goal stays unmet";
+        EXPECT_EQ(goals.GetGoals().front()->GetCachedFulfilled(), winnable);
+        EXPECT_EQ(goals.GetGoals().front()->IsFulfillable(), winnable);
     }
 }
