@@ -140,6 +140,37 @@ protected:
         Step();
     }
 
+    // A button press and release of the mouse where the cursor is: the device events the GUI
+    // system routes through its hit test.
+    void Press()
+    {
+        ++Engine::InputControllerManager::EventCounter;
+        Engine::ProcessedList press(L"TEST");
+        gui->CursorStart(*cursor, Engine::CursorAction::ACTION1, press);
+    }
+    void Release()
+    {
+        ++Engine::InputControllerManager::EventCounter;
+        Engine::ProcessedList release(L"TEST");
+        gui->CursorStop(*cursor, Engine::CursorAction::ACTION1, release);
+    }
+
+    // Pressed at from, moved to to in steps with the frames between, released there.
+    void Drag(const cml::vector2f& from, const cml::vector2f& to)
+    {
+        cursor->SetPosition(from);
+        Step();
+        Press();
+        Step();
+        for (int i = 1; i <= 6; ++i)
+        {
+            cursor->SetPosition(from + (to - from) * (float(i) / 6.0f));
+            Step();
+        }
+        Release();
+        Step(30);
+    }
+
     // A click in the middle of the window; it fails the test when there is none.
     void Click(const std::wstring& path)
     {

@@ -9,6 +9,7 @@
 #include "game/solitaire/table/Kartenstapel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -26,7 +27,28 @@ namespace
             ASSERT_TRUE(
                 sounds->UninstallSound(std::shared_ptr<Engine::ISound>(engine->GetSound(), [](Engine::ISound*) {})));
             recorder = std::make_shared<SoundFakes::Sound>(sounds->GetParams());
+            // The stand-in knows only the cues it is given (a missing cue sounds nothing); the table
+            // asks for these, each playing a wave of its own name.
+            std::wstring cues;
+            for (const std::wstring cue : {L"CARD_PLACE", L"CARD_ERROR", L"CARD_TO_GOAL", L"CARD_DEAL", L"CARD_FLIP",
+                                           L"CARD_UNDO", L"CARD_HINT"})
+                cues += L"<CUE NAME=\"" + cue + L"\"><WAVES_TO_PLAY><WAVE WAVE=\"" + cue + L"\"/></WAVES_TO_PLAY></CUE>";
+            recorder->LoadDefinitions(L"<SOUNDS>" + cues + L"</SOUNDS>");
             ASSERT_TRUE(sounds->InstallSound(recorder));
+        }
+
+        // The cues started since the last call, by name.
+        std::vector<std::wstring> Cues()
+        {
+            std::vector<std::wstring> names;
+            for (; heardCues < recorder->cues.size(); ++heardCues)
+                for (const auto& wave : recorder->cues[heardCues]->waves)
+                    names.push_back(wave->GetName());
+            return names;
+        }
+        static bool Has(const std::vector<std::wstring>& cues, const wchar_t* cue)
+        {
+            return std::find(cues.begin(), cues.end(), cue) != cues.end();
         }
 
         void OpenKlondike()
@@ -53,37 +75,6 @@ namespace
             return text;
         }
 
-        // A button press of the mouse: the device event the GUI system routes through its hit test.
-        void Press()
-        {
-            ++Engine::InputControllerManager::EventCounter;
-            Engine::ProcessedList press(L"TEST");
-            gui->CursorStart(*cursor, Engine::CursorAction::ACTION1, press);
-        }
-        void Release()
-        {
-            ++Engine::InputControllerManager::EventCounter;
-            Engine::ProcessedList release(L"TEST");
-            gui->CursorStop(*cursor, Engine::CursorAction::ACTION1, release);
-        }
-
-        // Pressed at from, moved there in steps with the frames between, released at to.
-        void Drag(const cml::vector2f& from, const cml::vector2f& to)
-        {
-            cursor->SetPosition(from);
-            Step();
-            Press();
-            Step();
-            for (int i = 1; i <= 6; ++i)
-            {
-                cursor->SetPosition(from + (to - from) * (float(i) / 6.0f));
-                Step();
-            }
-            Release();
-            Step(30);
-        }
-
-        // The part of the card that shows: above the card lying on it.
         // Where the card shows on the screen: the middle of its part above the card lying on it.
         cml::vector2f At(const CardPtr& card) const
         {
@@ -115,6 +106,7 @@ namespace
         }
 
         std::shared_ptr<SoundFakes::Sound> recorder;
+        size_t heardCues = 0;
         Solitaire::Kartenmanager* cards = nullptr;
         std::shared_ptr<Solitaire::Camera> camera;
     };
@@ -135,10 +127,19 @@ TEST_F(ProgramCardPlay, CardsAreDraggedDroppedDealtSentAndTakenBack)
     ASSERT_TRUE(cards->GetTestMovePoints(from, to));
     const Solitaire::Zug best = cards->zuege.front();
     ASSERT_TRUE(best.isMove);
+    // Game 4711 offers an ace for a foundation first: the drop scores and starts the combo.
+    ASSERT_EQ(best.zielStapel->goalMode, Solitaire::ZielStapel::ZIEL);
+    Cues();
     Drag(from, to);
     EXPECT_EQ(best.karte->GetStapel(), best.zielStapel) << Where();
     EXPECT_EQ(cards->GetIndex(), 1);
-    const std::wstring afterMove = Text(L"CARD_SIDE_PANEL|I_CARD_MOVES");
+    const std::vector<std::wstring> placed = Cues();
+    EXPECT_TRUE(Has(placed, L"CARD_PLACE") && Has(placed, L"CARD_TO_GOAL")) << placed.size();
+    EXPECT_FLOAT_EQ(cards->scores[Solitaire::ScoreEvent::MOVE_ON_ZIEL], 10.0f);
+    const float points = std::round(cards->GetTotalScore());
+    EXPECT_GT(points, 8.0f) << "ten for the card, less a little time";
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_POINTS"), L"Points: " + std::to_wstring(int(points)));
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_COMBO"), L"Combo 1  x1.0");
 
     // A free face-up card dropped on a column that refuses it flies back with the error cue.
     CardPtr lone;
@@ -164,6 +165,7 @@ TEST_F(ProgramCardPlay, CardsAreDraggedDroppedDealtSentAndTakenBack)
     const PilePtr home = lone->GetStapel();
     Drag(At(lone), At(refusing->GetFirstKarte()));
     EXPECT_EQ(lone->GetStapel(), home);
+    EXPECT_TRUE(Has(Cues(), L"CARD_ERROR"));
     EXPECT_EQ(cards->GetIndex(), 1) << "a refused drop is no step";
     Engine::RECTANGLE<float> back;
     lone->GetRect(back, true, camera);

@@ -1,5 +1,7 @@
 #include "ProgramPlayer.h"
 
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/screen/CardGameScreen.h"
@@ -12,6 +14,7 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace
@@ -205,7 +208,18 @@ namespace
                          "</GAME_PARAMS></MINIGAME>"
                          "<MINIGAME NAME=\"HALF_SECOND\" TYPE=\"SOLITAIRE\"><GAME_PARAMS "
                          "STYLE_FILE=\"Solitaire\\style.xml\" LEVEL_FILE=\"Solitaire\\Games\\klondike.xml\">"
-                         "<GOAL TYPE=\"TIME\" MIN_TIME=\"0.5\"/></GAME_PARAMS></MINIGAME></MINIGAMES>");
+                         "<GOAL TYPE=\"TIME\" MIN_TIME=\"0.5\"/></GAME_PARAMS></MINIGAME>"
+                         "<MINIGAME NAME=\"ONE_MOVE\" TYPE=\"SOLITAIRE\"><GAME_PARAMS "
+                         "STYLE_FILE=\"Solitaire\\style.xml\" LEVEL_FILE=\"onemove.xml\"><GOAL TYPE=\"WIN\"/><GOAL "
+                         "TYPE=\"POINTS\" PRE_TEXT=\"CARD_GOAL_POINTS\" MIN_POINTS=\"100000\" STARS=\"STAR3\"/>"
+                         "</GAME_PARAMS></MINIGAME></MINIGAMES>");
+            // Every card but one on a goal pile that takes anything; the last lies on a column beside.
+            folder.Write("onemove.xml",
+                         "<LEVEL><STAPEL NAME=\"G\" IS_ZIELSTAPEL=\"ZIEL\" ROOT_ANORDNUNG=\"L\" "
+                         "INIT_KARTEN_SICHTBAR=\"51\" ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"ALLES\">"
+                         "<ANORDNUNG NAME=\"L\"/><QUELLSTAPEL>\"|C|\"</QUELLSTAPEL></STAPEL>"
+                         "<STAPEL NAME=\"C\" ROOT_ANORDNUNG=\"L\" POSITION_REL=\"2 0\" INIT_KARTEN_SICHTBAR=\"1\">"
+                         "<ANORDNUNG NAME=\"L\"/><ZIELSTAPEL>\"|G|\"</ZIELSTAPEL></STAPEL></LEVEL>");
         }
 
         // The game of that name, started by the chooser's "Play".
@@ -257,6 +271,69 @@ TEST_F(ProgramCardGoals, AWonGameShowsItsStarsAndNewGameDealsAnotherNumber)
     EXPECT_EQ(ActiveMenu(), L"KARTENTISCH");
     EXPECT_NE(screen.GetGameNumber(), number);
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_NUMBER"), L"Game no. " + screen.GetGameNumber());
+}
+
+// The player's mouse wins a game one move from its end: the last card dragged onto the goal pile
+// ends it won, with the banner, the stars of the goals met and the win row's tick.
+TEST_F(ProgramCardGoals, ThePlayersLastDragWinsTheGame)
+{
+    Play(L"ONE_MOVE");
+    Solitaire::CardGameScreen& screen = *game->GetCardGameScreen();
+    Solitaire::Kartenmanager* const cards = screen.GetManager();
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->result, 0);
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_0"), L"ANI_NOTFULLFILLED");
+    cml::vector2f from;
+    cml::vector2f to;
+    ASSERT_TRUE(cards->GetTestMovePoints(from, to));
+    Drag(from, to);
+    ASSERT_TRUE(StepUntil([&] { return Look(L"CARD_SIDE_PANEL|I_CARD_END") == L"ANI_SHOW"; }, 5.0)) << Where();
+    EXPECT_EQ(cards->result, 1);
+    EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"Won!", 0), 0u) << Text(L"CARD_SIDE_PANEL|I_CARD_END");
+    EXPECT_EQ(screen.GetStars(), 3) << "the points goal is not met";
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_0"), L"ANI_FULLFILLED");
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|I_CARD_STAR_2"), L"ANI_FULLFILLED");
+    EXPECT_EQ(Look(L"CARD_SIDE_PANEL|I_CARD_STAR_3"), L"ANI_NOTFULLFILLED");
+}
+
+namespace
+{
+    // The player's save folder is a writable folder of the test's own.
+    class ProgramCardQuit : public ProgramCards
+    {
+    protected:
+        void BeforeGame() override { TestSupport::MountList::MountFolder(save.Root(), 400, false); }
+
+        TestSupport::TempFolder save;
+    };
+}
+
+// Quitting in the middle of a card game (the program's end takes its game object down) writes the
+// players' file, and the next start reads it back without an error.
+TEST_F(ProgramCardQuit, QuittingInTheMiddleOfAGameLeavesAProfileTheNextStartReads)
+{
+    game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Player"));
+    OpenCardGames();
+    Solitaire::Kartenmanager* const cards = Play();
+    ASSERT_TRUE(cards) << Where();
+    cml::vector2f from;
+    cml::vector2f to;
+    ASSERT_TRUE(cards->GetTestMovePoints(from, to));
+    Drag(from, to);
+    ASSERT_EQ(cards->GetIndex(), 1) << "a move made";
+    const std::filesystem::path file = save.Path() / "profile.prf";
+    std::filesystem::remove(file);
+    {
+        TestSupport::DebugLines lines;
+        game.reset();
+        EXPECT_FALSE(lines.Has(" ERR ")) << lines.text;
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    TestSupport::DebugLines lines;
+    Misc::ProfilManager<Misc::BaseProfil> next(10, 0, L"profile.prf", true);
+    EXPECT_FALSE(lines.Has(" ERR ")) << lines.text;
+    ASSERT_EQ(next.GetCount(), 1u);
+    EXPECT_EQ(next.GetProfils().front()->GetName(), L"Player");
 }
 
 // Goals all met before the cards are cleared end the game as won, from the screen's frame.

@@ -7,6 +7,7 @@
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/KartenWunsch.h"
+#include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
 #include "game/solitaire/table/UndoObjekt.h"
 
@@ -479,6 +480,9 @@ namespace Solitaire
         void settleOnSpecialPile(const std::shared_ptr<Karte>& card, Kartenstapel& pile, const float& speed);
         // The cards of one pile while the goal piles are counted, kept for their capacity.
         std::vector<std::shared_ptr<Karte>> countScratch;
+        // The special-card passes' pile limits and a card's stack, kept for their capacity.
+        std::vector<std::pair<const Kartenstapel*, Kartenstapel::MoveLimits>> moveLimits;
+        std::vector<StackEntry> movedStack;
         // The card set's emitter with no spawn object, running from start off the table.
         void startPlainEffect(const int& emitter, const cml::vector2f& start = cml::vector2f(-1000.0f, -1000.0f)) const;
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.

@@ -165,13 +165,21 @@ namespace Solitaire
             const std::shared_ptr<Kartenstapel> wildcardPile = GetWildcardStapel();
             const std::shared_ptr<Kartenstapel> jokerPile = GetJokerStapel();
             const std::shared_ptr<Kartenstapel> bonusPile = GetBonusStapel();
+            // Each pile's limits are taken once while no card moves.
+            moveLimits.clear();
+            const auto limitsOf = [this](const Kartenstapel& pile) -> const Kartenstapel::MoveLimits& {
+                for (const auto& [known, limits] : moveLimits)
+                    if (known == &pile)
+                        return limits;
+                return moveLimits.emplace_back(&pile, pile.GetMoveLimits()).second;
+            };
             for (size_t i = 0; i < karten.size(); ++i)
             {
                 const std::shared_ptr<Karte> card = karten[i];
                 const std::shared_ptr<Kartenstapel> pile = card->GetStapel();
                 if (!pile)
                     continue;
-                const bool moveable = pile->IsMoveable(card);
+                const bool moveable = card->IsVisible() && pile->IsMoveable(card, limitsOf(*pile), movedStack);
                 const bool free = moveable && card->GetAbove().empty();
                 const StapelTyp::Enumeration kind = pile->kind;
                 const float wildcardSpeed = style ? style->layoutSpeedWildcardJoker : 1.0f;
@@ -179,6 +187,7 @@ namespace Solitaire
                 const auto sendHome = [&](const std::shared_ptr<Kartenstapel>& home) {
                     if (!home || !sendToSpecialPile(card, *pile, *home))
                         return false;
+                    moveLimits.clear();
                     card->SetWaitTimer(awayTimer, -1);
                     settleOnSpecialPile(card, *home, wildcardSpeed);
                     changed = true;
@@ -204,6 +213,7 @@ namespace Solitaire
                 else if (free && card->GetFarbe() == KartenFarbe::BONUS && kind != StapelTyp::BONUS && bonusPile &&
                          sendToSpecialPile(card, *pile, *bonusPile))
                 {
+                    moveLimits.clear();
                     // Grown and shown where the style wants it before it waits, then laid on its pile.
                     const float speed = style ? style->layoutSpeedBonus : 1.0f;
                     card->SetScale((style ? style->bonusFoundScale : 1.0f) * card->GetScale(true), speed, 0.0f);

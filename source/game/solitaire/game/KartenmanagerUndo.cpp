@@ -59,6 +59,17 @@ namespace Solitaire
             const auto* record = dynamic_cast<const KartenmanagerUndoData*>(entry.get());
             return record ? &record->karten : nullptr;
         };
+        // Cards are only ever appended to the list, so an entry is usually the present list or
+        // the start of it: then it holds no card that left the game.
+        const auto inPlay = [this](const std::vector<std::shared_ptr<Karte>>& cards) {
+            return cards.size() <= karten.size() && std::equal(cards.begin(), cards.end(), karten.begin());
+        };
+        bool any = false;
+        for (size_t i = start; i < entries.size() && !any; ++i)
+            if (const auto* cards = listed(entries[i]))
+                any = !inPlay(*cards);
+        if (!any)
+            return;
         std::unordered_set<const Karte*> kept;
         for (const std::shared_ptr<Karte>& live : karten)
             kept.insert(live.get());

@@ -173,6 +173,18 @@ namespace Solitaire
         bool Accepts(const std::vector<StackEntry>& stack, const std::shared_ptr<Karte>& target) const;
         // Whether the card may be taken with every card lying on it.
         bool IsMoveable(const std::shared_ptr<Karte>& card) const;
+        // The pile's part of that answer, which depends on no card of its own: the largest stack
+        // and whether a card on a linked pile blocks the pile. A walk asking many cards of a table
+        // that does not change takes it once per pile.
+        struct MoveLimits
+        {
+            uint32_t maxSize = 0;
+            bool linkedFull = false;
+        };
+        MoveLimits GetMoveLimits() const;
+        // IsMoveable with the limits taken before; taken is scratch space for the stack.
+        bool IsMoveable(const std::shared_ptr<Karte>& card, const MoveLimits& limits,
+                        std::vector<StackEntry>& taken) const;
         // How many cards may lie on a taken card; 0 with MOVE_STAPEL 0, where any stack may go.
         uint32_t GetMoveStapelMaxSize() const;
         // Appends the moves a player could start on this pile now, onto the given piles. 1 for

@@ -260,10 +260,29 @@ namespace Solitaire
 
     bool Kartenstapel::IsMoveable(const std::shared_ptr<Karte>& card) const
     {
-        if (!card || !canMoveStack || card->IsLocked())
+        // A face-down or locked card answers before the linked piles are looked up by name.
+        if (!card || !canMoveStack || card->IsLocked() || !card->IsVisible())
             return false;
         std::vector<StackEntry> taken;
         return isMoveable(card, GetMoveStapelMaxSize(), onlyActiveIfLinkedEmpty && linkedPileHoldsCard(), taken);
+    }
+
+    Kartenstapel::MoveLimits Kartenstapel::GetMoveLimits() const
+    {
+        MoveLimits limits;
+        if (!canMoveStack)
+            return limits;
+        limits.maxSize = GetMoveStapelMaxSize();
+        limits.linkedFull = onlyActiveIfLinkedEmpty && linkedPileHoldsCard();
+        return limits;
+    }
+
+    bool Kartenstapel::IsMoveable(const std::shared_ptr<Karte>& card, const MoveLimits& limits,
+                                  std::vector<StackEntry>& taken) const
+    {
+        if (!card || !canMoveStack || card->IsLocked() || !card->IsVisible())
+            return false;
+        return isMoveable(card, limits.maxSize, limits.linkedFull, taken);
     }
 
     bool Kartenstapel::isMoveable(const std::shared_ptr<Karte>& card, const uint32_t& maxSize, const bool& linkedFull,
