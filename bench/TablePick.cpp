@@ -114,8 +114,8 @@ namespace
                 std::vector<Pose>().swap(poses);
                 poses.reserve(copied.size());
                 for (const auto& card : copied)
-                    poses.push_back({card.get(), card->GetPosition(true), card->GetRotation(true),
-                                     card->GetScale(true), card->IsVisible()});
+                    poses.push_back({card.get(), card->GetPosition(true), card->GetRotation(true), card->GetScale(true),
+                                     card->IsVisible()});
                 benchmark::DoNotOptimize(poses.data());
             });
         state.counters["cards"] = double(manager.karten.size());

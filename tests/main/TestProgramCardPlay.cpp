@@ -32,7 +32,8 @@ namespace
             std::wstring cues;
             for (const std::wstring cue : {L"CARD_PLACE", L"CARD_ERROR", L"CARD_TO_GOAL", L"CARD_DEAL", L"CARD_FLIP",
                                            L"CARD_UNDO", L"CARD_HINT"})
-                cues += L"<CUE NAME=\"" + cue + L"\"><WAVES_TO_PLAY><WAVE WAVE=\"" + cue + L"\"/></WAVES_TO_PLAY></CUE>";
+                cues +=
+                    L"<CUE NAME=\"" + cue + L"\"><WAVES_TO_PLAY><WAVE WAVE=\"" + cue + L"\"/></WAVES_TO_PLAY></CUE>";
             recorder->LoadDefinitions(L"<SOUNDS>" + cues + L"</SOUNDS>");
             ASSERT_TRUE(sounds->InstallSound(recorder));
         }
