@@ -27,7 +27,6 @@ namespace Minigames
     namespace
     {
         constexpr int kCardGameSlotPriority = 0x7FFFFFFF;
-        constexpr int kCardGoalLines = 10;
         // Without a table window the table is taken as 1024 x 768 pixels.
         const Engine::RECTANGLE<float> kUnplacedTable(0.0f, 0.0f, 1024.0f, 768.0f);
     }
@@ -80,9 +79,10 @@ namespace Minigames
         params.GetAttributeValue(levelFile, L"LEVEL_FILE");
         params.GetAttributeValue(rootWindowName, L"ROOT_WINDOW");
         paramsPlace = Engine::XML::Location(params);
-        // A game on the table still listens to the old style manager.
+        // A game on the table still listens to the old style manager. The new one is read at the
+        // first start: its card sets make textures, and most card games are never played.
         dropGame();
-        styleManager = SharedStyles(styleFile, styleLoaded);
+        styleManager.reset();
         connectWindow(gameWindowName, params,
                       ConnectTo::ACTION_START | ConnectTo::ACTION_START_DBL | ConnectTo::ACTION_STOP |
                           ConnectTo::ACTION_MOVE);
@@ -92,6 +92,8 @@ namespace Minigames
 
     void SolitaireMinigame::startImpl()
     {
+        if (!styleManager)
+            styleManager = SharedStyles(styleFile, styleLoaded);
         Engine::XML::Node level;
         const bool levelLoaded = !levelFile.empty() && level.Load(levelFile);
         if (!levelLoaded)
@@ -118,14 +120,7 @@ namespace Minigames
             unplayable = true;
         }
         goals->SetStatistik(statistik);
-        goalWindows.clear();
-        const std::wstring mode = Mahjongg::GoalTextMode::ToString(Mahjongg::GoalTextMode::INPROGRESS);
-        for (int n = 0; n < kCardGoalLines; ++n)
-        {
-            const std::wstring number = std::to_wstring(n);
-            goalWindows.emplace_back(SubWindow(guiWindow, L"GOAL_" + mode + L"_HAKEN_" + number),
-                                     SubWindow(guiWindow, L"GOAL_" + mode + L"_TEXT_" + number));
-        }
+        goalWindows = InProgressGoalWindows(guiWindow);
         if (!cardManager)
             return;
         cardManager->GameEnded.connect(this, &SolitaireMinigame::onGameEnd, kCardGameSlotPriority);

@@ -35,6 +35,10 @@ namespace Minigames
         explicit SolitaireMinigame(Minigamemanager& owner);
         ~SolitaireMinigame() override;
 
+        // The style manager of the style file, read once while any card minigame holds it; loaded
+        // tells whether the file read. A card minigame reads it at its first start.
+        static std::shared_ptr<Solitaire::StyleManager> SharedStyles(const std::wstring& file, bool& loaded);
+
         int32_t onGameEnd(const bool& won, const float&, const float&, const unsigned long&, const unsigned long&,
                           const float&);
 
@@ -45,6 +49,7 @@ namespace Minigames
         std::shared_ptr<Solitaire::SolitaireLevelGoalList> goals;
         std::shared_ptr<Misc::BaseStatistik> statistik;
         std::vector<GoalWindowPair> goalWindows;
+        std::wstring styleFile;
         std::wstring levelFile;
         std::wstring rootWindowName;
 
@@ -60,10 +65,6 @@ namespace Minigames
         void onCursorMoveImpl(Engine::GUIWindow& window, Engine::Cursor& cursor,
                               const cml::vector2f& movement) override;
 
-        // The style manager of the style file, read once while any card minigame holds it; loaded
-        // tells whether the file read.
-        static std::shared_ptr<Solitaire::StyleManager> SharedStyles(const std::wstring& file, bool& loaded);
-
     private:
         // The card game of the definition on the table window, dealt; throws without a renderer.
         void dealGame(const Engine::XML::Node& level);
@@ -73,7 +74,6 @@ namespace Minigames
         // Ends the minigame by the card game's verdict, once it plays.
         void followVerdict(const bool& won);
 
-        std::wstring styleFile;
         // Where the game parameters were read, and whether the style file loaded.
         std::wstring paramsPlace;
         bool styleLoaded = false;

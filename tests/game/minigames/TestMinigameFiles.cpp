@@ -186,7 +186,7 @@ TEST_F(MinigameFiles, TheShippedCardsCupsAndBoardReadWhole)
 }
 
 // The short card game reads with its style, its two goals, its table and goal rows; the card
-// screen's games of the same file are card minigames too and share its style manager.
+// screen's games are card minigames too and share one style manager.
 TEST_F(MinigameFiles, TheShippedShortCardGameReadsWithItsStyleGoalsAndTable)
 {
     TestSupport::MountList mounts;
@@ -197,7 +197,11 @@ TEST_F(MinigameFiles, TheShippedShortCardGameReadsWithItsStyleGoalsAndTable)
     manager->LoadFromFiles(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
     const auto cards = std::dynamic_pointer_cast<Minigames::SolitaireMinigame>(manager->Get(L"SOLITAIRE_SHORT"));
     ASSERT_TRUE(cards);
-    EXPECT_TRUE(cards->styleManager->GetActualKartenset());
+    EXPECT_FALSE(cards->styleManager) << "the card sets are read at the first start";
+    bool loaded = false;
+    const auto styles = Minigames::SolitaireMinigame::SharedStyles(cards->styleFile, loaded);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(styles->GetActualKartenset());
     EXPECT_EQ(cards->goals->GetGoals().size(), 2u) << "no win goal added to a hard one";
     Engine::XML::Node level;
     EXPECT_TRUE(level.Load(cards->levelFile));
@@ -212,7 +216,8 @@ TEST_F(MinigameFiles, TheShippedShortCardGameReadsWithItsStyleGoalsAndTable)
     std::shared_ptr<Engine::GUIWindow> row;
     EXPECT_TRUE(prefab->GetSubWindow(row, L"GOAL_INPROGRESS_TEXT_9"));
     const auto klondike = std::dynamic_pointer_cast<Minigames::SolitaireMinigame>(manager->Get(L"SOLITAIRE_KLONDIKE"));
-    ASSERT_TRUE(klondike);
-    EXPECT_EQ(klondike->styleManager, cards->styleManager);
+    ASSERT_TRUE(klondike) << "the card screen's games are card minigames too";
+    EXPECT_EQ(Minigames::SolitaireMinigame::SharedStyles(klondike->styleFile, loaded), styles)
+        << "one style manager for every card game of the file";
     EXPECT_FALSE(log.Has("did not load")) << log.text;
 }
