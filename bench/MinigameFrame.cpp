@@ -18,7 +18,15 @@
 // - memory with twelve cards lying face down, the manager's frame beside the GUI update of the
 //   same windows alone (aim: at most 1.1), and the shell game's start of a round (the blend
 //   requests of three cups over five swaps) beside BlendToAnimGoal of the same requests (aim: at
-//   most 1.3).
+//   most 1.3);
+// - the short card game ("SOLITAIRE_SHORT": the shipped style and Golf with its two goals) as a
+//   minigame, dealt and at rest, the manager's frame beside the card table's own frame on the same
+//   definition in a window of the same size (the card manager's update, its goals shown and
+//   tested, as the card screen does), each with the GUI update (aim: at most 1.1);
+// - the small mahjong board ("MAHJONGG_KNOT": its layout, tile sets and goals) as a minigame beside
+//   the shell's own level on the same layout and window size (the level's update, its goals shown
+//   in progress and tested, as the level screen does), each with the GUI update (aim: at most 1.1). The tables sit on a
+//   stand-in renderer: the frames compare the update side; the drawing is the card table's and the level's own in both.
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -31,7 +39,23 @@
 #include "engine/engine/math/Quad.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/texture/TextureInfo.h"
+#include "engine/engine/io/FileSystems.h"
+#include "game/mahjongg/MahjonggEnums.h"
+#include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/goals/MahjonggLevelGoal.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/LevelFactory.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/minigames/MahjonggMinigame.h"
 #include "game/minigames/MinigameSprites.h"
+#include "game/minigames/SolitaireMinigame.h"
+#include "game/misc/profile/Statistik.h"
+#include "game/solitaire/game/Drawer.h"
+#include "game/solitaire/game/Kartenmanager.h"
+#include "game/solitaire/goals/SolitaireLevelGoal.h"
+#include "game/solitaire/table/Camera.h"
+#include "plugins/filesystems/WinFileSystem.h"
+#include "support/FakeRenderer.h"
 #include "game/minigames/HuetchenMinigame.h"
 #include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/Minigamemanager.h"
@@ -45,6 +69,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -444,36 +470,227 @@ namespace
                 clear();
             },
             [&] {
+                // The requests of round 0 as the game makes them: the cups to rest and ten jumps at
+                // once, the goal cup lifted and put down, five swaps chained on the cup's
+                // remaining time, the end pose; with the remaining-time questions the game asks.
+                const auto blend = [](const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal,
+                                      const float speed, const float delay) {
+                    Engine::GUIWindow::BlendToAnimGoalParams request(goal, speed, delay,
+                                                                     Engine::GUIDelayDelType::DEL_AFTER, false);
+                    window->BlendToAnimGoal(request);
+                };
                 float t = 0.0f;
                 for (const auto& window : windows)
                 {
-                    Engine::GUIWindow::BlendToAnimGoalParams rest(L"S1", 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_AFTER,
-                                                                  false);
-                    window->BlendToAnimGoal(rest);
+                    blend(window, L"S1", 0.0f, 0.0f);
                     t = std::max(t, window->GetRemainingBlendTime());
                 }
-                for (int k = 0; k < 10 + 5; ++k)
+                for (int k = 0; k < 10; ++k)
                     for (size_t w = 0; w < 2; ++w)
-                    {
-                        Engine::GUIWindow::BlendToAnimGoalParams swap(w ? L"S2" : L"S3", k < 10 ? 0.0f : 6.0f, t + k,
-                                                                      Engine::GUIDelayDelType::DEL_AFTER, false);
-                        windows[(k + w) % windows.size()]->BlendToAnimGoal(swap);
-                    }
-                for (int show = 0; show < 2; ++show)
+                        blend(windows[(k + w) % windows.size()], w ? L"S2" : L"S3", 0.0f, t);
+                blend(windows[0], L"U1", 2.0f, windows[0]->GetRemainingBlendTime() + 0.5f);
+                blend(windows[0], L"S1", 2.0f, windows[0]->GetRemainingBlendTime() + 2.0f);
+                for (const auto& window : windows)
+                    t = std::max(t, window->GetRemainingBlendTime());
+                for (int k = 0; k < 5; ++k)
                 {
-                    Engine::GUIWindow::BlendToAnimGoalParams lift(show ? L"S1" : L"U1", 2.0f, t + 0.5f + show,
-                                                                  Engine::GUIDelayDelType::DEL_AFTER, false);
-                    windows[0]->BlendToAnimGoal(lift);
+                    for (size_t w = 0; w < 2; ++w)
+                        blend(windows[(k + w) % windows.size()], w ? L"S2" : L"S3", 6.0f, t);
+                    t = std::max(t, windows[k % windows.size()]->GetRemainingBlendTime());
                 }
                 for (const auto& window : windows)
-                {
-                    Engine::GUIWindow::BlendToAnimGoalParams end(L"S1", 0.0f, t + 20.0f,
-                                                                 Engine::GUIDelayDelType::DEL_AFTER, false);
-                    window->BlendToAnimGoal(end);
-                    t = std::max(t, window->GetRemainingBlendTime());
-                }
+                    blend(window, L"S1", 0.0f, t);
                 clear();
             });
+        Stop(scene);
+    }
+
+    // The shipped short card game and the small mahjong board on a table window over the whole
+    // 1024 x 768 screen, and beside each the game's own screen work for the same definition in a
+    // top-level window of the same size.
+    struct Tables
+    {
+        Tables()
+        {
+            Scene& scene = TheScene();
+            ThePictures();
+            Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+            renderer = std::make_shared<Fakes::Renderer>(&displayParams, engine);
+            engine->GetDisplay()->InstallRenderer(renderer);
+            Engine::FileSystems::RegisterType(std::make_shared<WinFS::WinFileSystem>());
+            int priority = 0;
+            for (const char* folder : {MAHJONGG_DATA_DIR, MAHJONGG_CONTENT_DIR})
+            {
+                const std::string root =
+                    (std::filesystem::canonical("/proc/self/exe").parent_path() / folder).lexically_normal().string() +
+                    "/";
+                Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
+                    Engine::FileSystemType::NATIVE, priority++, std::wstring(root.begin(), root.end()), true)));
+            }
+            Engine::XML::Node shipped;
+            shipped.Load(std::wstring(L"minigames.mini"));
+            std::wstring both;
+            for (const Engine::XML::Node* element : shipped.GetChildren(L"MINIGAME", false))
+            {
+                std::wstring name;
+                element->GetAttributeValue(name, L"NAME");
+                if (name != L"SOLITAIRE_SHORT" && name != L"MAHJONGG_KNOT")
+                    continue;
+                // The definition as shipped, on the benchmark's windows and without a start animation.
+                const Engine::XML::Node* params = element->FindChild(L"GAME_PARAMS");
+                definitions[name] = *params;
+                std::wstring type;
+                element->GetAttributeValue(type, L"TYPE");
+                std::wstring text;
+                params->Serialize(text, 0, false);
+                both += L"<MINIGAME NAME=\"" + name + L"\" TYPE=\"" + type +
+                        L"\" GAME_WINDOW=\"GAME\" GUI_WINDOW=\"LIST\" START_TIMER=\"0\">" + text + L"</MINIGAME>";
+            }
+            scene.manager->Load(Bench::ParseElement(L"<MINIGAMES>" + both + L"</MINIGAMES>"));
+            std::wstring rows;
+            for (int n = 0; n < 10; ++n)
+                rows += Window(L"GOAL_INPROGRESS_HAKEN_" + std::to_wstring(n), L"") +
+                        Window(L"GOAL_INPROGRESS_TEXT_" + std::to_wstring(n), L"");
+            for (const wchar_t* name : {L"SOLITAIRE_SHORT", L"MAHJONGG_KNOT"})
+            {
+                std::wstring root;
+                definitions[name].GetAttributeValue(root, L"ROOT_WINDOW");
+                scene.manager->Get(name)->guiSystem->Load(
+                    Bench::ParseElement(L"<GUI><PREFAB>" + Whole(L"GAME", Whole(root, L"")) +
+                                        Window(L"LIST", L"", rows) + L"</PREFAB></GUI>"));
+            }
+            cards = dynamic_cast<Minigames::SolitaireMinigame*>(scene.manager->Get(L"SOLITAIRE_SHORT").get());
+            knot = dynamic_cast<Minigames::MahjonggMinigame*>(scene.manager->Get(L"MAHJONGG_KNOT").get());
+            scene.gui->Load(
+                Bench::ParseElement(L"<GUI>" + Whole(L"OWN_TABLE", L"") + Window(L"OWN_ROWS", L"", rows) + L"</GUI>"));
+            scene.gui->GetWindow(ownTable, L"OWN_TABLE");
+            for (int n = 0; n < 10; ++n)
+            {
+                std::shared_ptr<Engine::GUIWindow> mark;
+                std::shared_ptr<Engine::GUIWindow> text;
+                scene.gui->GetWindow(mark, L"OWN_ROWS|GOAL_INPROGRESS_HAKEN_" + std::to_wstring(n));
+                scene.gui->GetWindow(text, L"OWN_ROWS|GOAL_INPROGRESS_TEXT_" + std::to_wstring(n));
+                rowsOwn.emplace_back(mark, text);
+            }
+        }
+
+        static std::wstring Whole(const std::wstring& name, const std::wstring& inner)
+        {
+            return L"<WINDOW NAME=\"" + name +
+                   L"\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\"><RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/>"
+                   L"</SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"DEFAULT\" SHAPE=\"P\"/></ANIM_GOALS>"
+                   L"</WINDOW_PARAMS>" +
+                   inner + L"</WINDOW>";
+        }
+
+        Engine::DisplayBaseParams displayParams;
+        std::shared_ptr<Fakes::Renderer> renderer;
+        std::map<std::wstring, Engine::XML::Node> definitions;
+        Minigames::SolitaireMinigame* cards = nullptr;
+        Minigames::MahjonggMinigame* knot = nullptr;
+        std::shared_ptr<Engine::GUIWindow> ownTable;
+        std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> rowsOwn;
+    };
+
+    Tables& TheTables()
+    {
+        static Tables tables;
+        return tables;
+    }
+
+    // The minigame started and stepped until its table rests.
+    void StartAndSettle(Minigames::Minigame& minigame)
+    {
+        Scene& scene = TheScene();
+        Stop(scene);
+        scene.manager->StartMinigame(minigame.GetName());
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            scene.manager->Update(scene.time);
+            scene.gui->Update(scene.time);
+        }
+    }
+
+    void CardGameFrame(benchmark::State& state)
+    {
+        Scene& scene = TheScene();
+        Tables& tables = TheTables();
+        const Engine::XML::Node& params = tables.definitions.at(L"SOLITAIRE_SHORT");
+        StartAndSettle(*tables.cards);
+        // The card screen's game of the same definition, dealt on its own window.
+        std::wstring levelFile;
+        params.GetAttributeValue(levelFile, L"LEVEL_FILE");
+        Engine::XML::Node level;
+        level.Load(levelFile);
+        auto table = std::make_shared<Solitaire::Kartenmanager>(tables.cards->styleManager);
+        table->LoadLevel(level, L"");
+        auto camera = std::make_shared<Solitaire::Camera>(10.0f, 1.0f);
+        auto drawer = std::make_shared<Solitaire::Drawer>(7, camera, table, tables.cards->styleManager);
+        drawer->SetWindow(tables.ownTable);
+        camera->SetWindow(tables.ownTable);
+        auto statistik = std::make_shared<Misc::BaseStatistik>();
+        table->NewGame(tables.cards->cardManager->spielNummer, true, {}, {}, 0.0f, camera, statistik, nullptr, nullptr,
+                       drawer);
+        table->InitStartStatistik();
+        Solitaire::SolitaireLevelGoalList goals;
+        goals.Load(params, true);
+        goals.SetStatistik(statistik);
+        const double dt = scene.time.GetDelta(false);
+        for (int frame = 0; frame < 600; ++frame)
+            table->Update(dt, dt, cml::vector2f(0.0f, 0.0f), false);
+        Bench::TimeAgainst(
+            state, "solitaire_frame_vs_table_frame", 1,
+            [&] {
+                scene.manager->Update(scene.time);
+                scene.gui->Update(scene.time);
+            },
+            [&] {
+                table->Update(dt, dt, cml::vector2f(0.0f, 0.0f), false);
+                if (table->result == 0)
+                {
+                    goals.Update(tables.rowsOwn, 0, 0, false);
+                    if (goals.AreAllFulfilled())
+                        table->CheckGameEnd(1);
+                }
+                scene.gui->Update(scene.time);
+            });
+        drawer->SetWindow(nullptr);
+        Stop(scene);
+    }
+
+    void MahjonggFrame(benchmark::State& state)
+    {
+        Scene& scene = TheScene();
+        Tables& tables = TheTables();
+        StartAndSettle(*tables.knot);
+        // The shell's level on the same layout, settings and tile sets, in its own window.
+        const Engine::XML::Node& params = tables.definitions.at(L"MAHJONGG_KNOT");
+        const Engine::XML::Node* own = params.FindChild(L"PARAMS");
+        Mahjongg::LevelTypeParams levelParams(own ? *own : params);
+        levelParams.statistik = std::make_shared<Misc::BaseStatistik>();
+        std::unique_ptr<Mahjongg::BaseLevel> level =
+            Mahjongg::CreateLevel(&levelParams, tables.ownTable, tables.ownTable, tables.knot->settings);
+        // The level screen shows the goals in progress and ends a level whose goals are complete.
+        Mahjongg::MahjonggLevelGoalList goals;
+        goals.Load(params, &levelParams, true);
+        goals.SetStatistik(levelParams.statistik);
+        const double dt = scene.time.GetDelta(false);
+        for (int frame = 0; frame < 600; ++frame)
+            level->Update(dt);
+        Bench::TimeAgainst(
+            state, "mahjongg_frame_vs_level_frame", 1,
+            [&] {
+                scene.manager->Update(scene.time);
+                scene.gui->Update(scene.time);
+            },
+            [&] {
+                goals.UpdateGUI(tables.rowsOwn, Mahjongg::GoalTextMode::INPROGRESS, 0);
+                if (goals.IsComplete())
+                    level->EndLevel(true);
+                level->Update(dt);
+                scene.gui->Update(scene.time);
+            });
+        level.reset();
         Stop(scene);
     }
 }
@@ -488,4 +705,6 @@ BENCHMARK(JigsawAtRest);
 BENCHMARK(DiscsAtRest);
 BENCHMARK(MemoryAtRest);
 BENCHMARK(ShellRoundStart);
+BENCHMARK(CardGameFrame);
+BENCHMARK(MahjonggFrame);
 BENCHMARK_MAIN();

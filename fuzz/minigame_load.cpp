@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
@@ -13,9 +14,12 @@
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
+#include "game/minigames/SolitaireMinigame.h"
+#include "game/solitaire/game/Kartenmanager.h"
 #include "game/misc/BaseMenuManager.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/misc/tutorial/BaseTutorialManager.h"
+#include "support/FakeRenderer.h"
 
 #include <memory>
 #include <string>
@@ -110,9 +114,29 @@ namespace
     }
 }
 
+namespace
+{
+    // The card games read the shipped card styles and rules and the card tests' tables, and draw
+    // their table through a renderer (a stand-in).
+    void MountCardContent()
+    {
+        static const bool mounted = [] {
+            static Engine::DisplayBaseParams params;
+            static const auto renderer = std::make_shared<Fakes::Renderer>(&params, Engine::MyEngine::GetInstance());
+            Engine::MyEngine::GetInstance()->GetDisplay()->InstallRenderer(renderer);
+            for (const std::string& folder : {std::string(MAHJONGG_SOLITAIRE_DIR), std::string(MAHJONGG_CARD_FIXTURES)})
+                Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
+                    Engine::FileSystemType::NATIVE, 5, std::wstring(folder.begin(), folder.end()), true)));
+            return true;
+        }();
+        (void)mounted;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    MountCardContent();
     FuzzSupport::GlobalSettingsGuard settings;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root, true))
@@ -189,6 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     if (!discs->grabbedDisc && !discs->discs.empty())
                         discs->grabbedDisc = discs->discs[(pick >> 24) % discs->discs.size()];
                 }
+                // The card table's own presses, drags and releases at the point.
+                if (auto* cards = dynamic_cast<Minigames::SolitaireMinigame*>(manager.GetCurrent().get()))
+                    if (const std::shared_ptr<Solitaire::Kartenmanager> table = cards->cardManager)
+                    {
+                        const uint32_t step = (pick >> 20) % 3;
+                        if (step == 0)
+                            table->PressAt(point, static_cast<int>((pick >> 22) % 2), 500u);
+                        else if (step == 1)
+                            table->MoveBy(cml::vector2f(point[0] * 0.05f, point[1] * 0.05f), true);
+                        else
+                            table->ReleaseAt(point, 0);
+                    }
                 if (frame == 100)
                     menus->MenuEvent.emit(manager.helpEvent);
             }

@@ -27,7 +27,6 @@ namespace Minigames
     namespace
     {
         constexpr int kSlotPriority = 0x7FFFFFFF;
-        constexpr int kGoalLines = 10;
     }
 
     MahjonggMinigame::MahjonggMinigame(Minigamemanager& owner) : Minigame(owner)
@@ -90,14 +89,7 @@ namespace Minigames
             level.reset();
         }
         goals->SetStatistik(statistik);
-        goalWindows.clear();
-        const std::wstring mode = Mahjongg::GoalTextMode::ToString(Mahjongg::GoalTextMode::INPROGRESS);
-        for (int n = 0; n < kGoalLines; ++n)
-        {
-            const std::wstring number = std::to_wstring(n);
-            goalWindows.emplace_back(SubWindow(guiWindow, L"GOAL_" + mode + L"_HAKEN_" + number),
-                                     SubWindow(guiWindow, L"GOAL_" + mode + L"_TEXT_" + number));
-        }
+        goalWindows = InProgressGoalWindows(guiWindow);
         if (!level)
             return;
         testPairStale = true;

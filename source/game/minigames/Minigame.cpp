@@ -16,6 +16,7 @@
 #include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/PuzzleMinigame.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
+#include "game/minigames/SolitaireMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
 #include "game/minigames/WimmelMinigame.h"
 #include "game/misc/particles/PartikelToSpawn.h"
@@ -84,6 +85,8 @@ namespace Minigames
             made.reset(new HuetchenMinigame(owner));
         else if (type == L"MAHJONGG")
             made.reset(new MahjonggMinigame(owner));
+        else if (type == L"SOLITAIRE")
+            made.reset(new SolitaireMinigame(owner));
         else
         {
             if (typed && type != L"WIMMELBILD")

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "engine/gui/window/GUIWindow.h"
+#include "game/mahjongg/MahjonggEnums.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Minigames
 {
@@ -16,6 +19,23 @@ namespace Minigames
         if (parent)
             parent->GetSubWindow(found, name);
         return found;
+    }
+
+    // The ten goal lines of an overlay, each its check mark "GOAL_INPROGRESS_HAKEN_n" and its text
+    // "GOAL_INPROGRESS_TEXT_n" below gui; a missing window stays an empty pointer in its pair.
+    inline std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>>
+    InProgressGoalWindows(const std::shared_ptr<Engine::GUIWindow>& gui)
+    {
+        constexpr int kLines = 10;
+        const std::wstring mode = Mahjongg::GoalTextMode::ToString(Mahjongg::GoalTextMode::INPROGRESS);
+        std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::shared_ptr<Engine::GUIWindow>>> lines;
+        for (int n = 0; n < kLines; ++n)
+        {
+            const std::wstring number = std::to_wstring(n);
+            lines.emplace_back(SubWindow(gui, L"GOAL_" + mode + L"_HAKEN_" + number),
+                               SubWindow(gui, L"GOAL_" + mode + L"_TEXT_" + number));
+        }
+        return lines;
     }
 
     // Every queued request of the window dropped and a blend to the goal started; speed 0 sets it

@@ -123,10 +123,6 @@ namespace Minigames
         }
         for (const Engine::XML::Node* element : root.GetChildren(L"MINIGAME", false))
         {
-            // The card games: the card-games screen offers them until a card minigame kind is there.
-            std::wstring type;
-            if (element->GetAttributeValue(type, L"TYPE") && type == L"SOLITAIRE")
-                continue;
             const std::shared_ptr<Minigame> minigame = Minigame::Create(*element, *this);
             if (Add(minigame))
                 loaded.push_back(minigame);

@@ -9,6 +9,9 @@
 #include "game/minigames/MahjonggMinigame.h"
 #include "game/minigames/MemoryMinigame.h"
 #include "game/minigames/PuzzleMinigame.h"
+#include "game/minigames/SolitaireMinigame.h"
+#include "game/solitaire/goals/SolitaireLevelGoal.h"
+#include "game/solitaire/table/StyleManager.h"
 #include "game/minigames/ScheibenPuzzleMinigame.h"
 #include "game/minigames/UnterschiedeMinigame.h"
 #include "support/LogLines.h"
@@ -180,4 +183,41 @@ TEST_F(MinigameFiles, TheShippedCardsCupsAndBoardReadWhole)
         ASSERT_TRUE(minigame->tutorial);
         EXPECT_EQ(minigame->tutorial->Name, tutorial);
     }
+}
+
+// The short card game reads with its style, its two goals, its table and goal rows; the card
+// screen's games are card minigames too and share one style manager.
+TEST_F(MinigameFiles, TheShippedShortCardGameReadsWithItsStyleGoalsAndTable)
+{
+    TestSupport::MountList mounts;
+    const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+    TestSupport::MountList::MountFolder(std::wstring(data.begin(), data.end()), 100, true);
+    MakeManager();
+    TestSupport::LogLines log;
+    manager->LoadFromFiles(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+    const auto cards = std::dynamic_pointer_cast<Minigames::SolitaireMinigame>(manager->Get(L"SOLITAIRE_SHORT"));
+    ASSERT_TRUE(cards);
+    EXPECT_FALSE(cards->styleManager) << "the card sets are read at the first start";
+    bool loaded = false;
+    const auto styles = Minigames::SolitaireMinigame::SharedStyles(cards->styleFile, loaded);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(styles->GetActualKartenset());
+    EXPECT_EQ(cards->goals->GetGoals().size(), 2u) << "no win goal added to a hard one";
+    Engine::XML::Node level;
+    EXPECT_TRUE(level.Load(cards->levelFile));
+    EXPECT_EQ(cards->rootWindowName, L"TABLE");
+    ASSERT_TRUE(cards->tutorial);
+    EXPECT_EQ(cards->tutorial->Name, L"MG_SOLITAIRE");
+    std::shared_ptr<Engine::GUIWindow> prefab;
+    ASSERT_TRUE(cards->guiSystem->GetPrefab(prefab, L"SOLITAIRE_GAME"));
+    std::shared_ptr<Engine::GUIWindow> table;
+    EXPECT_TRUE(prefab->GetSubWindow(table, L"TABLE"));
+    ASSERT_TRUE(cards->guiSystem->GetPrefab(prefab, L"SOLITAIRE_GUI"));
+    std::shared_ptr<Engine::GUIWindow> row;
+    EXPECT_TRUE(prefab->GetSubWindow(row, L"GOAL_INPROGRESS_TEXT_9"));
+    const auto klondike = std::dynamic_pointer_cast<Minigames::SolitaireMinigame>(manager->Get(L"SOLITAIRE_KLONDIKE"));
+    ASSERT_TRUE(klondike) << "the card screen's games are card minigames too";
+    EXPECT_EQ(Minigames::SolitaireMinigame::SharedStyles(klondike->styleFile, loaded), styles)
+        << "one style manager for every card game of the file";
+    EXPECT_FALSE(log.Has("did not load")) << log.text;
 }

@@ -221,7 +221,12 @@ namespace Misc
     {
     }
 
-    UnlockManager::~UnlockManager() = default;
+    UnlockManager::~UnlockManager()
+    {
+        // The player's file is written when the last holder of the profiles lets go, which may be
+        // after this manager: the values it leaves in the profile are the ones written.
+        updateProfil();
+    }
 
     bool UnlockManager::adopt(const std::shared_ptr<Unlock>& unlock)
     {

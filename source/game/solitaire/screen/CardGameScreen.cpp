@@ -148,6 +148,9 @@ namespace Solitaire
                 std::wstring type;
                 if (!element->GetAttributeValue(type, L"TYPE") || type != L"SOLITAIRE")
                     continue;
+                // A card game with a game window of its own is played on the minigame screen.
+                if (element->GetAttribute(L"GAME_WINDOW"))
+                    continue;
                 Entry entry;
                 element->GetAttributeValue(entry.name, L"NAME");
                 if (const Engine::XML::Node* params = element->FindChild(L"GAME_PARAMS"))

@@ -280,3 +280,22 @@ TEST(UnlockProfiles, StoredValuesCreateUnknownUnlocksAndAChildElementWinsOverThe
         EXPECT_EQ(11, ValueOf(reader, L"W"));
     }
 }
+
+// The game's profiles are written when their last holder lets go, after the unlock manager went:
+// a minigame's result unlocks were never saved.
+TEST(UnlockProfiles, AManagerThatGoesBeforeTheProfilesAreWrittenLeavesItsValuesInThePlayer)
+{
+    auto profils = MakeProfils();
+    const auto player = AddPlayer(*profils, L"player", true);
+    {
+        UnlockManager unlocks;
+        unlocks.SetProfilManager(profils);
+        unlocks.SetUnlocked(L"GAME_SUCCESS", true, false, false);
+        unlocks.SetUnlocked(L"JUST_NOW", true, true, false);
+    }
+    const Engine::XML::Node* stored = player->GetVariables().GetChild(L"UNLOCKS", -1, false);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->GetAttribute(L"GAME_SUCCESS"));
+    EXPECT_EQ(stored->GetAttribute(L"GAME_SUCCESS")->GetValue(), L"1");
+    EXPECT_FALSE(stored->GetAttribute(L"JUST_NOW")) << "a temporary unlock is never stored";
+}
