@@ -241,7 +241,9 @@ namespace Stories
         }
         if (setMenus && gameMenuManager && gameMenuManager->GetActiveMenuName() != menuToSet)
             gameMenuManager->SetActiveMenu(menuToSet, -1.0);
+        starting = true;
         story->Start();
+        starting = false;
         if (current)
         {
             SigStoryStarted.emit(current);
@@ -298,7 +300,9 @@ namespace Stories
         current.reset();
         SigStoryEnded.emit(ended);
         UpdateStartQueue();
-        if (autoStartStory && !startQueue.empty())
+        // A story that ends within its own start hands over on the next frame, not from inside
+        // that start: one that can always start again would otherwise start itself without end.
+        if (autoStartStory && !startQueue.empty() && !starting)
         {
             StartNextStory();
             return 0;

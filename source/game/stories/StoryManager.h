@@ -126,6 +126,8 @@ namespace Stories
         std::vector<std::shared_ptr<Story>> startQueue;
         float removeCountdown = -1.0f;
         std::shared_ptr<Engine::GUIWindow> pendingWindow;
+        // While a story's Start runs.
+        bool starting = false;
         // Stories whose start found no root window: said once each, not every frame.
         std::set<std::wstring> reportedWithoutRoot;
     };

@@ -204,3 +204,15 @@ TEST_F(StoryManager, AutoStartChainsTheNextStoryAndStartsAWaitingOneOnTheNextFra
     ASSERT_TRUE(manager->IsStoryCurrent());
     EXPECT_EQ(manager->GetCurrent()->GetName(), L"B");
 }
+
+// A story that ends in its start and stays startable does not chain into itself within that
+// start (it would recurse without end); it is tried again on the next frame.
+TEST_F(StoryManager, AutoStartDoesNotChainAStoryThatEndsInItsOwnStart)
+{
+    Load(L"<STORY_OPTIONS AUTO_START_STORY=\"1\"/>" + Story(L"EMPTY", L"", L"USE_DEFAULT_UNLOCK=\"0\""));
+    Listen();
+    EXPECT_FALSE(manager->StartNextStory());
+    Step(0.1);
+    EXPECT_FALSE(manager->IsStoryCurrent());
+    EXPECT_EQ(heard.lines, (std::vector<std::wstring>{L"ended EMPTY", L"ended EMPTY"}));
+}
