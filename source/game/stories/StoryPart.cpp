@@ -119,17 +119,17 @@ namespace Stories
                             const float& delay, std::shared_ptr<Engine::GUIWindow> root)
     {
         LogChange(L"Stories::StoryPart::BlendTo", *this);
+        // One copy for all the windows; a window clears the dropping mode of what it is sent.
         const Engine::GUIWindow::BlendToAnimGoalParams& stored = goalRequests[activate ? 0 : 1];
+        Engine::GUIWindow::BlendToAnimGoalParams request = stored;
+        request.speedMultiplier *= speed;
+        request.delay = (speed != 0.0f ? stored.delay / speed : 0.0f) + delay;
         for (const std::wstring& name : windows)
-        {
-            const std::shared_ptr<Engine::GUIWindow> window = FindWindow(root, name);
-            if (!window)
-                continue;
-            Engine::GUIWindow::BlendToAnimGoalParams request = stored;
-            request.speedMultiplier *= speed;
-            request.delay = (speed != 0.0f ? stored.delay / speed : 0.0f) + delay;
-            window->BlendToAnimGoal(request);
-        }
+            if (const std::shared_ptr<Engine::GUIWindow> window = FindWindow(root, name))
+            {
+                request.delayDelType = stored.delayDelType;
+                window->BlendToAnimGoal(request);
+            }
         ApplyEffects(particles, activate, speed, delay, false, root);
     }
 
@@ -137,15 +137,14 @@ namespace Stories
                           const bool& fastSet, std::shared_ptr<Engine::GUIWindow> root)
     {
         LogChange(L"Stories::StoryPart::SetTo", *this);
-        const std::wstring& goal = goalRequests[activate ? 0 : 1].goalName;
+        Engine::GUIWindow::BlendToAnimGoalParams request(goalRequests[activate ? 0 : 1].goalName, 0.0f, delay,
+                                                         Engine::GUIDelayDelType::DEL_ALL, true);
         for (const std::wstring& name : windows)
-        {
-            const std::shared_ptr<Engine::GUIWindow> window = FindWindow(root, name);
-            if (!window)
-                continue;
-            Engine::GUIWindow::BlendToAnimGoalParams request(goal, 0.0f, delay, Engine::GUIDelayDelType::DEL_ALL, true);
-            window->BlendToAnimGoal(request);
-        }
+            if (const std::shared_ptr<Engine::GUIWindow> window = FindWindow(root, name))
+            {
+                request.delayDelType = Engine::GUIDelayDelType::DEL_ALL;
+                window->BlendToAnimGoal(request);
+            }
         ApplyEffects(particles, activate, 0.0f, delay, fastSet, root);
     }
 
@@ -158,19 +157,19 @@ namespace Stories
                     playing->Stop();
             cues.clear();
         };
-        Engine::ISound* const device = SoundDevice();
-        if (activate && !sound.empty())
+        const std::vector<std::pair<std::wstring, float>>& variables = soundVariables[activate ? 1 : 0];
+        const bool startsSound = activate && !sound.empty() && (!fastSet || playSoundOnFastSet);
+        if (activate && !sound.empty() && !startsSound)
+            stopCues();
+        // The sound plug-in is asked for only when there is something to play or set.
+        Engine::ISound* const device = startsSound || !variables.empty() ? SoundDevice() : nullptr;
+        if (startsSound && device)
         {
-            if (fastSet && !playSoundOnFastSet)
-                stopCues();
-            else if (device)
-            {
-                static const float kNowhere[3] = {0.0f, 0.0f, 0.0f};
-                cues.push_back(device->CreatePlayAble(sound, delay, nullptr, kNowhere));
-            }
+            static const float kNowhere[3] = {0.0f, 0.0f, 0.0f};
+            cues.push_back(device->CreatePlayAble(sound, delay, nullptr, kNowhere));
         }
         if (device)
-            for (const auto& [name, value] : soundVariables[activate ? 1 : 0])
+            for (const auto& [name, value] : variables)
                 if (const std::shared_ptr<Engine::IGlobalSoundVariable> variable =
                         device->GetGlobalVariable(name).lock())
                     variable->SetValue(value, speed, delay);
@@ -180,7 +179,7 @@ namespace Stories
                 stopCues();
             cues.clear();
         }
-        if (!particles)
+        if (!particles || particleSpawns.empty())
             return;
         const std::vector<Misc::PartikelManager*> managers{particles};
         for (Misc::PartikelToSpawn& recipe : particleSpawns)
