@@ -2,6 +2,7 @@
 // manager over a GUI system holding the root window, with menus and unlocks. Every story is
 // started, stepped to its end by next-part events and by time, started again and stopped; the
 // manager then lets the ended story's window go.
+#include "FuzzMenus.h"
 #include "FuzzSupport.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -19,23 +20,7 @@
 
 namespace
 {
-    class FuzzMenus : public Misc::BaseMenuManager
-    {
-    public:
-        bool HasMenu(const std::wstring&) override { return true; }
-        void SetActiveMenu(const std::wstring& name, const double&) override { active = name; }
-        std::wstring GetActiveMenuName() const override { return active; }
-        void ActivateMenu(const std::wstring&, const double&) override {}
-        void DeactivateMenu(const std::wstring&, const double&) override {}
-        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
-        {
-            active = L"HAUPTMENU";
-            return active;
-        }
-
-    private:
-        std::wstring active = L"HAUPTMENU";
-    };
+    using FuzzSupport::FuzzMenus;
 
     std::wstring Window(const std::wstring& name, const std::wstring& inner = L"")
     {

@@ -822,7 +822,7 @@ namespace
             // The tower with its clock: stopped at five to eight, then at eight.
             colour = Over(colour, Silhouette({0.25, 0.18, 0.22, 1.0}, Box(x, y, w * 0.42, h * 0.14, w * 0.58, ground)));
             colour = Over(colour, Silhouette({0.25, 0.18, 0.22, 1.0},
-                                             std::max(std::fabs(x - w * 0.5) * 1.6 - (h * 0.14 - y), -y)));
+                                             std::max(std::fabs(x - w * 0.5) * 0.6 - (y - h * 0.04), y - h * 0.14)));
             colour = ClockFace(colour, x, y, w * 0.5, h * 0.32, w * 0.065, cell == 0 ? 7.92 / 12.0 : 8.0 / 12.0,
                                cell == 0 ? 55.0 / 60.0 : 0.0);
             if (cell == 12)
@@ -919,9 +919,14 @@ namespace
         }
         }
         // A thin frame.
-        colour =
-            Over(colour, Silhouette({0.93, 0.80, 0.50, 1.0}, 2.0 - std::min(std::min(x, w - x), std::min(y, h - y))));
+        const double edge = std::min(std::min(x, w - x), std::min(y, h - y));
+        colour = Over(colour, Silhouette({0.93, 0.80, 0.50, 1.0}, edge - 2.0));
         return colour;
+    }
+
+    Rgba StoryPanelLate(double x, double y, double w, double h, int cell)
+    {
+        return StoryPanel(x, y, w, h, cell + 7);
     }
 
     struct Image
@@ -979,7 +984,9 @@ namespace
         {"medals.png", 32, 32, 4, Medals},
         {"felt.png", 256, 256, 1, Felt},
         {"mana_bottle.png", 96, 128, 2, ManaBottle},
-        {"story_panels.png", 256, 160, 14, StoryPanel},
+        // Two sheets of seven: one sheet of fourteen would be taller than a texture may be.
+        {"story_panels_a.png", 256, 160, 7, StoryPanel},
+        {"story_panels_b.png", 256, 160, 7, StoryPanelLate},
     };
 
     BYTE Byte(double v)

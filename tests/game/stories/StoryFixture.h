@@ -8,6 +8,7 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "game/misc/BaseMenuManager.h"
+#include "support/RecordingMenus.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/stories/StoryManager.h"
 
@@ -27,37 +28,7 @@ namespace StoryTest
         return root;
     }
 
-    // Menus that remember the active one, their history and every switch.
-    class RecordingMenus : public Misc::BaseMenuManager
-    {
-    public:
-        bool HasMenu(const std::wstring&) override { return true; }
-        void SetActiveMenu(const std::wstring& name, const double&) override
-        {
-            calls.push_back(L"SET " + name);
-            history.push_back(active);
-            active = name;
-        }
-        std::wstring GetActiveMenuName() const override { return active; }
-        void ActivateMenu(const std::wstring&, const double&) override {}
-        void DeactivateMenu(const std::wstring&, const double&) override {}
-        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring> ignore, const double&) override
-        {
-            calls.push_back(L"UNDO");
-            while (!history.empty() && std::find(ignore.begin(), ignore.end(), history.back()) != ignore.end())
-                history.pop_back();
-            if (!history.empty())
-            {
-                active = history.back();
-                history.pop_back();
-            }
-            return active;
-        }
-
-        std::wstring active = L"HAUPTMENU";
-        std::vector<std::wstring> history;
-        std::vector<std::wstring> calls;
-    };
+    using TestSupport::RecordingMenus;
 
     // A window filling its parent with the goals named (ANI_ON shows, ANI_OFF hides).
     inline std::wstring Window(const std::wstring& name, const std::wstring& inner = L"")

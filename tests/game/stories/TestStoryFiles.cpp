@@ -70,6 +70,8 @@ TEST_F(StoryFiles, TheShippedStoryReadsWholeAndEachScenePlaysToTheMap)
         for (size_t panel = 1; panel < scene.panels; ++panel)
             menus->ThrowEvent(L"NEXT_PART_EVENT");
         ASSERT_TRUE(manager->IsStoryCurrent());
+        Step(0.1);
+        EXPECT_FALSE(manager->GetCurrent()->GetParticles().GetLiveParticles().empty()) << "sparkles on the last panel";
         const std::vector<std::wstring> sounds = Sounds();
         EXPECT_EQ(sounds.size(), scene.panels) << "a sound per panel";
         menus->ThrowEvent(L"NEXT_PART_EVENT");
