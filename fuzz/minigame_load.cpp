@@ -2,6 +2,7 @@
 // minigame manager on a GUI system holding the minigame screen's windows, with menus, unlocks
 // and a tutorial stand-in. Every minigame is started and played for 200 frames with clicks on
 // its windows, then skipped, cancelled and ended; its help is asked for on the way.
+#include "FuzzMenus.h"
 #include "FuzzSupport.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -27,23 +28,7 @@
 
 namespace
 {
-    class FuzzMenus : public Misc::BaseMenuManager
-    {
-    public:
-        bool HasMenu(const std::wstring&) override { return true; }
-        void SetActiveMenu(const std::wstring& name, const double&) override { active = name; }
-        std::wstring GetActiveMenuName() const override { return active; }
-        void ActivateMenu(const std::wstring&, const double&) override {}
-        void DeactivateMenu(const std::wstring&, const double&) override {}
-        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
-        {
-            active = L"HAUPTMENU";
-            return active;
-        }
-
-    private:
-        std::wstring active = L"HAUPTMENU";
-    };
+    using FuzzSupport::FuzzMenus;
 
     // Strips that start and run until told to end.
     class FuzzTutorials : public Misc::BaseTutorialManager
