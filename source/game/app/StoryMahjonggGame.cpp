@@ -677,7 +677,8 @@ namespace Mahjongg
         }
         if (key == Engine::VirtualKeyCode::VKC_RETURN && minigameManager)
             minigameManager->StartNextMinigame();
-        // F9 takes the in-game screenshot once the screenshots are.
+        if (key == Engine::VirtualKeyCode::VKC_F9 && runningBoard())
+            takeScreenshot();
         return 0;
     }
 

@@ -27,6 +27,7 @@ namespace Engine
     class TimerSlot;
     class TimeMeasure;
     class Texture2D;
+    class Animation2D;
     class Cursor;
     class GUICursorEventProcessed;
     class KeyState;
@@ -356,6 +357,30 @@ namespace Mahjongg
         bool AreTasksOnLeft() const { return tasksOnLeft; }
         static constexpr float kTasksLeftMark = 0.625f;
         static constexpr float kTasksRightMark = 0.375f;
+
+        // ---- pictures drawn off screen ----
+        // F9 in debug mode while a level runs: a PNG of the board's window in the save folder,
+        // named by the local time; a failed write is one line.
+        void takeScreenshot();
+        // "Screenshot_Ingame_" + year.month.day_hour.minute.second + ".png", without leading zeros.
+        static std::wstring ScreenshotName(int year, int month, int day, int hour, int minute, int second);
+        // The tile-set preview: the small layout drawn with the current tile set, drawn again only
+        // when the name differs from the held picture's; empty when no picture was made.
+        void showStonesPreview(std::shared_ptr<Engine::Animation2D>& out, const std::wstring& name);
+        // The current tile set's preview in "V_VORSCHAU".
+        void showCurrentStonesPreview();
+        const std::shared_ptr<Engine::Texture2D>& GetStonesPreview() const { return stonesPreview; }
+        static constexpr const wchar_t* kStonesPreviewLayout = L"StonePreview.cfg";
+        // The texture goal of a window that shows a drawn picture behind it.
+        static constexpr const wchar_t* kPictureGoal = L"PREVIEW";
+
+    private:
+        // The frame prefab's copy with a level of the parameters on its "PREVIEW_LEVEL", drawn into
+        // a picture of the frame's size; empty when the frame or the level can not be made.
+        std::shared_ptr<Engine::Texture2D> drawPreview(const std::wstring& prefabName, LevelTypeParams& params);
+        static void showPicture(Engine::GUIWindow& window, const std::shared_ptr<Engine::Animation2D>& picture);
+        std::shared_ptr<Engine::Texture2D> stonesPreview;
+        std::wstring stonesPreviewName;
 
     private:
         // The level's tutorial when its screen comes, the result's on the result screen.

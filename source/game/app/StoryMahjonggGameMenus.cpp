@@ -277,6 +277,8 @@ namespace Mahjongg
             profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(kTemporaryProfil));
         if (newMenu == L"OPTIONEN")
             fillOptionChoices();
+        if (newMenu == L"VORSCHAU")
+            showCurrentStonesPreview();
         return 0;
     }
 

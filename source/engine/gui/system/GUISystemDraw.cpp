@@ -141,6 +141,22 @@ namespace Engine
         sprite->SetSpriteParam(ignored, previous);
     }
 
+    void GUISystem::DrawWindow(GUIWindow& window)
+    {
+        if (!sprite || !properties.renderer)
+            return;
+        sprite->Flush();
+        SpriteParam previous;
+        sprite->SetSpriteParam(previous, guiSpriteParam(properties));
+        {
+            DrawStates states(*properties.renderer);
+            window.Render();
+            sprite->Flush();
+        }
+        SpriteParam ignored;
+        sprite->SetSpriteParam(ignored, previous);
+    }
+
     void GUISystem::Draw()
     {
         if (!sprite || !properties.renderer)
