@@ -68,19 +68,9 @@ TEST_F(ProgramPictures, F9WritesTheBoardAsAPictureNamedByTheTime)
     PressKey(SDL_SCANCODE_F9, SDLK_F9);
     EXPECT_TRUE(Saved().empty()) << "no level, no picture";
 
-    Press(L"START_PANEL|PLAY");
-    ASSERT_TRUE(PumpUntilMenu(L"FREIESSPIEL", 1.0)) << Menu();
-    Pump(40);
-    Press(L"FREE_PLAY_TYPES|FREE_PLAY_NORMAL");
-    Pump(10);
-    Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-    if (!PumpUntilMenu(L"INGAME", 3.0) && ActiveMenu() == L"ZIELE")
-    {
-        Pump(30);
-        Press(L"ZIELE_PANEL|ZIELE_PLAY");
-    }
-    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
-    Pump(40);
+    PlayFreeLevel();
+    if (HasFatalFailure())
+        return;
 
     PressKey(SDL_SCANCODE_F9, SDLK_F9);
     const std::string name = "Screenshot_Ingame_2026.3.4_9.5.7.png";

@@ -30,6 +30,7 @@
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/MahjonggSettings.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/ValueChoice.h"
@@ -231,6 +232,7 @@ namespace Mahjongg
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
         tasksWindow = FindWindow(L"I_AUFGABEN");
         StartMenus();
+        CreateOptionSettings();
         CreateTutorial();
         CreateMinigames();
         connectLevelWindows();

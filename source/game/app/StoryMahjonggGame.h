@@ -78,6 +78,10 @@ namespace Misc
     class TutorialSwitch;
     template <class P>
     class LanguageSwitch;
+    template <class P>
+    class Resolution;
+    template <class P>
+    class FullscreenWindow;
     class UnlockManager;
     class AchivementManager;
     class Category;
@@ -98,6 +102,12 @@ namespace Mahjongg
     class Stein;
     class MahjonggPropertys;
     struct LevelTypeParams;
+    template <class P>
+    class AutoZoom;
+    template <class P>
+    class Perspective;
+    template <class P>
+    class CasualModeValueManagement;
 
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
@@ -374,6 +384,30 @@ namespace Mahjongg
         // The texture goal of a window that shows a drawn picture behind it.
         static constexpr const wchar_t* kPictureGoal = L"PREVIEW";
 
+        // ---- the options' display and play settings ----
+        // The settings whose controls stand on the option pages, made once their menus are loaded.
+        void CreateOptionSettings();
+        // Whether the page's full-screen choice or resolution differs from the display's mode.
+        bool optionsChangeDisplay() const;
+        // The confirmation's seconds left, in "USE_RESOLUTION_LABEL".
+        int32_t onResolutionCountdown(float secondsLeft);
+        // The mode on trial was kept or given up: back past the confirmation (and, when kept, past
+        // the options).
+        int32_t onResolutionDecided(bool kept);
+        void endDisplayModeConfirmation(bool keep);
+        Misc::Resolution<Misc::BaseProfil>* GetResolution() const { return resolution.get(); }
+        Misc::FullscreenWindow<Misc::BaseProfil>* GetFullscreen() const { return fullscreen.get(); }
+        AutoZoom<Misc::BaseProfil>* GetAutoZoom() const { return autoZoom.get(); }
+        Perspective<Misc::BaseProfil>* GetPerspective() const { return perspective.get(); }
+        CasualModeValueManagement<Misc::BaseProfil>* GetCasualMode() const { return casualMode.get(); }
+
+    private:
+        std::unique_ptr<Misc::Resolution<Misc::BaseProfil>> resolution;
+        std::unique_ptr<Misc::FullscreenWindow<Misc::BaseProfil>> fullscreen;
+        std::unique_ptr<AutoZoom<Misc::BaseProfil>> autoZoom;
+        std::unique_ptr<Perspective<Misc::BaseProfil>> perspective;
+        std::unique_ptr<CasualModeValueManagement<Misc::BaseProfil>> casualMode;
+
     private:
         // The frame prefab's copy with a level of the parameters on its "PREVIEW_LEVEL", drawn into
         // a picture of the frame's size; empty when the frame or the level can not be made.
@@ -459,7 +493,9 @@ namespace Mahjongg
         void createProfil(bool& allowed);
         // The options page: its choices filled as it opens; its settings saved with the players.
         void fillOptionChoices();
-        void applyOptions();
+        // Saves the players' settings; a display mode the page changed is set on trial, and the
+        // step gives way to its confirmation.
+        void applyOptions(bool& allowed);
         void switchMenu(const std::wstring& menu);
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.
