@@ -1,25 +1,18 @@
-#include "ProgramDesktop.h"
-
-#include "game/app/TutorialsAside.h"
+#include "ProgramWalker.h"
 
 #include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/render/display/Display.h"
-#include "game/misc/profile/BaseProfil.h"
-#include "game/misc/profile/ProfilManager.h"
 
 // The options' display settings: a new display mode is set on trial and kept only when the
 // player confirms it before the countdown ends.
-class ProgramOptionPages : public ProgramDesktop
+class ProgramOptionPages : public ProgramWalker
 {
 protected:
     void SetUp() override
     {
-        ProgramDesktop::SetUp();
+        ProgramWalker::SetUp();
         if (HasFatalFailure())
             return;
-        game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
-        MahjonggTest::SetTutorialsAside(*game);
-        Pump(30);
         Press(L"MAIN_MENU_ROW|MAIN_OPTIONS");
         ASSERT_TRUE(PumpUntilMenu(L"OPTIONEN", 1.0)) << Menu();
         Pump(40);

@@ -1,13 +1,9 @@
-#include "ProgramDesktop.h"
-
-#include "game/app/TutorialsAside.h"
+#include "ProgramWalker.h"
 
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/texture/Texture2D.h"
 #include "game/mahjongg/select/Stones.h"
-#include "game/misc/profile/BaseProfil.h"
-#include "game/misc/profile/ProfilManager.h"
 #include "platform/win32/system/Clock.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
@@ -18,24 +14,14 @@
 #include <set>
 
 // The pictures the game draws off screen: the screenshot of the board and the tile-set preview.
-class ProgramPictures : public ProgramDesktop
+class ProgramPictures : public ProgramWalker
 {
 protected:
-    void SetUp() override
-    {
-        ProgramDesktop::SetUp();
-        if (HasFatalFailure())
-            return;
-        game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
-        MahjonggTest::SetTutorialsAside(*game);
-        Pump(30);
-    }
-
     void TearDown() override
     {
         Platform::SetLocalTimeOverride(nullptr);
         engine->SetDebugMode(false);
-        ProgramDesktop::TearDown();
+        ProgramWalker::TearDown();
     }
 
     // The files the save folder holds.

@@ -3,6 +3,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/display/Display.h"
+#include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/MahjonggSettings.h"
 #include "game/app/GameMenus.h"
 #include "game/menues/MenuManager.h"
@@ -18,9 +19,11 @@ namespace Mahjongg
     {
         resolution = std::make_unique<Misc::Resolution<Misc::BaseProfil>>(L"RESOLUTION", L"O_RESOLUTON_SLIDER");
         fullscreen = std::make_unique<Misc::FullscreenWindow<Misc::BaseProfil>>(L"FULLSCREEN", L"O_FULLSCREEN");
-        autoZoom = std::make_unique<AutoZoom<Misc::BaseProfil>>(mahjonggPropertys, L"AUTOZOOM", L"O_AUTOZOOM");
-        perspective =
-            std::make_unique<Perspective<Misc::BaseProfil>>(mahjonggPropertys, L"PERSPECTIVE", L"O_PERSPECTIVE");
+        // A player who never chose plays as the settings file has it.
+        autoZoom = std::make_unique<AutoZoom<Misc::BaseProfil>>(mahjonggPropertys, L"AUTOZOOM", L"O_AUTOZOOM",
+                                                                mahjonggPropertys->autoCenter);
+        perspective = std::make_unique<Perspective<Misc::BaseProfil>>(
+            mahjonggPropertys, L"PERSPECTIVE", L"O_PERSPECTIVE", mahjonggPropertys->usePerspective);
         casualMode = std::make_unique<CasualModeValueManagement<Misc::BaseProfil>>(L"CASUAL_MODE", L"NP_CASUAL");
         autoZoom->SetProfilManager(profilManager);
         perspective->SetProfilManager(profilManager);

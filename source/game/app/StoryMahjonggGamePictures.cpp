@@ -5,6 +5,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/io/File.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/gui/system/GUIWindowPicture.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/display/Display.h"
@@ -102,7 +103,7 @@ namespace Mahjongg
                     clear.clearDepth = clearDepth;
                     clear.depth = 1.0f;
                     renderer->Clear(clear);
-                    gui->DrawWindow(window);
+                    Engine::DrawWindowAlone(*gui, window);
                     target->End();
                     picture = target->GetRenderTargetTexture(0).lock();
                 }

@@ -219,9 +219,6 @@ namespace Engine
         // Renders the top-level windows, or replays the picture recorded once the screen stood
         // still for CACHING_AFTER milliseconds.
         void Draw();
-        // One window with its subwindows, drawn at once with the states and sprite setting the
-        // windows' drawing assumes, into whatever target is bound (a picture drawn off screen).
-        void DrawWindow(GUIWindow& window);
         bool HasCachedDrawCalls() const { return bool(cachedDrawCalls); }
         bool HasCachedTexture() const { return bool(cachedTexture); }
         // Drops both recorded pictures.

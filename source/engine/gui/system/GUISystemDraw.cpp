@@ -9,6 +9,7 @@
 #include "engine/render/state/RenderStates.h"
 #include "engine/render/target/RenderTarget.h"
 #include "engine/render/target/RenderToTexture.h"
+#include "engine/gui/system/GUIWindowPicture.h"
 #include "engine/render/texture/Texture2D.h"
 #include "platform/win32/system/Clock.h"
 
@@ -141,15 +142,17 @@ namespace Engine
         sprite->SetSpriteParam(ignored, previous);
     }
 
-    void GUISystem::DrawWindow(GUIWindow& window)
+    void DrawWindowAlone(GUISystem& gui, GUIWindow& window)
     {
-        if (!sprite || !properties.renderer)
+        ISprite* const sprite = gui.GetSprite();
+        IRenderer* const renderer = gui.GetRenderer();
+        if (!sprite || !renderer)
             return;
         sprite->Flush();
         SpriteParam previous;
-        sprite->SetSpriteParam(previous, guiSpriteParam(properties));
+        sprite->SetSpriteParam(previous, guiSpriteParam(gui.GetProperties()));
         {
-            DrawStates states(*properties.renderer);
+            DrawStates states(*renderer);
             window.Render();
             sprite->Flush();
         }
