@@ -79,6 +79,26 @@ protected:
         }
     }
 
+    // From the main menu through free play's first type and Start into the running level, past
+    // its goals.
+    void PlayFreeLevel()
+    {
+        Press(L"START_PANEL|PLAY");
+        ASSERT_TRUE(PumpUntilMenu(L"FREIESSPIEL", 1.0)) << Menu();
+        Pump(40);
+        Press(L"FREE_PLAY_TYPES|FREE_PLAY_NORMAL");
+        Pump(10);
+        Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+        // A level's goals may come first.
+        if (!PumpUntilMenu(L"INGAME", 3.0) && ActiveMenu() == L"ZIELE")
+        {
+            Pump(30);
+            Press(L"ZIELE_PANEL|ZIELE_PLAY");
+        }
+        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
+        Pump(40);
+    }
+
     // The key pressed and released.
     void PressKey(SDL_Scancode scancode, SDL_Keycode keycode)
     {

@@ -46,20 +46,9 @@ TEST_F(ProgramOptions, ThePauseLeadsToTheMainMenuAndToTheHelp)
     MahjonggTest::SetTutorialsAside(*game);
     Pump(30);
     const auto playAndPause = [this] {
-        Press(L"START_PANEL|PLAY");
-        ASSERT_TRUE(PumpUntilMenu(L"FREIESSPIEL", 1.0)) << Menu();
-        Pump(40);
-        Press(L"FREE_PLAY_TYPES|FREE_PLAY_NORMAL");
-        Pump(10);
-        Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-        // A level's goals may come first.
-        if (!PumpUntilMenu(L"INGAME", 3.0) && ActiveMenu() == L"ZIELE")
-        {
-            Pump(30);
-            Press(L"ZIELE_PANEL|ZIELE_PLAY");
-        }
-        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
-        Pump(40);
+        PlayFreeLevel();
+        if (HasFatalFailure())
+            return;
         Press(L"PAUSE_BUTTON_PANEL|PAUSE_OPEN");
         ASSERT_TRUE(PumpUntilMenu(L"PAUSE", 1.0)) << Menu();
         Pump(30);

@@ -30,6 +30,7 @@
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
+#include "game/mahjongg/MahjonggSettings.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/ValueChoice.h"
@@ -233,6 +234,7 @@ namespace Mahjongg
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
         tasksWindow = FindWindow(L"I_AUFGABEN");
         StartMenus();
+        CreateOptionSettings();
         CreateTutorial();
         CreateMinigames();
         connectLevelWindows();
@@ -680,7 +682,8 @@ namespace Mahjongg
         }
         if (key == Engine::VirtualKeyCode::VKC_RETURN && minigameManager)
             minigameManager->StartNextMinigame();
-        // F9 takes the in-game screenshot once the screenshots are.
+        if (key == Engine::VirtualKeyCode::VKC_F9 && runningBoard())
+            takeScreenshot();
         return 0;
     }
 

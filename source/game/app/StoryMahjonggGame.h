@@ -27,6 +27,7 @@ namespace Engine
     class TimerSlot;
     class TimeMeasure;
     class Texture2D;
+    class Animation2D;
     class Cursor;
     class GUICursorEventProcessed;
     class KeyState;
@@ -82,6 +83,10 @@ namespace Misc
     class TutorialSwitch;
     template <class P>
     class LanguageSwitch;
+    template <class P>
+    class Resolution;
+    template <class P>
+    class FullscreenWindow;
     class UnlockManager;
     class AchivementManager;
     class Category;
@@ -102,6 +107,12 @@ namespace Mahjongg
     class Stein;
     class MahjonggPropertys;
     struct LevelTypeParams;
+    template <class P>
+    class AutoZoom;
+    template <class P>
+    class Perspective;
+    template <class P>
+    class CasualModeValueManagement;
 
     // The mahjong story game: it owns the game-side managers and screens. The program entry makes
     // it once the engine has started and destroys it after the user configuration is saved; its
@@ -365,6 +376,54 @@ namespace Mahjongg
         static constexpr float kTasksLeftMark = 0.625f;
         static constexpr float kTasksRightMark = 0.375f;
 
+        // ---- pictures drawn off screen ----
+        // F9 in debug mode while a level runs: a PNG of the board's window in the save folder,
+        // named by the local time; a failed write is one line.
+        void takeScreenshot();
+        // "Screenshot_Ingame_" + year.month.day_hour.minute.second + ".png", without leading zeros.
+        static std::wstring ScreenshotName(int year, int month, int day, int hour, int minute, int second);
+        // The tile-set preview: the small layout drawn with the current tile set, drawn again only
+        // when the name differs from the held picture's; empty when no picture was made.
+        void showStonesPreview(std::shared_ptr<Engine::Animation2D>& out, const std::wstring& name);
+        // The current tile set's preview in "V_VORSCHAU".
+        void showCurrentStonesPreview();
+        const std::shared_ptr<Engine::Texture2D>& GetStonesPreview() const { return stonesPreview; }
+        static constexpr const wchar_t* kStonesPreviewLayout = L"StonePreview.cfg";
+        // The texture goal of a window that shows a drawn picture behind it.
+        static constexpr const wchar_t* kPictureGoal = L"PREVIEW";
+
+        // ---- the options' display and play settings ----
+        // The settings whose controls stand on the option pages, made once their menus are loaded.
+        void CreateOptionSettings();
+        // Whether the page's full-screen choice or resolution differs from the display's mode.
+        bool optionsChangeDisplay() const;
+        // The confirmation's seconds left, in "USE_RESOLUTION_LABEL".
+        int32_t onResolutionCountdown(float secondsLeft);
+        // The mode on trial was kept or given up: back past the confirmation (and, when kept, past
+        // the options).
+        int32_t onResolutionDecided(bool kept);
+        void endDisplayModeConfirmation(bool keep);
+        Misc::Resolution<Misc::BaseProfil>* GetResolution() const { return resolution.get(); }
+        Misc::FullscreenWindow<Misc::BaseProfil>* GetFullscreen() const { return fullscreen.get(); }
+        AutoZoom<Misc::BaseProfil>* GetAutoZoom() const { return autoZoom.get(); }
+        Perspective<Misc::BaseProfil>* GetPerspective() const { return perspective.get(); }
+        CasualModeValueManagement<Misc::BaseProfil>* GetCasualMode() const { return casualMode.get(); }
+
+    private:
+        std::unique_ptr<Misc::Resolution<Misc::BaseProfil>> resolution;
+        std::unique_ptr<Misc::FullscreenWindow<Misc::BaseProfil>> fullscreen;
+        std::unique_ptr<AutoZoom<Misc::BaseProfil>> autoZoom;
+        std::unique_ptr<Perspective<Misc::BaseProfil>> perspective;
+        std::unique_ptr<CasualModeValueManagement<Misc::BaseProfil>> casualMode;
+
+    private:
+        // The frame prefab's copy with a level of the parameters on its "PREVIEW_LEVEL", drawn into
+        // a picture of the frame's size; empty when the frame or the level can not be made.
+        std::shared_ptr<Engine::Texture2D> drawPreview(const std::wstring& prefabName, LevelTypeParams& params);
+        static void showPicture(Engine::GUIWindow& window, const std::shared_ptr<Engine::Animation2D>& picture);
+        std::shared_ptr<Engine::Texture2D> stonesPreview;
+        std::wstring stonesPreviewName;
+
     private:
         // The level's tutorial when its screen comes, the result's on the result screen.
         int32_t onTutorialMenuChanged(const std::wstring& now, const std::wstring& before);
@@ -442,7 +501,9 @@ namespace Mahjongg
         void createProfil(bool& allowed);
         // The options page: its choices filled as it opens; its settings saved with the players.
         void fillOptionChoices();
-        void applyOptions();
+        // Saves the players' settings; a display mode the page changed is set on trial, and the
+        // step gives way to its confirmation.
+        void applyOptions(bool& allowed);
         void switchMenu(const std::wstring& menu);
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.

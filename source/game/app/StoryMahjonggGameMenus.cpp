@@ -102,6 +102,8 @@ namespace Mahjongg
             turnView(45.0f);
         else if (event == L"CHANGE_VIEW_CCW")
             turnView(-45.0f);
+        else if (event == L"USE_RESOLUTION" || event == L"RESET_RESOLUTION")
+            endDisplayModeConfirmation(event == L"USE_RESOLUTION");
         else if (event == L"EXIT")
             Engine::MyEngine::GetInstance()->Stop(0);
         return 0;
@@ -213,7 +215,7 @@ namespace Mahjongg
                 allowed = false;
         }
         else if (name == L"APPLY_OPTIONS")
-            applyOptions();
+            applyOptions(allowed);
         else if (name == L"ZIELE_SHOWN")
         {
             if (unlockManager)
@@ -277,6 +279,8 @@ namespace Mahjongg
             profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(kTemporaryProfil));
         if (newMenu == L"OPTIONEN")
             fillOptionChoices();
+        if (newMenu == L"VORSCHAU")
+            showCurrentStonesPreview();
         return 0;
     }
 

@@ -7,6 +7,7 @@
 #include "game/mahjongg/select/Stones.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/settings/ProfileSettings.h"
 
 // The options page: the background and the tile set chosen by their thumbnails, and the settings
 // kept with the players.
@@ -21,12 +22,8 @@ namespace Mahjongg
             backgroundChoice->Fill(*gui);
         if (stonesChoice)
             stonesChoice->Fill(*gui);
-    }
-
-    void StoryMahjonggGame::applyOptions()
-    {
-        // Every choice of the page is already the active player's; applying writes them down.
-        if (profilManager && !profilManager->GetPath().empty())
-            profilManager->SaveToDisc(profilManager->GetPath());
+        // The mode's label takes its text only while the page is shown.
+        if (resolution)
+            resolution->Apply();
     }
 }

@@ -26,8 +26,8 @@ namespace Mahjongg
 
     template <class P>
     AutoZoom<P>::AutoZoom(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key,
-                          const std::wstring& boxName)
-        : Misc::ValueManager<bool, P>(key, false), propertys(std::move(propertys))
+                          const std::wstring& boxName, const bool byDefault)
+        : Misc::ValueManager<bool, P>(key, byDefault), propertys(std::move(propertys))
     {
         box = bindBox(*this, boxName, this->value);
     }
@@ -56,8 +56,8 @@ namespace Mahjongg
 
     template <class P>
     Perspective<P>::Perspective(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key,
-                                const std::wstring& boxName)
-        : Misc::ValueManager<bool, P>(key, false), propertys(std::move(propertys))
+                                const std::wstring& boxName, const bool byDefault)
+        : Misc::ValueManager<bool, P>(key, byDefault), propertys(std::move(propertys))
     {
         box = bindBox(*this, boxName, this->value);
     }

@@ -23,7 +23,9 @@ namespace Mahjongg
     class AutoZoom : public Misc::ValueManager<bool, P>
     {
     public:
-        AutoZoom(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key, const std::wstring& boxName);
+        // byDefault: what a player who never chose gets.
+        AutoZoom(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key, const std::wstring& boxName,
+                 bool byDefault = false);
         ~AutoZoom() override;
 
         void Apply() override;
@@ -41,7 +43,8 @@ namespace Mahjongg
     class Perspective : public Misc::ValueManager<bool, P>
     {
     public:
-        Perspective(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key, const std::wstring& boxName);
+        Perspective(std::shared_ptr<MahjonggPropertys> propertys, const std::wstring& key, const std::wstring& boxName,
+                    bool byDefault = false);
         ~Perspective() override;
 
         void Apply() override;

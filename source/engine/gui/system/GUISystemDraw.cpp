@@ -9,6 +9,7 @@
 #include "engine/render/state/RenderStates.h"
 #include "engine/render/target/RenderTarget.h"
 #include "engine/render/target/RenderToTexture.h"
+#include "engine/gui/system/GUIWindowPicture.h"
 #include "engine/render/texture/Texture2D.h"
 #include "platform/win32/system/Clock.h"
 
@@ -137,6 +138,24 @@ namespace Engine
             sprite->Flush();
         }
         textCursorShownLastFrame = textCursorDrawn;
+        SpriteParam ignored;
+        sprite->SetSpriteParam(ignored, previous);
+    }
+
+    void DrawWindowAlone(GUISystem& gui, GUIWindow& window)
+    {
+        ISprite* const sprite = gui.GetSprite();
+        IRenderer* const renderer = gui.GetRenderer();
+        if (!sprite || !renderer)
+            return;
+        sprite->Flush();
+        SpriteParam previous;
+        sprite->SetSpriteParam(previous, guiSpriteParam(gui.GetProperties()));
+        {
+            DrawStates states(*renderer);
+            window.Render();
+            sprite->Flush();
+        }
         SpriteParam ignored;
         sprite->SetSpriteParam(ignored, previous);
     }
