@@ -700,8 +700,8 @@ TEST_F(FreePlay, AChapterIsRatedByTheStarsOfItsLevelsOnTheMapAndTellsItsStatisti
     std::map<std::wstring, std::shared_ptr<Misc::MapCategorie<6>>> chapters;
     for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : game.GetMap()->GetCategories())
         chapters[chapter->GetName()] = chapter;
-    // The fixture's two chapters beside the shipped first one.
-    ASSERT_EQ(chapters.size(), 3u);
+    // The fixture's two chapters beside the shipped three.
+    ASSERT_EQ(chapters.size(), 5u);
     ASSERT_TRUE(game.GetStoryLevels(L"KAPITEL_T"));
     EXPECT_FALSE(game.GetStoryLevels(L"KAPITEL_U"));
     const std::shared_ptr<Mahjongg::MahjonggLevelCategories> entry =
