@@ -140,7 +140,7 @@ TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
 }
 
 // The first chapter as a player plays it, through the mouse: "Story" opens the map on the first
-// lantern; a lantern shows its level's goals and "Play" starts it; a pair is taken, then the level
+// lantern (in the middle of the map's panel, which scrolls sideways); a lantern shows its level's goals and "Play" starts it; a pair is taken, then the level
 // ends as won; "Continue" leads to the map, where the minigame the level offers comes first and,
 // finished, returns to the map with the level's medal and the next lantern open. The fourth level
 // goes on to the fifth; the fifth brings the chapter's evaluation, and the map then opens on the
@@ -158,7 +158,7 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
             return false;
         const cml::vector2f at = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
         const cml::vector2f middle = panel->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
-        return std::abs(at[0] - middle[0]) < 2.0f && std::abs(at[1] - middle[1]) < 2.0f;
+        return std::abs(at[0] - middle[0]) < 2.0f;
     };
     const auto medal = [this](int n) { return Window(L"MAP_MEDAL_" + std::to_wstring(n))->GetCurrentGoalName(); };
     Press(L"STORY_PANEL|MAIN_STORY");
@@ -176,10 +176,10 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
         ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
         ASSERT_TRUE(game->GetRunningLevel());
         EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L" + std::to_wstring(n));
-        Pump(30);
+        Pump(15);
         Press(L"ZIELE_PANEL|ZIELE_PLAY");
         ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0));
-        Pump(30);
+        Pump(15);
         cml::vector2f first;
         cml::vector2f second;
         ASSERT_TRUE(game->GetLevelScreen()->GetTestPair(first, second));
@@ -191,7 +191,7 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
         // The test's hook: the level ends as won.
         Level()->EndLevel(true);
         ASSERT_TRUE(PumpUntilMenu(L"AUSWERTUNG", 5.0));
-        Pump(80);
+        Pump(30);
         Press(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE");
         if (n == 4)
             continue;
@@ -210,7 +210,7 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
         ASSERT_TRUE(PumpUntilMenu(L"MINIGAME", 3.0)) << Menu();
         ASSERT_TRUE(game->GetMinigameManager()->GetCurrent());
         EXPECT_EQ(game->GetMinigameManager()->GetCurrent()->GetName(), minigames[n - 1]);
-        Pump(30);
+        Pump(5);
         // The test's hook: the minigame ends with success.
         game->GetMinigameManager()->EndMinigame(Minigames::GameResult::SUCCESS);
         ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
