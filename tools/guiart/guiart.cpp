@@ -738,9 +738,9 @@ namespace
         const double v = y / h;
         Rgba colour = Mix({0.06, 0.08, 0.20, 1.0}, {0.14, 0.16, 0.34, 1.0}, v);
         // Stars: a fixed scatter.
-        const int sx = static_cast<int>(x / 9.0);
-        const int sy = static_cast<int>(y / 9.0);
-        if (((sx * 73856093) ^ (sy * 19349663)) % 53 == 0 && std::fmod(x, 9.0) < 1.5 && std::fmod(y, 9.0) < 1.5)
+        const unsigned sx = static_cast<unsigned>(x / 9.0);
+        const unsigned sy = static_cast<unsigned>(y / 9.0);
+        if (((sx * 73856093u) ^ (sy * 19349663u)) % 53u == 0 && std::fmod(x, 9.0) < 1.5 && std::fmod(y, 9.0) < 1.5)
             colour = {1.0, 0.96, 0.8, 1.0};
         // The hill rises to the right.
         const double hill = 0.88 - 0.65 * u + 0.03 * std::sin(u * kPi * 4.0);
