@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -838,6 +839,188 @@ namespace
         return Over(colour, {0.62, 0.44, 0.25, Cover(cork)});
     }
 
+    // The story's scenes, one picture per panel in the order of the story file: the intro (the
+    // square with the stopped tower clock, the workshop, the open clockwork, the town's three
+    // districts), the harbour (the pendulum, the harbour at night, the way there), the
+    // observatory (the wheel, the dome under the stars, the hill path) and the outro (the last
+    // part in place, the clock striking, lanterns rising, the festival).
+    Rgba Silhouette(const Rgba& colour, double shape)
+    {
+        return {colour.r, colour.g, colour.b, Cover(shape)};
+    }
+
+    double Box(double x, double y, double left, double top, double right, double bottom)
+    {
+        return std::max(std::max(left - x, x - right), std::max(top - y, y - bottom));
+    }
+
+    // A clock face of radius r at (cx, cy) with its hands at the hour and minute given in turns.
+    Rgba ClockFace(Rgba colour, double x, double y, double cx, double cy, double r, double hour, double minute)
+    {
+        const double d = std::hypot(x - cx, y - cy);
+        colour = Over(colour, Silhouette({0.95, 0.90, 0.75, 1.0}, d - r));
+        colour = Over(colour, Silhouette({0.35, 0.25, 0.15, 1.0}, std::fabs(d - r) - 1.5));
+        const double kPi = 3.14159265358979;
+        for (const auto& [turns, length, width] : {std::tuple{hour, 0.5, 2.0}, std::tuple{minute, 0.8, 1.2}})
+        {
+            const double a = turns * 2.0 * kPi;
+            const double hx = std::sin(a), hy = -std::cos(a);
+            const double along = (x - cx) * hx + (y - cy) * hy;
+            const double across = std::fabs((x - cx) * hy - (y - cy) * hx);
+            if (along > 0.0 && along < r * length)
+                colour = Over(colour, Silhouette({0.15, 0.10, 0.05, 1.0}, across - width));
+        }
+        return colour;
+    }
+
+    // A lantern's glow of radius r at (cx, cy).
+    Rgba Glow(Rgba colour, double x, double y, double cx, double cy, double r)
+    {
+        const double d = std::hypot(x - cx, (y - cy) * 0.8);
+        colour = Mix(colour, {1.0, 0.70, 0.30, 1.0}, 0.55 * std::exp(-std::pow(d / (r * 2.2), 2.0)));
+        return Over(colour, Silhouette({1.0, 0.85, 0.45, 1.0}, d - r));
+    }
+
+    // A gear of radius r with n teeth.
+    double Gear(double x, double y, double cx, double cy, double r, int teeth)
+    {
+        const double a = std::atan2(y - cy, x - cx);
+        const double tooth = std::cos(a * teeth) > 0.3 ? r * 0.15 : 0.0;
+        const double d = std::hypot(x - cx, y - cy);
+        return std::max(d - (r + tooth), r * 0.35 - d);
+    }
+
+    Rgba StoryPanel(double x, double y, double w, double h, int cell)
+    {
+        const bool night = cell == 5 || cell == 8 || cell == 9 || cell >= 12;
+        Rgba colour = night ? Mix({0.05, 0.07, 0.20, 1.0}, {0.18, 0.12, 0.30, 1.0}, y / h)
+                            : Mix({0.95, 0.62, 0.38, 1.0}, {0.40, 0.25, 0.45, 1.0}, y / h);
+        if (night)
+        {
+            // Stars.
+            const double sx = std::fmod(x * 7.31 + y * 3.17, 37.0), sy = std::fmod(x * 2.13 + y * 5.71, 41.0);
+            if (sx < 0.9 && sy < 0.9 && y < h * 0.6)
+                colour = Mix(colour, kWhite, 0.8);
+        }
+        const Rgba roof{0.16, 0.10, 0.16, 1.0};
+        const double ground = h * 0.82;
+        // Roofs along the bottom.
+        const double house = std::fmod(x, w / 5.0);
+        const double roofTop = ground - h * 0.16 - std::fabs(house - w / 10.0) * 0.6;
+        const bool houses = cell != 1 && cell != 2 && cell != 4 && cell != 7 && cell != 10;
+        if (houses)
+            colour = Over(colour, Silhouette(roof, roofTop - y));
+        switch (cell)
+        {
+        case 0:
+        case 11:
+        case 12:
+        {
+            // The tower with its clock: stopped at five to eight, then at eight.
+            colour = Over(colour, Silhouette({0.25, 0.18, 0.22, 1.0}, Box(x, y, w * 0.42, h * 0.14, w * 0.58, ground)));
+            colour = Over(colour, Silhouette({0.25, 0.18, 0.22, 1.0},
+                                             std::max(std::fabs(x - w * 0.5) * 1.6 - (h * 0.14 - y), -y)));
+            colour = ClockFace(colour, x, y, w * 0.5, h * 0.32, w * 0.065, cell == 0 ? 7.92 / 12.0 : 8.0 / 12.0,
+                               cell == 0 ? 55.0 / 60.0 : 0.0);
+            if (cell == 12)
+                for (int ring = 1; ring <= 2; ++ring)
+                    colour =
+                        Over(colour,
+                             {1.0, 0.95, 0.7,
+                              0.5 * Cover(std::fabs(std::hypot(x - w * 0.5, y - h * 0.32) - w * (0.09 + 0.05 * ring)) -
+                                          1.0)});
+            break;
+        }
+        case 1:
+        case 2:
+        case 4:
+        case 7:
+        case 10:
+        {
+            // The workshop bench with gears; the pendulum, the wheel and the hammer as the finds.
+            colour = Mix({0.45, 0.30, 0.20, 1.0}, {0.25, 0.15, 0.10, 1.0}, y / h);
+            colour = Over(colour, Silhouette({0.55, 0.38, 0.22, 1.0}, Box(x, y, 0.0, h * 0.75, w, h)));
+            const Rgba brass{0.85, 0.66, 0.28, 1.0};
+            if (cell == 1 || cell == 2)
+            {
+                colour = Over(colour, Silhouette(brass, Gear(x, y, w * 0.3, h * 0.45, h * 0.18, 10)));
+                colour = Over(colour, Silhouette(Mix(brass, kWhite, 0.2), Gear(x, y, w * 0.62, h * 0.5, h * 0.12, 8)));
+                if (cell == 2)
+                    // Three empty places in the clockwork.
+                    for (int i = 0; i < 3; ++i)
+                        colour =
+                            Over(colour,
+                                 {0.05, 0.03, 0.02,
+                                  0.8 * Cover(std::fabs(std::hypot(x - w * (0.2 + 0.3 * i), y - h * 0.82) - h * 0.06) -
+                                              1.5)});
+            }
+            else if (cell == 4)
+            {
+                colour = Over(colour, Silhouette(brass, std::fabs(x - w * 0.5) - 2.0 + (y < h * 0.6 ? 0.0 : 1e9)));
+                colour = Over(colour, Silhouette(brass, std::hypot(x - w * 0.5, y - h * 0.6) - h * 0.1));
+            }
+            else if (cell == 7)
+                colour = Over(colour, Silhouette(brass, Gear(x, y, w * 0.5, h * 0.45, h * 0.2, 14)));
+            else
+            {
+                colour = Over(colour, Silhouette(brass, Box(x, y, w * 0.47, h * 0.25, w * 0.53, h * 0.65)));
+                colour = Over(colour, Silhouette(brass, Box(x, y, w * 0.38, h * 0.18, w * 0.62, h * 0.3)));
+            }
+            break;
+        }
+        case 3:
+        {
+            // The three districts: the market's stalls, the harbour's water, the observatory's hill.
+            colour = Over(colour, Silhouette({0.75, 0.30, 0.25, 1.0}, Box(x, y, w * 0.05, h * 0.45, w * 0.3, h * 0.6)));
+            colour = Over(colour, Silhouette({0.20, 0.35, 0.60, 1.0}, Box(x, y, w * 0.35, h * 0.6, w * 0.65, ground)));
+            colour =
+                Over(colour, Silhouette({0.30, 0.25, 0.35, 1.0}, std::hypot(x - w * 0.82, y - h * 0.75) - h * 0.25));
+            colour = Over(colour, Silhouette({0.75, 0.75, 0.85, 1.0},
+                                             std::max(std::hypot(x - w * 0.82, y - h * 0.5) - h * 0.08, y - h * 0.5)));
+            break;
+        }
+        case 5:
+        case 6:
+        {
+            // The harbour: water with boats and their lights.
+            colour = Over(colour, Silhouette({0.08, 0.15, 0.30, 1.0}, h * 0.7 - y));
+            for (int i = 0; i < 3; ++i)
+            {
+                const double bx = w * (0.2 + 0.3 * i);
+                colour = Over(colour, Silhouette({0.30, 0.20, 0.15, 1.0},
+                                                 std::max(std::fabs(x - bx) - w * 0.1 + (y - h * 0.7) * 0.8,
+                                                          std::fabs(y - h * 0.72) - h * 0.04)));
+                colour =
+                    Over(colour, Silhouette({0.30, 0.20, 0.15, 1.0}, Box(x, y, bx - 1.5, h * 0.4, bx + 1.5, h * 0.7)));
+                colour = Glow(colour, x, y, bx, h * 0.42, 3.0);
+            }
+            break;
+        }
+        case 8:
+        case 9:
+        {
+            // The observatory's dome on its hill.
+            colour = Over(colour, Silhouette({0.20, 0.18, 0.28, 1.0}, std::hypot(x - w * 0.5, y - h * 1.3) - h * 0.62));
+            colour = Over(colour, Silhouette({0.70, 0.70, 0.80, 1.0},
+                                             std::max(std::hypot(x - w * 0.5, y - h * 0.62) - h * 0.16, y - h * 0.62)));
+            colour = Over(colour, Silhouette({0.30, 0.30, 0.40, 1.0}, std::max(std::fabs(x - w * 0.53) - 3.0,
+                                                                               std::fabs(y - h * 0.53) - h * 0.07)));
+            break;
+        }
+        default:
+        {
+            // Lanterns rising over the roofs.
+            for (int i = 0; i < 6; ++i)
+                colour = Glow(colour, x, y, w * (0.1 + 0.16 * i), h * (0.2 + 0.09 * ((i * 5) % 4)), 5.0);
+            break;
+        }
+        }
+        // A thin frame.
+        colour =
+            Over(colour, Silhouette({0.93, 0.80, 0.50, 1.0}, 2.0 - std::min(std::min(x, w - x), std::min(y, h - y))));
+        return colour;
+    }
+
     struct Image
     {
         const char* name;
@@ -895,6 +1078,7 @@ namespace
         {"medals.png", 32, 32, 4, Medals},
         {"felt.png", 256, 256, 1, Felt},
         {"mana_bottle.png", 96, 128, 2, ManaBottle},
+        {"story_panels.png", 256, 160, 14, StoryPanel},
     };
 
     BYTE Byte(double v)

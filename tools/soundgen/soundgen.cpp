@@ -378,6 +378,10 @@ int main(int argc, char** argv)
     // A star landing, and the tick of the points counting up.
     ok = write(folder + "star.wav", chime(2, 0.5, 1046.5, {1.0, 2.0, 3.0, 4.2})) && ok;
     ok = write(folder + "count_points.wav", chime(1, 0.08, 2093.0, {1.0, 1.5})) && ok;
+    // The story: a page turning, the tower clock's low bell, and a firework's rising whistle.
+    ok = write(folder + "story_page.wav", sweep(0.25, 2500.0, 900.0, 0.3)) && ok;
+    ok = write(folder + "clock_strike.wav", chime(2, 1.2, 196.0, {1.0, 2.0, 2.4, 3.0})) && ok;
+    ok = write(folder + "firework.wav", sweep(0.8, 600.0, 3000.0, 0.4)) && ok;
     if (argc > 2)
         ok = write(std::string(argv[2]) + "/blip.wav", blip()) && ok;
     if (!ok)

@@ -46,6 +46,7 @@
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/misc/SplashScreen.h"
+#include "game/stories/StoryManager.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
 #include "engine/render/texture/TextureManager.h"
 #include "engine/render/sprite/ISprite.h"
@@ -161,7 +162,8 @@ namespace Mahjongg
         chapterMap = std::make_shared<Misc::Map<6>>();
         chapterMap->ItemClicked.connect(this, &StoryMahjonggGame::onMapItemClicked, 0x7FFFFFFF);
         unlockManager = std::make_shared<Misc::UnlockManager>(true);
-        // The story manager comes here.
+        storyManager =
+            std::make_shared<Stories::StoryManager>(engine->GetGUISystem(), gameMenus->GetManager(), unlockManager);
         achivementManager = std::make_shared<Misc::AchivementManager>(true);
         backgroundManager = std::make_unique<BackgroundManager>(unlockManager);
         stonesManager = std::make_unique<StonesManager>(unlockManager, mahjonggPropertys);
@@ -196,7 +198,7 @@ namespace Mahjongg
         unlockManager->LoadFromFiles(L"unlocks*.unl", Engine::FileSearchFlags::DEFAULT);
         unlockManager->SetProfilManager(profilManager);
         step(0.4f);
-        // The stories load here.
+        storyManager->LoadFromFiles(L"story*.str", Engine::FileSearchFlags::DEFAULT);
         step(0.5f);
         chapterMap->LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
         chapterMap->Init(unlockManager, engine->GetGUISystemPtr());
@@ -536,6 +538,7 @@ namespace Mahjongg
         // The menus share the windows of the screens, which go with the renderer; the tutorial's
         // pages hold windows too and write the players' shown strips.
         minigameManager.reset();
+        storyManager.reset();
         tutorialManager.reset();
         musicManager->SetMenuManager(nullptr);
         cardGameScreen.reset();
@@ -711,7 +714,8 @@ namespace Mahjongg
         if (tutorialManager)
             tutorialManager->Update(dt);
         musicManager->Update(dt);
-        // The story manager's step comes here.
+        if (storyManager)
+            storyManager->Update(timer);
         if (minigameManager)
             minigameManager->Update(timer);
         if (partikelManager && partikelTime)
@@ -746,9 +750,10 @@ namespace Mahjongg
     void StoryMahjonggGame::updateLevelFrame(const float& dt)
     {
         double d = levelTimer ? std::min(levelTimer->GetDelta(false), static_cast<double>(dt)) : dt;
-        // The level waits while its goals are shown, and stands still under a tutorial strip; so
-        // it will while a story or a minigame holds the screen.
-        if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel() || minigameHoldsLevel())
+        // The level waits while its goals are shown, and stands still under a tutorial strip, a
+        // story or a minigame.
+        if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel() || minigameHoldsLevel() ||
+            (storyManager && storyManager->IsStoryCurrent()))
             d = 0.0;
         if (BaseLevel* const shown = levelScreen->GetLevel())
             applyPausedLook(*shown);

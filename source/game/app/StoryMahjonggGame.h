@@ -64,6 +64,11 @@ namespace Minigames
     class Minigamemanager;
 }
 
+namespace Stories
+{
+    class StoryManager;
+}
+
 namespace Misc
 {
     class BaseProfil;
@@ -222,6 +227,9 @@ namespace Mahjongg
         const std::shared_ptr<Misc::UnlockManager>& GetUnlockManager() const { return unlockManager; }
         const std::shared_ptr<Misc::AchivementManager>& GetAchivementManager() const { return achivementManager; }
         const std::shared_ptr<Misc::Map<6>>& GetMap() const { return chapterMap; }
+        // The story scenes of every "story*.str", shown in "STORY_FENSTER"; the level stands
+        // still while one is current.
+        const std::shared_ptr<Stories::StoryManager>& GetStoryManager() const { return storyManager; }
         const std::shared_ptr<MahjonggPropertys>& GetMahjonggPropertys() const { return mahjonggPropertys; }
 
         // The settings the start screen has controls for: the two volumes and the tutorial
@@ -537,6 +545,7 @@ namespace Mahjongg
         std::shared_ptr<Misc::UnlockManager> unlockManager;
         std::shared_ptr<Misc::AchivementManager> achivementManager;
         std::shared_ptr<Misc::Map<6>> chapterMap;
+        std::shared_ptr<Stories::StoryManager> storyManager;
 
         // The screen flow; without it the start screen shows by itself.
         std::unique_ptr<GameMenus> gameMenus;

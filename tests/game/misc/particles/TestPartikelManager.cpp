@@ -237,7 +237,12 @@ TEST_F(ShippedParticles, LoadEveryPartTheyNameWithoutAWarning)
     EXPECT_EQ(13.0f, burst->maxCountRange.min);
     EXPECT_EQ(1u, manager.GetForceFieldPrefabs().size());
 
-    EXPECT_EQ(12u, manager.GetAll().size());
+    EXPECT_EQ(13u, manager.GetAll().size());
+    // The closing story's fireworks over the map go when the map is left.
+    const std::shared_ptr<Misc::PartikelToSpawn> fireworks = manager.GetPartikelToSpawn(L"OUTRO_FIREWORKS");
+    ASSERT_NE(nullptr, fireworks);
+    EXPECT_TRUE(fireworks->killAtEnd);
+    EXPECT_NE(nullptr, manager.Get(L"FIREWORK_ROCKET"));
     for (const wchar_t* ready : {L"BONUS_1_READY", L"BONUS_2_READY", L"BONUS_3_READY", L"BONUS_4_READY"})
         EXPECT_NE(nullptr, manager.Get(ready)) << "a bonus the pairs paid for bursts into stars";
     const std::shared_ptr<Misc::Partikel> star = manager.Get(L"STAR");
