@@ -11,6 +11,8 @@
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/progress/Unlock.h"
+#include "game/stories/Story.h"
+#include "game/stories/StoryManager.h"
 
 class ProgramStory : public ProgramDesktop
 {
@@ -49,6 +51,7 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetName(), L"Anna");
     EXPECT_EQ(game->GetProfilManager()->GetProfils().size(), 2u);
     MahjonggTest::SetTutorialsAside(*game);
+    MahjonggTest::SetStoriesAside(*game);
     Pump(30);
     Press(L"PROFILE_PANEL|PROFILE_BACK");
     ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 1.0)) << Menu();
@@ -139,12 +142,12 @@ TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
     EXPECT_EQ(game->GetRunningLevel()->GetParams().type, Mahjongg::LevelType::DRAGON);
 }
 
-// The first chapter as a player plays it, through the mouse: "Story" opens the map on the first
-// lantern (in the middle of the map's panel, which scrolls sideways); a lantern shows its level's goals and "Play" starts it; a pair is taken, then the level
+// The first chapter as a player plays it, through the mouse: "Story" plays the opening scene,
+// then the map opens on the first lantern (in the middle of the map's panel, which scrolls sideways); a lantern shows its level's goals and "Play" starts it; a pair is taken, then the level
 // ends as won; "Continue" leads to the map, where the minigame the level offers comes first and,
 // finished, returns to the map with the level's medal and the next lantern open. The fourth level
-// goes on to the fifth; the fifth brings the chapter's evaluation, and the map then opens on the
-// Harbour.
+// goes on to the fifth; the fifth brings the chapter's evaluation, then the Harbour's scene, and
+// the map then opens on the Harbour.
 TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
 {
     game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
@@ -161,8 +164,18 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
         return std::abs(at[0] - middle[0]) < 2.0f;
     };
     const auto medal = [this](int n) { return Window(L"MAP_MEDAL_" + std::to_wstring(n))->GetCurrentGoalName(); };
+    // The opening scene comes first: "Next" turns its panels, "Skip" ends it on the map.
     Press(L"STORY_PANEL|MAIN_STORY");
-    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 1.0));
+    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+    ASSERT_TRUE(game->GetStoryManager()->IsStoryCurrent());
+    EXPECT_EQ(game->GetStoryManager()->GetCurrent()->GetName(), L"STORY_INTRO");
+    Pump(30);
+    Press(L"STORY_BAR|STORY_NEXT");
+    Pump(20);
+    EXPECT_TRUE(game->GetStoryManager()->IsStoryCurrent());
+    Press(L"STORY_BAR|STORY_SKIP");
+    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+    EXPECT_FALSE(game->GetStoryManager()->IsStoryCurrent());
     Pump(30);
     const wchar_t* const minigames[] = {L"WIMMEL_STUDY", L"MEMORY_LANTERNS", L"UNTERSCHIEDE_MARKET"};
     for (int n = 1; n <= 5; ++n)
@@ -200,7 +213,11 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
             ASSERT_TRUE(PumpUntilMenu(L"KAPITEL_AUSWERTUNG", 3.0)) << Menu();
             Pump(60);
             Press(L"KAPITEL_AUSWERTUNG_PANEL|KA_CONTINUE");
-            ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 2.0)) << Menu();
+            ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+            EXPECT_EQ(game->GetStoryManager()->GetCurrent()->GetName(), L"STORY_HARBOUR");
+            Pump(30);
+            Press(L"STORY_BAR|STORY_SKIP");
+            ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
             Pump(30);
             EXPECT_NE(medal(5), L"MEDAL_NONE");
             EXPECT_EQ(medal(6), L"MEDAL_NONE") << "the Harbour's first lantern is open";

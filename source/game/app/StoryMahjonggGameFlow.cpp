@@ -10,6 +10,7 @@
 #include "game/misc/particles/PartikelToSpawn.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+#include "game/stories/StoryManager.h"
 
 // The game object's part for the way to the chapter map: what comes before the map (a finished
 // chapter's evaluation, a waiting story or minigame), where the map opens, the closing fireworks,
@@ -68,6 +69,9 @@ namespace Mahjongg
 
     bool StoryMahjonggGame::startWaitingPlay()
     {
+        // A waiting story goes before a waiting minigame.
+        if (storyManager && storyManager->StartNextStory())
+            return true;
         if (!minigameManager || minigameManager->GetCurrent() || minigameManager->GetQueue().empty())
             return false;
         return minigameManager->StartMinigame(minigameManager->GetQueue().front()->GetName());

@@ -103,6 +103,7 @@ namespace
             auto game = std::make_unique<StoryMahjonggGame>();
             game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
             MahjonggTest::SetTutorialsAside(*game);
+            MahjonggTest::SetStoriesAside(*game);
             sound->LoadDefinitions(LR"(<SOUNDS><CUE NAME="MATCH"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
                 <CUE NAME="BONUS_1_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
                 <CUE NAME="BONUS_2_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
@@ -141,12 +142,14 @@ namespace
                       "</KAPITEL_T></CATEGORIES>");
         }
 
-        // A player who switched tutorials off: only the level's own tutorial shows to him.
+        // A player who switched tutorials off (only the level's own tutorial shows to him) and
+        // knows the stories.
         static void AddPlayerWithTutorialsOff(StoryMahjonggGame& game)
         {
             auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
             player->SetValue(L"SHOW_TUTORIALS", L"0");
             game.GetProfilManager()->AddProfil(true, player);
+            MahjonggTest::SetStoriesAside(game);
         }
 
         static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)

@@ -84,6 +84,7 @@ namespace
         {
             game->GetProfilManager()->AddProfil(activate, std::make_shared<Misc::BaseProfil>(name));
             MahjonggTest::SetTutorialsAside(*game);
+            MahjonggTest::SetStoriesAside(*game);
         }
 
         void Frames(int count = 20)

@@ -21,6 +21,8 @@
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+#include "game/stories/Story.h"
+#include "game/stories/StoryManager.h"
 
 #include "game/app/TutorialsAside.h"
 #include "support/ShippedGame.h"
@@ -36,7 +38,8 @@ namespace
 {
     using Mahjongg::StoryMahjonggGame;
 
-    // The shipped game with a player who knows the tutorials, driven by a hand-stepped clock, and
+    // The shipped game with a player who knows the tutorials and the stories, driven by a
+    // hand-stepped clock, and
     // a particle file that holds only the closing fireworks: particles that live long (the
     // recipe's settings count among its names, so the particle's name is repeated).
     class WayToTheMap : public ::testing::Test
@@ -56,6 +59,7 @@ namespace
             menus = game->GetGameMenus()->GetManager();
             game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
             MahjonggTest::SetTutorialsAside(*game);
+            MahjonggTest::SetStoriesAside(*game);
             Frames();
         }
         ~WayToTheMap() override { game.reset(); }
@@ -297,12 +301,29 @@ namespace
         EXPECT_EQ(stones->GetValueName(), L"CLASSIC");
     }
 
-    // The shipped story played through: each level from its lantern (the fifth from the fourth's
-    // result), ended as won and continued; each minigame finished; each chapter's evaluation
-    // continued. The fifteen levels come once each and in order, each minigame once after its
-    // level, each evaluation once; the Harbour brings the jade tiles.
+    // The shipped story played through: each scene stepped once and ended; each level from its
+    // lantern (the fifth from the fourth's result), ended as won and continued; each minigame
+    // finished; each chapter's evaluation continued. The four scenes come once each and in order,
+    // the fifteen levels once each and in order, each minigame once after its level, each
+    // evaluation once; the Harbour brings the jade tiles and the closing scene the fireworks.
     TEST_F(WayToTheMap, TheWholeStoryPlaysEachLevelMinigameAndEvaluationOnceInOrder)
     {
+        std::vector<std::wstring> scenes;
+        for (const std::shared_ptr<Stories::Story>& story : game->GetStoryManager()->GetAll())
+            game->GetUnlockManager()->SetUnlocked(story->GetName(), false, false, false);
+        // A scene stands on the way to the map: one step on, then it ends, and the map comes.
+        const auto sceneIfAny = [&] {
+            if (Active() != L"STORY")
+                return;
+            const auto& current = game->GetStoryManager()->GetCurrent();
+            ASSERT_TRUE(current);
+            scenes.push_back(current->GetName());
+            menus->MenuEvent.emit(L"NEXT_PART_EVENT");
+            Frames(5);
+            current->End();
+            Frames(20);
+            ASSERT_EQ(Active(), L"SPIELAUSWAHL");
+        };
         const std::vector<std::vector<const wchar_t*>> minigames = {
             {L"WIMMEL_STUDY", L"MEMORY_LANTERNS", L"UNTERSCHIEDE_MARKET"},
             {L"PUZZLE_HARBOUR", L"HUETCHEN_CUPS", L"DREHBILD_LANTERN"},
@@ -312,7 +333,8 @@ namespace
         std::vector<std::wstring> expectedPlayed;
         int evaluations = 0;
         const auto map = game->GetMap();
-        ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+        ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"STORY");
+        sceneIfAny();
         for (int chapter = 1; chapter <= 3; ++chapter)
             for (int level = 1; level <= 5; ++level)
             {
@@ -341,7 +363,10 @@ namespace
                 {
                     EXPECT_EQ(Active(), L"KAPITEL_AUSWERTUNG");
                     evaluations += Active() == L"KAPITEL_AUSWERTUNG";
-                    ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+                    ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"STORY");
+                    sceneIfAny();
+                    if (chapter == 3)
+                        EXPECT_TRUE(game->GetPendingParticle()) << "the closing fireworks over the map";
                     if (chapter == 2)
                         EXPECT_EQ(game->GetStonesManager()->GetValueName(), L"JADE");
                     continue;
@@ -368,6 +393,9 @@ namespace
         EXPECT_EQ(played, expectedPlayed);
         EXPECT_GE(played.size(), 8u);
         EXPECT_EQ(evaluations, 3);
+        EXPECT_EQ(scenes, (std::vector<std::wstring>{L"STORY_INTRO", L"STORY_HARBOUR", L"STORY_OBSERVATORY",
+                                                     L"STORY_OUTRO"}));
+        EXPECT_TRUE(Unlocked(L"OUTRO_FIREWORKS_DONE"));
         EXPECT_TRUE(Unlocked(L"BG_LANTERNS"));
         for (int n = 1; n <= 4; ++n)
             EXPECT_TRUE(Unlocked(L"BONUS_" + std::to_wstring(n)));
@@ -375,5 +403,7 @@ namespace
         ASSERT_EQ(SwitchTo(L"HAUPTMENU"), L"HAUPTMENU");
         EXPECT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
         EXPECT_TRUE(game->GetMinigameManager()->GetQueue().empty());
+        EXPECT_FALSE(game->GetStoryManager()->HasStartableStory());
+        EXPECT_FALSE(game->GetPendingParticle()) << "the fireworks ended with the next visit of the map";
     }
 }
