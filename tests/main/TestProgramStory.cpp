@@ -143,11 +143,11 @@ TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
 }
 
 // The first chapter as a player plays it, through the mouse: "Story" plays the opening scene,
-// then the map opens on the first lantern (in the middle of the map's panel, which scrolls sideways); a lantern shows its level's goals and "Play" starts it; a pair is taken, then the level
-// ends as won; "Continue" leads to the map, where the minigame the level offers comes first and,
-// finished, returns to the map with the level's medal and the next lantern open. The fourth level
-// goes on to the fifth; the fifth brings the chapter's evaluation, then the Harbour's scene, and
-// the map then opens on the Harbour.
+// then the map opens on the first lantern (in the middle of the map's panel, which scrolls sideways); a lantern shows
+// its level's goals and "Play" starts it; a pair is taken, then the level ends as won; "Continue" leads to the map,
+// where the minigame the level offers comes first and, finished, returns to the map with the level's medal and the next
+// lantern open. The fourth level goes on to the fifth; the fifth brings the chapter's evaluation, then the Harbour's
+// scene, and the map then opens on the Harbour.
 TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
 {
     game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));

@@ -393,8 +393,8 @@ namespace
         EXPECT_EQ(played, expectedPlayed);
         EXPECT_GE(played.size(), 8u);
         EXPECT_EQ(evaluations, 3);
-        EXPECT_EQ(scenes, (std::vector<std::wstring>{L"STORY_INTRO", L"STORY_HARBOUR", L"STORY_OBSERVATORY",
-                                                     L"STORY_OUTRO"}));
+        EXPECT_EQ(scenes,
+                  (std::vector<std::wstring>{L"STORY_INTRO", L"STORY_HARBOUR", L"STORY_OBSERVATORY", L"STORY_OUTRO"}));
         EXPECT_TRUE(Unlocked(L"OUTRO_FIREWORKS_DONE"));
         EXPECT_TRUE(Unlocked(L"BG_LANTERNS"));
         for (int n = 1; n <= 4; ++n)
