@@ -5,9 +5,14 @@
 #include "engine/gui/controls/GUIChoosePanel.h"
 
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/minigames/Minigame.h"
+#include "game/minigames/Minigamemanager.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/progress/Unlock.h"
+#include "game/stories/Story.h"
+#include "game/stories/StoryManager.h"
 
 class ProgramStory : public ProgramDesktop
 {
@@ -46,6 +51,7 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetName(), L"Anna");
     EXPECT_EQ(game->GetProfilManager()->GetProfils().size(), 2u);
     MahjonggTest::SetTutorialsAside(*game);
+    MahjonggTest::SetStoriesAside(*game);
     Pump(30);
     Press(L"PROFILE_PANEL|PROFILE_BACK");
     ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 1.0)) << Menu();
@@ -134,4 +140,100 @@ TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
     ASSERT_TRUE(game->GetRunningLevel());
     EXPECT_EQ(game->GetRunningLevel()->GetName(), chosen);
     EXPECT_EQ(game->GetRunningLevel()->GetParams().type, Mahjongg::LevelType::DRAGON);
+}
+
+// The first chapter as a player plays it, through the mouse: "Story" plays the opening scene,
+// then the map opens on the first lantern (in the middle of the map's panel, which scrolls sideways); a lantern shows
+// its level's goals and "Play" starts it; a pair is taken, then the level ends as won; "Continue" leads to the map,
+// where the minigame the level offers comes first and, finished, returns to the map with the level's medal and the next
+// lantern open. The fourth level goes on to the fifth; the fifth brings the chapter's evaluation, then the Harbour's
+// scene, and the map then opens on the Harbour.
+TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
+{
+    game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
+    MahjonggTest::SetTutorialsAside(*game);
+    Pump(30);
+    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+    const auto centred = [this](const std::wstring& lantern) {
+        const auto window = Window(lantern);
+        const auto panel = Window(L"MINIMAP");
+        if (!window || !panel)
+            return false;
+        const cml::vector2f at = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+        const cml::vector2f middle = panel->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+        return std::abs(at[0] - middle[0]) < 2.0f;
+    };
+    const auto medal = [this](int n) { return Window(L"MAP_MEDAL_" + std::to_wstring(n))->GetCurrentGoalName(); };
+    // The opening scene comes first: "Next" turns its panels, "Skip" ends it on the map.
+    Press(L"STORY_PANEL|MAIN_STORY");
+    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+    ASSERT_TRUE(game->GetStoryManager()->IsStoryCurrent());
+    EXPECT_EQ(game->GetStoryManager()->GetCurrent()->GetName(), L"STORY_INTRO");
+    Pump(30);
+    Press(L"STORY_BAR|STORY_NEXT");
+    Pump(20);
+    EXPECT_TRUE(game->GetStoryManager()->IsStoryCurrent());
+    Press(L"STORY_BAR|STORY_SKIP");
+    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+    EXPECT_FALSE(game->GetStoryManager()->IsStoryCurrent());
+    Pump(30);
+    const wchar_t* const minigames[] = {L"WIMMEL_STUDY", L"MEMORY_LANTERNS", L"UNTERSCHIEDE_MARKET"};
+    for (int n = 1; n <= 5; ++n)
+    {
+        SCOPED_TRACE(n);
+        if (n != 5)
+        {
+            EXPECT_TRUE(centred(L"MAP_LEVEL_" + std::to_wstring(n))) << "the map opens on the next level";
+            Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_" + std::to_wstring(n));
+        }
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+        ASSERT_TRUE(game->GetRunningLevel());
+        EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L" + std::to_wstring(n));
+        Pump(15);
+        Press(L"ZIELE_PANEL|ZIELE_PLAY");
+        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0));
+        Pump(15);
+        cml::vector2f first;
+        cml::vector2f second;
+        ASSERT_TRUE(game->GetLevelScreen()->GetTestPair(first, second));
+        const double before = Level()->GetPoints();
+        PressAt(first);
+        PressAt(second);
+        Pump(10);
+        EXPECT_GT(Level()->GetPoints(), before) << "the two clicks took the pair";
+        // The test's hook: the level ends as won.
+        Level()->EndLevel(true);
+        ASSERT_TRUE(PumpUntilMenu(L"AUSWERTUNG", 5.0));
+        Pump(30);
+        Press(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE");
+        if (n == 4)
+            continue;
+        if (n == 5)
+        {
+            ASSERT_TRUE(PumpUntilMenu(L"KAPITEL_AUSWERTUNG", 3.0)) << Menu();
+            Pump(60);
+            Press(L"KAPITEL_AUSWERTUNG_PANEL|KA_CONTINUE");
+            ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+            EXPECT_EQ(game->GetStoryManager()->GetCurrent()->GetName(), L"STORY_HARBOUR");
+            Pump(30);
+            Press(L"STORY_BAR|STORY_SKIP");
+            ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+            Pump(30);
+            EXPECT_NE(medal(5), L"MEDAL_NONE");
+            EXPECT_EQ(medal(6), L"MEDAL_NONE") << "the Harbour's first lantern is open";
+            EXPECT_TRUE(centred(L"MAP_LEVEL_6")) << "the map has moved on to the Harbour";
+            break;
+        }
+        ASSERT_TRUE(PumpUntilMenu(L"MINIGAME", 3.0)) << Menu();
+        ASSERT_TRUE(game->GetMinigameManager()->GetCurrent());
+        EXPECT_EQ(game->GetMinigameManager()->GetCurrent()->GetName(), minigames[n - 1]);
+        Pump(5);
+        // The test's hook: the minigame ends with success.
+        game->GetMinigameManager()->EndMinigame(Minigames::GameResult::SUCCESS);
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(30);
+        EXPECT_TRUE(medal(n).starts_with(L"MEDAL_") && medal(n) != L"MEDAL_NONE" && medal(n) != L"MEDAL_LOCKED")
+            << "the level's medal";
+        EXPECT_EQ(medal(n + 1), L"MEDAL_NONE") << "the next lantern is open";
+    }
 }

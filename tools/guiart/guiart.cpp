@@ -662,6 +662,103 @@ namespace
         return Mix(colour, {0.16, 0.10, 0.06, 1.0}, Cover(edge - 6.0) * 0.8);
     }
 
+    // The distance from (u, v) to the path through the lanterns' places, in the map's own units
+    // (u and v scaled by the picture's size).
+    double PathDistance(double x, double y, double w, double h, const double (*points)[2], int count)
+    {
+        double best = 1e9;
+        for (int i = 0; i + 1 < count; ++i)
+        {
+            const double ax = points[i][0] * w, ay = points[i][1] * h;
+            const double bx = points[i + 1][0] * w, by = points[i + 1][1] * h;
+            const double dx = bx - ax, dy = by - ay;
+            const double t = Clamp01(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy));
+            best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+        }
+        return best;
+    }
+
+    // A dark frame, as on an old print.
+    Rgba PrintFrame(const Rgba& colour, double x, double y, double w, double h)
+    {
+        const double edge = std::min(std::min(x, w - x), std::min(y, h - y));
+        return Mix(colour, {0.16, 0.10, 0.06, 1.0}, Cover(edge - 6.0) * 0.8);
+    }
+
+    // The second chapter's map: the Harbour. The sea fills the lower part, quays and piers reach
+    // into it, warehouses stand along the shore, boats lie at anchor, and a lighthouse stands on
+    // the mole to the right; a path of planks joins the places of the levels.
+    Rgba HarbourMap(double x, double y, double w, double h, int)
+    {
+        static const double kPlaces[5][2] = {{0.12, 0.62}, {0.31, 0.49}, {0.50, 0.65}, {0.69, 0.52}, {0.88, 0.37}};
+        const double u = x / w;
+        const double v = y / h;
+        const double shore = 0.72 + 0.05 * std::sin(u * kPi * 2.0);
+        Rgba colour = Mix({0.62, 0.56, 0.44, 1.0}, {0.52, 0.46, 0.36, 1.0}, v);
+        // Warehouses in a row along the top, their roofs in turn dark and red.
+        const double block = w / 12.0;
+        const int ix = static_cast<int>(x / block);
+        if (v < 0.3 && std::fmod(x, block) > block * 0.1 && std::fmod(x, block) < block * 0.9 && v > 0.06)
+            colour = (ix % 2 == 0) ? Rgba{0.55, 0.25, 0.18, 1.0} : Rgba{0.40, 0.34, 0.30, 1.0};
+        if (v > shore)
+        {
+            const double ripple = 0.5 + 0.5 * std::sin(y * 0.5 + x * 0.12);
+            colour = Mix(Mix({0.14, 0.36, 0.54, 1.0}, {0.06, 0.18, 0.34, 1.0}, (v - shore) * 3.0), {0.6, 0.8, 0.9, 1.0},
+                         0.1 * ripple);
+        }
+        // Two piers.
+        for (const double pier : {0.28, 0.62})
+            if (std::fabs(u - pier) * w < w * 0.02 && v > shore - 0.02 && v < 0.95)
+                colour = Mix({0.46, 0.30, 0.18, 1.0}, {0.30, 0.18, 0.10, 1.0}, std::fmod(y, 6.0) < 3.0 ? 0.0 : 0.4);
+        // Boats: dark hulls with a light sail.
+        for (const double boat : {0.42, 0.78})
+        {
+            const double bx = (u - boat) * w;
+            const double by = (v - 0.86) * h;
+            if (std::fabs(bx) < w * 0.05 - by * 0.6 && by > 0.0 && by < h * 0.035)
+                colour = {0.28, 0.16, 0.10, 1.0};
+            if (bx > 0.0 && bx < w * 0.035 && by < 0.0 && by > -h * 0.09 + bx * 1.2)
+                colour = {0.94, 0.90, 0.80, 1.0};
+        }
+        // The lighthouse on the mole, red and white.
+        const double lx = (u - 0.93) * w;
+        if (std::fabs(lx) < w * 0.018 && v > 0.48 && v < 0.8)
+            colour = std::fmod(v * 20.0, 2.0) < 1.0 ? Rgba{0.85, 0.20, 0.16, 1.0} : Rgba{0.95, 0.95, 0.92, 1.0};
+        const double path = PathDistance(x, y, w, h, kPlaces, 5);
+        colour = Mix(colour, {0.70, 0.52, 0.30, 1.0}, Cover(path - h * 0.014));
+        return PrintFrame(colour, x, y, w, h);
+    }
+
+    // The third chapter's map: the Old Observatory on its hill under the night sky. Stars, the
+    // hill's dark slopes, the dome with its telescope at the top right, and a winding stair of
+    // stones joining the places of the levels up the hill.
+    Rgba ObservatoryMap(double x, double y, double w, double h, int)
+    {
+        static const double kPlaces[5][2] = {{0.12, 0.77}, {0.31, 0.62}, {0.50, 0.49}, {0.69, 0.37}, {0.88, 0.25}};
+        const double u = x / w;
+        const double v = y / h;
+        Rgba colour = Mix({0.06, 0.08, 0.20, 1.0}, {0.14, 0.16, 0.34, 1.0}, v);
+        // Stars: a fixed scatter.
+        const unsigned sx = static_cast<unsigned>(x / 9.0);
+        const unsigned sy = static_cast<unsigned>(y / 9.0);
+        if (((sx * 73856093u) ^ (sy * 19349663u)) % 53u == 0 && std::fmod(x, 9.0) < 1.5 && std::fmod(y, 9.0) < 1.5)
+            colour = {1.0, 0.96, 0.8, 1.0};
+        // The hill rises to the right.
+        const double hill = 0.88 - 0.65 * u + 0.03 * std::sin(u * kPi * 4.0);
+        if (v > hill)
+            colour = Mix({0.20, 0.30, 0.18, 1.0}, {0.10, 0.16, 0.10, 1.0}, Clamp01((v - hill) * 3.0));
+        // The dome with its slit and the telescope.
+        const double dx = (u - 0.88) * w;
+        const double dy = (v - 0.14) * h;
+        if (std::hypot(dx, dy) < w * 0.07 && dy < 0.0)
+            colour = std::fabs(dx) < w * 0.008 ? Rgba{0.10, 0.10, 0.14, 1.0} : Rgba{0.70, 0.70, 0.74, 1.0};
+        if (dy >= 0.0 && dy < h * 0.06 && std::fabs(dx) < w * 0.07)
+            colour = {0.62, 0.56, 0.50, 1.0};
+        const double path = PathDistance(x, y, w, h, kPlaces, 5);
+        colour = Mix(colour, {0.66, 0.62, 0.56, 1.0}, Cover(path - h * 0.012));
+        return PrintFrame(colour, x, y, w, h);
+    }
+
     // A paper lantern on a chapter map: cell 0 glows (the level can be played), cell 1 is dark.
     Rgba Lantern(double x, double y, double w, double h, int cell)
     {
@@ -980,6 +1077,8 @@ namespace
         {"tut_ring.png", 192, 48, 4, TutRing},
         // The first chapter's map, its lanterns and the levels' medals.
         {"chapter_map.png", 512, 384, 1, ChapterMap},
+        {"harbour_map.png", 512, 384, 1, HarbourMap},
+        {"observatory_map.png", 512, 384, 1, ObservatoryMap},
         {"lantern.png", 64, 64, 2, Lantern},
         {"medals.png", 32, 32, 4, Medals},
         {"felt.png", 256, 256, 1, Felt},

@@ -238,6 +238,9 @@ namespace Mahjongg
         CreateTutorial();
         CreateMinigames();
         connectLevelWindows();
+        unlockManager->LockChanged.connect(this, &StoryMahjonggGame::onUnlockChanged, 0x7FFFFFFF);
+        engine->focusSignal.connect(this, &StoryMahjonggGame::onFocusChanged, 0x7FFFFFFF);
+        onFocusChanged(engine->HasFocus());
         step(1.0f);
         if (qualityTimer)
             qualityTimer->Start(kFirstQualityTick);

@@ -77,6 +77,8 @@ namespace Misc
     template <class T>
     class ProfilManager;
     class PartikelManager;
+    class PartikelToSpawn;
+    class Unlock;
     template <class P>
     class VolumeSlider;
     template <class P>
@@ -168,8 +170,18 @@ namespace Mahjongg
         int32_t onMenuAction(const std::wstring& event);
         // The menu checks: each may veto the step that raised it (allowed) and has its effects.
         int32_t onDialogResult(const std::wstring& name, bool& allowed);
-        // Before a switch: the way to the chapter map first shows a finished chapter's evaluation.
+        // Before a switch: the way to the chapter map first shows a finished chapter's evaluation,
+        // then a waiting story or minigame (vetoing the switch), and opens the map on the next
+        // level to play; the closing fireworks end there.
         int32_t onMenuChanging(const std::wstring& newMenu, const std::wstring& oldMenu, bool& allow);
+        // The screen dims while the window has no focus.
+        int32_t onFocusChanged(const bool& hasFocus);
+        // A tile-set rule whose unlocks hold switches the player's tile set once.
+        int32_t onUnlockChanged(Misc::Unlock& unlock, const bool& unlocked);
+        // The closing fireworks while they run; null otherwise.
+        const std::shared_ptr<Misc::PartikelToSpawn>& GetPendingParticle() const { return pendingParticle; }
+        static constexpr const wchar_t* kFocusWindow = L"FOCUS_DUNKEL";
+        static constexpr const wchar_t* kMinimapPanel = L"MINIMAP";
         // After a switch: what the new menu's screen needs.
         int32_t onMenuChanged(const std::wstring& newMenu, const std::wstring& oldMenu);
         // A chapter-map item starts its level; in debug mode held keys set its stars instead.
@@ -505,6 +517,13 @@ namespace Mahjongg
         // step gives way to its confirmation.
         void applyOptions(bool& allowed);
         void switchMenu(const std::wstring& menu);
+        // A waiting story, else the first minigame of the queue: true when one started.
+        bool startWaitingPlay();
+        // The chapter map's panel scrolled to the first level with the fewest stars.
+        void scrollMinimap();
+        // After the closing story, once per player: the fireworks over the chapter map.
+        void startOutroFireworks();
+        std::shared_ptr<Misc::PartikelToSpawn> pendingParticle;
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.
         void showLevelNames(const MahjonggLevelCategories& level);

@@ -253,25 +253,6 @@ namespace Mahjongg
         }
     }
 
-    int32_t StoryMahjonggGame::onMenuChanging(const std::wstring& newMenu, const std::wstring&, bool& allow)
-    {
-        if (newMenu != kGameChoiceMenu || !chapterMap || !unlockManager)
-            return 0;
-        // A finished chapter shows its evaluation once per player, on the way to the map.
-        for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : chapterMap->GetCategoriesSorted())
-        {
-            const std::wstring& name = chapter->GetName();
-            if (!unlockManager->IsUnlocked(name + L"_FINISHED") ||
-                unlockManager->IsUnlocked(name + L"_AUSWERTUNG_SHOWN"))
-                continue;
-            unlockManager->SetUnlocked(name + L"_AUSWERTUNG_SHOWN", true, false, false);
-            allow = false;
-            showChapterEvaluation(chapter);
-            return 0;
-        }
-        return 0;
-    }
-
     int32_t StoryMahjonggGame::onMenuChanged(const std::wstring& newMenu, const std::wstring&)
     {
         // Back from a refused name the temporary player is still there.
@@ -307,6 +288,8 @@ namespace Mahjongg
                     item.ChangeUnlock(state);
             if (held(Engine::VirtualKeyCode::VKC_CONTROL) && !item.GetCategories().empty())
                 showChapterEvaluation(item.GetCategories().front());
+            // What the new stars made waiting comes at once.
+            startWaitingPlay();
             return 0;
         }
         // A level still locked (or never evaluated) stays on the map.

@@ -168,6 +168,8 @@ namespace Mahjongg
             showChapterStars();
             return 0;
         }
+        if (menu == L"SPIELAUSWAHL")
+            startOutroFireworks();
         onLevelFlow(menu);
         if (menu == L"AUSWERTUNG" && evaluationStarsPending)
         {

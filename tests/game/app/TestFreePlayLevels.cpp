@@ -103,6 +103,7 @@ namespace
             auto game = std::make_unique<StoryMahjonggGame>();
             game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
             MahjonggTest::SetTutorialsAside(*game);
+            MahjonggTest::SetStoriesAside(*game);
             sound->LoadDefinitions(LR"(<SOUNDS><CUE NAME="MATCH"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
                 <CUE NAME="BONUS_1_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
                 <CUE NAME="BONUS_2_READY"><WAVES_TO_PLAY><WAVE WAVE="w"/></WAVES_TO_PLAY></CUE>
@@ -141,12 +142,14 @@ namespace
                       "</KAPITEL_T></CATEGORIES>");
         }
 
-        // A player who switched tutorials off: only the level's own tutorial shows to him.
+        // A player who switched tutorials off (only the level's own tutorial shows to him) and
+        // knows the stories.
         static void AddPlayerWithTutorialsOff(StoryMahjonggGame& game)
         {
             auto player = std::make_shared<Misc::BaseProfil>(L"Tester");
             player->SetValue(L"SHOW_TUTORIALS", L"0");
             game.GetProfilManager()->AddProfil(true, player);
+            MahjonggTest::SetStoriesAside(game);
         }
 
         static std::shared_ptr<Engine::GUIWindow> Window(const std::wstring& path)
@@ -700,8 +703,8 @@ TEST_F(FreePlay, AChapterIsRatedByTheStarsOfItsLevelsOnTheMapAndTellsItsStatisti
     std::map<std::wstring, std::shared_ptr<Misc::MapCategorie<6>>> chapters;
     for (const std::shared_ptr<Misc::MapCategorie<6>>& chapter : game.GetMap()->GetCategories())
         chapters[chapter->GetName()] = chapter;
-    // The fixture's two chapters beside the shipped first one.
-    ASSERT_EQ(chapters.size(), 3u);
+    // The fixture's two chapters beside the shipped three.
+    ASSERT_EQ(chapters.size(), 5u);
     ASSERT_TRUE(game.GetStoryLevels(L"KAPITEL_T"));
     EXPECT_FALSE(game.GetStoryLevels(L"KAPITEL_U"));
     const std::shared_ptr<Mahjongg::MahjonggLevelCategories> entry =

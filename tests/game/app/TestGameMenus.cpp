@@ -20,6 +20,8 @@
 #include "game/mahjongg/select/Stones.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
+#include "game/minigames/Minigame.h"
+#include "game/minigames/Minigamemanager.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/Category.h"
 #include "game/misc/profile/ProfilManager.h"
@@ -82,6 +84,7 @@ namespace
         {
             game->GetProfilManager()->AddProfil(activate, std::make_shared<Misc::BaseProfil>(name));
             MahjonggTest::SetTutorialsAside(*game);
+            MahjonggTest::SetStoriesAside(*game);
         }
 
         void Frames(int count = 20)
@@ -325,19 +328,26 @@ TEST_F(GameMenus, StoryLevelsFlowFromTheMapAndBackToIt)
     EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L1");
     EXPECT_EQ(Active(), L"ZIELE");
 
-    // Won without a next level: the stars reach the map, and the map comes back.
+    // Won without a next level: the stars reach the map, the minigame they offer comes on the way
+    // to it, and the map comes back after it.
     menus->SetActiveMenu(L"INGAME", -1.0);
     Frames();
     EndRunning(true);
     game->onMenuAction(L"AUSWERTUNG_CLOSE");
     Frames();
+    EXPECT_EQ(Active(), L"MINIGAME");
+    ASSERT_TRUE(game->GetMinigameManager()->GetCurrent());
+    EXPECT_EQ(game->GetMinigameManager()->GetCurrent()->GetName(), L"WIMMEL_STUDY");
+    game->GetMinigameManager()->EndMinigame(Minigames::GameResult::SKIP);
+    Frames(40);
     EXPECT_EQ(Active(), L"SPIELAUSWAHL");
     EXPECT_FALSE(game->GetRunningLevel());
     EXPECT_GE(first->GetState(), 3u);
     EXPECT_EQ(second->GetState(), 2u);
 
     // The fourth level, once the second and third have their stars, goes on to the fifth.
-    for (const wchar_t* star : {L"K1_L2_STAR1", L"K1_L3_STAR1"})
+    // (The minigames those stars offer count as played.)
+    for (const wchar_t* star : {L"MEMORY_LANTERNS_SKIP", L"UNTERSCHIEDE_MARKET_SKIP", L"K1_L2_STAR1", L"K1_L3_STAR1"})
         game->GetUnlockManager()->SetUnlocked(star, true, false, false);
     PlayStory(L"K1_L4");
     EndRunning(true);

@@ -210,6 +210,10 @@ namespace Engine
         content->GetAlpha();
         content->IsEnabled();
         const QUAD<float> view = content->GetQuad();
+        // Before the content window has a size (a panel loaded with its items, before its first
+        // layout) a move relative to it would be a division by zero: the items stay.
+        if (!(view.GetEdgeLength(0) > 0.0f) || !(view.GetEdgeLength(1) > 0.0f))
+            return;
         for (const std::shared_ptr<GUIWindow>& item : items)
         {
             item->GetCurrentState().shape.Move(view, delta);
@@ -315,6 +319,12 @@ namespace Engine
             horizontalFraction = keptH;
         if (!vs)
             verticalFraction = keptV;
+        // Without a slider nothing else tells the fraction where the items were moved to (by a
+        // drag or a scroll to a window): the next scroll keeps them there.
+        if (hs && horizontalSliderNames.empty())
+            horizontalFraction = px;
+        if (vs && verticalSliderNames.empty())
+            verticalFraction = py;
         UpdateScrollGoals(hs, vs);
     }
 

@@ -389,6 +389,14 @@ namespace Misc
     {
         updateProfil();
         profil = std::move(newProfil);
+        struct Reading
+        {
+            bool& flag;
+            explicit Reading(bool& f) : flag(f) { flag = true; }
+            ~Reading() { flag = false; }
+            Reading(const Reading&) = delete;
+            Reading& operator=(const Reading&) = delete;
+        } reading(readingProfil);
         for (const std::shared_ptr<Unlock>& unlock : GetAll())
             unlock->SetValue(unlock->GetDefaultValue());
         if (!profil)

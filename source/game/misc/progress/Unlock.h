@@ -135,6 +135,8 @@ namespace Misc
         void setProfil(std::shared_ptr<BaseProfil> profil);
         void updateProfil();
         const std::shared_ptr<BaseProfil>& GetProfil() const { return profil; }
+        // While setProfil reads a player's values: each value announced then is a stored one, not news.
+        bool IsReadingProfil() const { return readingProfil; }
         bool IsThrowingGlobalEvents() const { return throwGlobalEvents; }
         bool IsStoringByName() const { return storeByName; }
 
@@ -152,5 +154,6 @@ namespace Misc
         std::shared_ptr<BaseProfil> profil;
         bool storeByName;
         bool throwGlobalEvents = false;
+        bool readingProfil = false;
     };
 }
