@@ -20,6 +20,7 @@ namespace Engine
         class Node;
     }
     class GUIWindow;
+    class GUIPanel;
     class PostprocessManager;
     class StillFrame;
     class BlendState;
@@ -521,6 +522,7 @@ namespace Mahjongg
         bool startWaitingPlay();
         // The chapter map's panel scrolled to the first level with the fewest stars.
         void scrollMinimap();
+        void keepMinimapFilled(Engine::GUIPanel& panel);
         // After the closing story, once per player: the fireworks over the chapter map.
         void startOutroFireworks();
         std::shared_ptr<Misc::PartikelToSpawn> pendingParticle;

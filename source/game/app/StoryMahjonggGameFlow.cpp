@@ -12,6 +12,8 @@
 #include "game/misc/progress/Unlock.h"
 #include "game/stories/StoryManager.h"
 
+#include <algorithm>
+
 // The game object's part for the way to the chapter map: what comes before the map (a finished
 // chapter's evaluation, a waiting story or minigame), where the map opens, the closing fireworks,
 // the dimmed screen without focus, and the tile set the story's progress brings.
@@ -88,9 +90,30 @@ namespace Mahjongg
                 if (item && item->GetState() <= most && item->GetGUIWindow())
                 {
                     if (const auto panel = std::dynamic_pointer_cast<Engine::GUIPanel>(FindWindow(kMinimapPanel)))
+                    {
                         panel->ScrollWindowTo(item->GetGUIWindow(), cml::vector2f(0.5f, 0.5f));
+                        keepMinimapFilled(*panel);
+                    }
                     return;
                 }
+    }
+
+    // A lantern near the map's edge cannot stand in the middle without showing the empty plate
+    // beside the map: the map stops at its edge, and a direction the map fills keeps it centred.
+    void StoryMahjonggGame::keepMinimapFilled(Engine::GUIPanel& panel)
+    {
+        const std::shared_ptr<Engine::GUIWindow> content = panel.GetContentWindow();
+        Engine::RECTANGLE<float> items;
+        if (!content || !panel.GetItemsRect(items))
+            return;
+        const Engine::RECTANGLE<float> view = content->GetQuad().GetBoundingRect();
+        const auto fraction = [](const float& itemsSize, const float& viewSize, const float& scrolled) {
+            return itemsSize <= viewSize ? 0.5f : std::clamp(scrolled, 0.0f, 1.0f);
+        };
+        const float h = fraction(items.right - items.left, view.right - view.left, panel.GetHorizontalFraction());
+        const float v = fraction(items.bottom - items.top, view.bottom - view.top, panel.GetVerticalFraction());
+        if (h != panel.GetHorizontalFraction() || v != panel.GetVerticalFraction())
+            panel.ScrollTo(h, v);
     }
 
     void StoryMahjonggGame::startOutroFireworks()

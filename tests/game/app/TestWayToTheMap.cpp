@@ -202,7 +202,16 @@ namespace
                 return false;
             const Engine::RECTANGLE<float> rw = window->GetQuad().GetBoundingRect();
             const Engine::RECTANGLE<float> rc = content->GetQuad().GetBoundingRect();
-            return std::abs((rw.left + rw.right) - (rc.left + rc.right)) < 2.0f;
+            Engine::RECTANGLE<float> items;
+            if (!panel->GetItemsRect(items))
+                return false;
+            // The map fills the panel: no empty plate beside it.
+            const bool filled = items.left <= rc.left + 0.5f && items.right >= rc.right - 0.5f;
+            const bool shown = rw.left >= rc.left - 0.5f && rw.right <= rc.right + 0.5f;
+            // In the middle unless the map's edge stops it there.
+            const bool centred = std::abs((rw.left + rw.right) - (rc.left + rc.right)) < 2.0f;
+            const bool atEdge = std::abs(items.left - rc.left) < 0.5f || std::abs(items.right - rc.right) < 0.5f;
+            return filled && shown && (centred || atEdge);
         };
         const auto map = game->GetMap();
         struct Case
@@ -372,12 +381,7 @@ namespace
                     continue;
                 }
                 const std::wstring offered = minigames[chapter - 1][level - 1];
-                if (!game->GetMinigameManager()->Get(offered))
-                {
-                    // A minigame the build does not have leaves the way to the map free.
-                    EXPECT_EQ(Active(), L"SPIELAUSWAHL");
-                    continue;
-                }
+                ASSERT_TRUE(game->GetMinigameManager()->Get(offered));
                 expectedPlayed.push_back(offered);
                 EXPECT_EQ(Active(), L"MINIGAME");
                 played.push_back(Running());
@@ -391,7 +395,7 @@ namespace
                 expectedLevels.push_back(L"K" + std::to_wstring(chapter) + L"_L" + std::to_wstring(level));
         EXPECT_EQ(levels, expectedLevels);
         EXPECT_EQ(played, expectedPlayed);
-        EXPECT_GE(played.size(), 8u);
+        EXPECT_EQ(played.size(), 9u);
         EXPECT_EQ(evaluations, 3);
         EXPECT_EQ(scenes,
                   (std::vector<std::wstring>{L"STORY_INTRO", L"STORY_HARBOUR", L"STORY_OBSERVATORY", L"STORY_OUTRO"}));
