@@ -27,6 +27,7 @@
 //   the shell's own level on the same layout and window size (the level's update, its goals shown
 //   in progress and tested, as the level screen does), each with the GUI update (aim: at most 1.1). The tables sit on a
 //   stand-in renderer: the frames compare the update side; the drawing is the card table's and the level's own in both.
+#include "BenchMenus.h"
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -77,21 +78,6 @@
 
 namespace
 {
-    class BenchMenus : public Misc::BaseMenuManager
-    {
-    public:
-        bool HasMenu(const std::wstring&) override { return true; }
-        void SetActiveMenu(const std::wstring& name, const double&) override { active = name; }
-        std::wstring GetActiveMenuName() const override { return active; }
-        void ActivateMenu(const std::wstring&, const double&) override {}
-        void DeactivateMenu(const std::wstring&, const double&) override {}
-        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
-        {
-            return active;
-        }
-        std::wstring active;
-    };
-
     std::wstring Window(const std::wstring& name, const std::wstring& goals, const std::wstring& inner = L"")
     {
         return L"<WINDOW NAME=\"" + name +
@@ -141,7 +127,7 @@ namespace
         }
 
         std::shared_ptr<Engine::GUISystem> gui = std::make_shared<Engine::GUISystem>();
-        std::shared_ptr<BenchMenus> menus = std::make_shared<BenchMenus>();
+        std::shared_ptr<BenchSupport::BenchMenus> menus = std::make_shared<BenchSupport::BenchMenus>();
         std::unique_ptr<Minigames::Minigamemanager> manager;
         std::shared_ptr<Minigames::Minigame> study;
         std::shared_ptr<Engine::GUIWindow> gamePrefab;

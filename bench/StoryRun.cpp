@@ -3,6 +3,7 @@
 //   requests on the same windows (aim: at most 1.3);
 // - loading "story.str" with its menu file into a fresh story manager, beside reading the same two
 //   files with the XML reader and loading the menu file into a fresh menu manager (aim: at most 1.3).
+#include "BenchMenus.h"
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -29,21 +30,6 @@ namespace
     constexpr int kParts = 3;
     constexpr int kWindowsPerPart = 4;
 
-    class BenchMenus : public Misc::BaseMenuManager
-    {
-    public:
-        bool HasMenu(const std::wstring&) override { return true; }
-        void SetActiveMenu(const std::wstring& name, const double&) override { active = name; }
-        std::wstring GetActiveMenuName() const override { return active; }
-        void ActivateMenu(const std::wstring&, const double&) override {}
-        void DeactivateMenu(const std::wstring&, const double&) override {}
-        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
-        {
-            return active;
-        }
-        std::wstring active;
-    };
-
     std::wstring Window(const std::wstring& name, const std::wstring& inner = L"")
     {
         return L"<WINDOW NAME=\"" + name +
@@ -69,7 +55,7 @@ namespace
             gui->Load(Bench::ParseElement(L"<GUI>" + Window(L"STORY_FENSTER") + L"</GUI>"));
         }
         std::shared_ptr<Engine::GUISystem> gui = std::make_shared<Engine::GUISystem>();
-        std::shared_ptr<BenchMenus> menus = std::make_shared<BenchMenus>();
+        std::shared_ptr<BenchSupport::BenchMenus> menus = std::make_shared<BenchSupport::BenchMenus>();
         std::shared_ptr<Misc::UnlockManager> unlocks = std::make_shared<Misc::UnlockManager>(true);
     };
 

@@ -5,6 +5,7 @@
 //   (aim: at most 1.3);
 // - the manager's per-frame Update with a running strip, beside the page's Update (aim: at most 1.1);
 // - the manager's Update with no strip running, beside an empty function (aim: at most 2).
+#include "BenchMenus.h"
 #include "TimeAgainst.h"
 
 #include "engine/engine/app/MyEngine.h"
@@ -27,27 +28,6 @@ namespace
 {
     constexpr int kStrips = 200;
     constexpr int kInMenu = 10;
-
-    // Menus that only announce their switches.
-    class BenchMenus : public Misc::BaseMenuManager
-    {
-    public:
-        bool HasMenu(const std::wstring&) override { return true; }
-        void SetActiveMenu(const std::wstring& name, const double&) override
-        {
-            const std::wstring old = active;
-            active = name;
-            MenuChanged.emit(name, old);
-        }
-        std::wstring GetActiveMenuName() const override { return active; }
-        void ActivateMenu(const std::wstring&, const double&) override {}
-        void DeactivateMenu(const std::wstring&, const double&) override {}
-        std::wstring UndoLastActiveMenu(const int&, std::vector<std::wstring>, const double&) override
-        {
-            return active;
-        }
-        std::wstring active;
-    };
 
     std::wstring Page()
     {
@@ -94,7 +74,7 @@ namespace
         }
 
         std::shared_ptr<Engine::GUISystem> gui = std::make_shared<Engine::GUISystem>();
-        std::shared_ptr<BenchMenus> menus = std::make_shared<BenchMenus>();
+        std::shared_ptr<BenchSupport::BenchMenus> menus = std::make_shared<BenchSupport::BenchMenus>(true);
         std::shared_ptr<Misc::UnlockManager> unlocks = std::make_shared<Misc::UnlockManager>(true);
         std::unique_ptr<Tutorial::TutorialManager> manager;
         std::vector<Misc::NeededUnlocks> conditions;
