@@ -5,6 +5,8 @@
 #include "game/minigames/MahjonggMinigame.h"
 #include "game/minigames/MemoryMinigame.h"
 #include "game/misc/profile/Statistik.h"
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "plugins/d3d9/D3D9Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,25 @@ namespace
         static std::wstring In(const std::wstring& game, const std::wstring& window)
         {
             return L"MG_GAME_ROOT|" + game + L"|" + window;
+        }
+
+        // One frame drawn by the program's renderer and read back.
+        Platform::Image Drawn()
+        {
+            engine->renderSignal.emit(engine->GetRenderTimer());
+            auto* const renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine->GetDisplay()->GetRenderer());
+            EXPECT_NE(renderer, nullptr);
+            return Platform::ReadBackBuffer(renderer->GetDevice());
+        }
+
+        // Pixels of a square around the point that differ between two pictures.
+        static int Changed(const Platform::Image& a, const Platform::Image& b, const cml::vector2f& at)
+        {
+            int changed = 0;
+            for (int y = int(at[1]) - 6; y <= int(at[1]) + 6; ++y)
+                for (int x = int(at[0]) - 6; x <= int(at[0]) + 6; ++x)
+                    changed += a.PixelARGB(x, y) != b.PixelARGB(x, y);
+            return changed;
         }
     };
 }
@@ -110,9 +131,25 @@ TEST_F(ProgramMinigameCardsAndCups, TwoClicksAtTheTestPairTakeItAndMetGoalsWin)
         ASSERT_TRUE(StepUntil([board] { return !board->testPairStale; }, 8.0)) << pair;
         ASSERT_TRUE(board->GetTestPair(first, second)) << pair;
         const double before = removed();
+        const Platform::Image standing = pair == 0 ? Drawn() : Platform::Image();
         PressAt(first);
         PressAt(second);
         EXPECT_EQ(removed(), before + 1.0) << "pair " << pair << " taken by two clicks";
+        if (pair == 0)
+        {
+            // Drawn on the software rasteriser, the knot's tiles stand in the board window where
+            // the level has them: once the first pair has gone, what shows under it changes.
+            const Engine::RECTANGLE<float> area = board->level->GetBoardWindow()->GetQuad().GetBoundingRect();
+            EXPECT_TRUE(area.left <= first[0] && first[0] <= area.right && area.top <= first[1] &&
+                        first[1] <= area.bottom)
+                << "the tile lies in the board window";
+            Step(40);
+            const Platform::Image gone = Drawn();
+            EXPECT_GT(Changed(standing, gone, first), 40) << "the first tile was drawn and is gone";
+            EXPECT_GT(Changed(standing, gone, second), 40) << "the second tile was drawn and is gone";
+            const cml::vector2f felt(area.left + 12.0f, (area.top + area.bottom) * 0.5f);
+            EXPECT_EQ(Changed(standing, gone, felt), 0) << "the board's edge stays as it was";
+        }
     }
     EXPECT_LT(removed(), 18.0) << "the goals were met with tiles left";
     ExpectWonAndEnded(*board, L"MAHJONGG_KNOT");
