@@ -1,5 +1,6 @@
 #include "ProgramDesktop.h"
 
+#include "game/app/MinimapView.h"
 #include "game/app/TutorialsAside.h"
 
 #include "engine/gui/controls/GUIChoosePanel.h"
@@ -154,14 +155,8 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
     MahjonggTest::SetTutorialsAside(*game);
     Pump(30);
     ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
-    const auto centred = [this](const std::wstring& lantern) {
-        const auto window = Window(lantern);
-        const auto panel = Window(L"MINIMAP");
-        if (!window || !panel)
-            return false;
-        const cml::vector2f at = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
-        const cml::vector2f middle = panel->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
-        return std::abs(at[0] - middle[0]) < 2.0f;
+    const auto opensOn = [this](const std::wstring& lantern) {
+        return MahjonggTest::MapShows(Window(L"MINIMAP"), Window(lantern));
     };
     const auto medal = [this](int n) { return Window(L"MAP_MEDAL_" + std::to_wstring(n))->GetCurrentGoalName(); };
     // The opening scene comes first: "Next" turns its panels, "Skip" ends it on the map.
@@ -183,7 +178,7 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
         SCOPED_TRACE(n);
         if (n != 5)
         {
-            EXPECT_TRUE(centred(L"MAP_LEVEL_" + std::to_wstring(n))) << "the map opens on the next level";
+            EXPECT_TRUE(opensOn(L"MAP_LEVEL_" + std::to_wstring(n))) << "the map opens on the next level";
             Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_" + std::to_wstring(n));
         }
         ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
@@ -221,7 +216,7 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
             Pump(30);
             EXPECT_NE(medal(5), L"MEDAL_NONE");
             EXPECT_EQ(medal(6), L"MEDAL_NONE") << "the Harbour's first lantern is open";
-            EXPECT_TRUE(centred(L"MAP_LEVEL_6")) << "the map has moved on to the Harbour";
+            EXPECT_TRUE(opensOn(L"MAP_LEVEL_6")) << "the map has moved on to the Harbour";
             break;
         }
         ASSERT_TRUE(PumpUntilMenu(L"MINIGAME", 3.0)) << Menu();

@@ -24,6 +24,7 @@
 #include "game/stories/Story.h"
 #include "game/stories/StoryManager.h"
 
+#include "game/app/MinimapView.h"
 #include "game/app/TutorialsAside.h"
 #include "support/ShippedGame.h"
 
@@ -196,22 +197,7 @@ namespace
         const auto panel = std::dynamic_pointer_cast<Engine::GUIPanel>(Window(L"MINIMAP"));
         ASSERT_TRUE(panel);
         const auto centredOn = [&](const std::wstring& lantern) {
-            const auto window = Window(lantern);
-            const auto content = panel->GetContentWindow();
-            if (!window || !content)
-                return false;
-            const Engine::RECTANGLE<float> rw = window->GetQuad().GetBoundingRect();
-            const Engine::RECTANGLE<float> rc = content->GetQuad().GetBoundingRect();
-            Engine::RECTANGLE<float> items;
-            if (!panel->GetItemsRect(items))
-                return false;
-            // The map fills the panel: no empty plate beside it.
-            const bool filled = items.left <= rc.left + 0.5f && items.right >= rc.right - 0.5f;
-            const bool shown = rw.left >= rc.left - 0.5f && rw.right <= rc.right + 0.5f;
-            // In the middle unless the map's edge stops it there.
-            const bool centred = std::abs((rw.left + rw.right) - (rc.left + rc.right)) < 2.0f;
-            const bool atEdge = std::abs(items.left - rc.left) < 0.5f || std::abs(items.right - rc.right) < 0.5f;
-            return filled && shown && (centred || atEdge);
+            return MahjonggTest::MapShows(panel, Window(lantern));
         };
         const auto map = game->GetMap();
         struct Case
