@@ -138,7 +138,9 @@ namespace
             EXPECT_EQ(Unlocked(L"KAPITEL_1_AUSWERTUNG_SHOWN"), step.firstShown);
             EXPECT_EQ(Unlocked(L"KAPITEL_2_AUSWERTUNG_SHOWN"), step.secondShown);
             if (Active() == L"KAPITEL_AUSWERTUNG")
+            {
                 EXPECT_TRUE(starsFlown());
+            }
         }
         // The history: the main menu, the evaluation (once: the second came over the first), the map.
         const auto& history = menus->GetHistory();
@@ -172,7 +174,9 @@ namespace
             SCOPED_TRACE(std::wstring(c.to) + (c.free ? L" free" : L" story"));
             ASSERT_EQ(SwitchTo(L"HAUPTMENU"), L"HAUPTMENU");
             if (c.free)
+            {
                 ASSERT_TRUE(game->StartFreeGame());
+            }
             Frames();
             ASSERT_EQ(game->IsFreePlay(), c.free);
             Unlock(c.offer);
@@ -361,9 +365,13 @@ namespace
                     ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"STORY");
                     sceneIfAny();
                     if (chapter == 3)
+                    {
                         EXPECT_TRUE(game->GetPendingParticle()) << "the closing fireworks over the map";
+                    }
                     if (chapter == 2)
+                    {
                         EXPECT_EQ(game->GetStonesManager()->GetValueName(), L"JADE");
+                    }
                     continue;
                 }
                 const std::wstring offered = minigames[chapter - 1][level - 1];
