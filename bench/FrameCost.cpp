@@ -15,6 +15,8 @@
 //       update runs every frame, once with its picture cached as draw calls, once as a texture,
 //       and for comparison without caching (post-processing left out, as it costs the same with
 //       or without a GUI);
+//   (d) likewise the options and the players' list at rest against the main menu at rest, each
+//       reached through its menu (aim: at most 1.1);
 //   (g) the game's whole frame at rest on its first menu with every manager loaded: its update
 //       step (sound, GUI system, menus, music, particles, achievements, the level's step) and its
 //       render step, the GUI's picture cached as draw calls.
@@ -37,6 +39,9 @@
 #include "game/app/GameMenus.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/menues/MenuManager.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
+#include "game/app/TutorialsAside.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/Window.h"
 #include "plugins/d3d9/D3DTexture2D.h"
@@ -202,10 +207,19 @@ namespace
         void KeepOffscreen(bool keep) { Platform::KeepBackBufferOffscreen(renderer->GetDevice(), keep); }
 
         // The game, made on this display with the data folder mounted, as the program makes it.
+        // It has six players, the first active and past the tutorials, and stands on the main
+        // menu, as a returning player's start does.
         Mahjongg::StoryMahjonggGame& Game()
         {
             if (!game)
+            {
                 game = std::make_unique<Mahjongg::StoryMahjonggGame>();
+                for (const wchar_t* name : {L"Bench", L"Anna", L"Ben", L"Cleo", L"Dora", L"Emil"})
+                    game->GetProfilManager()->AddProfil(game->GetProfilManager()->GetProfils().empty(),
+                                                        std::make_shared<Misc::BaseProfil>(name));
+                MahjonggTest::SetTutorialsAside(*game);
+                game->GetGameMenus()->GetManager()->SetActiveMenu(L"HAUPTMENU", -1.0);
+            }
             return *game;
         }
 
@@ -220,15 +234,23 @@ namespace
 
         // The start screen at rest in the given caching mode: its blends ended, the caching wait
         // over and the picture recorded, on a clock of 16 ms a frame.
-        void SettleGUI(::Engine::GUICachingMode::Enumeration mode)
+        // With a menu named, that menu comes first, its blends and the menus' steps run out.
+        void SettleGUI(::Engine::GUICachingMode::Enumeration mode, const wchar_t* menu = nullptr)
         {
             Game();
             ::Engine::GUISystem* const gui = ::Engine::MyEngine::GetInstance()->GetGUISystem();
             gui->SetTickSource([this] { return guiTick; });
             gui->GetProperties().cachingMode = mode;
             gui->SetRedraw(true);
+            const std::shared_ptr<Menues::MenuManager> menus = Game().GetGameMenus()->GetManager();
+            if (menu && menus->GetActiveMenuName() != menu)
+                menus->SetActiveMenu(menu, -1.0);
             for (int i = 0; i < 240; ++i)
+            {
+                if (menu)
+                    menus->Update(1.0 / 60.0);
                 GUIFrame();
+            }
         }
 
         // (a) with the GUI system's update and drawing.
@@ -386,8 +408,9 @@ int main(int argc, char** argv)
     }
     // The game's frame goes through the renderer's original render target from its first
     // post-processing on: its rounds come after the others, beside rounds of the bare loop.
-    std::vector<Figures> bareBeside, emptyBeside, guiCalls, guiTexture, guiOff, shell;
-    bool callsCached = false, textureCached = false;
+    std::vector<Figures> bareBeside, emptyBeside, guiCalls, guiTexture, guiOff, shell, guiStart, guiOptions,
+        guiProfiles;
+    bool callsCached = false, textureCached = false, optionsCached = false, profilesCached = false;
     for (int round = 0; round < kRounds && !onlyEmpty; ++round)
     {
         emptyBeside.push_back(Measure(frames, [&] { engine.Frame(0); }));
@@ -399,7 +422,17 @@ int main(int argc, char** argv)
         guiTexture.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
         engine.SettleGUI(::Engine::GUICachingMode::OFF);
         guiOff.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
-        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS);
+        // The options and the players' list at rest against the start screen at rest, each
+        // reached through its menu and settled the same way.
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS, L"HAUPTMENU");
+        guiStart.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS, L"OPTIONEN");
+        optionsCached = engine.GUICached();
+        guiOptions.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS, L"PROFIL");
+        profilesCached = engine.GUICached();
+        guiProfiles.push_back(Measure(frames, [&] { engine.GUIFrame(); }));
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS, L"HAUPTMENU");
         // (g) beside (d): the game's whole frame, settled first as the GUI is.
         for (int i = 0; i < 240; ++i)
             engine.ShellFrame();
@@ -446,6 +479,13 @@ int main(int argc, char** argv)
     std::printf("(d)/(a) CPU: draw calls %.2f%s, texture %.2f%s (aim: at most 1.5), not cached %.2f\n",
                 dCalls.cpuMs / a2.cpuMs, callsCached ? "" : " (not cached!)", dTexture.cpuMs / a2.cpuMs,
                 textureCached ? "" : " (not cached!)", dOff.cpuMs / a2.cpuMs);
+    const Figures dStart = Median(guiStart), dOptions = Median(guiOptions), dProfiles = Median(guiProfiles);
+    Print("(d) main menu, settled by its menu", dStart);
+    Print("(d) options, settled by their menu", dOptions);
+    Print("(d) players' list, settled by its menu", dProfiles);
+    std::printf("(d) options/main menu CPU %.2f%s, players/main menu CPU %.2f%s (aim: at most 1.1)\n",
+                dOptions.cpuMs / dStart.cpuMs, optionsCached ? "" : " (not cached!)", dProfiles.cpuMs / dStart.cpuMs,
+                profilesCached ? "" : " (not cached!)");
     const Figures g = Median(shell);
     const std::wstring menu = engine.ActiveMenu();
     std::printf("(g) game's update and render steps at rest on \"%s\"\n",

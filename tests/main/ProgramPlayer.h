@@ -14,6 +14,7 @@
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/app/TutorialsAside.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/board/BoardPlace.h"
 #include "game/mahjongg/board/Stein.h"
@@ -74,6 +75,17 @@ protected:
         cursor->SetPosition(cml::vector2f(1.0f, 766.0f));
         ASSERT_TRUE(game->GetGameMenus());
         Step(40);
+        // The save folder holds no player: the start leads to the first player's creation, where
+        // OK makes "Player 1" and goes on to the main menu.
+        if (firstPlayerByClick && ActiveMenu() == L"PROFILANLEGEN")
+        {
+            Step(20);
+            Click(L"PROFILANLEGEN_PANEL|NP_OK");
+            // The new player's welcome would stand over the screens the tests go to.
+            MahjonggTest::SetTutorialsAside(*game);
+            ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"HAUPTMENU"; }, 1.0)) << Where();
+            Step(20);
+        }
     }
 
     // What a fixture sets up in the engine before the game is made: the game connects to it.
@@ -345,6 +357,9 @@ protected:
 
     Mahjongg::BaseLevel* Level() const { return game->GetLevelScreen() ? game->GetLevelScreen()->GetLevel() : nullptr; }
 
+    // Whether the set-up takes the game past the first player's creation; a test of the start
+    // clears it in its constructor.
+    bool firstPlayerByClick = true;
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     TestSupport::MountList mounts;
     std::unique_ptr<STATIC_INIT> registrar;

@@ -756,7 +756,8 @@ TEST(Program, DamagedPlayersAndMenusNeverStopTheProgramAndTheUnreadablePlayersSt
          "profile.prf: 9990 players beyond the most of 10 refused"},
         {"a name of a megabyte", Players(2, std::string(1 << 20, 'x')), false, false,
          "profile.prf: a player name of 1048576 characters refused"},
-        {"menus changing to each other", "", false, true, "CYCLE_A > CYCLE_B > CYCLE_A > CYCLE_B"},
+        // A known player, so that the start goes on to the main menu.
+        {"menus changing to each other", Players(2), false, true, "CYCLE_A > CYCLE_B > CYCLE_A > CYCLE_B"},
         // The program's folder of these cases has no font file of its own.
         {"no font file", "", false, false, "no font file (font*.fnt) found: the texts use the system's DejaVu Sans!"},
         {"a garbage start-up file", "", false, false,
@@ -851,7 +852,8 @@ namespace
         return root / programPath().filename();
     }
 
-    constexpr const char* kMenuInteractive = "main menu interactive after ";
+    // The main menu, or for a start without a player the first player's creation.
+    constexpr const char* kMenuInteractive = " interactive after ";
 
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers make a start several times slower, and a busy machine slower again: a start

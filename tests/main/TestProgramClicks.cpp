@@ -11,6 +11,9 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/app/TutorialsAside.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "support/MountList.h"
 #include "support/Verdict.h"
@@ -97,10 +100,14 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
     ASSERT_TRUE(sounds->InstallSound(recorder));
     {
         Mahjongg::StoryMahjonggGame game;
+        // A player who has played before: the start goes on to the main menu.
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        MahjonggTest::SetTutorialsAside(game);
         Engine::GUISystem* const gui = engine->GetGUISystem();
-        std::shared_ptr<Engine::GUIWindow> create;
+        std::shared_ptr<Engine::GUIWindow> howto;
         std::shared_ptr<Engine::GUIWindow> quit;
-        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
+        // A button that changes no screen and plays no sound of its own.
+        ASSERT_TRUE(gui->GetWindow(howto, L"HOWTO_PANEL|HOWTO_NEXT"));
         ASSERT_TRUE(gui->GetWindow(quit, L"QUIT"));
         // The start screen blends in, its windows one after another as the menus' update steps go.
         Engine::TimeMeasure time(0.25, 0.0);
@@ -113,11 +120,11 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
         }
 
         Engine::Cursor* const cursor = engine->GetCursor();
-        moveOver(*gui, *cursor, *create, time);
-        EXPECT_EQ(gui->GetFocusWindow(), create);
-        EXPECT_TRUE(create->GetDrawState().hasFocus);
+        moveOver(*gui, *cursor, *howto, time);
+        EXPECT_EQ(gui->GetFocusWindow(), howto);
+        EXPECT_TRUE(howto->GetDrawState().hasFocus);
         ClickCounter counter;
-        create->Clicked.connect(&counter, &ClickCounter::onClicked);
+        howto->Clicked.connect(&counter, &ClickCounter::onClicked);
         click(*gui, *cursor);
         EXPECT_EQ(counter.clicks, 1);
         std::vector<std::wstring> started;

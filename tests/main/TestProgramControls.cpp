@@ -3,17 +3,19 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUICheckBoxButton.h"
-#include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/controls/GUISlider.h"
 #include "engine/gui/controls/GUIToolTip.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/input/InputFakes.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/effect/EffectManager.h"
+#include "game/app/GameMenus.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/menues/MenuManager.h"
 #include "game/app/TutorialsAside.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
@@ -87,8 +89,8 @@ namespace
     }
 }
 
-// The start screen's controls driven as a player does: typing a name, creating the player,
-// resting on a button for its tooltip, ticking the check box and dragging a slider's knob.
+// The first controls a player meets: typing the first player's name and OK, then on the main
+// menu resting on a button for its tooltip, ticking the check box and dragging a slider's knob.
 TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
 {
     Platform::ResetWindowSystem();
@@ -150,43 +152,48 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
             step(1);
         };
 
-        // "Create player" with the field empty makes nobody, and the field's caption says why
-        // until the player types.
-        std::shared_ptr<Engine::GUIWindow> nameCaption;
-        ASSERT_TRUE(gui->GetWindow(nameCaption, L"START_SETTINGS|NAME_CAPTION"));
-        EXPECT_EQ(nameCaption->GetTextObject().GetTextId(), L"GUI_NAME_CAPTION");
-        clickOn(*gui->GetWindow<Engine::GUIWindow>(L"CREATE_PLAYER"));
-        EXPECT_EQ(nameCaption->GetTextObject().GetTextId(), L"GUI_NAME_NEEDED");
+        // From a save folder without players the start goes on to the first player's creation:
+        // the name typed, a letter taken back and another typed, then OK.
+        ASSERT_EQ(game.GetGameMenus()->GetManager()->GetActiveMenuName(), L"PROFILANLEGEN");
+        // The new player's tutorial box.
+        const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"PROFILANLEGEN_PANEL|NP_TUTORIAL");
+        ASSERT_TRUE(box);
+        const bool before = box->IsChecked();
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(40);
+        const Platform::Image unticked = shown();
+        clickOn(*box);
+        EXPECT_NE(box->IsChecked(), before);
+        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
+        step(40);
+        EXPECT_GT(MostChange(unticked, shown(), box->GetQuad().GetBoundingRect()), 30) << "its other look shows";
 
-        // Typing into the name field.
         std::shared_ptr<Engine::GUIWindow> field;
-        ASSERT_TRUE(gui->GetWindow(field, L"START_SETTINGS|NAME_FIELD"));
-        clickOn(*field);
-        ASSERT_EQ(gui->GetInputWindow(), field);
-        Engine::IKeyInput* const keys = engine->GetKeyInput();
-        ASSERT_NE(keys, nullptr);
+        ASSERT_TRUE(gui->GetWindow(field, L"PROFILANLEGEN_PANEL|NP_NAMENSEINGABE"));
+        // The keys come as the key input hands them to the input controls, which pass them on to
+        // the menus' text entry.
+        Engine::InputControllerManager* const controls = engine->GetInputControllerManager();
         InputFakes::FakeKeyState state;
-        Engine::ProcessedList processed(L"TEST");
+        const auto type = [&](wchar_t ch) {
+            Engine::ProcessedList processed(L"TEST");
+            controls->onKeyTyped(state, ch, processed);
+        };
         for (const wchar_t ch : std::wstring(L"Anna"))
-            keys->signals[0].KeyTyped.emit(state, ch, processed);
-        keys->signals[0].KeyHold.emit(state, Engine::VirtualKeyCode::VKC_BACK, processed);
-        keys->signals[0].KeyTyped.emit(state, L'e', processed);
-        EXPECT_EQ(textOf(*field), L"Anne");
-        EXPECT_EQ(field->GetTextObject().GetCursorPos(), 4);
-        EXPECT_EQ(nameCaption->GetTextObject().GetTextId(), L"GUI_NAME_CAPTION");
-
-        // Creating the player: the caption names her, the slots bar holds one of ten.
-        std::shared_ptr<Engine::GUIWindow> create;
+            type(ch);
+        {
+            Engine::ProcessedList processed(L"TEST");
+            controls->onKeyHold(state, Engine::VirtualKeyCode::VKC_BACK, processed);
+        }
+        type(L'e');
+        const std::wstring typed = textOf(*field);
+        EXPECT_EQ(typed, L"Anne") << std::string(typed.begin(), typed.end());
         std::shared_ptr<Engine::GUIWindow> caption;
-        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
         ASSERT_TRUE(gui->GetWindow(caption, L"ACTIVE_PLAYER"));
-        const auto slots = gui->GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS");
-        ASSERT_TRUE(slots);
-        clickOn(*create);
+        clickOn(*gui->GetWindow<Engine::GUIWindow>(L"PROFILANLEGEN_PANEL|NP_OK"));
         step(20);
-        EXPECT_NE(textOf(*caption).find(L"Anne"), std::wstring::npos)
-            << std::string(textOf(*caption).begin(), textOf(*caption).end());
-        EXPECT_NEAR(slots->GetShownFraction(), 0.1f, 1e-4f);
+        EXPECT_EQ(game.GetGameMenus()->GetManager()->GetActiveMenuName(), L"HAUPTMENU");
+        const std::wstring named = textOf(*caption);
+        EXPECT_NE(named.find(L"Anne"), std::wstring::npos) << std::string(named.begin(), named.end());
         // The new player's welcome stands over the lower controls this test goes on to use.
         MahjonggTest::SetTutorialsAside(game);
         step(40);
@@ -217,7 +224,7 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         std::shared_ptr<Engine::GUIWindow> settings;
         ASSERT_TRUE(gui->GetWindow(settings, L"START_SETTINGS"));
         std::shared_ptr<Engine::GUIWindow> rightmost;
-        for (const std::wstring name : {L"PLAY", L"CREATE_PLAYER", L"QUIT"})
+        for (const std::wstring name : {L"PLAY", L"QUIT"})
         {
             std::shared_ptr<Engine::GUIWindow> button;
             if (gui->GetWindow(button, name) && (!rightmost || button->GetQuad().GetBoundingRect().right >
@@ -230,19 +237,6 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
         step(80);
         EXPECT_TRUE(tooltip->IsShown());
         EXPECT_LE(tooltip->GetQuad().GetBoundingRect().right, 320.5f);
-
-        // The check box.
-        const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL");
-        ASSERT_TRUE(box);
-        const bool before = box->IsChecked();
-        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
-        step(40);
-        const Platform::Image unticked = shown();
-        clickOn(*box);
-        EXPECT_NE(box->IsChecked(), before);
-        cursor->SetPosition(cml::vector2f(1.0f, 238.0f));
-        step(40);
-        EXPECT_GT(MostChange(unticked, shown(), box->GetQuad().GetBoundingRect()), 30) << "its other look shows";
 
         // Dragging the music slider's knob to the left lowers the number on its label.
         const auto slider = gui->GetWindow<Engine::GUISlider>(L"START_SETTINGS|O_MUSIK_SLIDER");

@@ -14,6 +14,11 @@
 #include "engine/render/display/IWindow.h"
 #include "engine/render/effect/EffectManager.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/app/GameMenus.h"
+#include "game/app/TutorialsAside.h"
+#include "game/menues/MenuManager.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "platform/win32/window/Window.h"
@@ -109,10 +114,10 @@ namespace
         double settledAt = 0.0;
     };
 
-    // A player's visit to the name field, as the display server delivers it: the mouse goes to the
-    // field and clicks, one letter is typed, and the screen is left alone; then a click away from
-    // the field. Each act waits for the one before to have taken effect, and what the loop did in
-    // a second of rest after each is counted.
+    // A player's first letter in the first player's name, as the display server delivers it:
+    // once the creation has blended in one letter is typed and the screen is left alone. Each act
+    // waits for the one before to have taken effect, and what the loop did in a second of rest
+    // after the letter is counted.
     class TypingVisit : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
@@ -123,8 +128,8 @@ namespace
             uint64_t steps = 0;
         };
 
-        TypingVisit(Uint32 windowId, Engine::GUISystem& gui, std::shared_ptr<Engine::GUIWindow> field)
-            : windowId(windowId), gui(gui), field(std::move(field))
+        TypingVisit(Uint32 windowId, std::shared_ptr<Engine::GUIWindow> field)
+            : windowId(windowId), field(std::move(field))
         {
         }
 
@@ -133,54 +138,23 @@ namespace
             passed += timer.delta;
             ++steps;
             const double since = passed - actedAt;
-            const cml::vector2f at = field->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
-            const int x = int(at[0]);
-            const int y = int(at[1]);
-            // Where the program's cursor stands once the input step took the mouse's move.
-            const auto cursorAt = [](int px, int py) {
-                const cml::vector2f shown = Engine::MyEngine::GetInstance()->GetCursor()->GetPosition();
-                return std::abs(shown[0] - float(px)) < 1.5f && std::abs(shown[1] - float(py)) < 1.5f;
-            };
             std::wstring typed;
             field->GetText(typed);
-            // The screen blends in, then the player clicks into the field.
             if (act == 0 && passed >= 2.0)
-                next(TestSupport::PushMouseMotionEvent(windowId, x, y));
-            else if (act == 1 && since >= 0.1 && cursorAt(x, y))
-                next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, x, y));
-            // The press makes the field the input window.
-            else if (act == 2 && since >= 0.1 && gui.GetInputWindow() == field)
-                next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, x, y));
-            // Typing into it, once it takes the input.
-            else if (act == 3 && since >= 0.1 && gui.GetInputWindow() == field)
                 next(TestSupport::PushKeyEvent(windowId, SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a) &&
                      TestSupport::PushTextEvent(windowId, "a"));
-            else if (act == 4 && since >= 0.1)
+            else if (act == 1 && since >= 0.1)
                 next(TestSupport::PushKeyEvent(windowId, SDL_KEYUP, SDL_SCANCODE_A, SDLK_a));
-            else if (act == 5 && since >= 1.0 && typed == L"a")
+            else if (act == 2 && since >= 1.0 && typed == L"a")
                 next(true, &typedRest);
-            else if (act == 6 && since >= 1.0)
+            else if (act == 3 && since >= 1.0)
             {
                 typedRest = counted(typedRest);
                 caretShown = field->GetTextObject().IsCursorVisible();
-                next(TestSupport::PushMouseMotionEvent(windowId, 1, kHeight - 2));
-            }
-            // A click away from the field, which then no longer takes the input.
-            else if (act == 7 && since >= 0.1 && cursorAt(1, kHeight - 2))
-                next(TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1,
-                                                       kHeight - 2));
-            else if (act == 8 && since >= 0.1 && gui.GetInputWindow() != field)
-                next(
-                    TestSupport::PushMouseButtonEvent(windowId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1, kHeight - 2));
-            else if (act == 9 && since >= 1.0)
-                next(true, &leftRest);
-            else if (act == 10 && since >= 1.0)
-            {
-                leftRest = counted(leftRest);
                 next(true);
             }
             // Every act done, or one that never took effect.
-            if (act == 11 || passed >= 30.0)
+            if (act == 4 || passed >= 30.0)
                 Engine::MyEngine::GetInstance()->Stop(0);
             return 0;
         }
@@ -188,9 +162,8 @@ namespace
         int act = 0;
         bool allPushed = true;
         bool caretShown = false;
-        // The resting second after the letter was typed, and the one after the field was left.
+        // The resting second after the letter was typed.
         Rest typedRest;
-        Rest leftRest;
 
     private:
         void next(bool pushed, Rest* mark = nullptr)
@@ -209,7 +182,6 @@ namespace
         }
 
         Uint32 windowId;
-        Engine::GUISystem& gui;
         std::shared_ptr<Engine::GUIWindow> field;
         double passed = 0.0;
         double actedAt = 0.0;
@@ -244,6 +216,9 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
 
     {
         Mahjongg::StoryMahjonggGame game;
+        // A player who has played before: the start goes on to the main menu.
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        MahjonggTest::SetTutorialsAside(game);
         Engine::GUISystem* const gui = engine->GetGUISystem();
         ASSERT_EQ(gui->GetRenderer(), renderer);
         ASSERT_FALSE(gui->GetTopLevelWindows().empty());
@@ -326,10 +301,10 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
         engine->SetDebugMode(false);
 
-        // The cursor over "Create player": the button fades into its marked look over its blend-in
-        // time, part of the way after a third of it, all of the way once it has passed.
+        // The cursor over "Play": the button fades into its marked look over its blend-in time,
+        // part of the way after a third of it, all of the way once it has passed.
         std::shared_ptr<Engine::GUIWindow> create;
-        ASSERT_TRUE(gui->GetWindow(create, L"CREATE_PLAYER"));
+        ASSERT_TRUE(gui->GetWindow(create, L"START_PANEL|PLAY"));
         const Engine::RECTANGLE<float> button = create->GetQuad().GetBoundingRect();
         engine->GetCursor()->SetPosition(create->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
         for (int frame = 0; frame < 3; ++frame)
@@ -372,6 +347,8 @@ TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
             TestSupport::MountList mounts;
             OpenTheProgramsDisplay();
             Mahjongg::StoryMahjonggGame game;
+            game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+            MahjonggTest::SetTutorialsAside(game);
             engine->GetCursor()->SetPosition(cml::vector2f(1.0f, float(kHeight - 2)));
             RestWatch watch;
             engine->updateSignal.connect(&watch, &RestWatch::onUpdate);
@@ -386,9 +363,9 @@ TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
         ::testing::ExitedWithCode(0), "");
 }
 
-// After a letter typed into the name field through the window's messages, the start screen rests
-// again: while the field takes input only its text cursor's blink is drawn, and once the field is
-// left no frame at all, the loop waiting on the window between its steps all the while.
+// The first player's creation after a letter typed through the window's messages: only the
+// field's text cursor blinks, so only its blink is drawn, the loop waiting on the window between
+// its steps.
 TEST(ProgramStartScreenDeathTest, AfterALetterIsTypedTheScreenRestsAgain)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -408,29 +385,28 @@ TEST(ProgramStartScreenDeathTest, AfterALetterIsTypedTheScreenRestsAgain)
             if (!engine->GetInputControllerManager()->Init() || !engine->GetCursor()->Init())
                 std::_Exit(5);
             std::shared_ptr<Engine::GUIWindow> field;
-            if (!engine->GetGUISystem()->GetWindow(field, L"START_SETTINGS|NAME_FIELD"))
+            if (!engine->GetGUISystem()->GetWindow(field, L"PROFILANLEGEN_PANEL|NP_NAMENSEINGABE"))
                 std::_Exit(6);
             const Uint32 sdlId =
                 SDL_GetWindowID(Platform::GetSdlWindow(static_cast<HWND>(display->GetWindow()->GetHandle())));
-            TypingVisit visit(sdlId, *engine->GetGUISystem(), field);
+            TypingVisit visit(sdlId, field);
             engine->updateSignal.connect(&visit, &TypingVisit::onUpdate);
             const int32_t code = engine->Start();
             std::wstring typed;
             field->GetText(typed);
-            std::_Exit(TestSupport::AllHold(
-                           {{"the loop ended with 0", code == 0},
-                            {"every event was queued", visit.allPushed},
-                            {"every act took effect", visit.act == 11},
-                            {"the letter is in the field", typed == L"a"},
-                            {"the field shows its text cursor", visit.caretShown},
-                            {"typing, the loop waited on the window", visit.typedRest.waits >= 15},
-                            {"typing, only the blink is drawn", visit.typedRest.frames <= 6},
-                            {"typing, the steps came at the rest pace", visit.typedRest.steps <= 60},
-                            {"the field left, the loop waited on the window", visit.leftRest.waits >= 15},
-                            {"the field left, no frame is drawn", visit.leftRest.frames == 0},
-                            {"the field left, its text cursor is gone", !field->GetTextObject().IsCursorVisible()}})
-                           ? 0
-                           : 2);
+            std::_Exit(
+                TestSupport::AllHold({{"the loop ended with 0", code == 0},
+                                      {"the first player's creation came",
+                                       game.GetGameMenus()->GetManager()->GetActiveMenuName() == L"PROFILANLEGEN"},
+                                      {"every event was queued", visit.allPushed},
+                                      {"every act took effect", visit.act == 4},
+                                      {"the letter is in the field", typed == L"a"},
+                                      {"the field shows its text cursor", visit.caretShown},
+                                      {"typing, the loop waited on the window", visit.typedRest.waits >= 15},
+                                      {"typing, only the blink is drawn", visit.typedRest.frames <= 6},
+                                      {"typing, the steps came at the rest pace", visit.typedRest.steps <= 60}})
+                    ? 0
+                    : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

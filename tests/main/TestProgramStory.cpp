@@ -34,7 +34,7 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     Press(L"MAIN_MENU_ROW|MAIN_PLAYERS");
     ASSERT_TRUE(PumpUntilMenu(L"PROFIL", 1.0));
     Pump(30);
-    Press(L"PROFILE_NEW_ROW|PROFILE_NEW");
+    Press(L"PROFIL_SCREEN|New");
     ASSERT_TRUE(PumpUntilMenu(L"PROFILANLEGEN", 1.0));
     Pump(30);
     EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetName(), L"TEMPORARY");
@@ -50,11 +50,11 @@ TEST_F(ProgramStory, ANewPlayerPlaysTheFirstChapterFromTheMap)
     ASSERT_TRUE(PumpUntilMenu(L"PROFIL", 1.0));
     ASSERT_TRUE(game->GetProfilManager()->GetActiveProfil());
     EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetName(), L"Anna");
-    EXPECT_EQ(game->GetProfilManager()->GetProfils().size(), 2u);
+    EXPECT_EQ(game->GetProfilManager()->GetProfils().size(), 3u) << "Player 1, Walker and Anna";
     MahjonggTest::SetTutorialsAside(*game);
     MahjonggTest::SetStoriesAside(*game);
     Pump(30);
-    Press(L"PROFILE_PANEL|PROFILE_BACK");
+    Press(L"PROFIL_SCREEN|Back");
     ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 1.0)) << Menu();
     Pump(40);
 

@@ -21,6 +21,9 @@ namespace
     class ProgramTutorial : public ProgramDesktop
     {
     protected:
+        // The tests make the first player themselves.
+        ProgramTutorial() { firstPlayerByClick = false; }
+
         void SetUp() override
         {
             ProgramDesktop::SetUp();
@@ -38,22 +41,23 @@ namespace
             return ActiveMenu() == menu;
         }
 
-        // The player's name typed into the start screen's field and the player made with its
-        // button; with the tutorial box ticked off first when asked.
+        // The first player's name typed into the creation's field and the player made with OK;
+        // with the tutorial box ticked off first when asked.
         void MakePlayer(const char* name, bool tickOffTutorials)
         {
-            Press(L"START_SETTINGS|NAME_FIELD");
+            ASSERT_TRUE(PumpUntilMenu(L"PROFILANLEGEN", 1.0)) << Menu();
+            Pump(20);
             ASSERT_TRUE(TestSupport::PushTextEvent(sdlId, name));
             Pump(2);
             if (tickOffTutorials)
             {
-                const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL");
+                const auto box = gui->GetWindow<Engine::GUICheckBoxButton>(L"PROFILANLEGEN_PANEL|NP_TUTORIAL");
                 ASSERT_TRUE(box);
                 ASSERT_TRUE(box->IsChecked()) << "tutorials are on for a new player unless ticked off";
                 Press(*box);
                 ASSERT_FALSE(box->IsChecked());
             }
-            Press(L"CREATE_PLAYER");
+            Press(L"PROFILANLEGEN_PANEL|NP_OK");
             Pump(40);
             const std::shared_ptr<Misc::BaseProfil> made = game->GetProfilManager()->GetActiveProfil();
             ASSERT_TRUE(made);

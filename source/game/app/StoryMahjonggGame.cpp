@@ -1,4 +1,3 @@
-#include "game/app/StartScreenControls.h"
 #include "game/app/StoryMahjonggGame.h"
 
 #include "engine/render/display/DisplayParams.h"
@@ -191,7 +190,6 @@ namespace Mahjongg
         step(0.3f);
         // The start and level screens are there before the menus, which name their windows.
         LoadStartScreen();
-        startControls->SetProfilManager(profilManager);
         levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
         levelScreen->Load();
         gameMenus->Load();
@@ -239,6 +237,8 @@ namespace Mahjongg
         CreateMinigames();
         connectLevelWindows();
         unlockManager->LockChanged.connect(this, &StoryMahjonggGame::onUnlockChanged, 0x7FFFFFFF);
+        profilManager->ActiveProfilChanged.connect(this, &StoryMahjonggGame::onActiveProfilChanged, 0x7FFFFFFF);
+        onActiveProfilChanged(profilManager->GetActiveProfil(), nullptr);
         engine->focusSignal.connect(this, &StoryMahjonggGame::onFocusChanged, 0x7FFFFFFF);
         onFocusChanged(engine->HasFocus());
         step(1.0f);
@@ -365,7 +365,6 @@ namespace Mahjongg
                 continue;
             startScreen.push_back(window);
         }
-        startControls = std::make_unique<StartScreenControls>(*gui, document.FindChild(L"TEXT_INPUT"));
         std::shared_ptr<Engine::GUIWindow> quit;
         if (gui->GetWindow(quit, L"QUIT"))
             quit->Clicked.connect(this, &StoryMahjonggGame::onQuitClicked, 0x7FFFFFFF);
@@ -851,11 +850,14 @@ namespace Mahjongg
         ++Engine::FrameStatistics::presentedFrames;
         if (stillFrame)
             stillFrame->Drawn();
-        if (!interactiveLogged && activeMenuName() == L"HAUPTMENU")
+        // A player without a profile meets the first player's creation (or the players' list) first.
+        if (const std::wstring menu = interactiveLogged ? std::wstring() : activeMenuName();
+            menu == L"HAUPTMENU" || menu == L"PROFILANLEGEN" || menu == L"PROFIL")
         {
             interactiveLogged = true;
-            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"main menu interactive after ",
-                                std::to_wstring(MillisecondsSinceStart()), L" ms");
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2,
+                                menu == L"HAUPTMENU" ? std::wstring(L"main menu") : L"first menu " + menu,
+                                L" interactive after ", std::to_wstring(MillisecondsSinceStart()), L" ms");
         }
         return 0;
     }

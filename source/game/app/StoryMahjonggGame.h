@@ -37,7 +37,6 @@ namespace Engine
 
 namespace Mahjongg
 {
-    class StartScreenControls;
     class BackgroundManager;
     class StonesManager;
     class MahjonggLevelCategories;
@@ -149,7 +148,6 @@ namespace Mahjongg
         static void ConnectGUIDrawing();
         // The top-level windows LoadStartScreen added.
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& GetStartScreen() const { return startScreen; }
-        StartScreenControls* GetStartScreenControls() const { return startControls.get(); }
         // The post-process manager with the definitions of "postprocess.pp".
         void LoadPostProcesses();
         // The particle manager on the default GUI system with the prefabs of
@@ -190,6 +188,28 @@ namespace Mahjongg
         // The free-play level type the chooser lists (a LevelType value).
         int GetFreeLevelType() const { return freeLevelType; }
         bool IsFirstProfile() const { return firstProfile; }
+
+        // ---- the players' list of "PROFIL" ----
+        // One button per player in "PROFILE_PANEL", copies of the casual or the normal prefab in
+        // the order the players were made, one under another; a missing panel or prefab leaves
+        // the list as it is.
+        void fillProfilePanel();
+        // The active player's button marked and scrolled into view, the others plain.
+        void updateProfilePanel();
+        // A press of the primary button makes the button's player active.
+        int32_t onProfileButtonAction(Engine::GUIWindow& button, const Engine::CursorAction::Enumeration& action);
+        // The chapter map shows the new player's progress at once.
+        int32_t onActiveProfilChanged(std::shared_ptr<Misc::BaseProfil> newProfil,
+                                      std::shared_ptr<Misc::BaseProfil> oldProfil);
+        // The players' buttons in the list's order, each with its player.
+        const std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::weak_ptr<Misc::BaseProfil>>>&
+        GetProfileButtons() const
+        {
+            return profileButtons;
+        }
+        static constexpr const wchar_t* kProfilePanel = L"PROFILE_PANEL";
+        static constexpr const wchar_t* kProfilButtonPrefab = L"PROFIL_BUTTON_PREFAB";
+        static constexpr const wchar_t* kProfilButtonCasualPrefab = L"PROFIL_BUTTON_CASUAL_PREFAB";
         // The name a player gets who typed none: "PLAYERNAME" with the next number no player bears.
         std::wstring DefaultProfilName() const;
         // The view turns by degrees on every camera of the running level.
@@ -501,6 +521,7 @@ namespace Mahjongg
         float pointsTarget = 0.0f;
         std::vector<float> shownCountText;
         std::map<std::wstring, std::shared_ptr<Misc::Category>> storyCategories;
+        std::vector<std::pair<std::shared_ptr<Engine::GUIWindow>, std::weak_ptr<Misc::BaseProfil>>> profileButtons;
         int freeLevelType = 0;
         bool firstProfile = false;
         // A level started while its menu was already on: that menu does not activate again, so
@@ -582,8 +603,6 @@ namespace Mahjongg
         int resultOverride = 0;
 
         std::unique_ptr<LevelScreen> levelScreen;
-        // The name field, "Create player" and the profile slots bar of the start screen.
-        std::unique_ptr<StartScreenControls> startControls;
         std::unique_ptr<Misc::VolumeSlider<Misc::BaseProfil>> soundVolume;
         std::unique_ptr<Misc::VolumeSlider<Misc::BaseProfil>> musicVolume;
         std::unique_ptr<Misc::TutorialSwitch<Misc::BaseProfil>> tutorialSwitch;

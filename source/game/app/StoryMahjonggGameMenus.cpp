@@ -89,6 +89,7 @@ namespace Mahjongg
                 switchMenu(kProfilMenu);
             else
             {
+                fillProfilePanel();
                 firstProfile = true;
                 switchMenu(kCreateProfilMenu);
             }
@@ -97,6 +98,7 @@ namespace Mahjongg
         {
             if (profilManager && profilManager->GetActiveProfil())
                 profilManager->DeleteProfil(profilManager->GetActiveProfil());
+            fillProfilePanel();
         }
         else if (event == L"CHANGE_VIEW")
             turnView(45.0f);
@@ -258,6 +260,8 @@ namespace Mahjongg
         // Back from a refused name the temporary player is still there.
         if (newMenu == kCreateProfilMenu && profilManager && !profilManager->GetTemporaryProfil())
             profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(kTemporaryProfil));
+        if (newMenu == kProfilMenu)
+            fillProfilePanel();
         if (newMenu == L"OPTIONEN")
             fillOptionChoices();
         if (newMenu == L"VORSCHAU")

@@ -10,6 +10,9 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/TextManager.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/anim/sprite/Animation2D.h"
+#include "engine/gui/elements/GUITextures.h"
+#include "game/mahjongg/MahjonggSettings.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
@@ -33,12 +36,16 @@
 #include "support/FakeRenderer.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
+#include "support/Verdict.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -435,4 +442,71 @@ TEST_F(GameMenus, LeavingForTheMainMenuEndsTheLevel)
     EXPECT_FALSE(game->GetRunningLevel());
     EXPECT_FALSE(game->GetLevelScreen()->GetLevel());
     EXPECT_TRUE(Check(L"EXIT_ACTUAL_GAME")) << "without a level nothing is left";
+}
+
+namespace
+{
+    // The shipped game whose GUI data has no button prefab for casual players. The GUI system
+    // keeps the prefabs of every game made in the process: the test runs in a process of its own.
+    class GameMenusWithoutCasualButtonDeathTest : public GameMenus
+    {
+    protected:
+        GameMenusWithoutCasualButtonDeathTest()
+        {
+            const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
+            std::ifstream in(std::filesystem::path(data) / "GUI" / "profiles.gui", std::ios::binary);
+            std::string gui((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t from = gui.find("<WINDOW NAME=\"PROFIL_BUTTON_CASUAL_PREFAB\"");
+            const size_t to = gui.find("</WINDOW>", from);
+            if (from != std::string::npos && to != std::string::npos)
+                gui.erase(from, to + std::string("</WINDOW>").size() - from);
+            own.Write("GUI/profiles.gui", gui);
+        }
+    };
+}
+
+// Without a casual prefab a casual player's button is a copy of the normal one; the active
+// player's button is marked, and a deleted player's button goes with the player.
+TEST_F(GameMenusWithoutCasualButtonDeathTest, ACasualPlayerGetsTheNormalButton)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Engine::GUISystem* const gui = engine->GetGUISystem();
+            std::shared_ptr<Engine::GUIWindow> prefab;
+            std::shared_ptr<Engine::GUIWindow> casualPrefab;
+            gui->GetPrefab(prefab, StoryMahjonggGame::kProfilButtonPrefab);
+            gui->GetPrefab(casualPrefab, StoryMahjonggGame::kProfilButtonCasualPrefab);
+            AddPlayer(L"Anna", false);
+            AddPlayer(L"Ben");
+            game->GetProfilManager()->Get(L"Ben")->SetValue(game->GetCasualMode()->GetKey(), L"1");
+            menus->SetActiveMenu(L"PROFIL", -1.0);
+            Frames();
+            // The name of the picture a button's plate shows.
+            const auto plate = [](Engine::GUIWindow& window) {
+                const auto goal = window.GetTextureGoals().find(L"PLATE");
+                const std::shared_ptr<Engine::Animation2D> shown =
+                    goal == window.GetTextureGoals().end() ? nullptr : goal->second->GetAnimation(0);
+                return shown ? shown->GetName() : std::wstring();
+            };
+            const auto buttons = game->GetProfileButtons();
+            const bool two = buttons.size() == 2u;
+            const bool ordered = two && buttons[0].first->GetName() == L"Anna" && buttons[1].first->GetName() == L"Ben";
+            const bool normal = two && prefab && !plate(*buttons[1].first).empty() &&
+                                plate(*buttons[1].first) == plate(*prefab) &&
+                                plate(*buttons[1].first) == plate(*buttons[0].first);
+            const bool marked = two && buttons[1].first->GetCurrentGoalName() == L"ANI_MARK" &&
+                                buttons[0].first->GetCurrentGoalName() == L"ANI_NORMAL";
+            game->onMenuAction(L"DELETE_ACTIVE_PROFIL");
+            const bool deleted =
+                game->GetProfileButtons().size() == 1u && game->GetProfileButtons()[0].first->GetName() == L"Anna";
+            std::_Exit(TestSupport::AllHold({{"the GUI data has no casual prefab", prefab && !casualPrefab},
+                                             {"one button per player, in the players' order", ordered},
+                                             {"the casual player's button is a normal one", normal},
+                                             {"the active player's button is marked, the other not", marked},
+                                             {"the deleted player's button is gone", deleted}})
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

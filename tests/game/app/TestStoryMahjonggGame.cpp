@@ -465,13 +465,14 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
     const size_t windowsBefore = gui->GetTopLevelWindows().size();
     {
         Mahjongg::StoryMahjonggGame game;
+        // A player who has played before: the first menu goes on to the main menu.
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
         MahjonggTest::SetTutorialsAside(game);
         const std::vector<std::shared_ptr<Engine::GUIWindow>>& screen = game.GetStartScreen();
         ASSERT_EQ(screen.size(), 7u);
         ASSERT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT"));
         // The controls are made as their classes.
-        EXPECT_TRUE(gui->GetWindow<Engine::GUIProgressbar>(L"START_SETTINGS|PROFILE_SLOTS"));
-        EXPECT_TRUE(gui->GetWindow<Engine::GUICheckBoxButton>(L"START_SETTINGS|NP_TUTORIAL"));
+        EXPECT_TRUE(gui->GetWindow<Engine::GUICheckBoxButton>(L"PROFILANLEGEN_PANEL|NP_TUTORIAL"));
         EXPECT_TRUE(gui->GetWindow<Engine::GUISlider>(L"START_SETTINGS|O_MUSIK_SLIDER"));
         EXPECT_TRUE(gui->GetWindow<Engine::GUIToolTip>(L"START_TOOLTIP"));
         const auto languages = gui->GetWindow<Engine::GUIChoosePanel>(L"START_PLAYERS|SM_LANGUAGE");
@@ -479,7 +480,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         ASSERT_EQ(languages->GetEntries().size(), 2u);
         EXPECT_EQ(languages->GetEntries()[0]->GetName(), L"GER");
         EXPECT_EQ(languages->GetEntries()[1]->GetName(), L"ENG");
-        const auto players = gui->GetWindow<Engine::GUIPanel>(L"START_PLAYERS|PLAYER_LIST");
+        const auto players = gui->GetWindow<Engine::GUIPanel>(L"PROFIL_SCREEN|PROFILE_PANEL");
         ASSERT_TRUE(players && players->GetFirstSlider(false));
         EXPECT_EQ(players->verticalGranularity, cml::vector2f(1.0f, 4.0f));
         EXPECT_EQ(players->GetContentWindow()->GetName(), L"CONTENT");
@@ -607,7 +608,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         settle();
         manager->SetActiveMenu(L"PROFIL", -1.0);
         settle();
-        EXPECT_EQ(goal(L"PROFILE_PANEL"), L"ANI_ON");
+        EXPECT_EQ(goal(L"PROFIL_SCREEN"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
         // Back on the main menu its row of buttons comes in first, then its buttons one by one.
         manager->SetActiveMenu(L"HAUPTMENU", -1.0);
@@ -626,11 +627,11 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_LT(firstOn[L"MAIN_MENU_ROW|MAIN_OPTIONS"], firstOn[L"MAIN_MENU_ROW|MAIN_PLAYERS"]);
         manager->SetActiveMenu(L"PROFIL", -1.0);
         settle();
-        click(L"PROFILE_PANEL|PROFILE_OPTIONS", L"OPTIONEN");
+        click(L"PROFIL_SCREEN|PROFILE_OPTIONS", L"OPTIONEN");
         EXPECT_EQ(goal(L"START_SETTINGS"), L"ANI_ON");
-        EXPECT_EQ(goal(L"PROFILE_PANEL"), L"ANI_OFF");
+        EXPECT_EQ(goal(L"PROFIL_SCREEN"), L"ANI_OFF");
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"PROFIL");
-        click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
+        click(L"PROFIL_SCREEN|Back", L"HAUPTMENU");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_ON");
         // The how-to-play cards turn forward and back.
         click(L"HOWTO_PANEL|HOWTO_NEXT", L"HAUPTMENU");
@@ -650,7 +651,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(languageManager->GetActiveLanguage()->GetName(), L"GER");
         click(L"OPTIONS_PANEL|OPTIONS_BACK", L"HAUPTMENU");
         click(L"MAIN_MENU_ROW|MAIN_PLAYERS", L"PROFIL");
-        click(L"PROFILE_PANEL|PROFILE_BACK", L"HAUPTMENU");
+        click(L"PROFIL_SCREEN|Back", L"HAUPTMENU");
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
