@@ -332,8 +332,9 @@ TEST_F(ProgramCardQuit, QuittingInTheMiddleOfAGameLeavesAProfileTheNextStartRead
     TestSupport::DebugLines lines;
     Misc::ProfilManager<Misc::BaseProfil> next(10, 0, L"profile.prf", true);
     EXPECT_FALSE(lines.Has(" ERR ")) << lines.text;
-    ASSERT_EQ(next.GetCount(), 1u);
-    EXPECT_EQ(next.GetProfils().front()->GetName(), L"Player");
+    // The first start's own player, made as the game began, and this one.
+    ASSERT_EQ(next.GetCount(), 2u);
+    EXPECT_EQ(next.GetProfils().back()->GetName(), L"Player");
 }
 
 // Goals all met before the cards are cleared end the game as won, from the screen's frame.

@@ -18,6 +18,8 @@
 #include "game/app/TutorialsAside.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/menues/MenuManager.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
 #include "platform/win32/window/MessageQueue.h"
 #include "platform/win32/window/Window.h"
 #include "support/MountList.h"
@@ -75,7 +77,9 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
     {
         uint32_t tick = 0;
         Mahjongg::StoryMahjonggGame game;
-        // A player who knows the game: no strip stands over the screens.
+        // A player who knows the game: the start goes on to the main menu, and no strip stands
+        // over the screens.
+        game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
         MahjonggTest::SetTutorialsAside(game);
         ASSERT_TRUE(engine->GetInputControllerManager()->Init());
         ASSERT_TRUE(engine->GetCursor()->Init());
