@@ -12,7 +12,6 @@
 #include "engine/render/display/IWindow.h"
 #include "engine/render/effect/EffectManager.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/app/TutorialsAside.h"
@@ -136,15 +135,14 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         // Free play shows no goals screen: "Start" leads straight to the board.
         click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
-        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
-        ASSERT_TRUE(levels && levels->GetLevel());
+        ASSERT_TRUE(game.GetLevel());
         // The tiles come in and settle.
         step(120);
 
         cml::vector2f first;
         cml::vector2f second;
-        ASSERT_TRUE(levels->GetTestPair(first, second));
-        Mahjongg::BaseLevel* const level = levels->GetLevel();
+        ASSERT_TRUE(game.GetTestPair(first, second));
+        Mahjongg::BaseLevel* const level = game.GetLevel();
         const double before = level->GetPoints();
         clickAt(first);
         clickAt(second);
@@ -179,7 +177,7 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
         for (int pairs = 0; pairs < 10 && game.GetMana() < hint; ++pairs)
         {
             step(40);
-            ASSERT_TRUE(levels->GetTestPair(first, second));
+            ASSERT_TRUE(game.GetTestPair(first, second));
             clickAt(first);
             clickAt(second);
         }
