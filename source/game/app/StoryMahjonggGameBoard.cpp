@@ -276,9 +276,13 @@ namespace Mahjongg
             // Unchanged, the button keeps its look: nothing is set while the board rests.
             if (fill == shownBonusFill[n])
                 continue;
+            // The look changes only when the bonus becomes affordable or stops being so (a full
+            // bar is an affordable one); it goes first, as it reaches the fill too, whose size the
+            // bar then sets.
+            const bool lookChanges = shownBonusFill[n] < 0.0f || (shownBonusFill[n] >= 1.0f) != affordable;
             shownBonusFill[n] = fill;
-            // The look first: it reaches the fill too, whose size the bar then sets.
-            ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
+            if (lookChanges)
+                ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
             if (bar)
                 bar->SetPercent(fill, false);
         }
