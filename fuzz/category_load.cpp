@@ -6,10 +6,14 @@
 // is then built as the game builds it, on the fixture's tile set and windows, and ended; layouts
 // of more than 256 tiles are left to layout_load, and a level that cannot be built must be refused
 // with Engine::error. The scratch folder holds a small layout, "small.lay", for entries to name.
+// The engine's GUI system holds a small "DRAGONLEVEL_PREFAB", so that dragon entries walk their
+// dragon too.
 #include "MahjonggFuzzFixture.h"
 
 #include "engine/engine/core/Error.h"
+#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
@@ -26,6 +30,36 @@
 namespace
 {
     constexpr size_t kMostTiles = 256;
+
+    // The window the dragon level copies for each carried tile: its three places on the path and
+    // the picture of the dragon's parts.
+    constexpr const wchar_t* kDragonPrefab =
+        L"<GUI><TEMPORARY_PREFAB><WINDOW NAME=\"DRAGONLEVEL_PREFAB\"><WINDOW_PARAMS><SHAPE_GOALS>"
+        L"<SHAPE_GOAL NAME=\"S\"><RELATIV L=\"0\" T=\"0.03\" R=\"0.07\" B=\"0.16\"/></SHAPE_GOAL>"
+        L"<SHAPE_GOAL NAME=\"G\"><RELATIV L=\"0.7\" T=\"0.03\" R=\"0.77\" B=\"0.16\"/></SHAPE_GOAL>"
+        L"<SHAPE_GOAL NAME=\"O\"><RELATIV L=\"0.35\" T=\"-0.14\" R=\"0.42\" B=\"-0.01\"/></SHAPE_GOAL>"
+        L"</SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_START\" SHAPE=\"S\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_GOAL\" SHAPE=\"G\"/><ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"O\" SPEED=\"1.5\"/>"
+        L"</ANIM_GOALS></WINDOW_PARAMS><WINDOW NAME=\"PICTURE\"><WINDOW_PARAMS><SHAPE_GOALS>"
+        L"<SHAPE_GOAL NAME=\"P\"><RELATIV L=\"-0.3\" T=\"-0.1\" R=\"1.3\" B=\"1.1\"/></SHAPE_GOAL>"
+        L"</SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_DRAGON\" SHAPE=\"P\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_HEAD\" SHAPE=\"P\"/><ANIM_GOAL NAME=\"ANI_ARM\" SHAPE=\"P\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_BODY\" SHAPE=\"P\"/><ANIM_GOAL NAME=\"ANI_LEG\" SHAPE=\"P\"/>"
+        L"<ANIM_GOAL NAME=\"ANI_TAIL\" SHAPE=\"P\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></WINDOW>"
+        L"</TEMPORARY_PREFAB></GUI>";
+
+    void InstallDragonPrefab()
+    {
+        static const std::shared_ptr<Engine::GUISystem> gui = [] {
+            auto made = std::make_shared<Engine::GUISystem>();
+            Engine::MyEngine::GetInstance()->Install(made);
+            Engine::XML::Node prefab;
+            if (prefab.Deserialize(kDragonPrefab, false, true))
+                made->Load(prefab);
+            return made;
+        }();
+        (void)gui;
+    }
 
     // The entry's level as the game starts it, a frame of it, and its end as lost.
     void PlayLevel(Mahjongg::MahjonggLevelCategories& entry)
@@ -63,6 +97,7 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MahjonggFuzz::Prepare();
+    InstallDragonPrefab();
     static const bool layoutWritten = [] {
         FuzzSupport::ScratchFolder::Get().Write(
             "small.lay",

@@ -12,7 +12,6 @@
 #include "engine/render/effect/EffectManager.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/app/TutorialsAside.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
@@ -21,6 +20,7 @@
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/LevelTestPair.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/menues/Menu.h"
@@ -222,12 +222,11 @@ protected:
     // until two seconds have passed.
     void PlayOneMove()
     {
-        Mahjongg::LevelScreen* const screen = game->GetLevelScreen();
         cml::vector2f first;
         cml::vector2f second;
         const bool dragon =
             Level() && Level()->GetLevelParams() && Level()->GetLevelParams()->type == Mahjongg::LevelType::DRAGON;
-        if (screen->GetTestPair(first, second))
+        if (game->GetTestPair(first, second))
         {
             ClickAt(first);
             if (!dragon)
@@ -252,7 +251,7 @@ protected:
             // The view the next frame draws with, so that the point is where the tile appears.
             level->GetAreaCamera(area)->FitUnlessHeld();
             level->GetDrawer(area)->Rebuild();
-            return Mahjongg::LevelScreen::GetClickPoint(*tile, *level->GetDrawer(area));
+            return Mahjongg::VisiblePoint(*tile, *level->GetDrawer(area));
         };
         const auto worth = [level](const Mahjongg::Stein* tile) {
             const double kind = tile->GetKind() == Mahjongg::SteinKind::GOAL    ? 10.0
@@ -345,7 +344,7 @@ protected:
                 " pairs taken " + std::to_string(game->GetRunningLevel()->GetStatistik()->GetValue(L"PAIRS_REMOVED"));
         cml::vector2f first;
         cml::vector2f second;
-        if (game->GetLevelScreen()->GetTestPair(first, second))
+        if (game->GetTestPair(first, second))
         {
             std::shared_ptr<Engine::GUIWindow> under;
             gui->FindWindowAt(under, int(first[0]), int(first[1]), true);
@@ -355,7 +354,7 @@ protected:
         return where;
     }
 
-    Mahjongg::BaseLevel* Level() const { return game->GetLevelScreen() ? game->GetLevelScreen()->GetLevel() : nullptr; }
+    Mahjongg::BaseLevel* Level() const { return game->GetLevel(); }
 
     // Whether the set-up takes the game past the first player's creation; a test of the start
     // clears it in its constructor.

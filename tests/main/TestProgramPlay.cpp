@@ -12,7 +12,6 @@
 #include "engine/render/display/IWindow.h"
 #include "engine/render/effect/EffectManager.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/app/TutorialsAside.h"
@@ -140,15 +139,14 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
         // Free play shows no goals screen: "Start" leads straight to the board.
         click(L"FREE_PLAY_PANEL|FREE_PLAY_START", L"INGAME");
-        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
-        ASSERT_TRUE(levels && levels->GetLevel());
+        ASSERT_TRUE(game.GetLevel());
         // The tiles come in and settle.
         step(120);
 
         cml::vector2f first;
         cml::vector2f second;
-        ASSERT_TRUE(levels->GetTestPair(first, second));
-        Mahjongg::BaseLevel* const level = levels->GetLevel();
+        ASSERT_TRUE(game.GetTestPair(first, second));
+        Mahjongg::BaseLevel* const level = game.GetLevel();
         const double before = level->GetPoints();
         clickAt(first);
         clickAt(second);
@@ -183,7 +181,7 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
         for (int pairs = 0; pairs < 10 && game.GetMana() < hint; ++pairs)
         {
             step(40);
-            ASSERT_TRUE(levels->GetTestPair(first, second));
+            ASSERT_TRUE(game.GetTestPair(first, second));
             clickAt(first);
             clickAt(second);
         }
@@ -193,7 +191,9 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
         click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2", L"INGAME");
         EXPECT_EQ(game.GetMana(), mana - hint);
 
-        // A wheel notch down over the board zooms out: the fitted board is the closest view.
+        // A wheel notch up over the board zooms in; zoomed in, a held press drags the board: the
+        // first 20 units move nothing, at 30 the board catches up with the whole way, and on to 40
+        // it follows the cursor. A notch down fits the board again, centred.
         {
             std::shared_ptr<Engine::GUIWindow> board;
             gui->GetWindow(board, L"DRAW_LEVEL_HG|DRAW_LEVEL");
@@ -204,9 +204,50 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
             const float zoom = camera->GetZoom(true);
             ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(middle[0]), int(middle[1])));
             step(2);
+            ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, 1));
+            step(20);
+            EXPECT_FLOAT_EQ(camera->GetZoom(true), zoom * Mahjongg::StoryMahjonggGame::kZoomFactor);
+            const auto scrolled = [&camera]() {
+                cml::vector2f scroll;
+                camera->GetScroll(scroll, true);
+                return scroll;
+            };
+            const cml::vector2f before = scrolled();
+            const auto dragTo = [&](float units) {
+                ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(middle[0] + units), int(middle[1])));
+                step(1);
+            };
+            const auto press = [&](Uint32 type) {
+                ASSERT_TRUE(
+                    TestSupport::PushMouseButtonEvent(sdlId, type, SDL_BUTTON_LEFT, 1, int(middle[0]), int(middle[1])));
+                step(1);
+            };
+            press(SDL_MOUSEBUTTONDOWN);
+            dragTo(20.0f);
+            EXPECT_FLOAT_EQ(scrolled()[0], before[0]) << "a short way selects, it does not drag";
+            dragTo(30.0f);
+            EXPECT_FLOAT_EQ(scrolled()[0], before[0] + 30.0f);
+            dragTo(40.0f);
+            EXPECT_FLOAT_EQ(scrolled()[0], before[0] + 40.0f) << "a drag of 40 units pans by 40";
+            EXPECT_FLOAT_EQ(scrolled()[1], before[1]);
+            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1,
+                                                          int(middle[0] + 40.0f), int(middle[1])));
+            step(1);
+            // The next press starts its own way.
+            dragTo(0.0f);
+            press(SDL_MOUSEBUTTONDOWN);
+            dragTo(20.0f);
+            EXPECT_FLOAT_EQ(scrolled()[0], before[0] + 40.0f);
+            ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1,
+                                                          int(middle[0] + 20.0f), int(middle[1])));
+            step(1);
+            dragTo(0.0f);
             ASSERT_TRUE(TestSupport::PushMouseWheelEvent(sdlId, -1));
-            step(2);
-            EXPECT_FLOAT_EQ(camera->GetZoom(true), zoom / Mahjongg::StoryMahjonggGame::kZoomFactor);
+            step(20);
+            EXPECT_FLOAT_EQ(camera->GetZoom(true), zoom);
+            cml::vector2f shown;
+            camera->GetScroll(shown, false);
+            EXPECT_FLOAT_EQ(shown[0], before[0]) << "the fitted board is centred again";
         }
 
         // The level won: two seconds later the result, whose stars fly in; "Continue" returns to

@@ -190,7 +190,7 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
         Pump(15);
         cml::vector2f first;
         cml::vector2f second;
-        ASSERT_TRUE(game->GetLevelScreen()->GetTestPair(first, second));
+        ASSERT_TRUE(game->GetTestPair(first, second));
         const double before = Level()->GetPoints();
         PressAt(first);
         PressAt(second);

@@ -2,9 +2,9 @@
 
 #include "engine/gui/controls/GUICheckBoxButton.h"
 #include "engine/gui/window/SearchWindowParams.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/levels/Level.h"
+#include "game/mahjongg/levels/LevelTestPair.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/tutorial/TutorialManager.h"
@@ -153,10 +153,9 @@ TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)
     // Free play goes straight to the board.
     Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
     ASSERT_TRUE(WaitForMenu(L"INGAME"));
-    Mahjongg::LevelScreen* const levels = game->GetLevelScreen();
-    ASSERT_TRUE(levels && levels->GetLevel());
+    ASSERT_TRUE(game->GetLevel());
     Pump(120);
-    Mahjongg::BaseLevel* const level = levels->GetLevel();
+    Mahjongg::BaseLevel* const level = game->GetLevel();
     const auto* const normal = dynamic_cast<const Mahjongg::Level*>(level);
     ASSERT_TRUE(normal);
 
@@ -180,8 +179,8 @@ TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)
     bool beside = false;
     for (const Mahjongg::Level::Pair& pair : normal->GetFoundPairs())
     {
-        first = Mahjongg::LevelScreen::GetClickPoint(*pair.first, *normal->GetDrawer());
-        second = Mahjongg::LevelScreen::GetClickPoint(*pair.second, *normal->GetDrawer());
+        first = Mahjongg::VisiblePoint(*pair.first, *normal->GetDrawer());
+        second = Mahjongg::VisiblePoint(*pair.second, *normal->GetDrawer());
         beside = !box.Contains(first) && !box.Contains(second);
         if (beside)
             break;
@@ -219,7 +218,7 @@ TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)
     EXPECT_TRUE(gui->GetUserFocusParams().empty());
     Pump(20);
     EXPECT_NE(bonus->GetCurrentGoalName(), L"ANI_TUT_PULSE") << "the button steps back";
-    ASSERT_TRUE(levels->GetTestPair(first, second));
+    ASSERT_TRUE(game->GetTestPair(first, second));
     const double afterStrip = level->GetPoints();
     PressAt(first);
     PressAt(second);

@@ -26,7 +26,6 @@
 #include "game/app/GameMenus.h"
 #include "game/app/LocaleLanguage.h"
 #include "game/menues/MenuManager.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/MahjonggSettings.h"
@@ -190,8 +189,7 @@ namespace Mahjongg
         step(0.3f);
         // The start and level screens are there before the menus, which name their windows.
         LoadStartScreen();
-        levelScreen = std::make_unique<LevelScreen>(mahjonggPropertys, startScreen);
-        levelScreen->Load();
+        loadLevelScreen();
         gameMenus->Load();
         step(0.35f);
         unlockManager->LoadFromFiles(L"unlocks*.unl", Engine::FileSearchFlags::DEFAULT);
@@ -227,7 +225,6 @@ namespace Mahjongg
         LoadParticles();
         LoadGameStyle();
         step(0.85f);
-        levelScreen->SetPartikelManager(partikelManager.get());
         CreateSettings();
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
         tasksWindow = FindWindow(L"I_AUFGABEN");
@@ -319,8 +316,6 @@ namespace Mahjongg
         if (gameMenus->Start())
         {
             musicManager->SetMenuManager(gameMenus->GetManager());
-            if (levelScreen)
-                levelScreen->LeaveStartScreenToMenus();
             // The menus' "Quit" throws the exit event.
             std::shared_ptr<Engine::GUIWindow> quit;
             if (engine->GetGUISystem()->GetWindow(quit, L"QUIT"))
@@ -328,6 +323,8 @@ namespace Mahjongg
             return;
         }
         gameMenus.reset();
+        if (const std::shared_ptr<Engine::GUIWindow> play = FindWindow(L"START_PANEL|PLAY"))
+            play->Clicked.connect(this, &StoryMahjonggGame::onStartScreenPlay, 0x7FFFFFFF);
         for (const std::shared_ptr<Engine::GUIWindow>& window : startScreen)
         {
             Engine::GUIWindow::BlendToAnimGoalParams request(L"ANI_ON", 1.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
@@ -549,7 +546,7 @@ namespace Mahjongg
         stonesChoice.reset();
         runningLevel.reset();
         // The level holds tiles of the tile sets and windows of the GUI system.
-        levelScreen.reset();
+        closeLevelScreen();
         // The copy of a background under the level screen is gone with it; the trees store their
         // levels' state into the profiles before the profiles are written.
         backgroundManager.reset();
@@ -652,7 +649,7 @@ namespace Mahjongg
         {
             // No renderer yet: nothing to suspend.
         }
-        if (mahjonggPropertys && runningLevel && levelScreen && levelScreen->GetLevel())
+        if (mahjonggPropertys && runningLevel && levelBoard)
             mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
         return 0;
     }
@@ -724,7 +721,7 @@ namespace Mahjongg
             partikelManager->Update(*partikelTime);
         if (achivementManager)
             achivementManager->Update(timer);
-        if (levelScreen && levelScreen->GetLevel())
+        if (levelBoard)
             updateLevelFrame(dt);
         else
             updateRunningLevel();
@@ -757,10 +754,10 @@ namespace Mahjongg
         if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel() || minigameHoldsLevel() ||
             (storyManager && storyManager->IsStoryCurrent()))
             d = 0.0;
-        if (BaseLevel* const shown = levelScreen->GetLevel())
-            applyPausedLook(*shown);
-        levelScreen->Update(d);
-        BaseLevel* const running = levelScreen->GetLevel();
+        if (levelBoard)
+            applyPausedLook(*levelBoard);
+        stepLevel(d);
+        BaseLevel* const running = levelBoard.get();
         if (!running)
             return updateRunningLevel();
         // The shown points run up to the level's; the last half point is taken at once, so that

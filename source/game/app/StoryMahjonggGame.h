@@ -4,6 +4,7 @@
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/math/Vector.h"
 #include "game/mahjongg/GameStyle.h"
+#include "game/mahjongg/MahjonggEnums.h"
 
 #include <array>
 
@@ -105,7 +106,6 @@ namespace Mahjongg
 {
     class BaseLevel;
     class GameMenus;
-    class LevelScreen;
     class Stein;
     class MahjonggPropertys;
     struct LevelTypeParams;
@@ -274,8 +274,11 @@ namespace Mahjongg
         Misc::LanguageSwitch<Misc::BaseProfil>* GetLanguageSwitch() const { return languageSwitch.get(); }
         // Null while the renderer has no post-process renderer.
         Engine::PostprocessManager* GetPostprocessManager() const { return postprocessManager.get(); }
-        // The level screen and the level played on it; null until the start screen is there.
-        LevelScreen* GetLevelScreen() const { return levelScreen.get(); }
+        // The level played on the level screen; null while none runs.
+        BaseLevel* GetLevel() const { return levelBoard.get(); }
+        // Where a click finds the tiles of a pair a careful player takes, in window pixels (a
+        // dragon's carried tile: its face's centre); false without a pair.
+        bool GetTestPair(cml::vector2f& first, cml::vector2f& second) const;
         // Whether the next render step has to draw its frame.
         Engine::StillFrame* GetStillFrame() const { return stillFrame.get(); }
 
@@ -602,7 +605,30 @@ namespace Mahjongg
         std::shared_ptr<MahjonggLevelCategories> runningLevel;
         int resultOverride = 0;
 
-        std::unique_ptr<LevelScreen> levelScreen;
+        // ---- the level screen of "GUI\ingame.gui" and the level on it ----
+        // Loads the screen into the default GUI system, after the start screen whose textures it
+        // uses.
+        void loadLevelScreen();
+        // The level goes and the screen's windows leave the GUI system.
+        void closeLevelScreen();
+        // A level of the parameters on the board windows, the screen blended in; false with the
+        // reason in error when the screen lacks its windows or the level cannot be built.
+        bool buildLevel(LevelTypeParams* params, std::wstring& error);
+        // The level goes and its screen is blended out.
+        void leaveLevel();
+        int32_t onLevelBack(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        // Without menus the start screen's "Play" starts the chosen free-play level.
+        int32_t onStartScreenPlay(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        // The level's own step; an error it raises is logged and the level is dropped.
+        void stepLevel(const double& dt);
+        // The message of a pharaoh level's end in "I_TEXTBOX", closed by a click.
+        int32_t onTextBox(bool shown, TextBoxReason::Enumeration reason);
+        int32_t onTextBoxClick(Engine::GUIWindow& window, const Engine::CursorAction::Enumeration& action);
+        bool getDragonTestPair(cml::vector2f& board, cml::vector2f& carried) const;
+        std::vector<std::shared_ptr<Engine::GUIWindow>> levelScreenWindows;
+        std::unique_ptr<BaseLevel> levelBoard;
+        // The moves changed since the test pair was last told (debug mode).
+        bool testPairStale = false;
         std::unique_ptr<Misc::VolumeSlider<Misc::BaseProfil>> soundVolume;
         std::unique_ptr<Misc::VolumeSlider<Misc::BaseProfil>> musicVolume;
         std::unique_ptr<Misc::TutorialSwitch<Misc::BaseProfil>> tutorialSwitch;

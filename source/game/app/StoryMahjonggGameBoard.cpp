@@ -5,7 +5,6 @@
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/Cursor.h"
-#include "game/app/LevelScreen.h"
 #include "game/app/ShellWindows.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
@@ -43,8 +42,7 @@ namespace Mahjongg
 
     BaseLevel* StoryMahjonggGame::runningBoard() const
     {
-        // A level the level screen started on its own is its business.
-        return levelScreen && levelScreen->IsShellLevel() ? levelScreen->GetLevel() : nullptr;
+        return levelBoard.get();
     }
 
     void StoryMahjonggGame::connectLevelSignals(BaseLevel& level)
@@ -219,8 +217,8 @@ namespace Mahjongg
             std::wstring text;
             moves->GetTextObject().FormatText(text, count);
         }
-        if (levelScreen)
-            levelScreen->NoteMovesChanged();
+        if (Engine::MyEngine::GetInstance()->IsDebugMode())
+            testPairStale = true;
         return 0;
     }
 
@@ -278,9 +276,13 @@ namespace Mahjongg
             // Unchanged, the button keeps its look: nothing is set while the board rests.
             if (fill == shownBonusFill[n])
                 continue;
+            // The look changes only when the bonus becomes affordable or stops being so (a full
+            // bar is an affordable one); it goes first, as it reaches the fill too, whose size the
+            // bar then sets.
+            const bool lookChanges = shownBonusFill[n] < 0.0f || (shownBonusFill[n] >= 1.0f) != affordable;
             shownBonusFill[n] = fill;
-            // The look first: it reaches the fill too, whose size the bar then sets.
-            ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
+            if (lookChanges)
+                ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
             if (bar)
                 bar->SetPercent(fill, false);
         }

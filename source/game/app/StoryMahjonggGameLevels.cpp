@@ -9,7 +9,6 @@
 #include "engine/gui/controls/GUIChoosePanel.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/app/ShellWindows.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
@@ -158,17 +157,13 @@ namespace Mahjongg
             if (const std::shared_ptr<Engine::GUIWindow> button =
                     FindWindow(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
                 button->Clicked.connect(this, &StoryMahjonggGame::onBonusClicked, kStoryMahjonggGameLevelsSlotPriority);
-        if (levelScreen)
+        if (const std::shared_ptr<Engine::GUIWindow> board = FindWindow(L"DRAW_LEVEL_HG|DRAW_LEVEL"))
         {
-            if (const std::shared_ptr<Engine::GUIWindow> board = FindWindow(L"DRAW_LEVEL_HG|DRAW_LEVEL"))
-            {
-                board->CursorStart.connect(this, &StoryMahjonggGame::onBoardCursorAction,
-                                           kStoryMahjonggGameLevelsSlotPriority);
-                board->CursorStartDBL.connect(this, &StoryMahjonggGame::onBoardClick,
-                                              kStoryMahjonggGameLevelsSlotPriority);
-                board->CursorMove.connect(this, &StoryMahjonggGame::onBoardCursorMove,
-                                          kStoryMahjonggGameLevelsSlotPriority);
-            }
+            board->CursorStart.connect(this, &StoryMahjonggGame::onBoardCursorAction,
+                                       kStoryMahjonggGameLevelsSlotPriority);
+            board->CursorStartDBL.connect(this, &StoryMahjonggGame::onBoardClick, kStoryMahjonggGameLevelsSlotPriority);
+            board->CursorMove.connect(this, &StoryMahjonggGame::onBoardCursorMove,
+                                      kStoryMahjonggGameLevelsSlotPriority);
         }
         if (gameMenus)
             gameMenus->GetManager()->ActivationFinishedName.connect(this, &StoryMahjonggGame::onEvaluationFlow,
@@ -194,7 +189,7 @@ namespace Mahjongg
     bool StoryMahjonggGame::startFreeLevel(const std::shared_ptr<MahjonggLevelCategories>& level)
     {
         // Nothing to start changes nothing: the running level keeps its entry and its end.
-        if (!level || !levelScreen)
+        if (!level)
             return false;
         // Free play is played with the player's own looks: neither those a story level chose nor
         // those the entry names.
@@ -212,7 +207,7 @@ namespace Mahjongg
 
     bool StoryMahjonggGame::startLevel(const std::shared_ptr<MahjonggLevelCategories>& level)
     {
-        if (!level || !levelScreen)
+        if (!level)
             return false;
         if (!createLevel(level, false))
             return false;
@@ -234,11 +229,12 @@ namespace Mahjongg
             stonesManager->SetTemporaryValueByName(level->GetStonesType());
         // The new level is built before the old one goes: one that cannot be built leaves the
         // player where he was, with his own looks, and the running level as it was.
-        if (!levelScreen->StartShellLevel(&level->GetParams()))
+        std::wstring error;
+        if (!buildLevel(&level->GetParams(), error))
         {
             MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, level->GetSourceFile(), L"(",
                                 std::to_wstring(level->GetSourceLine()), L"): the level ", level->GetName(),
-                                L" could not be started: ", levelScreen->GetLastError());
+                                L" could not be started: ", error);
             restoreOwnLooks();
             return false;
         }
@@ -257,7 +253,7 @@ namespace Mahjongg
         shownTimeText.clear();
         if (unlockManager)
             unlockManager->SetUnlocked(L"ZIELE_SHOWN", false, true, false);
-        BaseLevel& made = *levelScreen->GetLevel();
+        BaseLevel& made = *levelBoard;
         connectLevelSignals(made);
         resetLevelHud(made);
         showLevelNames(*level);
@@ -306,7 +302,7 @@ namespace Mahjongg
             onLevelFlow(kLevelMenu);
         }
         // The level screen closed the level (its "Back", or a fault in the level).
-        if (!levelScreen || !levelScreen->GetLevel())
+        if (!levelBoard)
         {
             runningLevel.reset();
             return;
@@ -327,7 +323,7 @@ namespace Mahjongg
             return;
         showInProgressGoals(*runningLevel, 0);
         if (runningLevel->GetGoals().IsComplete())
-            levelScreen->GetLevel()->EndLevel(true);
+            levelBoard->EndLevel(true);
     }
 
     void StoryMahjonggGame::CloseResultScreen()
@@ -351,8 +347,7 @@ namespace Mahjongg
 
     void StoryMahjonggGame::leaveEndedLevel()
     {
-        if (levelScreen)
-            levelScreen->Back();
+        leaveLevel();
         runningLevel.reset();
         resultPending = false;
         resultDelay = -1.0f;

@@ -7,7 +7,6 @@
 #include "engine/text/TextManager.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"

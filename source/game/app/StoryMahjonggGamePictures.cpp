@@ -15,7 +15,6 @@
 #include "engine/render/target/RenderToTexture.h"
 #include "engine/render/texture/ImageCodec.h"
 #include "engine/render/texture/Texture2D.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"

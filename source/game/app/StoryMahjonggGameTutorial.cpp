@@ -2,7 +2,6 @@
 
 #include "engine/engine/enums/FoundationEnums.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"

@@ -4,10 +4,11 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/DragonLevel.h"
 
+#include "game/app/FreeLevels.h"
+#include "game/app/TutorialsAside.h"
 #include "support/ShippedGame.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
     Engine::GUISystem* const gui = engine->GetGUISystem();
     {
         Mahjongg::StoryMahjonggGame game;
+        // The dragon walks: no tutorial strip holds the level.
+        MahjonggTest::SetTutorialsAside(game);
         Engine::Timer& timer = engine->GetUpdateTimer();
         const auto settle = [&](int steps) {
             for (int step = 0; step < steps; ++step)
@@ -36,11 +39,10 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
             }
         };
         settle(5);
-        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
-        ASSERT_TRUE(levels);
-        for (const wchar_t* layout : {L"level\\steps.xml", L"level\\meadow.xml"})
-            ASSERT_TRUE(levels->StartDragonLevel(layout)) << complaints;
-        auto* const level = dynamic_cast<Mahjongg::DragonLevel*>(levels->GetLevel());
+        // A second start replaces the first level.
+        for (const wchar_t* name : {L"DRAGON_STEPS", L"DRAGON_MEADOW"})
+            ASSERT_TRUE(game.startFreeLevel(MahjonggTest::FreeLevel(game, L"DRAGON", name))) << complaints;
+        auto* const level = dynamic_cast<Mahjongg::DragonLevel*>(game.GetLevel());
         ASSERT_TRUE(level);
         EXPECT_EQ(level->GetTiles().size(), 72u);
         EXPECT_EQ(level->GetStock().size(), 72u);
@@ -73,7 +75,7 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
         // tile takes the board tile with a carried one.
         cml::vector2f boardTile;
         cml::vector2f carried;
-        ASSERT_TRUE(levels->GetTestPair(boardTile, carried));
+        ASSERT_TRUE(game.GetTestPair(boardTile, carried));
         const Mahjongg::Stein* carriedTile = nullptr;
         for (const auto& tile : dragon)
             if (tile->GetWindow()->GetQuad().Contains(carried))
@@ -92,8 +94,11 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
         EXPECT_GE(dragon.size() + 1, carriedBefore);
         settle(20);
         EXPECT_TRUE(level->GetLeavingTiles().empty()) << "the taken tile flew off";
-        levels->Back();
-        EXPECT_FALSE(levels->GetLevel());
+        const std::shared_ptr<Engine::GUIWindow> back =
+            gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|Back");
+        ASSERT_TRUE(back);
+        back->Clicked.emit(*back, Engine::CursorAction::ACTION1);
+        EXPECT_FALSE(game.GetLevel());
     }
     EXPECT_EQ(complaints, "") << "no warning about the dragon's content";
 }

@@ -14,7 +14,6 @@
 #include "engine/sound/SoundManager.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
@@ -37,6 +36,7 @@
 #include "plugins/filesystems/WinFileSystem.h"
 #include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
+#include "support/LogLines.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -275,9 +275,9 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
         {
             cml::vector2f first;
             cml::vector2f second;
-            ASSERT_TRUE(game.GetLevelScreen()->GetTestPair(first, second));
-            game.GetLevelScreen()->GetLevel()->OnClick(first);
-            game.GetLevelScreen()->GetLevel()->OnClick(second);
+            ASSERT_TRUE(game.GetTestPair(first, second));
+            game.GetLevel()->OnClick(first);
+            game.GetLevel()->OnClick(second);
         }
         const float mana = game.GetMana();
         Click(L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_2");
@@ -303,7 +303,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
 
         // The end: won, without the bonus tiles (no second star), with one hint (the third). The
         // result follows two seconds later.
-        game.GetLevelScreen()->GetLevel()->EndLevel(true);
+        game.GetLevel()->EndLevel(true);
         Settle(19);
         EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
         EXPECT_NEAR(game.GetResultDelay(), 0.1f, 1e-3f);
@@ -335,7 +335,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
         Click(L"AUSWERTUNG_PANEL|AUSWERTUNG_CONTINUE");
         Settle();
         EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"FREIESSPIEL");
-        EXPECT_FALSE(game.GetLevelScreen()->GetLevel());
+        EXPECT_FALSE(game.GetLevel());
 
         // Back on the main menu the player's own looks return, and a level without looks of its
         // own keeps them.
@@ -422,7 +422,7 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsFirstAndItsTutorialOnceThePlayerReaches
     Settle();
     EXPECT_EQ(tutorial->GetActiveTutorialName(), L"TUT_NORMAL_NO_GOALS");
     EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"TUTORIAL");
-    EXPECT_TRUE(game.GetLevelScreen()->GetLevel()->IsStarted()) << "the tiles stand under the tutorial";
+    EXPECT_TRUE(game.GetLevel()->IsStarted()) << "the tiles stand under the tutorial";
 }
 
 TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
@@ -455,7 +455,7 @@ TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
     };
     frames(600);
     ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
-    ASSERT_TRUE(game.GetLevelScreen()->GetLevel());
+    ASSERT_TRUE(game.GetLevel());
 
     // Two seconds at rest: the clock shows seconds, and its turn may be drawn, nothing else.
     const uint64_t texts = Engine::FrameStatistics::textChanges;
@@ -526,7 +526,7 @@ TEST_F(FreePlay, PairsFillTheBottleUpToItsLimitAndAnnounceOnlyTheBonusesTheyMake
         ASSERT_TRUE(game.StartFreeGame());
         EXPECT_TRUE(game.IsManaEnabled()) << "free play offers every bonus";
         EXPECT_EQ(game.GetMana(), 0.0f);
-        Mahjongg::BaseLevel* const level = game.GetLevelScreen()->GetLevel();
+        Mahjongg::BaseLevel* const level = game.GetLevel();
         size_t before = 0;
         for (const Kinds& kinds : c.pairs)
         {
@@ -551,7 +551,7 @@ TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
     StoryMahjonggGame& game = *made;
     ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
     ASSERT_TRUE(game.StartFreeGame());
-    Mahjongg::BaseLevel* const level = game.GetLevelScreen()->GetLevel();
+    Mahjongg::BaseLevel* const level = game.GetLevel();
     const auto fill = [&](int pairs) {
         for (int n = 0; n < pairs; ++n)
         {
@@ -623,7 +623,7 @@ TEST_F(FreePlay, ALostLevelEarnsNoStarAndTheMedalsFollowTheStarCount)
     ASSERT_TRUE(game.GetLevelChooser()->Choose(L"crossroads"));
     ASSERT_TRUE(game.StartFreeGame());
     const size_t before = sound->cues.size();
-    game.GetLevelScreen()->GetLevel()->EndLevel(false);
+    game.GetLevel()->EndLevel(false);
     EXPECT_EQ(game.GetLastStars(), 0);
     EXPECT_EQ(CuesSince(*sound, before), std::vector<std::wstring>{L"LOSE"});
     Settle(1);
@@ -673,13 +673,13 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLeve
     Settle();
     EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME") << "the goals show once";
 
-    Mahjongg::BaseLevel* const running = game.GetLevelScreen()->GetLevel();
+    Mahjongg::BaseLevel* const running = game.GetLevel();
     for (const bool story : {true, false})
     {
         SCOPED_TRACE(story ? "story" : "free play");
         EXPECT_FALSE(story ? game.startLevel(nullptr) : game.startFreeLevel(nullptr));
         EXPECT_FALSE(story ? game.startLevel(nowhere) : game.startFreeLevel(nowhere));
-        EXPECT_EQ(game.GetLevelScreen()->GetLevel(), running);
+        EXPECT_EQ(game.GetLevel(), running);
         EXPECT_EQ(game.GetRunningLevel(), bridge);
         EXPECT_FALSE(game.IsFreePlay());
         EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
@@ -689,6 +689,27 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLeve
     EXPECT_TRUE(game.IsResultPending());
     EXPECT_NE(game.GetLastStars() & 1, 0);
     EXPECT_GE(bridge->GetEntryStatistik()->GetValue(L"STARS_EARNED"), 1.0);
+}
+
+// A level screen that lost its board windows refuses every level with one line naming the entry,
+// and the game goes on without a level.
+TEST_F(FreePlay, AScreenWithoutItsBoardWindowsRefusesALevelWithOneLine)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    Engine::GUISystem* const gui = engine->GetGUISystem();
+    const std::shared_ptr<Engine::GUIWindow> screen = Window(L"DRAW_LEVEL_HG");
+    ASSERT_TRUE(screen);
+    gui->RemoveTopLevelWindow(screen);
+    TestSupport::LogLines log;
+    EXPECT_FALSE(game.startFreeLevel(game.GetLevelChooser()->GetEntries().front()));
+    EXPECT_EQ(log.Count("lacks DRAW_LEVEL or DRAW_LEVEL_HG"), 1u) << log.text;
+    EXPECT_FALSE(game.GetLevel());
+    Settle();
+    EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"FREIESSPIEL");
 }
 
 // A chapter's evaluation sums the stars its levels carry on the map (state 3 to 5: one to three),

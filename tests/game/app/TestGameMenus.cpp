@@ -15,7 +15,6 @@
 #include "game/mahjongg/MahjonggSettings.h"
 #include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/levels/BaseLevel.h"
@@ -140,7 +139,7 @@ namespace
         // The running level ends, and its result screen comes.
         void EndRunning(bool won)
         {
-            game->GetLevelScreen()->GetLevel()->EndLevel(won);
+            game->GetLevel()->EndLevel(won);
             Frames(40);
             ASSERT_EQ(Active(), L"AUSWERTUNG");
         }
@@ -265,7 +264,7 @@ TEST_F(GameMenus, TheTypeButtonsListTheirLevelsAndTheViewTurnsByEighths)
     ASSERT_TRUE(game->GetRunningLevel());
     EXPECT_EQ(game->GetRunningLevel()->GetName(), L"bridge");
 
-    Mahjongg::BaseLevel* const level = game->GetLevelScreen()->GetLevel();
+    Mahjongg::BaseLevel* const level = game->GetLevel();
     ASSERT_TRUE(level);
     const auto cameras = level->GetCameras();
     ASSERT_FALSE(cameras.empty());
@@ -281,11 +280,11 @@ TEST_F(GameMenus, TheTypeButtonsListTheirLevelsAndTheViewTurnsByEighths)
     EXPECT_NEAR(turned[0], StoryMahjonggGame::kViewDistance * std::sqrt(0.5f), 0.5f);
 
     // Free play's restart starts the same level anew; the pause is refused once the level ended.
-    const auto before = game->GetLevelScreen()->GetLevel();
+    const auto before = game->GetLevel();
     EXPECT_TRUE(Check(L"RESTART"));
-    EXPECT_NE(game->GetLevelScreen()->GetLevel(), before);
+    EXPECT_NE(game->GetLevel(), before);
     EXPECT_TRUE(Check(L"GOTO_PAUSE"));
-    game->GetLevelScreen()->GetLevel()->EndLevel(true);
+    game->GetLevel()->EndLevel(true);
     Frames(2);
     EXPECT_FALSE(Check(L"GOTO_PAUSE"));
     // Closing its result returns to free play.
@@ -440,7 +439,7 @@ TEST_F(GameMenus, LeavingForTheMainMenuEndsTheLevel)
     ASSERT_TRUE(game->GetRunningLevel());
     EXPECT_TRUE(Check(L"EXIT_ACTUAL_GAME"));
     EXPECT_FALSE(game->GetRunningLevel());
-    EXPECT_FALSE(game->GetLevelScreen()->GetLevel());
+    EXPECT_FALSE(game->GetLevel());
     EXPECT_TRUE(Check(L"EXIT_ACTUAL_GAME")) << "without a level nothing is left";
 }
 

@@ -5,13 +5,16 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
 
+#include "game/app/FreeLevels.h"
+#include "game/app/GameMenus.h"
+#include "game/menues/MenuManager.h"
+#include "game/app/TutorialsAside.h"
 #include "support/ShippedGame.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +38,8 @@ TEST(PharaoScreen, TheFreePlayPharaohLevelsStartOnTheirAreasAndShowTheirEndInThe
 
     Engine::GUISystem* const gui = engine->GetGUISystem();
     Mahjongg::StoryMahjonggGame game;
-    Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
-    ASSERT_TRUE(levels);
+    // The pharaoh plays: no tutorial strip holds the level.
+    MahjonggTest::SetTutorialsAside(game);
     Engine::Timer& timer = engine->GetUpdateTimer();
     const auto settle = [&]() {
         for (int step = 0; step < 30; ++step)
@@ -59,8 +62,10 @@ TEST(PharaoScreen, TheFreePlayPharaohLevelsStartOnTheirAreasAndShowTheirEndInThe
         EXPECT_EQ(start.type, Mahjongg::LevelType::PHARAO);
         EXPECT_EQ(start.pharaoInitScore, 100u);
         EXPECT_EQ(start.pharaoPointsMode, 2.0f);
-        ASSERT_TRUE(levels->StartPharaoLevel(start));
-        auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(levels->GetLevel());
+        std::wstring name;
+        ASSERT_TRUE(entries[index]->GetAttributeValue(name, L"NAME"));
+        ASSERT_TRUE(game.startFreeLevel(MahjonggTest::FreeLevel(game, L"PHARAO", name)));
+        auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(game.GetLevel());
         ASSERT_TRUE(level);
         settle();
         EXPECT_EQ(level->GetState(), Mahjongg::LevelState::PLAYING);
@@ -101,7 +106,7 @@ TEST(PharaoScreen, TheFreePlayPharaohLevelsStartOnTheirAreasAndShowTheirEndInThe
     }
 
     // The stock used up ends the level by its score, with the message of that end.
-    auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(levels->GetLevel());
+    auto* const level = dynamic_cast<Mahjongg::PharaoLevel*>(game.GetLevel());
     ASSERT_TRUE(level);
     for (const size_t area : {size_t(Mahjongg::PharaoLevel::NEXT_STONE), size_t(Mahjongg::PharaoLevel::STONES)})
         const_cast<std::vector<Mahjongg::Stein*>&>(level->GetTiles(area)).clear();
@@ -119,8 +124,9 @@ TEST(PharaoScreen, TheFreePlayPharaohLevelsStartOnTheirAreasAndShowTheirEndInThe
     box->Clicked.emit(*box, Engine::CursorAction::ACTION1);
     settle();
     EXPECT_EQ(goal(L"I_TEXTBOX"), L"ANI_OFF");
-    EXPECT_EQ(goal(L"I_NO_MOVES_LEFT"), L"ANI_ON") << "the result follows";
-    levels->Back();
+    ASSERT_TRUE(game.GetGameMenus());
+    EXPECT_EQ(game.GetGameMenus()->GetManager()->GetActiveMenuName(), L"AUSWERTUNG") << "the result follows";
+    game.CloseResultScreen();
     settle();
     EXPECT_EQ(goal(L"DRAW_LEVEL_HG|DRAW_LEVEL|PHARAO_FIELD"), L"ANI_OFF");
     EXPECT_EQ(complaints, "");

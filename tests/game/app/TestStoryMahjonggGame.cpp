@@ -26,7 +26,6 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/FontManager.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/board/SteinSet.h"
@@ -42,6 +41,7 @@
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
+#include "game/app/FreeLevels.h"
 #include "game/app/TutorialsAside.h"
 #include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
@@ -516,13 +516,11 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         const std::shared_ptr<Engine::GUIWindow> quit = gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|QUIT");
         EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_ON") << "the panel hands its goal on";
 
-        // "Play" starts the normal level on the bridge over the level screen; a pair found by the
-        // board's pair search is taken by clicks on its centres; "Back" returns.
-        Mahjongg::LevelScreen* const levels = game.GetLevelScreen();
-        ASSERT_TRUE(levels);
+        // The free-play bridge starts over the level screen; a pair found by the board's pair
+        // search is taken by clicks on its centres; "Back" returns.
         EXPECT_TRUE(gui->GetWindow<Engine::GUIWindow>(L"START_PANEL|PLAY"));
-        ASSERT_TRUE(levels->Start());
-        Mahjongg::BaseLevel* const level = levels->GetLevel();
+        ASSERT_TRUE(game.startFreeLevel(MahjonggTest::FreeLevel(game, L"NORMAL", L"bridge")));
+        Mahjongg::BaseLevel* const level = game.GetLevel();
         ASSERT_TRUE(level);
         EXPECT_EQ(level->GetState(), Mahjongg::LevelState::PLAYING);
         const int moves = level->GetMoveCount();
@@ -536,7 +534,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         EXPECT_EQ(quit->GetCurrentGoalName(), L"ANI_OFF");
         cml::vector2f first;
         cml::vector2f second;
-        ASSERT_TRUE(levels->GetTestPair(first, second));
+        ASSERT_TRUE(game.GetTestPair(first, second));
         // The cursor over a tile finds the board, whose clicks go to the level.
         std::shared_ptr<Engine::GUIWindow> under;
         gui->FindWindowAt(under, int32_t(first[0]), int32_t(first[1]), true);
@@ -559,7 +557,8 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         // Each tile of the taken pair sets off as a glow in the particles' window.
         EXPECT_EQ(particles->GetMainWindow(), gui->GetWindow<Engine::GUIWindow>(L"PARTIKEL"));
         EXPECT_EQ(particles->GetPendingCount(), 2u);
-        // The side panel's buttons reach the level through their clicks: a hint, an undo, a mix.
+        // The side panel's buttons reach the game through their clicks: the mix the pair's mana
+        // cannot pay is refused, the combo's end is bought.
         const auto press = [&gui](const std::wstring& name) {
             const std::shared_ptr<Engine::GUIWindow> button =
                 gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|" + name);
@@ -568,16 +567,16 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             ++Engine::InputControllerManager::EventCounter;
             button->Clicked.emit(*button, Engine::CursorAction::ACTION1);
         };
-        press(L"BONUS_2");
-        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0 - 25.0);
-        press(L"BONUS_3");
-        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0 - 25.0 - 50.0) << "undo gives nothing back";
-        EXPECT_EQ(level->GetMoveCount(), moves);
+        const float mana = game.GetMana();
+        ASSERT_GE(mana, game.GetGameStyle().manaNeededBonus[0]);
+        ASSERT_LT(mana, game.GetGameStyle().manaNeededBonus[3]);
         press(L"BONUS_4");
-        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0 - 25.0 - 50.0 - 250.0);
+        EXPECT_DOUBLE_EQ(level->GetPoints(), points + 20.0);
+        EXPECT_EQ(game.GetMana(), mana);
         press(L"BONUS_1");
+        EXPECT_EQ(game.GetMana(), mana - game.GetGameStyle().manaNeededBonus[0]);
         press(L"Back");
-        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_FALSE(game.GetLevel());
 
         // The menus' own buttons lead between the screens and back; the pause keeps the level's menu.
         Mahjongg::GameMenus* const menus = game.GetGameMenus();
@@ -653,7 +652,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         click(L"MAIN_MENU_ROW|MAIN_PLAYERS", L"PROFIL");
         click(L"PROFIL_SCREEN|Back", L"HAUPTMENU");
         click(L"START_PANEL|PLAY", L"FREIESSPIEL");
-        EXPECT_FALSE(levels->GetLevel()) << "free play starts the level, not the main menu";
+        EXPECT_FALSE(game.GetLevel()) << "free play starts the level, not the main menu";
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF");
         // Free play's "Start" leads straight into the level: its goals stand on the side panel.
@@ -662,7 +661,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
             EXPECT_EQ(goal(L"ZIELE_PANEL"), L"ANI_OFF");
         };
         start();
-        EXPECT_TRUE(levels->GetLevel());
+        EXPECT_TRUE(game.GetLevel());
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
         click(L"PAUSE_BUTTON_PANEL|PAUSE_OPEN", L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_ON");
@@ -673,7 +672,7 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         press(L"Back");
         settle();
         EXPECT_EQ(manager->GetActiveMenu()->GetName(), L"FREIESSPIEL");
-        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_FALSE(game.GetLevel());
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
         EXPECT_EQ(goal(L"START_PANEL"), L"ANI_OFF") << "the menus, not the level screen, bring the screens back";
 
@@ -715,28 +714,28 @@ TEST(StoryMahjonggGame, LoadsTheShippedStartScreenCleanlyBlendsItInAndHandsItBac
         gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|I_COMBO")->GetTextObject().GetText(combo);
         EXPECT_NE(combo.find(L"0"), std::wstring::npos) << std::string(combo.begin(), combo.end());
         EXPECT_EQ(combo.find(L"{"), std::wstring::npos) << std::string(combo.begin(), combo.end());
-        EXPECT_FALSE(levels->GetLevel()->AreFacesHidden());
+        EXPECT_FALSE(game.GetLevel()->AreFacesHidden());
         escape(L"PAUSE");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_DIMMED");
-        EXPECT_TRUE(levels->GetLevel()->AreFacesHidden()) << "the paused board hides its faces";
+        EXPECT_TRUE(game.GetLevel()->AreFacesHidden()) << "the paused board hides its faces";
         escape(L"INGAME");
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON");
-        EXPECT_FALSE(levels->GetLevel()->AreFacesHidden());
+        EXPECT_FALSE(game.GetLevel()->AreFacesHidden());
         escape(L"PAUSE");
 
         // "Leave level" ends the level from the pause; the level's windows come back undimmed.
-        ASSERT_TRUE(levels->GetLevel());
+        ASSERT_TRUE(game.GetLevel());
         click(L"PAUSE_PANEL|PAUSE_LEAVE", L"FREIESSPIEL");
-        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_FALSE(game.GetLevel());
         EXPECT_EQ(goal(L"PAUSE_PANEL"), L"ANI_OFF");
         EXPECT_EQ(goal(L"FREE_PLAY_PANEL"), L"ANI_ON");
         start();
         EXPECT_EQ(goal(L"PAUSE_BUTTON_PANEL"), L"ANI_ON") << "not the dimmed goal the pause left";
 
         // A click on the end banner leaves the level; elsewhere it switches nothing.
-        ASSERT_TRUE(levels->GetLevel());
+        ASSERT_TRUE(game.GetLevel());
         click(L"I_NO_MOVES_LEFT", L"FREIESSPIEL");
-        EXPECT_FALSE(levels->GetLevel());
+        EXPECT_FALSE(game.GetLevel());
         click(L"I_NO_MOVES_LEFT", L"FREIESSPIEL");
     }
     EXPECT_EQ(complaints, "") << "the shipped GUI files load without an error or a warning";

@@ -7,7 +7,6 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/InputControllerManager.h"
 #include "game/app/GameMenus.h"
-#include "game/app/LevelScreen.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/select/Stones.h"
@@ -351,7 +350,7 @@ namespace
                 levels.push_back(game->GetRunningLevel()->GetName());
                 ASSERT_EQ(Active(), L"ZIELE");
                 ASSERT_EQ(SwitchTo(L"INGAME"), L"INGAME");
-                game->GetLevelScreen()->GetLevel()->EndLevel(true);
+                game->GetLevel()->EndLevel(true);
                 Frames(40);
                 ASSERT_EQ(Active(), L"AUSWERTUNG");
                 game->onMenuAction(L"AUSWERTUNG_CLOSE");

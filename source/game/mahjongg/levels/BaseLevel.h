@@ -66,6 +66,9 @@ namespace Mahjongg
         virtual std::shared_ptr<CameraGUISlot> GetCamera() = 0;
         virtual std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() = 0;
         virtual void updateImpl(const double& dt) = 0;
+        // Shows the level's own windows at once, as its constructor does: again when a level
+        // released after it on the same windows hid them.
+        virtual void ShowWindows() {}
         // The caller makes sure both are free and match; a null tile does nothing.
         virtual void RemovePair(Stein* a, Stein* b);
         // Moves the tiles onto their own places anew (see the source); the latest arrival.

@@ -183,13 +183,8 @@ namespace Mahjongg
         drawer = std::make_shared<SteinDrawer>(&tiles, &places, &hintGlow, settings);
         // The top fifth of the board window is the dragon's.
         drawer->fitArea = Engine::RECTANGLE<float>(0.0f, 0.2f, 1.0f, 0.95f);
-        if (backgroundWindow)
-        {
-            AtOnce(backgroundWindow, L"ANI_DRAGON_LEVEL");
-            std::shared_ptr<Engine::GUIWindow> clouds;
-            if (backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
-                AtOnce(clouds, L"ANI_NORMAL");
-        }
+        AtOnce(backgroundWindow, L"ANI_DRAGON_LEVEL");
+        ShowWindows();
         camera = makeBoardCamera(drawer, boardWindow, true);
         changeStatistik(L"STARTED", 1.0, Change::INCREMENT);
         hintPeriods = 3;
@@ -233,6 +228,13 @@ namespace Mahjongg
             release();
             throw;
         }
+    }
+
+    void DragonLevel::ShowWindows()
+    {
+        std::shared_ptr<Engine::GUIWindow> clouds;
+        if (backgroundWindow && backgroundWindow->GetSubWindow(clouds, L"DRAGON_HG"))
+            AtOnce(clouds, L"ANI_NORMAL");
     }
 
     DragonLevel::~DragonLevel()

@@ -73,6 +73,8 @@ namespace Mahjongg
         DragonLevel(LevelTypeParams* params, std::shared_ptr<Engine::GUIWindow> boardWindow,
                     std::shared_ptr<Engine::GUIWindow> backgroundWindow, std::shared_ptr<MahjonggPropertys> settings);
         ~DragonLevel() override;
+        // The board window's band "DRAGON_HG".
+        void ShowWindows() override;
 
         bool IsStarted() override;
         // With advanceDragon the dragon walks ahead, as for a preview.

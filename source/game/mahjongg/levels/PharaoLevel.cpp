@@ -68,10 +68,7 @@ namespace Mahjongg
         points = static_cast<double>(levelParams->pharaoInitScore);
         timePenalty = 0.0;
         if (boardWindow)
-        {
             boardWindow->GetSubWindow(pharaoBackground, L"PHARAO_HG");
-            blendArea(pharaoBackground, L"ANI_NORMAL");
-        }
         for (size_t area = 0; area < AREA_COUNT; ++area)
         {
             drawers[area] = std::make_shared<SteinDrawer>(&areaStones[area], &areaPlaces[area], &hintGlow, settings);
@@ -80,7 +77,6 @@ namespace Mahjongg
                                                    : Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f);
             if (boardWindow)
                 boardWindow->GetSubWindow(areaWindows[area], std::wstring(L"PHARAO_") + kAreaNames[area]);
-            blendArea(areaWindows[area], L"ANI_NORMAL");
             const std::shared_ptr<Engine::GUIWindow>& fit = areaWindows[area] ? areaWindows[area] : boardWindow;
             auto camera = makeBoardCamera(drawers[area], fit, area == FIELD);
             camera->originFromWindow = true;
@@ -91,6 +87,7 @@ namespace Mahjongg
             camera->name = kAreaNames[area];
             cameras[area] = std::move(camera);
         }
+        ShowWindows();
         // The board's drawer sorts and draws every area's tiles with its own, each in the view its
         // own camera fitted.
         for (size_t area = PLAYER; area < AREA_COUNT; ++area)
@@ -272,6 +269,13 @@ namespace Mahjongg
                 tile->covered = area == PHARAO || area == NEXT_STONE || area == STONES;
                 allStones.push_back(tile);
             }
+    }
+
+    void PharaoLevel::ShowWindows()
+    {
+        blendArea(pharaoBackground, L"ANI_NORMAL");
+        for (const std::shared_ptr<Engine::GUIWindow>& window : areaWindows)
+            blendArea(window, L"ANI_NORMAL");
     }
 
     PharaoLevel::~PharaoLevel()

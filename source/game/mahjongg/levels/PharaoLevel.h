@@ -40,6 +40,8 @@ namespace Mahjongg
         PharaoLevel(LevelTypeParams* params, std::shared_ptr<Engine::GUIWindow> boardWindow,
                     std::shared_ptr<Engine::GUIWindow> backgroundWindow, std::shared_ptr<MahjonggPropertys> settings);
         ~PharaoLevel() override;
+        // "PHARAO_HG" and the five areas' windows.
+        void ShowWindows() override;
 
         bool IsStarted() override;
         void FinishStart(const bool& markPlaces) override;

@@ -1,0 +1,226 @@
+#include "game/app/StoryMahjonggGame.h"
+
+#include "engine/engine/app/MyEngine.h"
+#include "engine/engine/core/Error.h"
+#include "engine/engine/debug/Log.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
+#include "engine/input/Cursor.h"
+#include "game/app/ShellWindows.h"
+#include "game/mahjongg/MahjonggLog.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/DragonLevel.h"
+#include "game/mahjongg/levels/Level.h"
+#include "game/mahjongg/levels/LevelFactory.h"
+#include "game/mahjongg/levels/LevelTestPair.h"
+
+#include <algorithm>
+#include <exception>
+
+// The game object's part for the level screen of "GUI\ingame.gui": the level built on its board
+// windows, its own step, its way back, the pharaoh's message box and the debug mode's test pair.
+namespace Mahjongg
+{
+    namespace
+    {
+        using ShellWindows::Blend;
+        constexpr uint32_t kLevelScreenSlotPriority = 0x7FFFFFFF;
+    }
+
+    void StoryMahjonggGame::loadLevelScreen()
+    {
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        const std::vector<std::shared_ptr<Engine::GUIWindow>> before = gui->GetTopLevelWindows();
+        Engine::XML::Node document;
+        if (document.Load(std::wstring(L"GUI\\ingame.gui")))
+            gui->Load(document);
+        for (const std::shared_ptr<Engine::GUIWindow>& added : gui->GetTopLevelWindows())
+            if (std::find(before.begin(), before.end(), added) == before.end())
+                levelScreenWindows.push_back(added);
+        if (const std::shared_ptr<Engine::GUIWindow> back = FindWindow(L"DRAW_LEVEL_HG|SIDE_PANEL|Back"))
+            back->Clicked.connect(this, &StoryMahjonggGame::onLevelBack, kLevelScreenSlotPriority);
+        if (const std::shared_ptr<Engine::GUIWindow> box = FindWindow(L"I_TEXTBOX"))
+            box->Clicked.connect(this, &StoryMahjonggGame::onTextBoxClick, kLevelScreenSlotPriority);
+    }
+
+    void StoryMahjonggGame::closeLevelScreen()
+    {
+        levelBoard.reset();
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        for (const std::shared_ptr<Engine::GUIWindow>& added : levelScreenWindows)
+            gui->RemoveTopLevelWindow(added);
+        levelScreenWindows.clear();
+    }
+
+    bool StoryMahjonggGame::buildLevel(LevelTypeParams* params, std::wstring& error)
+    {
+        const std::shared_ptr<Engine::GUIWindow> background = FindWindow(L"DRAW_LEVEL_HG");
+        const std::shared_ptr<Engine::GUIWindow> board = FindWindow(L"DRAW_LEVEL_HG|DRAW_LEVEL");
+        if (!background || !board)
+        {
+            error = L"the level screen lacks DRAW_LEVEL or DRAW_LEVEL_HG";
+            return false;
+        }
+        std::unique_ptr<BaseLevel> made;
+        try
+        {
+            made = CreateLevel(params, board, background, mahjonggPropertys);
+            if (!made)
+            {
+                error = L"no level of that type";
+                return false;
+            }
+            made->FinishStart(false);
+        }
+        catch (const Engine::error& failure)
+        {
+            error = failure.message;
+            return false;
+        }
+        // The level released hides its windows, which the new one may share.
+        levelBoard = std::move(made);
+        levelBoard->ShowWindows();
+        levelBoard->TextBox.connect(this, &StoryMahjonggGame::onTextBox, kLevelScreenSlotPriority);
+        // Without menus the start screen makes way by itself.
+        if (!gameMenus)
+            for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+                Blend(shown, L"ANI_OFF");
+        Blend(background, L"ANI_ON");
+        // The level set its screen at once; its panel follows the blend.
+        const wchar_t* const screenGoal = params->type == LevelType::DRAGON   ? L"ANI_DRAGON_LEVEL"
+                                          : params->type == LevelType::PHARAO ? L"ANI_PHARAO_LEVEL"
+                                                                              : L"ANI_NORMAL_LEVEL";
+        ShellWindows::SetAtOnce(background, screenGoal);
+        Blend(FindWindow(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        Blend(FindWindow(L"I_TEXTBOX"), L"ANI_OFF");
+        return true;
+    }
+
+    void StoryMahjonggGame::leaveLevel()
+    {
+        levelBoard.reset();
+        Blend(FindWindow(L"DRAW_LEVEL_HG"), L"ANI_OFF");
+        Blend(FindWindow(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        Blend(FindWindow(L"I_TEXTBOX"), L"ANI_OFF");
+        if (gameMenus)
+            return;
+        for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
+            Blend(shown, L"ANI_ON");
+    }
+
+    int32_t StoryMahjonggGame::onLevelBack(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        leaveLevel();
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onStartScreenPlay(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
+    {
+        StartFreeGame();
+        return 0;
+    }
+
+    void StoryMahjonggGame::stepLevel(const double& dt)
+    {
+        if (!levelBoard)
+            return;
+        std::wstring failure;
+        try
+        {
+            const std::vector<std::shared_ptr<CameraGUISlot>> cameras = levelBoard->GetCameras();
+            if (const Engine::Cursor* cursor = Engine::MyEngine::GetInstance()->GetCursor())
+                for (const std::shared_ptr<CameraGUISlot>& camera : cameras)
+                    camera->NoteCursor(cursor->GetPosition());
+            levelBoard->Update(dt);
+            // The pair is told once the view and the tiles stand, so that a player who reads it
+            // clicks where the tiles are.
+            if (testPairStale &&
+                std::all_of(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->IsSettled(); }) &&
+                TilesAtRest(*levelBoard))
+            {
+                testPairStale = false;
+                cml::vector2f first;
+                cml::vector2f second;
+                if (GetTestPair(first, second))
+                    LogTestPair(first, second);
+            }
+            return;
+        }
+        catch (const Engine::error& error)
+        {
+            failure = error.message;
+        }
+        catch (const std::exception& error)
+        {
+            const std::string text = error.what();
+            failure.assign(text.begin(), text.end());
+        }
+        MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"The level's step: ", failure,
+                            L": the level is closed");
+        levelBoard.reset();
+    }
+
+    int32_t StoryMahjonggGame::onTextBox(bool shown, TextBoxReason::Enumeration reason)
+    {
+        const std::shared_ptr<Engine::GUIWindow> box = FindWindow(L"I_TEXTBOX");
+        if (!box)
+            return 0;
+        if (shown)
+        {
+            std::wstring text;
+            box->GetTextObject().SetTextFromID(text, TextBoxReason::ToString(reason));
+        }
+        Blend(box, shown ? L"ANI_ON" : L"ANI_OFF");
+        return 0;
+    }
+
+    int32_t StoryMahjonggGame::onTextBoxClick(Engine::GUIWindow& box, const Engine::CursorAction::Enumeration&)
+    {
+        Blend(box.GetSharedPtr(), L"ANI_OFF");
+        return 0;
+    }
+
+    bool StoryMahjonggGame::GetTestPair(cml::vector2f& first, cml::vector2f& second) const
+    {
+        if (dynamic_cast<const DragonLevel*>(levelBoard.get()))
+            return getDragonTestPair(first, second);
+        Level* const normal = dynamic_cast<Level*>(levelBoard.get());
+        return normal && NormalTestPair(*normal, first, second);
+    }
+
+    bool StoryMahjonggGame::getDragonTestPair(cml::vector2f& board, cml::vector2f& carried) const
+    {
+        DragonLevel* const dragon = dynamic_cast<DragonLevel*>(levelBoard.get());
+        if (!dragon || dragon->GetFoundPairs().empty())
+            return false;
+        // The carried tile nearest the end of the path goes first: a board tile of its kind takes
+        // the foremost carried tile it matches.
+        float foremost = -1.0f;
+        DragonLevel::Pair pair = dragon->GetFoundPairs().front();
+        for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
+            for (const DragonLevel::Pair& found : dragon->GetFoundPairs())
+                if (found.second == tile->GetTile() && tile->progress > foremost)
+                {
+                    foremost = tile->progress;
+                    pair = found;
+                }
+        if (const std::shared_ptr<CameraGUISlot> camera = dragon->GetCamera())
+            camera->FitUnlessHeld();
+        dragon->GetDrawer()->Rebuild();
+        carried = TileCentre(*pair.second);
+        for (const std::shared_ptr<DragonLevel::DragonTiles>& tile : dragon->GetDragonTiles())
+            if (tile->GetTile() == pair.second)
+            {
+                tile->GetCamera()->FitBoard();
+                tile->GetDrawer()->Rebuild();
+                // The carried tile is drawn into its window, which walks along the path: its
+                // middle is where the tile is now, whatever the last drawing left.
+                if (const std::shared_ptr<Engine::GUIWindow>& window = tile->GetWindow())
+                    carried = window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f));
+            }
+        board = VisiblePoint(*pair.first, *dragon->GetDrawer());
+        return true;
+    }
+}
