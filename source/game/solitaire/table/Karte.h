@@ -235,6 +235,19 @@ namespace Solitaire
         float ComputeDepth(const int& pass);
         float GetDepth() const override { return depth; }
         void QueueRender(const DrawParams& params, RenderQueue& queue) override;
+        // What queueing the card does, without an entry: takes the view and finds the depth of
+        // that pass. False for a card that draws nothing.
+        bool PickDepth(const std::shared_ptr<Camera>& view, const uint32_t& pass, float& at)
+        {
+            // The same view again costs no count on the pointer.
+            if (camera != view)
+                camera = view;
+            if (alpha.value == 0.0f)
+                return false;
+            at = pass == static_cast<uint32_t>(depthPass) || depthHoldTime > 0.0f ? depth
+                                                                                : ComputeDepth(static_cast<int>(pass));
+            return true;
+        }
         void Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads) override;
 
         ZielStapel::Enumeration zielStatus = ZielStapel::NEIN;
@@ -250,6 +263,8 @@ namespace Solitaire
         void wake() { atRest = false; }
         bool step(const float& dt);
         bool computeRest() const;
+        // Whether the area lies clear of the box the card's picture stays in.
+        bool outOfReach(const HitTestParams& params) const;
         void startPosition(const cml::vector2f& target, const float& speed);
         void startRotation(const float& angle, const float& speed);
         static void startFloat(Interp1& interp, const float& target, const float& speed);
