@@ -1,6 +1,7 @@
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/game/Drawer.h"
 #include "game/solitaire/table/Anordnung.h"
+#include "game/solitaire/table/BusyCards.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenset.h"
@@ -203,12 +204,18 @@ namespace Solitaire
             changed = pile->Update(animDt) || changed;
         }
         tableStirred = false;
-        for (const std::shared_ptr<Karte>& card : karten)
-            if (!card->IsAtRest())
-            {
-                tableStirred = true;
-                changed = card->Update(animDt) || changed;
-            }
+        // Only the cards with work to do step, in the order of the card list.
+        const BusySource source{karten.size(), karten.data(), karten.empty() ? nullptr : karten.front().get(),
+                                karten.empty() ? nullptr : karten.back().get()};
+        if (!busyCards)
+            busyCards = std::make_shared<BusyCards>();
+        if (busyStale || !(source == busySource))
+        {
+            busyCards->Adopt(karten, busyCards);
+            busySource = source;
+            busyStale = false;
+        }
+        changed = busyCards->Step(animDt, tableStirred) || changed;
         if (changed)
             if (const std::shared_ptr<Drawer> shown = drawer.lock())
                 shown->SetDirty();

@@ -248,7 +248,6 @@ namespace Solitaire
             queue.entries.push_back(new RenderEntry(self.lock(), at));
     }
 
-
     void Karte::Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads)
     {
         camera = params.camera;
