@@ -3,6 +3,9 @@
 //   PickObjekt, once per press, release and 100 ms of hovering: every card queued, the queue
 //   sorted and walked from the top, beside a reverse loop over the cards' rectangles; aim: at
 //   most 3 (O(n log n) against O(n)).
+//   Kartenmanager::Update on the whole table at rest, every frame: the card step, the pile step,
+//   the score display and the hover test, beside a plain loop that reads one flag per card; aim:
+//   at most 2.
 //   TakeSnapshot of 52 cards, once per move: every card's, pile's and the manager's record (the
 //   step dropped again, as a later undo or a new step does), beside copying the card list and
 //   each card's pose into a plain array; aim: at most 5.
@@ -86,6 +89,30 @@ namespace
         state.counters["cards"] = double(manager.karten.size());
     }
     BENCHMARK(BM_PickObjekt);
+
+    void BM_RestingUpdate(benchmark::State& state)
+    {
+        PickTable table(104);
+        Solitaire::Kartenmanager& manager = table.manager;
+        manager.camera = table.camera;
+        const cml::vector2f cursor(5.0f, 5.0f);
+        for (int frame = 0; frame < 60; ++frame)
+            manager.Update(1.0 / 60.0, 1.0 / 60.0, cursor, false);
+        for (const auto& card : manager.karten)
+            if (!card->IsAtRest())
+                state.SkipWithError("a card did not come to rest");
+        bool moving = false;
+        Bench::TimeAgainst(
+            state, "update/flags", 1, [&] { manager.Update(1.0 / 60.0, 1.0 / 60.0, cursor, false); },
+            [&] {
+                moving = false;
+                for (const auto& card : manager.karten)
+                    moving = moving || !card->IsAtRest();
+                benchmark::DoNotOptimize(moving);
+            });
+        state.counters["cards"] = double(manager.karten.size());
+    }
+    BENCHMARK(BM_RestingUpdate);
 
     struct Pose
     {

@@ -52,6 +52,7 @@ namespace Solitaire
             for (const std::shared_ptr<Kartenstapel>& pile : *piles)
                 pile->ReleaseAnordnungen();
         karten.clear();
+        busyStale = true;
         stapel.clear();
         stapelVorlagen.clear();
         moveLinkPiles.clear();

@@ -454,6 +454,21 @@ namespace Solitaire
         std::vector<std::vector<char>> moveLinks;
 
     private:
+        // The card list as the busy list last took it: a change of any of these takes it again.
+        struct BusySource
+        {
+            size_t size = 0;
+            const void* data = nullptr;
+            const Karte* first = nullptr;
+            const Karte* last = nullptr;
+            bool operator==(const BusySource&) const = default;
+        };
+        // The cards with work to do; a list whose cards were swapped for others of the same
+        // count (a new deal, an undo) is marked stale by whoever swapped them.
+        std::shared_ptr<BusyCards> busyCards;
+        BusySource busySource;
+        bool busyStale = true;
+
         // Sounds, piles and cards of one frame; whether anything changed.
         bool stepTable(const float& animDt);
         void hoverPass(const double& dt, const cml::vector2f& cursor);

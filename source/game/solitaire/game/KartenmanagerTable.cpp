@@ -1,6 +1,7 @@
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/game/Drawer.h"
 #include "game/solitaire/table/Anordnung.h"
+#include "game/solitaire/table/BusyCards.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenset.h"
@@ -72,39 +73,48 @@ namespace Solitaire
     int Kartenmanager::PickObjekt(const HitTestParams& params, std::shared_ptr<Karte>& karte,
                                   std::shared_ptr<Kartenstapel>& stapelOut, const std::vector<StackEntry>& exclude)
     {
+        // The card drawn on top: the greatest depth, and of equal depths the later in the list, as
+        // a stable sort by depth walked from its end finds it. From the end of the list a card
+        // that only ties the best so far lies below it, so only deeper cards are tested at all.
+        const std::shared_ptr<Karte>* best = nullptr;
+        float bestDepth = 0.0f;
+        for (auto entry = karten.rbegin(); entry != karten.rend(); ++entry)
+        {
+            const std::shared_ptr<Karte>& card = *entry;
+            float at = 0.0f;
+            if (!card->PickDepth(params.camera, renderStamp, at) || (best && !(at > bestDepth)))
+                continue;
+            if (std::any_of(exclude.begin(), exclude.end(),
+                            [&card](const StackEntry& excluded) { return excluded.card == card; }))
+                continue;
+            // A card never given its own pointer cannot be handed out, and queued no entry either.
+            if (card->GetOverlap(params) != 0.0f && card->GetSelf())
+            {
+                best = &card;
+                bestDepth = at;
+            }
+        }
+        if (best)
+        {
+            karte = *best;
+            stapelOut = karte->GetStapel();
+            return stapelOut ? 3 : 1;
+        }
+        // Piles in list order, the last drawn one under the point; an undrawn pile still places
+        // its particles, as queueing does.
         DrawParams draw(params.camera);
         draw.drawFlags = 7;
-        RenderQueue queue;
-        queue.stamp = renderStamp;
-        for (const std::shared_ptr<Karte>& card : karten)
-            card->QueueRender(draw, queue);
-        SortRenderQueue(queue.entries.begin(), queue.entries.end());
-        for (auto entry = queue.entries.rbegin(); entry != queue.entries.rend(); ++entry)
-        {
-            const auto card = std::dynamic_pointer_cast<Karte>((*entry)->object);
-            if (!card || std::any_of(exclude.begin(), exclude.end(),
-                                     [&card](const StackEntry& excluded) { return excluded.card == card; }))
-                continue;
-            if (card->GetOverlap(params) != 0.0f)
-            {
-                karte = card;
-                stapelOut = card->GetStapel();
-                return stapelOut ? 3 : 1;
-            }
-        }
-        ClearRenderQueue(queue);
+        RenderQueue unused;
         for (const std::shared_ptr<Kartenstapel>& pile : stapel)
-            pile->QueueRender(draw, queue);
-        for (auto entry = queue.entries.rbegin(); entry != queue.entries.rend(); ++entry)
-        {
-            const auto pile = std::dynamic_pointer_cast<Kartenstapel>((*entry)->object);
-            if (pile && pile->GetOverlap(params) != 0.0f)
+            if (!pile->drawStapel)
+                pile->QueueRender(draw, unused);
+        for (auto pile = stapel.rbegin(); pile != stapel.rend(); ++pile)
+            if ((*pile)->drawStapel && (*pile)->GetOverlap(params) != 0.0f)
             {
                 karte.reset();
-                stapelOut = pile;
+                stapelOut = *pile;
                 return 2;
             }
-        }
         return 0;
     }
 
@@ -194,12 +204,18 @@ namespace Solitaire
             changed = pile->Update(animDt) || changed;
         }
         tableStirred = false;
-        for (const std::shared_ptr<Karte>& card : karten)
-            if (!card->IsAtRest())
-            {
-                tableStirred = true;
-                changed = card->Update(animDt) || changed;
-            }
+        // Only the cards with work to do step, in the order of the card list.
+        const BusySource source{karten.size(), karten.data(), karten.empty() ? nullptr : karten.front().get(),
+                                karten.empty() ? nullptr : karten.back().get()};
+        if (!busyCards)
+            busyCards = std::make_shared<BusyCards>();
+        if (busyStale || !(source == busySource))
+        {
+            busyCards->Adopt(karten, busyCards);
+            busySource = source;
+            busyStale = false;
+        }
+        changed = busyCards->Step(animDt, tableStirred) || changed;
         if (changed)
             if (const std::shared_ptr<Drawer> shown = drawer.lock())
                 shown->SetDirty();

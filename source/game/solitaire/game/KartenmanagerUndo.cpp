@@ -31,6 +31,7 @@ namespace Solitaire
                                 int(ScoreEvent::BASE_SCORE)})
             manager->scores[static_cast<size_t>(entry)] = scores[static_cast<size_t>(entry)];
         manager->karten = karten;
+        manager->busyStale = true;
     }
 
     void Kartenmanager::TakeSnapshot()

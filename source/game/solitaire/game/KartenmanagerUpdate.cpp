@@ -85,12 +85,11 @@ namespace Solitaire
             playTime += static_cast<float>(dt);
             if (statistik && dt != 0.0)
                 statistik->ChangeValue(L"TIME", dt, Misc::StatistikChangeType::INCREMENT, true, true);
-            const uint32_t now = tickCount();
             // A still cursor over a still table finds what it found before: a table at rest does
-            // no work.
+            // no work, not even a look at the clock.
             const bool moved = tableChangedSinceHover || dragKarte || cursor[0] != hoverCursor[0] ||
                                cursor[1] != hoverCursor[1] || (tooltipObjekt && tooltipObjekt->IsTooltipDirty());
-            if (now - lastInputTime > 100u && (dt != 0.0 || force) && (moved || force))
+            if ((dt != 0.0 || force) && (moved || force) && tickCount() - lastInputTime > 100u)
             {
                 hoverCursor = cursor;
                 tableChangedSinceHover = false;
@@ -256,16 +255,22 @@ namespace Solitaire
     void Kartenmanager::ScheduleCheck()
     {
         Update(0.0, 0.0, cml::vector2f(0.0f, 0.0f), false);
+        // Only an extra card can lie free as one, so a table without any skips the piles' walks.
         bool extra = false;
-        for (const std::shared_ptr<Kartenstapel>& pile : stapel)
-            if (pile->CheckExtraKarten(false))
-            {
-                extra = true;
-                break;
-            }
+        if (std::any_of(karten.begin(), karten.end(),
+                        [](const std::shared_ptr<Karte>& card) { return card->GetFarbe() == KartenFarbe::EXTRA; }))
+            for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+                if (pile->CheckExtraKarten(false))
+                {
+                    extra = true;
+                    break;
+                }
         bool special = false;
         for (const std::shared_ptr<Karte>& card : karten)
         {
+            // Plain cards are never special wherever they lie: their moveability is not asked.
+            if (!card->wildcard && !card->joker && card->GetFarbe() != KartenFarbe::BONUS)
+                continue;
             const std::shared_ptr<Kartenstapel> pile = card->GetStapel();
             if (!pile || !card->GetAbove().empty() || !pile->IsMoveable(card))
                 continue;

@@ -5,6 +5,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/particles/PartikelSpawnObject.h"
 #include "game/solitaire/SolitaireLog.h"
+#include "game/solitaire/table/BusyCards.h"
 #include "game/solitaire/table/Kartenset.h"
 #include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/Style.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cwchar>
 #include <sstream>
+#include <typeinfo>
 
 namespace Solitaire
 {
@@ -116,7 +118,16 @@ namespace Solitaire
         markOffset.reachedEnd.connect(this, &Karte::onMarkOffsetEnd);
     }
 
-    Karte::~Karte() = default;
+    Karte::~Karte()
+    {
+        if (busyListed && busyList)
+            busyList->Leave(*this);
+    }
+
+    void Karte::joinBusy()
+    {
+        busyList->Join(*this);
+    }
 
     void Karte::Init(std::shared_ptr<Karte> selfPointer)
     {
@@ -740,34 +751,65 @@ namespace Solitaire
     void Karte::TakeSnapshot()
     {
         UndoObjekt::TakeSnapshot();
-        Append(std::make_unique<KartenUndoData>(*this));
+        if (spareRecords.empty())
+        {
+            Append(std::make_unique<KartenUndoData>(*this));
+            return;
+        }
+        std::unique_ptr<KartenUndoData> record = std::move(spareRecords.back());
+        spareRecords.pop_back();
+        record->Fill(*this);
+        Append(std::move(record));
     }
 
     void Karte::UpdateSnapshot()
     {
-        if (index >= 0 && index < GetCount())
-        {
-            auto record = std::make_unique<KartenUndoData>(*this);
-            record->owner = this;
-            entries[static_cast<size_t>(index)] = std::move(record);
-        }
+        if (index < 0 || index >= GetCount())
+            return;
+        std::unique_ptr<UndoData>& current = entries[static_cast<size_t>(index)];
+        if (current && typeid(*current) == typeid(KartenUndoData))
+            static_cast<KartenUndoData&>(*current).Fill(*this);
+        else
+            current = std::make_unique<KartenUndoData>(*this);
+    }
+
+    void Karte::recordDropped(std::unique_ptr<UndoData> record)
+    {
+        // A few kept cover the step an undo and a new move drop; the record holds no card or pile
+        // alive, only weak links.
+        if (record && spareRecords.size() < 4 && typeid(*record) == typeid(KartenUndoData))
+            spareRecords.emplace_back(static_cast<KartenUndoData*>(record.release()));
     }
 
     Karte::KartenUndoData::KartenUndoData(Karte& source)
-        : card(&source),
-          position((source.pendingFlags & KartenChange::POSITION) ? source.pendingPosition : source.position.to),
-          rotation((source.pendingFlags & KartenChange::ROTATION) ? source.pendingRotation : source.rotation.to),
-          colour(source.colour), value(source.value), number(source.number), looseDepth(source.looseDepth),
-          pile(source.pile), pileName(source.pileName), faceUp(source.IsVisible()),
-          alpha((source.pendingFlags & KartenChange::ALPHA) ? source.pendingAlpha : source.alpha.to),
-          scale((source.pendingFlags & KartenChange::SCALE) ? source.pendingScale : source.scale.to),
-          enabled(source.enableTimer > 0.0f ? source.pendingEnabled : source.enabled), zielStatus(source.zielStatus),
-          wildcard(source.wildcard), joker(source.joker),
-          lock((source.pendingFlags & KartenChange::LOCK) ? source.pendingLock : source.lock.to),
-          key((source.pendingFlags & KartenChange::KEY) ? source.pendingKey : source.key.to),
-          noShading(source.noShading), styleManager(source.styleManager)
     {
+        Fill(source);
+    }
+
+    void Karte::KartenUndoData::Fill(Karte& source)
+    {
+        card = &source;
         owner = &source;
+        position = (source.pendingFlags & KartenChange::POSITION) ? source.pendingPosition : source.position.to;
+        rotation = (source.pendingFlags & KartenChange::ROTATION) ? source.pendingRotation : source.rotation.to;
+        colour = source.colour;
+        value = source.value;
+        number = source.number;
+        looseDepth = source.looseDepth;
+        pile = source.pile;
+        pileName = source.pileName;
+        faceUp = source.IsVisible();
+        alpha = (source.pendingFlags & KartenChange::ALPHA) ? source.pendingAlpha : source.alpha.to;
+        scale = (source.pendingFlags & KartenChange::SCALE) ? source.pendingScale : source.scale.to;
+        enabled = source.enableTimer > 0.0f ? source.pendingEnabled : source.enabled;
+        zielStatus = source.zielStatus;
+        wildcard = source.wildcard;
+        joker = source.joker;
+        lock = (source.pendingFlags & KartenChange::LOCK) ? source.pendingLock : source.lock.to;
+        key = (source.pendingFlags & KartenChange::KEY) ? source.pendingKey : source.key.to;
+        noShading = source.noShading;
+        if (styleManager != source.styleManager)
+            styleManager = source.styleManager;
         below.assign(source.below.begin(), source.below.end());
         above.assign(source.above.begin(), source.above.end());
     }

@@ -32,6 +32,7 @@ namespace Solitaire
     // one WAR line per id.
     std::wstring TableText(const std::wstring& id);
 
+    class BusyCards;
     class Camera;
     class Karte;
     class Kartenset;
@@ -94,29 +95,31 @@ namespace Solitaire
         public:
             explicit KartenUndoData(Karte& card);
             void Restore() override;
+            // The card's state now, into this record's storage.
+            void Fill(Karte& source);
 
         private:
-            Karte* card;
+            Karte* card = nullptr;
             std::vector<std::weak_ptr<Karte>> below;
             std::vector<std::weak_ptr<Karte>> above;
-            cml::vector2f position;
-            float rotation;
-            KartenFarbe::Enumeration colour;
-            KartenWert::Enumeration value;
-            int number;
-            int looseDepth;
+            cml::vector2f position{0.0f, 0.0f};
+            float rotation = 0.0f;
+            KartenFarbe::Enumeration colour = KartenFarbe::HERZ;
+            KartenWert::Enumeration value = KartenWert::ASS;
+            int number = 0;
+            int looseDepth = 0;
             std::weak_ptr<Kartenstapel> pile;
             std::wstring pileName;
-            bool faceUp;
-            float alpha;
-            float scale;
-            bool enabled;
-            ZielStapel::Enumeration zielStatus;
-            bool wildcard;
-            bool joker;
-            cml::vector4f lock;
-            cml::vector4f key;
-            bool noShading;
+            bool faceUp = false;
+            float alpha = 1.0f;
+            float scale = 1.0f;
+            bool enabled = true;
+            ZielStapel::Enumeration zielStatus = ZielStapel::NEIN;
+            bool wildcard = false;
+            bool joker = false;
+            cml::vector4f lock{0.0f, 0.0f, 0.0f, 0.0f};
+            cml::vector4f key{0.0f, 0.0f, 0.0f, 0.0f};
+            bool noShading = false;
             std::shared_ptr<StyleManager> styleManager;
         };
 
@@ -235,6 +238,20 @@ namespace Solitaire
         float ComputeDepth(const int& pass);
         float GetDepth() const override { return depth; }
         void QueueRender(const DrawParams& params, RenderQueue& queue) override;
+        // What queueing the card does, without an entry: takes the view and finds the depth of
+        // that pass. False for a card that draws nothing.
+        bool PickDepth(const std::shared_ptr<Camera>& view, const uint32_t& pass, float& at)
+        {
+            // The same view again costs no count on the pointer.
+            if (camera != view)
+                camera = view;
+            if (alpha.value == 0.0f)
+                return false;
+            at = pass == static_cast<uint32_t>(depthPass) || depthHoldTime > 0.0f
+                     ? depth
+                     : ComputeDepth(static_cast<int>(pass));
+            return true;
+        }
         void Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads) override;
 
         ZielStapel::Enumeration zielStatus = ZielStapel::NEIN;
@@ -246,10 +263,20 @@ namespace Solitaire
 
     private:
         friend class KartenUndoData;
+        friend class BusyCards;
 
-        void wake() { atRest = false; }
+        void wake()
+        {
+            atRest = false;
+            if (busyList && !busyListed)
+                joinBusy();
+        }
+        void joinBusy();
         bool step(const float& dt);
         bool computeRest() const;
+        void recordDropped(std::unique_ptr<UndoData> record) override;
+        // Whether the area lies clear of the box the card's picture stays in.
+        bool outOfReach(const HitTestParams& params) const;
         void startPosition(const cml::vector2f& target, const float& speed);
         void startRotation(const float& angle, const float& speed);
         static void startFloat(Interp1& interp, const float& target, const float& speed);
@@ -319,5 +346,13 @@ namespace Solitaire
         bool trailMoving = false;
         bool changed = false;
         bool atRest = false;
+        // The busy list of the table whose card list holds the card, the adoption that found it
+        // there and its place in that list.
+        std::shared_ptr<BusyCards> busyList;
+        // Records the history dropped, filled again before a new one is made.
+        std::vector<std::unique_ptr<KartenUndoData>> spareRecords;
+        uint32_t busyStamp = 0;
+        uint32_t busyOrder = 0;
+        bool busyListed = false;
     };
 }

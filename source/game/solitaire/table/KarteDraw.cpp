@@ -135,9 +135,39 @@ namespace Solitaire
         return transformOf(rect, markAngle.value + rotation.value);
     }
 
+    bool Karte::outOfReach(const HitTestParams& params) const
+    {
+        cml::vector2f centre = position.value + markOffset.value;
+        float size = scale.value * movingScale();
+        if (params.camera)
+        {
+            const Camera& view = *params.camera;
+            centre = centre * view.zoom.value + cml::vector2f(view.offsetX.value, view.offsetY.value);
+            size *= view.zoom.value;
+        }
+        // The picture is at most the card's size (a narrower aspect or a turn of the face only
+        // shrinks it). Turned by a, its box spans w |cos a| + h |sin a| across, and |sin a| is at
+        // most min(|a|, 1) in radians: tight for the small tilts of a dealt table. The slack
+        // covers rounding.
+        const float w = std::fabs(size * width);
+        const float h = std::fabs(size * height);
+        const float tilt = std::min(std::fabs((markAngle.value + rotation.value) * kDegrees), 1.0f);
+        const float reachX = (w + h * tilt) * 0.5f + 1.0f;
+        const float reachY = (h + w * tilt) * 0.5f + 1.0f;
+        const Engine::RECTANGLE<float>& area = params.area;
+        if (params.byCentre)
+        {
+            const float x = (area.left + area.right) / 2.0f;
+            const float y = (area.top + area.bottom) / 2.0f;
+            return std::fabs(x - centre[0]) > reachX || std::fabs(y - centre[1]) > reachY;
+        }
+        return area.right < centre[0] - reachX || area.left > centre[0] + reachX || area.bottom < centre[1] - reachY ||
+               area.top > centre[1] + reachY;
+    }
+
     float Karte::GetOverlap(const HitTestParams& params) const
     {
-        if (!enabled)
+        if (!enabled || outOfReach(params))
             return 0.0f;
         Engine::RECTANGLE<float> rect;
         GetRect(rect, true, params.camera);
@@ -213,11 +243,9 @@ namespace Solitaire
 
     void Karte::QueueRender(const DrawParams& params, RenderQueue& queue)
     {
-        camera = params.camera;
-        if (alpha.value == 0.0f)
-            return;
-        const float at = ComputeDepth(static_cast<int>(queue.stamp));
-        queue.entries.push_back(new RenderEntry(self.lock(), at));
+        float at = 0.0f;
+        if (PickDepth(params.camera, queue.stamp, at))
+            queue.entries.push_back(new RenderEntry(self.lock(), at));
     }
 
     void Karte::Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads)

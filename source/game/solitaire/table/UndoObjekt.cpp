@@ -6,26 +6,33 @@ namespace Solitaire
 {
     UndoObjekt::~UndoObjekt() = default;
 
-    void UndoObjekt::TakeSnapshot()
+    void UndoObjekt::dropFrom(const size_t& keep)
     {
-        const size_t keep = static_cast<size_t>(std::max(index + 1, 0));
+        for (size_t i = keep; i < entries.size(); ++i)
+            recordDropped(std::move(entries[i]));
         if (entries.size() > keep)
             entries.resize(keep);
+    }
+
+    void UndoObjekt::TakeSnapshot()
+    {
+        dropFrom(static_cast<size_t>(std::max(index + 1, 0)));
         ++index;
     }
 
     void UndoObjekt::Truncate(const int& from)
     {
-        const int start = std::max(from, 0);
-        if (static_cast<size_t>(start) < entries.size())
-            entries.resize(static_cast<size_t>(start));
+        dropFrom(static_cast<size_t>(std::max(from, 0)));
         index = from - 1;
     }
 
     void UndoObjekt::ReplaceCurrent(std::unique_ptr<UndoData> record)
     {
         if (index >= 0 && index < GetCount())
+        {
+            recordDropped(std::move(entries[static_cast<size_t>(index)]));
             entries[static_cast<size_t>(index)] = std::move(record);
+        }
     }
 
     int UndoObjekt::Step(const int& delta)

@@ -50,8 +50,14 @@ namespace Solitaire
     protected:
         // Appends a record at the end of the list, as a derived TakeSnapshot does.
         void Append(std::unique_ptr<UndoData> record);
+        // Takes every record the history drops or replaces; freed unless a derived class keeps it
+        // to fill again.
+        virtual void recordDropped(std::unique_ptr<UndoData> record) { record.reset(); }
 
         std::vector<std::unique_ptr<UndoData>> entries;
         int index = -1;
+
+    private:
+        void dropFrom(const size_t& keep);
     };
 }

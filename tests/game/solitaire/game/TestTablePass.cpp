@@ -113,6 +113,55 @@ TEST(TablePass, ThePickTakesTheTopCardThenTheLastPileInQueueOrder)
     onA->SetStapel(nullptr);
 }
 
+TEST(TablePass, ThePickAnswersByDepthThenByListOrderOverAHeapOfCards)
+{
+    // Nine loose 88 x 88 cards in a heap, each given as (x - 600, depth): several share a depth,
+    // one is transparent and one disabled, so ties, skipped cards and exclusions all decide.
+    struct Loose
+    {
+        float x;
+        int depth;
+    };
+    const Loose heap[] = {{0, 3}, {20, 3}, {40, 7}, {60, 3}, {80, 7}, {100, 1}, {120, 9}, {140, 9}, {160, 2}};
+    Table table;
+    std::vector<std::shared_ptr<Karte>> cards;
+    for (const Loose& loose : heap)
+        cards.push_back(table.Loose(cml::vector2f(600.0f + loose.x, 0.0f), loose.depth));
+    cards[6]->SetAlpha(0.0f, 0.0f, 0.0f);
+    cards[7]->SetEnabled(false, 0.0f);
+    struct Case
+    {
+        float x;
+        std::vector<int> excluded;
+        int expected;
+    };
+    // The x of the press, the cards left out and the card found (-1: none).
+    const Case cases[] = {
+        {580, {}, 1},        // 0 and 1 tie at 3: the later one
+        {645, {}, 4},        // 2 and 4 tie at 7 over 1 and 3 at 3: the later one
+        {645, {4}, 2},       // ... and the earlier without it
+        {645, {4, 2}, 3},    // then the later of the two at 3
+        {645, {4, 2, 3}, 1}, // and the one before it
+        {705, {}, 4},        // 4 at 7 over 5 at 1: 6 draws nothing and 7 is disabled
+        {705, {4}, 5},       //
+        {745, {}, 8},        // 6 and 7 over 8: neither takes a press
+        {805, {}, -1},       // past the heap
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<StackEntry> exclude;
+        for (const int index : test.excluded)
+            exclude.emplace_back(cards[static_cast<size_t>(index)], 0);
+        std::shared_ptr<Karte> card;
+        std::shared_ptr<Kartenstapel> pile;
+        const int found = table.Pick(cml::vector2f(test.x, 0.0f), card, pile, exclude);
+        const auto at = std::find(cards.begin(), cards.end(), card);
+        const int index = card ? static_cast<int>(at - cards.begin()) : -1;
+        EXPECT_EQ(index, test.expected) << "at x " << test.x << " with " << test.excluded.size() << " left out";
+        EXPECT_EQ(found, test.expected < 0 ? 0 : 1);
+    }
+}
+
 TEST(TablePass, APinnedPileIsLeftOutOfTheStaticPassAndDrawnEmptyOnlyWithAnEmptyClick)
 {
     Table table;
