@@ -26,7 +26,9 @@
 
 #include "game/app/MinimapView.h"
 #include "game/app/TutorialsAside.h"
+#include "support/MountList.h"
 #include "support/ShippedGame.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ namespace
     using Mahjongg::StoryMahjonggGame;
 
     // The shipped game with a player who knows the tutorials and the stories, driven by a
-    // hand-stepped clock, and
+    // hand-stepped clock, with a writable save folder of its own, and
     // a particle file that holds only the closing fireworks: particles that live long (the
     // recipe's settings count among its names, so the particle's name is repeated).
     class WayToTheMap : public ::testing::Test
@@ -56,6 +58,7 @@ namespace
                 "<PARTIKEL_TO_SPAWN NAME=\"OUTRO_FIREWORKS\" A=\"SPARK\" B=\"SPARK\" C=\"SPARK\" D=\"SPARK\" "
                 "E=\"SPARK\" F=\"SPARK\" COUNT=\"30\" KILL_AT_END=\"1\"/>"
                 "</PARTIKELSYSTEM>");
+            TestSupport::MountList::MountFolder(save.Root(), 400, false);
             game = std::make_unique<StoryMahjonggGame>();
             menus = game->GetGameMenus()->GetManager();
             game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
@@ -107,6 +110,7 @@ namespace
         }
 
         MahjonggTest::ShippedGame shipped;
+        TestSupport::TempFolder save;
         Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
         std::unique_ptr<StoryMahjonggGame> game;
         std::shared_ptr<Menues::MenuManager> menus;
@@ -304,7 +308,8 @@ namespace
     // lantern (the fifth from the fourth's result), ended as won and continued; each minigame
     // finished; each chapter's evaluation continued. The four scenes come once each and in order,
     // the fifteen levels once each and in order, each minigame once after its level, each
-    // evaluation once; the Harbour brings the jade tiles and the closing scene the fireworks.
+    // evaluation once; the Harbour brings the jade tiles and the closing scene the fireworks. A
+    // second shell on the same save folder shows the same map and offers nothing again.
     TEST_F(WayToTheMap, TheWholeStoryPlaysEachLevelMinigameAndEvaluationOnceInOrder)
     {
         std::vector<std::wstring> scenes;
@@ -403,5 +408,29 @@ namespace
         EXPECT_TRUE(game->GetMinigameManager()->GetQueue().empty());
         EXPECT_FALSE(game->GetStoryManager()->HasStartableStory());
         EXPECT_FALSE(game->GetPendingParticle()) << "the fireworks ended with the next visit of the map";
+
+        const auto states = [&] {
+            std::vector<std::pair<std::wstring, unsigned long>> all;
+            for (const auto& item : game->GetMap()->GetItemsSorted())
+                all.emplace_back(item->GetName(), item->GetState());
+            return all;
+        };
+        const std::vector<std::pair<std::wstring, unsigned long>> before = states();
+        ASSERT_EQ(before.size(), 15u);
+        for (const auto& [name, state] : before)
+            EXPECT_GT(state, 2u) << name << " has its medal";
+        game.reset();
+        ASSERT_TRUE(std::filesystem::exists(save.Path() / "profile.prf"));
+        game = std::make_unique<StoryMahjonggGame>();
+        menus = game->GetGameMenus()->GetManager();
+        Frames();
+        ASSERT_TRUE(game->GetProfilManager()->GetActiveProfil());
+        EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetName(), L"Walker");
+        EXPECT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL") << "no scene, minigame or evaluation again";
+        EXPECT_EQ(states(), before);
+        EXPECT_TRUE(game->GetMinigameManager()->GetQueue().empty());
+        EXPECT_FALSE(game->GetStoryManager()->HasStartableStory());
+        EXPECT_FALSE(game->GetPendingParticle()) << "the fireworks come once per player";
+        EXPECT_EQ(game->GetStonesManager()->GetValueName(), L"JADE");
     }
 }
