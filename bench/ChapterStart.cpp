@@ -140,7 +140,8 @@ namespace
         Engine::XML::Node pictures;
         Engine::XML::Node tiles;
         Engine::XML::Node backgrounds;
-        if (!tiles.Load(std::wstring(L"Stones\\classic.tex")) || !backgrounds.Load(std::wstring(L"GUI\\backgrounds.tex")))
+        if (!tiles.Load(std::wstring(L"Stones\\classic.tex")) ||
+            !backgrounds.Load(std::wstring(L"GUI\\backgrounds.tex")))
         {
             state.SkipWithError("the texture definitions do not load");
             return;
@@ -175,9 +176,9 @@ namespace
             params.statistik = std::make_shared<Misc::BaseStatistik>();
             const Clock::time_point direct = Clock::now();
             {
-                auto level = std::make_unique<Mahjongg::Level>(&params, map.Window(L"DRAW_LEVEL_HG|DRAW_LEVEL"),
-                                                               map.Window(L"DRAW_LEVEL_HG"),
-                                                               map.game->GetMahjonggPropertys());
+                auto level =
+                    std::make_unique<Mahjongg::Level>(&params, map.Window(L"DRAW_LEVEL_HG|DRAW_LEVEL"),
+                                                      map.Window(L"DRAW_LEVEL_HG"), map.game->GetMahjonggPropertys());
                 benchmark::DoNotOptimize(level.get());
                 const std::weak_ptr<Engine::TextureManager> made = renderer->CreateTextureManager();
                 if (const std::shared_ptr<Engine::TextureManager> textures = made.lock())
