@@ -6,6 +6,8 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/input/InputFakes.h"
+#include "engine/input/InputManager.h"
 #include "game/app/GameMenus.h"
 #include "game/app/LevelScreen.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
@@ -302,6 +304,35 @@ namespace
         stones->SetValueByName(L"CLASSIC");
         Unlock(L"KAPITEL_3_FINISHED");
         EXPECT_EQ(stones->GetValueName(), L"CLASSIC");
+    }
+
+    // The developer's map click: G held (gone down in an earlier input step, so no longer
+    // "pressed") while a lantern is clicked gives the level gold and brings what the stars made
+    // waiting; only in debug mode, else the click starts the level.
+    TEST_F(WayToTheMap, AGClickInDebugModeGivesGoldWhileTheKeyIsHeld)
+    {
+        Engine::InputManager* const inputs = engine->GetInputManager();
+        const auto keyInput = std::make_shared<InputFakes::FakeKeyInput>(inputs->GetParams());
+        inputs->AddKeyInput(keyInput);
+        inputs->SetKeyInput(keyInput->GetName(), false);
+        keyInput->state.down.insert(Engine::VirtualKeyCode::VKC_G);
+        const auto map = game->GetMap();
+        ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+        for (const bool debug : {false, true})
+        {
+            SCOPED_TRACE(debug ? "debug mode" : "a player's game");
+            engine->SetDebugMode(debug);
+            game->onMapItemClicked(*map->Get(L"K1_L1"));
+            engine->SetDebugMode(false);
+            Frames();
+            EXPECT_EQ(map->Get(L"K1_L1")->GetState(), debug ? 5u : 2u);
+            EXPECT_EQ(Active(), debug ? L"MINIGAME" : L"ZIELE");
+            EXPECT_EQ(Running(), debug ? L"WIMMEL_STUDY" : L"");
+            if (!debug)
+                ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+        }
+        inputs->SetKeyInput(L"NULLKeyInput", false);
+        inputs->RemoveKeyInput(keyInput);
     }
 
     // The shipped story played through: each scene stepped once and ended; each level from its
