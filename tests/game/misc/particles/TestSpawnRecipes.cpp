@@ -116,33 +116,19 @@ TEST(SpawnRecipes, SubRecipesAreTakenByProbabilityUpToTheMaximum)
                             L"<PARTIKEL_TO_SPAWN NAME=\"B\" PROPABILITY=\"1\"/></PARTIKEL_TO_SPAWN>")));
     const auto recipe = manager.GetPartikelToSpawn(L"TOP");
     ASSERT_EQ(2u, recipe->subRecipes.size());
+    TestSupport::LogLines log;
     for (int run = 0; run < 10; ++run)
         recipe->Spawn({&manager}, true);
-    // The texts of its settings are among the first's prefab names: not every run makes one.
+    // The texts of its settings are among the first's prefab names: not every run makes one, and
+    // a run that draws one (the probability's "1" too) says nothing about it.
     EXPECT_FALSE(recipe->subRecipes[0].first->spawned.empty());
     EXPECT_TRUE(recipe->subRecipes[1].first->spawned.empty());
+    EXPECT_FALSE(log.Has("names no particle")) << log.text;
 
     recipe->KillSpawned();
     EXPECT_TRUE(recipe->subRecipes[0].first->spawned.empty());
     for (const auto& particle : Joined(manager))
         EXPECT_TRUE(particle->IsDead());
-}
-
-// A sub-recipe's probability is among its names like every setting: a run that draws it makes no
-// particle and says nothing about it.
-TEST(SpawnRecipes, ASubRecipesProbabilityIsNoPrefabToWarnAbout)
-{
-    PartikelManager manager;
-    manager.Load(Parse(File(L"<PARTIKEL_TO_SPAWN NAME=\"TOP\"><PARTIKEL_TO_SPAWN NAME=\"SUB\" A=\"A\" "
-                            L"PROPABILITY=\"1\" COUNT=\"20\"/><PARTIKEL_TO_SPAWN NAME=\"HALF\" A=\"B\" "
-                            L"PROPABILITY=\"0.5\" COUNT=\"20\"/></PARTIKEL_TO_SPAWN>")));
-    const auto recipe = manager.GetPartikelToSpawn(L"TOP");
-    ASSERT_EQ(2u, recipe->subRecipes.size());
-    TestSupport::LogLines log;
-    for (int run = 0; run < 5; ++run)
-        recipe->Spawn({&manager}, true);
-    EXPECT_FALSE(recipe->subRecipes[0].first->spawned.empty());
-    EXPECT_FALSE(log.Has("names no particle")) << log.text;
 }
 
 TEST(SpawnRecipes, APrefabIsTakenFromTheFirstManagerThatHoldsIt)
