@@ -770,7 +770,11 @@ namespace
         const bool lit = cell == 0;
         Rgba colour{0.0, 0.0, 0.0, 0.0};
         if (lit)
-            colour = {1.0, 0.70, 0.30, 0.55 * std::exp(-std::pow(r / 1.5, 2.0))};
+        {
+            // The glow fades out before the cell's edge, which would otherwise show as a square.
+            const double edge = Clamp01(std::min({x, w - x, y, h - y}) / (0.25 * std::min(w, h)));
+            colour = {1.0, 0.70, 0.30, 0.55 * std::exp(-std::pow(r / 1.5, 2.0)) * edge * edge * (3.0 - 2.0 * edge)};
+        }
         const double d = (r - 1.0) * rx;
         const Rgba paper = lit ? Mix({1.0, 0.92, 0.55, 1.0}, {0.92, 0.30, 0.12, 1.0}, std::min(r, 1.0))
                                : Mix({0.45, 0.30, 0.26, 1.0}, {0.26, 0.16, 0.14, 1.0}, std::min(r, 1.0));

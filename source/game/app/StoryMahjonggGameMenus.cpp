@@ -272,8 +272,9 @@ namespace Mahjongg
     {
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
         const Engine::KeyState* const keys = engine->GetKeyState();
+        // Held, not pressed: a key counts as pressed only in the input step it went down in.
         const auto held = [keys](const Engine::VirtualKeyCode::Enumeration key) {
-            return keys && keys->IsKeyPressed(key);
+            return keys && keys->AreKeysDown({key}, false);
         };
         if (engine->IsDebugMode() && (held(Engine::VirtualKeyCode::VKC_SHIFT) || held(Engine::VirtualKeyCode::VKC_G) ||
                                       held(Engine::VirtualKeyCode::VKC_S) || held(Engine::VirtualKeyCode::VKC_B) ||

@@ -115,6 +115,33 @@ namespace Stories
         return root->GetSubWindow(found, name);
     }
 
+    template <typename Act>
+    void StoryPart::forEachWindow(const std::shared_ptr<Engine::GUIWindow>& root, Act act)
+    {
+        if (!root)
+            return;
+        if (found.size() != windows.size() || foundBelow.lock() != root)
+        {
+            found.assign(windows.size(), {});
+            foundBelow = root;
+        }
+        for (size_t index = 0; index < windows.size(); ++index)
+        {
+            std::shared_ptr<Engine::GUIWindow> window = found[index].lock();
+            // A window taken out of the tree (or moved out from under the root) is searched again.
+            const Engine::GUIWindow* ancestor = window.get();
+            while (ancestor && ancestor != root.get())
+                ancestor = ancestor->GetParent();
+            if (!ancestor)
+            {
+                window = FindWindow(root, windows[index]);
+                found[index] = window;
+            }
+            if (window)
+                act(*window);
+        }
+    }
+
     void StoryPart::BlendTo(const bool& activate, Misc::PartikelManager* particles, const float& speed,
                             const float& delay, std::shared_ptr<Engine::GUIWindow> root)
     {
@@ -124,12 +151,10 @@ namespace Stories
         Engine::GUIWindow::BlendToAnimGoalParams request = stored;
         request.speedMultiplier *= speed;
         request.delay = (speed != 0.0f ? stored.delay / speed : 0.0f) + delay;
-        for (const std::wstring& name : windows)
-            if (const std::shared_ptr<Engine::GUIWindow> window = FindWindow(root, name))
-            {
-                request.delayDelType = stored.delayDelType;
-                window->BlendToAnimGoal(request);
-            }
+        forEachWindow(root, [&](Engine::GUIWindow& window) {
+            request.delayDelType = stored.delayDelType;
+            window.BlendToAnimGoal(request);
+        });
         ApplyEffects(particles, activate, speed, delay, false, root);
     }
 
@@ -139,12 +164,10 @@ namespace Stories
         LogChange(L"Stories::StoryPart::SetTo", *this);
         Engine::GUIWindow::BlendToAnimGoalParams request(goalRequests[activate ? 0 : 1].goalName, 0.0f, delay,
                                                          Engine::GUIDelayDelType::DEL_ALL, true);
-        for (const std::wstring& name : windows)
-            if (const std::shared_ptr<Engine::GUIWindow> window = FindWindow(root, name))
-            {
-                request.delayDelType = Engine::GUIDelayDelType::DEL_ALL;
-                window->BlendToAnimGoal(request);
-            }
+        forEachWindow(root, [&](Engine::GUIWindow& window) {
+            request.delayDelType = Engine::GUIDelayDelType::DEL_ALL;
+            window.BlendToAnimGoal(request);
+        });
         ApplyEffects(particles, activate, 0.0f, delay, fastSet, root);
     }
 

@@ -73,5 +73,16 @@ namespace Stories
         std::vector<Misc::PartikelToSpawn> particleSpawns;
         // A PREFAB that named no part template, for the story's report.
         std::wstring missingPrefab;
+
+    private:
+        // Calls act with every window of the part found below root, in the order of windows.
+        template <typename Act>
+        void forEachWindow(const std::shared_ptr<Engine::GUIWindow>& root, Act act);
+
+        // The windows found below foundBelow at the last change, one per name (expired where none
+        // was found). A story changes the same windows many times, and a search by name locks
+        // every window on its way; a kept window is used only while it still lies below the root.
+        std::weak_ptr<Engine::GUIWindow> foundBelow;
+        std::vector<std::weak_ptr<Engine::GUIWindow>> found;
     };
 }

@@ -6,6 +6,8 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/InputControllerManager.h"
+#include "engine/input/InputFakes.h"
+#include "engine/input/InputManager.h"
 #include "game/app/GameMenus.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
@@ -25,7 +27,9 @@
 
 #include "game/app/MinimapView.h"
 #include "game/app/TutorialsAside.h"
+#include "support/MountList.h"
 #include "support/ShippedGame.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,7 @@ namespace
     using Mahjongg::StoryMahjonggGame;
 
     // The shipped game with a player who knows the tutorials and the stories, driven by a
-    // hand-stepped clock, and
+    // hand-stepped clock, with a writable save folder of its own, and
     // a particle file that holds only the closing fireworks: particles that live long (the
     // recipe's settings count among its names, so the particle's name is repeated).
     class WayToTheMap : public ::testing::Test
@@ -55,6 +59,7 @@ namespace
                 "<PARTIKEL_TO_SPAWN NAME=\"OUTRO_FIREWORKS\" A=\"SPARK\" B=\"SPARK\" C=\"SPARK\" D=\"SPARK\" "
                 "E=\"SPARK\" F=\"SPARK\" COUNT=\"30\" KILL_AT_END=\"1\"/>"
                 "</PARTIKELSYSTEM>");
+            TestSupport::MountList::MountFolder(save.Root(), 400, false);
             game = std::make_unique<StoryMahjonggGame>();
             menus = game->GetGameMenus()->GetManager();
             game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
@@ -106,6 +111,7 @@ namespace
         }
 
         MahjonggTest::ShippedGame shipped;
+        TestSupport::TempFolder save;
         Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
         std::unique_ptr<StoryMahjonggGame> game;
         std::shared_ptr<Menues::MenuManager> menus;
@@ -299,11 +305,41 @@ namespace
         EXPECT_EQ(stones->GetValueName(), L"CLASSIC");
     }
 
+    // The developer's map click: G held (gone down in an earlier input step, so no longer
+    // "pressed") while a lantern is clicked gives the level gold and brings what the stars made
+    // waiting; only in debug mode, else the click starts the level.
+    TEST_F(WayToTheMap, AGClickInDebugModeGivesGoldWhileTheKeyIsHeld)
+    {
+        Engine::InputManager* const inputs = engine->GetInputManager();
+        const auto keyInput = std::make_shared<InputFakes::FakeKeyInput>(inputs->GetParams());
+        inputs->AddKeyInput(keyInput);
+        inputs->SetKeyInput(keyInput->GetName(), false);
+        keyInput->state.down.insert(Engine::VirtualKeyCode::VKC_G);
+        const auto map = game->GetMap();
+        ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+        for (const bool debug : {false, true})
+        {
+            SCOPED_TRACE(debug ? "debug mode" : "a player's game");
+            engine->SetDebugMode(debug);
+            game->onMapItemClicked(*map->Get(L"K1_L1"));
+            engine->SetDebugMode(false);
+            Frames();
+            EXPECT_EQ(map->Get(L"K1_L1")->GetState(), debug ? 5u : 2u);
+            EXPECT_EQ(Active(), debug ? L"MINIGAME" : L"ZIELE");
+            EXPECT_EQ(Running(), debug ? L"WIMMEL_STUDY" : L"");
+            if (!debug)
+                ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+        }
+        inputs->SetKeyInput(L"NULLKeyInput", false);
+        inputs->RemoveKeyInput(keyInput);
+    }
+
     // The shipped story played through: each scene stepped once and ended; each level from its
     // lantern (the fifth from the fourth's result), ended as won and continued; each minigame
     // finished; each chapter's evaluation continued. The four scenes come once each and in order,
     // the fifteen levels once each and in order, each minigame once after its level, each
-    // evaluation once; the Harbour brings the jade tiles and the closing scene the fireworks.
+    // evaluation once; the Harbour brings the jade tiles and the closing scene the fireworks. A
+    // second shell on the same save folder shows the same map and offers nothing again.
     TEST_F(WayToTheMap, TheWholeStoryPlaysEachLevelMinigameAndEvaluationOnceInOrder)
     {
         std::vector<std::wstring> scenes;
@@ -402,5 +438,29 @@ namespace
         EXPECT_TRUE(game->GetMinigameManager()->GetQueue().empty());
         EXPECT_FALSE(game->GetStoryManager()->HasStartableStory());
         EXPECT_FALSE(game->GetPendingParticle()) << "the fireworks ended with the next visit of the map";
+
+        const auto states = [&] {
+            std::vector<std::pair<std::wstring, unsigned long>> all;
+            for (const auto& item : game->GetMap()->GetItemsSorted())
+                all.emplace_back(item->GetName(), item->GetState());
+            return all;
+        };
+        const std::vector<std::pair<std::wstring, unsigned long>> before = states();
+        ASSERT_EQ(before.size(), 15u);
+        for (const auto& [name, state] : before)
+            EXPECT_GT(state, 2u) << name << " has its medal";
+        game.reset();
+        ASSERT_TRUE(std::filesystem::exists(save.Path() / "profile.prf"));
+        game = std::make_unique<StoryMahjonggGame>();
+        menus = game->GetGameMenus()->GetManager();
+        Frames();
+        ASSERT_TRUE(game->GetProfilManager()->GetActiveProfil());
+        EXPECT_EQ(game->GetProfilManager()->GetActiveProfil()->GetName(), L"Walker");
+        EXPECT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL") << "no scene, minigame or evaluation again";
+        EXPECT_EQ(states(), before);
+        EXPECT_TRUE(game->GetMinigameManager()->GetQueue().empty());
+        EXPECT_FALSE(game->GetStoryManager()->HasStartableStory());
+        EXPECT_FALSE(game->GetPendingParticle()) << "the fireworks come once per player";
+        EXPECT_EQ(game->GetStonesManager()->GetValueName(), L"JADE");
     }
 }

@@ -137,3 +137,28 @@ TEST_F(StoryPlay, AStoryWithoutAWindowPlaysItsUnlocksAndSoundsAndHangsNothing)
     EXPECT_FALSE(manager->IsStoryCurrent());
     EXPECT_TRUE(Unlocked(L"DONE"));
 }
+
+// A story changes the same windows at every switch; a window taken out of its scene in between is
+// left alone, whether it was replaced by another of its name or moved elsewhere.
+TEST_F(StoryPlay, AWindowTakenOutOfTheSceneBetweenSwitchesIsNoLongerChanged)
+{
+    Load(Story(L"A", Switch(L"P1 P2 P3", L"", L"ACTIVATE=\"0\"") + Switch(L"P1 P2 P3")));
+    manager->GetGUISystem()->Load(Parse(L"<GUI>" + Window(L"SPARE", Window(L"P2")) + L"</GUI>"));
+    ASSERT_TRUE(manager->StartStory(L"A"));
+    const std::shared_ptr<Engine::GUIWindow> scene = manager->GetCurrent()->GetWindow();
+    const std::shared_ptr<Engine::GUIWindow> oldP2 = Panel(L"P2");
+    const std::shared_ptr<Engine::GUIWindow> oldP3 = Panel(L"P3");
+    ASSERT_TRUE(oldP2 && oldP3);
+    ASSERT_EQ(GoalOf(oldP2), L"ANI_OFF");
+    std::shared_ptr<Engine::GUIWindow> newP2;
+    manager->GetGUISystem()->GetWindow(newP2, L"SPARE|P2");
+    ASSERT_TRUE(newP2);
+    ASSERT_TRUE(scene->RemoveSubWindow(oldP2));
+    ASSERT_TRUE(scene->AddSubWindow(newP2));
+    ASSERT_TRUE(Win(L"STORY_FENSTER")->AddSubWindow(oldP3)) << "moved out from under the scene";
+    menus->ThrowEvent(L"NEXT_PART_EVENT");
+    EXPECT_EQ(GoalOf(Panel(L"P1")), L"ANI_ON");
+    EXPECT_EQ(GoalOf(newP2), L"ANI_ON");
+    EXPECT_EQ(GoalOf(oldP2), L"ANI_OFF");
+    EXPECT_EQ(GoalOf(oldP3), L"ANI_OFF");
+}

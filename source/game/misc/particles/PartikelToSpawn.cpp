@@ -51,7 +51,7 @@ namespace Misc
             prefabNames.push_back(attribute.GetValue());
             if (attribute.GetName() == L"NAME" || attribute.GetName() == L"COUNT" ||
                 attribute.GetName() == L"KILL_AT_END" || attribute.GetName() == L"MAX_SPAWN" ||
-                attribute.GetName() == L"SET_SPLINES_DIRECT")
+                attribute.GetName() == L"SET_SPLINES_DIRECT" || attribute.GetName() == L"PROPABILITY")
                 settingTexts.insert(attribute.GetValue());
         }
         PartikelToSpawnForEachAttributeValue(node, L"NAME",

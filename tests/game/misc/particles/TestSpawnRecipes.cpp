@@ -11,6 +11,7 @@
 #include "engine/render/display/DisplayParams.h"
 
 #include "support/FakeRenderer.h"
+#include "support/LogLines.h"
 #include "support/MemoryTextures.h"
 
 #include "ParticleRig.h"
@@ -115,11 +116,14 @@ TEST(SpawnRecipes, SubRecipesAreTakenByProbabilityUpToTheMaximum)
                             L"<PARTIKEL_TO_SPAWN NAME=\"B\" PROPABILITY=\"1\"/></PARTIKEL_TO_SPAWN>")));
     const auto recipe = manager.GetPartikelToSpawn(L"TOP");
     ASSERT_EQ(2u, recipe->subRecipes.size());
+    TestSupport::LogLines log;
     for (int run = 0; run < 10; ++run)
         recipe->Spawn({&manager}, true);
-    // The texts of its settings are among the first's prefab names: not every run makes one.
+    // The texts of its settings are among the first's prefab names: not every run makes one, and
+    // a run that draws one (the probability's "1" too) says nothing about it.
     EXPECT_FALSE(recipe->subRecipes[0].first->spawned.empty());
     EXPECT_TRUE(recipe->subRecipes[1].first->spawned.empty());
+    EXPECT_FALSE(log.Has("names no particle")) << log.text;
 
     recipe->KillSpawned();
     EXPECT_TRUE(recipe->subRecipes[0].first->spawned.empty());
