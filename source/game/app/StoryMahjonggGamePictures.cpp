@@ -76,7 +76,15 @@ namespace Mahjongg
             Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
             Engine::IRenderer* const renderer = engine->GetRenderer();
             Engine::GUISystem* const gui = engine->GetGUISystem();
-            Engine::RenderTargetManager* const targets = renderer ? renderer->GetRenderTargetManager() : nullptr;
+            Engine::RenderTargetManager* targets = nullptr;
+            try
+            {
+                targets = renderer ? renderer->GetRenderTargetManager() : nullptr;
+            }
+            catch (const Engine::error&)
+            {
+                // A renderer that draws nothing off screen: no picture.
+            }
             if (!targets || !gui)
                 return nullptr;
             const std::shared_ptr<Engine::RenderToTexture> target = targets->CreateRenderToTexture().lock();
@@ -158,7 +166,7 @@ namespace Mahjongg
     }
 
     std::shared_ptr<Engine::Texture2D> StoryMahjonggGame::drawPreview(const std::wstring& prefabName,
-                                                                      LevelTypeParams& params)
+                                                                      LevelTypeParams& params, std::wstring& failure)
     {
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         std::shared_ptr<Engine::GUIWindow> prefab;
@@ -183,8 +191,7 @@ namespace Mahjongg
             }
             catch (const Engine::error& error)
             {
-                MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"preview of ", params.levelFile,
-                                    L": ", error.message);
+                failure = error.message;
                 return nullptr;
             }
         }
@@ -200,7 +207,11 @@ namespace Mahjongg
         {
             LevelTypeParams params;
             params.levelFile = kStonesPreviewLayout;
-            const std::shared_ptr<Engine::Texture2D> made = drawPreview(L"PREVIEW_STONES_HG", params);
+            std::wstring failure;
+            const std::shared_ptr<Engine::Texture2D> made = drawPreview(L"PREVIEW_STONES_HG", params, failure);
+            if (!failure.empty())
+                MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"preview of ", params.levelFile,
+                                    L": ", failure);
             if (!made)
                 return;
             stonesPreview = made;
