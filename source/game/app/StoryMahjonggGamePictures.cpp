@@ -71,7 +71,7 @@ namespace Mahjongg
         // into its window first; empty when no target could be made. The window stands at the
         // screen's top left, so that its pixels are the picture's.
         std::shared_ptr<Engine::Texture2D> drawIntoTexture(Engine::GUIWindow& window, BaseLevel& level,
-                                                           MahjonggPropertys* settings, const bool clearDepth)
+                                                           MahjonggPropertys* settings)
         {
             Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
             Engine::IRenderer* const renderer = engine->GetRenderer();
@@ -108,8 +108,8 @@ namespace Mahjongg
                 {
                     Engine::RTClearParams clear;
                     clear.color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
-                    clear.clearDepth = clearDepth;
-                    clear.depth = 1.0f;
+                    // Colour only: the target has no depth buffer, and clearing one fails.
+                    clear.clearDepth = false;
                     renderer->Clear(clear);
                     Engine::DrawWindowAlone(*gui, window);
                     target->End();
@@ -137,7 +137,7 @@ namespace Mahjongg
         if (!level || !board)
             return;
         const std::shared_ptr<Engine::Texture2D> picture =
-            drawIntoTexture(*board, *level, mahjonggPropertys.get(), true);
+            drawIntoTexture(*board, *level, mahjonggPropertys.get());
         if (!picture)
             return;
         const Engine::RECTANGLE<int> rect = picture->GetImageRect();
@@ -197,7 +197,7 @@ namespace Mahjongg
         }
         if (!level)
             return nullptr;
-        return drawIntoTexture(*frame, *level, mahjonggPropertys.get(), false);
+        return drawIntoTexture(*frame, *level, mahjonggPropertys.get());
     }
 
     void StoryMahjonggGame::showStonesPreview(std::shared_ptr<Engine::Animation2D>& out, const std::wstring& name)
