@@ -11,7 +11,6 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/board/Stein.h"
@@ -40,8 +39,8 @@ namespace
         {
             game = std::make_unique<Mahjongg::StoryMahjonggGame>();
             game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bench"));
-            if (game->GetLevelChooser() && game->GetLevelChooser()->Choose(L"bridge"))
-                entry = game->GetLevelChooser()->GetChosen();
+            if (game->ChooseFreeLevel(L"bridge"))
+                entry = game->GetChosenFreeLevel();
         }
 
         MahjonggTest::ShippedGame shipped;

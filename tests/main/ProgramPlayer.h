@@ -10,7 +10,6 @@
 #include "engine/input/InputControllerManager.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/effect/EffectManager.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/app/StoryMahjonggGame.h"
 #include "game/app/TutorialsAside.h"
@@ -191,14 +190,30 @@ protected:
         ClickAt(window->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
     }
 
-    // Clicks the free-play chooser's right arrow until the level of that name is chosen.
+    // Every free-play level of the three types, in the order of the types and of their lists.
+    std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>> FreeLevels() const
+    {
+        std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>> levels;
+        for (const wchar_t* type : {L"NORMAL", L"DRAGON", L"PHARAO"})
+            if (const auto tree = game->GetFreeLevels(type))
+                for (auto& level : tree->GetItems<Mahjongg::MahjonggLevelCategories>(true))
+                    levels.push_back(std::move(level));
+        return levels;
+    }
+
+    // Clicks the level's type button, then the free-play chooser's right arrow until the level of
+    // that name is chosen.
     void ChooseLevel(const std::wstring& name)
     {
-        Mahjongg::FreeLevelChooser* const chooser = game->GetLevelChooser();
-        ASSERT_TRUE(chooser);
-        for (size_t clicks = 0; clicks <= chooser->GetEntries().size(); ++clicks)
+        for (const auto& level : FreeLevels())
+            if (level->GetName() == name && game->GetFreeLevelType() != int(level->GetParams().type))
+            {
+                Click(L"FREE_PLAY_TYPES|FREE_PLAY_" + Mahjongg::LevelType::ToString(level->GetParams().type));
+                Step(25);
+            }
+        for (size_t clicks = 0; clicks <= game->GetChooserEntries().size(); ++clicks)
         {
-            if (chooser->GetChosen() && chooser->GetChosen()->GetName() == name)
+            if (game->GetChosenFreeLevel() && game->GetChosenFreeLevel()->GetName() == name)
                 return;
             Click(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER|NEXT");
             Step(25);

@@ -76,7 +76,7 @@ TEST_F(ShippedLevels, EveryNormalAndDragonLevelIsWonAtAHumanPace)
     ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
     std::vector<std::wstring> names;
     size_t dragons = 0;
-    for (const auto& level : game->GetLevelChooser()->GetEntries())
+    for (const auto& level : FreeLevels())
         if (level->GetParams().type != Mahjongg::LevelType::PHARAO)
         {
             names.push_back(level->GetName());
@@ -119,7 +119,7 @@ TEST_F(ShippedLevels, EveryPharaohLevelIsWonByThePairsThatScoreMost)
     OpenFreePlay();
     ASSERT_EQ(ActiveMenu(), L"FREIESSPIEL");
     std::vector<std::wstring> names;
-    for (const auto& level : game->GetLevelChooser()->GetEntries())
+    for (const auto& level : FreeLevels())
         if (level->GetParams().type == Mahjongg::LevelType::PHARAO)
             names.push_back(level->GetName());
     ASSERT_GE(names.size(), 2u);

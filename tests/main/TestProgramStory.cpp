@@ -109,7 +109,7 @@ TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
 
     const auto listed = [this] {
         std::vector<int> types;
-        for (const auto& level : game->GetLevelChooser()->GetEntries())
+        for (const auto& level : game->GetChooserEntries())
             types.push_back(level->GetParams().type);
         return types;
     };
@@ -126,15 +126,15 @@ TEST_F(ProgramStory, ATypeButtonListsItsLevelsAndStartPlaysOne)
     EXPECT_EQ(game->GetFreeLevelType(), int(Mahjongg::LevelType::PHARAO));
     ASSERT_FALSE(listed().empty());
     EXPECT_EQ(listed(), std::vector<int>(listed().size(), int(Mahjongg::LevelType::PHARAO)));
-    EXPECT_EQ(shownStyle(), L"LEVEL_PHARAO");
+    EXPECT_EQ(shownStyle(), L"LEVEL_A_NORMAL");
 
     Press(L"FREE_PLAY_TYPES|FREE_PLAY_DRAGON");
     Pump(10);
     EXPECT_EQ(game->GetFreeLevelType(), int(Mahjongg::LevelType::DRAGON));
     ASSERT_FALSE(listed().empty());
     EXPECT_EQ(listed(), std::vector<int>(listed().size(), int(Mahjongg::LevelType::DRAGON)));
-    EXPECT_EQ(shownStyle(), L"LEVEL_DRAGON");
-    const std::wstring chosen = game->GetLevelChooser()->GetChosen()->GetName();
+    EXPECT_EQ(shownStyle(), L"LEVEL_A_NORMAL");
+    const std::wstring chosen = game->GetChosenFreeLevel()->GetName();
 
     Press(L"FREE_PLAY_PANEL|FREE_PLAY_START");
     ASSERT_TRUE(PumpUntilMenu(L"INGAME", 3.0) || ActiveMenu() == L"ZIELE");

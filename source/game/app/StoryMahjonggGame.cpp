@@ -2,6 +2,7 @@
 
 #include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/render/display/Display.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/enums/FoundationEnums.h"
 #include "engine/engine/io/FileSystems.h"
@@ -30,7 +31,6 @@
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/MahjonggSettings.h"
 #include "game/mahjongg/board/SteinSet.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/ValueChoice.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
@@ -160,6 +160,9 @@ namespace Mahjongg
         profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfils, 0u, L"profile.prf", true);
         chapterMap = std::make_shared<Misc::Map<6>>();
         chapterMap->ItemClicked.connect(this, &StoryMahjonggGame::onMapItemClicked, 0x7FFFFFFF);
+        chapterMap->ItemFocusChanged.connect(this, &StoryMahjonggGame::onMapItemFocusChanged, 0x7FFFFFFF);
+        if (Engine::Display* const display = engine->GetDisplay())
+            display->modeChangedSignal.connect(this, &StoryMahjonggGame::onDisplayModeChanged, 0x7FFFFFFF);
         unlockManager = std::make_shared<Misc::UnlockManager>(true);
         storyManager =
             std::make_shared<Stories::StoryManager>(engine->GetGUISystem(), gameMenus->GetManager(), unlockManager);
@@ -206,8 +209,6 @@ namespace Mahjongg
         LoadAchivements();
         LoadPostProcesses();
         stillFrame = std::make_unique<Engine::StillFrame>(postprocessManager.get());
-        levelChooser = std::make_unique<FreeLevelChooser>(
-            std::dynamic_pointer_cast<Engine::GUIChoosePanel>(FindWindow(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER")));
         LoadLevelCategories();
         cardGameScreen =
             std::make_unique<Solitaire::CardGameScreen>(gameMenus->GetManager(), engine->GetInitParams().commandLine);
@@ -541,7 +542,8 @@ namespace Mahjongg
         musicManager->SetMenuManager(nullptr);
         cardGameScreen.reset();
         gameMenus.reset();
-        levelChooser.reset();
+        chooserLinks.clear();
+        levelPreviewCache.clear();
         backgroundChoice.reset();
         stonesChoice.reset();
         runningLevel.reset();
@@ -729,6 +731,7 @@ namespace Mahjongg
         countPoints(dt);
         countDownNotMoveable(dt);
         updateTasksSide();
+        refreshDirtyPictures();
         return 0;
     }
 

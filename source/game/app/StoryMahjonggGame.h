@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ namespace Engine
     class TimeMeasure;
     class Texture2D;
     class Animation2D;
+    class GUIChoosePanel;
+    class DisplayModeFullscreen;
     class Cursor;
     class GUICursorEventProcessed;
     class KeyState;
@@ -41,7 +44,6 @@ namespace Mahjongg
     class BackgroundManager;
     class StonesManager;
     class MahjonggLevelCategories;
-    class FreeLevelChooser;
     template <typename Manager>
     class ValueChoice;
 }
@@ -327,7 +329,6 @@ namespace Mahjongg
         void CloseResultScreen();
         BackgroundManager* GetBackgroundManager() const { return backgroundManager.get(); }
         StonesManager* GetStonesManager() const { return stonesManager.get(); }
-        FreeLevelChooser* GetLevelChooser() const { return levelChooser.get(); }
         ValueChoice<BackgroundManager>* GetBackgroundChoice() const { return backgroundChoice.get(); }
         ValueChoice<StonesManager>* GetStonesChoice() const { return stonesChoice.get(); }
         // The free-play tree of a level type ("NORMAL", "DRAGON", "PHARAO"); null when none.
@@ -428,6 +429,66 @@ namespace Mahjongg
         // The texture goal of a window that shows a drawn picture behind it.
         static constexpr const wchar_t* kPictureGoal = L"PREVIEW";
 
+        // ---- the free-play chooser and the level pictures ----
+        // The chooser lists the levels of the free-play type freeLevelType, in the order they were
+        // read, each on a copy of that type's entry prefab; a type without levels leaves the list
+        // as it was. The entry the panel shows becomes the active level.
+        void fillLevelChooser();
+        int32_t onLevelChosen(Engine::GUIChoosePanel& panel, std::shared_ptr<Engine::GUIWindow>& entry,
+                              unsigned long index);
+        // The active entry in the "LEVEL_A_*" lettering with its board's picture behind it, the
+        // others in "LEVEL_I_*".
+        void updateLevelChooser();
+        // The entry's board drawn with that tile set (the current one for an empty name) as a new
+        // one-frame animation; empty when no picture was made. A named tile set is the player's
+        // again afterwards.
+        void showLevelPreview(std::shared_ptr<Engine::Animation2D>& out, MahjonggLevelCategories* entry,
+                              const std::wstring& stonesName);
+        // Every picture was made for the old mode: all go, and those on screen are drawn anew by
+        // the next frame.
+        int32_t onDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
+        // A finished level's lantern shows the level's name and picture in its tooltip.
+        int32_t onMapItemFocusChanged(Misc::MapItem<6>& item, const bool& hasFocus);
+        // The chooser's entries of its last filling, in the panel's order.
+        std::vector<std::shared_ptr<MahjonggLevelCategories>> GetChooserEntries() const;
+        // The active level of the free-play tree of freeLevelType; empty when none.
+        std::shared_ptr<MahjonggLevelCategories> GetChosenFreeLevel() const;
+        // The free-play level of that name becomes the chosen one, the chooser listing its type;
+        // false, changing nothing, when no free-play list has it.
+        bool ChooseFreeLevel(const std::wstring& name);
+        struct LevelPreview
+        {
+            std::wstring key;
+            std::shared_ptr<Engine::Texture2D> picture;
+        };
+        // The most recently drawn first.
+        const std::vector<LevelPreview>& GetLevelPreviewCache() const { return levelPreviewCache; }
+        bool ArePreviewsDirty() const { return previewsDirty; }
+        static constexpr size_t kLevelPreviewCacheSize = 5;
+        // The tooltip of the chapter map's lanterns.
+        static constexpr unsigned long kMapToolTipId = 1;
+
+    private:
+        struct ChooserLink
+        {
+            std::weak_ptr<Engine::GUIWindow> window;
+            std::shared_ptr<MahjonggLevelCategories> entry;
+        };
+        std::shared_ptr<Engine::GUIChoosePanel> levelChooserPanel() const;
+        // The panel shows the tree's active entry; its selection makes it current.
+        void showActiveInChooser();
+        // The chooser lists freeLevelType's levels from the first one by name, shown as chosen.
+        void startFreeLevelType();
+        // On the frame after a display-mode change: the chooser's or the preview screen's picture again.
+        void refreshDirtyPictures();
+        std::vector<ChooserLink> chooserLinks;
+        std::vector<LevelPreview> levelPreviewCache;
+        // The keys of pictures whose level could not be built: told once, not tried again.
+        std::set<std::wstring> failedPreviews;
+        size_t levelPreviewCacheSize = kLevelPreviewCacheSize;
+        bool previewsDirty = false;
+
+    public:
         // ---- the options' display and play settings ----
         // The settings whose controls stand on the option pages, made once their menus are loaded.
         void CreateOptionSettings();
@@ -454,8 +515,10 @@ namespace Mahjongg
 
     private:
         // The frame prefab's copy with a level of the parameters on its "PREVIEW_LEVEL", drawn into
-        // a picture of the frame's size; empty when the frame or the level can not be made.
-        std::shared_ptr<Engine::Texture2D> drawPreview(const std::wstring& prefabName, LevelTypeParams& params);
+        // a picture of the frame's size; empty when the frame or the level can not be made, with
+        // the reason in failure when the level could not be built.
+        std::shared_ptr<Engine::Texture2D> drawPreview(const std::wstring& prefabName, LevelTypeParams& params,
+                                                       std::wstring& failure);
         static void showPicture(Engine::GUIWindow& window, const std::shared_ptr<Engine::Animation2D>& picture);
         std::shared_ptr<Engine::Texture2D> stonesPreview;
         std::wstring stonesPreviewName;
@@ -597,7 +660,6 @@ namespace Mahjongg
         std::unique_ptr<BackgroundManager> backgroundManager;
         std::unique_ptr<StonesManager> stonesManager;
         std::map<std::wstring, std::shared_ptr<Misc::Category>> freeLevels;
-        std::unique_ptr<FreeLevelChooser> levelChooser;
         std::unique_ptr<Solitaire::CardGameScreen> cardGameScreen;
         // The options' background and tile-set choices, filled as the options open.
         std::unique_ptr<ValueChoice<BackgroundManager>> backgroundChoice;

@@ -7,7 +7,6 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/app/ShellWindows.h"
 #include "game/mahjongg/MahjonggLog.h"
@@ -105,15 +104,12 @@ namespace Mahjongg
                     slot = std::move(tree);
                 }
         }
-        std::vector<std::shared_ptr<MahjonggLevelCategories>> levels;
+        size_t levels = 0;
         for (const wchar_t* type : {L"NORMAL", L"DRAGON", L"PHARAO"})
             if (const std::shared_ptr<Misc::Category> tree = GetFreeLevels(type))
-                for (std::shared_ptr<MahjonggLevelCategories>& level : tree->GetItems<MahjonggLevelCategories>(true))
-                    levels.push_back(std::move(level));
-        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Free play: ",
-                            std::to_wstring(levels.size()), L" levels");
-        if (levelChooser)
-            levelChooser->SetEntries(std::move(levels));
+                levels += tree->GetItems<MahjonggLevelCategories>(true).size();
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Free play: ", std::to_wstring(levels),
+                            L" levels");
     }
 
     std::shared_ptr<Misc::Category> StoryMahjonggGame::GetFreeLevels(const std::wstring& type) const
@@ -183,7 +179,10 @@ namespace Mahjongg
 
     bool StoryMahjonggGame::StartFreeGame()
     {
-        return startFreeLevel(levelChooser ? levelChooser->GetChosen() : nullptr);
+        // Before any choice the type's first level is the chosen one.
+        if (!GetChosenFreeLevel())
+            startFreeLevelType();
+        return startFreeLevel(GetChosenFreeLevel());
     }
 
     bool StoryMahjonggGame::startFreeLevel(const std::shared_ptr<MahjonggLevelCategories>& level)

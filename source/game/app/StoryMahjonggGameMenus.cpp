@@ -5,7 +5,6 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/input/InputStates.h"
 #include "engine/text/TextManager.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/MahjonggLog.h"
@@ -56,19 +55,12 @@ namespace Mahjongg
             if (event == L"START_" + LevelType::ToString(type))
             {
                 freeLevelType = static_cast<int>(type);
-                const std::shared_ptr<Misc::Category> tree = GetFreeLevels(LevelType::ToString(type));
-                if (tree)
-                    tree->ResetActive(true);
-                std::vector<std::shared_ptr<MahjonggLevelCategories>> levels;
-                if (tree)
-                    levels = tree->GetItems<MahjonggLevelCategories>(true);
-                if (levelChooser)
-                    levelChooser->SetEntries(std::move(levels), LevelType::ToString(type));
+                startFreeLevelType();
                 return 0;
             }
         if (event == L"START_FREE_GAME")
         {
-            const std::shared_ptr<MahjonggLevelCategories> chosen = levelChooser ? levelChooser->GetChosen() : nullptr;
+            const std::shared_ptr<MahjonggLevelCategories> chosen = GetChosenFreeLevel();
             // A level still locked does not start.
             if (chosen && chosen->IsUnlocked())
                 startFreeLevel(chosen);
@@ -254,7 +246,7 @@ namespace Mahjongg
         }
     }
 
-    int32_t StoryMahjonggGame::onMenuChanged(const std::wstring& newMenu, const std::wstring&)
+    int32_t StoryMahjonggGame::onMenuChanged(const std::wstring& newMenu, const std::wstring& oldMenu)
     {
         // Back from a refused name the temporary player is still there.
         if (newMenu == kCreateProfilMenu && profilManager && !profilManager->GetTemporaryProfil())
@@ -265,6 +257,8 @@ namespace Mahjongg
             fillOptionChoices();
         if (newMenu == L"VORSCHAU")
             showCurrentStonesPreview();
+        if (newMenu == kMenusFreePlayMenu && oldMenu == kMenusMainMenu)
+            startFreeLevelType();
         return 0;
     }
 

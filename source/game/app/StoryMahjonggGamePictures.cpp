@@ -70,12 +70,20 @@ namespace Mahjongg
         // into its window first; empty when no target could be made. The window stands at the
         // screen's top left, so that its pixels are the picture's.
         std::shared_ptr<Engine::Texture2D> drawIntoTexture(Engine::GUIWindow& window, BaseLevel& level,
-                                                           MahjonggPropertys* settings, const bool clearDepth)
+                                                           MahjonggPropertys* settings)
         {
             Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
             Engine::IRenderer* const renderer = engine->GetRenderer();
             Engine::GUISystem* const gui = engine->GetGUISystem();
-            Engine::RenderTargetManager* const targets = renderer ? renderer->GetRenderTargetManager() : nullptr;
+            Engine::RenderTargetManager* targets = nullptr;
+            try
+            {
+                targets = renderer ? renderer->GetRenderTargetManager() : nullptr;
+            }
+            catch (const Engine::error&)
+            {
+                // A renderer that draws nothing off screen: no picture.
+            }
             if (!targets || !gui)
                 return nullptr;
             const std::shared_ptr<Engine::RenderToTexture> target = targets->CreateRenderToTexture().lock();
@@ -99,8 +107,8 @@ namespace Mahjongg
                 {
                     Engine::RTClearParams clear;
                     clear.color = Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
-                    clear.clearDepth = clearDepth;
-                    clear.depth = 1.0f;
+                    // Colour only: the target has no depth buffer, and clearing one fails.
+                    clear.clearDepth = false;
                     renderer->Clear(clear);
                     Engine::DrawWindowAlone(*gui, window);
                     target->End();
@@ -128,7 +136,7 @@ namespace Mahjongg
         if (!level || !board)
             return;
         const std::shared_ptr<Engine::Texture2D> picture =
-            drawIntoTexture(*board, *level, mahjonggPropertys.get(), true);
+            drawIntoTexture(*board, *level, mahjonggPropertys.get());
         if (!picture)
             return;
         const Engine::RECTANGLE<int> rect = picture->GetImageRect();
@@ -157,7 +165,7 @@ namespace Mahjongg
     }
 
     std::shared_ptr<Engine::Texture2D> StoryMahjonggGame::drawPreview(const std::wstring& prefabName,
-                                                                      LevelTypeParams& params)
+                                                                      LevelTypeParams& params, std::wstring& failure)
     {
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         std::shared_ptr<Engine::GUIWindow> prefab;
@@ -182,14 +190,13 @@ namespace Mahjongg
             }
             catch (const Engine::error& error)
             {
-                MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"preview of ", params.levelFile,
-                                    L": ", error.message);
+                failure = error.message;
                 return nullptr;
             }
         }
         if (!level)
             return nullptr;
-        return drawIntoTexture(*frame, *level, mahjonggPropertys.get(), false);
+        return drawIntoTexture(*frame, *level, mahjonggPropertys.get());
     }
 
     void StoryMahjonggGame::showStonesPreview(std::shared_ptr<Engine::Animation2D>& out, const std::wstring& name)
@@ -199,7 +206,11 @@ namespace Mahjongg
         {
             LevelTypeParams params;
             params.levelFile = kStonesPreviewLayout;
-            const std::shared_ptr<Engine::Texture2D> made = drawPreview(L"PREVIEW_STONES_HG", params);
+            std::wstring failure;
+            const std::shared_ptr<Engine::Texture2D> made = drawPreview(L"PREVIEW_STONES_HG", params, failure);
+            if (!failure.empty())
+                MahjonggLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, L"preview of ", params.levelFile,
+                                    L": ", failure);
             if (!made)
                 return;
             stonesPreview = made;

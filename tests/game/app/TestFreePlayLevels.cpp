@@ -12,7 +12,6 @@
 #include "engine/render/display/Display.h"
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
@@ -43,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -213,11 +213,13 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
         StoryMahjonggGame game;
         game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
         MahjonggTest::SetTutorialsAside(game);
-        Mahjongg::FreeLevelChooser* const chooser = game.GetLevelChooser();
-        ASSERT_TRUE(chooser);
-        EXPECT_EQ(Names(chooser->GetEntries()),
-                  (std::vector<std::wstring>{L"CLASSIC", L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral",
-                                             L"waves", L"DRAGON_MEADOW", L"DRAGON_STEPS", L"nowhere"}));
+        // Each type's list holds its levels in the order they were read.
+        game.onMenuAction(L"START_PHARAO");
+        EXPECT_EQ(Names(game.GetChooserEntries()), (std::vector<std::wstring>{L"nowhere"}));
+        game.onMenuAction(L"START_NORMAL");
+        EXPECT_EQ(Names(game.GetChooserEntries()),
+                  (std::vector<std::wstring>{L"CLASSIC", L"bridge", L"lantern", L"crossroads", L"mosaic", L"spiral",
+                                             L"waves"}));
         EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
         EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
         EXPECT_EQ(game.GetBackgroundManager()->GetUnlockedValues().size(), 3u) << "LANTERNS waits for its unlock";
@@ -227,25 +229,25 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
         EXPECT_EQ(Goal(L"LEVEL_CHOOSE_PANEL"), L"ANI_ON");
 
         // A level whose layout cannot be built is refused: the player stays on free play.
-        ASSERT_TRUE(chooser->Choose(L"nowhere"));
+        ASSERT_TRUE(game.ChooseFreeLevel(L"nowhere"));
         EXPECT_FALSE(game.StartFreeGame());
         EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"FREIESSPIEL");
         EXPECT_FALSE(game.GetRunningLevel());
 
-        ASSERT_TRUE(chooser->Choose(L"crossroads"));
+        ASSERT_TRUE(game.ChooseFreeLevel(L"crossroads"));
         // The choose panel shows the chosen level, and a step of the panel chooses for the game.
         const auto panel =
             std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER"));
         ASSERT_TRUE(panel);
-        ASSERT_EQ(panel->GetEntries().size(), chooser->GetEntries().size());
+        ASSERT_EQ(panel->GetEntries().size(), game.GetChooserEntries().size());
         std::shared_ptr<Engine::GUIWindow> shown;
         panel->GetCurrentWindow(shown);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->GetName(), L"crossroads");
         EXPECT_FALSE(Text(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER|ENTRIES|crossroads").empty());
         panel->SetIndex(int32_t(panel->GetCurrentIndex()) + 1, true);
-        EXPECT_EQ(chooser->GetChosen()->GetName(), L"lantern");
-        ASSERT_TRUE(chooser->Choose(L"crossroads"));
+        EXPECT_EQ(game.GetChosenFreeLevel()->GetName(), L"mosaic");
+        ASSERT_TRUE(game.ChooseFreeLevel(L"crossroads"));
         Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
         Settle();
         // Free play shows no goals screen: its goals stand on the side panel.
@@ -345,7 +347,7 @@ TEST_F(FreePlay, ALevelFromTheListPlaysWithThePlayersLooksShowsItsGoalsAndEndsWi
         EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
         EXPECT_EQ(game.GetBackgroundManager()->GetValueName(), L"PAPER");
         EXPECT_NE(game.GetProfilManager()->GetActiveProfil()->GetValue(L"STONES"), L"JADE");
-        ASSERT_TRUE(chooser->Choose(L"bridge"));
+        ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
         ASSERT_TRUE(game.StartFreeGame());
         EXPECT_EQ(game.GetMahjonggPropertys()->GetSteinSet()->GetName(), L"CLASSIC");
     }
@@ -366,7 +368,7 @@ TEST_F(FreePlay, TheLevelsTutorialHoldsTheLevelUntilItIsSkipped)
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no welcome with tutorials off";
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
     menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
-    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
     Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
     Settle();
     Click(L"ZIELE_PANEL|ZIELE_PLAY");
@@ -408,10 +410,8 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsFirstAndItsTutorialOnceThePlayerReaches
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
     menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
     Settle();
-    std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge;
-    for (const auto& entry : game.GetLevelChooser()->GetEntries())
-        if (entry->GetName() == L"bridge")
-            bridge = entry;
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge = game.GetChosenFreeLevel();
     ASSERT_TRUE(bridge);
 
     ASSERT_TRUE(game.startLevel(bridge));
@@ -433,7 +433,7 @@ TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
     menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
     Settle();
-    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"crossroads"));
+    ASSERT_TRUE(game.ChooseFreeLevel(L"crossroads"));
     Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
     Settle();
     Click(L"ZIELE_PANEL|ZIELE_PLAY");
@@ -519,7 +519,7 @@ TEST_F(FreePlay, PairsFillTheBottleUpToItsLimitAndAnnounceOnlyTheBonusesTheyMake
     };
     const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
     StoryMahjonggGame& game = *made;
-    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mana);
@@ -549,7 +549,7 @@ TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
 {
     const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
     StoryMahjonggGame& game = *made;
-    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
     ASSERT_TRUE(game.StartFreeGame());
     Mahjongg::BaseLevel* const level = game.GetLevel();
     const auto fill = [&](int pairs) {
@@ -620,7 +620,7 @@ TEST_F(FreePlay, ALostLevelEarnsNoStarAndTheMedalsFollowTheStarCount)
 {
     const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
     StoryMahjonggGame& game = *made;
-    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"crossroads"));
+    ASSERT_TRUE(game.ChooseFreeLevel(L"crossroads"));
     ASSERT_TRUE(game.StartFreeGame());
     const size_t before = sound->cues.size();
     game.GetLevel()->EndLevel(false);
@@ -652,15 +652,10 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLeve
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
     menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
     Settle();
-    std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge;
-    std::shared_ptr<Mahjongg::MahjonggLevelCategories> nowhere;
-    for (const auto& entry : game.GetLevelChooser()->GetEntries())
-    {
-        if (entry->GetName() == L"bridge")
-            bridge = entry;
-        if (entry->GetName() == L"nowhere")
-            nowhere = entry;
-    }
+    ASSERT_TRUE(game.ChooseFreeLevel(L"nowhere"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> nowhere = game.GetChosenFreeLevel();
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge = game.GetChosenFreeLevel();
     ASSERT_TRUE(bridge && nowhere);
 
     ASSERT_TRUE(game.startLevel(bridge));
@@ -794,7 +789,7 @@ TEST_F(FreePlay, AStoryLevelNamesItsChapterAndKeepsItsTasksAwayFromTheCursor)
     const std::wstring bridge = texts.GetText(L"LEVEL_BRIDGE").GetString();
     const std::wstring classic = texts.GetText(L"LEVEL_CLASSIC").GetString();
 
-    ASSERT_TRUE(game.GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
     ASSERT_TRUE(game.StartFreeGame());
     Settle();
     EXPECT_EQ(Text(L"I_NAME"), bridge);
@@ -873,4 +868,121 @@ TEST_F(FreePlay, ACategoryFilesLevelNamesAreReadOnceForAllItsTrees)
     ASSERT_TRUE(engine->GetLanguageManager()->SetActiveLanguage(L"ENG"));
     ASSERT_TRUE(game->GetFreeLevels(L"NORMAL"));
     EXPECT_EQ(engine->GetTextManager()->GetText(L"LEVEL_BRIDGE").GetString(), L"Bridge");
+}
+
+// The chooser shows the first level of a type by name, which need not be the first read: the level
+// shown is the one that starts. A type's list without levels, or an entry prefab missing, leaves
+// the chooser as it was, the latter with one line naming the prefab.
+TEST_F(FreePlay, TheChooserKeepsItsListForATypeWithoutLevelsOrWithoutItsEntryPrefab)
+{
+    own.Write("level/categories_zzz.cat",
+              "<CATEGORIES><FREE_LEVELS_DRAGON/>"
+              "<FREE_LEVELS_PHARAO><CATEGORY_PHARAO NAME=\"z_first\" DEFAULT_UNLOCKED=\"1\">"
+              "<PARAMS LEVEL_FILE=\"level\\bridge.xml\"/></CATEGORY_PHARAO>"
+              "<CATEGORY_PHARAO NAME=\"a_second\" DEFAULT_UNLOCKED=\"1\">"
+              "<PARAMS LEVEL_FILE=\"level\\bridge.xml\"/></CATEGORY_PHARAO>"
+              "</FREE_LEVELS_PHARAO></CATEGORIES>");
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const auto panel = std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER"));
+    ASSERT_TRUE(panel);
+    const auto shown = [&panel] {
+        std::shared_ptr<Engine::GUIWindow> window;
+        panel->GetCurrentWindow(window);
+        return window ? window->GetName() : std::wstring(L"(none)");
+    };
+
+    game.onMenuAction(L"START_PHARAO");
+    EXPECT_EQ(Names(game.GetChooserEntries()), (std::vector<std::wstring>{L"z_first", L"a_second"}));
+    EXPECT_EQ(shown(), L"a_second");
+    ASSERT_TRUE(game.GetChosenFreeLevel());
+    EXPECT_EQ(game.GetChosenFreeLevel()->GetName(), L"a_second");
+    EXPECT_EQ(panel->GetEntries()[1]->GetTextObject().GetNormalStyle().GetName(), L"LEVEL_A_NORMAL");
+    EXPECT_EQ(panel->GetEntries()[0]->GetTextObject().GetNormalStyle().GetName(), L"LEVEL_I_NORMAL");
+
+    game.onMenuAction(L"START_DRAGON");
+    EXPECT_EQ(game.GetFreeLevelType(), 1);
+    EXPECT_EQ(Names(game.GetChooserEntries()), (std::vector<std::wstring>{L"z_first", L"a_second"}));
+    EXPECT_EQ(panel->GetEntries().size(), 2u);
+    EXPECT_FALSE(game.GetChosenFreeLevel());
+}
+
+// Without the type's entry prefab and the common one the chooser stays as it was, with one line.
+TEST_F(FreePlay, AMissingEntryPrefabLeavesTheChooserWithOneLine)
+{
+    {
+        const std::string shipped = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR) + "/GUI/goals.gui";
+        std::ifstream in(shipped);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("NAME=\"FREIESSPIEL_CHOOSE_LEVEL_PREFAB") == std::string::npos)
+                kept += line + "\n";
+        std::filesystem::create_directories(own.Path() / "GUI");
+        own.Write("GUI/goals.gui", kept);
+    }
+    // A GUI system of its own, without the prefabs earlier games left in the engine's.
+    struct OwnGUI
+    {
+        OwnGUI() { Engine::MyEngine::GetInstance()->Install(std::make_shared<Engine::GUISystem>()); }
+        ~OwnGUI() { Engine::MyEngine::GetInstance()->Install(saved); }
+        std::shared_ptr<Engine::GUISystem> saved = Engine::MyEngine::GetInstance()->GetGUISystemPtr().lock();
+    } ownGUI;
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    std::shared_ptr<Engine::GUIWindow> prefab;
+    ASSERT_FALSE(engine->GetGUISystem()->GetPrefab(prefab, L"FREIESSPIEL_CHOOSE_LEVEL_PREFAB"));
+    const auto panel = std::dynamic_pointer_cast<Engine::GUIChoosePanel>(Window(L"LEVEL_CHOOSE_PANEL|LEVEL_CHOOSER"));
+    ASSERT_TRUE(panel);
+    TestSupport::LogLines log;
+    game.onMenuAction(L"START_NORMAL");
+    EXPECT_EQ(log.Count("no entry prefab FREIESSPIEL_CHOOSE_LEVEL_PREFAB"), 1u) << log.text;
+    EXPECT_TRUE(panel->GetEntries().empty());
+    EXPECT_TRUE(game.GetChooserEntries().empty());
+}
+
+// A level that cannot be built has no picture: one line per level and tile set, not one per try,
+// and a named tile set is the player's again afterwards.
+TEST_F(FreePlay, ALevelThatCannotBeBuiltHasNoPictureAndOneLinePerTileSet)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    TestSupport::LogLines log;
+    // Chosen, the level's picture is tried with the player's tile set.
+    ASSERT_TRUE(game.ChooseFreeLevel(L"nowhere"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> nowhere = game.GetChosenFreeLevel();
+    ASSERT_TRUE(nowhere);
+    for (const wchar_t* stones : {L"", L"", L"JADE", L"JADE"})
+    {
+        std::shared_ptr<Engine::Animation2D> picture;
+        game.showLevelPreview(picture, nowhere.get(), stones);
+        EXPECT_FALSE(picture);
+        EXPECT_EQ(game.GetStonesManager()->GetValueName(), L"CLASSIC");
+    }
+    game.onMenuAction(L"START_PHARAO");
+    EXPECT_EQ(log.Count("no picture of the level nowhere"), 2u) << log.text;
+    EXPECT_EQ(log.Count("with the tile set JADE"), 1u) << log.text;
+    EXPECT_TRUE(game.GetLevelPreviewCache().empty());
+}
+
+// A lantern finished with a star whose level the chapter's tree lacks draws no picture and tells
+// one line naming the item and its map file; one not yet finished is silent.
+TEST_F(FreePlay, AFinishedLanternWithoutItsLevelDrawsNothingAndTellsOneLine)
+{
+    WriteStoryChapter();
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const std::shared_ptr<Misc::MapItem<6>> lacking = game.GetMap()->Get(L"T2");
+    ASSERT_TRUE(lacking);
+    for (const unsigned long state : {2ul, 3ul})
+    {
+        SCOPED_TRACE(state);
+        for (unsigned long n = 1; n <= state; ++n)
+            game.GetUnlockManager()->SetUnlocked(L"T2_" + std::to_wstring(n), true, true, false);
+        game.GetMap()->UpdateAllStates();
+        ASSERT_EQ(lacking->GetState(), state);
+        TestSupport::LogLines log;
+        game.onMapItemFocusChanged(*lacking, true);
+        EXPECT_EQ(log.Count("map item T2 (map_chapter.map, line"), state > 2 ? 1u : 0u) << log.text;
+        EXPECT_TRUE(game.GetLevelPreviewCache().empty());
+    }
 }

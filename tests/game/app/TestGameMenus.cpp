@@ -13,7 +13,6 @@
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/gui/elements/GUITextures.h"
 #include "game/mahjongg/MahjonggSettings.h"
-#include "game/app/FreeLevelChooser.h"
 #include "game/app/GameMenus.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/draw/CameraGUISlot.h"
@@ -255,11 +254,11 @@ TEST_F(GameMenus, TheTypeButtonsListTheirLevelsAndTheViewTurnsByEighths)
     game->onMenuAction(L"START_DRAGON");
     EXPECT_EQ(game->GetFreeLevelType(), 1);
     std::vector<std::wstring> listed;
-    for (const auto& level : game->GetLevelChooser()->GetEntries())
+    for (const auto& level : game->GetChooserEntries())
         listed.push_back(level->GetName());
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"DRAGON_MEADOW", L"DRAGON_STEPS"}));
     game->onMenuAction(L"START_NORMAL");
-    ASSERT_TRUE(game->GetLevelChooser()->Choose(L"bridge"));
+    ASSERT_TRUE(game->ChooseFreeLevel(L"bridge"));
     game->onMenuAction(L"START_FREE_GAME");
     ASSERT_TRUE(game->GetRunningLevel());
     EXPECT_EQ(game->GetRunningLevel()->GetName(), L"bridge");

@@ -40,7 +40,8 @@ namespace Misc
 
     template <unsigned long N>
     MapItem<N>::MapItem(Map<N>& map, const Engine::XML::Node& node)
-        : Engine::NamedObject(node), guiWindowName(GetName()), sortId(GetObjectId())
+        : Engine::NamedObject(node), guiWindowName(GetName()), sortId(GetObjectId()),
+          source(Engine::XML::Location(node))
     {
         std::wstring prefabName;
         if (node.GetAttributeValue(prefabName, L"PREFAB"))
@@ -112,7 +113,7 @@ namespace Misc
     template <unsigned long N>
     MapItem<N>::MapItem(const MapItem& other)
         : Engine::NamedObject(other.GetName()), SigSlot::has_slots<SigSlot::multi_threaded_local>(),
-          sortId(GetObjectId())
+          sortId(GetObjectId()), source(other.source)
     {
         copySettings(other, true);
     }

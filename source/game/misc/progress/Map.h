@@ -62,6 +62,8 @@ namespace Misc
         unsigned long GetState() const { return state; }
         bool IsActive() const { return active; }
         unsigned long GetSortId() const { return sortId; }
+        // The map file and line the item was read from.
+        const std::wstring& GetSource() const { return source; }
         const std::vector<std::shared_ptr<MapItem>>& GetSubItems() const { return subItems; }
         const std::vector<std::shared_ptr<MapCategorie<N>>>& GetCategories() const { return categories; }
         const std::wstring& GetGUIWindowName() const { return guiWindowName; }
@@ -113,6 +115,7 @@ namespace Misc
         bool useSmallerBlendAnimsIfNess = false;
         std::vector<std::shared_ptr<MapCategorie<N>>> categories;
         unsigned long sortId;
+        std::wstring source;
     };
 
     // A named group of map items, for display.
