@@ -5,7 +5,10 @@
 // presents one cleared frame. Rounds alternate the two; each side's figure is the wall time from
 // fork to its ready mark, and the game's own figure (milliseconds since its statics were made) is
 // shown beside it. Aims: at most 1.0 s, at most 1.5 times the bare program.
-//   StartupTime [rounds]        (default 5; needs a display: Xvfb, or SDL_VIDEODRIVER=offscreen)
+//   StartupTime [--first] [--unshipped] [rounds]
+//     (default 5 rounds; needs a display: Xvfb, or SDL_VIDEODRIVER=offscreen). --first empties the
+//     save folder's effect cache before every start of the game, so that each is a first start;
+//     --unshipped leaves out the compiled effects the build ships ("FXCache\" beside the program).
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
@@ -103,14 +106,16 @@ namespace
     // The game's folder of its own: the executable linked hard (it finds its folder by its own
     // path), every other entry of the build's program folder linked, no intro video, an Init.ini
     // that logs the load steps (L2), empty Logs.
-    std::filesystem::path MakeProgramFolder(const std::filesystem::path& content, const std::filesystem::path& root)
+    std::filesystem::path MakeProgramFolder(const std::filesystem::path& content, const std::filesystem::path& root,
+                                            bool shippedEffects)
     {
         namespace fs = std::filesystem;
         fs::create_directories(root / "Logs");
         for (const fs::directory_entry& entry : fs::directory_iterator(content))
         {
             const std::string name = entry.path().filename().string();
-            if (name == "Logs" || name == "Init.ini" || name == "intro.wmv" || name == "Mahjongg")
+            if (name == "Logs" || name == "Init.ini" || name == "intro.wmv" || name == "Mahjongg" ||
+                (name == "FXCache" && !shippedEffects))
                 continue;
             fs::create_symlink(fs::absolute(entry.path()), root / name);
         }
@@ -199,7 +204,19 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     if (argc >= 3 && std::string(argv[1]) == "--bare")
         return Bare(argv[2]);
-    const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    bool firstStarts = false;
+    bool shippedEffects = true;
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--first")
+            firstStarts = true;
+        else if (argument == "--unshipped")
+            shippedEffects = false;
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
     const fs::path content = fs::absolute(MAHJONGG_CONTENT_DIR);
     if (!fs::exists(content / "Mahjongg"))
     {
@@ -209,7 +226,7 @@ int main(int argc, char** argv)
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path scratch = fs::temp_directory_path() / ("mahjongg_startup_" + std::to_string(getpid()));
     fs::remove_all(scratch);
-    const fs::path program = MakeProgramFolder(content, scratch / "program");
+    const fs::path program = MakeProgramFolder(content, scratch / "program", shippedEffects);
     // A player who has been here before and has put the tutorial away: no welcome, no name to type.
     const fs::path home = scratch / "home";
     fs::create_directories(home / "data" / "Mahjongg");
@@ -222,6 +239,8 @@ int main(int argc, char** argv)
     {
         fs::remove_all(scratch / "program" / "Logs");
         fs::create_directories(scratch / "program" / "Logs");
+        if (firstStarts)
+            fs::remove_all(home / "data" / "Mahjongg" / "FXCache");
         const fs::path log = scratch / "program" / "Logs" / "log.log";
         const Run played = Measure({program.string()}, scratch / "program", home, scratch / "game.out",
                                    [&log] { return NumberAfter(ReadAll(log), kReady); });
@@ -242,6 +261,8 @@ int main(int argc, char** argv)
         bare.push_back(plain.wallMs);
         std::printf("round %d: game %.0f ms (its own count %lld ms), bare %.0f ms\n", round + 1, played.wallMs,
                     played.ownMs, plain.wallMs);
+        // Out before the next fork, or the children take the buffered lines with them.
+        std::fflush(stdout);
     }
     const double g = Median(game), b = Median(bare);
     std::printf("median of %d rounds: game %.0f ms (own count %.0f ms), bare %.0f ms, game/bare %.2f\n", rounds, g,

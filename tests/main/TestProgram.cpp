@@ -540,6 +540,30 @@ TEST(Program, DamagedEffectCacheFilesAreRecompiledAndRewrittenWithoutAMessageBox
     }
 }
 
+TEST(Program, ItsFirstStartTakesTheEffectsTheBuildCompiledAndCompilesNone)
+{
+    const TestSupport::TempFolder program;
+    const TestSupport::TempFolder home;
+    const std::filesystem::path executable = CopyOfTheProgram(program, {"FXCache"});
+    if (CacheFiles(program.Path() / "FXCache").empty())
+        GTEST_SKIP() << "The build had no OpenGL device to compile the effects with";
+
+    const Finished first =
+        runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {}, {}, FrameShown(program.Path()));
+    ASSERT_FALSE(first.stoppedBySignal) << first.errorOutput;
+    ExpectStartedUnlessNoOpenGL(first.exitCode, first.errorOutput);
+    if (first.exitCode == 255)
+        return;
+    EXPECT_EQ(first.exitCode, 0) << first.errorOutput;
+    const std::string logs = LogsOf(program.Path());
+    EXPECT_NE(logs.find(kFrameShown), std::string::npos) << logs.substr(0, 4000);
+    // Every effect came from the shipped files: none failed its check, and none was compiled or
+    // made again for this driver, either of which writes its file into the save folder (as a first
+    // start without them does).
+    EXPECT_EQ(logs.find("Cache is not OK"), std::string::npos) << logs.substr(0, 4000);
+    EXPECT_TRUE(CacheFiles(home.Path() / "data" / "Mahjongg" / "FXCache").empty());
+}
+
 TEST(Program, ImagesTooLargeForTheDeviceAreRefusedFromTheirHeaderAndTheProgramGoesOn)
 {
     // The game's tile sets, with pictures of a few dozen bytes that claim 10^10 pixels, 83

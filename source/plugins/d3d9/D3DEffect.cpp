@@ -233,6 +233,16 @@ namespace D3D9
                 created = true;
                 Log().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L1, where, L" ", GetName(),
                             L" (cached) is OK");
+                // A file made without this driver's programs (shipped with the game, or from before
+                // a driver update) was built from its text just now: the programs that built are
+                // kept beside it, so that the next start loads them as they are.
+                if (checked.renderer != Platform::DriverIdentity() && cacheAllowed(false))
+                {
+                    checked.renderer = Platform::DriverIdentity();
+                    checked.binaries = deviceEffect->GetProgramBinaries();
+                    const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(checked);
+                    writeCache(cacheName, bytes.data(), bytes.size(), cached.GetFilePtr().GetFileSystem(), where);
+                }
                 return true;
             }
             Log().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, where, L" ", GetName(),
@@ -242,7 +252,8 @@ namespace D3D9
         if (!compileEffect(source, key, sourceName, &compiled))
             return false;
         if (cacheAllowed(false))
-            writeCache(cacheName, *compiled, haveCached ? cached.GetFilePtr().GetFileSystem() : nullptr, where);
+            writeCache(cacheName, compiled->GetBufferPointer(), compiled->GetBufferSize(),
+                       haveCached ? cached.GetFilePtr().GetFileSystem() : nullptr, where);
         created = createEffect(compiled->GetBufferPointer(), compiled->GetBufferSize());
         compiled->Release();
         if (created)
@@ -250,13 +261,13 @@ namespace D3D9
         return created;
     }
 
-    void D3DEffect::writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled,
+    void D3DEffect::writeCache(const std::wstring& cacheName, const void* compiled, size_t size,
                                std::shared_ptr<Engine::IFileSystem> target, const wchar_t* where) const
     {
         Engine::File out;
-        out.SetBuffer(
-            Engine::FileBuffer(static_cast<const uint8_t*>(compiled.GetBufferPointer()), compiled.GetBufferSize()));
-        // Over the stale file where there was one, else into the first writable file system. The
+        out.SetBuffer(Engine::FileBuffer(static_cast<const uint8_t*>(compiled), static_cast<unsigned>(size)));
+        // Over the stale file where there was one and its file system takes files, else into the
+        // first writable file system (the save folder, searched before the program's own). The
         // cache only saves time: an effect whose file can not be written is used as compiled.
         std::wstring why;
         try

@@ -66,7 +66,7 @@ namespace D3D9
                            ID3DXBuffer** output);
         bool createEffect(const void* data, size_t size);
         // Writes the compiled effect to the cache; a write that fails is logged and skipped.
-        void writeCache(const std::wstring& cacheName, ID3DXBuffer& compiled,
+        void writeCache(const std::wstring& cacheName, const void* compiled, size_t size,
                         std::shared_ptr<Engine::IFileSystem> target, const wchar_t* where) const;
         void fail(const wchar_t* where, const std::wstring& message) const;
         bool cacheAllowed(bool load) const;

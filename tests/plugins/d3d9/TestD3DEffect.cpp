@@ -257,6 +257,80 @@ TEST_F(D3DEffectTest, ACacheFileThatIsNoSoundCompiledEffectIsReportedRecompiledA
     }
 }
 
+TEST_F(D3DEffectTest, ACacheShippedWithTheGameIsTakenOnTheFirstStartAndOneThatFailsIsMadeAgainInTheSaveFolder)
+{
+    // What the build makes: the files a start writes, moved into a read-only folder searched after
+    // the save folder, as the program's own folder is.
+    Start();
+    const std::vector<std::string> written = CacheFiles();
+    ASSERT_EQ(written.size(), 1u);
+    const TestSupport::TempFolder shipped;
+    const std::string shippedBytes = save.Read("FXCache/" + written[0]);
+    shipped.Write("FXCache/" + written[0], shippedBytes);
+    std::filesystem::remove_all(save.Path() / "FXCache");
+    TestSupport::MountList::MountFolder(shipped.Root(), 20, true);
+
+    {
+        SCOPED_TRACE("the shipped file");
+        const int compiledBefore = Platform::EffectShaderCompilations();
+        auto manager = StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN (cached) is OK"});
+        EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
+        if (BinariesOffered())
+        {
+            EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, 0);
+        }
+        EXPECT_TRUE(CacheFiles().empty());
+    }
+
+    const auto compiledForm = [](const Platform::CompiledEffect& effect) {
+        const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(effect);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    Platform::CompiledEffect otherDriver;
+    ASSERT_TRUE(Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(shippedBytes.data()), shippedBytes.size(),
+                                             otherDriver));
+    otherDriver.renderer = "another driver|1.0";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const wchar_t* line;
+        // Shaders compiled by the start that finds it: the file's text, or the source again.
+        int compiled;
+    } shippedFiles[] = {
+        {"damaged", "MJFX garbage", L"D3D9::D3DEffect::CreateFromNode MAIN Cache is not OK -> Trying recompile!", 2},
+        // Its programs are of no use here; its text is, and builds the effect.
+        {"made for another driver", compiledForm(otherDriver), L"D3D9::D3DEffect::CreateFromNode MAIN (cached) is OK",
+         2},
+    };
+    for (const auto& c : shippedFiles)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(save.Path() / "FXCache");
+        shipped.Write("FXCache/" + written[0], c.bytes);
+        const int compiledBefore = Platform::EffectShaderCompilations();
+        auto manager = StartLogging({c.line});
+        EXPECT_NE(manager->GetEffect(L"MAIN").lock()->GetHandle(), nullptr);
+        EXPECT_EQ(Platform::EffectShaderCompilations() - compiledBefore, c.compiled);
+        EXPECT_TRUE(boxes.empty());
+        // The program's folder is left as it came; the save folder has this driver's file, which the
+        // next start takes.
+        EXPECT_EQ(shipped.Read("FXCache/" + written[0]), c.bytes);
+        ASSERT_EQ(CacheFiles(), written);
+        const std::string rewritten = save.Read("FXCache/" + written[0]);
+        Platform::CompiledEffect read;
+        ASSERT_TRUE(
+            Platform::ReadCompiledEffect(reinterpret_cast<const uint8_t*>(rewritten.data()), rewritten.size(), read));
+        EXPECT_EQ(read.renderer, Platform::DriverIdentity());
+        const int compiledNext = Platform::EffectShaderCompilations();
+        StartLogging({L"D3D9::D3DEffect::CreateFromNode MAIN (cached) is OK"});
+        if (BinariesOffered())
+        {
+            EXPECT_EQ(Platform::EffectShaderCompilations() - compiledNext, 0);
+        }
+    }
+}
+
 TEST_F(D3DEffectTest, ACacheThatCanNotBeWrittenIsLoggedAndTheEffectGoesOn)
 {
     // A file where the cache folder should be: no cache file can be made below it, root or not.

@@ -174,34 +174,11 @@ namespace Engine
     }
 
     template <int N, typename F>
-    typename Interpol<N, F>::ControlPoint Interpol<N, F>::GetValue(const F& t) const
+    typename Interpol<N, F>::ControlPoint Interpol<N, F>::valueAt(F u) const
     {
-        const size_t n = controlPoints.size();
-        // An open curve's segment is found in the table Recompute made, and a value between two
-        // linear keys is blended here: most values are asked that way, many times a frame.
-        F u = F(0);
-        bool found = false;
-        if (!loop && n >= 2 && segmentLengths.size() + 1 == n)
-        {
-            const F distance = std::clamp(t, F(0), length);
-            F covered = F(0);
-            for (size_t k = 0; k + 1 < n && !found; ++k)
-            {
-                const F segment = segmentLengths[k];
-                if (distance <= covered + segment)
-                {
-                    u = F(k) + (segment == F(0) ? F(0) : (distance - covered) / segment);
-                    found = true;
-                }
-                covered += segment;
-            }
-            if (!found)
-                u = F(n - 1);
-        }
-        else
-            u = GetSegmentParameter(t);
         const int i = CurveMath::SegmentIndex(u);
-        if (i >= 0 && size_t(i) + 1 < n && controlPoints[size_t(i)].interpolate == &Interpol::InterpolLinear)
+        if (i >= 0 && size_t(i) + 1 < controlPoints.size() &&
+            controlPoints[size_t(i)].interpolate == &Interpol::InterpolLinear)
         {
             return LinearBetween(controlPoints[size_t(i)], &controlPoints[size_t(i) + 1], u - F(i));
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/engine/core/Object.h"
+#include "engine/engine/math/CurveMath.h"
 #include "engine/engine/math/Vector.h"
 
 namespace Engine
@@ -68,8 +70,32 @@ namespace Engine
         void Recompute();
 
         // The data and position at a distance along the curve, and the function of its segment.
-        // An empty curve gives a linear point with zero data.
-        ControlPoint GetValue(const F& t) const;
+        // An empty curve gives a linear point with zero data. Inline, since most values are asked
+        // of open curves between linear keys, many times a frame: such a segment is found in the
+        // table Recompute made and blended here, the rest goes the general way.
+        ControlPoint GetValue(const F& t) const
+        {
+            const size_t n = controlPoints.size();
+            if (loop || n < 2 || segmentLengths.size() + 1 != n)
+                return valueAt(GetSegmentParameter(t));
+            const F distance = std::clamp(t, F(0), length);
+            F covered = F(0);
+            for (size_t k = 0; k + 1 < n; ++k)
+            {
+                const F segment = segmentLengths[k];
+                if (distance <= covered + segment)
+                {
+                    const F u = F(k) + (segment == F(0) ? F(0) : (distance - covered) / segment);
+                    const int i = CurveMath::SegmentIndex(u);
+                    if (i >= 0 && size_t(i) + 1 < n &&
+                        controlPoints[size_t(i)].interpolate == &Interpol::InterpolLinear)
+                        return LinearBetween(controlPoints[size_t(i)], &controlPoints[size_t(i) + 1], u - F(i));
+                    return valueAt(u);
+                }
+                covered += segment;
+            }
+            return valueAt(F(n - 1));
+        }
         // Index of the segment's first key plus the fraction within the segment.
         F GetSegmentParameter(const F& t) const;
         F LengthToParameter(const F& t) const { return GetSegmentParameter(t); }
@@ -90,6 +116,8 @@ namespace Engine
         bool calcLengthByPosition = true;
 
     private:
+        // The value at the segment parameter u (GetSegmentParameter's).
+        ControlPoint valueAt(F u) const;
         // Segment k runs from key k - 1 to key k, the closing one (k = count) back to key 0.
         F SegmentLength(int k) const;
         // a blended towards b (a itself without b) by the fraction s.
