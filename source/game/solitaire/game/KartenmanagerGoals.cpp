@@ -118,8 +118,12 @@ namespace Solitaire
             const bool anyLocked = moveableMemo.AnyLocked();
 
             cml::vector4f remaining = kNoKey;
+            // Keys are used up on goal piles, and the keys left only matter to locks.
+            const bool keysMatter = anyLocked || moveableMemo.AnyOnGoalPile();
             for (const std::shared_ptr<Karte>& card : karten)
             {
+                if (!keysMatter)
+                    break;
                 const Kartenstapel* pile = card->GetStapelPointer();
                 if (pile && pile->goalMode != ZielStapel::NEIN)
                 {
@@ -135,7 +139,6 @@ namespace Solitaire
                     card->SetKey(kNoKey, fadeSpeed, 0.0f);
                     continue;
                 }
-                // The keys left only matter to locks.
                 if (!anyLocked)
                     continue;
                 const cml::vector4f key = card->GetKey();

@@ -22,6 +22,7 @@ namespace Solitaire
         limits.clear();
         anyLocked = false;
         anyExtraOnPile = false;
+        anyOnGoalPile = false;
         ++refreshes;
         if (entries.size() != cards.size())
         {
@@ -39,7 +40,11 @@ namespace Solitaire
             const int colour = card.GetFarbe();
             const int value = card.GetWert();
             anyLocked = anyLocked || locked;
-            anyExtraOnPile = anyExtraOnPile || (colour == KartenFarbe::EXTRA && card.GetStapelPointer());
+            if (const Kartenstapel* pile = card.GetStapelPointer())
+            {
+                anyExtraOnPile = anyExtraOnPile || colour == KartenFarbe::EXTRA;
+                anyOnGoalPile = anyOnGoalPile || pile->goalMode != ZielStapel::NEIN;
+            }
             if (entry.card == &card && entry.visible == visible && entry.locked == locked &&
                 entry.wildcard == card.wildcard && entry.joker == card.joker && entry.colour == colour &&
                 entry.value == value && sameAbove(card.GetAbove(), entry.above))

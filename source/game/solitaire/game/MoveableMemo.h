@@ -25,9 +25,11 @@ namespace Solitaire
         // until the next refresh. Call before asking, with nothing moving between the two.
         void Refresh(const std::vector<std::shared_ptr<Karte>>& cards);
         // What the last refresh saw on the way, which a pass asks before anything else: whether a
-        // card was locked, and whether an extra card lay on a pile.
+        // card was locked, whether an extra card lay on a pile, and whether a card lay on a goal
+        // pile (ZIEL or END).
         bool AnyLocked() const { return anyLocked; }
         bool AnyExtraOnPile() const { return anyExtraOnPile; }
+        bool AnyOnGoalPile() const { return anyOnGoalPile; }
         // Whether cards[index] moves off pile, which holds it: the kept answer while it still
         // holds, else the pile's. Each pile's move limits are taken once between refreshes.
         bool IsMoveable(const std::vector<std::shared_ptr<Karte>>& cards, const size_t& index,
@@ -80,6 +82,7 @@ namespace Solitaire
         bool suspended = false;
         bool anyLocked = false;
         bool anyExtraOnPile = false;
+        bool anyOnGoalPile = false;
         uint64_t refreshes = 0;
         // The last refresh that found any card changed: an answer kept since then holds as far as
         // the cards go.
