@@ -56,6 +56,7 @@ namespace Solitaire
         stapel.clear();
         stapelVorlagen.clear();
         moveLinkPiles.clear();
+        moveableMemo.Clear();
         snapshotPending = false;
         anyPairsStapel = false;
         OnGameStyleChanged(styleManager ? styleManager->GetActualGameStyle() : nullptr);

@@ -4,6 +4,7 @@
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "game/solitaire/game/KartenmanagerParams.h"
+#include "game/solitaire/game/MoveableMemo.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/GameStyle.h"
 #include "game/solitaire/table/KartenWunsch.h"
@@ -493,11 +494,8 @@ namespace Solitaire
         // stays where it lay.
         bool sendToSpecialPile(const std::shared_ptr<Karte>& card, Kartenstapel& from, Kartenstapel& to);
         void settleOnSpecialPile(const std::shared_ptr<Karte>& card, Kartenstapel& pile, const float& speed);
-        // The cards of one pile while the goal piles are counted, kept for their capacity.
-        std::vector<std::shared_ptr<Karte>> countScratch;
-        // The special-card passes' pile limits and a card's stack, kept for their capacity.
-        std::vector<std::pair<const Kartenstapel*, Kartenstapel::MoveLimits>> moveLimits;
-        std::vector<StackEntry> movedStack;
+        // Which cards move, kept from pass to pass while nothing they read changes.
+        MoveableMemo moveableMemo;
         // The card set's emitter with no spawn object, running from start off the table.
         void startPlainEffect(const int& emitter, const cml::vector2f& start = cml::vector2f(-1000.0f, -1000.0f)) const;
         // Carries an automatic move out onto target; a put that fails lays the stack back on from.

@@ -106,13 +106,25 @@ namespace Solitaire
             }
             ++passes;
             changed = false;
-            for (const std::shared_ptr<Kartenstapel>& pile : stapel)
-                changed = pile->CheckExtraKarten(true) || changed;
+            // One look at every card tells what the pass needs to ask at all: most tables hold
+            // no extra card and no lock.
+            moveableMemo.Refresh(karten);
+            if (moveableMemo.AnyExtraOnPile())
+            {
+                for (const std::shared_ptr<Kartenstapel>& pile : stapel)
+                    changed = pile->CheckExtraKarten(true) || changed;
+                moveableMemo.Refresh(karten);
+            }
+            const bool anyLocked = moveableMemo.AnyLocked();
 
             cml::vector4f remaining = kNoKey;
+            // Keys are used up on goal piles, and the keys left only matter to locks.
+            const bool keysMatter = anyLocked || moveableMemo.AnyOnGoalPile();
             for (const std::shared_ptr<Karte>& card : karten)
             {
-                const std::shared_ptr<Kartenstapel> pile = card->GetStapel();
+                if (!keysMatter)
+                    break;
+                const Kartenstapel* pile = card->GetStapelPointer();
                 if (pile && pile->goalMode != ZielStapel::NEIN)
                 {
                     if (card->HasKey())
@@ -127,6 +139,8 @@ namespace Solitaire
                     card->SetKey(kNoKey, fadeSpeed, 0.0f);
                     continue;
                 }
+                if (!anyLocked)
+                    continue;
                 const cml::vector4f key = card->GetKey();
                 for (int i = 0; i < 4; ++i)
                     remaining[i] = std::max(remaining[i], key[i]);
@@ -136,6 +150,8 @@ namespace Solitaire
             bool unlocked = false;
             for (const std::shared_ptr<Karte>& card : karten)
             {
+                if (!anyLocked)
+                    break;
                 if (!card->IsLocked())
                     continue;
                 cml::vector4f lock = card->GetLock();
@@ -162,32 +178,33 @@ namespace Solitaire
                 LocksOpened.emit(opened);
             }
 
-            const std::shared_ptr<Kartenstapel> wildcardPile = GetWildcardStapel();
-            const std::shared_ptr<Kartenstapel> jokerPile = GetJokerStapel();
-            const std::shared_ptr<Kartenstapel> bonusPile = GetBonusStapel();
-            // Each pile's limits are taken once while no card moves.
-            moveLimits.clear();
-            const auto limitsOf = [this](const Kartenstapel& pile) -> const Kartenstapel::MoveLimits& {
-                for (const auto& [known, limits] : moveLimits)
-                    if (known == &pile)
-                        return limits;
-                return moveLimits.emplace_back(&pile, pile.GetMoveLimits()).second;
-            };
+            // The locks may have changed.
+            if (anyLocked)
+                moveableMemo.Refresh(karten);
             for (size_t i = 0; i < karten.size(); ++i)
             {
+                Kartenstapel* const onPile = karten[i]->GetStapelPointer();
+                if (!onPile)
+                    continue;
+                const bool moveable = moveableMemo.IsMoveable(karten, i, *onPile);
+                const bool free = moveable && karten[i]->GetAbove().empty();
+                if (!free || !(karten[i]->wildcard || karten[i]->joker || karten[i]->GetFarbe() == KartenFarbe::BONUS))
+                {
+                    karten[i]->SetNoAbschattung(moveable);
+                    continue;
+                }
                 const std::shared_ptr<Karte> card = karten[i];
                 const std::shared_ptr<Kartenstapel> pile = card->GetStapel();
-                if (!pile)
-                    continue;
-                const bool moveable = card->IsVisible() && pile->IsMoveable(card, limitsOf(*pile), movedStack);
-                const bool free = moveable && card->GetAbove().empty();
+                const std::shared_ptr<Kartenstapel> wildcardPile = GetWildcardStapel();
+                const std::shared_ptr<Kartenstapel> jokerPile = GetJokerStapel();
+                const std::shared_ptr<Kartenstapel> bonusPile = GetBonusStapel();
                 const StapelTyp::Enumeration kind = pile->kind;
                 const float wildcardSpeed = style ? style->layoutSpeedWildcardJoker : 1.0f;
                 // Wildcards and jokers fly to their piles alike.
                 const auto sendHome = [&](const std::shared_ptr<Kartenstapel>& home) {
                     if (!home || !sendToSpecialPile(card, *pile, *home))
                         return false;
-                    moveLimits.clear();
+                    moveableMemo.Suspend();
                     card->SetWaitTimer(awayTimer, -1);
                     settleOnSpecialPile(card, *home, wildcardSpeed);
                     changed = true;
@@ -213,7 +230,7 @@ namespace Solitaire
                 else if (free && card->GetFarbe() == KartenFarbe::BONUS && kind != StapelTyp::BONUS && bonusPile &&
                          sendToSpecialPile(card, *pile, *bonusPile))
                 {
-                    moveLimits.clear();
+                    moveableMemo.Suspend();
                     // Grown and shown where the style wants it before it waits, then laid on its pile.
                     const float speed = style ? style->layoutSpeedBonus : 1.0f;
                     card->SetScale((style ? style->bonusFoundScale : 1.0f) * card->GetScale(true), speed, 0.0f);
@@ -257,7 +274,7 @@ namespace Solitaire
         CheckSpecialKarten();
         for (const std::shared_ptr<Karte>& card : karten)
         {
-            const std::shared_ptr<Kartenstapel> pile = card->GetStapel();
+            const Kartenstapel* pile = card->GetStapelPointer();
             if (!pile)
                 continue;
             const ZielStapel::Enumeration old = card->zielStatus;
@@ -274,12 +291,9 @@ namespace Solitaire
         uint32_t onZiel = 0;
         uint32_t empty = 0;
         uint32_t pending = 0;
-        std::vector<std::shared_ptr<Karte>>& cards = countScratch;
         for (const std::shared_ptr<Kartenstapel>& pile : stapel)
         {
-            cards.clear();
-            pile->GetKarten(cards, true, true);
-            const uint32_t held = static_cast<uint32_t>(cards.size());
+            const uint32_t held = pile->CountKarten();
             if (pile->goalMode == ZielStapel::ZIEL)
                 onZiel += held;
             else if (held == 0)
@@ -287,7 +301,6 @@ namespace Solitaire
             if (pile->goalMode == ZielStapel::END)
                 pending += held;
         }
-        cards.clear();
 
         if (report && onZiel != zielPlaced && !endSignalled)
         {

@@ -152,6 +152,7 @@ namespace Solitaire
         void SetMark(const int& flags, const float& time) override;
         void SetStapel(std::shared_ptr<Kartenstapel> pile);
         void SetNoAbschattung(const bool& value) { noShading = value; }
+        bool GetNoAbschattung() const { return noShading; }
         // Keeps the card's depth for that long, however it moves.
         void SetDepthHoldTime(const float& time);
         // Shifts the card's target, its pending target and its running move by the difference,
@@ -178,6 +179,8 @@ namespace Solitaire
         }
         cml::vector4f GetKey() const { return key.to; }
         std::shared_ptr<Kartenstapel> GetStapel() const { return pile; }
+        // The pile without a share of it, for walks over every card.
+        Kartenstapel* GetStapelPointer() const { return pile.get(); }
         const std::wstring& GetStapelName() const { return pileName; }
         KartenFarbe::Enumeration GetFarbe() const { return colour; }
         KartenWert::Enumeration GetWert() const { return value; }

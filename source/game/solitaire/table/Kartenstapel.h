@@ -137,6 +137,8 @@ namespace Solitaire
         // both; the uncovered ones; the first uncovered one.
         void GetKarten(std::vector<std::shared_ptr<Karte>>& out, const bool& faceDown, const bool& faceUp) const;
         void GetFreeKarten(std::vector<std::shared_ptr<Karte>>& out) const;
+        // As many as GetKarten gives with both faces, without a list.
+        uint32_t CountKarten() const;
         std::shared_ptr<Karte> GetFirstKarte() const;
         // Puts the card on the pile, onto the given card of the pile when there is one; a pairs pile
         // moves a card laid on an uncovered card to a pair-goal pile with it. False when the card

@@ -8,6 +8,7 @@
 #include "game/solitaire/table/Style.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace Solitaire
@@ -62,6 +63,41 @@ namespace Solitaire
             return;
         std::unordered_set<const Anordnung*> seen;
         collect(*rootLayout, seen, faceDown, faceUp, out);
+    }
+
+    uint32_t Kartenstapel::CountKarten() const
+    {
+        if (!rootLayout)
+            return 0;
+        if (rootLayout->GetNext().empty())
+            return static_cast<uint32_t>(rootLayout->GetKartenList().size());
+        // Layouts are few; those already counted are kept on the stack unless there are many.
+        constexpr size_t kInline = 16;
+        std::array<const Anordnung*, kInline> inlineSeen{};
+        std::vector<const Anordnung*> moreSeen;
+        size_t seenCount = 0;
+        const auto seen = [&](const Anordnung* layout) {
+            const auto end = inlineSeen.begin() + static_cast<std::ptrdiff_t>(std::min(seenCount, kInline));
+            if (std::find(inlineSeen.begin(), end, layout) != end ||
+                std::find(moreSeen.begin(), moreSeen.end(), layout) != moreSeen.end())
+                return true;
+            if (seenCount < kInline)
+                inlineSeen[seenCount] = layout;
+            else
+                moreSeen.push_back(layout);
+            ++seenCount;
+            return false;
+        };
+        uint32_t count = 0;
+        const auto walk = [&](const auto& self, const Anordnung& layout) -> void {
+            if (seen(&layout))
+                return;
+            count += static_cast<uint32_t>(layout.GetKartenList().size());
+            for (const std::shared_ptr<Anordnung>& next : layout.GetNext())
+                self(self, *next);
+        };
+        walk(walk, *rootLayout);
+        return count;
     }
 
     void Kartenstapel::GetFreeKarten(std::vector<std::shared_ptr<Karte>>& out) const

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Solitaire;
 using namespace GoalsTest;
 
@@ -205,4 +207,69 @@ TEST(GoalBookkeeping, TwoCardsOfAPairsGameScoreOneBookingOfTwiceThePoints)
     EXPECT_FLOAT_EQ(goals.Points(ScoreEvent::MOVE_ON_ZIEL), 20.0f);
     EXPECT_EQ(goals.style->GetComboLength(), 1u);
     EXPECT_EQ(goals.heard.text, L"toZiel 5; toZiel 6; combo 1; cards 2; ");
+}
+
+// The passes keep each card's answer to whether it moves (its shading) from one bookkeeping to the
+// next; after every kind of change the answers equal the piles' own, and the change shows.
+TEST(GoalBookkeeping, EveryCardsShadingFollowsWhatItsMoveReadsAfterEveryChange)
+{
+    const std::wstring rules = L"MOVE_STAPEL_FARBE=\"ALLE_WECHSEL_FARBE\" MOVE_STAPEL_WERT=\"WERT_TOP_MINUS\" ";
+    Goals goals({{L"A", rules + L"MOVE_STAPEL_MAX_SIZE_ANZ_VERKN_LEER=\"1\" VERKNÜPFT=\"E1 E2\""},
+                 {L"B", rules},
+                 {L"E1", L""},
+                 {L"E2", L""}});
+    Table& table = goals.table;
+    Kartenmanager& manager = goals.Manager();
+    const CardPtr down = table.Put(L"A", KartenWert::NEUN, KartenFarbe::KREUZ, false);
+    const CardPtr eight = table.Put(L"A", KartenWert::ACHT, KartenFarbe::PIK);
+    const CardPtr seven = table.Put(L"A", KartenWert::SIEBEN, KartenFarbe::HERZ);
+    // Red on red: the stacks below it do not move.
+    const CardPtr six = table.Put(L"A", KartenWert::SECHS, KartenFarbe::HERZ);
+    CardPtr onLinked;
+
+    const auto check = [&](const char* what) {
+        manager.UpdateZielKarten(true);
+        for (const CardPtr& card : manager.karten)
+            if (const auto pile = card->GetStapel())
+                EXPECT_EQ(card->GetNoAbschattung(), pile->IsMoveable(card))
+                    << what << ": card " << int(card->GetWert()) << " of suit " << int(card->GetFarbe());
+    };
+    check("the deal");
+    ASSERT_FALSE(seven->GetNoAbschattung());
+    manager.TakeSnapshot();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        CardPtr card;
+        bool moves;
+        bool snapshot;
+    };
+    const Step steps[] = {
+        {"a wildcard flag set", [&] { six->wildcard = true; }, seven, true, true},
+        {"a card on a linked pile lowers the largest stack", [&] { onLinked = table.Put(L"E1", 1, 0); }, eight, false,
+         false},
+        {"a card taken off the pile", [&] { goals.Move(six, L"B"); }, eight, true, false},
+        {"a card laid on the pile", [&] { goals.Move(six, L"A"); }, eight, false, false},
+        {"the linked pile emptied", [&] { goals.Move(onLinked, L"B"); }, eight, true, false},
+        {"a flip", [&] { six->SetVisible(false, 0.0f, 0.0f); }, six, false, false},
+        {"a flip waiting for its timer", [&] { six->SetVisible(true, 0.0f, 5.0f); }, six, true, false},
+        {"a lock that a key elsewhere holds",
+         [&] {
+             down->SetKey(cml::vector4f(1.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f);
+             seven->SetLock(cml::vector4f(1.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f);
+         },
+         seven, false, true},
+        {"an undo to the wildcard", [&] { EXPECT_EQ(manager.Undo(-1, false, false), -1); }, seven, true, false},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        check(step.what);
+        EXPECT_EQ(step.card->GetNoAbschattung(), step.moves) << step.what;
+        if (step.snapshot)
+            manager.TakeSnapshot();
+    }
+    EXPECT_FALSE(seven->IsLocked()) << "the undo took the lock back";
 }
