@@ -699,8 +699,10 @@ TEST_F(FreePlay, AScreenWithoutItsBoardWindowsRefusesALevelWithOneLine)
     const std::shared_ptr<Engine::GUIWindow> screen = Window(L"DRAW_LEVEL_HG");
     ASSERT_TRUE(screen);
     gui->RemoveTopLevelWindow(screen);
+    const std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>> entries = game.GetChooserEntries();
+    ASSERT_FALSE(entries.empty());
     TestSupport::LogLines log;
-    EXPECT_FALSE(game.startFreeLevel(game.GetLevelChooser()->GetEntries().front()));
+    EXPECT_FALSE(game.startFreeLevel(entries.front()));
     EXPECT_EQ(log.Count("lacks DRAW_LEVEL or DRAW_LEVEL_HG"), 1u) << log.text;
     EXPECT_FALSE(game.GetLevel());
     Settle();
