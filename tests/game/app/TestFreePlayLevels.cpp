@@ -17,6 +17,7 @@
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/misc/profile/Category.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/select/Background.h"
 #include "game/mahjongg/select/Stones.h"
@@ -699,7 +700,10 @@ TEST_F(FreePlay, AScreenWithoutItsBoardWindowsRefusesALevelWithOneLine)
     const std::shared_ptr<Engine::GUIWindow> screen = Window(L"DRAW_LEVEL_HG");
     ASSERT_TRUE(screen);
     gui->RemoveTopLevelWindow(screen);
-    const std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>> entries = game.GetChooserEntries();
+    const std::shared_ptr<Misc::Category> tree = game.GetFreeLevels(L"NORMAL");
+    ASSERT_TRUE(tree);
+    const std::vector<std::shared_ptr<Mahjongg::MahjonggLevelCategories>> entries =
+        tree->GetItems<Mahjongg::MahjonggLevelCategories>(true);
     ASSERT_FALSE(entries.empty());
     TestSupport::LogLines log;
     EXPECT_FALSE(game.startFreeLevel(entries.front()));
