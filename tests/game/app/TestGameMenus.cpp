@@ -406,7 +406,9 @@ TEST_F(GameMenus, TheOptionsOfferTheUnlockedLooksAndAChoiceIsThePlayers)
     const std::vector<std::wstring> offered = names(*hgs);
     for (const auto& background : backgrounds->GetAll())
         if (!background->IsUnlocked())
+        {
             EXPECT_EQ(std::count(offered.begin(), offered.end(), background->GetName()), 0);
+        }
     std::shared_ptr<Engine::GUIWindow> shown;
     hgs->GetCurrentWindow(shown);
     ASSERT_TRUE(shown);

@@ -328,7 +328,9 @@ namespace
             EXPECT_EQ(Active(), debug ? L"MINIGAME" : L"ZIELE");
             EXPECT_EQ(Running(), debug ? L"WIMMEL_STUDY" : L"");
             if (!debug)
+            {
                 ASSERT_EQ(SwitchTo(L"SPIELAUSWAHL"), L"SPIELAUSWAHL");
+            }
         }
         inputs->SetKeyInput(L"NULLKeyInput", false);
         inputs->RemoveKeyInput(keyInput);

@@ -231,8 +231,10 @@ TEST(GoalBookkeeping, EveryCardsShadingFollowsWhatItsMoveReadsAfterEveryChange)
         manager.UpdateZielKarten(true);
         for (const CardPtr& card : manager.karten)
             if (const auto pile = card->GetStapel())
+            {
                 EXPECT_EQ(card->GetNoAbschattung(), pile->IsMoveable(card))
                     << what << ": card " << int(card->GetWert()) << " of suit " << int(card->GetFarbe());
+            }
     };
     check("the deal");
     ASSERT_FALSE(seven->GetNoAbschattung());
