@@ -187,7 +187,8 @@ namespace Tutorial
             this->menuManager->MenuChanged.connect(this, &TutorialManager::onMenuChanged, kManagerSlotPriority);
             this->menuManager->MenuEvent.connect(this, &TutorialManager::onEvent, kManagerSlotPriority);
         }
-        if (autoStartOnMenuChange)
+        // A first menu without a strip of its own (the start menu) is not an error.
+        if (autoStartOnMenuChange && FindStrip(currentMenu))
             StartTutorial(Misc::StartTutorialParams(currentMenu, 0, false, false, false));
     }
 
