@@ -336,7 +336,12 @@ namespace Misc
         blendOff.goalName = L"ANI_OFF";
     }
 
-    AchivementManager::~AchivementManager() = default;
+    AchivementManager::~AchivementManager()
+    {
+        // The player's file is written when the last holder of the profiles lets go, which may be
+        // after this manager: the scores it leaves in the profile are the ones written.
+        updateProfil();
+    }
 
     void AchivementManager::Load(const Engine::XML::Node& root)
     {

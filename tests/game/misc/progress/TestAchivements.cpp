@@ -294,6 +294,22 @@ TEST_F(Achivements, StoredScoresReadBackExactly)
     }
 }
 
+// The game's profiles are written when their last holder lets go, after the manager went.
+TEST_F(Achivements, AManagerThatGoesBeforeTheProfilesAreWrittenLeavesItsScoresInThePlayer)
+{
+    const auto player = AddPlayer(*profils, L"player", false);
+    {
+        AchivementManager going(true);
+        going.Load(File(L"achivement_main.acv"));
+        going.setProfil(player);
+        going.ChangeAchivement(L"SCORE", 7.5, AchiveChangeType::SET);
+    }
+    const Engine::XML::Node* stored = player->GetVariables().GetChild(L"ACHIVEMENTS", -1, false);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->GetAttribute(L"SCORE"));
+    EXPECT_EQ(L"7.5 7.5", stored->GetAttribute(L"SCORE")->GetValue());
+}
+
 TEST_F(Achivements, AChangeOfPlayerNeitherCommitsNorStoresTheOldPlayersKeptBackScore)
 {
     const auto first = AddPlayer(*profils, L"first", false);
