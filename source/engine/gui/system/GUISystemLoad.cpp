@@ -18,6 +18,7 @@
 #include "engine/gui/elements/GUITextures.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/texture/BaseTexture.h"
 #include "engine/render/texture/SharedTexture.h"
 #include "engine/render/texture/TextureManager.h"
 
@@ -277,6 +278,28 @@ namespace Engine
         }
     }
 
+    namespace
+    {
+        // Whether every texture a file defines is in the manager already, made from the same image.
+        bool holdsTexturesOf(TextureManager& manager, const XML::Node& document)
+        {
+            const std::vector<const XML::Node*> entries = document.GetChildren(L"TEXTUR2D", false);
+            if (entries.empty())
+                return false;
+            for (const XML::Node* entry : entries)
+            {
+                std::wstring name;
+                std::wstring image;
+                if (!entry->GetAttributeValue(name, L"NAME") || !entry->GetAttributeValue(image, L"FILE_NAME"))
+                    return false;
+                const std::shared_ptr<BaseTexture> held = manager.GetBaseTexture(name).lock();
+                if (!held || held->GetFileName() != image)
+                    return false;
+            }
+            return true;
+        }
+    }
+
     void GUISystem::loadFiles(const XML::Node& node)
     {
         const auto eachFile = [&node](const wchar_t* name, const auto& use) {
@@ -292,7 +315,11 @@ namespace Engine
             eachFile(name, [this](const XML::Node& document) {
                 try
                 {
-                    GetTextureManager()->Load(document, GetAnimationManager(), TextureManager::GetBaseLoadParams());
+                    TextureManager* const manager = GetTextureManager();
+                    // Several GUI files include the same texture file into one manager; loading it
+                    // again would only clash with its own textures.
+                    if (!holdsTexturesOf(*manager, document))
+                        manager->Load(document, GetAnimationManager(), TextureManager::GetBaseLoadParams());
                 }
                 catch (const error&)
                 {

@@ -1,3 +1,4 @@
+#include "engine/gui/DrawFixture.h"
 #include "engine/gui/WindowTestSupport.h"
 
 #include "engine/anim/ffd/FFD.h"
@@ -10,6 +11,8 @@
 #include "engine/render/display/Display.h"
 #include "engine/render/display/DisplayParams.h"
 #include "engine/render/texture/TextureManager.h"
+#include "support/ImageFixtures.h"
+#include "support/LogLines.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -141,6 +144,58 @@ TEST(GUISystemLoad, IncludedFilesMissingDamagedAndCircular)
     std::shared_ptr<GUIWindow> prefab;
     EXPECT_EQ(system.GetPrefab(prefab, L"BTMP"), nullptr) << "gone once the including file reached its prefabs";
     EXPECT_NE(system.GetOptionGoal(L"FROM_B"), nullptr);
+}
+
+// Texture files need the renderer's texture managers.
+class GUISystemLoadTextures : public GUITest::GUIDrawFixture
+{
+};
+
+TEST_F(GUISystemLoadTextures, AFileWhoseTexturesTheManagerHoldsIsNotLoadedAgain)
+{
+    TestSupport::TempFolder folder;
+    TestSupport::MountList mounts;
+    TestSupport::MountList::MountFolder(folder.Path().wstring(), 0, true);
+    folder.Write("marks.png", TestSupport::EncodeGrey(8, 8));
+    folder.Write("other.png", TestSupport::EncodeGrey(4, 4));
+    const auto definitions = [](const char* image) {
+        return std::string("<TEXTURES><TEXTUR2D NAME=\"LOAD_TEST_MARKS\" FILE_NAME=\"") + image +
+               "\"><TEX_PART NAME=\"LOAD_TEST_MARK\" L=\"0\" T=\"0\" R=\"4\" B=\"4\"/></TEXTUR2D></TEXTURES>";
+    };
+    folder.Write("marks.tex", definitions("marks.png"));
+    folder.Write("other.tex", definitions("other.png"));
+    // The way the level screen and two minigames, each with a GUI system of its own, include the
+    // goal rows with their marks into the one texture manager.
+    folder.Write("rows.gui", "<GUI><TEXTURE_FILE FILE_NAME=\"marks.tex\"/></GUI>");
+    folder.Write("first.gui", "<GUI><GUI_FILE FILE_NAME=\"rows.gui\"/><WINDOW NAME=\"FIRST\"/></GUI>");
+    folder.Write("second.gui", "<GUI><GUI_FILE FILE_NAME=\"rows.gui\"/><TEXTURE_FILE FILE_NAME=\"marks.tex\"/>"
+                               "<WINDOW NAME=\"SECOND\"/></GUI>");
+    folder.Write("clash.gui", "<GUI><TEXTURE_FILE FILE_NAME=\"other.tex\"/></GUI>");
+    const auto load = [](GUISystem& system, const wchar_t* name) {
+        XML::Node document;
+        ASSERT_TRUE(document.Load(std::wstring(name)));
+        system.Load(document);
+    };
+
+    const TestSupport::LogLines log;
+    GUISystem other;
+    load(*gui, L"first.gui");
+    load(*gui, L"second.gui");
+    load(other, L"second.gui");
+    EXPECT_EQ(CountNamed(other, L"SECOND"), 1u);
+    ASSERT_EQ(other.GetTextureManager(), gui->GetTextureManager());
+    EXPECT_FALSE(gui->GetTextureManager()->GetTexture2D(L"LOAD_TEST_MARK").expired());
+    EXPECT_EQ(log.Count("already used"), 0u) << log.text;
+
+    // Textures of the same names from another image are still a clash worth a line.
+    load(other, L"clash.gui");
+    EXPECT_EQ(log.Count("'LOAD_TEST_MARKS' Name already used"), 1u) << log.text;
+
+    // A manager of the system's own has not seen the file: it gets its textures too.
+    gui->Load(Parse(L"<GUI><GUISYSTEMPROPERTY CREATE_NEW_TEXTURE_MANAGER=\"1\"/></GUI>"));
+    ASSERT_NE(other.GetTextureManager(), gui->GetTextureManager());
+    load(*gui, L"first.gui");
+    EXPECT_FALSE(gui->GetTextureManager()->GetTexture2D(L"LOAD_TEST_MARK").expired());
 }
 
 TEST(GUISystemLoad, OwnManagersAreHandedBackOnlyWhenMadeHere)
