@@ -1,11 +1,13 @@
 // The per-frame step of a dragon level on "meadow" (72 board tiles, 72 in the stock) with ten
-// carried tiles walking, against the per-frame step of a normal level on the same 72-tile layout,
-// both timed in every iteration: dragon_us, normal_us and ratio_vs_normal (aim at most 2). The
-// difference is the carried tiles' windows, cameras and drawers, the walk and the level lock.
-// The carried tiles' windows are copies of a prefab with the shape of the game's.
+// carried tiles walking, against the per-frame step of a normal level on the same 72-tile layout
+// beside ten copies of the carried tiles' window moved by a plain shape offset, both timed in
+// every iteration: dragon_us, normal_us and ratio_vs_normal (aim at most 2). The difference is the
+// walk, the carried tiles' looks and the level lock. The carried tiles' windows are copies of a
+// prefab with the shape of the game's.
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/DragonLevel.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -95,6 +98,17 @@ namespace
             state.SkipWithError("the dragon did not get its ten tiles");
             return;
         }
+        // The plain side's windows: the same prefab, each moved along a row by its own offset.
+        std::vector<std::shared_ptr<Engine::GUIWindow>> plainWindows;
+        std::shared_ptr<Engine::GUIWindow> prefab;
+        if (!content.gui->GetPrefab(prefab, Mahjongg::DragonLevel::kPrefab))
+        {
+            state.SkipWithError("no prefab");
+            return;
+        }
+        for (size_t k = 0; k < kCarried; ++k)
+            plainWindows.push_back(Engine::GUIWindow::CloneShared(prefab, true));
+        float plainProgress = 0.0f;
         double dragonSeconds = 0.0;
         double normalSeconds = 0.0;
         Bench::TimeAgainst(
@@ -110,6 +124,14 @@ namespace
             [&]() {
                 const auto start = std::chrono::steady_clock::now();
                 normal->Update(kFrame);
+                plainProgress = plainProgress > 0.9f ? 0.0f : plainProgress + 0.001f;
+                for (size_t k = 0; k < plainWindows.size(); ++k)
+                {
+                    Engine::GUIShape& shape = plainWindows[k]->GetCurrentState().shape;
+                    const float x = 0.005f + 0.7f * (plainProgress + 0.01f * static_cast<float>(k));
+                    shape.SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(x, 0.035f, x + 0.065f, 0.165f)));
+                    plainWindows[k]->Invalidate(true, false, false, false, false);
+                }
                 normalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             });
         const double runs = static_cast<double>(state.iterations());

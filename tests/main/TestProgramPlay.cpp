@@ -1,5 +1,6 @@
 #include "main/PluginRegistrar.h"
 
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
@@ -148,7 +149,22 @@ TEST(ProgramPlay, ThePlayerStartsAFreeLevelTakesPairsForManaPausesBuysAHintZooms
         ASSERT_TRUE(game.GetTestPair(first, second));
         Mahjongg::BaseLevel* const level = game.GetLevel();
         const double before = level->GetPoints();
-        clickAt(first);
+        // Once the cursor rests on the board, its frames are kept; the press on a tile is drawn
+        // in the frame that follows it.
+        ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(first[0]), int(first[1])));
+        step(30);
+        const uint64_t resting = Engine::FrameStatistics::drawnFrames;
+        step(4);
+        EXPECT_LE(Engine::FrameStatistics::drawnFrames - resting, 1u) << "the clock's turn at most";
+        const uint64_t pressed = Engine::FrameStatistics::drawnFrames;
+        ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(first[0]),
+                                                      int(first[1])));
+        step(1);
+        ASSERT_TRUE(TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(first[0]),
+                                                      int(first[1])));
+        step(1);
+        EXPECT_GT(Engine::FrameStatistics::drawnFrames, pressed) << "the chosen tile is drawn at once";
+        step(1);
         clickAt(second);
         ASSERT_GT(level->GetPoints(), before) << "the pair was taken by two clicks";
         EXPECT_GT(game.GetMana(), 0.0f) << "the pair fills the bottle";

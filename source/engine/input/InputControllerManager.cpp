@@ -32,6 +32,7 @@ namespace Engine
     }
 
     uint64_t InputControllerManager::EventCounter = 0;
+    uint64_t InputControllerManager::InputCounter = 0;
 
     InputControllerManager::InputControllerManager() = default;
 
@@ -137,6 +138,7 @@ namespace Engine
                                                 Hook&& hook)
     {
         ++EventCounter;
+        ++InputCounter;
         if (route(elements, hook))
             return 0;
         if (checkOnEvent)
@@ -220,6 +222,7 @@ namespace Engine
 
     bool InputControllerManager::onControlStart(InputControl& control, ProcessedList& list)
     {
+        ++InputCounter;
         controlStarted.emit(control, list);
         route(controlElements, [&](ActiveInputElement& e) { return e.onControlStart(control, list); });
         return false;
@@ -234,6 +237,7 @@ namespace Engine
 
     bool InputControllerManager::onControlStop(InputControl& control, ProcessedList& list)
     {
+        ++InputCounter;
         controlStopped.emit(control, list);
         route(controlElements, [&](ActiveInputElement& e) { return e.onControlStop(control, list); });
         return false;

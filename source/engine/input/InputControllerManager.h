@@ -79,6 +79,9 @@ namespace Engine
         // Raised by every device event and every manager update; a control is checked at most
         // once per value. Menus stamp their own evaluations with it.
         static uint64_t EventCounter;
+        // Raised by device events and by controls starting or stopping, not by updates: what
+        // waits for input rather than for time compares it.
+        static uint64_t InputCounter;
 
         SigSlot::signal2<InputControl&, ProcessedList&, SigSlot::multi_threaded_local> controlStarted;
         SigSlot::signal2<InputControl&, ProcessedList&, SigSlot::multi_threaded_local> controlUpdated;

@@ -133,6 +133,7 @@ namespace Menues
         {
             if (running)
                 return;
+            RequestVisit(manager);
             running = true;
             if (WAITTIMER <= 0.0f)
                 startImpl();
@@ -145,6 +146,7 @@ namespace Menues
         }
         if (!running)
             return;
+        RequestVisit(manager);
         running = false;
         waiting = false;
         if (WAITTIMER <= 0.0f || remainingWait <= 0.0f || STOP_ANYWAY)
@@ -192,6 +194,8 @@ namespace Menues
         }
         if (remainingWait <= 0.0f)
             updateImpl();
+        else if (waiting)
+            RequestVisit(manager);
     }
 
     void IMenuActionChild::Activate()

@@ -232,6 +232,8 @@ namespace Menues
         }
         transition = 0;
         remainingActivationTime = result.End;
+        if (remainingActivationTime >= 0.0f)
+            RequestVisit(manager);
         return result;
     }
 
@@ -446,6 +448,7 @@ namespace Menues
             gui.Update(float(seconds));
         if (state == 1 && remainingActivationTime >= 0.0f)
         {
+            RequestVisit(manager);
             remainingActivationTime -= float(seconds);
             if (remainingActivationTime <= 0.0f)
             {

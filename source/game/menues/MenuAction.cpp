@@ -88,6 +88,7 @@ namespace Menues
         ++activations;
         if (state == 1)
             return;
+        RequestVisit(manager);
         Debug(L"Menues::MenuAction::SetActive", GetName());
         Engine::LogIndentScope indent;
         state = 1;
@@ -101,6 +102,7 @@ namespace Menues
         ++deactivations;
         if (state == -1)
             return;
+        RequestVisit(manager);
         Debug(L"Menues::MenuAction::SetInActive", GetName());
         Engine::LogIndentScope indent;
         state = -1;
@@ -128,6 +130,8 @@ namespace Menues
             else
                 ++i;
         }
+        if (!pendingWaits.empty())
+            RequestVisit(manager);
     }
 
     int32_t MenuAction::onTriggerStart(const std::wstring& triggerId)
@@ -137,7 +141,10 @@ namespace Menues
             return 0;
         id = triggerId;
         if (WAITTIMER > 0.0)
+        {
             pendingWaits.push_back(WAITTIMER);
+            RequestVisit(manager);
+        }
         else
             startChilds();
         return 0;

@@ -292,7 +292,10 @@ namespace Menues
             if (!ignored)
                 result.Combine({delay, delay + duration});
             if (delay > 0.0f)
+            {
                 delayed.push_back({delay, speed, activate});
+                RequestVisit(manager);
+            }
             else
                 activateDeactivatePriv(activate, speed);
         }
@@ -370,6 +373,8 @@ namespace Menues
             else
                 ++i;
         }
+        if (!delayed.empty())
+            RequestVisit(manager);
         for (MenuGUI& sub : subGUIs)
             sub.Update(seconds);
     }

@@ -199,15 +199,28 @@ namespace Menues
         }
     }
 
+    void RequestVisit(MenuManager* manager)
+    {
+        if (manager)
+            manager->RequestVisit();
+    }
+
     void MenuManager::Update(const double& seconds)
     {
         Platform::CriticalSectionLock guard(stepLock);
+        const uint64_t input = Engine::InputControllerManager::InputCounter;
+        if (visitDue || input != walkedInput)
         {
+            // What the walk starts or leaves running asks for the next one itself.
+            visitDue = false;
+            walkedInput = input;
+            ++walks;
             const StepDepth step(stepDepth);
             for (const std::shared_ptr<Menu>& menu : GetAll())
                 menu->Update(seconds);
         }
-        runQueuedChanges();
+        if (!queuedChanges.empty())
+            runQueuedChanges();
     }
 
     bool MenuManager::HasMenu(const std::wstring& name)

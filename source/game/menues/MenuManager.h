@@ -30,6 +30,10 @@ namespace Menues
 
     // The screen flow read from menu files: every menu by name, the prefabs of its files, the
     // active menu and the history of visited menus.
+    // For the menus' parts, whose manager may be absent.
+    class MenuManager;
+    void RequestVisit(MenuManager* manager);
+
     class MenuManager : public Misc::BaseMenuManager, public Engine::BaseManagerSharedPtr<Menu>
     {
     public:
@@ -40,7 +44,14 @@ namespace Menues
         MenuManager& operator=(const MenuManager&) = delete;
 
         void Load(const Engine::XML::Node& node) override;
+        // Walks the menus only when something may come out differently: an input event or a
+        // control's start or stop since the last walk, or a request to visit (a wait running, a
+        // trigger's state or a menu's activation changed). At rest it touches no trigger.
         void Update(const double& seconds) override;
+        // The next update walks every menu.
+        void RequestVisit() { visitDue = true; }
+        // How many updates walked the menus.
+        uint64_t GetWalkCount() const { return walks; }
         bool HasMenu(const std::wstring& name) override;
         void SetActiveMenu(const std::wstring& name, const double& speed) override;
         std::wstring GetActiveMenuName() const override;
@@ -146,6 +157,9 @@ namespace Menues
         Engine::GUISystem* guiSystem = nullptr;
         std::deque<QueuedChange> queuedChanges;
         int stepDepth = 0;
+        bool visitDue = true;
+        uint64_t walkedInput = ~uint64_t(0);
+        uint64_t walks = 0;
         bool loopTold = false;
         // Held by loading, updating and switching, for owners that run update and input as
         // workers; recursive, since switches run inside updates.

@@ -398,6 +398,8 @@ namespace Menues
     {
         const bool old = state;
         state = Evaluate(currentId);
+        if (state != old)
+            RequestVisit(manager);
         if (state && !old)
         {
             MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::checkDoEvents", GetName(), L"Start");
@@ -413,10 +415,16 @@ namespace Menues
 
     void MenuTriggerConstraint::checkDoEvents(const double& elapsed)
     {
+        ++visits;
         for (const std::shared_ptr<MenuTriggerConstraint>& sub : subTriggers)
             sub->checkDoEvents(elapsed);
         if (evaluateAndAnnounce())
             ActiveSignal.emit(currentId);
+        // A click or text taken counts until the next check: that one must come. Focus held
+        // counts once it lasted long enough, which time alone brings.
+        if (clickStamp1 != 0 || clickStamp2 != 0 || textStamp != 0 ||
+            (hasFocus && !state && (mode & MenuTriggerMode::GUI_FOCUS) && FOCUS_TIME > 0.0f))
+            RequestVisit(manager);
         clickStamp1 = 0;
         clickStamp2 = 0;
         textStamp = 0;
@@ -462,6 +470,7 @@ namespace Menues
             stamp2 = Engine::InputControllerManager::EventCounter;
         else
             return;
+        RequestVisit(manager);
         MenuTriggerConstraintDebug(method, GetName());
         evaluationStamp = 0;
         checkDoEvents(false);
@@ -472,6 +481,7 @@ namespace Menues
         StepGuard guard(manager);
         if (!IsActive())
             return 0;
+        RequestVisit(manager);
         hasFocus = true;
         MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onGetFocus", GetName());
         checkDoEvents(false);
@@ -483,6 +493,7 @@ namespace Menues
         StepGuard guard(manager);
         MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onLoseFocus", GetName());
         hasFocus = false;
+        RequestVisit(manager);
         if (IsActive())
             checkDoEvents(false);
         return 0;
@@ -493,6 +504,7 @@ namespace Menues
         StepGuard guard(manager);
         MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onTextChanged", GetName());
         textStamp = Engine::InputControllerManager::EventCounter;
+        RequestVisit(manager);
         if (IsActive())
             checkDoEvents(false);
         return 0;
@@ -546,6 +558,7 @@ namespace Menues
 
     void MenuTriggerConstraint::activateCommon()
     {
+        RequestVisit(manager);
         inputSeen = !(manager ? manager->TRIGGERS_WAIT_FOR_INITIAL_INPUT : true);
         activationStamp = Engine::InputControllerManager::EventCounter;
         for (const std::shared_ptr<MenuTriggerConstraint>& sub : subTriggers)
@@ -564,6 +577,7 @@ namespace Menues
 
     void MenuTriggerConstraint::deactivateCommon()
     {
+        RequestVisit(manager);
         activationStamp = kInactive;
         inputSeen = !(manager ? manager->TRIGGERS_WAIT_FOR_INITIAL_INPUT : true);
         clickStamp1 = 0;
@@ -601,6 +615,7 @@ namespace Menues
 
     void MenuTriggerConstraint::checkForControl(Engine::ProcessedList& list)
     {
+        RequestVisit(manager);
         const bool old = state;
         checkDoEvents(false);
         if (state != old)

@@ -94,6 +94,8 @@ namespace Menues
         // How many evaluations went past the evaluation stamp; the stamp keeps it still within
         // one counter step.
         uint64_t GetEvaluationCount() const { return evaluations; }
+        // How many per-frame checks reached this trigger.
+        uint64_t GetVisitCount() const { return visits; }
 
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> ActiveSignal;
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> StartSignal;
@@ -152,6 +154,7 @@ namespace Menues
         MenuManager* manager;
         std::wstring currentId;
         uint64_t evaluations = 0;
+        uint64_t visits = 0;
         // Names of windows and controls this trigger's file gave but nothing matched.
         std::vector<std::wstring> missingNames;
         bool registered = false;

@@ -135,3 +135,70 @@ TEST_F(ActionFixture, ADialogDimsTheMenuUnderItAndGivesItsLookBackWhenItCloses)
     EXPECT_FALSE(MenuOf(L"PAUSE")->IsActive());
     EXPECT_EQ(Win(L"W1")->GetCurrentGoalName(), L"ON");
 }
+
+namespace
+{
+    // Every per-frame check the menus' triggers have had, children's included.
+    uint64_t TestMenuActionVisits(Menues::MenuManager& manager)
+    {
+        uint64_t sum = 0;
+        for (const auto& menu : manager.GetAll())
+            for (const auto& action : menu->GetMenuActions())
+            {
+                sum += action->GetTrigger()->GetVisitCount();
+                for (const auto& child : action->GetChildren())
+                    sum += child->GetTrigger()->GetVisitCount();
+            }
+        return sum;
+    }
+}
+
+TEST_F(ActionFixture, AMenuAtRestVisitsNoTriggerUntilInputOrTimeBringsAChange)
+{
+    GameRecorder game(*manager);
+    Load(L"<M><MENU NAME=\"A\"><MENU_ACTION NAME=\"WAITED\" WAITTIMER=\"0.1\">"
+         L"<TRIGGER MODE=\"GUI_ACTION1\"><GUIWINDOWS>\"|W1|\"</GUIWINDOWS></TRIGGER>"
+         L"<ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"CLICKED\"/></MENU_ACTION>"
+         L"<MENU_ACTION NAME=\"HOVER\"><TRIGGER MODE=\"GUI_FOCUS\" FOCUS_TIME=\"0.2\"><GUIWINDOWS>\"|W2|\""
+         L"</GUIWINDOWS></TRIGGER><ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"HELD\"/></MENU_ACTION>"
+         L"<MENU_ACTION NAME=\"ALWAYS\"><ACTION_CHILD TYPE=\"PLAY_SOUND\" SOUND=\"S\"/></MENU_ACTION></MENU></M>");
+    manager->SetActiveMenu(L"A", 0.0);
+    // Each frame the input step moves the event counter; no device event comes.
+    const auto frames = [this](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            Tick();
+            manager->Update(0.05);
+        }
+    };
+    const auto restingVisits = [&]() {
+        frames(5);
+        const uint64_t before = TestMenuActionVisits(*manager);
+        frames(30);
+        return TestMenuActionVisits(*manager) - before;
+    };
+    EXPECT_EQ(restingVisits(), 0u);
+
+    Tick();
+    Click(L"W1");
+    frames(3);
+    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"CLICKED"})) << "the wait runs out without input";
+    EXPECT_EQ(restingVisits(), 0u);
+
+    Tick();
+    Win(L"W2")->GetDrawState().focusTime = 0.0f;
+    Win(L"W2")->FocusGained.emit(*Win(L"W2"));
+    frames(2);
+    EXPECT_EQ(game.events.size(), 1u);
+    Win(L"W2")->GetDrawState().focusTime = 0.25f;
+    frames(1);
+    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"CLICKED", L"HELD"})) << "focus held long enough";
+    Tick();
+    Win(L"W2")->FocusLost.emit(*Win(L"W2"));
+    EXPECT_EQ(restingVisits(), 0u);
+
+    const uint64_t before = TestMenuActionVisits(*manager);
+    ++Engine::InputControllerManager::InputCounter;
+    manager->Update(0.05);
+    EXPECT_GT(TestMenuActionVisits(*manager), before) << "an input event is looked at";
+}

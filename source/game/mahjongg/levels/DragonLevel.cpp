@@ -139,18 +139,67 @@ namespace Mahjongg
         progress = value;
         if (!window)
             return;
-        std::shared_ptr<Engine::GUIWindow> picture;
+        if (!pictureLooked)
+        {
+            window->GetSubWindow(picture, L"PICTURE");
+            pictureLooked = true;
+        }
         // The look changes seldom, the place every frame: a look already shown is not set again.
         const wchar_t* const part = PartGoal(index, count);
-        if (window->GetSubWindow(picture, L"PICTURE") &&
-            (picture->IsBlending() || picture->GetCurrentGoalName() != part))
+        if (picture && (picture->IsBlending() || picture->GetCurrentGoalName() != part))
             AtOnce(picture, part);
         // A tile that stands (in front of a gap, during a mix) keeps its place without a new
         // interpolation, unless something blended its window away meanwhile.
-        if (placed && placedAt == value && !window->IsBlending())
+        const bool undisturbed = placed && !window->IsBlending();
+        if (undisturbed && placedAt == value)
             return;
+        // A goal set at once in between (no blend running) renamed the state.
+        if (undisturbed && startShape && (value > 0.5f) == (fullAt > 0.5f) &&
+            window->GetCurrentState().GetName() == (fullAt > 0.5f ? goalName : startName))
+        {
+            Engine::GUIShape& shape = window->GetCurrentState().shape;
+            shape.Blend(*startShape, *goalShape, value);
+            window->Invalidate(shape.changed, false, false, false, false);
+            placedAt = value;
+            return;
+        }
         placed = window->SetBlendBetween(L"ANI_START", L"ANI_GOAL", value, 1.0f);
-        placedAt = value;
+        placedAt = fullAt = value;
+        if (placed && !pathResolved)
+            resolvePath();
+    }
+
+    void DragonLevel::DragonTiles::resolvePath()
+    {
+        pathResolved = true;
+        const Engine::GUIAnimGoal* from = window->FindAnimGoal(L"ANI_START");
+        const Engine::GUIAnimGoal* to = window->FindAnimGoal(L"ANI_GOAL");
+        if (!from || !to || !from->wpFromThis.empty() || !to->wpToThis.empty() || from->fastFfdOnSetGoal)
+            return;
+        if (from->GetOptions(0) != to->GetOptions(0) || !*from->GetInterpolateShape(0) || !*to->GetInterpolateShape(0))
+            return;
+        for (const Engine::GUITextureState::Enumeration set :
+             {Engine::GUITextureState::NORMAL, Engine::GUITextureState::MARK, Engine::GUITextureState::SHAPE,
+              Engine::GUITextureState::BACKGROUND})
+            if (from->GetAni(set, 0) != to->GetAni(set, 0))
+                return;
+        // Only shapes the window owns by name: one taken from the history would change under it.
+        const Engine::GUIShape* const first = from->GetShape(0);
+        const Engine::GUIShape* const second = to->GetShape(0);
+        bool firstOwned = false;
+        bool secondOwned = false;
+        for (const auto& [name, goal] : window->GetShapeGoals())
+        {
+            firstOwned = firstOwned || goal.get() == first;
+            secondOwned = secondOwned || goal.get() == second;
+        }
+        if (firstOwned && secondOwned)
+        {
+            startShape = first;
+            goalShape = second;
+            startName = from->GetName();
+            goalName = to->GetName();
+        }
     }
 
     void DragonLevel::DragonTiles::Leave()

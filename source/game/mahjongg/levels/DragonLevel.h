@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+namespace Engine
+{
+    class GUIShape;
+}
+
 namespace Mahjongg
 {
     class SteinDrawer;
@@ -63,9 +68,22 @@ namespace Mahjongg
             std::shared_ptr<Engine::GUIWindow> window;
             std::shared_ptr<Engine::GUIWindow> backgroundWindow;
             std::shared_ptr<CameraGUISlot> boardCamera;
+            // The window's ends, resolved after its first full blend between them: while the
+            // two differ only in their shapes, a step blends the shape alone.
+            void resolvePath();
+
             // The progress the window was last put at.
             bool placed = false;
             float placedAt = 0.0f;
+            // Where the last full blend put it: the state takes the nearer end's name past half way.
+            float fullAt = 0.0f;
+            bool pathResolved = false;
+            const Engine::GUIShape* startShape = nullptr;
+            const Engine::GUIShape* goalShape = nullptr;
+            std::wstring startName;
+            std::wstring goalName;
+            bool pictureLooked = false;
+            std::shared_ptr<Engine::GUIWindow> picture;
         };
 
         // Throws Engine::error for a layout that cannot be read, a deal that finds no types, a

@@ -78,6 +78,36 @@ TEST_F(DragonTilesTest, TheProgressPlacesTheWindowBetweenItsTwoGoals)
     EXPECT_FLOAT_EQ(carried->progress, -0.5f);
 }
 
+TEST_F(DragonTilesTest, AWalkingTileStandsWhereAFullBlendBetweenItsGoalsPutsIt)
+{
+    auto carried = Make(0.0f);
+    std::shared_ptr<Engine::GUIWindow> prefab;
+    ASSERT_TRUE(System().GetPrefab(prefab, Mahjongg::DragonLevel::kPrefab));
+    const std::shared_ptr<Engine::GUIWindow> reference = Engine::GUIWindow::CloneShared(prefab, true);
+    background->AddSubWindow(reference);
+    // Small steps, a stop, the half way crossed both ways, a jump back before the start, and a
+    // blend elsewhere in between that the next step must undo.
+    for (const float progress : {0.01f, 0.02f, 0.02f, 0.3f, 0.49f, 0.51f, 0.8f, 0.45f, -0.5f, 0.6f, -1.0f, 0.7f})
+    {
+        if (progress == -1.0f)
+        {
+            Engine::GUIWindow::BlendToAnimGoalParams away(L"ANI_OFF", 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                          false);
+            carried->GetWindow()->BlendToAnimGoal(away);
+            continue;
+        }
+        carried->SetProgress(progress, 0, -1);
+        reference->SetBlendBetween(L"ANI_START", L"ANI_GOAL", progress, 1.0f);
+        const Engine::QUAD<float>& at = carried->GetWindow()->GetQuad();
+        const Engine::QUAD<float>& expected = reference->GetQuad();
+        EXPECT_FLOAT_EQ(at.P0[0], expected.P0[0]) << progress;
+        EXPECT_FLOAT_EQ(at.P2[1], expected.P2[1]) << progress;
+        EXPECT_EQ(carried->GetWindow()->GetCurrentState().GetName(), reference->GetCurrentState().GetName())
+            << progress;
+    }
+    background->RemoveSubWindow(reference);
+}
+
 TEST_F(DragonTilesTest, AnyGoalReachedAfterLeaveCountsAsLeft)
 {
     auto carried = Make(0.3f);
