@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <system_error>
@@ -20,6 +21,8 @@ namespace
     // letters beyond ASCII ("Ä", "Ω") fold too. Surrogate halves stay as they are.
     wchar_t foldUnit(wchar_t unit)
     {
+        if (unit < 0x80)
+            return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
         static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
         if (unit >= 0xD800 && unit <= 0xDFFF)
             return unit;
@@ -112,6 +115,19 @@ namespace
         return {};
     }
 
+    // A name of a folder's listing as UTF-16 units; false for one that is not valid UTF-8.
+    bool namedUnits(const char* name, std::wstring& out)
+    {
+        out.clear();
+        for (const char* c = name; *c; ++c)
+        {
+            if (static_cast<unsigned char>(*c) >= 0x80)
+                return toUnits(fs::path(name), out);
+            out += static_cast<wchar_t>(*c);
+        }
+        return true;
+    }
+
     struct FoundName
     {
         std::wstring name;
@@ -148,18 +164,25 @@ namespace
                 return found;
             }
         }
-        std::error_code error;
-        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
-        if (error)
+        // One pass over the folder's listing: the pattern is folded once, and a name is
+        // converted and matched only when it starts as the pattern does.
+        const Platform::FileNamePattern compiled(pattern);
+        DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
             return found;
-        for (; it != fs::directory_iterator(); it.increment(error))
+        std::wstring units;
+        while (const dirent* entry = ::readdir(listing))
         {
-            std::wstring units;
-            if (toUnits(it->path().filename(), units) && Platform::MatchFileName(pattern, units))
-                found.push_back({units, isFolder(it->path())});
-            if (error)
-                break;
+            const char* const name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || !compiled.MayMatch(name))
+                continue;
+            if (!namedUnits(name, units) || !compiled.Matches(units))
+                continue;
+            const bool isDir = entry->d_type == DT_DIR ||
+                               ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isFolder(folder / name));
+            found.push_back({units, isDir});
         }
+        ::closedir(listing);
         std::sort(found.begin(), found.end(), [](const FoundName& a, const FoundName& b) {
             const std::wstring foldedA = folded(a.name);
             const std::wstring foldedB = folded(b.name);
@@ -176,10 +199,11 @@ namespace
         const size_t n = name.size();
         // reach[j]: the pattern so far matches the first j characters of the name.
         std::vector<char> reach(n + 1, 0);
+        std::vector<char> next(n + 1, 0);
         reach[0] = 1;
         for (size_t i = 0; i < p; ++i)
         {
-            std::vector<char> next(n + 1, 0);
+            std::fill(next.begin(), next.end(), 0);
             const wchar_t c = pattern[i];
             bool seen = false;
             for (size_t j = 0; j <= n; ++j)
@@ -267,15 +291,48 @@ namespace Platform
 
     bool MatchFileName(const std::wstring& pattern, const std::wstring& name)
     {
-        const std::wstring p = folded(pattern);
-        const std::wstring n = folded(name);
-        if (matchFolded(p, n))
+        return FileNamePattern(pattern).Matches(name);
+    }
+
+    FileNamePattern::FileNamePattern(const std::wstring& pattern) : folded(::folded(pattern))
+    {
+        // A trailing "." or ".*" may match nothing, so the head stops before it.
+        size_t usable = folded.size();
+        if (endsWith(folded, L".*"))
+            usable -= 2;
+        else if (endsWith(folded, L"."))
+            usable -= 1;
+        head = folded.substr(0, std::min(usable, folded.find_first_of(L"*?")));
+        for (const wchar_t unit : head)
+            asciiHead = asciiHead && unit < 0x80;
+    }
+
+    bool FileNamePattern::MayMatch(const char* name) const
+    {
+        if (!asciiHead)
+            return true;
+        for (const wchar_t wanted : head)
+        {
+            const unsigned char byte = static_cast<unsigned char>(*name++);
+            // A letter beyond ASCII may fold to an ASCII one: the full match decides.
+            if (byte >= 0x80)
+                return true;
+            if (byte == 0 || foldUnit(static_cast<wchar_t>(byte)) != wanted)
+                return false;
+        }
+        return true;
+    }
+
+    bool FileNamePattern::Matches(const std::wstring& name) const
+    {
+        const std::wstring n = ::folded(name);
+        if (matchFolded(folded, n))
             return true;
         // "name.*" and "*.*" also take names without an extension, "name." only those.
-        if (endsWith(p, L".*"))
-            return matchFolded(p.substr(0, p.size() - 2), n);
-        if (endsWith(p, L".") && n.find(L'.') == std::wstring::npos)
-            return matchFolded(p.substr(0, p.size() - 1), n);
+        if (endsWith(folded, L".*"))
+            return matchFolded(folded.substr(0, folded.size() - 2), n);
+        if (endsWith(folded, L".") && n.find(L'.') == std::wstring::npos)
+            return matchFolded(folded.substr(0, folded.size() - 1), n);
         return false;
     }
 
