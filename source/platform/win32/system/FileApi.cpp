@@ -96,23 +96,45 @@ namespace
         return fs::is_directory(path, error);
     }
 
+    // Whether a name of a folder's listing (UTF-8) equals a folded name: 1 yes, 0 no, -1 when a
+    // letter beyond ASCII leaves it to the full comparison (it may fold to an ASCII one).
+    int equalsFoldedAscii(const char* name, const std::wstring& wanted)
+    {
+        for (const wchar_t unit : wanted)
+        {
+            const unsigned char byte = static_cast<unsigned char>(*name++);
+            if (byte >= 0x80)
+                return -1;
+            if (byte == 0 || foldUnit(static_cast<wchar_t>(byte)) != unit)
+                return 0;
+        }
+        return *name == 0 ? 1 : (static_cast<unsigned char>(*name) >= 0x80 ? -1 : 0);
+    }
+
     // The entry of folder whose name equals name when case is ignored; empty when there is none.
+    // One pass over the listing; a name is converted only when its bytes cannot decide.
     fs::path findNoCase(const fs::path& folder, const std::wstring& name)
     {
-        std::error_code error;
-        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
-        if (error)
+        DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
             return {};
         const std::wstring wanted = folded(name);
-        for (; it != fs::directory_iterator(); it.increment(error))
+        bool asciiWanted = true;
+        for (const wchar_t unit : wanted)
+            asciiWanted = asciiWanted && unit < 0x80;
+        fs::path found;
+        while (const dirent* entry = ::readdir(listing))
         {
+            const int equal = asciiWanted ? equalsFoldedAscii(entry->d_name, wanted) : -1;
             std::wstring units;
-            if (toUnits(it->path().filename(), units) && folded(units) == wanted)
-                return it->path().filename();
-            if (error)
+            if (equal == 1 || (equal == -1 && toUnits(fs::path(entry->d_name), units) && folded(units) == wanted))
+            {
+                found = entry->d_name;
                 break;
+            }
         }
-        return {};
+        ::closedir(listing);
+        return found;
     }
 
     // A name of a folder's listing as UTF-16 units; false for one that is not valid UTF-8.

@@ -97,6 +97,10 @@ TEST(FileApi, SearchByTheStartOfANameTakesEveryNameThatMatches)
     };
     for (const Case& c : cases)
         EXPECT_EQ(search(folder.Root() + L"data\\" + c.pattern), c.found) << c.pattern;
+    // A folder's name is found in any case too, beyond ASCII as well.
+    folder.Write("Data/\xc3\x84pfel/x.txt", "x");
+    EXPECT_EQ(search(folder.Root() + L"DATA\\\u00e4PFEL\\X.TXT"), std::vector<std::wstring>{L"x.txt"});
+    EXPECT_TRUE(search(folder.Root() + L"data\\\u00e4PFE\\x.txt").empty());
 }
 
 TEST(FileApi, OpeningResolvesCaseAndRefusesFolders)
