@@ -72,6 +72,53 @@ protected:
         Pump(30);
     }
 
+    // Escape on the goals of the level after the first ones played: back on the map, the level
+    // unplayed; its lantern then shows the goals again and "Play" plays it.
+    void EscapeOnTheGoalsThenPlay(int before, const wchar_t* level)
+    {
+        PlayedBefore(before);
+        game->GetGameMenus()->GetManager()->SetActiveMenu(L"HAUPTMENU", -1.0);
+        ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 2.0)) << Menu();
+        Pump(30);
+        ToTheMap();
+        const std::wstring lantern = L"SPIELAUSWAHL_PANEL|MAP_LEVEL_" + std::to_wstring(before + 1);
+        const auto item = game->GetMap()->Get(level);
+        ASSERT_TRUE(item);
+        Press(lantern);
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+        ASSERT_TRUE(game->GetRunningLevel());
+        EXPECT_EQ(game->GetRunningLevel()->GetName(), level);
+        Pump(30);
+        PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(40);
+        EXPECT_FALSE(game->GetRunningLevel()) << "the level is left";
+        EXPECT_EQ(item->GetState(), 2u) << "unplayed, without a medal";
+        EXPECT_FALSE(Window(L"ZIELE_PANEL")->IsVisibleForUser()) << "the goals are gone";
+        EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsVisibleForUser()) << "the level's panel is gone";
+
+        Press(lantern);
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+        Pump(30);
+        Press(L"ZIELE_PANEL|ZIELE_PLAY");
+        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
+        Pump(30);
+        EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsVisibleForUser()) << "the level's panel is back";
+        const double points = Level()->GetPoints();
+        if (dynamic_cast<Mahjongg::PharaoLevel*>(Level()))
+            PlayOnePharaoTurn();
+        else
+        {
+            cml::vector2f first;
+            cml::vector2f second;
+            ASSERT_TRUE(game->GetTestPair(first, second));
+            PressAt(first);
+            PressAt(second);
+            Pump(10);
+        }
+        EXPECT_GT(Level()->GetPoints(), points) << "the level plays";
+    }
+
     // The sparks the fireworks spawned; none while there are no fireworks.
     size_t Sparks() const
     {
@@ -124,57 +171,14 @@ TEST_F(ProgramStoryEnd, AfterTheClosingSceneTheFireworksStayOverTheMapUntilItsNe
 
 // Escape on the goals of a level not yet played goes back to the map as "Back" would: the level
 // is left unplayed, its lantern has no medal, and a click on it shows its goals again, from which
-// "Play" plays it. The same for a pharaoh level of the last chapter.
+// "Play" plays it.
 TEST_F(ProgramStoryEnd, EscapeOnTheGoalsOfALevelNotYetPlayedGoesBackToTheMap)
 {
-    struct Case
-    {
-        int before;
-        const wchar_t* level;
-    };
-    for (const Case& c : {Case{0, L"K1_L1"}, Case{10, L"K3_L1"}})
-    {
-        SCOPED_TRACE(std::wstring(c.level));
-        PlayedBefore(c.before);
-        game->GetGameMenus()->GetManager()->SetActiveMenu(L"HAUPTMENU", -1.0);
-        ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 2.0)) << Menu();
-        Pump(30);
-        ToTheMap();
-        const std::wstring lantern = L"SPIELAUSWAHL_PANEL|MAP_LEVEL_" + std::to_wstring(c.before + 1);
-        const auto item = game->GetMap()->Get(c.level);
-        ASSERT_TRUE(item);
-        Press(lantern);
-        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
-        ASSERT_TRUE(game->GetRunningLevel());
-        EXPECT_EQ(game->GetRunningLevel()->GetName(), c.level);
-        Pump(30);
-        PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
-        Pump(40);
-        EXPECT_FALSE(game->GetRunningLevel()) << "the level is left";
-        EXPECT_EQ(item->GetState(), 2u) << "unplayed, without a medal";
-        EXPECT_FALSE(Window(L"ZIELE_PANEL")->IsVisibleForUser()) << "the goals are gone";
-        EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsVisibleForUser()) << "the level's panel is gone";
+    EscapeOnTheGoalsThenPlay(0, L"K1_L1");
+}
 
-        Press(lantern);
-        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
-        Pump(30);
-        Press(L"ZIELE_PANEL|ZIELE_PLAY");
-        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
-        Pump(30);
-        EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsVisibleForUser()) << "the level's panel is back";
-        const double before = Level()->GetPoints();
-        if (dynamic_cast<Mahjongg::PharaoLevel*>(Level()))
-            PlayOnePharaoTurn();
-        else
-        {
-            cml::vector2f first;
-            cml::vector2f second;
-            ASSERT_TRUE(game->GetTestPair(first, second));
-            PressAt(first);
-            PressAt(second);
-            Pump(10);
-        }
-        EXPECT_GT(Level()->GetPoints(), before) << "the level plays";
-    }
+// The same for a pharaoh level of the last chapter.
+TEST_F(ProgramStoryEnd, EscapeOnTheGoalsOfAPharaohLevelNotYetPlayedGoesBackToTheMap)
+{
+    EscapeOnTheGoalsThenPlay(10, L"K3_L1");
 }
