@@ -105,6 +105,14 @@ namespace Mahjongg
     void StoryMahjonggGame::closeStoryResult()
     {
         const std::shared_ptr<MahjonggLevelCategories> entry = levelEntry;
+        // Left before its end (Escape on its goals, the pause's "Leave level"), the level was
+        // neither won nor lost: the player goes back to the map, as from a finished chapter.
+        if (!resultPending)
+        {
+            leaveEndedLevel();
+            switchMenu(kGameChoiceMenu);
+            return;
+        }
         if (starsEarned == 0)
         {
             startLevel(entry);

@@ -101,9 +101,17 @@ namespace Stories
             particles.Load(*element);
         if (const Engine::XML::Node* element = node.FindChild(L"PARTIKELSYSTEM_FILE"))
         {
-            Engine::XML::Node document;
-            if (document.Load(Engine::File(*element)))
-                particles.Load(document);
+            if (owner)
+            {
+                if (const Engine::XML::Node* document = owner->GetParticleFile(*element))
+                    particles.Load(*document);
+            }
+            else
+            {
+                Engine::XML::Node document;
+                if (document.Load(Engine::File(*element)))
+                    particles.Load(document);
+            }
         }
         if (const Engine::XML::Node* options = node.FindChild(L"MENU_OPTIONS"))
         {

@@ -90,6 +90,25 @@ namespace Stories
         return FindPrefab(partPrefabs, name);
     }
 
+    const Engine::XML::Node* StoryManager::GetParticleFile(const Engine::XML::Node& description)
+    {
+        std::wstring key;
+        for (const wchar_t* attribute : {L"FILE_NAME", L"FILENAME", L"NAME", L"FILE", L"COMPRESS"})
+        {
+            std::wstring value;
+            description.GetAttributeValue(value, attribute);
+            key += value + L'|';
+        }
+        auto [found, added] = particleFiles.try_emplace(key);
+        if (added)
+        {
+            auto document = std::make_shared<Engine::XML::Node>();
+            if (LoadDescribed(description, *document))
+                found->second = std::move(document);
+        }
+        return found->second.get();
+    }
+
     void StoryManager::loadOptions(const Engine::XML::Node& options)
     {
         options.GetAttributeValue(rootWindow, L"ROOT_WINDOW");
@@ -159,6 +178,8 @@ namespace Stories
             loadPrefabs(*prefabs);
         if (const Engine::XML::Node* options = root.FindChild(L"STORY_OPTIONS"))
             loadOptions(*options);
+        // A particle file is read again for the next story file: it may have changed between.
+        particleFiles.clear();
         for (const Engine::XML::Node* element : root.GetChildren(L"STORY", false))
         {
             const std::shared_ptr<Story> story = std::make_shared<Story>(*element, this);
@@ -171,6 +192,7 @@ namespace Stories
             }
             story->ReportGaps(*element);
         }
+        particleFiles.clear();
         UpdateStartQueue();
     }
 

@@ -85,6 +85,10 @@ namespace Stories
         std::shared_ptr<Story> GetStoryPrefab(const std::wstring& name) const;
         std::shared_ptr<StorySwitch> GetSwitchPrefab(const std::wstring& name) const;
         std::shared_ptr<StoryPart> GetPartPrefab(const std::wstring& name) const;
+        // The particle file a story's PARTIKELSYSTEM_FILE describes, read once while one story file
+        // loads: its stories share the reading, each loads its own particles from it. Null when
+        // the file does not read.
+        const Engine::XML::Node* GetParticleFile(const Engine::XML::Node& description);
 
         int32_t onStoryEndPriv(Story& story);
         int32_t onMenuEvent(const std::wstring& event);
@@ -130,5 +134,7 @@ namespace Stories
         bool starting = false;
         // Stories whose start found no root window: said once each, not every frame.
         std::set<std::wstring> reportedWithoutRoot;
+        // The particle files read during the story file's Load, by their description.
+        std::map<std::wstring, std::shared_ptr<Engine::XML::Node>> particleFiles;
     };
 }

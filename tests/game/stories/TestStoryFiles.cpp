@@ -84,3 +84,40 @@ TEST_F(StoryFiles, TheShippedStoryReadsWholeAndEachScenePlaysToTheMap)
     EXPECT_FALSE(manager->HasStartableStory());
     EXPECT_EQ(Win(L"STORY_FENSTER")->GetSubWindowCount(), 0u);
 }
+
+// Stories of one file that name one particle file each get its recipes; a story file loaded after
+// the particle file changed gets the new ones, not those read for the file before.
+TEST_F(StoryFiles, StoriesNamingOneParticleFileEachGetItsRecipesAsItStandsAtTheirLoad)
+{
+    TestSupport::TempFolder folder;
+    const auto particleFile = [&folder](const char* recipe) {
+        folder.Write("fx.par", std::string("<PARTIKELSYSTEM><PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"SPARK\">"
+                                           "<LIFETIME MIN=\"1\" MAX=\"1\"/></PARTIKEL></PARTIKEL_PREFABS></PREFABS>"
+                                           "<PARTIKEL_TO_SPAWN NAME=\"") +
+                                   recipe + "\" A=\"SPARK\" COUNT=\"3\"/></PARTIKELSYSTEM>");
+    };
+    TestSupport::MountList mounts;
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+    Make();
+    const auto storyFile = [](const std::wstring& first, const std::wstring& second) {
+        std::wstring stories;
+        for (const std::wstring& name : {first, second})
+            stories += L"<STORY NAME=\"" + name + L"\"><PARTIKELSYSTEM_FILE FILE_NAME=\"fx.par\"/></STORY>";
+        return Parse(L"<STORIES>" + stories + L"</STORIES>");
+    };
+    const auto recipes = [this](const std::wstring& story) {
+        Misc::PartikelManager& particles = manager->Get(story)->GetParticles();
+        return std::vector<bool>{particles.GetPartikelToSpawn(L"FIRST") != nullptr,
+                                 particles.GetPartikelToSpawn(L"SECOND") != nullptr};
+    };
+    particleFile("FIRST");
+    manager->Load(storyFile(L"A1", L"A2"));
+    particleFile("SECOND");
+    manager->Load(storyFile(L"B1", L"B2"));
+    for (const auto& [story, first] : {std::pair{L"A1", true}, {L"A2", true}, {L"B1", false}, {L"B2", false}})
+    {
+        SCOPED_TRACE(std::string(story, story + std::wcslen(story)));
+        ASSERT_TRUE(manager->Get(story));
+        EXPECT_EQ(recipes(story), (std::vector<bool>{first, !first}));
+    }
+}

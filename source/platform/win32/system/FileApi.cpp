@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <system_error>
@@ -20,6 +21,8 @@ namespace
     // letters beyond ASCII ("Ä", "Ω") fold too. Surrogate halves stay as they are.
     wchar_t foldUnit(wchar_t unit)
     {
+        if (unit < 0x80)
+            return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
         static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
         if (unit >= 0xD800 && unit <= 0xDFFF)
             return unit;
@@ -93,23 +96,58 @@ namespace
         return fs::is_directory(path, error);
     }
 
+    // Whether a name of a folder's listing (UTF-8) equals a folded name: 1 yes, 0 no, -1 when a
+    // letter beyond ASCII leaves it to the full comparison (it may fold to an ASCII one).
+    int equalsFoldedAscii(const char* name, const std::wstring& wanted)
+    {
+        for (const wchar_t unit : wanted)
+        {
+            const unsigned char byte = static_cast<unsigned char>(*name++);
+            if (byte >= 0x80)
+                return -1;
+            if (byte == 0 || foldUnit(static_cast<wchar_t>(byte)) != unit)
+                return 0;
+        }
+        return *name == 0 ? 1 : (static_cast<unsigned char>(*name) >= 0x80 ? -1 : 0);
+    }
+
     // The entry of folder whose name equals name when case is ignored; empty when there is none.
+    // One pass over the listing; a name is converted only when its bytes cannot decide.
     fs::path findNoCase(const fs::path& folder, const std::wstring& name)
     {
-        std::error_code error;
-        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
-        if (error)
+        DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
             return {};
         const std::wstring wanted = folded(name);
-        for (; it != fs::directory_iterator(); it.increment(error))
+        bool asciiWanted = true;
+        for (const wchar_t unit : wanted)
+            asciiWanted = asciiWanted && unit < 0x80;
+        fs::path found;
+        while (const dirent* entry = ::readdir(listing))
         {
+            const int equal = asciiWanted ? equalsFoldedAscii(entry->d_name, wanted) : -1;
             std::wstring units;
-            if (toUnits(it->path().filename(), units) && folded(units) == wanted)
-                return it->path().filename();
-            if (error)
+            if (equal == 1 || (equal == -1 && toUnits(fs::path(entry->d_name), units) && folded(units) == wanted))
+            {
+                found = entry->d_name;
                 break;
+            }
         }
-        return {};
+        ::closedir(listing);
+        return found;
+    }
+
+    // A name of a folder's listing as UTF-16 units; false for one that is not valid UTF-8.
+    bool namedUnits(const char* name, std::wstring& out)
+    {
+        out.clear();
+        for (const char* c = name; *c; ++c)
+        {
+            if (static_cast<unsigned char>(*c) >= 0x80)
+                return toUnits(fs::path(name), out);
+            out += static_cast<wchar_t>(*c);
+        }
+        return true;
     }
 
     struct FoundName
@@ -148,18 +186,25 @@ namespace
                 return found;
             }
         }
-        std::error_code error;
-        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
-        if (error)
+        // One pass over the folder's listing: the pattern is folded once, and a name is
+        // converted and matched only when it starts as the pattern does.
+        const Platform::FileNamePattern compiled(pattern);
+        DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
             return found;
-        for (; it != fs::directory_iterator(); it.increment(error))
+        std::wstring units;
+        while (const dirent* entry = ::readdir(listing))
         {
-            std::wstring units;
-            if (toUnits(it->path().filename(), units) && Platform::MatchFileName(pattern, units))
-                found.push_back({units, isFolder(it->path())});
-            if (error)
-                break;
+            const char* const name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || !compiled.MayMatch(name))
+                continue;
+            if (!namedUnits(name, units) || !compiled.Matches(units))
+                continue;
+            const bool isDir = entry->d_type == DT_DIR ||
+                               ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isFolder(folder / name));
+            found.push_back({units, isDir});
         }
+        ::closedir(listing);
         std::sort(found.begin(), found.end(), [](const FoundName& a, const FoundName& b) {
             const std::wstring foldedA = folded(a.name);
             const std::wstring foldedB = folded(b.name);
@@ -176,10 +221,11 @@ namespace
         const size_t n = name.size();
         // reach[j]: the pattern so far matches the first j characters of the name.
         std::vector<char> reach(n + 1, 0);
+        std::vector<char> next(n + 1, 0);
         reach[0] = 1;
         for (size_t i = 0; i < p; ++i)
         {
-            std::vector<char> next(n + 1, 0);
+            std::fill(next.begin(), next.end(), 0);
             const wchar_t c = pattern[i];
             bool seen = false;
             for (size_t j = 0; j <= n; ++j)
@@ -267,15 +313,48 @@ namespace Platform
 
     bool MatchFileName(const std::wstring& pattern, const std::wstring& name)
     {
-        const std::wstring p = folded(pattern);
-        const std::wstring n = folded(name);
-        if (matchFolded(p, n))
+        return FileNamePattern(pattern).Matches(name);
+    }
+
+    FileNamePattern::FileNamePattern(const std::wstring& pattern) : folded(::folded(pattern))
+    {
+        // A trailing "." or ".*" may match nothing, so the head stops before it.
+        size_t usable = folded.size();
+        if (endsWith(folded, L".*"))
+            usable -= 2;
+        else if (endsWith(folded, L"."))
+            usable -= 1;
+        head = folded.substr(0, std::min(usable, folded.find_first_of(L"*?")));
+        for (const wchar_t unit : head)
+            asciiHead = asciiHead && unit < 0x80;
+    }
+
+    bool FileNamePattern::MayMatch(const char* name) const
+    {
+        if (!asciiHead)
+            return true;
+        for (const wchar_t wanted : head)
+        {
+            const unsigned char byte = static_cast<unsigned char>(*name++);
+            // A letter beyond ASCII may fold to an ASCII one: the full match decides.
+            if (byte >= 0x80)
+                return true;
+            if (byte == 0 || foldUnit(static_cast<wchar_t>(byte)) != wanted)
+                return false;
+        }
+        return true;
+    }
+
+    bool FileNamePattern::Matches(const std::wstring& name) const
+    {
+        const std::wstring n = ::folded(name);
+        if (matchFolded(folded, n))
             return true;
         // "name.*" and "*.*" also take names without an extension, "name." only those.
-        if (endsWith(p, L".*"))
-            return matchFolded(p.substr(0, p.size() - 2), n);
-        if (endsWith(p, L".") && n.find(L'.') == std::wstring::npos)
-            return matchFolded(p.substr(0, p.size() - 1), n);
+        if (endsWith(folded, L".*"))
+            return matchFolded(folded.substr(0, folded.size() - 2), n);
+        if (endsWith(folded, L".") && n.find(L'.') == std::wstring::npos)
+            return matchFolded(folded.substr(0, folded.size() - 1), n);
         return false;
     }
 

@@ -78,6 +78,23 @@ namespace Platform
     // Whether name matches pattern under the rules of FindFirstFileExW, ignoring letter case.
     bool MatchFileName(const std::wstring& pattern, const std::wstring& name);
 
+    // A search pattern prepared once for the names of a whole folder.
+    class FileNamePattern
+    {
+    public:
+        explicit FileNamePattern(const std::wstring& pattern);
+        // False only for a name on disk (UTF-8) that cannot match: it does not start as the
+        // pattern does. Needs no conversion of the name.
+        bool MayMatch(const char* name) const;
+        bool Matches(const std::wstring& name) const;
+
+    private:
+        std::wstring folded;
+        // What every matching name starts with (folded), and whether it is ASCII throughout.
+        std::wstring head;
+        bool asciiHead = true;
+    };
+
     // Whether two names are equal when letter case is ignored (UTF-16 units, simple case folding).
     bool EqualFileNames(const std::wstring& a, const std::wstring& b);
 }

@@ -72,6 +72,37 @@ TEST(FileApi, SearchFindsNamesWhateverTheirCaseAndReportsTheDiskSpelling)
     EXPECT_TRUE(search(root + L"data\\levels\\three.xml").empty());
 }
 
+// A folder's names against patterns that fix how a name starts: letter case, a trailing "." or
+// ".*" that may match nothing, and letters beyond ASCII all decide as the name matching does.
+TEST(FileApi, SearchByTheStartOfANameTakesEveryNameThatMatches)
+{
+    TestSupport::TempFolder folder;
+    for (const char* name : {"story.str", "Story_b.STR", "stories", "config", "config.cfg", "\xc3\xa4rger.txt",
+                             "\xc3\x84rgerlich.txt", "other.str"})
+        folder.Write(std::string("Data/") + name, "x");
+    std::filesystem::create_directories(folder.Path() / "Data/Story_dir.str");
+    struct Case
+    {
+        const wchar_t* pattern;
+        std::vector<std::wstring> found;
+    };
+    const Case cases[] = {
+        {L"STORY*.str", {L"story.str", L"Story_b.STR", L"Story_dir.str"}},
+        {L"story?.str", {L"story.str"}},
+        {L"CONFIG.", {L"config"}},
+        {L"config.*", {L"config", L"config.cfg"}},
+        {L"\u00c4r*.TXT", {L"\u00e4rger.txt", L"\u00c4rgerlich.txt"}},
+        {L"\u00e4rger.*", {L"\u00e4rger.txt"}},
+        {L"storz*", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(search(folder.Root() + L"data\\" + c.pattern), c.found) << c.pattern;
+    // A folder's name is found in any case too, beyond ASCII as well.
+    folder.Write("Data/\xc3\x84pfel/x.txt", "x");
+    EXPECT_EQ(search(folder.Root() + L"DATA\\\u00e4PFEL\\X.TXT"), std::vector<std::wstring>{L"x.txt"});
+    EXPECT_TRUE(search(folder.Root() + L"data\\\u00e4PFE\\x.txt").empty());
+}
+
 TEST(FileApi, OpeningResolvesCaseAndRefusesFolders)
 {
     TestSupport::TempFolder folder;

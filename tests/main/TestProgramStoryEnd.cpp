@@ -1,0 +1,184 @@
+#include "ProgramDesktop.h"
+
+#include "game/app/TutorialsAside.h"
+
+#include "game/mahjongg/categories/MahjonggLevelCategories.h"
+#include "game/mahjongg/levels/BaseLevel.h"
+#include "game/minigames/Minigame.h"
+#include "game/minigames/Minigamemanager.h"
+#include "game/misc/particles/PartikelToSpawn.h"
+#include "game/misc/profile/BaseProfil.h"
+#include "game/misc/profile/ProfilManager.h"
+#include "game/misc/progress/Map.h"
+#include "game/misc/progress/Unlock.h"
+#include "game/stories/Story.h"
+#include "game/stories/StoryManager.h"
+
+#include <string>
+
+// The story's later chapters through the desktop's mouse and keyboard, from a player who has
+// played the chapters before (given as progress, not played again): the developer's G-click on
+// the last lantern, and the goals of a level not yet played.
+class ProgramStoryEnd : public ProgramDesktop
+{
+protected:
+    void BeforeGame() override
+    {
+        engine->SetDebugMode(true);
+        ProgramDesktop::BeforeGame();
+    }
+
+    void TearDown() override
+    {
+        engine->SetDebugMode(false);
+        ProgramDesktop::TearDown();
+    }
+
+    void SetUp() override
+    {
+        ProgramDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
+        MahjonggTest::SetTutorialsAside(*game);
+        Pump(30);
+        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+    }
+
+    // The first levels of the map played with gold, their chapters evaluated, the scenes before
+    // them seen and the minigames between them played: the map opens on the next one.
+    void PlayedBefore(int levels)
+    {
+        Misc::UnlockManager& unlocks = *game->GetUnlockManager();
+        const auto items = game->GetMap()->GetItemsSorted();
+        ASSERT_GE(items.size(), size_t(levels));
+        for (int n = 0; n < levels; ++n)
+            items[n]->ChangeUnlock(5);
+        for (int chapter = 1; chapter <= levels / 5; ++chapter)
+            unlocks.SetUnlocked(L"KAPITEL_" + std::to_wstring(chapter) + L"_AUSWERTUNG_SHOWN", true, false, false);
+        for (const auto& offered : std::vector(game->GetMinigameManager()->GetQueue()))
+            unlocks.SetUnlocked(offered->GetName() + L"_SKIP", true, false, false);
+        for (const auto& story : game->GetStoryManager()->GetAll())
+            if (story->GetName() != L"STORY_OUTRO")
+                unlocks.SetUnlocked(story->GetName(), true, false, false);
+        ASSERT_TRUE(game->GetMinigameManager()->GetQueue().empty());
+        ASSERT_FALSE(game->GetStoryManager()->HasStartableStory());
+    }
+
+    void ToTheMap()
+    {
+        Press(L"STORY_PANEL|MAIN_STORY");
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 2.0)) << Menu();
+        Pump(30);
+    }
+
+    // Escape on the goals of the level after the first ones played: back on the map, the level
+    // unplayed; its lantern then shows the goals again and "Play" plays it.
+    void EscapeOnTheGoalsThenPlay(int before, const wchar_t* level)
+    {
+        PlayedBefore(before);
+        game->GetGameMenus()->GetManager()->SetActiveMenu(L"HAUPTMENU", -1.0);
+        ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 2.0)) << Menu();
+        Pump(30);
+        ToTheMap();
+        const std::wstring lantern = L"SPIELAUSWAHL_PANEL|MAP_LEVEL_" + std::to_wstring(before + 1);
+        const auto item = game->GetMap()->Get(level);
+        ASSERT_TRUE(item);
+        Press(lantern);
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+        ASSERT_TRUE(game->GetRunningLevel());
+        EXPECT_EQ(game->GetRunningLevel()->GetName(), level);
+        Pump(30);
+        PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(40);
+        EXPECT_FALSE(game->GetRunningLevel()) << "the level is left";
+        EXPECT_EQ(item->GetState(), 2u) << "unplayed, without a medal";
+        EXPECT_FALSE(Window(L"ZIELE_PANEL")->IsVisibleForUser()) << "the goals are gone";
+        EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsVisibleForUser()) << "the level's panel is gone";
+
+        Press(lantern);
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+        Pump(30);
+        Press(L"ZIELE_PANEL|ZIELE_PLAY");
+        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
+        Pump(30);
+        EXPECT_TRUE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsVisibleForUser()) << "the level's panel is back";
+        const double points = Level()->GetPoints();
+        if (dynamic_cast<Mahjongg::PharaoLevel*>(Level()))
+            PlayOnePharaoTurn();
+        else
+        {
+            cml::vector2f first;
+            cml::vector2f second;
+            ASSERT_TRUE(game->GetTestPair(first, second));
+            PressAt(first);
+            PressAt(second);
+            Pump(10);
+        }
+        EXPECT_GT(Level()->GetPoints(), points) << "the level plays";
+    }
+
+    // The sparks the fireworks spawned; none while there are no fireworks.
+    size_t Sparks() const
+    {
+        const auto& fireworks = game->GetPendingParticle();
+        return fireworks ? fireworks->spawned.size() : 0;
+    }
+};
+
+// The developer's walk brings the closing scene before the last chapter's evaluation (its G-click
+// starts what the stars made waiting at once); the fireworks still come over the map after the
+// evaluation, and neither the evaluation nor leaving the map ends them. The next visit of the map
+// does, and they never come again.
+TEST_F(ProgramStoryEnd, AfterTheClosingSceneTheFireworksStayOverTheMapUntilItsNextVisit)
+{
+    PlayedBefore(14);
+    ToTheMap();
+    ASSERT_EQ(Sparks(), 0u);
+
+    ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYDOWN, SDL_SCANCODE_G, SDLK_g));
+    Pump(2);
+    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_15");
+    ASSERT_TRUE(TestSupport::PushKeyEvent(sdlId, SDL_KEYUP, SDL_SCANCODE_G, SDLK_g));
+    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+    ASSERT_TRUE(game->GetStoryManager()->GetCurrent());
+    EXPECT_EQ(game->GetStoryManager()->GetCurrent()->GetName(), L"STORY_OUTRO");
+    Pump(30);
+    Press(L"STORY_BAR|STORY_SKIP");
+    ASSERT_TRUE(PumpUntilMenu(L"KAPITEL_AUSWERTUNG", 3.0)) << Menu();
+    Pump(60);
+    Press(L"KAPITEL_AUSWERTUNG_PANEL|KA_CONTINUE");
+    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 2.0)) << Menu();
+    Pump(20);
+    EXPECT_TRUE(game->GetUnlockManager()->IsUnlocked(L"OUTRO_FIREWORKS_DONE"));
+    ASSERT_TRUE(game->GetPendingParticle()) << "the fireworks over the map";
+    EXPECT_GT(Sparks(), 0u);
+    Pump(40);
+    EXPECT_TRUE(game->GetPendingParticle()) << "the evaluation before the map did not end them";
+
+    Press(L"SPIELAUSWAHL_PANEL|MAP_BACK");
+    ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 2.0)) << Menu();
+    Pump(20);
+    EXPECT_TRUE(game->GetPendingParticle()) << "they end on the map's next visit, not as it is left";
+    ToTheMap();
+    EXPECT_FALSE(game->GetPendingParticle());
+    Press(L"SPIELAUSWAHL_PANEL|MAP_BACK");
+    ASSERT_TRUE(PumpUntilMenu(L"HAUPTMENU", 2.0)) << Menu();
+    ToTheMap();
+    EXPECT_FALSE(game->GetPendingParticle()) << "once per player";
+}
+
+// Escape on the goals of a level not yet played goes back to the map as "Back" would: the level
+// is left unplayed, its lantern has no medal, and a click on it shows its goals again, from which
+// "Play" plays it.
+TEST_F(ProgramStoryEnd, EscapeOnTheGoalsOfALevelNotYetPlayedGoesBackToTheMap)
+{
+    EscapeOnTheGoalsThenPlay(0, L"K1_L1");
+}
+
+// The same for a pharaoh level of the last chapter.
+TEST_F(ProgramStoryEnd, EscapeOnTheGoalsOfAPharaohLevelNotYetPlayedGoesBackToTheMap)
+{
+    EscapeOnTheGoalsThenPlay(10, L"K3_L1");
+}
