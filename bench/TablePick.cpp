@@ -1,5 +1,5 @@
 // What a press on the card table costs beside the plain way, on the mid-game Spider table of the
-// card benchmarks laid out at rest:
+// card benchmarks laid out at rest (the pick also on every pile heaped on one spot):
 //   PickObjekt, once per press, release and 100 ms of hovering: every card queued, the queue
 //   sorted and walked from the top, beside a reverse loop over the cards' rectangles; aim: at
 //   most 3 (O(n log n) against O(n)).
@@ -26,12 +26,20 @@
 
 namespace
 {
-    // The Spider table with at most cards cards, laid out and at rest.
+    // The Spider table with at most cards cards, laid out and at rest: the columns side by side a
+    // card's width and a little apart with the foundations in a row above them, as a table shows
+    // them, or (heaped) every pile on one spot.
     struct PickTable
     {
-        explicit PickTable(const int cards)
+        explicit PickTable(const int cards, const bool heaped = false)
         {
             manager.ReadStapel(Bench::ParseElement(Bench::SpiderLevel()), L"");
+            for (size_t i = 0; i < manager.stapel.size() && !heaped; ++i)
+            {
+                const bool column = manager.stapel[i]->GetName()[0] == L'C';
+                const float place = static_cast<float>(column ? i - 8 : i);
+                manager.stapel[i]->position = cml::vector2f(100.0f * place, column ? 150.0f : 0.0f);
+            }
             int dealt = 0;
             Bench::DealSpider([&](const std::wstring& pile, int value, int colour, bool faceUp) {
                 if (dealt++ < cards)
@@ -60,7 +68,7 @@ namespace
 
     void BM_PickObjekt(benchmark::State& state)
     {
-        PickTable table(104);
+        PickTable table(104, state.range(0) != 0);
         Solitaire::Kartenmanager& manager = table.manager;
         // The middle of a card half way down a column: the top cards are passed over first.
         const std::shared_ptr<Solitaire::Karte> target = manager.karten[manager.karten.size() / 2];
@@ -86,9 +94,12 @@ namespace
                 benchmark::DoNotOptimize(plain);
             });
         state.counters["same card"] = found.get() == plain ? 1.0 : 0.0;
+        state.counters["found"] = found ? 1.0 : 0.0;
         state.counters["cards"] = double(manager.karten.size());
     }
-    BENCHMARK(BM_PickObjekt);
+    // 0 the laid-out table; 1 every pile on one spot, where most cards lie under the point and
+    // the list's order says little about their depths.
+    BENCHMARK(BM_PickObjekt)->Arg(0)->Arg(1);
 
     void BM_RestingUpdate(benchmark::State& state)
     {

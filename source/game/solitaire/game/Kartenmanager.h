@@ -253,6 +253,8 @@ namespace Solitaire
         public:
             explicit KartenmanagerUndoData(Kartenmanager& manager);
             void Restore() override;
+            // The manager's state now, into this record's storage.
+            void Fill(Kartenmanager& source);
 
         private:
             friend class Kartenmanager;
@@ -469,6 +471,10 @@ namespace Solitaire
         std::shared_ptr<BusyCards> busyCards;
         BusySource busySource;
         bool busyStale = true;
+        // Takes the card list again when it changed; the busy list and the pick boxes follow it.
+        void syncBusy();
+        SpareRecords<KartenmanagerUndoData> spareRecords;
+        void recordDropped(std::unique_ptr<UndoData> record) override;
 
         // Sounds, piles and cards of one frame; whether anything changed.
         bool stepTable(const float& animDt);

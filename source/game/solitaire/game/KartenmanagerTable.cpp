@@ -74,29 +74,11 @@ namespace Solitaire
                                   std::shared_ptr<Kartenstapel>& stapelOut, const std::vector<StackEntry>& exclude)
     {
         // The card drawn on top: the greatest depth, and of equal depths the later in the list, as
-        // a stable sort by depth walked from its end finds it. From the end of the list a card
-        // that only ties the best so far lies below it, so only deeper cards are tested at all.
-        const std::shared_ptr<Karte>* best = nullptr;
-        float bestDepth = 0.0f;
-        for (auto entry = karten.rbegin(); entry != karten.rend(); ++entry)
+        // a stable sort by depth walked from its end finds it; read from the cards' pick boxes.
+        syncBusy();
+        if (Karte* const best = busyCards->Pick(params, renderStamp, exclude))
         {
-            const std::shared_ptr<Karte>& card = *entry;
-            float at = 0.0f;
-            if (!card->PickDepth(params.camera, renderStamp, at) || (best && !(at > bestDepth)))
-                continue;
-            if (std::any_of(exclude.begin(), exclude.end(),
-                            [&card](const StackEntry& excluded) { return excluded.card == card; }))
-                continue;
-            // A card never given its own pointer cannot be handed out, and queued no entry either.
-            if (card->GetOverlap(params) != 0.0f && card->GetSelf())
-            {
-                best = &card;
-                bestDepth = at;
-            }
-        }
-        if (best)
-        {
-            karte = *best;
+            karte = best->GetSelf();
             stapelOut = karte->GetStapel();
             return stapelOut ? 3 : 1;
         }
@@ -182,6 +164,20 @@ namespace Solitaire
         return changed;
     }
 
+    void Kartenmanager::syncBusy()
+    {
+        const BusySource source{karten.size(), karten.data(), karten.empty() ? nullptr : karten.front().get(),
+                                karten.empty() ? nullptr : karten.back().get()};
+        if (!busyCards)
+            busyCards = std::make_shared<BusyCards>();
+        if (busyStale || !(source == busySource))
+        {
+            busyCards->Adopt(karten, busyCards);
+            busySource = source;
+            busyStale = false;
+        }
+    }
+
     bool Kartenmanager::stepTable(const float& animDt)
     {
         for (size_t i = 0; i < delayedSounds.size();)
@@ -205,16 +201,7 @@ namespace Solitaire
         }
         tableStirred = false;
         // Only the cards with work to do step, in the order of the card list.
-        const BusySource source{karten.size(), karten.data(), karten.empty() ? nullptr : karten.front().get(),
-                                karten.empty() ? nullptr : karten.back().get()};
-        if (!busyCards)
-            busyCards = std::make_shared<BusyCards>();
-        if (busyStale || !(source == busySource))
-        {
-            busyCards->Adopt(karten, busyCards);
-            busySource = source;
-            busyStale = false;
-        }
+        syncBusy();
         changed = busyCards->Step(animDt, tableStirred) || changed;
         if (changed)
             if (const std::shared_ptr<Drawer> shown = drawer.lock())

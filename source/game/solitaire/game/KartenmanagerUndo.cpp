@@ -14,10 +14,26 @@
 namespace Solitaire
 {
     Kartenmanager::KartenmanagerUndoData::KartenmanagerUndoData(Kartenmanager& source)
-        : manager(&source), scores(source.scores), displayScores(source.displayScores),
-          extraKartenFound(source.extraKartenFound), zielPlaced(source.zielPlaced), zielPending(source.zielPending),
-          zielCount(source.zielCount), karten(source.karten)
     {
+        Fill(source);
+    }
+
+    void Kartenmanager::KartenmanagerUndoData::Fill(Kartenmanager& source)
+    {
+        manager = &source;
+        owner = &source;
+        scores = source.scores;
+        displayScores = source.displayScores;
+        extraKartenFound = source.extraKartenFound;
+        zielPlaced = source.zielPlaced;
+        zielPending = source.zielPending;
+        zielCount = source.zielCount;
+        // A card already in its place keeps its count: a step filled again in place mostly holds
+        // the same list.
+        karten.resize(source.karten.size());
+        for (size_t i = 0; i < karten.size(); ++i)
+            if (karten[i] != source.karten[i])
+                karten[i] = source.karten[i];
     }
 
     void Kartenmanager::KartenmanagerUndoData::Restore()
@@ -42,7 +58,7 @@ namespace Solitaire
         CheckSpecialStapel(true);
         releaseCardsOnlyFrom(index + 1);
         UndoObjekt::TakeSnapshot();
-        Append(std::make_unique<KartenmanagerUndoData>(*this));
+        Append(spareRecords.Take(*this));
         for (const std::shared_ptr<Karte>& card : karten)
             card->TakeSnapshot();
         for (const std::shared_ptr<Kartenstapel>& pile : stapel)
@@ -94,14 +110,21 @@ namespace Solitaire
 
     void Kartenmanager::UpdateSnapshot()
     {
-        auto record = std::make_unique<KartenmanagerUndoData>(*this);
-        record->owner = this;
-        ReplaceCurrent(std::move(record));
+        if (index >= 0 && index < GetCount())
+            spareRecords.Refill(entries[static_cast<size_t>(index)], *this);
         for (const std::shared_ptr<Karte>& card : karten)
             card->UpdateSnapshot();
         for (const std::shared_ptr<Kartenstapel>& pile : stapel)
             pile->UpdateSnapshot();
         SnapshotReplaced.emit();
+    }
+
+    void Kartenmanager::recordDropped(std::unique_ptr<UndoData> record)
+    {
+        // A kept record holds no card alive: a card only a dropped step knew is freed now.
+        if (auto* kept = dynamic_cast<KartenmanagerUndoData*>(record.get()))
+            kept->karten.clear();
+        spareRecords.Keep(std::move(record));
     }
 
     int Kartenmanager::Undo(const int& steps, const bool& asBonus, const bool& countAnyway)

@@ -117,12 +117,17 @@ namespace Solitaire
         layoutRandomSlot().reset();
     }
 
-    Anordnung::AnordnungUndoData::AnordnungUndoData(Anordnung& layout) : layout(&layout), fillRatio(layout.fillRatio)
+    Anordnung::AnordnungUndoData::AnordnungUndoData(Anordnung& source)
     {
-        owner = &layout;
-        cards.reserve(layout.cards.size());
-        for (const std::shared_ptr<Karte>& card : layout.cards)
-            cards.push_back(card);
+        Fill(source);
+    }
+
+    void Anordnung::AnordnungUndoData::Fill(Anordnung& source)
+    {
+        layout = &source;
+        owner = &source;
+        fillRatio = source.fillRatio;
+        LinkWeakly(cards, source.cards);
     }
 
     void Anordnung::AnordnungUndoData::Restore()
@@ -686,14 +691,18 @@ namespace Solitaire
     void Anordnung::TakeSnapshot()
     {
         UndoObjekt::TakeSnapshot();
-        Append(std::make_unique<AnordnungUndoData>(*this));
+        Append(spareRecords.Take(*this));
     }
 
     void Anordnung::UpdateSnapshot()
     {
-        if (index < 0 || index >= GetCount())
-            return;
-        entries[index] = std::make_unique<AnordnungUndoData>(*this);
+        if (index >= 0 && index < GetCount())
+            spareRecords.Refill(entries[static_cast<size_t>(index)], *this);
+    }
+
+    void Anordnung::recordDropped(std::unique_ptr<UndoData> record)
+    {
+        spareRecords.Keep(std::move(record));
     }
 
     void Anordnung::SaveState(Engine::XML::Node& node) const

@@ -54,11 +54,13 @@ namespace Solitaire
         public:
             explicit AnordnungUndoData(Anordnung& layout);
             void Restore() override;
+            // The layout's cards now, into this record's storage.
+            void Fill(Anordnung& source);
 
         private:
-            Anordnung* layout;
+            Anordnung* layout = nullptr;
             std::vector<std::weak_ptr<Karte>> cards;
-            float fillRatio;
+            float fillRatio = 0.0f;
         };
 
         Anordnung(const Engine::XML::Node& node, Kartenstapel* pile, Kartenmanager* manager,
@@ -183,5 +185,8 @@ namespace Solitaire
         std::weak_ptr<Anordnung> self;
         // Where the NEXT element stood, for the line about a refused link.
         std::wstring nextLocation;
+        SpareRecords<AnordnungUndoData> spareRecords;
+
+        void recordDropped(std::unique_ptr<UndoData> record) override;
     };
 }

@@ -1,8 +1,11 @@
 #include "game/solitaire/table/BusyCards.h"
 
+#include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Solitaire
 {
@@ -19,6 +22,7 @@ namespace Solitaire
             if (card)
                 card->busyListed = false;
         cards.clear();
+        boxes.clear();
         unsorted = false;
         ++stamp;
         uint32_t order = 0;
@@ -29,12 +33,17 @@ namespace Solitaire
             if (card->busyList != self)
             {
                 // Taken over from another table: it leaves that table's list first.
-                if (card->busyListed && card->busyList)
-                    card->busyList->Leave(*card);
+                if (card->busyList)
+                {
+                    if (card->busyListed)
+                        card->busyList->Leave(*card);
+                    card->busyList->Forget(*card);
+                }
                 card->busyList = self;
             }
             card->busyStamp = stamp;
             card->busyOrder = order++;
+            boxes.emplace_back().card = card.get();
             if (!card->IsAtRest())
             {
                 cards.push_back(card.get());
@@ -97,5 +106,66 @@ namespace Solitaire
                 cards.erase(at);
         }
         card.busyListed = false;
+    }
+
+    void BusyCards::Forget(const Karte& card)
+    {
+        if (PickBox* box = BoxOf(card.busyStamp, card.busyOrder); box && box->card == &card)
+            box->card = nullptr;
+    }
+
+    Karte* BusyCards::Pick(const HitTestParams& params, const uint32_t& pass, const std::vector<StackEntry>& exclude)
+    {
+        const Camera* const view = params.camera.get();
+        const float zoom = view ? view->zoom.value : 1.0f;
+        const cml::vector2f offset =
+            view ? cml::vector2f(view->offsetX.value, view->offsetY.value) : cml::vector2f(0.0f, 0.0f);
+        const float scale = std::fabs(zoom);
+        const Engine::RECTANGLE<float>& area = params.area;
+        const cml::vector2f middle((area.left + area.right) / 2.0f, (area.top + area.bottom) / 2.0f);
+        // Looser by a pixel than the card's own test, so that rounding never keeps out a card that
+        // test would let in: it only spares reading the cards that lie clear of the point.
+        const auto clear = [&](const PickBox& box) {
+            const cml::vector2f centre = box.centre * zoom + offset;
+            const float reachX = box.reach[0] * scale + 2.0f;
+            const float reachY = box.reach[1] * scale + 2.0f;
+            if (params.byCentre)
+                return std::fabs(middle[0] - centre[0]) > reachX || std::fabs(middle[1] - centre[1]) > reachY;
+            return area.right < centre[0] - reachX || area.left > centre[0] + reachX ||
+                   area.bottom < centre[1] - reachY || area.top > centre[1] + reachY;
+        };
+        // From the end of the list a card that only ties the best so far lies below it, so only
+        // deeper cards are tested at all.
+        Karte* best = nullptr;
+        float bestDepth = 0.0f;
+        for (size_t i = boxes.size(); i-- > 0;)
+        {
+            PickBox& box = boxes[i];
+            Karte* const card = box.card;
+            if (!card)
+                continue;
+            if (box.stale)
+                card->fillPickBox(box);
+            // Every card takes the view, as drawing it would.
+            if (box.view != view)
+                card->takeView(params.camera);
+            if (box.drawsNothing)
+                continue;
+            const float at = static_cast<uint32_t>(box.depthPass) == pass || box.holdsDepth
+                                 ? box.depth
+                                 : card->ComputeDepth(static_cast<int>(pass));
+            if ((best && !(at > bestDepth)) || box.disabled || clear(box))
+                continue;
+            if (std::any_of(exclude.begin(), exclude.end(),
+                            [card](const StackEntry& excluded) { return excluded.card.get() == card; }))
+                continue;
+            // A card never given its own pointer cannot be handed out.
+            if (card->GetOverlap(params) != 0.0f && !card->self.expired())
+            {
+                best = card;
+                bestDepth = at;
+            }
+        }
+        return best;
     }
 }

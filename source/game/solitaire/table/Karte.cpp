@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cwchar>
 #include <sstream>
-#include <typeinfo>
 
 namespace Solitaire
 {
@@ -120,13 +119,30 @@ namespace Solitaire
 
     Karte::~Karte()
     {
-        if (busyListed && busyList)
-            busyList->Leave(*this);
+        if (busyList)
+        {
+            if (busyListed)
+                busyList->Leave(*this);
+            busyList->Forget(*this);
+        }
     }
 
-    void Karte::joinBusy()
+    void Karte::noteWork()
     {
-        busyList->Join(*this);
+        if (!busyListed)
+            busyList->Join(*this);
+        markPickStale();
+    }
+
+    PickBox* Karte::pickBox() const
+    {
+        return busyList ? busyList->BoxOf(busyStamp, busyOrder) : nullptr;
+    }
+
+    void Karte::markPickStale()
+    {
+        if (PickBox* box = pickBox())
+            box->stale = true;
     }
 
     void Karte::Init(std::shared_ptr<Karte> selfPointer)
@@ -145,6 +161,7 @@ namespace Solitaire
     {
         if (newStyle)
             style = std::move(newStyle);
+        markPickStale();
         return 0;
     }
 
@@ -155,6 +172,7 @@ namespace Solitaire
         cardSet = std::move(set);
         width = cardSet->currentSize[0];
         height = cardSet->currentSize[1];
+        markPickStale();
         StackList bases;
         GetBaseCards(bases);
         if (!bases.empty() && bases.front().card)
@@ -614,6 +632,8 @@ namespace Solitaire
         // Only unmoved records are left, which draw nothing; a resting card keeps none.
         if (atRest)
             trail.clear();
+        if (PickBox* box = pickBox())
+            fillPickBox(*box);
         return result;
     }
 
@@ -751,34 +771,18 @@ namespace Solitaire
     void Karte::TakeSnapshot()
     {
         UndoObjekt::TakeSnapshot();
-        if (spareRecords.empty())
-        {
-            Append(std::make_unique<KartenUndoData>(*this));
-            return;
-        }
-        std::unique_ptr<KartenUndoData> record = std::move(spareRecords.back());
-        spareRecords.pop_back();
-        record->Fill(*this);
-        Append(std::move(record));
+        Append(spareRecords.Take(*this));
     }
 
     void Karte::UpdateSnapshot()
     {
-        if (index < 0 || index >= GetCount())
-            return;
-        std::unique_ptr<UndoData>& current = entries[static_cast<size_t>(index)];
-        if (current && typeid(*current) == typeid(KartenUndoData))
-            static_cast<KartenUndoData&>(*current).Fill(*this);
-        else
-            current = std::make_unique<KartenUndoData>(*this);
+        if (index >= 0 && index < GetCount())
+            spareRecords.Refill(entries[static_cast<size_t>(index)], *this);
     }
 
     void Karte::recordDropped(std::unique_ptr<UndoData> record)
     {
-        // A few kept cover the step an undo and a new move drop; the record holds no card or pile
-        // alive, only weak links.
-        if (record && spareRecords.size() < 4 && typeid(*record) == typeid(KartenUndoData))
-            spareRecords.emplace_back(static_cast<KartenUndoData*>(record.release()));
+        spareRecords.Keep(std::move(record));
     }
 
     Karte::KartenUndoData::KartenUndoData(Karte& source)
@@ -796,7 +800,8 @@ namespace Solitaire
         value = source.value;
         number = source.number;
         looseDepth = source.looseDepth;
-        pile = source.pile;
+        if (pile.owner_before(source.pile) || source.pile.owner_before(pile))
+            pile = source.pile;
         pileName = source.pileName;
         faceUp = source.IsVisible();
         alpha = (source.pendingFlags & KartenChange::ALPHA) ? source.pendingAlpha : source.alpha.to;
@@ -810,8 +815,8 @@ namespace Solitaire
         noShading = source.noShading;
         if (styleManager != source.styleManager)
             styleManager = source.styleManager;
-        below.assign(source.below.begin(), source.below.end());
-        above.assign(source.above.begin(), source.above.end());
+        LinkWeakly(below, source.below);
+        LinkWeakly(above, source.above);
     }
 
     void Karte::KartenUndoData::Restore()

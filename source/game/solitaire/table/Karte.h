@@ -5,6 +5,7 @@
 #include "engine/engine/math/Vector.h"
 #include "game/solitaire/table/RenderObjekt.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
+#include "game/solitaire/table/UndoObjekt.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,7 @@ namespace Solitaire
     std::wstring TableText(const std::wstring& id);
 
     class BusyCards;
+    struct PickBox;
     class Camera;
     class Karte;
     class Kartenset;
@@ -247,7 +249,7 @@ namespace Solitaire
         {
             // The same view again costs no count on the pointer.
             if (camera != view)
-                camera = view;
+                takeView(view);
             if (alpha.value == 0.0f)
                 return false;
             at = pass == static_cast<uint32_t>(depthPass) || depthHoldTime > 0.0f
@@ -271,10 +273,15 @@ namespace Solitaire
         void wake()
         {
             atRest = false;
-            if (busyList && !busyListed)
-                joinBusy();
+            if (busyList)
+                noteWork();
         }
-        void joinBusy();
+        // Joins the table's busy list and marks the card's pick box stale.
+        void noteWork();
+        PickBox* pickBox() const;
+        void markPickStale();
+        void fillPickBox(PickBox& box) const;
+        void takeView(const std::shared_ptr<Camera>& view);
         bool step(const float& dt);
         bool computeRest() const;
         void recordDropped(std::unique_ptr<UndoData> record) override;
@@ -352,8 +359,9 @@ namespace Solitaire
         // The busy list of the table whose card list holds the card, the adoption that found it
         // there and its place in that list.
         std::shared_ptr<BusyCards> busyList;
-        // Records the history dropped, filled again before a new one is made.
-        std::vector<std::unique_ptr<KartenUndoData>> spareRecords;
+        // Records the history dropped, filled again before a new one is made; they hold no card or
+        // pile alive, only weak links.
+        SpareRecords<KartenUndoData> spareRecords;
         uint32_t busyStamp = 0;
         uint32_t busyOrder = 0;
         bool busyListed = false;

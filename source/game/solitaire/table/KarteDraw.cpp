@@ -4,6 +4,7 @@
 #include "engine/render/sprite/SpriteVertex.h"
 #include "engine/render/texture/Texture2D.h"
 #include "game/misc/particles/PartikelSpawnObject.h"
+#include "game/solitaire/table/BusyCards.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/KartenDrawParams.h"
@@ -165,6 +166,31 @@ namespace Solitaire
                area.top > centre[1] + reachY;
     }
 
+    void Karte::fillPickBox(PickBox& box) const
+    {
+        // The same box outOfReach works out, in table units: the camera is applied by the pick.
+        box.centre = position.value + markOffset.value;
+        const float size = scale.value * movingScale();
+        const float w = std::fabs(size * width);
+        const float h = std::fabs(size * height);
+        const float tilt = std::min(std::fabs((markAngle.value + rotation.value) * kDegrees), 1.0f);
+        box.reach = cml::vector2f((w + h * tilt) * 0.5f, (h + w * tilt) * 0.5f);
+        box.depth = depth;
+        box.depthPass = depthPass;
+        box.view = camera.get();
+        box.drawsNothing = alpha.value == 0.0f;
+        box.holdsDepth = depthHoldTime > 0.0f;
+        box.disabled = !enabled;
+        box.stale = false;
+    }
+
+    void Karte::takeView(const std::shared_ptr<Camera>& view)
+    {
+        camera = view;
+        if (PickBox* box = pickBox())
+            box->view = camera.get();
+    }
+
     float Karte::GetOverlap(const HitTestParams& params) const
     {
         if (!enabled || outOfReach(params))
@@ -238,6 +264,11 @@ namespace Solitaire
         else if (below.empty())
             base = static_cast<float>(pile->renderIndex);
         depth = 1.0f + (lifted ? 1000.0f : 0.0f) + movingPart + base;
+        if (PickBox* box = pickBox())
+        {
+            box->depth = depth;
+            box->depthPass = depthPass;
+        }
         return depth;
     }
 
@@ -250,7 +281,8 @@ namespace Solitaire
 
     void Karte::Render(const DrawParams& params, std::vector<Engine::SpriteQuad>& quads)
     {
-        camera = params.camera;
+        if (camera != params.camera)
+            takeView(params.camera);
         const KartenDrawParams* drawing = drawParams();
         if (!cardSet || !style || !drawing)
             return;

@@ -308,6 +308,7 @@ namespace Solitaire
     void Karte::SetOnTop(const int& level, const bool& withStack)
     {
         liftedLevel = level;
+        markPickStale();
         if (liftingBusy || !withStack)
             return;
         liftingBusy = true;
@@ -322,6 +323,7 @@ namespace Solitaire
     void Karte::SetOnTopStack(const int& level, const StackList& stack)
     {
         liftedLevel = level;
+        markPickStale();
         if (liftingBusy)
             return;
         int mine = 0;
@@ -333,7 +335,10 @@ namespace Solitaire
             }
         for (const StackEntry& entry : stack)
             if (entry.card)
+            {
                 entry.card->liftedLevel = level != 0 ? std::abs(mine - entry.level) + 1 : 0;
+                entry.card->markPickStale();
+            }
     }
 
     bool Karte::SwapCards(const std::shared_ptr<Karte>& a, const std::shared_ptr<Karte>& b)

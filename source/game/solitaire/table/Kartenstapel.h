@@ -238,13 +238,15 @@ namespace Solitaire
         public:
             explicit KartenstapelUndoData(Kartenstapel& pile);
             void Restore() override;
+            // The pile's state now, into this record.
+            void Fill(Kartenstapel& source);
 
         private:
-            Kartenstapel* pile;
+            Kartenstapel* pile = nullptr;
             cml::vector2f relativePosition;
-            float scale;
+            float scale = 1.0f;
             // A fetch the pile counts down comes back with the cards it fetched.
-            uint32_t restCount;
+            uint32_t restCount = 0;
         };
         // The pile's history and those of its layouts, in name order, step together.
         void TakeSnapshot() override;
@@ -294,5 +296,8 @@ namespace Solitaire
         Kartenmanager* manager;
         // Auto-fill targets that refused a card: not tried again, so a level fault is told once.
         std::vector<std::weak_ptr<Kartenstapel>> refusedFillTargets;
+        SpareRecords<KartenstapelUndoData> spareRecords;
+
+        void recordDropped(std::unique_ptr<UndoData> record) override;
     };
 }

@@ -11,8 +11,17 @@
 namespace Solitaire
 {
     Kartenstapel::KartenstapelUndoData::KartenstapelUndoData(Kartenstapel& source)
-        : pile(&source), relativePosition(source.relativePosition), scale(source.scale), restCount(source.restCount)
     {
+        Fill(source);
+    }
+
+    void Kartenstapel::KartenstapelUndoData::Fill(Kartenstapel& source)
+    {
+        pile = &source;
+        owner = &source;
+        relativePosition = source.relativePosition;
+        scale = source.scale;
+        restCount = source.restCount;
     }
 
     void Kartenstapel::KartenstapelUndoData::Restore()
@@ -25,18 +34,22 @@ namespace Solitaire
     void Kartenstapel::TakeSnapshot()
     {
         UndoObjekt::TakeSnapshot();
-        Append(std::make_unique<KartenstapelUndoData>(*this));
+        Append(spareRecords.Take(*this));
         for (const auto& [name, layout] : layouts)
             layout->TakeSnapshot();
     }
 
     void Kartenstapel::UpdateSnapshot()
     {
-        auto record = std::make_unique<KartenstapelUndoData>(*this);
-        record->owner = this;
-        ReplaceCurrent(std::move(record));
+        if (index >= 0 && index < GetCount())
+            spareRecords.Refill(entries[static_cast<size_t>(index)], *this);
         for (const auto& [name, layout] : layouts)
             layout->UpdateSnapshot();
+    }
+
+    void Kartenstapel::recordDropped(std::unique_ptr<UndoData> record)
+    {
+        spareRecords.Keep(std::move(record));
     }
 
     void Kartenstapel::Truncate(const int& from)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace Solitaire
@@ -60,4 +62,54 @@ namespace Solitaire
     private:
         void dropFrom(const size_t& keep);
     };
+
+    // Records a history dropped, kept to be filled again instead of made anew. A Record is made
+    // from and filled by a Source (Record(Source&), Fill(Source&)); a few cover the step that an
+    // undo and a new move drop.
+    template <class Record>
+    class SpareRecords
+    {
+    public:
+        // A kept record filled from source, or a new one.
+        template <class Source>
+        std::unique_ptr<Record> Take(Source& source)
+        {
+            if (spare.empty())
+                return std::make_unique<Record>(source);
+            std::unique_ptr<Record> record = std::move(spare.back());
+            spare.pop_back();
+            record->Fill(source);
+            return record;
+        }
+        // The current entry filled in place when it is a Record; else replaced by one.
+        template <class Source>
+        void Refill(std::unique_ptr<UndoData>& current, Source& source)
+        {
+            if (current && typeid(*current) == typeid(Record))
+                static_cast<Record&>(*current).Fill(source);
+            else
+                current = Take(source);
+        }
+        // Keeps a dropped record of exactly that type while there is room; the rest is freed.
+        void Keep(std::unique_ptr<UndoData> record)
+        {
+            if (record && spare.size() < kKept && typeid(*record) == typeid(Record))
+                spare.emplace_back(static_cast<Record*>(record.release()));
+        }
+
+    private:
+        static constexpr size_t kKept = 4;
+        std::vector<std::unique_ptr<Record>> spare;
+    };
+
+    // to links weakly to from's objects, in order. Links already in place stay as they are: each
+    // new one costs two atomic counts.
+    template <class T>
+    void LinkWeakly(std::vector<std::weak_ptr<T>>& to, const std::vector<std::shared_ptr<T>>& from)
+    {
+        to.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i)
+            if (to[i].owner_before(from[i]) || from[i].owner_before(to[i]))
+                to[i] = from[i];
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Solitaire;
 using PileTest::Game;
 
@@ -160,6 +162,58 @@ TEST(TablePass, ThePickAnswersByDepthThenByListOrderOverAHeapOfCards)
         EXPECT_EQ(index, test.expected) << "at x " << test.x << " with " << test.excluded.size() << " left out";
         EXPECT_EQ(found, test.expected < 0 ? 0 : 1);
     }
+}
+
+TEST(TablePass, ThePickSeesEveryChangeOfACardAtOnceAndAMovedCardWhereItsFrameLeftIt)
+{
+    // Two loose 88 x 88 cards, the deeper one 10 to the right; each change comes with no frame
+    // between it and the press.
+    Table table;
+    const auto low = table.Loose(cml::vector2f(600.0f, 0.0f), 1);
+    const auto high = table.Loose(cml::vector2f(610.0f, 0.0f), 5);
+    struct Case
+    {
+        const char* change;
+        std::function<void()> make;
+        float x;
+        std::shared_ptr<Karte> expected;
+    };
+    const Case cases[] = {
+        {"as laid", [] {}, 605.0f, high},
+        {"the deeper card jumped away", [&] { high->SetPosition(cml::vector2f(900.0f, 0.0f), 0.0f, 0.0f); }, 605.0f,
+         low},
+        {"... and is found there", [] {}, 940.0f, high},
+        {"grown to three times its size", [&] { high->SetScale(3.0f, 0.0f, 0.0f); }, 1020.0f, high},
+        {"made transparent", [&] { high->SetAlpha(0.0f, 0.0f, 0.0f); }, 940.0f, nullptr},
+        {"the other disabled", [&] { low->SetEnabled(false, 0.0f); }, 605.0f, nullptr},
+        {"and enabled again", [&] { low->SetEnabled(true, 0.0f); }, 605.0f, low},
+    };
+    std::shared_ptr<Karte> card;
+    std::shared_ptr<Kartenstapel> pile;
+    for (const Case& test : cases)
+    {
+        test.make();
+        table.Pick(cml::vector2f(test.x, 0.0f), card, pile);
+        EXPECT_EQ(card, test.expected) << test.change;
+        card.reset();
+    }
+
+    // On its way the card is where its last frame put it, and at rest where it stopped.
+    low->SetPosition(cml::vector2f(300.0f, 0.0f), 1.0f, 0.0f);
+    table.game.manager.UpdateTable(1.0f / 60.0f);
+    const float between = low->GetPosition(true)[0];
+    ASSERT_LT(between, 600.0f);
+    ASSERT_GT(between, 300.0f);
+    table.Pick(cml::vector2f(between - 40.0f, 0.0f), card, pile);
+    EXPECT_EQ(card, low) << "mid-way";
+    for (int frame = 0; frame < 600; ++frame)
+        table.game.manager.UpdateTable(1.0f / 60.0f);
+    card.reset();
+    table.Pick(cml::vector2f(260.0f, 0.0f), card, pile);
+    EXPECT_EQ(card, low) << "arrived";
+    card.reset();
+    table.Pick(cml::vector2f(600.0f, 0.0f), card, pile);
+    EXPECT_EQ(card, nullptr) << "gone from where it lay";
 }
 
 TEST(TablePass, APinnedPileIsLeftOutOfTheStaticPassAndDrawnEmptyOnlyWithAnEmptyClick)
