@@ -5,6 +5,7 @@
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/screen/CardGameScreen.h"
+#include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/Style.h"
