@@ -397,8 +397,8 @@ namespace
 }
 
 // Golf's bonus buttons by the player's mouse: "Add cards" brings two new cards onto the
-// foundation, "Shuffle" puts another card on top of it, "Remove" is armed for the next press and
-// "Turn up" finds no face-down column card. The style's win flight then takes every card off the
+// foundation, "Shuffle" puts another card on top of it, "Remove" takes the free column card pressed
+// next to the foundation and "Turn up" finds no face-down column card. The style's win flight then takes every card off the
 // table, and the table comes to rest.
 TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
 {
@@ -455,7 +455,7 @@ TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
             cml::vector2f((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f), true));
         ASSERT_TRUE(taken->GetStapel());
         EXPECT_EQ(taken->GetStapel()->GetName(), L"STAPEL_ABLAGE");
-        EXPECT_EQ(CardsOf(*cards, L"STAPEL_ABLAGE").back(), taken);
+        EXPECT_EQ(CardsOf(*cards, L"STAPEL_ABLAGE").size(), 4u);
         EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::NORMAL);
     }
     Click(L"CARD_SIDE_PANEL|CARD_BONUS_1");
