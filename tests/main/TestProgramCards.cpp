@@ -398,8 +398,8 @@ namespace
 
 // Golf's bonus buttons by the player's mouse: "Add cards" brings two new cards onto the
 // foundation, "Shuffle" puts another card on top of it, "Remove" takes the free column card pressed
-// next to the foundation and "Turn up" finds no face-down column card. The style's win flight then takes every card off the
-// table, and the table comes to rest.
+// next to the foundation and "Turn up" finds no face-down column card. The style's win flight
+// then takes every card off the table, and the table comes to rest.
 TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
 {
     OpenCardGames();
