@@ -350,12 +350,13 @@ TEST_F(ProgramCardGoals, AGameWhoseGoalsAreAllMetEndsWon)
     EXPECT_EQ(screen.GetStars(), 7);
     EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_0"), L"ANI_FULLFILLED");
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"Won!", 0), 0u);
-    // Three stars: the style's end flight takes every card off its pile and over the top of the window.
+    // Three stars: the style's end flight takes every card off its pile and over the top of the
+    // window.
     Solitaire::Kartenmanager& cards = *screen.GetManager();
     ASSERT_TRUE(StepUntil(
         [&cards] {
             return std::all_of(cards.karten.begin(), cards.karten.end(),
-                               [](const auto& card) { return !card->GetStapel() && card->IsAtRest(); });
+                               [](const auto& card) { return !card->GetStapel() && !card->GetFlyPath(); });
         },
         20.0));
     for (const auto& card : cards.karten)
