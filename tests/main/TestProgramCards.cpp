@@ -5,6 +5,7 @@
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/goals/SolitaireLevelGoal.h"
 #include "game/solitaire/screen/CardGameScreen.h"
+#include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
 #include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/Style.h"
@@ -349,6 +350,23 @@ TEST_F(ProgramCardGoals, AGameWhoseGoalsAreAllMetEndsWon)
     EXPECT_EQ(screen.GetStars(), 7);
     EXPECT_EQ(Look(L"CARD_SIDE_PANEL|GOAL_INPROGRESS_HAKEN_0"), L"ANI_FULLFILLED");
     EXPECT_EQ(Text(L"CARD_SIDE_PANEL|I_CARD_END").rfind(L"Won!", 0), 0u);
+    // Three stars: the style's end flight takes every card off its pile and over the top of the
+    // window.
+    Solitaire::Kartenmanager& cards = *screen.GetManager();
+    ASSERT_TRUE(StepUntil(
+        [&cards] {
+            return std::all_of(cards.karten.begin(), cards.karten.end(),
+                               [](const auto& card) { return !card->GetStapel() && !card->GetFlyPath(); });
+        },
+        20.0));
+    for (const auto& card : cards.karten)
+    {
+        Engine::RECTANGLE<float> rect;
+        card->GetRect(rect, true, nullptr);
+        const cml::vector2f centre = cards.camera->WorldToScreen(
+            cml::vector2f((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f), true);
+        EXPECT_LT(centre[1], 0.0f) << "a card that did not leave over the top";
+    }
 }
 
 // The shipped Klondike shows its three goals in the side panel while it is played.
@@ -380,9 +398,9 @@ namespace
 }
 
 // Golf's bonus buttons by the player's mouse: "Add cards" brings two new cards onto the
-// foundation, "Shuffle" puts another card on top of it, "Remove" is armed for the next press and
-// "Turn up" finds no face-down column card. The style's win flight then takes every card off the
-// table, and the table comes to rest.
+// foundation, "Shuffle" puts another card on top of it, "Remove" takes the free column card pressed
+// next to the foundation and "Turn up" finds no face-down column card. The style's win flight
+// then takes every card off the table, and the table comes to rest.
 TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
 {
     OpenCardGames();
@@ -424,6 +442,23 @@ TEST_F(ProgramCards, GolfsBonusButtonsActAndTheWinFlightClearsTheTable)
 
     Click(L"CARD_SIDE_PANEL|CARD_BONUS_2");
     EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::REMOVE) << "armed for the next press";
+    // The next press on a free column card takes it to the foundation.
+    {
+        std::vector<std::shared_ptr<Solitaire::Karte>> free;
+        const std::shared_ptr<Solitaire::Kartenstapel> columns = cards->GetStapel(L"STAPEL_ARBEIT");
+        ASSERT_TRUE(columns);
+        columns->GetFreeKarten(free);
+        ASSERT_FALSE(free.empty());
+        const std::shared_ptr<Solitaire::Karte> taken = free.front();
+        Engine::RECTANGLE<float> rect;
+        taken->GetRect(rect, true, nullptr);
+        ClickAt(cards->camera->WorldToScreen(
+            cml::vector2f((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f), true));
+        ASSERT_TRUE(taken->GetStapel());
+        EXPECT_EQ(taken->GetStapel()->GetName(), L"STAPEL_ABLAGE");
+        EXPECT_EQ(CardsOf(*cards, L"STAPEL_ABLAGE").size(), 4u);
+        EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::NORMAL);
+    }
     Click(L"CARD_SIDE_PANEL|CARD_BONUS_1");
     EXPECT_EQ(cards->GetClickMode(), Solitaire::ClickMode::NORMAL) << "Golf's columns lie face up";
 

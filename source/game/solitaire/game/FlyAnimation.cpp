@@ -18,43 +18,26 @@ namespace Solitaire
 {
     namespace
     {
-        // Position and user data, interpolated as a Catmull-Rom curve.
-        constexpr uint32_t kFlyChannels = 0x7007;
-
         std::map<std::wstring, std::shared_ptr<FlyAnimation>>& FlyRegistry()
         {
             static std::map<std::wstring, std::shared_ptr<FlyAnimation>> animations;
             return animations;
         }
 
-        void MakeFlyPoint(Misc::SplineControlPoint& point)
-        {
-            point.routines[0] = &Misc::Spline<float>::InterpolCatmull;
-            point.masks[0] = kFlyChannels;
-            for (int entry = 1; entry < Misc::SplineControlPoint::EntryCount; ++entry)
-                point.routines[entry] = nullptr;
-        }
-
-        std::shared_ptr<Misc::Spline<float>> BuildFlySpline(const FlyAnimation::Path& path,
-                                                            const std::shared_ptr<Camera>& camera)
+        std::shared_ptr<const FlyRoute> BuildFlyRoute(const FlyAnimation::Path& path,
+                                                      const std::shared_ptr<Camera>& camera)
         {
             auto spline = std::make_shared<Misc::Spline<float>>();
-            spline->points.reserve(path.points.size() + 1);
+            spline->points.reserve(path.points.size());
             for (const std::array<float, 4>& values : path.points)
             {
-                Misc::SplineControlPoint point;
                 cml::vector2f at(values[0], values[1]);
                 if (camera)
                     at = camera->ScreenToWorld(at, false);
-                point.channels[Misc::SplineControlPoint::Position] = at[0];
-                point.channels[Misc::SplineControlPoint::Position + 1] = at[1];
-                point.channels[Misc::SplineControlPoint::UserData] = values[2];
-                point.channels[Misc::SplineControlPoint::UserData + 1] = values[3];
-                MakeFlyPoint(point);
-                spline->points.push_back(point);
+                spline->points.push_back(FlyRoute::FlyPoint(at[0], at[1], values[2], values[3]));
             }
             spline->Update();
-            return spline;
+            return std::make_shared<const FlyRoute>(std::move(spline));
         }
 
         struct FlyPathTiming
@@ -78,10 +61,10 @@ namespace Solitaire
     {
         if (paths.empty())
             return 0.0f;
-        std::vector<std::shared_ptr<Misc::Spline<float>>> splines;
-        splines.reserve(paths.size());
+        std::vector<std::shared_ptr<const FlyRoute>> routes;
+        routes.reserve(paths.size());
         for (const std::shared_ptr<Path>& path : paths)
-            splines.push_back(BuildFlySpline(*path, camera));
+            routes.push_back(BuildFlyRoute(*path, camera));
         const size_t pathCount = paths.size();
 
         std::vector<std::shared_ptr<Karte>> cards;
@@ -115,7 +98,7 @@ namespace Solitaire
             k = std::min(k, pathCount - 1);
             const Path& path = *paths[k];
             auto flight = std::make_unique<Karte::FlyPath>();
-            flight->path = splines[k];
+            flight->path = routes[k];
             flight->speed = path.speed;
             flight->blend = path.blend;
             flight->use = path.use;
@@ -159,19 +142,8 @@ namespace Solitaire
                         const std::shared_ptr<Karte>& card = ofPile[index];
                         size_t k = 0;
                         std::unique_ptr<Karte::FlyPath> flight = nextFlight(k);
-                        // Each card flies its own copy of the path, ending where the card belongs.
-                        auto own = std::make_shared<Misc::Spline<float>>();
-                        own->points.reserve(flight->path->points.size() + 1);
-                        own->points = flight->path->points;
-                        Misc::SplineControlPoint last =
-                            own->points.empty() ? Misc::SplineControlPoint() : own->points.back();
-                        const cml::vector2f target = card->GetPosition(false);
-                        last.channels[Misc::SplineControlPoint::Position] = target[0];
-                        last.channels[Misc::SplineControlPoint::Position + 1] = target[1];
-                        MakeFlyPoint(last);
-                        own->points.push_back(last);
-                        own->Update();
-                        flight->path = std::move(own);
+                        // Each card flies the path on to where the card belongs.
+                        flight->path->EndAt(flight->end, card->GetPosition(false));
                         latestEnd = std::max(latestEnd, flight->delay + 1.0f / flight->speed);
                         card->SetFlyPath(std::move(flight));
                     }

@@ -647,13 +647,10 @@ namespace Solitaire
         flyPath->progress += flyPath->speed * dt;
         if (flyPath->path)
         {
-            Misc::SplineControlPoint point;
-            const Misc::Spline<float>& path = *flyPath->path;
-            path.GetPoint(path.GetParam(path.length * flyPath->progress), point);
-            const cml::vector2f target(point.channels[Misc::SplineControlPoint::Position],
-                                       point.channels[Misc::SplineControlPoint::Position + 1]);
-            const float pointRotation = point.channels[Misc::SplineControlPoint::UserData];
-            const float pointScale = point.channels[Misc::SplineControlPoint::UserData + 1];
+            const FlyRoute::Pose pose = flyPath->path->PoseAt(flyPath->end, flyPath->progress);
+            const cml::vector2f target(pose[0], pose[1]);
+            const float pointRotation = pose[2];
+            const float pointScale = pose[3];
             const float blend = flyPath->blend;
             if (flyPath->use & AnordnungUse::USE_POS)
             {
@@ -685,11 +682,14 @@ namespace Solitaire
     {
         if (!style)
             return;
+        const double taken = trail.Clock();
+        trail.Advance(dt);
         trailTimer += dt;
         if (trailTimer > style->positionSaveInterval)
         {
             trailTimer -= style->positionSaveInterval;
             TrailRecord record;
+            record.born = taken;
             GetRect(record.rect, true, camera);
             record.rotation = markAngle.value + rotation.value;
             if (rotatesOnMove())
@@ -704,23 +704,15 @@ namespace Solitaire
                                std::fabs(last.rect.bottom - record.rect.bottom) > 0.1f ||
                                last.rotation != record.rotation || last.faceUp != record.faceUp;
             }
+            // A style that records every frame over a long span would grow the trail and its
+            // draws without end: the trail holds at most kMaxTrail records.
             if (record.rect.GetWidth() > 0.0f && record.rect.GetHeight() > 0.0f)
-            {
                 trail.push_back(record);
-                // A style that records every frame over a long span would grow the list and its
-                // draws without end.
-                if (trail.size() > kMaxTrail)
-                    trail.pop_front();
-            }
         }
-        trailMoving = false;
-        for (TrailRecord& record : trail)
-            record.age += dt;
-        trail.erase(std::remove_if(trail.begin(), trail.end(),
-                                   [this](const TrailRecord& record) { return record.age > style->positionSaveSpan; }),
-                    trail.end());
-        for (const TrailRecord& record : trail)
-            trailMoving = trailMoving || record.moved;
+        // The oldest records are at the front.
+        while (!trail.empty() && trail.Age(trail.front()) > style->positionSaveSpan)
+            trail.pop_front();
+        trailMoving = trail.AnyMoved();
     }
 
     void Karte::SaveState(Engine::XML::Node& node)

@@ -3,6 +3,8 @@
 #include "engine/engine/math/LinearInterpolation.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
+#include "game/solitaire/table/CardTrail.h"
+#include "game/solitaire/table/FlyRoute.h"
 #include "game/solitaire/table/RenderObjekt.h"
 #include "game/solitaire/table/SolitaireTableEnums.h"
 #include "game/solitaire/table/UndoObjekt.h"
@@ -68,7 +70,10 @@ namespace Solitaire
         // scale (USERDATA_Y).
         struct FlyPath
         {
-            std::shared_ptr<Misc::Spline<float>> path;
+            // Shared by the cards that fly it.
+            std::shared_ptr<const FlyRoute> path;
+            // Where this card's flight ends, when not at the path's last point.
+            FlyRoute::End end;
             float delay = 0.0f;
             // Progress per second.
             float speed = 1.0f;
@@ -82,14 +87,7 @@ namespace Solitaire
         };
 
         // One saved screen pose for the motion-blur trail.
-        struct TrailRecord
-        {
-            Engine::RECTANGLE<float> rect;
-            float rotation = 0.0f;
-            bool faceUp = false;
-            float age = 0.0f;
-            bool moved = false;
-        };
+        using TrailRecord = CardTrail::Record;
 
         // The saved state of a card for the table's undo.
         class KartenUndoData : public UndoData
@@ -188,7 +186,7 @@ namespace Solitaire
         KartenWert::Enumeration GetWert() const { return value; }
         int GetNumber() const { return number; }
         const FlyPath* GetFlyPath() const { return flyPath.get(); }
-        const std::deque<TrailRecord>& GetTrail() const { return trail; }
+        const CardTrail& GetTrail() const { return trail; }
         bool IsTrailMoving() const { return trailMoving; }
         int GetLiftedLevel() const { return liftedLevel; }
         std::shared_ptr<Karte> GetSelf() const { return self.lock(); }
@@ -350,7 +348,7 @@ namespace Solitaire
         bool noShading = false;
         std::unique_ptr<FlyPath> flyPath;
         std::weak_ptr<Karte> self;
-        std::deque<TrailRecord> trail;
+        CardTrail trail{kMaxTrail};
         float trailTimer = 0.0f;
         std::shared_ptr<Camera> camera;
         bool trailMoving = false;

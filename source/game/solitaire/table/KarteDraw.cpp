@@ -310,14 +310,15 @@ namespace Solitaire
         }
 
         if (trailMoving)
-            for (const TrailRecord& record : trail)
+            for (size_t i = 0; i < trail.size(); ++i)
             {
+                const TrailRecord& record = trail[i];
                 const CardImage& blur = record.faceUp ? drawing->motionBlur : drawing->motionBlurBack;
                 if (!blur)
                     continue;
                 Engine::ColorRGBA faded = c;
                 const float span = style->positionSaveSpan;
-                faded.a *= span > 0.0f ? 1.0f - record.age / span : 0.0f;
+                faded.a *= span > 0.0f ? 1.0f - trail.Age(record) / span : 0.0f;
                 draw(blur, quads, transformOf(record.rect, record.rotation), faded);
             }
 

@@ -273,7 +273,7 @@ TEST(KarteFlyPath, TheCardFollowsThePathAndDropsItAfterTheLastPoint)
     spline->Update();
 
     auto path = std::make_unique<Karte::FlyPath>();
-    path->path = spline;
+    path->path = std::make_shared<FlyRoute>(spline);
     path->use = AnordnungUse::USE_POS | AnordnungUse::USE_ROT | AnordnungUse::ADD_ROT | AnordnungUse::USE_SCALE |
                 AnordnungUse::MULT_SCALE;
     card->SetFlyPath(std::move(path));

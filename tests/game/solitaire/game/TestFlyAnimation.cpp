@@ -158,7 +158,7 @@ TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
     {
         const Karte::FlyPath* path = four[i]->GetFlyPath();
         ASSERT_TRUE(path);
-        EXPECT_FLOAT_EQ(path->path->points.front().channels[0], i % 2 == 0 ? 0.0f : 7.0f) << i;
+        EXPECT_FLOAT_EQ(path->path->GetSpline().points.front().channels[0], i % 2 == 0 ? 0.0f : 7.0f) << i;
         EXPECT_NEAR(path->delay, i % 2 == 0 ? static_cast<float>(i / 2) / 2.5f : 0.0f, 1e-5f) << i;
     }
 
@@ -170,7 +170,7 @@ TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
     {
         const Karte::FlyPath* path = ten[i]->GetFlyPath();
         ASSERT_TRUE(path);
-        EXPECT_FLOAT_EQ(path->path->points.front().channels[0], i < 5 ? 0.0f : 7.0f) << i;
+        EXPECT_FLOAT_EQ(path->path->GetSpline().points.front().channels[0], i < 5 ? 0.0f : 7.0f) << i;
         if (i >= 5)
         {
             EXPECT_FLOAT_EQ(path->delay, 3.0f) << "after the first path's time";
@@ -178,7 +178,7 @@ TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
     }
 }
 
-// Each card of a laying-in flight flies a path of its own that ends where the card belongs.
+// Each card of a laying-in flight flies the path on to where the card belongs.
 TEST(FlyAnimation, EveryLaidInCardEndsItsFlightOnItsOwnPlace)
 {
     Flying table({{L"A", L""}, {L"B", L"POSITION=\"300 0\""}});
@@ -192,10 +192,12 @@ TEST(FlyAnimation, EveryLaidInCardEndsItsFlightOnItsOwnPlace)
         places.push_back(card->GetPosition(false));
     EXPECT_NE(places.front(), places.back());
     table.Fly(Flight({MakePath(1.0f, 0.5f)}), {L"A", L"B"});
+    // One path, shared: each card keeps only its own end.
     for (size_t i = 0; i < cards.size(); ++i)
     {
         ASSERT_TRUE(cards[i]->GetFlyPath());
-        EXPECT_NE(cards[i]->GetFlyPath()->path, cards[(i + 1) % cards.size()]->GetFlyPath()->path);
+        EXPECT_EQ(cards[i]->GetFlyPath()->path, cards.front()->GetFlyPath()->path);
+        EXPECT_TRUE(cards[i]->GetFlyPath()->end.set);
     }
     for (size_t i = 0; i < cards.size(); ++i)
     {
