@@ -60,6 +60,18 @@ namespace Fakes
 
         void ResetGlobal() override { highscores.Clear(); }
 
+        bool AppendSaveStamp(bool global, std::vector<uint64_t>& stamp) const override
+        {
+            if (global)
+                highscores.AppendSaveStamp(stamp);
+            else
+            {
+                AppendUnlockedStamp(stamp);
+                statistik.AppendSaveStamp(stamp);
+            }
+            return true;
+        }
+
         using Misc::BaseCategoryItem::SetUnlocked;
 
         Misc::BaseStatistik statistik;

@@ -90,6 +90,18 @@ namespace Mahjongg
         highscores->Clear();
     }
 
+    bool MahjonggLevelCategories::AppendSaveStamp(bool global, std::vector<uint64_t>& stamp) const
+    {
+        if (global)
+        {
+            highscores->AppendSaveStamp(stamp);
+            return true;
+        }
+        AppendUnlockedStamp(stamp);
+        statistik->AppendSaveStamp(stamp);
+        return true;
+    }
+
     void MahjonggLevelCategories::CreateStatistik()
     {
         auto run = std::make_shared<Misc::BaseStatistik>();

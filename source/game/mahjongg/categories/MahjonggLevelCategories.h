@@ -33,6 +33,7 @@ namespace Mahjongg
         void LoadGlobal(const Engine::XML::Node& element) override;
         void SaveGlobal(Engine::XML::Node& element) const override;
         void ResetGlobal() override;
+        bool AppendSaveStamp(bool global, std::vector<uint64_t>& stamp) const override;
 
         // New run statistics below the entry's, handed to the parameters and every goal.
         void CreateStatistik();

@@ -195,6 +195,21 @@ namespace Misc
         VariableChanged.emit(*this, element.GetName(), element);
     }
 
+    void BaseProfil::SetVariable(Engine::XML::Node&& element)
+    {
+        for (const Engine::XML::Node* child : std::as_const(variables).GetChildren(std::wstring(), true))
+        {
+            if (child == &element)
+            {
+                SetVariable(std::as_const(element));
+                return;
+            }
+        }
+        variables.RemoveChildren(element.GetName(), false);
+        const Engine::XML::Node& stored = variables.AddChild(std::move(element));
+        VariableChanged.emit(*this, stored.GetName(), stored);
+    }
+
     void BaseProfil::Activate()
     {
         active = true;

@@ -52,6 +52,8 @@ namespace Misc
 
         // Replaces the readable variables of the element's name by a copy of it and announces it.
         void SetVariable(const Engine::XML::Node& element);
+        // The same, taking the element over instead of copying it.
+        void SetVariable(Engine::XML::Node&& element);
         const Engine::XML::Node& GetVariables() const { return variables; }
 
         bool IsActive() const { return active; }

@@ -4,6 +4,7 @@
 #include "game/misc/profile/ProfileLog.h"
 
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,6 +46,11 @@ namespace Misc
     {
         if (unlocked != defaultUnlocked)
             element.AddAttribute(Engine::XML::Attribute(L"UNLOCKED", unlocked));
+    }
+
+    bool BaseCategoryItem::AppendSaveStamp(bool /*global*/, std::vector<uint64_t>& /*stamp*/) const
+    {
+        return false;
     }
 
     void BaseCategoryItem::ResetProfil()
@@ -341,24 +347,85 @@ namespace Misc
         saveStored(element, true);
     }
 
+    bool Category::appendSaveStamp(bool global, std::vector<uint64_t>& stamp)
+    {
+        if (!item->AppendSaveStamp(global, stamp))
+            return false;
+        stamp.push_back(std::hash<std::wstring>{}(GetName()));
+        if (!saveLeafs)
+            return true;
+        const std::vector<std::shared_ptr<Category>> children = GetAll();
+        stamp.push_back(children.size());
+        for (const std::shared_ptr<Category>& child : children)
+        {
+            if (!child->isRoot && !child->appendSaveStamp(global, stamp))
+                return false;
+        }
+        return true;
+    }
+
+    bool Category::storesAsBefore(const StoredStamp& stored, bool global, const std::shared_ptr<const void>& owner,
+                                  const Engine::XML::Node& variables, std::vector<uint64_t>& fresh)
+    {
+        fresh.clear();
+        if (!appendSaveStamp(global, fresh))
+        {
+            fresh.clear();
+            return false;
+        }
+        const Engine::XML::Node* const element = lastStored(variables);
+        return element && element == stored.element && !stored.owner.owner_before(owner) &&
+               !owner.owner_before(stored.owner) && !stored.owner.expired() &&
+               element->GetChildCount(std::wstring(), true) == stored.children &&
+               element->GetAttributes().size() == stored.attributes && stored.numbers == fresh;
+    }
+
+    const Engine::XML::Node* Category::lastStored(const Engine::XML::Node& variables) const
+    {
+        const std::vector<const Engine::XML::Node*> elements = variables.GetChildren(saveName, true);
+        return elements.empty() ? nullptr : elements.back();
+    }
+
+    void Category::rememberStored(StoredStamp& stored, const std::shared_ptr<const void>& owner,
+                                  const Engine::XML::Node& variables, std::vector<uint64_t>&& fresh)
+    {
+        stored.element = fresh.empty() ? nullptr : lastStored(variables);
+        stored.numbers = stored.element ? std::move(fresh) : std::vector<uint64_t>();
+        stored.owner = owner;
+        stored.children = stored.element ? stored.element->GetChildCount(std::wstring(), true) : 0;
+        stored.attributes = stored.element ? stored.element->GetAttributes().size() : 0;
+    }
+
     void Category::SaveToProfil()
     {
         if (!isRoot || !profil)
             return;
         const SavingScope scope(saving);
-        Engine::XML::Node stored(saveName);
-        SaveProfil(stored);
-        if (!stored.IsEmpty(true))
-            profil->SetVariable(stored);
+        std::vector<uint64_t> fresh;
+        if (!storesAsBefore(profilStored, false, profil, profil->GetVariables(), fresh))
+        {
+            Engine::XML::Node stored(saveName);
+            SaveProfil(stored);
+            const bool written = !stored.IsEmpty(true);
+            if (written)
+                profil->SetVariable(std::move(stored));
+            rememberStored(profilStored, profil, profil->GetVariables(),
+                           written ? std::move(fresh) : std::vector<uint64_t>());
+        }
         if (!profilManager)
+            return;
+        Engine::XML::Node& variables = profilManager->GetVariables();
+        if (storesAsBefore(globalStored, true, profilManager, variables, fresh))
             return;
         Engine::XML::Node shared(saveName);
         SaveGlobal(shared);
-        if (shared.IsEmpty(true))
-            return;
-        Engine::XML::Node& variables = profilManager->GetVariables();
-        variables.RemoveChildren(saveName, false);
-        variables.AddChild(std::move(shared));
+        const bool written = !shared.IsEmpty(true);
+        if (written)
+        {
+            variables.RemoveChildren(saveName, false);
+            variables.AddChild(std::move(shared));
+        }
+        rememberStored(globalStored, profilManager, variables, written ? std::move(fresh) : std::vector<uint64_t>());
     }
 
     void Category::listenToProfil(const std::shared_ptr<BaseProfil>& newProfil)

@@ -39,6 +39,12 @@ namespace Misc
         virtual void SaveGlobal(Engine::XML::Node& element) const;
         virtual void ResetGlobal();
         virtual void SetProfil(std::shared_ptr<BaseProfil> profil);
+        // Numbers for what SaveProfil (global false) or SaveGlobal (global true) writes, appended
+        // to stamp: equal numbers, equal elements, so a tree whose numbers did not move since it
+        // last stored itself need not build its elements again. False when the item cannot
+        // tell, which has them built at every save: the base's answer, since a derived item
+        // writes more than the base knows of.
+        virtual bool AppendSaveStamp(bool global, std::vector<uint64_t>& stamp) const;
 
         bool IsUnlocked() const { return unlocked; }
         bool IsDefaultUnlocked() const { return defaultUnlocked; }
@@ -58,6 +64,8 @@ namespace Misc
 
     protected:
         void SetUnlocked(bool isUnlocked) { unlocked = isUnlocked; }
+        // The base's part of the per-player numbers: what decides its UNLOCKED.
+        void AppendUnlockedStamp(std::vector<uint64_t>& stamp) const { stamp.push_back(unlocked ? 1 : 0); }
 
     private:
         bool unlocked = false;
@@ -156,7 +164,9 @@ namespace Misc
         void LoadGlobal(const Engine::XML::Node& element);
         void SaveGlobal(Engine::XML::Node& element);
         // A bound root writes its state into its profile and the profile manager. An element with
-        // nothing to store replaces nothing.
+        // nothing to store replaces nothing. When every item tells its numbers and none moved
+        // since this root stored the element that is still there, nothing is built again: the
+        // stored elements are this root's own, replaced only through SetVariable or a load.
         void SaveToProfil();
         // Stores the state into the profile bound so far, then binds the subtree to profil; a
         // root loads its state from it.
@@ -204,6 +214,27 @@ namespace Misc
         void listenToProfil(const std::shared_ptr<BaseProfil>& newProfil);
         void loadStored(const Engine::XML::Node& element, bool global);
         void saveStored(Engine::XML::Node& element, bool global);
+        // The numbers of what saveStored writes; false when an item cannot tell.
+        bool appendSaveStamp(bool global, std::vector<uint64_t>& stamp);
+
+        // What a root stored last, into whose variables, and where the element stands there.
+        struct StoredStamp
+        {
+            std::vector<uint64_t> numbers;
+            std::weak_ptr<const void> owner;
+            const Engine::XML::Node* element = nullptr;
+            // Its shape when stored: an element put there by someone else most likely differs.
+            size_t children = 0;
+            size_t attributes = 0;
+        };
+        // Whether the subtree writes what it stored last into owner's variables, which still
+        // hold that element; fresh gets the subtree's numbers (empty when they are not known).
+        bool storesAsBefore(const StoredStamp& stored, bool global, const std::shared_ptr<const void>& owner,
+                            const Engine::XML::Node& variables, std::vector<uint64_t>& fresh);
+        // The element of this root's name that its store put last into variables.
+        const Engine::XML::Node* lastStored(const Engine::XML::Node& variables) const;
+        void rememberStored(StoredStamp& stored, const std::shared_ptr<const void>& owner,
+                            const Engine::XML::Node& variables, std::vector<uint64_t>&& fresh);
 
         std::shared_ptr<BaseProfil> profil;
         std::shared_ptr<BaseProfilManager> profilManager;
@@ -216,5 +247,7 @@ namespace Misc
         std::wstring varName;
         std::wstring saveName;
         bool saveLeafs = true;
+        StoredStamp profilStored;
+        StoredStamp globalStored;
     };
 }

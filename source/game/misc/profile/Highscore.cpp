@@ -2,6 +2,8 @@
 
 #include "game/misc/profile/ExactNumber.h"
 
+#include <bit>
+#include <functional>
 #include <mutex>
 
 namespace Misc
@@ -103,6 +105,18 @@ namespace Misc
         statistik = std::make_shared<BaseStatistik>();
         if (const Engine::XML::Node* stored = element.GetChild(kStatistikElement, -1, false))
             statistik->Load(*stored);
+    }
+
+    void BaseHighscore::AppendSaveStamp(std::vector<uint64_t>& stamp) const
+    {
+        stamp.push_back(std::hash<std::wstring>{}(name));
+        stamp.push_back(std::bit_cast<uint64_t>(score));
+        stamp.push_back(static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32 | static_cast<uint32_t>(month));
+        stamp.push_back(static_cast<uint64_t>(static_cast<uint32_t>(year)) << 32 | static_cast<uint32_t>(hour));
+        stamp.push_back(static_cast<uint64_t>(static_cast<uint32_t>(minute)) << 32 | static_cast<uint32_t>(second));
+        stamp.push_back(statistik ? 1 : 0);
+        if (statistik)
+            statistik->AppendSaveStamp(stamp);
     }
 
     void BaseHighscore::Save(Engine::XML::Node& element) const

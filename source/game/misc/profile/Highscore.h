@@ -29,6 +29,9 @@ namespace Misc
         virtual void Load(const Engine::XML::Node& element);
         // A STATISTIK child first, when the statistics write anything, then the attributes.
         virtual void Save(Engine::XML::Node& element) const;
+        // Numbers for what Save writes, appended to stamp: equal numbers, equal elements. An
+        // entry that writes more overrides both.
+        virtual void AppendSaveStamp(std::vector<uint64_t>& stamp) const;
 
         const std::wstring& GetPlayerName() const { return name; }
         void SetPlayerName(const std::wstring& playerName) { name = playerName; }
@@ -96,6 +99,14 @@ namespace Misc
         }
 
         virtual void Clear() { entries.clear(); }
+
+        // Numbers for what Save writes, appended to stamp: equal numbers, equal elements.
+        void AppendSaveStamp(std::vector<uint64_t>& stamp) const
+        {
+            stamp.push_back(entries.size());
+            for (const std::shared_ptr<T>& entry : entries)
+                entry->AppendSaveStamp(stamp);
+        }
 
         // Of equal scores the older entry stays in front.
         void AddHighscore(std::shared_ptr<T> entry)

@@ -3,6 +3,8 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/profile/ExactNumber.h"
 
+#include <bit>
+#include <functional>
 #include <limits>
 
 namespace Misc
@@ -35,6 +37,18 @@ namespace Misc
             if (value.second)
                 element.AddAttribute(Engine::XML::Attribute(Engine::XML::Attribute::TakeTexts{}, std::wstring(name),
                                                             ExactDoubleText(value.first)));
+        }
+    }
+
+    void BaseStatistik::AppendSaveStamp(std::vector<uint64_t>& stamp) const
+    {
+        stamp.push_back(values.size());
+        for (const auto& [name, value] : values)
+        {
+            if (!value.second)
+                continue;
+            stamp.push_back(std::hash<std::wstring>{}(name));
+            stamp.push_back(std::bit_cast<uint64_t>(value.first));
         }
     }
 

@@ -81,6 +81,8 @@ namespace Misc
         // Moves whenever a value is created, changed or removed: a reader that saw the same count
         // before reads the same values.
         uint64_t GetChangeCount() const { return changeCount; }
+        // Numbers for what Save writes, appended to stamp: equal numbers, equal elements.
+        void AppendSaveStamp(std::vector<uint64_t>& stamp) const;
 
         BaseStatistik* GetParent() const { return parent; }
         const std::set<BaseStatistik*>& GetChildren() const { return children; }

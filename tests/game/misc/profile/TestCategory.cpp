@@ -6,6 +6,7 @@
 
 #include "support/LevelCategoriesFake.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +331,66 @@ TEST_F(CategoryProfiles, RootsSharingAStoredElementReloadWhatTheOtherWrote)
     EXPECT_TRUE(Entry(*first, L"ROOT")->IsUnlocked());
     for (const auto& tree : {first, second, renamed})
         tree->SetProfilManager(nullptr);
+}
+
+// A save that finds the trees as they were writes the very same bytes, so does a tree read back
+// from them, and every kind of change after a save reaches the next file.
+TEST_F(CategoryProfiles, AnUnchangedTreeSavesTheSameBytesAndEveryChangeReachesTheFile)
+{
+    using Misc::StatistikChangeType;
+    const wchar_t* const text = L"<LEVELS><LEVEL NAME=\"EASY\"><LEVEL NAME=\"TURTLE\"/></LEVEL>"
+                                L"<LEVEL NAME=\"HARD\"/></LEVELS>";
+    std::string first;
+    {
+        const auto manager = Open();
+        manager->AddProfil(true, std::make_shared<BaseProfil>(L"Anna"));
+        const auto root = Tree(text);
+        root->SetProfilManager(std::shared_ptr<Manager>(manager.get(), [](Manager*) {}));
+        const auto turtle = Entry(*root, L"TURTLE");
+        turtle->statistik.ChangeValue(L"POINTS", 1234567.25, StatistikChangeType::INCREMENT, true, true);
+        auto score = std::make_shared<Misc::BaseHighscore>();
+        score->SetPlayerName(L"Anna");
+        score->SetScore(900.5);
+        score->SetStatistik(std::make_shared<Misc::BaseStatistik>());
+        score->GetStatistik()->ChangeValue(L"TIME", 93.25, StatistikChangeType::SET, false, true);
+        turtle->highscores.AddHighscore(score);
+        ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
+        first = folder.Read("profile.prf");
+        ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
+        EXPECT_EQ(folder.Read("profile.prf"), first);
+        root->SetProfilManager(nullptr);
+    }
+
+    const auto manager = Open();
+    const auto root = Tree(text);
+    root->SetProfilManager(std::shared_ptr<Manager>(manager.get(), [](Manager*) {}));
+    ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
+    EXPECT_EQ(folder.Read("profile.prf"), first);
+
+    const auto turtle = Entry(*root, L"TURTLE");
+    ASSERT_EQ(turtle->highscores.GetEntries().size(), 1u);
+    const std::shared_ptr<Misc::BaseHighscore> kept = turtle->highscores.GetEntries()[0];
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a statistic",
+         [&] { turtle->statistik.ChangeValue(L"POINTS", 1, StatistikChangeType::INCREMENT, true, true); }},
+        {"a lock", [&] { Entry(*root, L"HARD")->SetUnlocked(true); }},
+        {"a new highscore", [&] { turtle->highscores.AddHighscore(std::make_shared<Misc::BaseHighscore>()); }},
+        {"a highscore's name", [&] { kept->SetPlayerName(L"Ben"); }},
+        {"a highscore's run",
+         [&] { kept->GetStatistik()->ChangeValue(L"TIME", 1, StatistikChangeType::SET, false, true); }},
+    };
+    for (const auto& [change, make] : changes)
+    {
+        const std::string before = folder.Read("profile.prf");
+        make();
+        ASSERT_TRUE(manager->SaveToDisc(L"profile.prf"));
+        EXPECT_NE(folder.Read("profile.prf"), before) << change;
+    }
+    root->SetProfilManager(nullptr);
 }
 
 TEST(SelectValues, LoadReadsTheNameThenTheSortKeyThenTheValue)
