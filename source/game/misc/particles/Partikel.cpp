@@ -91,6 +91,7 @@ namespace Misc
         childrenLeft = source.childrenLeft;
         mass = source.mass;
         restitution = source.restitution;
+        movingChanges = source.movingChanges;
         lifetime = source.lifetime;
         damping = source.damping;
         splineForce = source.splineForce;
@@ -168,6 +169,32 @@ namespace Misc
         glyphRect = source.glyphRect;
         fontStyle = source.fontStyle;
         relativeCoords = source.relativeCoords;
+    }
+
+    void Partikel::Reuse(const Partikel& prefab)
+    {
+        if (&prefab == this)
+            return;
+        NamedObject::operator=(prefab);
+        manager = prefab.manager;
+        CopyFrom(prefab);
+        activeSpawnParams.clear();
+        currentSpawnParam = -1;
+        childBudget = kMaxChildrenPerStep;
+    }
+
+    void Partikel::Release()
+    {
+        animation.reset();
+        forceField.reset();
+        splineToFollow.reset();
+        spawnWindow.reset();
+        spawnObject.reset();
+        for (std::shared_ptr<PartikelSounds>& sound : sounds)
+            sound.reset();
+        glyphTexture.reset();
+        fontStyle.reset();
+        activeSpawnParams.clear();
     }
 
     void Partikel::SetSplineToFollow(std::shared_ptr<Spline> spline)

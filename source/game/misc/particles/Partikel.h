@@ -64,6 +64,11 @@ namespace Misc
         // as clones of their own (the field then belongs to this particle), its spline, spawn
         // window, spawn object and sounds shared.
         void CopyFrom(const Partikel& source);
+        // A dead particle taken again: it becomes what a clone of prefab is.
+        void Reuse(const Partikel& prefab);
+        // Lets go of what a dead particle still holds (animation, field, spline, windows, sounds,
+        // glyph, spawn parameters) while it waits to be reused.
+        void Release();
 
         void SetSplineToFollow(std::shared_ptr<Spline> spline);
         void SetSpawnWindow(std::shared_ptr<Engine::GUIWindow> window);
@@ -131,6 +136,9 @@ namespace Misc
         // 0: forces have no effect.
         float mass = 1.0f;
         float restitution = 0.1f;
+        // The change records (PartikelChannel bits) that a start found moving: a step advances
+        // only these, the others keep their value for the whole life. All of them until a start.
+        uint32_t movingChanges = 0xFFFFFFFFu;
 
         // The running animation of a live particle, and the names a start chooses from.
         std::shared_ptr<Engine::Animation2D> animation;
@@ -240,6 +248,7 @@ namespace Misc
         void LoadGlyph();
         void PlaySound(const int& event) const;
         void EmitOverTime();
+        void AdvanceChanges(const float& dt);
 
         void LoadLook(const Engine::XML::Node& node);
         void LoadValueRecords(const Engine::XML::Node& node);

@@ -222,6 +222,21 @@ namespace Misc
         colorChange.Reset();
         rotationChange.Reset();
         rotationSpeedChange.Reset();
+        movingChanges = 0;
+        // A record with a constant source keeps the value it shows from its start: advancing it
+        // would only draw keys nobody sees.
+        const auto moving = [this](const auto& change, PartikelChannel::Enumeration channel) {
+            if (!change.IsFrozen() && !change.source.IsConstant())
+                movingChanges |= uint32_t(channel);
+        };
+        moving(forceChange, PartikelChannel::FORCE);
+        moving(accelerationChange, PartikelChannel::ACCELERATION);
+        moving(speedChange, PartikelChannel::SPEED);
+        moving(sizeChange, PartikelChannel::SIZE);
+        moving(positionChange, PartikelChannel::POSITION);
+        moving(colorChange, PartikelChannel::COLOR);
+        moving(rotationChange, PartikelChannel::ROTATION);
+        moving(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
 
         DrawStartValues();
         for (const uint32_t mask : sameRandomMasks)
@@ -300,14 +315,8 @@ namespace Misc
         if (forceField)
             forceField->Update(measure);
 
-        forceChange.Advance(dt);
-        accelerationChange.Advance(dt);
-        speedChange.Advance(dt);
-        sizeChange.Advance(dt);
-        positionChange.Advance(dt);
-        colorChange.Advance(dt);
-        rotationChange.Advance(dt);
-        rotationSpeedChange.Advance(dt);
+        if (movingChanges != 0)
+            AdvanceChanges(dt);
 
         if (mass != 0.0f)
             forceAcceleration = (force + externalForce + forceChange.GetValue()) * (dt / mass);
@@ -359,6 +368,23 @@ namespace Misc
         if (IsDead() && !muteOnKill)
             PlaySound(PartikelSoundEvent::ON_KILL);
         UpdateDrawPose();
+    }
+
+    void Partikel::AdvanceChanges(const float& dt)
+    {
+        // In the order of their draws: a record that starts a new segment draws its next key.
+        const auto advance = [this, &dt](auto& change, PartikelChannel::Enumeration channel) {
+            if ((movingChanges & uint32_t(channel)) != 0)
+                change.Advance(dt);
+        };
+        advance(forceChange, PartikelChannel::FORCE);
+        advance(accelerationChange, PartikelChannel::ACCELERATION);
+        advance(speedChange, PartikelChannel::SPEED);
+        advance(sizeChange, PartikelChannel::SIZE);
+        advance(positionChange, PartikelChannel::POSITION);
+        advance(colorChange, PartikelChannel::COLOR);
+        advance(rotationChange, PartikelChannel::ROTATION);
+        advance(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
     }
 
     void Partikel::EmitOverTime()

@@ -165,7 +165,8 @@ namespace Misc
         std::set<std::pair<std::wstring, std::wstring>> reportedNames;
         std::mutex reportLock;
 
-        // Kept sorted by layer, older particles first within a layer.
+        // Kept sorted by layer, older particles first within a layer (by the layer a particle had
+        // when it joined).
         std::vector<std::shared_ptr<Partikel>> live;
         std::vector<std::shared_ptr<Partikel>> pending;
         // Lock order: live before pending.
@@ -177,5 +178,11 @@ namespace Misc
         bool capWarned = false;
         double accumulator = 0.0;
         std::atomic<uint64_t> drawnQuadCount{0};
+
+        // Dead particles nobody else holds, taken again by ClonePrefab instead of new ones.
+        std::shared_ptr<Partikel> TakeRecycled();
+        static constexpr size_t kMaxRecycled = 4096;
+        std::vector<std::shared_ptr<Partikel>> recycled;
+        std::mutex recycleLock;
     };
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <typeinfo>
 
 namespace Misc
 {
@@ -65,11 +67,27 @@ namespace Misc
         return true;
     }
 
+    std::shared_ptr<Partikel> PartikelManager::TakeRecycled()
+    {
+        std::lock_guard<std::mutex> hold(recycleLock);
+        if (recycled.empty())
+            return nullptr;
+        std::shared_ptr<Partikel> particle = std::move(recycled.back());
+        recycled.pop_back();
+        return particle;
+    }
+
     std::shared_ptr<Partikel> PartikelManager::ClonePrefab(const std::wstring& name)
     {
         const std::shared_ptr<Partikel> prefab = Get(name);
         if (!prefab)
             return nullptr;
+        if (typeid(*prefab) == typeid(Partikel))
+            if (std::shared_ptr<Partikel> particle = TakeRecycled())
+            {
+                particle->Reuse(*prefab);
+                return particle;
+            }
         return std::shared_ptr<Partikel>(prefab->Clone());
     }
 
@@ -142,8 +160,14 @@ namespace Misc
         Engine::ReadWriteLock::ExclusiveScope holdPending(pendingLock);
         if (pending.empty())
             return;
-        live.insert(live.end(), pending.begin(), pending.end());
-        std::stable_sort(live.begin(), live.end(), &Partikel::CompareLayer);
+        // The newcomers are younger than every live particle: sorted among themselves and merged
+        // in behind the live ones of their layer, which is what sorting the whole list would give.
+        std::stable_sort(pending.begin(), pending.end(), &Partikel::CompareLayer);
+        const size_t before = live.size();
+        live.insert(live.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        if (before != 0 && Partikel::CompareLayer(live[before], live[before - 1]))
+            std::inplace_merge(live.begin(), live.begin() + std::ptrdiff_t(before), live.end(),
+                               &Partikel::CompareLayer);
         pending.clear();
         for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
             window->RequestRedraw();
@@ -161,7 +185,25 @@ namespace Misc
         }
         Engine::ReadWriteLock::ExclusiveScope hold(liveLock);
         const size_t before = live.size();
-        std::erase_if(live, [](const std::shared_ptr<Partikel>& particle) { return particle->IsDead(); });
+        std::lock_guard<std::mutex> holdRecycled(recycleLock);
+        size_t kept = 0;
+        for (std::shared_ptr<Partikel>& particle : live)
+        {
+            if (!particle->IsDead())
+            {
+                if (&live[kept] != &particle)
+                    live[kept] = std::move(particle);
+                ++kept;
+            }
+            // Held by nobody else: kept for the next clone.
+            else if (particle.use_count() == 1 && recycled.size() < kMaxRecycled &&
+                     typeid(*particle) == typeid(Partikel))
+            {
+                particle->Release();
+                recycled.push_back(std::move(particle));
+            }
+        }
+        live.resize(kept);
         particleCount -= before - live.size();
     }
 
