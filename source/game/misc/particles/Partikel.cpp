@@ -92,6 +92,12 @@ namespace Misc
         mass = source.mass;
         restitution = source.restitution;
         movingChanges = source.movingChanges;
+        keptForceChange = source.keptForceChange;
+        keptAccelerationChange = source.keptAccelerationChange;
+        keptSpeedChange = source.keptSpeedChange;
+        keptPositionChange = source.keptPositionChange;
+        keptRotationChange = source.keptRotationChange;
+        keptRotationSpeedChange = source.keptRotationSpeedChange;
         lifetime = source.lifetime;
         damping = source.damping;
         splineForce = source.splineForce;
@@ -214,7 +220,7 @@ namespace Misc
 
     cml::vector2f Partikel::GetVelocity() const
     {
-        return speed + speedChange.GetValue();
+        return speed + ChangeValue(speedChange, keptSpeedChange, PartikelChannel::SPEED);
     }
 
     cml::vector2f Partikel::GetCurrentSize() const

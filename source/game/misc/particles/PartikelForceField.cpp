@@ -223,8 +223,14 @@ namespace Misc
         const float reach = currentDistance;
         const float squaredReach = reach * reach;
         const float strength = currentForce;
-        for (const std::shared_ptr<Partikel>& target : live)
+        const size_t count = live.size();
+        for (size_t i = 0; i < count; ++i)
         {
+            // The particles lie apart on the heap: the position of one a few places ahead is
+            // asked for while this one is measured.
+            if (i + 8 < count && live[i + 8])
+                __builtin_prefetch(&live[i + 8]->drawPosition);
+            const std::shared_ptr<Partikel>& target = live[i];
             if (!target)
                 continue;
             const cml::vector2f direction = target->drawPosition - centre;

@@ -71,7 +71,7 @@ namespace Misc
 
     cml::vector2f Partikel::GetSpawnPosition() const
     {
-        return position + positionChange.GetValue();
+        return position + ChangeValue(positionChange, keptPositionChange, PartikelChannel::POSITION);
     }
 
     bool Partikel::UsesRelativeCoords() const
@@ -237,6 +237,12 @@ namespace Misc
         moving(colorChange, PartikelChannel::COLOR);
         moving(rotationChange, PartikelChannel::ROTATION);
         moving(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
+        keptForceChange = forceChange.GetValue();
+        keptAccelerationChange = accelerationChange.GetValue();
+        keptSpeedChange = speedChange.GetValue();
+        keptPositionChange = positionChange.GetValue();
+        keptRotationChange = rotationChange.GetValue();
+        keptRotationSpeedChange = rotationSpeedChange.GetValue();
 
         DrawStartValues();
         for (const uint32_t mask : sameRandomMasks)
@@ -292,7 +298,7 @@ namespace Misc
         drawPosition = next;
         if (moveDirectionAsRotation)
             movementAngle = MovementAngle(delta, movementAngle);
-        drawRotation = rotation + rotationChange.GetValue();
+        drawRotation = rotation + ChangeValue(rotationChange, keptRotationChange, PartikelChannel::ROTATION);
         if (moveDirectionAsRotation)
             drawRotation += movementAngle;
     }
@@ -319,12 +325,16 @@ namespace Misc
             AdvanceChanges(dt);
 
         if (mass != 0.0f)
-            forceAcceleration = (force + externalForce + forceChange.GetValue()) * (dt / mass);
+            forceAcceleration =
+                (force + externalForce + ChangeValue(forceChange, keptForceChange, PartikelChannel::FORCE)) *
+                (dt / mass);
         else
             forceAcceleration = cml::vector2f(0.0f, 0.0f);
         externalForce = cml::vector2f(0.0f, 0.0f);
 
-        speed += (acceleration + forceAcceleration + accelerationChange.GetValue()) * dt;
+        speed += (acceleration + forceAcceleration +
+                  ChangeValue(accelerationChange, keptAccelerationChange, PartikelChannel::ACCELERATION)) *
+                 dt;
         if (damping >= 0.0f)
             speed *= std::clamp(1.0f - damping * dt, 0.0f, 1.0f);
         if (maxSpeed > 0.0f)
@@ -358,7 +368,9 @@ namespace Misc
             position += GetVelocity() * dt;
         }
 
-        rotation += (rotationSpeedChange.GetValue() + rotationSpeed) * dt;
+        rotation += (ChangeValue(rotationSpeedChange, keptRotationSpeedChange, PartikelChannel::ROTATION_SPEED) +
+                     rotationSpeed) *
+                    dt;
         emissionTimer += dt;
         rateTimer += dt;
 

@@ -20,6 +20,20 @@ namespace Misc
     {
         const Engine::QUAD<float> kUnitArea(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
 
+        // A step walks thousands of particles that lie apart on the heap: the lines it reads first
+        // of the one a few places ahead are asked for while this one is stepped.
+        constexpr size_t kPrefetchAhead = 4;
+        constexpr size_t kPrefetchLines = 6;
+
+        void PrefetchStepLines(const std::vector<std::shared_ptr<Partikel>>& particles, size_t index)
+        {
+            if (index >= particles.size())
+                return;
+            const char* const start = reinterpret_cast<const char*>(particles[index].get());
+            for (size_t line = 0; line < kPrefetchLines; ++line)
+                __builtin_prefetch(start + line * 64);
+        }
+
         float PartikelManagerLiveLength(const cml::vector2f& v)
         {
             return std::sqrt(v[0] * v[0] + v[1] * v[1]);
@@ -168,43 +182,71 @@ namespace Misc
         if (before != 0 && Partikel::CompareLayer(live[before], live[before - 1]))
             std::inplace_merge(live.begin(), live.begin() + std::ptrdiff_t(before), live.end(),
                                &Partikel::CompareLayer);
+        const bool bringsField =
+            std::any_of(live.begin() + std::ptrdiff_t(before), live.end(),
+                        [](const std::shared_ptr<Partikel>& particle) { return particle->forceField != nullptr; });
         pending.clear();
+        if (bringsField)
+            FindFieldOwners();
         for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
             window->RequestRedraw();
     }
 
+    void PartikelManager::FindFieldOwners()
+    {
+        fieldOwners.clear();
+        for (const std::shared_ptr<Partikel>& particle : live)
+            if (particle->forceField)
+                fieldOwners.push_back(particle.get());
+    }
+
     void PartikelManager::Step(const Engine::TimeMeasure& step)
     {
+        // A particle's own step is the last thing that can end it in this step (the fields act
+        // before): the dead and the field owners are noted while the particles are at hand.
+        dyingIndices.clear();
+        nextFieldOwners.clear();
         {
             Engine::ReadWriteLock::SharedScope hold(liveLock);
-            for (const std::shared_ptr<Partikel>& particle : live)
-                if (particle->forceField)
-                    particle->forceField->Apply(live);
-            for (const std::shared_ptr<Partikel>& particle : live)
-                particle->Update(step);
+            for (Partikel* owner : fieldOwners)
+                if (owner->forceField)
+                    owner->forceField->Apply(live);
+            for (size_t i = 0; i < live.size(); ++i)
+            {
+                PrefetchStepLines(live, i + kPrefetchAhead);
+                Partikel& particle = *live[i];
+                particle.Update(step);
+                if (particle.IsDead())
+                    dyingIndices.push_back(i);
+                else if (particle.forceField)
+                    nextFieldOwners.push_back(&particle);
+            }
         }
         Engine::ReadWriteLock::ExclusiveScope hold(liveLock);
-        const size_t before = live.size();
+        fieldOwners.swap(nextFieldOwners);
+        if (dyingIndices.empty())
+            return;
         std::lock_guard<std::mutex> holdRecycled(recycleLock);
-        size_t kept = 0;
-        for (std::shared_ptr<Partikel>& particle : live)
+        size_t kept = dyingIndices.front();
+        size_t next = 0;
+        for (size_t i = kept; i < live.size(); ++i)
         {
-            if (!particle->IsDead())
+            std::shared_ptr<Partikel>& particle = live[i];
+            if (next == dyingIndices.size() || dyingIndices[next] != i)
             {
-                if (&live[kept] != &particle)
-                    live[kept] = std::move(particle);
-                ++kept;
+                live[kept++] = std::move(particle);
+                continue;
             }
+            ++next;
             // Held by nobody else: kept for the next clone.
-            else if (particle.use_count() == 1 && recycled.size() < kMaxRecycled &&
-                     typeid(*particle) == typeid(Partikel))
+            if (particle.use_count() == 1 && recycled.size() < kMaxRecycled && typeid(*particle) == typeid(Partikel))
             {
                 particle->Release();
                 recycled.push_back(std::move(particle));
             }
         }
+        particleCount -= live.size() - kept;
         live.resize(kept);
-        particleCount -= before - live.size();
     }
 
     void PartikelManager::Update(const Engine::TimeMeasure& measure)
