@@ -177,14 +177,14 @@ namespace Misc
         // The newcomers are younger than every live particle: sorted among themselves and merged
         // in behind the live ones of their layer, which is what sorting the whole list would give.
         std::stable_sort(pending.begin(), pending.end(), &Partikel::CompareLayer);
+        const bool bringsField =
+            std::any_of(pending.begin(), pending.end(),
+                        [](const std::shared_ptr<Partikel>& particle) { return particle->forceField != nullptr; });
         const size_t before = live.size();
         live.insert(live.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
         if (before != 0 && Partikel::CompareLayer(live[before], live[before - 1]))
             std::inplace_merge(live.begin(), live.begin() + std::ptrdiff_t(before), live.end(),
                                &Partikel::CompareLayer);
-        const bool bringsField =
-            std::any_of(live.begin() + std::ptrdiff_t(before), live.end(),
-                        [](const std::shared_ptr<Partikel>& particle) { return particle->forceField != nullptr; });
         pending.clear();
         if (bringsField)
             FindFieldOwners();
