@@ -286,7 +286,7 @@ TEST(PartikelManagerLive, ADeadParticleNobodyHoldsComesBackAsAFreshCloneAndAHeld
     EXPECT_NE(held.get(), manager.ClonePrefab(L"SHORT").get());
 }
 
-TEST(PartikelManagerLive, DISABLED_AFieldThatJoinsBelowTheLiveParticlesActsFromItsFirstStep)
+TEST(PartikelManagerLive, AFieldThatJoinsBelowTheLiveParticlesActsFromItsFirstStep)
 {
     PartikelManager manager;
     const auto target = Started(manager, [](Partikel& p) {
