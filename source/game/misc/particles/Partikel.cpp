@@ -91,6 +91,13 @@ namespace Misc
         childrenLeft = source.childrenLeft;
         mass = source.mass;
         restitution = source.restitution;
+        movingChanges = source.movingChanges;
+        keptForceChange = source.keptForceChange;
+        keptAccelerationChange = source.keptAccelerationChange;
+        keptSpeedChange = source.keptSpeedChange;
+        keptPositionChange = source.keptPositionChange;
+        keptRotationChange = source.keptRotationChange;
+        keptRotationSpeedChange = source.keptRotationSpeedChange;
         lifetime = source.lifetime;
         damping = source.damping;
         splineForce = source.splineForce;
@@ -170,6 +177,32 @@ namespace Misc
         relativeCoords = source.relativeCoords;
     }
 
+    void Partikel::Reuse(const Partikel& prefab)
+    {
+        if (&prefab == this)
+            return;
+        NamedObject::operator=(prefab);
+        manager = prefab.manager;
+        CopyFrom(prefab);
+        activeSpawnParams.clear();
+        currentSpawnParam = -1;
+        childBudget = kMaxChildrenPerStep;
+    }
+
+    void Partikel::Release()
+    {
+        animation.reset();
+        forceField.reset();
+        splineToFollow.reset();
+        spawnWindow.reset();
+        spawnObject.reset();
+        for (std::shared_ptr<PartikelSounds>& sound : sounds)
+            sound.reset();
+        glyphTexture.reset();
+        fontStyle.reset();
+        activeSpawnParams.clear();
+    }
+
     void Partikel::SetSplineToFollow(std::shared_ptr<Spline> spline)
     {
         splineToFollow = std::move(spline);
@@ -187,7 +220,7 @@ namespace Misc
 
     cml::vector2f Partikel::GetVelocity() const
     {
-        return speed + speedChange.GetValue();
+        return speed + ChangeValue(speedChange, keptSpeedChange, PartikelChannel::SPEED);
     }
 
     cml::vector2f Partikel::GetCurrentSize() const

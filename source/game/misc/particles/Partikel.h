@@ -64,6 +64,11 @@ namespace Misc
         // as clones of their own (the field then belongs to this particle), its spline, spawn
         // window, spawn object and sounds shared.
         void CopyFrom(const Partikel& source);
+        // A dead particle taken again: it becomes what a clone of prefab is.
+        void Reuse(const Partikel& prefab);
+        // Lets go of what a dead particle still holds (animation, field, spline, windows, sounds,
+        // glyph, spawn parameters) while it waits to be reused.
+        void Release();
 
         void SetSplineToFollow(std::shared_ptr<Spline> spline);
         void SetSpawnWindow(std::shared_ptr<Engine::GUIWindow> window);
@@ -117,7 +122,8 @@ namespace Misc
         // What is left of kMaxChildrenPerStep in this step.
         uint32_t childBudget = kMaxChildrenPerStep;
 
-        // What every force field reads of every live particle in every step, kept together.
+        // What every force field reads of every live particle in every step, kept together with
+        // what a step reads of every particle.
         cml::vector2f drawPosition;
         // Forces of this step (force fields, the pull of the spline); cleared after use.
         cml::vector2f externalForce;
@@ -131,6 +137,25 @@ namespace Misc
         // 0: forces have no effect.
         float mass = 1.0f;
         float restitution = 0.1f;
+        // The change records (PartikelChannel bits) that a start found moving: a step advances
+        // only these, the others keep their value for the whole life. All of them until a start.
+        uint32_t movingChanges = 0xFFFFFFFFu;
+        // What the records that do not move show, taken at the start: a step reads these, kept
+        // with the values above, instead of the records.
+        cml::vector2f keptForceChange;
+        cml::vector2f keptAccelerationChange;
+        cml::vector2f keptSpeedChange;
+        cml::vector2f keptPositionChange;
+        float keptRotationChange = 0.0f;
+        float keptRotationSpeedChange = 0.0f;
+        std::shared_ptr<PartikelForceField> forceField;
+        float emissionTimer = 0.0f;
+        float rateTimer = 0.0f;
+        float drawRotation = 0.0f;
+        std::shared_ptr<Spline> splineToFollow;
+        bool syncAnimation = false;
+        bool moveDirectionAsRotation = false;
+        bool muteOnKill = false;
 
         // The running animation of a live particle, and the names a start chooses from.
         std::shared_ptr<Engine::Animation2D> animation;
@@ -191,33 +216,25 @@ namespace Misc
         ColorCurve colorAtLifeTime;
         Engine::SpriteDrawParams drawParams;
 
-        bool syncAnimation = false;
-        bool moveDirectionAsRotation = false;
         bool syncStartSpeedWithPosition = false;
         // Sets of PartikelChannel flags whose values a start draws with one shared unit value.
         std::vector<uint32_t> sameRandomMasks;
         // EBENE: the draw and update order.
         float layer = 0.0f;
-        std::shared_ptr<PartikelForceField> forceField;
 
         std::vector<std::wstring> spawnParamNames;
         std::vector<std::shared_ptr<PartikelSpawnParams>> activeSpawnParams;
         // -1: none selected.
         int32_t currentSpawnParam = -1;
-        float emissionTimer = 0.0f;
-        float rateTimer = 0.0f;
 
-        std::shared_ptr<Spline> splineToFollow;
         std::shared_ptr<Engine::GUIWindow> spawnWindow;
         std::shared_ptr<PartikelSpawnObject> spawnObject;
         // By PartikelSoundEvent: ON_INIT, ON_SPAWN, ON_KILL.
         std::shared_ptr<PartikelSounds> sounds[3];
         bool muteOnStart = false;
         bool muteOnSpawn = false;
-        bool muteOnKill = false;
         bool canSpawn = true;
 
-        float drawRotation = 0.0f;
         // The windows it is drawn in; empty: every window.
         std::set<std::wstring> windowNames;
         // A factor on the child emission rate.
@@ -240,6 +257,14 @@ namespace Misc
         void LoadGlyph();
         void PlaySound(const int& event) const;
         void EmitOverTime();
+        void AdvanceChanges(const float& dt);
+        // The record's value, or the one kept at the start while it does not move.
+        template <typename Change>
+        const typename Change::Value& ChangeValue(const Change& change, const typename Change::Value& kept,
+                                                  uint32_t channel) const
+        {
+            return (movingChanges & channel) != 0 ? change.GetValue() : kept;
+        }
 
         void LoadLook(const Engine::XML::Node& node);
         void LoadValueRecords(const Engine::XML::Node& node);

@@ -98,32 +98,47 @@ namespace Misc
         if (!owner || owner->IsDead() || setTo == 0)
             return;
         UpdateShape();
+        ApplyShape(live);
+    }
+
+    bool PartikelForceField::Touches(const Partikel& target) const
+    {
+        return (target.acceptedForceFields & setTo) != 0 && &target != owner && !target.IsDead();
+    }
+
+    void PartikelForceField::Act(Partikel& target, const cml::vector2f& direction, float squaredDistance, float reach,
+                                 float strength) const
+    {
+        if (killer)
+        {
+            target.dead = true;
+            return;
+        }
+        if (usePhysics)
+        {
+            Bounce(target, direction, squaredDistance);
+            return;
+        }
+        if (squaredDistance == 0.0f)
+            return;
+        // Falls from the full force at the centre to nothing at the reach.
+        const float distance = std::sqrt(squaredDistance);
+        target.externalForce += (1.0f / distance) * direction * (strength * (1.0f - distance / reach));
+    }
+
+    void PartikelForceField::ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live)
+    {
         for (const std::shared_ptr<Partikel>& target : live)
         {
-            if (!target || (target->acceptedForceFields & setTo) == 0 || target.get() == owner || target->IsDead())
+            if (!target || !Touches(*target))
                 continue;
             float squaredDistance = 0.0f;
             cml::vector2f direction;
             float reach = 0.0f;
             float strength = 0.0f;
             GetForce(*target, squaredDistance, direction, reach, strength);
-            if (!(squaredDistance < reach * reach))
-                continue;
-            if (killer)
-            {
-                target->dead = true;
-                continue;
-            }
-            if (usePhysics)
-            {
-                Bounce(*target, direction, squaredDistance);
-                continue;
-            }
-            if (squaredDistance == 0.0f)
-                continue;
-            // Falls from the full force at the centre to nothing at the reach.
-            const float distance = std::sqrt(squaredDistance);
-            target->externalForce += (1.0f / distance) * direction * (strength * (1.0f - distance / reach));
+            if (squaredDistance < reach * reach)
+                Act(*target, direction, squaredDistance, reach, strength);
         }
     }
 
@@ -195,6 +210,39 @@ namespace Misc
         squaredDistance = Dot(direction, direction);
         force = currentForce;
         return true;
+    }
+
+    void PartikelForceFieldCircle::ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live)
+    {
+        if (useParticleSize)
+        {
+            PartikelForceField::ApplyShape(live);
+            return;
+        }
+        const cml::vector2f centre = owner->drawPosition;
+        const float reach = currentDistance;
+        const float squaredReach = reach * reach;
+        const float strength = currentForce;
+        const size_t count = live.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // The particles lie apart on the heap: the position of one a few places ahead is
+            // asked for while this one is measured.
+            if (i + 8 < count && live[i + 8])
+                __builtin_prefetch(&live[i + 8]->drawPosition);
+            const std::shared_ptr<Partikel>& target = live[i];
+            if (!target)
+                continue;
+            const cml::vector2f direction = target->drawPosition - centre;
+            const float squaredDistance = Dot(direction, direction);
+            if (squaredDistance < squaredReach && Touches(*target))
+                Act(*target, direction, squaredDistance, reach, strength);
+        }
+    }
+
+    void PartikelForceFieldPolygon::ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live)
+    {
+        PartikelForceField::ApplyShape(live);
     }
 
     void PartikelForceFieldPolygon::Load(const Engine::XML::Node& node)

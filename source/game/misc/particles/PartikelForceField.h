@@ -48,7 +48,8 @@ namespace Misc
         // TYPE "POLY" makes a polygon, anything else a circle; the new field reads the node.
         static std::shared_ptr<PartikelForceField> Create(const Engine::XML::Node& node, PartikelManager* manager);
 
-        // Acts on every accepted live particle within reach but the owner.
+        // Acts on every accepted live particle within reach but the owner: one call per field and
+        // step, the shape's constants taken once for all particles.
         void Apply(const std::vector<std::shared_ptr<Partikel>>& live);
 
         uint32_t setTo = 0xFFFFFFFFu;
@@ -61,6 +62,14 @@ namespace Misc
     protected:
         // The field prefab that PREFAB names, or none.
         std::shared_ptr<PartikelForceField> FindPrefab(const Engine::XML::Node& node) const;
+        // Apply's walk over the particles once the shape is fitted; the base asks GetForce for
+        // each one.
+        virtual void ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live);
+        // Whether the field acts on target at all: accepted, alive and not the owner.
+        bool Touches(const Partikel& target) const;
+        // What the field does to target within its reach.
+        void Act(Partikel& target, const cml::vector2f& direction, float squaredDistance, float reach,
+                 float strength) const;
 
     private:
         // The impulse between the owner and target along the direction, when they approach.
@@ -89,6 +98,11 @@ namespace Misc
         float currentDistance = 0.0f;
         float currentForce = 0.0f;
         bool useParticleSize = false;
+
+    protected:
+        // A fixed reach around the owner: the distance test first, with the centre, reach and
+        // force taken once.
+        void ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live) override;
     };
 
     // A field shaped by a polygon in the owner's coordinates, scaled to the owner's size and
@@ -109,5 +123,9 @@ namespace Misc
         Engine::POLYGON<float> polygon;
         Engine::POLYGON<float> workingPolygon;
         bool filled = false;
+
+    protected:
+        // The outline is measured per particle, as the base does.
+        void ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live) override;
     };
 }

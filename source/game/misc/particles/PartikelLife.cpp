@@ -71,7 +71,7 @@ namespace Misc
 
     cml::vector2f Partikel::GetSpawnPosition() const
     {
-        return position + positionChange.GetValue();
+        return position + ChangeValue(positionChange, keptPositionChange, PartikelChannel::POSITION);
     }
 
     bool Partikel::UsesRelativeCoords() const
@@ -222,6 +222,27 @@ namespace Misc
         colorChange.Reset();
         rotationChange.Reset();
         rotationSpeedChange.Reset();
+        movingChanges = 0;
+        // A record with a constant source keeps the value it shows from its start: advancing it
+        // would only draw keys nobody sees.
+        const auto moving = [this](const auto& change, PartikelChannel::Enumeration channel) {
+            if (!change.IsFrozen() && !change.source.IsConstant())
+                movingChanges |= uint32_t(channel);
+        };
+        moving(forceChange, PartikelChannel::FORCE);
+        moving(accelerationChange, PartikelChannel::ACCELERATION);
+        moving(speedChange, PartikelChannel::SPEED);
+        moving(sizeChange, PartikelChannel::SIZE);
+        moving(positionChange, PartikelChannel::POSITION);
+        moving(colorChange, PartikelChannel::COLOR);
+        moving(rotationChange, PartikelChannel::ROTATION);
+        moving(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
+        keptForceChange = forceChange.GetValue();
+        keptAccelerationChange = accelerationChange.GetValue();
+        keptSpeedChange = speedChange.GetValue();
+        keptPositionChange = positionChange.GetValue();
+        keptRotationChange = rotationChange.GetValue();
+        keptRotationSpeedChange = rotationSpeedChange.GetValue();
 
         DrawStartValues();
         for (const uint32_t mask : sameRandomMasks)
@@ -277,7 +298,7 @@ namespace Misc
         drawPosition = next;
         if (moveDirectionAsRotation)
             movementAngle = MovementAngle(delta, movementAngle);
-        drawRotation = rotation + rotationChange.GetValue();
+        drawRotation = rotation + ChangeValue(rotationChange, keptRotationChange, PartikelChannel::ROTATION);
         if (moveDirectionAsRotation)
             drawRotation += movementAngle;
     }
@@ -300,22 +321,20 @@ namespace Misc
         if (forceField)
             forceField->Update(measure);
 
-        forceChange.Advance(dt);
-        accelerationChange.Advance(dt);
-        speedChange.Advance(dt);
-        sizeChange.Advance(dt);
-        positionChange.Advance(dt);
-        colorChange.Advance(dt);
-        rotationChange.Advance(dt);
-        rotationSpeedChange.Advance(dt);
+        if (movingChanges != 0)
+            AdvanceChanges(dt);
 
         if (mass != 0.0f)
-            forceAcceleration = (force + externalForce + forceChange.GetValue()) * (dt / mass);
+            forceAcceleration =
+                (force + externalForce + ChangeValue(forceChange, keptForceChange, PartikelChannel::FORCE)) *
+                (dt / mass);
         else
             forceAcceleration = cml::vector2f(0.0f, 0.0f);
         externalForce = cml::vector2f(0.0f, 0.0f);
 
-        speed += (acceleration + forceAcceleration + accelerationChange.GetValue()) * dt;
+        speed += (acceleration + forceAcceleration +
+                  ChangeValue(accelerationChange, keptAccelerationChange, PartikelChannel::ACCELERATION)) *
+                 dt;
         if (damping >= 0.0f)
             speed *= std::clamp(1.0f - damping * dt, 0.0f, 1.0f);
         if (maxSpeed > 0.0f)
@@ -349,7 +368,9 @@ namespace Misc
             position += GetVelocity() * dt;
         }
 
-        rotation += (rotationSpeedChange.GetValue() + rotationSpeed) * dt;
+        rotation += (ChangeValue(rotationSpeedChange, keptRotationSpeedChange, PartikelChannel::ROTATION_SPEED) +
+                     rotationSpeed) *
+                    dt;
         emissionTimer += dt;
         rateTimer += dt;
 
@@ -359,6 +380,23 @@ namespace Misc
         if (IsDead() && !muteOnKill)
             PlaySound(PartikelSoundEvent::ON_KILL);
         UpdateDrawPose();
+    }
+
+    void Partikel::AdvanceChanges(const float& dt)
+    {
+        // In the order of their draws: a record that starts a new segment draws its next key.
+        const auto advance = [this, &dt](auto& change, PartikelChannel::Enumeration channel) {
+            if ((movingChanges & uint32_t(channel)) != 0)
+                change.Advance(dt);
+        };
+        advance(forceChange, PartikelChannel::FORCE);
+        advance(accelerationChange, PartikelChannel::ACCELERATION);
+        advance(speedChange, PartikelChannel::SPEED);
+        advance(sizeChange, PartikelChannel::SIZE);
+        advance(positionChange, PartikelChannel::POSITION);
+        advance(colorChange, PartikelChannel::COLOR);
+        advance(rotationChange, PartikelChannel::ROTATION);
+        advance(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
     }
 
     void Partikel::EmitOverTime()

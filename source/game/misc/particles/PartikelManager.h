@@ -165,7 +165,8 @@ namespace Misc
         std::set<std::pair<std::wstring, std::wstring>> reportedNames;
         std::mutex reportLock;
 
-        // Kept sorted by layer, older particles first within a layer.
+        // Kept sorted by layer, older particles first within a layer (by the layer a particle had
+        // when it joined).
         std::vector<std::shared_ptr<Partikel>> live;
         std::vector<std::shared_ptr<Partikel>> pending;
         // Lock order: live before pending.
@@ -177,5 +178,19 @@ namespace Misc
         bool capWarned = false;
         double accumulator = 0.0;
         std::atomic<uint64_t> drawnQuadCount{0};
+
+        // The live particles that carry a force field, in the live order: made again by every
+        // step and by a merge that brings a field.
+        std::vector<Partikel*> fieldOwners;
+        void FindFieldOwners();
+        // A step's notes: the places of the particles that died in it, the owners that live on.
+        std::vector<size_t> dyingIndices;
+        std::vector<Partikel*> nextFieldOwners;
+
+        // Dead particles nobody else holds, taken again by ClonePrefab instead of new ones.
+        std::shared_ptr<Partikel> TakeRecycled();
+        static constexpr size_t kMaxRecycled = 4096;
+        std::vector<std::shared_ptr<Partikel>> recycled;
+        std::mutex recycleLock;
     };
 }

@@ -11,12 +11,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <typeinfo>
 
 namespace Misc
 {
     namespace
     {
         const Engine::QUAD<float> kUnitArea(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
+
+        // A step walks thousands of particles that lie apart on the heap: the lines it reads first
+        // of the one a few places ahead are asked for while this one is stepped.
+        constexpr size_t kPrefetchAhead = 4;
+        constexpr size_t kPrefetchLines = 6;
+
+        void PrefetchStepLines(const std::vector<std::shared_ptr<Partikel>>& particles, size_t index)
+        {
+            if (index >= particles.size())
+                return;
+            const char* const start = reinterpret_cast<const char*>(particles[index].get());
+            for (size_t line = 0; line < kPrefetchLines; ++line)
+                __builtin_prefetch(start + line * 64);
+        }
 
         float PartikelManagerLiveLength(const cml::vector2f& v)
         {
@@ -65,11 +81,27 @@ namespace Misc
         return true;
     }
 
+    std::shared_ptr<Partikel> PartikelManager::TakeRecycled()
+    {
+        std::lock_guard<std::mutex> hold(recycleLock);
+        if (recycled.empty())
+            return nullptr;
+        std::shared_ptr<Partikel> particle = std::move(recycled.back());
+        recycled.pop_back();
+        return particle;
+    }
+
     std::shared_ptr<Partikel> PartikelManager::ClonePrefab(const std::wstring& name)
     {
         const std::shared_ptr<Partikel> prefab = Get(name);
         if (!prefab)
             return nullptr;
+        if (typeid(*prefab) == typeid(Partikel))
+            if (std::shared_ptr<Partikel> particle = TakeRecycled())
+            {
+                particle->Reuse(*prefab);
+                return particle;
+            }
         return std::shared_ptr<Partikel>(prefab->Clone());
     }
 
@@ -142,27 +174,79 @@ namespace Misc
         Engine::ReadWriteLock::ExclusiveScope holdPending(pendingLock);
         if (pending.empty())
             return;
-        live.insert(live.end(), pending.begin(), pending.end());
-        std::stable_sort(live.begin(), live.end(), &Partikel::CompareLayer);
+        // The newcomers are younger than every live particle: sorted among themselves and merged
+        // in behind the live ones of their layer, which is what sorting the whole list would give.
+        std::stable_sort(pending.begin(), pending.end(), &Partikel::CompareLayer);
+        const bool bringsField =
+            std::any_of(pending.begin(), pending.end(),
+                        [](const std::shared_ptr<Partikel>& particle) { return particle->forceField != nullptr; });
+        const size_t before = live.size();
+        live.insert(live.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        if (before != 0 && Partikel::CompareLayer(live[before], live[before - 1]))
+            std::inplace_merge(live.begin(), live.begin() + std::ptrdiff_t(before), live.end(),
+                               &Partikel::CompareLayer);
         pending.clear();
+        if (bringsField)
+            FindFieldOwners();
         for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
             window->RequestRedraw();
     }
 
+    void PartikelManager::FindFieldOwners()
+    {
+        fieldOwners.clear();
+        for (const std::shared_ptr<Partikel>& particle : live)
+            if (particle->forceField)
+                fieldOwners.push_back(particle.get());
+    }
+
     void PartikelManager::Step(const Engine::TimeMeasure& step)
     {
+        // A particle's own step is the last thing that can end it in this step (the fields act
+        // before): the dead and the field owners are noted while the particles are at hand.
+        dyingIndices.clear();
+        nextFieldOwners.clear();
         {
             Engine::ReadWriteLock::SharedScope hold(liveLock);
-            for (const std::shared_ptr<Partikel>& particle : live)
-                if (particle->forceField)
-                    particle->forceField->Apply(live);
-            for (const std::shared_ptr<Partikel>& particle : live)
-                particle->Update(step);
+            for (Partikel* owner : fieldOwners)
+                if (owner->forceField)
+                    owner->forceField->Apply(live);
+            for (size_t i = 0; i < live.size(); ++i)
+            {
+                PrefetchStepLines(live, i + kPrefetchAhead);
+                Partikel& particle = *live[i];
+                particle.Update(step);
+                if (particle.IsDead())
+                    dyingIndices.push_back(i);
+                else if (particle.forceField)
+                    nextFieldOwners.push_back(&particle);
+            }
         }
         Engine::ReadWriteLock::ExclusiveScope hold(liveLock);
-        const size_t before = live.size();
-        std::erase_if(live, [](const std::shared_ptr<Partikel>& particle) { return particle->IsDead(); });
-        particleCount -= before - live.size();
+        fieldOwners.swap(nextFieldOwners);
+        if (dyingIndices.empty())
+            return;
+        std::lock_guard<std::mutex> holdRecycled(recycleLock);
+        size_t kept = dyingIndices.front();
+        size_t next = 0;
+        for (size_t i = kept; i < live.size(); ++i)
+        {
+            std::shared_ptr<Partikel>& particle = live[i];
+            if (next == dyingIndices.size() || dyingIndices[next] != i)
+            {
+                live[kept++] = std::move(particle);
+                continue;
+            }
+            ++next;
+            // Held by nobody else: kept for the next clone.
+            if (particle.use_count() == 1 && recycled.size() < kMaxRecycled && typeid(*particle) == typeid(Partikel))
+            {
+                particle->Release();
+                recycled.push_back(std::move(particle));
+            }
+        }
+        particleCount -= live.size() - kept;
+        live.resize(kept);
     }
 
     void PartikelManager::Update(const Engine::TimeMeasure& measure)

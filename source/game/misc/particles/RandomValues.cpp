@@ -237,10 +237,8 @@ namespace Misc
     }
 
     template <typename T>
-    const typename RandomChange<T>::Value& RandomChange<T>::GetValue() const
+    const typename RandomChange<T>::Value& RandomChange<T>::Evaluate() const
     {
-        if (!dirty)
-            return cached;
         dirty = false;
         if (linear)
             cached = (1.0f - t) * p[1] + t * p[2];

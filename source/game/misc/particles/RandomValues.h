@@ -124,7 +124,10 @@ namespace Misc
         void Reset();
         // One key segment at most per call: a step past the end starts the next segment at 0.
         void Advance(const float& dt);
-        const Value& GetValue() const;
+        // Without a time factor, inside its segment, the record never moves: Advance would change
+        // nothing, whatever the step.
+        bool IsFrozen() const { return timeFactor == 0.0f && t < 1.0f; }
+        const Value& GetValue() const { return dirty ? Evaluate() : cached; }
 
         float minTimeFactor = 0.0f;
         float maxTimeFactor = 0.0f;
@@ -136,6 +139,8 @@ namespace Misc
         bool linear = false;
 
     private:
+        const Value& Evaluate() const;
+
         mutable Value cached = {};
         mutable bool dirty = true;
     };

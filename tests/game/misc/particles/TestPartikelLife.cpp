@@ -343,3 +343,30 @@ TEST(PartikelLife, ANegativeRateEmitsNothing)
     ParticleTests::Frame(manager, 0.0);
     EXPECT_EQ(1u, manager.GetLiveParticles().size());
 }
+
+TEST(PartikelLife, ChangeRecordsThatMoveMoveAndTheOthersKeepTheirStartValueForTheWholeLife)
+{
+    PartikelManager manager;
+    const auto particle = Started(manager, [](Partikel& p) {
+        // Wanders between random speeds, four segments a second.
+        p.speedChange = Misc::RandomChange<Misc::RandomVector>(
+            Misc::RandomVector::Box({-1.0f, -1.0f}, {1.0f, 1.0f}, true), 4.0f, 4.0f);
+        // A drawn offset without a time factor: it never moves on.
+        p.positionChange = Misc::RandomChange<Misc::RandomVector>(
+            Misc::RandomVector::Box({1.0f, 1.0f}, {2.0f, 2.0f}, true), 0.0f, 0.0f);
+    });
+    const cml::vector2f startOffset = particle->GetSpawnPosition() - particle->position;
+    EXPECT_GE(startOffset[0], 1.0f);
+    std::vector<cml::vector2f> changes;
+    for (int step = 0; step < 60; ++step)
+    {
+        Step(*particle, 1.0 / 60.0);
+        changes.push_back(particle->GetVelocity() - particle->speed);
+        const cml::vector2f offset = particle->GetSpawnPosition() - particle->position;
+        EXPECT_NEAR(startOffset[0], offset[0], 1e-4f);
+        EXPECT_NEAR(startOffset[1], offset[1], 1e-4f);
+    }
+    // A quarter second apart the wandering speed change is elsewhere.
+    EXPECT_NE(changes[10], changes[25]);
+    EXPECT_NE(changes[25], changes[40]);
+}

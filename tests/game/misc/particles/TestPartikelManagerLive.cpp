@@ -1,4 +1,5 @@
 #include "game/misc/particles/Partikel.h"
+#include "game/misc/particles/PartikelForceField.h"
 #include "game/misc/particles/PartikelManager.h"
 #include "game/misc/particles/PartikelSpawnParams.h"
 
@@ -247,4 +248,62 @@ TEST(PartikelManagerLive, AFittedSplineRunsFromStartToGoal)
     const auto still = PartikelManager::FitSpline(arc, start, start);
     for (const auto& key : still->controlPoints)
         EXPECT_EQ(start, key.data);
+}
+
+TEST(PartikelManagerLive, ADeadParticleNobodyHoldsComesBackAsAFreshCloneAndAHeldOneNever)
+{
+    PartikelManager manager;
+    manager.Load(Parse(L"<R><PREFABS><PARTIKEL_PREFABS>"
+                       L"<PARTIKEL NAME=\"SHORT\"><LIFETIME MIN=\"0.01\" MAX=\"0.01\"/>"
+                       L"<FORCEFIELD><DISTANCE MIN=\"1\" MAX=\"1\"/></FORCEFIELD></PARTIKEL>"
+                       L"<PARTIKEL NAME=\"LONG\" EBENE=\"3\"><LIFETIME MIN=\"5\" MAX=\"5\"/></PARTIKEL>"
+                       L"</PARTIKEL_PREFABS></PREFABS></R>"));
+    const auto held = manager.ClonePrefab(L"SHORT");
+    held->Start(Misc::PartikelSpawnInfo());
+    manager.AddPartikel(held);
+    const Partikel* dropped = nullptr;
+    {
+        auto particle = manager.ClonePrefab(L"SHORT");
+        particle->Start(Misc::PartikelSpawnInfo());
+        dropped = particle.get();
+        manager.AddPartikel(std::move(particle));
+    }
+    Frame(manager, 2.0 / 60.0);
+    ASSERT_TRUE(manager.GetLiveParticles().empty());
+    ASSERT_TRUE(held->IsDead());
+
+    const auto reused = manager.ClonePrefab(L"LONG");
+    ASSERT_EQ(dropped, reused.get());
+    EXPECT_EQ(L"LONG", reused->GetName());
+    EXPECT_FALSE(reused->dead);
+    EXPECT_EQ(0.0f, reused->age);
+    EXPECT_EQ(3.0f, reused->layer);
+    EXPECT_EQ(nullptr, reused->forceField);
+    reused->Start(Misc::PartikelSpawnInfo());
+    EXPECT_EQ(5.0f, reused->lifetime);
+    EXPECT_FALSE(reused->IsDead());
+    // The particle the game still holds is never handed out again.
+    EXPECT_NE(held.get(), manager.ClonePrefab(L"SHORT").get());
+}
+
+TEST(PartikelManagerLive, AFieldThatJoinsBelowTheLiveParticlesActsFromItsFirstStep)
+{
+    PartikelManager manager;
+    const auto target = Started(manager, [](Partikel& p) {
+        p.layer = 2.0f;
+        p.positionSource = Constant(1.0f, 0.0f);
+    });
+    manager.AddPartikel(target);
+    Frame(manager, 0.0);
+    // Merged in front of the live particle by its layer.
+    const auto killer = Started(manager, [&manager](Partikel& p) {
+        p.layer = 1.0f;
+        p.forceField = Misc::PartikelForceField::Create(
+            Parse(L"<FORCEFIELD KILLER=\"1\"><DISTANCE MIN=\"5\" MAX=\"5\"/></FORCEFIELD>"), &manager);
+        p.forceField->owner = &p;
+    });
+    manager.AddPartikel(killer);
+    Frame(manager, 1.0 / 60.0 + 1e-6);
+    EXPECT_TRUE(target->IsDead());
+    EXPECT_EQ((std::vector<std::shared_ptr<Partikel>>{killer}), manager.GetLiveParticles());
 }
