@@ -6,12 +6,22 @@
 // And the game's slot for a removed pair (its sound, the mana, the two glows flying to the bottle,
 // the bonus bars) beside the two glows alone: each tile's prefab cloned along its spline, started
 // and handed to the particles (aim: at most 1.5). The glows are plain prefabs without pictures.
+// And a frame of the level at rest with its head-up display (points, combo, goal rows, tasks
+// panel, mana, bonus bars), as the program updates and draws it, beside the same level's frame
+// without them: the GUI system's and the menus' update, the particles and the level's own step
+// (aim: at most 1.1).
 #include "TimeAgainst.h"
 
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/time/Timer.h"
+#include "engine/input/Cursor.h"
+#include "engine/input/InputControllerManager.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "game/app/GameMenus.h"
 #include "game/app/StoryMahjonggGame.h"
+#include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/Level.h"
@@ -19,7 +29,11 @@
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
 #include "game/misc/profile/Statistik.h"
+#include "game/menues/Menu.h"
+#include "game/menues/MenuManager.h"
 #include "support/ShippedGame.h"
+
+#include "game/app/TutorialsAside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +159,72 @@ namespace
         state.counters["slot/glows"] = glowsAlone > 0.0 ? slot / glowsAlone : 0.0;
     }
     BENCHMARK(PairSlot)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+    // One frame of the program at 120 Hz: its update, then its drawing.
+    void LevelStartFrame(Engine::MyEngine& engine, const double& seconds)
+    {
+        ++Engine::InputControllerManager::EventCounter;
+        Engine::Timer& timer = engine.GetUpdateTimer();
+        timer.Update(seconds, true);
+        engine.updateSignal.emit(timer);
+        Engine::Timer& render = engine.GetRenderTimer();
+        render.Update(seconds, true);
+        engine.renderSignal.emit(render);
+    }
+
+    void HUDAtRest(benchmark::State& state)
+    {
+        constexpr double kFrame = 1.0 / 120.0;
+        Shipped shipped;
+        Mahjongg::StoryMahjonggGame& game = *shipped.game;
+        Engine::MyEngine& engine = *Engine::MyEngine::GetInstance();
+        MahjonggTest::SetTutorialsAside(game);
+        if (!game.GetGameMenus() || !shipped.entry || !game.startFreeLevel(shipped.entry))
+        {
+            state.SkipWithError("the free-play level \"bridge\" does not start");
+            return;
+        }
+        // Long frames until every blend has ended and the board stands.
+        for (int frame = 0; frame < 60; ++frame)
+            LevelStartFrame(engine, 0.1);
+        const std::shared_ptr<Menues::Menu> menu = game.GetGameMenus()->GetManager()->GetActiveMenu();
+        Mahjongg::BaseLevel* const level = game.GetLevel();
+        if (!level || !menu || menu->GetName() != L"INGAME")
+        {
+            state.SkipWithError("the level does not stand in \"INGAME\"");
+            return;
+        }
+        Engine::GUISystem* const gui = engine.GetGUISystem();
+        Mahjongg::GameMenus& menus = *game.GetGameMenus();
+        Misc::PartikelManager* const particles = game.GetPartikelManager();
+        Engine::Timer& timer = engine.GetUpdateTimer();
+        const std::shared_ptr<Engine::TimeMeasure> particleTime = timer.Find(L"PARTIKEL");
+        using Clock = std::chrono::steady_clock;
+        double resting = 0.0;
+        double alone = 0.0;
+        const uint64_t drawnBefore = Engine::FrameStatistics::drawnFrames;
+        for (auto _ : state)
+        {
+            const Clock::time_point begin = Clock::now();
+            LevelStartFrame(engine, kFrame);
+            const Clock::time_point middle = Clock::now();
+            timer.Update(kFrame, true);
+            gui->Update(timer);
+            menus.Update(kFrame);
+            if (particles && particleTime)
+                particles->Update(*particleTime);
+            if (const Engine::Cursor* cursor = engine.GetCursor())
+                for (const std::shared_ptr<Mahjongg::CameraGUISlot>& camera : level->GetCameras())
+                    camera->NoteCursor(cursor->GetPosition());
+            level->Update(kFrame);
+            const Clock::time_point end = Clock::now();
+            resting += std::chrono::duration<double>(middle - begin).count();
+            alone += std::chrono::duration<double>(end - middle).count();
+        }
+        state.counters["hud_per_level_alone"] = alone > 0.0 ? resting / alone : 0.0;
+        state.counters["drawn_frames"] = double(Engine::FrameStatistics::drawnFrames - drawnBefore);
+    }
+    BENCHMARK(HUDAtRest)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

@@ -738,7 +738,9 @@ namespace Mahjongg
     template <typename... T>
     void StoryMahjonggGame::showValues(const wchar_t* name, std::vector<float>& shown, const T&... values)
     {
-        const std::vector<float> now = {static_cast<float>(values)...};
+        // The head-up display shows its numbers whole: a value that moves within one (the points
+        // running down with the time) leaves its text alone.
+        const std::vector<float> now = {static_cast<float>(std::nearbyint(static_cast<double>(values)))...};
         if (now == shown)
             return;
         const std::shared_ptr<Engine::GUIWindow> window = FindWindow(name);

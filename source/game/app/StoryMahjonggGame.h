@@ -561,6 +561,8 @@ namespace Mahjongg
         void showValues(const wchar_t* window, std::vector<float>& shown, const T&... values);
         void countDownResult(const float& step);
         void showInProgressGoals(MahjonggLevelCategories& level, const int& override);
+        // The in-game goal rows written again only when what they show may have changed.
+        void refreshInProgressGoals(MahjonggLevelCategories& level);
         int32_t onFreeLevelEnd(const double& points, const bool& won, const unsigned long& left);
         int32_t onLevelEnd(const double& points, const bool& won, const unsigned long& left);
         void endLevel(const double& points, const bool& won, bool story);
@@ -729,6 +731,8 @@ namespace Mahjongg
         std::vector<float> shownPointsText;
         std::vector<float> shownComboText;
         std::vector<float> shownTimeText;
+        std::vector<double> shownGoalValues;
+        const void* shownGoalLanguage = nullptr;
         bool interactiveLogged = false;
         double updateMaxStepBefore = -1.0;
         std::weak_ptr<Engine::Texture2D> cursorTexture;

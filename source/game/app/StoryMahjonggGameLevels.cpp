@@ -7,20 +7,26 @@
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
 #include "game/app/GameMenus.h"
 #include "game/app/ShellWindows.h"
 #include "game/mahjongg/MahjonggLog.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/mahjongg/select/Background.h"
 #include "game/mahjongg/select/Stones.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
 #include "game/misc/profile/Highscore.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "game/misc/profile/Statistik.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+
+#include <cmath>
 
 // The game object's part for levels from the level lists: the catalogues, the free-play trees,
 // starting a chosen level, its goals on the level, goals and result screens, and its end.
@@ -145,6 +151,31 @@ namespace Mahjongg
     {
         level.UpdateGoalGUI(goalWindows[GoalTextMode::INPROGRESS], GoalTextMode::INPROGRESS, override);
         level.UpdateGoalGUI(goalWindows[kInGameRows], GoalTextMode::INPROGRESS, override);
+        // Whatever wrote them, the next frame writes them again from the run.
+        shownGoalValues.clear();
+    }
+
+    void StoryMahjonggGame::refreshInProgressGoals(MahjonggLevelCategories& level)
+    {
+        // The rows read the run's values. The played time moves every frame but shows in whole
+        // seconds, so it counts in half seconds (a bound in whole seconds is crossed at the frame
+        // that crosses it); the points show whole.
+        std::vector<double> values;
+        const LevelTypeParams* const params = levelBoard ? levelBoard->GetLevelParams() : nullptr;
+        if (params && params->statistik)
+            for (const auto& [name, value] : params->statistik->GetValues())
+                values.push_back(name == L"PLAYED_TIME" ? std::floor(value.first * 2.0)
+                                 : name == L"POINTS"    ? std::round(value.first)
+                                                        : value.first);
+        // Never empty, so that a run without values counts as written too.
+        values.push_back(0.0);
+        Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
+        const void* const language = texts ? texts->GetLanguageManager().GetActiveLanguage().get() : nullptr;
+        if (values == shownGoalValues && language == shownGoalLanguage)
+            return;
+        showInProgressGoals(level, 0);
+        shownGoalValues = std::move(values);
+        shownGoalLanguage = language;
     }
 
     void StoryMahjonggGame::connectLevelWindows()
@@ -320,7 +351,7 @@ namespace Mahjongg
         }
         if (resultPending)
             return;
-        showInProgressGoals(*runningLevel, 0);
+        refreshInProgressGoals(*runningLevel);
         if (runningLevel->GetGoals().IsComplete())
             levelBoard->EndLevel(true);
     }
@@ -359,6 +390,8 @@ namespace Mahjongg
         // The tasks go with the level's menu, and come back with it.
         if (before && before->GetName() == kLevelMenu)
             setTasksShown(false);
+        // A menu's blends may have reached the goal rows.
+        shownGoalValues.clear();
         if (!now || now->GetName() != kStoryMahjonggGameLevelsMainMenu)
             return 0;
         // Back on the main menu the player's own choices return.

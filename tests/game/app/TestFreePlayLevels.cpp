@@ -465,6 +465,36 @@ TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
     EXPECT_LE(Engine::FrameStatistics::textChanges - texts, 6u) << "only texts that show the time change";
 }
 
+// The in-game goal rows are not written while nothing they show moves, but they follow the clock
+// second by second and a pair at once.
+TEST_F(FreePlay, TheInGameGoalRowsFollowTheClockAndAPairWhileTheirValuesRest)
+{
+    const std::unique_ptr<StoryMahjonggGame> game = MakeGame();
+    const std::shared_ptr<Menues::MenuManager> menus = game->GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    ASSERT_TRUE(game->ChooseFreeLevel(L"bridge"));
+    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    Settle();
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    // The goals of "bridge": the win, ten minutes, 2,500 points.
+    const std::wstring timeRow = L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_TEXT_1";
+    const std::wstring pointsRow = L"DRAW_LEVEL_HG|SIDE_PANEL|GOAL_INPROGRESS_INGAME_TEXT_2";
+    const std::wstring timeLeft = Text(timeRow);
+    ASSERT_FALSE(timeLeft.empty());
+    Settle(20);
+    EXPECT_NE(Text(timeRow), timeLeft) << "two seconds less are left";
+
+    const std::wstring pointsToGo = Text(pointsRow);
+    cml::vector2f first;
+    cml::vector2f second;
+    ASSERT_TRUE(game->GetTestPair(first, second));
+    game->GetLevel()->OnClick(first);
+    game->GetLevel()->OnClick(second);
+    Settle(1);
+    EXPECT_NE(Text(pointsRow), pointsToGo) << "the pair's points count towards the goal";
+}
+
 namespace
 {
     using Kinds = std::pair<Mahjongg::SteinKind::Enumeration, Mahjongg::SteinKind::Enumeration>;
