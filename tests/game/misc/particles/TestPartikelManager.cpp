@@ -230,14 +230,14 @@ TEST_F(ShippedParticles, LoadEveryPartTheyNameWithoutAWarning)
               0.0f);
 
     EXPECT_EQ(2u, manager.GetSoundPrefabs().size());
-    EXPECT_EQ(3u, manager.GetSpawnParamsPrefabs().size());
+    EXPECT_EQ(4u, manager.GetSpawnParamsPrefabs().size());
     const std::shared_ptr<Misc::PartikelSpawnParams> burst = manager.GetSpawnParams(L"BURST_RING");
     ASSERT_NE(nullptr, burst);
     EXPECT_TRUE(burst->circle && burst->killSpawnerOnMaxCount && burst->maxCountDrawn);
     EXPECT_EQ(13.0f, burst->maxCountRange.min);
     EXPECT_EQ(1u, manager.GetForceFieldPrefabs().size());
 
-    EXPECT_EQ(13u, manager.GetAll().size());
+    EXPECT_EQ(14u, manager.GetAll().size());
     // The closing story's fireworks over the map go when the map is left.
     const std::shared_ptr<Misc::PartikelToSpawn> fireworks = manager.GetPartikelToSpawn(L"OUTRO_FIREWORKS");
     ASSERT_NE(nullptr, fireworks);
@@ -321,4 +321,24 @@ TEST_F(ShippedParticles, TheIntroSpreadsGlowsFromTheMiddleAlongTheRing)
             EXPECT_LT(radius, 0.45f);
         }
     EXPECT_GT(glows, 3u);
+}
+
+TEST_F(ShippedParticles, TheClosingFireworksGoOnFiringForSeveralSeconds)
+{
+    PartikelManager manager;
+    ASSERT_TRUE(manager.LoadFile(L"partikel\\partikel.par"));
+    const std::shared_ptr<Misc::PartikelToSpawn> fireworks = manager.GetPartikelToSpawn(L"OUTRO_FIREWORKS");
+    ASSERT_NE(nullptr, fireworks);
+    fireworks->Spawn({&manager}, true);
+    // The first volley is over within two and a half seconds; rockets still rise after it.
+    size_t lateRockets = 0;
+    for (int frame = 0; frame < 6 * 60; ++frame)
+    {
+        Frame(manager, 1.0 / 60.0);
+        if (frame < 3 * 60)
+            continue;
+        for (const auto& particle : manager.GetLiveParticles())
+            lateRockets += particle->GetName() == L"FIREWORK_ROCKET";
+    }
+    EXPECT_GT(lateRockets, 0u);
 }
