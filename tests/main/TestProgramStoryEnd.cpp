@@ -1,14 +1,10 @@
-#include "ProgramDesktop.h"
-
-#include "game/app/TutorialsAside.h"
+#include "ProgramWalker.h"
 
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/minigames/Minigame.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/misc/particles/PartikelToSpawn.h"
-#include "game/misc/profile/BaseProfil.h"
-#include "game/misc/profile/ProfilManager.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/stories/Story.h"
@@ -19,29 +15,26 @@
 // The story's later chapters through the desktop's mouse and keyboard, from a player who has
 // played the chapters before (given as progress, not played again): the developer's G-click on
 // the last lantern, and the goals of a level not yet played.
-class ProgramStoryEnd : public ProgramDesktop
+class ProgramStoryEnd : public ProgramWalker
 {
 protected:
     void BeforeGame() override
     {
         engine->SetDebugMode(true);
-        ProgramDesktop::BeforeGame();
+        ProgramWalker::BeforeGame();
     }
 
     void TearDown() override
     {
         engine->SetDebugMode(false);
-        ProgramDesktop::TearDown();
+        ProgramWalker::TearDown();
     }
 
     void SetUp() override
     {
-        ProgramDesktop::SetUp();
+        ProgramWalker::SetUp();
         if (HasFatalFailure())
             return;
-        game->GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Walker"));
-        MahjonggTest::SetTutorialsAside(*game);
-        Pump(30);
         ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
     }
 
