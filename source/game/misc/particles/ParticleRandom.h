@@ -27,6 +27,9 @@ namespace Misc
 
     inline float Lerp(const float& a, const float& b, const float& u)
     {
+        // A range of one value draws that value: the weighted sum can land an ulp beside it.
+        if (a == b)
+            return a;
         return (1.0f - u) * a + u * b;
     }
 
