@@ -25,6 +25,20 @@ namespace Misc
 {
     namespace
     {
+        // The change records of a particle with their channels, in the order of their draws.
+        template <typename Particle, typename Visit>
+        void PartikelLifeEachChange(Particle& particle, const Visit& visit)
+        {
+            visit(particle.forceChange, PartikelChannel::FORCE);
+            visit(particle.accelerationChange, PartikelChannel::ACCELERATION);
+            visit(particle.speedChange, PartikelChannel::SPEED);
+            visit(particle.sizeChange, PartikelChannel::SIZE);
+            visit(particle.positionChange, PartikelChannel::POSITION);
+            visit(particle.colorChange, PartikelChannel::COLOR);
+            visit(particle.rotationChange, PartikelChannel::ROTATION);
+            visit(particle.rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
+        }
+
         constexpr float kPartikelLifeRadiansPerDegree = 0.017453292f;
 
         bool IsZero(const cml::vector2f& v)
@@ -225,18 +239,10 @@ namespace Misc
         movingChanges = 0;
         // A record with a constant source keeps the value it shows from its start: advancing it
         // would only draw keys nobody sees.
-        const auto moving = [this](const auto& change, PartikelChannel::Enumeration channel) {
+        PartikelLifeEachChange(*this, [this](const auto& change, PartikelChannel::Enumeration channel) {
             if (!change.IsFrozen() && !change.source.IsConstant())
                 movingChanges |= uint32_t(channel);
-        };
-        moving(forceChange, PartikelChannel::FORCE);
-        moving(accelerationChange, PartikelChannel::ACCELERATION);
-        moving(speedChange, PartikelChannel::SPEED);
-        moving(sizeChange, PartikelChannel::SIZE);
-        moving(positionChange, PartikelChannel::POSITION);
-        moving(colorChange, PartikelChannel::COLOR);
-        moving(rotationChange, PartikelChannel::ROTATION);
-        moving(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
+        });
         keptForceChange = forceChange.GetValue();
         keptAccelerationChange = accelerationChange.GetValue();
         keptSpeedChange = speedChange.GetValue();
@@ -385,18 +391,10 @@ namespace Misc
     void Partikel::AdvanceChanges(const float& dt)
     {
         // In the order of their draws: a record that starts a new segment draws its next key.
-        const auto advance = [this, &dt](auto& change, PartikelChannel::Enumeration channel) {
+        PartikelLifeEachChange(*this, [this, &dt](auto& change, PartikelChannel::Enumeration channel) {
             if ((movingChanges & uint32_t(channel)) != 0)
                 change.Advance(dt);
-        };
-        advance(forceChange, PartikelChannel::FORCE);
-        advance(accelerationChange, PartikelChannel::ACCELERATION);
-        advance(speedChange, PartikelChannel::SPEED);
-        advance(sizeChange, PartikelChannel::SIZE);
-        advance(positionChange, PartikelChannel::POSITION);
-        advance(colorChange, PartikelChannel::COLOR);
-        advance(rotationChange, PartikelChannel::ROTATION);
-        advance(rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
+        });
     }
 
     void Partikel::EmitOverTime()
