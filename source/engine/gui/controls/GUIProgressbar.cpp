@@ -21,19 +21,20 @@ namespace Engine
                                  bar.GetObjectId(), L" ", bar.GetName(), text);
         }
 
-        // A goal of no window that holds the state between two of the window's goals; empty when
-        // the window lacks either goal.
-        std::shared_ptr<GUIAnimGoal> interpolatedGoal(const GUIWindow& window, const std::wstring& from,
-                                                      const std::wstring& to, const float& t)
+        // Writes the state between two of the window's goals over out, as the window's own
+        // interpolation does; false, and out untouched, when the window lacks either goal.
+        bool interpolateBetween(const GUIWindow& window, GUIAnim& out, const std::wstring& from, const std::wstring& to,
+                                const float& t)
         {
-            if (!window.FindAnimGoal(to))
-                return nullptr;
-            const std::shared_ptr<GUIAnim> anim = window.GetInterpolatedAnim(from, to, t);
-            if (!anim)
-                return nullptr;
-            auto goal = std::make_shared<GUIAnimGoal>(XML::Node(), nullptr);
-            static_cast<GUIAnim&>(*goal) = *anim;
-            return goal;
+            const GUIAnimGoal* fromGoal = window.FindAnimGoal(from);
+            const GUIAnimGoal* toGoal = window.FindAnimGoal(to);
+            if (!fromGoal || !toGoal)
+                return false;
+            if (t != 0.0f && to != from)
+                out.Interpolate(*fromGoal, t, *toGoal, nullptr);
+            else
+                out.Interpolate(*fromGoal, 1.0f, *fromGoal, nullptr);
+            return true;
         }
     }
 
@@ -183,10 +184,11 @@ namespace Engine
                             bar->SetBlendBetween(from.second, to.second, t, 1.0f);
                             continue;
                         }
-                        BlendToAnimGoalParams request(to.second, blendSpeed, 0.0f, GUIDelayDelType::DEL_ALL, false);
-                        request.goal = interpolatedGoal(*bar, from.second, to.second, t);
-                        if (!request.goal)
+                        const std::shared_ptr<GUIAnimGoal> goal = goalOf(bar);
+                        if (!interpolateBetween(*bar, *goal, from.second, to.second, t))
                             continue;
+                        BlendToAnimGoalParams request(to.second, blendSpeed, 0.0f, GUIDelayDelType::DEL_ALL, false);
+                        request.goal = goal;
                         bar->BlendToAnimGoal(request);
                     }
                 }
@@ -209,6 +211,19 @@ namespace Engine
                 animation->position = animation->WrapPosition(float(count) * f);
             }
         ProgressChanged.emit(*this, f);
+    }
+
+    const std::shared_ptr<GUIAnimGoal>& GUIProgressbar::goalOf(const std::shared_ptr<GUIWindow>& bar)
+    {
+        const auto same = [&bar](const BarGoal& entry) {
+            return !entry.bar.owner_before(bar) && !bar.owner_before(entry.bar);
+        };
+        if (const auto found = std::find_if(barGoals.begin(), barGoals.end(), same); found != barGoals.end())
+            return found->goal;
+        // A bar window that left the tree takes its goal along only once another one needs a goal.
+        std::erase_if(barGoals, [](const BarGoal& entry) { return entry.bar.expired(); });
+        barGoals.push_back({bar, std::make_shared<GUIAnimGoal>(XML::Node(), nullptr)});
+        return barGoals.back().goal;
     }
 
     void GUIProgressbar::RemoveAllSubWindows(bool keepParts)

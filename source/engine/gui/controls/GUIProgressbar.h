@@ -2,6 +2,7 @@
 
 #include "engine/gui/window/GUIWindow.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,6 +51,17 @@ namespace Engine
         bool backgroundFollows = false;
 
     private:
+        // The goal a bar window blends towards: one per bar window, rewritten for each change, as a
+        // bar that fills step by step would otherwise build a goal per step.
+        struct BarGoal
+        {
+            std::weak_ptr<GUIWindow> bar;
+            std::shared_ptr<GUIAnimGoal> goal;
+        };
+
         void show(const float& before, const bool& immediate);
+        const std::shared_ptr<GUIAnimGoal>& goalOf(const std::shared_ptr<GUIWindow>& bar);
+
+        std::vector<BarGoal> barGoals;
     };
 }

@@ -2,6 +2,7 @@
 
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/enums/AnimationEnums.h"
+#include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,43 @@ TEST_F(Progress, ABlendKeepsOneRateWhateverTheDistance)
     const size_t reports = log.shown.size();
     bar->SetValue(0.45f, false);
     EXPECT_EQ(log.shown.size(), reports);
+}
+
+TEST_F(Progress, ATargetChangedMidEaseEasesOnFromWhereTheBarStands)
+{
+    // SPEED 1: a change crosses the whole range in 1 s, a shorter one in its share of that.
+    Load(L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\" SPEED=\"1\">");
+    struct Step
+    {
+        float value; // set before the step; negative sets nothing
+        double seconds;
+        float right;
+    };
+    // Each change restarts the ease from the bar's edge of the moment towards the new target.
+    const std::vector<Step> steps = {
+        {0.8f, 0.4, 0.4f},    // 0 -> 0.8 over 0.8 s: halfway
+        {0.2f, 0.3, 0.3f},    // 0.4 -> 0.2 over 0.6 s: halfway
+        {0.6f, 0.2, 0.45f},   // 0.3 -> 0.6 over 0.4 s: halfway
+        {0.9f, 0.15, 0.675f}, // 0.45 -> 0.9 over 0.3 s: halfway
+        {-1.0f, 0.15, 0.9f},  // there
+        {-1.0f, 0.5, 0.9f},   // and rests there
+    };
+    TimeMeasure time{0.0, 0.0};
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        if (steps[i].value >= 0.0f)
+            bar->SetValue(steps[i].value, false);
+        time.delta = steps[i].seconds;
+        barWindow->Update(time, true);
+        EXPECT_NEAR(Right(), steps[i].right, 1e-4f) << "step " << i;
+    }
+    EXPECT_FALSE(barWindow->IsBlending());
+    EXPECT_EQ(barWindow->GetCurrentGoalName(), L"F");
+    // The bar window blended towards one goal object all along.
+    const std::shared_ptr<GUIAnimGoal> goal = barWindow->GetRunningRequest().goal;
+    ASSERT_NE(goal, nullptr);
+    bar->SetValue(0.1f, false);
+    EXPECT_EQ(barWindow->GetRunningRequest().goal.get(), goal.get());
 }
 
 TEST_F(Progress, ValuesAndFractionsAreBoundedAsEachCallPromises)
