@@ -656,6 +656,11 @@ namespace Mahjongg
         bool resultPending = false;
         // The bonus bars as last shown, so that a frame at rest sets nothing.
         std::array<float, 4> shownBonusFill = {-1.0f, -1.0f, -1.0f, -1.0f};
+        // The side panel's mana windows, found once: every pair taken updates them.
+        void findManaWindows();
+        std::array<std::shared_ptr<Engine::GUIWindow>, 4> bonusWindows;
+        std::shared_ptr<Engine::GUIWindow> manaBottle;
+        std::shared_ptr<Engine::GUIWindow> manaDisplay;
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
         std::wstring activeMenuName() const;
         void connectLevelWindows();

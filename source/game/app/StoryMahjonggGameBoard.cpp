@@ -166,11 +166,10 @@ namespace Mahjongg
         targetMana = std::max(0.0f, std::min(targetMana, maximum));
         if (manaEnabled && targetMana != previousMana && partikelManager)
         {
-            const std::shared_ptr<Engine::GUIWindow> bottle = FindWindow(L"MANA_FLASCHE");
             const std::shared_ptr<Engine::GUIWindow> area = partikelManager->GetMainWindow();
-            if (bottle && area)
+            if (manaBottle && area)
             {
-                const cml::vector2f goal = Within(*area, bottle->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
+                const cml::vector2f goal = Within(*area, manaBottle->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
                 if (first)
                     startManaGlow(*first, L"MANA_SPLINE", goal, *area);
                 if (second)
@@ -222,29 +221,36 @@ namespace Mahjongg
         return 0;
     }
 
+    void StoryMahjonggGame::findManaWindows()
+    {
+        for (size_t n = 0; n < bonusWindows.size(); ++n)
+            bonusWindows[n] = FindWindow(kBoardBonusNames[n]);
+        manaBottle = FindWindow(L"MANA_FLASCHE");
+        manaDisplay = FindWindow(L"I_MANA");
+    }
+
     bool StoryMahjonggGame::updateManaBottle()
     {
         manaEnabled = freePlay;
         for (int n = 0; n < 4 && !manaEnabled; ++n)
             manaEnabled = unlockManager && unlockManager->IsUnlocked(kBoardBonusNames[n]);
-        ShellWindows::SetAtOnce(FindWindow(L"MANA_FLASCHE"), manaEnabled ? L"ANI_ON" : L"ANI_OFF");
-        ShellWindows::SetAtOnce(FindWindow(L"I_MANA"), manaEnabled ? L"ANI_NORMAL" : L"ANI_OFF");
+        ShellWindows::SetAtOnce(manaBottle, manaEnabled ? L"ANI_ON" : L"ANI_OFF");
+        ShellWindows::SetAtOnce(manaDisplay, manaEnabled ? L"ANI_NORMAL" : L"ANI_OFF");
         return manaEnabled;
     }
 
     void StoryMahjonggGame::updateBonusButtons(const bool& announce, const float& previousMana)
     {
-        if (shownMana != targetMana)
-            if (const std::shared_ptr<Engine::GUIWindow> display = FindWindow(L"I_MANA"))
-            {
-                shownMana = targetMana;
-                std::wstring text;
-                display->GetTextObject().FormatText(text, targetMana);
-            }
+        if (shownMana != targetMana && manaDisplay)
+        {
+            shownMana = targetMana;
+            std::wstring text;
+            manaDisplay->GetTextObject().FormatText(text, targetMana);
+        }
         for (size_t n = 0; n < 4; ++n)
         {
             const float cost = gameStyle.manaNeededBonus[n];
-            const std::shared_ptr<Engine::GUIWindow> window = FindWindow(kBoardBonusNames[n]);
+            const std::shared_ptr<Engine::GUIWindow>& window = bonusWindows[n];
             auto* const bar = dynamic_cast<Engine::GUIProgressbar*>(window.get());
             const bool available = freePlay || (unlockManager && unlockManager->IsUnlocked(kBoardBonusNames[n]));
             if (!available)

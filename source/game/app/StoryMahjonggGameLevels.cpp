@@ -56,6 +56,16 @@ namespace Mahjongg
             if (!manager.GetValue())
                 manager.SetValueByName(manager.GetDefaultValue());
         }
+
+        // A level's own flag, kept for its run only. Set to the value it holds it changes nothing:
+        // the flag's listeners (minigames, map, stories, tutorials) are not woken for it.
+        void SetLevelFlag(Misc::UnlockManager& unlocks, const std::wstring& name, const bool& on)
+        {
+            if (const std::shared_ptr<Misc::Unlock> unlock = unlocks.Get(name))
+                if (unlock->GetValue() == (on ? unlock->GetThreshold() : unlock->GetDefaultValue()))
+                    return;
+            unlocks.SetUnlocked(name, on, true, false);
+        }
     }
 
     void StoryMahjonggGame::LoadBackgrounds()
@@ -180,6 +190,7 @@ namespace Mahjongg
 
     void StoryMahjonggGame::connectLevelWindows()
     {
+        findManaWindows();
         for (const wchar_t* bonus : {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"})
             if (const std::shared_ptr<Engine::GUIWindow> button =
                     FindWindow(std::wstring(L"DRAW_LEVEL_HG|SIDE_PANEL|") + bonus))
@@ -282,14 +293,14 @@ namespace Mahjongg
         shownComboText.clear();
         shownTimeText.clear();
         if (unlockManager)
-            unlockManager->SetUnlocked(L"ZIELE_SHOWN", false, true, false);
+            SetLevelFlag(*unlockManager, L"ZIELE_SHOWN", false);
         BaseLevel& made = *levelBoard;
         connectLevelSignals(made);
         resetLevelHud(made);
         showLevelNames(*level);
         showInProgressGoals(*level, 0);
         if (unlockManager)
-            unlockManager->SetUnlocked(L"IS_FREE_LEVEL", free, true, false);
+            SetLevelFlag(*unlockManager, L"IS_FREE_LEVEL", free);
         // Free play shows no time, and no goals screen: its goals stand on the side panel. A story
         // level's goals screen follows once the level's menu stands.
         SetAtOnce(FindWindow(L"I_TIME"), free ? L"ANI_OFF" : L"ANI_NORMAL");
