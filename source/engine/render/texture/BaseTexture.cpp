@@ -164,6 +164,8 @@ namespace Engine
         LogIndentScope indent;
         suspendImpl();
         suspended = true;
+        if (created)
+            suspensions.fetch_add(1, std::memory_order_relaxed);
     }
 
     void BaseTexture::Resume()

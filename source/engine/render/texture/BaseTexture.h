@@ -6,6 +6,7 @@
 #include "engine/render/texture/TextureSettings.h"
 #include "platform/win32/thread/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,10 @@ namespace Engine
         // The slot on the renderer's auto-suspend check signal; never stops the emission.
         int32_t CheckAutoSuspend();
 
+        // How many suspensions every texture of the process has gone through: a change tells
+        // that device storage was let go since the count was last read.
+        static uint64_t SuspendCount() { return suspensions.load(std::memory_order_relaxed); }
+
         // The textures' clock (see TextureClock).
         static inline TextureClock Clock;
 
@@ -84,6 +89,8 @@ namespace Engine
         mutable CRITICAL_SECTION lock;
 
     private:
+        static inline std::atomic<uint64_t> suspensions{0};
+
         void connectToRenderer();
         int32_t onSuspendSignal();
         void logSlots(const wchar_t* where) const;
