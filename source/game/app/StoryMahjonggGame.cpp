@@ -57,6 +57,7 @@
 #include "game/minigames/Minigamemanager.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "game/tutorial/TutorialManager.h"
+#include "platform/heap/HeapSetup.h"
 #include "platform/win32/system/Clock.h"
 
 #include <chrono>
@@ -66,7 +67,6 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include "platform/heap/HeapSetup.h"
 
 namespace Mahjongg
 {
