@@ -859,6 +859,7 @@ namespace Mahjongg
         ++Engine::FrameStatistics::presentedFrames;
         if (stillFrame)
             stillFrame->Drawn();
+        Engine::BaseTexture::PictureDrawn();
         // A player without a profile meets the first player's creation (or the players' list) first.
         if (const std::wstring menu = interactiveLogged ? std::wstring() : activeMenuName();
             menu == L"HAUPTMENU" || menu == L"PROFILANLEGEN" || menu == L"PROFIL")
