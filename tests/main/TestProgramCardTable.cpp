@@ -1,17 +1,25 @@
 #include "ProgramPlayer.h"
 
+#include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/input/InputFakes.h"
 #include "engine/render/texture/Texture2D.h"
+#include "engine/render/texture/TextureManager.h"
+#include "engine/render/texture/TextureSettings.h"
 #include "game/solitaire/game/Drawer.h"
 #include "game/misc/profile/Statistik.h"
 #include "game/solitaire/game/Kartenmanager.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "game/solitaire/table/Camera.h"
 #include "game/solitaire/table/Karte.h"
+#include "game/solitaire/table/Kartenset.h"
 #include "game/solitaire/table/Kartenstapel.h"
+#include "game/solitaire/table/StyleManager.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "plugins/d3d9/D3D9Renderer.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -42,6 +50,28 @@ namespace
             Engine::RECTANGLE<float> rect;
             pile.GetRect(rect, camera);
             return cml::vector2f((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
+        }
+    };
+
+    // The program's own texture settings: pictures are read suspended and sleep once idle; any
+    // texture not used since the game's last half-second check counts as idle, so that the check
+    // decides within the test.
+    class ProgramCardPictures : public ProgramCardTable
+    {
+    protected:
+        void BeforeGame() override
+        {
+            Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = true;
+            Engine::TextureSettings::DEFAULT_AUTO_SUSPEND = true;
+            Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = 0;
+        }
+
+        void TearDown() override
+        {
+            ProgramCardTable::TearDown();
+            Engine::TextureSettings::SUSPEND_ON_TEX_LOAD = false;
+            Engine::TextureSettings::DEFAULT_AUTO_SUSPEND = false;
+            Engine::TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = 5000;
         }
     };
 }
@@ -128,4 +158,63 @@ TEST_F(ProgramCardTable, KlondikeIsDealtOntoTheFeltAndATableAtRestIsNotDrawnAgai
     EXPECT_TRUE(screen->GetDrawer()->IsCached());
     engine->onKeyDown(keys, Engine::VirtualKeyCode::VKC_F1, processed);
     engine->SetDebugMode(false);
+}
+
+// The card set's page is decoded for the table, not before: at the main menu no card set is read
+// and no minigame picture holds device storage. The page the table shows stays awake however long
+// the table rests undrawn (waking it again would stall the next move), and goes to sleep once the
+// player has left the table.
+TEST_F(ProgramCardPictures, TheCardPageIsMadeForTheTableKeptWhileItRestsAndLetGoAfter)
+{
+    const auto restAndRender = [this](int frames) {
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            Step();
+            Render();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    restAndRender(40);
+    size_t awakeMinigamePictures = 0;
+    for (const std::weak_ptr<Engine::Texture2D>& known : engine->GetTextureManager()->GetAllTextures2D())
+        if (const std::shared_ptr<Engine::Texture2D> texture = known.lock())
+            awakeMinigamePictures += !texture->IsSuspended() && texture->GetFileName().rfind(L"Minigames\\", 0) == 0;
+    EXPECT_EQ(awakeMinigamePictures, 0u);
+    Solitaire::CardGameScreen* const screen = game->GetCardGameScreen();
+    EXPECT_EQ(screen->GetManager(), nullptr) << "no card set before the table";
+
+    Click(L"MAIN_MENU_ROW|MAIN_CARDS");
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENSPIELE"; }, 2.0)) << Where();
+    restAndRender(30);
+    Click(L"CARD_GAMES_PANEL|CARD_GAME_PLAY");
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"KARTENTISCH"; }, 2.0)) << Where();
+    restAndRender(3);
+    ASSERT_TRUE(screen->GetManager() && screen->GetManager()->styleManager);
+    const std::shared_ptr<Solitaire::Kartenset> set = screen->GetManager()->styleManager->GetActualKartenset();
+    ASSERT_TRUE(set);
+    const Solitaire::CardImage back = set->FindImage(Engine::XML::Node(), L"BACK_BLUE");
+    ASSERT_TRUE(back && back->GetFrameAt(0.0f) && !back->GetFrameAt(0.0f)->parts.empty());
+    const std::shared_ptr<Engine::Texture2D> shown = back->GetFrameAt(0.0f)->parts.front().texture.lock();
+    ASSERT_TRUE(shown);
+    const std::shared_ptr<Engine::Texture2D> page = shown->GetStorageTexture();
+    EXPECT_NE(page->GetFileName().find(L"classic_cards"), std::wstring::npos);
+    EXPECT_FALSE(page->IsSuspended());
+
+    const std::shared_ptr<Engine::GUIWindow> table = Window(L"SOLITAIRE_TABLE");
+    ASSERT_TRUE(table);
+    const Engine::RECTANGLE<float> area = table->GetQuad().GetBoundingRect();
+    cursor->SetPosition(cml::vector2f(area.right - 12.0f, area.bottom - 12.0f));
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    restAndRender(60);
+    EXPECT_LT(Engine::FrameStatistics::drawnFrames, drawn + 40) << "the table came to rest";
+    EXPECT_FALSE(page->IsSuspended()) << "the resting table still shows it";
+
+    Click(L"CARD_SIDE_PANEL|CARD_TABLE_BACK");
+    bool asleep = false;
+    for (int frame = 0; frame < 200 && !asleep; ++frame)
+    {
+        restAndRender(1);
+        asleep = page->IsSuspended();
+    }
+    EXPECT_TRUE(asleep) << Where();
 }

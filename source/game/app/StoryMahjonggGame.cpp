@@ -57,6 +57,7 @@
 #include "game/minigames/Minigamemanager.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "game/tutorial/TutorialManager.h"
+#include "platform/heap/HeapSetup.h"
 #include "platform/win32/system/Clock.h"
 
 #include <chrono>
@@ -643,6 +644,7 @@ namespace Mahjongg
             return 0;
         Engine::BaseTexture::Clock = static_cast<uint32_t>(GetTickCount());
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
+        const uint64_t suspendedBefore = Engine::BaseTexture::SuspendCount();
         try
         {
             engine->GetRenderer()->autoSuspendCheckSignal.emit();
@@ -651,6 +653,11 @@ namespace Mahjongg
         {
             // No renderer yet: nothing to suspend.
         }
+        // Pictures of a screen the player left have gone to sleep: the driver's storage for them
+        // is free, but the heap keeps freed memory for the next load, and a card page is tens of
+        // megabytes the menu does not need.
+        if (Engine::BaseTexture::SuspendCount() != suspendedBefore)
+            Platform::ReturnFreedHeap();
         if (mahjonggPropertys && runningLevel && levelBoard)
             mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
         return 0;
@@ -852,6 +859,7 @@ namespace Mahjongg
         ++Engine::FrameStatistics::presentedFrames;
         if (stillFrame)
             stillFrame->Drawn();
+        Engine::BaseTexture::PictureDrawn();
         // A player without a profile meets the first player's creation (or the players' list) first.
         if (const std::wstring menu = interactiveLogged ? std::wstring() : activeMenuName();
             menu == L"HAUPTMENU" || menu == L"PROFILANLEGEN" || menu == L"PROFIL")

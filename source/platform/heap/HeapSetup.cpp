@@ -79,6 +79,11 @@ namespace Platform
         return hugeRange;
     }
 
+    bool ReturnFreedHeap()
+    {
+        return malloc_trim(0) != 0;
+    }
+
     size_t CHeapBytesInUse()
     {
 #if defined(__SANITIZE_ADDRESS__)

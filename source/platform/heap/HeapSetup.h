@@ -28,6 +28,12 @@ namespace Platform
     HugePageRange BackHeapWithHugePages();
     HugePageRange HeapHugePageRange();
 
+    // Hands the free pages of the C library's heap back to the system, wherever they lie in it:
+    // for the moment the game lets go of a screen's pictures (the driver freed their storage),
+    // when keeping them would hold a screen's worth of memory the player may never need again.
+    // True when pages went back.
+    bool ReturnFreedHeap();
+
     // What the program's small-block heap holds; all zero where operator new does not use it.
     HeapStatistics ProgramHeapStatistics();
 

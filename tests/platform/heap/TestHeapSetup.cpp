@@ -29,6 +29,16 @@ namespace
         }
         return std::string();
     }
+
+    // The process's resident bytes.
+    size_t ResidentBytes()
+    {
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        size_t resident = 0;
+        statm >> pages >> resident;
+        return resident * 4096;
+    }
 }
 
 TEST(HeapSetup, LargeBlocksComeFromTheHeapsHugePageRegionAndAreReused)
@@ -61,4 +71,27 @@ TEST(HeapSetup, LargeBlocksComeFromTheHeapsHugePageRegionAndAreReused)
     void* const next = std::malloc(size);
     EXPECT_EQ(next, block);
     std::free(next);
+}
+
+TEST(HeapSetup, FreedPagesInsideTheHeapGoBackOnlyWhenAsked)
+{
+    Platform::RetainFreedHeap();
+    if (Platform::CHeapBytesInUse() == 0 || Platform::BackHeapWithHugePages().begin == 0)
+        GTEST_SKIP() << "the C library's heap does not serve malloc in this build (sanitizers)";
+    // A texture's storage in the driver, freed while a later block keeps the heap's top in use:
+    // only a trim of the whole heap, not the top's, can give its pages back.
+    const size_t size = size_t(16) << 20;
+    auto* const storage = static_cast<char*>(std::malloc(size));
+    void* const later = std::malloc(size_t(1) << 20);
+    ASSERT_NE(storage, nullptr);
+    ASSERT_NE(later, nullptr);
+    for (size_t at = 0; at < size; at += 4096)
+        storage[at] = 1;
+    const size_t touched = ResidentBytes();
+    std::free(storage);
+    const size_t kept = ResidentBytes();
+    EXPECT_GT(kept + (size_t(4) << 20), touched);
+    EXPECT_TRUE(Platform::ReturnFreedHeap());
+    EXPECT_LT(ResidentBytes() + (size_t(12) << 20), kept);
+    std::free(later);
 }

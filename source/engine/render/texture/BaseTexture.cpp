@@ -164,6 +164,8 @@ namespace Engine
         LogIndentScope indent;
         suspendImpl();
         suspended = true;
+        if (created)
+            suspensions.fetch_add(1, std::memory_order_relaxed);
     }
 
     void BaseTexture::Resume()
@@ -190,6 +192,11 @@ namespace Engine
         }
     }
 
+    void BaseTexture::PictureDrawn(bool shown)
+    {
+        pictureClock.store(shown ? static_cast<int64_t>(static_cast<uint32_t>(Clock)) : -1, std::memory_order_relaxed);
+    }
+
     int32_t BaseTexture::CheckAutoSuspend()
     {
         bool idle = false;
@@ -202,7 +209,9 @@ namespace Engine
             // Measured as the time since the last use, so a clock still below the limit or one
             // that wrapped around does not make a texture that was just used look idle.
             const uint32_t now = Clock;
-            idle = now - lastUse > limit && (autoSuspendSlots & TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load()) != 0;
+            const bool onPicture = static_cast<int64_t>(lastUse) == pictureClock.load(std::memory_order_relaxed);
+            idle = !onPicture && now - lastUse > limit &&
+                   (autoSuspendSlots & TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load()) != 0;
         }
         if (idle)
             Suspend();

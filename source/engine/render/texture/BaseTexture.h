@@ -6,6 +6,7 @@
 #include "engine/render/texture/TextureSettings.h"
 #include "platform/win32/thread/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,16 @@ namespace Engine
         // The slot on the renderer's auto-suspend check signal; never stops the emission.
         int32_t CheckAutoSuspend();
 
+        // How many suspensions every texture of the process has gone through: a change tells
+        // that device storage was let go since the count was last read.
+        static uint64_t SuspendCount() { return suspensions.load(std::memory_order_relaxed); }
+
+        // A drawn picture stays on screen until the next one is drawn, and a screen at rest is
+        // not drawn again: the textures used while the clock read what it reads now are on that
+        // picture and stay awake however long it rests. Called for each presented picture; false
+        // when none is shown any longer.
+        static void PictureDrawn(bool shown = true);
+
         // The textures' clock (see TextureClock).
         static inline TextureClock Clock;
 
@@ -84,6 +95,10 @@ namespace Engine
         mutable CRITICAL_SECTION lock;
 
     private:
+        static inline std::atomic<uint64_t> suspensions{0};
+        // The clock's reading at the last drawn picture; -1 while none is shown.
+        static inline std::atomic<int64_t> pictureClock{-1};
+
         void connectToRenderer();
         int32_t onSuspendSignal();
         void logSlots(const wchar_t* where) const;

@@ -1,4 +1,5 @@
 #include "game/solitaire/screen/CardGameScreen.h"
+#include "game/solitaire/table/Kartenset.h"
 
 #include "engine/engine/app/CommandLine.h"
 #include "engine/engine/app/MyEngine.h"
@@ -598,6 +599,9 @@ namespace Solitaire
         if (drawer)
             drawer->SetWindow(nullptr);
         drawer.reset();
+        if (manager && manager->styleManager)
+            if (const std::shared_ptr<Kartenset> set = manager->styleManager->GetActualKartenset())
+                set->KeepImages(false);
         manager.reset();
         camera.reset();
         goals.reset();
@@ -625,6 +629,8 @@ namespace Solitaire
         camera->maxZoom = 1.0f;
         drawer = std::make_shared<Drawer>(7, camera, manager, style);
         drawer->SetWindow(table);
+        if (const std::shared_ptr<Kartenset> set = style ? style->GetActualKartenset() : nullptr)
+            set->KeepImages(true);
         // The new game frames the table in its window at once, before the first drawn frame.
         if (table)
             camera->SetWindow(table);

@@ -6,6 +6,7 @@
 #include "engine/engine/xml/XMLProperty.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/display/Display.h"
+#include "engine/render/texture/Texture2D.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/solitaire/SolitaireLog.h"
 #include "game/solitaire/table/TableFileValues.h"
@@ -47,6 +48,10 @@ namespace Solitaire
         };
 
         constexpr cml::vector2f kFallbackSize{88.0f, 128.0f};
+
+        // The auto-suspend slot the game leaves out of its check, and the default one.
+        constexpr uint32_t kKeptSlots = 0x40000000u;
+        constexpr uint32_t kIdleSlots = 1u;
 
         void ReadColour(const Engine::XML::Node& root, const wchar_t* key, Engine::ColorRGBA& out)
         {
@@ -173,6 +178,16 @@ namespace Solitaire
             if (made->complete)
                 pileParams[made->pileKind] = std::move(made);
         }
+    }
+
+    void Kartenset::KeepImages(bool kept)
+    {
+        const std::shared_ptr<Engine::TextureManager> manager = textures.lock();
+        if (!manager)
+            return;
+        for (const std::weak_ptr<Engine::Texture2D>& known : manager->GetAllTextures2D())
+            if (const std::shared_ptr<Engine::Texture2D> texture = known.lock())
+                texture->AutoSuspendSlots(kept ? kKeptSlots : kIdleSlots);
     }
 
     std::shared_ptr<KartenDrawParams> Kartenset::FindKartenDrawParamsVorlage(const std::wstring& name) const

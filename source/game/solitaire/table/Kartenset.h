@@ -67,6 +67,11 @@ namespace Solitaire
         std::shared_ptr<KartenDrawParams> FindKartenDrawParamsVorlage(const std::wstring& name) const;
         std::shared_ptr<KartenStapelDrawParams> FindKartenStapelDrawParamsVorlage(const std::wstring& name) const;
 
+        // While a table shows the set, its pictures stay awake however long the table rests (its
+        // cached picture does not use them, the next move does at once); once the table is left
+        // they go to sleep when idle, as every other picture.
+        void KeepImages(bool kept);
+
         // The animation of that name, looked up once; a name the manager lacks gets one WAR line
         // per card set naming the element's file and line, beside the manager's own line.
         CardImage FindImage(const Engine::XML::Node& element, const std::wstring& name);

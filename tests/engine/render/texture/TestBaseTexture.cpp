@@ -71,6 +71,33 @@ TEST_F(TextureTest, AutoSuspendCheckSuspendsOnlyIdleTexturesOfActiveSlots)
     }
 }
 
+// A screen at rest is not drawn again but still shows what it drew: its textures stay awake
+// however long it rests, while one the picture no longer shows goes to sleep; the next picture
+// that does not draw a texture lets it sleep.
+TEST_F(TextureTest, TexturesOfTheRestingPictureStayAwake)
+{
+    TextureSettings::DEFAULT_AUTO_SUSPEND = true;
+    TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS = 0xFFFFFFFF;
+    Engine::BaseTexture::Clock = 99000;
+    auto left = MakeCreated();
+    left->GetHandle();
+    Engine::BaseTexture::Clock = 100000;
+    auto shown = MakeCreated();
+    shown->GetHandle();
+    Engine::BaseTexture::PictureDrawn();
+
+    Engine::BaseTexture::Clock = 200000;
+    renderer.autoSuspendCheckSignal.emit();
+    EXPECT_FALSE(shown->IsSuspended());
+    EXPECT_TRUE(left->IsSuspended());
+
+    Engine::BaseTexture::PictureDrawn();
+    Engine::BaseTexture::Clock = 300000;
+    renderer.autoSuspendCheckSignal.emit();
+    EXPECT_TRUE(shown->IsSuspended());
+    Engine::BaseTexture::PictureDrawn(false);
+}
+
 TEST_F(TextureTest, TextureThatMayNotSuspendStaysAndResumesAtOnce)
 {
     TextureSettings::DEFAULT_AUTO_SUSPEND = true;
