@@ -40,7 +40,7 @@ namespace
     const std::wstring kThreeCups = Cup(1, true) + Cup(2) + Cup(3);
     const std::wstring kThreeRounds = L"<ROUND MOVES=\"2\" SPEED=\"4\"/><ROUND MOVES=\"3\"/><ROUND MOVES=\"1\"/>";
 
-    Minigames::HuetchenMinigame& Kind(const std::shared_ptr<Minigames::Minigame>& minigame)
+    Minigames::HuetchenMinigame& AsHuetchen(const std::shared_ptr<Minigames::Minigame>& minigame)
     {
         return dynamic_cast<Minigames::HuetchenMinigame&>(*minigame);
     }
@@ -54,13 +54,13 @@ protected:
     {
         LoadKinds(Definition(L"HUETCHEN", L"H", Shells(attributes, cups, rounds)));
         Play(L"H");
-        return ::Kind(Get(L"H"));
+        return AsHuetchen(Get(L"H"));
     }
 
     // Frames until a click is judged (or the game ended).
     void UntilChoosing()
     {
-        auto& kind = ::Kind(Get(L"H"));
+        auto& kind = AsHuetchen(Get(L"H"));
         for (int frame = 0; frame < 2000 && Get(L"H")->state == MinigameState::PLAYING; ++frame)
         {
             Step(0.05);
@@ -200,7 +200,7 @@ TEST_F(HuetchenRounds, EitherOfTwoGoalCupsWinsAndAPlaceWithoutEndRestsOnItsStart
                              Cup(1, true) + Cup(2, true) + Cup(3) + L"<ROUND/><ROUND/>" + kCounters +
                              L"</GAME_PARAMS>"));
     Play(L"H");
-    auto& kind = ::Kind(Get(L"H"));
+    auto& kind = AsHuetchen(Get(L"H"));
     Step(0.01);
     EXPECT_EQ(Pose(CardWindow(3)), L"S");
     UntilChoosing();

@@ -15,17 +15,17 @@ namespace
 {
     using Curve = Engine::Sensitivity<float>;
 
-    struct Point
+    struct SensitivityPoint
     {
         std::wstring param;
         std::wstring value;
         std::wstring kind; // empty: no INTERPOL_TYPE attribute
     };
 
-    Node CurveNode(const std::vector<Point>& points)
+    Node CurveNode(const std::vector<SensitivityPoint>& points)
     {
         Node node(L"SENSITIVITY");
-        for (const Point& p : points)
+        for (const SensitivityPoint& p : points)
         {
             Node child(L"CONTROLPOINT");
             child.AddAttribute(Attribute(L"PARAM", p.param));
@@ -37,7 +37,7 @@ namespace
         return node;
     }
 
-    Curve Loaded(const std::vector<Point>& points)
+    Curve Loaded(const std::vector<SensitivityPoint>& points)
     {
         Curve curve;
         curve.Load(CurveNode(points));

@@ -18,7 +18,7 @@ using Engine::XML::ReadAble;
 
 namespace
 {
-    void SetVariable(const std::wstring& name, const std::wstring& value)
+    void SetReadAbleTestVariable(const std::wstring& name, const std::wstring& value)
     {
         Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(name, value);
     }
@@ -62,10 +62,10 @@ TEST(XMLReadAble, AnElementWithoutAttributesOrChildrenIsUnconditional)
 
 TEST(XMLReadAble, VariableTests)
 {
-    SetVariable(L"RA_LANGUAGE", L"Deutsch");
-    SetVariable(L"RA_ZERO", L"0");
-    SetVariable(L"RA_EMPTY", L"");
-    SetVariable(L"RA_NO", L"no");
+    SetReadAbleTestVariable(L"RA_LANGUAGE", L"Deutsch");
+    SetReadAbleTestVariable(L"RA_ZERO", L"0");
+    SetReadAbleTestVariable(L"RA_EMPTY", L"");
+    SetReadAbleTestVariable(L"RA_NO", L"no");
 
     struct Case
     {
@@ -93,14 +93,14 @@ TEST(XMLReadAble, VariableTests)
         EXPECT_EQ(condition.IsReadable(), c.readable) << c.attributes.front().second << " case " << (&c - cases);
     }
 
-    SetVariable(L"RA_ZERO", L"1");
+    SetReadAbleTestVariable(L"RA_ZERO", L"1");
     EXPECT_TRUE(Loaded(Element(L"XML_READABLE", {{L"KEY", L"RA_ZERO"}})).IsReadable()) << "nothing is cached";
 }
 
 TEST(XMLReadAble, SubConditionsAloneDecide)
 {
-    SetVariable(L"RA_ON", L"1");
-    SetVariable(L"RA_OFF", L"0");
+    SetReadAbleTestVariable(L"RA_ON", L"1");
+    SetReadAbleTestVariable(L"RA_OFF", L"0");
     const auto combined = [](const Attributes& outer, const std::vector<std::wstring>& keys) {
         Node element = Element(L"XML_READABLE", outer);
         for (const std::wstring& key : keys)
@@ -135,7 +135,7 @@ TEST(XMLReadAble, SaveSpellsOutAllSixAttributes)
 TEST(XMLReadAble, SaveAndLoadKeepAlwaysTrueSubConditions)
 {
     // OR over (always true, false) is true; dropping the first on save would turn it false.
-    SetVariable(L"RA_OFF", L"0");
+    SetReadAbleTestVariable(L"RA_OFF", L"0");
     Node element = Element(L"XML_READABLE", {{L"AND_SUBS", L"0"}});
     element.AddChild(Node(L"READABLE"));
     element.AddChild(Element(L"READABLE", {{L"KEY", L"RA_OFF"}}));
