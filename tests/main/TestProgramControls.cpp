@@ -77,7 +77,8 @@ namespace
         int most = 0;
         for (int y = std::max(0, int(area.top)); y < std::min(a.height, int(area.bottom)); ++y)
             for (int x = std::max(0, int(area.left)); x < std::min(a.width, int(area.right)); ++x)
-                most = std::max(most, std::abs(ControlsBrightness(a.PixelARGB(x, y)) - ControlsBrightness(b.PixelARGB(x, y))));
+                most = std::max(
+                    most, std::abs(ControlsBrightness(a.PixelARGB(x, y)) - ControlsBrightness(b.PixelARGB(x, y))));
         return most;
     }
 

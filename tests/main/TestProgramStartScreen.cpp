@@ -319,7 +319,8 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         for (int py = int(button.top) + 1; py < int(button.bottom) - 1; ++py)
             for (int px = int(button.left) + 1; px < int(button.right) - 1; ++px)
             {
-                const int change = std::abs(StartScreenBrightness(marked.PixelARGB(px, py)) - StartScreenBrightness(shown.PixelARGB(px, py)));
+                const int change = std::abs(StartScreenBrightness(marked.PixelARGB(px, py)) -
+                                            StartScreenBrightness(shown.PixelARGB(px, py)));
                 if (change > most)
                     std::tie(bx, by, most) = std::make_tuple(px, py, change);
             }

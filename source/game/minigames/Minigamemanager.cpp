@@ -47,7 +47,8 @@ namespace Minigames
           guiSystem(guiSystem), partikelManager(nullptr)
     {
         if (this->unlockManager)
-            this->unlockManager->LockChanged.connect(this, &Minigamemanager::onUnlockChanged, kMinigameManagerSlotPriority);
+            this->unlockManager->LockChanged.connect(this, &Minigamemanager::onUnlockChanged,
+                                                     kMinigameManagerSlotPriority);
         if (this->menuManager)
             this->menuManager->MenuEvent.connect(this, &Minigamemanager::onMenuEvent, kMinigameManagerSlotPriority);
     }

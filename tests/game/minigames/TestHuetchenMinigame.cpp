@@ -23,9 +23,9 @@ namespace
                (goal ? L"1" : L"0") + L"\"/>";
     }
 
-    const std::wstring kSounds = L"<SOUND_TO_PLAY NAME=\"MIX\"><SOUNDS>\"|SLIDE|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"RIGHT\"><SOUNDS>\"|RIGHT|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"WRONG\"><SOUNDS>\"|WRONG|\"</SOUNDS></SOUND_TO_PLAY>";
+    const std::wstring kHuetchenSounds = L"<SOUND_TO_PLAY NAME=\"MIX\"><SOUNDS>\"|SLIDE|\"</SOUNDS></SOUND_TO_PLAY>"
+                                         L"<SOUND_TO_PLAY NAME=\"RIGHT\"><SOUNDS>\"|RIGHT|\"</SOUNDS></SOUND_TO_PLAY>"
+                                         L"<SOUND_TO_PLAY NAME=\"WRONG\"><SOUNDS>\"|WRONG|\"</SOUNDS></SOUND_TO_PLAY>";
 
     const std::wstring kCounters = L"<WIN_COUNT>\"|C1|\"</WIN_COUNT><LOSE_COUNT>\"|C2|\"</LOSE_COUNT>"
                                    L"<ROUNDS_COUNT>\"|C3|\"</ROUNDS_COUNT><ROUND_NR>\"|C4|\"</ROUND_NR>";
@@ -33,8 +33,9 @@ namespace
     // Three places, the cups given, and the rounds.
     std::wstring Shells(const std::wstring& attributes, const std::wstring& cups, const std::wstring& rounds)
     {
-        return kSounds + L"<GAME_PARAMS SOUND_ON_MIX=\"MIX\" SOUND_ON_RIGHT=\"RIGHT\" SOUND_ON_FAIL=\"WRONG\" " +
-               attributes + L">" + Place(1) + Place(2) + Place(3) + cups + rounds + kCounters + L"</GAME_PARAMS>";
+        return kHuetchenSounds +
+               L"<GAME_PARAMS SOUND_ON_MIX=\"MIX\" SOUND_ON_RIGHT=\"RIGHT\" SOUND_ON_FAIL=\"WRONG\" " + attributes +
+               L">" + Place(1) + Place(2) + Place(3) + cups + rounds + kCounters + L"</GAME_PARAMS>";
     }
 
     const std::wstring kThreeCups = Cup(1, true) + Cup(2) + Cup(3);
@@ -196,7 +197,7 @@ TEST_F(HuetchenRounds, MoreLossesThanWinsFailAndRoundNrStopsAtTheRounds)
 TEST_F(HuetchenRounds, EitherOfTwoGoalCupsWinsAndAPlaceWithoutEndRestsOnItsStart)
 {
     LoadKinds(Definition(L"HUETCHEN", L"H",
-                         kSounds + L"<GAME_PARAMS>" + Place(1, false) + Place(2, false) + Place(3, false) +
+                         kHuetchenSounds + L"<GAME_PARAMS>" + Place(1, false) + Place(2, false) + Place(3, false) +
                              Cup(1, true) + Cup(2, true) + Cup(3) + L"<ROUND/><ROUND/>" + kCounters +
                              L"</GAME_PARAMS>"));
     Play(L"H");

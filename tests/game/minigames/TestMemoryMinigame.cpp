@@ -31,13 +31,13 @@ namespace
                L"</CARD>";
     }
 
-    const std::wstring kSounds = L"<SOUND_TO_PLAY NAME=\"FLIP\"><SOUNDS>\"|FLIP|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"BACK\"><SOUNDS>\"|BACK|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"MATCH\"><SOUNDS>\"|MATCH|\"</SOUNDS></SOUND_TO_PLAY>";
+    const std::wstring kMemorySounds = L"<SOUND_TO_PLAY NAME=\"FLIP\"><SOUNDS>\"|FLIP|\"</SOUNDS></SOUND_TO_PLAY>"
+                                       L"<SOUND_TO_PLAY NAME=\"BACK\"><SOUNDS>\"|BACK|\"</SOUNDS></SOUND_TO_PLAY>"
+                                       L"<SOUND_TO_PLAY NAME=\"MATCH\"><SOUNDS>\"|MATCH|\"</SOUNDS></SOUND_TO_PLAY>";
 
     std::wstring Memory(const std::wstring& cards, const int& places = 6, const std::wstring& attributes = L"")
     {
-        return kSounds +
+        return kMemorySounds +
                L"<GAME_PARAMS BLEND_OUT_TIMER=\"0.8\" BLEND_BACK_TIMER=\"1.2\" SOUND_AUFDECK=\"FLIP\" "
                L"SOUND_ABDECK=\"BACK\" SOUND_MATCH=\"MATCH\" " +
                attributes + L">" + Places(places) + cards +

@@ -83,7 +83,7 @@ namespace
         Engine::TimeMeasure time{0.0, 0.0};
     };
 
-    std::wstring Teil(int id, const std::wstring& start, const std::wstring& attributes = L"")
+    std::wstring ReadBackTeilXml(int id, const std::wstring& start, const std::wstring& attributes = L"")
     {
         return L"<PUZZLE_TEIL ID=\"" + std::to_wstring(id) + L"\" " + attributes + L"><START_POS " + start +
                L"/><END_POS L=\"0.625\" T=\"0.625\" R=\"0.875\" B=\"0.875\"/></PUZZLE_TEIL>";
@@ -96,8 +96,8 @@ TEST_F(PictureReadBack, AJigsawPieceFollowsTheCursorInAFramedFieldAndSnapsWhereR
 {
     PuzzleMinigame& jigsaw = Play<PuzzleMinigame>(
         L"PUZZLE", L"MIN_DISTANCE=\"4\" ALIGN_SPEED=\"0\" ALIGN_ROTATION_SPEED=\"0\">" +
-                       Teil(1, L"L=\"0\" T=\"0\" R=\"0.25\" B=\"0.25\"",
-                            L"START_COLOR=\"FFFF0000\" END_COLOR=\"FF00FF00\" PIXEL_SELECT=\"0\""));
+                       ReadBackTeilXml(1, L"L=\"0\" T=\"0\" R=\"0.25\" B=\"0.25\"",
+                                       L"START_COLOR=\"FFFF0000\" END_COLOR=\"FF00FF00\" PIXEL_SELECT=\"0\""));
     ASSERT_EQ(jigsaw.pieces.size(), 1u);
     jigsaw.pieces[0]->animation = Flat();
     Platform::Image frame = Frame();
@@ -125,9 +125,9 @@ TEST_F(PictureReadBack, AJigsawPieceFollowsTheCursorInAFramedFieldAndSnapsWhereR
 TEST_F(PictureReadBack, APixelExactPressTakesThePieceWhoseTexelShowsAndNoneWithoutAPicture)
 {
     PuzzleMinigame& jigsaw = Play<PuzzleMinigame>(
-        L"PUZZLE", L">" + Teil(1, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FFFF0000\"") +
-                       Teil(2, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FF00FF00\"") +
-                       Teil(3, L"L=\"0.5\" T=\"0.5\" R=\"1\" B=\"1\"", L"START_COLOR=\"FF0000FF\""));
+        L"PUZZLE", L">" + ReadBackTeilXml(1, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FFFF0000\"") +
+                       ReadBackTeilXml(2, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FF00FF00\"") +
+                       ReadBackTeilXml(3, L"L=\"0.5\" T=\"0.5\" R=\"1\" B=\"1\"", L"START_COLOR=\"FF0000FF\""));
     ASSERT_EQ(jigsaw.pieces.size(), 3u);
     jigsaw.pieces[0]->animation = Flat();
     // The top piece is opaque on its left half only.

@@ -173,9 +173,10 @@ namespace
     protected:
         MeshContentTest()
         {
-            TestSupport::MountList::MountFolder(MeshManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-            TestSupport::MountList::MountFolder(MeshManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100,
-                                                true);
+            TestSupport::MountList::MountFolder(MeshManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                200, true);
+            TestSupport::MountList::MountFolder(
+                MeshManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
         }
 
         static Engine::XML::Node Description()

@@ -30,8 +30,10 @@ protected:
     void SetUp() override
     {
         AnimationTest::SetUp();
-        TestSupport::MountList::MountFolder(AnimationManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-        TestSupport::MountList::MountFolder(AnimationManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
+        TestSupport::MountList::MountFolder(AnimationManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                            200, true);
+        TestSupport::MountList::MountFolder(
+            AnimationManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
     }
 
     // The texel of a frame's first part at its top-left corner, a few texels in.

@@ -18,7 +18,8 @@ namespace
     // a chosen result.
     struct SignalsListener : SigSlot::has_slots<>
     {
-        SignalsListener(std::string name, CallLog& log, int32_t result = 0) : name(std::move(name)), log(&log), result(result)
+        SignalsListener(std::string name, CallLog& log, int32_t result = 0)
+            : name(std::move(name)), log(&log), result(result)
         {
         }
 

@@ -129,7 +129,8 @@ TEST(FileSystems, AlternativesComeInOrderAndEachInPriorityOrder)
     add(2, {{L"a.xml", "2a"}, {L"b.xml", "2b"}});
     add(1, {{L"b.xml", "1b"}});
 
-    EXPECT_EQ(describe(FileSystems::FindFiles(L"b.xml|a.xml", 0)), (DescribedFiles{L"b.xml@1", L"b.xml@2", L"a.xml@2"}));
+    EXPECT_EQ(describe(FileSystems::FindFiles(L"b.xml|a.xml", 0)),
+              (DescribedFiles{L"b.xml@1", L"b.xml@2", L"a.xml@2"}));
     EXPECT_EQ(describe(FileSystems::FindFiles(L"||a.xml|", 0)), (DescribedFiles{L"a.xml@2"}));
     EXPECT_TRUE(FileSystems::FindFiles(L"", 0).empty());
 

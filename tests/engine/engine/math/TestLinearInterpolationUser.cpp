@@ -21,13 +21,15 @@ namespace
     {
         std::vector<std::string> heard;
 
-        int32_t onBlend(Segment&, const InterpolationUserPoint& from, const InterpolationUserPoint& to, const float& t, InterpolationUserPoint& value)
+        int32_t onBlend(Segment&, const InterpolationUserPoint& from, const InterpolationUserPoint& to, const float& t,
+                        InterpolationUserPoint& value)
         {
             value = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
             heard.push_back("blend " + std::to_string(t).substr(0, 4));
             return 0;
         }
-        int32_t onTrackBlend(Track&, const InterpolationUserPoint& from, const InterpolationUserPoint& to, const float& t, InterpolationUserPoint& value)
+        int32_t onTrackBlend(Track&, const InterpolationUserPoint& from, const InterpolationUserPoint& to,
+                             const float& t, InterpolationUserPoint& value)
         {
             value = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
             return 0;

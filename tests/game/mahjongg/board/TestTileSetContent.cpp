@@ -27,8 +27,10 @@ namespace
     protected:
         TileSetContent()
         {
-            TestSupport::MountList::MountFolder(TileSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(TileSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(
+                TileSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+            TestSupport::MountList::MountFolder(
+                TileSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             settings = MakeSettings();
             Engine::XML::Node list;
             EXPECT_TRUE(list.Load(std::wstring(L"Stones\\steinsets.xml")));

@@ -22,8 +22,10 @@ namespace
     protected:
         ShippedDragonLevels()
         {
-            TestSupport::MountList::MountFolder(DragonLevelsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(DragonLevelsWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(DragonLevelsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                2, true);
+            TestSupport::MountList::MountFolder(
+                DragonLevelsWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             settings = MakeSettings();
         }
 

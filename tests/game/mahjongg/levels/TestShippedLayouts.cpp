@@ -22,8 +22,10 @@ namespace
     protected:
         ShippedLayouts()
         {
-            TestSupport::MountList::MountFolder(ShippedLayoutsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(ShippedLayoutsWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(
+                ShippedLayoutsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+            TestSupport::MountList::MountFolder(
+                ShippedLayoutsWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             settings = MakeSettings();
         }
 

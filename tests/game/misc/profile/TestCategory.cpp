@@ -152,8 +152,9 @@ TEST(CategoryTree, TypedItemsLeaveOutItemsOfOtherClasses)
             return std::make_shared<Misc::BaseCategoryItem>(node, &owner);
         }
     } loader;
-    const auto root = loader.Load(CategoryParsed(L"<LEVELS><LEVEL NAME=\"A\" ENTRY=\"1\"><LEVEL NAME=\"A1\"/>"
-                                         L"<LEVEL NAME=\"A2\" ENTRY=\"1\"/></LEVEL><LEVEL NAME=\"B\"/></LEVELS>"));
+    const auto root =
+        loader.Load(CategoryParsed(L"<LEVELS><LEVEL NAME=\"A\" ENTRY=\"1\"><LEVEL NAME=\"A1\"/>"
+                                   L"<LEVEL NAME=\"A2\" ENTRY=\"1\"/></LEVEL><LEVEL NAME=\"B\"/></LEVELS>"));
     ASSERT_TRUE(root);
     EXPECT_FALSE(root->GetItem<LevelEntry>());
     EXPECT_TRUE(root->FindCategory(L"A", false)->GetItem<LevelEntry>());
@@ -208,7 +209,7 @@ TEST_F(CategoryProfiles, SaveLeafsOffStoresTheRootItemOnlyWhileLoadingStillDesce
     const auto root = Tree(L"<LEVELS SAVE_LEAFS=\"0\"><LEVEL NAME=\"A\"/></LEVELS>");
     const auto anna = std::make_shared<BaseProfil>(L"Anna");
     anna->SetVariable(CategoryParsed(L"<LEVEL NAME=\"ROOT\" UNLOCKED=\"1\"><LEVEL NAME=\"A\" UNLOCKED=\"1\"/>"
-                             L"<LEVEL NAME=\"NOBODY\" UNLOCKED=\"1\"/><LEVEL UNLOCKED=\"1\"/></LEVEL>"));
+                                     L"<LEVEL NAME=\"NOBODY\" UNLOCKED=\"1\"/><LEVEL UNLOCKED=\"1\"/></LEVEL>"));
     root->SetProfil(anna);
     EXPECT_TRUE(root->GetItem()->IsUnlocked());
     EXPECT_TRUE(Entry(*root, L"A")->IsUnlocked());

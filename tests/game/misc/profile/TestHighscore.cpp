@@ -52,13 +52,13 @@ TEST(Highscores, ALoadedListKeepsTheBestFiveAndOfEqualScoresTheFirstRead)
 {
     List list(5);
     list.Load(HighscoreParsed(L"<HIGHSCORES>"
-                     L"<HIGHSCORE NAME=\"low\" SCORE=\"10\"/>"
-                     L"<HIGHSCORE NAME=\"a\" SCORE=\"50\"/>"
-                     L"<HIGHSCORE NAME=\"b\" SCORE=\"90\"/>"
-                     L"<HIGHSCORE NAME=\"border1\" SCORE=\"20\"/>"
-                     L"<HIGHSCORE NAME=\"c\" SCORE=\"70\"/>"
-                     L"<HIGHSCORE NAME=\"border2\" SCORE=\"20\"/>"
-                     L"</HIGHSCORES>"));
+                              L"<HIGHSCORE NAME=\"low\" SCORE=\"10\"/>"
+                              L"<HIGHSCORE NAME=\"a\" SCORE=\"50\"/>"
+                              L"<HIGHSCORE NAME=\"b\" SCORE=\"90\"/>"
+                              L"<HIGHSCORE NAME=\"border1\" SCORE=\"20\"/>"
+                              L"<HIGHSCORE NAME=\"c\" SCORE=\"70\"/>"
+                              L"<HIGHSCORE NAME=\"border2\" SCORE=\"20\"/>"
+                              L"</HIGHSCORES>"));
     EXPECT_EQ(Names(list), L"b;c;a;border1;border2;");
     list.AddHighscore(std::make_shared<BaseHighscore>(HighscoreParsed(L"<HIGHSCORE NAME=\"late\" SCORE=\"20\"/>")));
     EXPECT_EQ(Names(list), L"b;c;a;border1;border2;");
@@ -99,8 +99,9 @@ TEST(Highscores, MissingAttributesGiveTheLoadingTimeAnEmptyNameAndNoPoints)
 TEST(Highscores, ScoresAndTheirStatisticsReadBackExactly)
 {
     List list(5);
-    list.Load(HighscoreParsed(L"<HIGHSCORES><HIGHSCORE NAME=\"Anna\" SCORE=\"1234567.5\">"
-                     L"<STATISTIK PAIRS_REMOVED=\"72\" TIME=\"0.30000000000000004\"/></HIGHSCORE></HIGHSCORES>"));
+    list.Load(
+        HighscoreParsed(L"<HIGHSCORES><HIGHSCORE NAME=\"Anna\" SCORE=\"1234567.5\">"
+                        L"<STATISTIK PAIRS_REMOVED=\"72\" TIME=\"0.30000000000000004\"/></HIGHSCORE></HIGHSCORES>"));
     Engine::XML::Node saved(L"HIGHSCORES");
     list.Save(saved);
     const Engine::XML::Node* entry = saved.GetChild(L"HIGHSCORE", -1, false);

@@ -101,7 +101,8 @@ TEST(Statistik, NoneCreatesNothingWhileAnOverrideNoneKeepsTheValueAndStillForwar
     EXPECT_FALSE(child.HasValue(L"X"));
     EXPECT_FALSE(parent.HasValue(L"X"));
 
-    child.Load(StatistikParsed(L"<S><OVERRIDE_CHANGETYPE X=\"NONE\" Y=\"SET_INC_PARENT\" Z=\"NO_SUCH_TYPE\" W=\"42\"/></S>"));
+    child.Load(
+        StatistikParsed(L"<S><OVERRIDE_CHANGETYPE X=\"NONE\" Y=\"SET_INC_PARENT\" Z=\"NO_SUCH_TYPE\" W=\"42\"/></S>"));
     child.ChangeValue(L"X", 5, StatistikChangeType::SET, true, true);
     EXPECT_TRUE(child.HasValue(L"X"));
     EXPECT_DOUBLE_EQ(child.GetValue(L"X"), 0.0);

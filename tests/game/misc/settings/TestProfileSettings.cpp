@@ -275,15 +275,16 @@ namespace
             display->GetParams().currentMode = Current(1024, 768, true);
             installed = display->InstallWindow(window) && display->InstallRenderer(renderer);
 
-            TheEngine()->GetTextManager()->Load(
-                ParseProfileSettings(L"<TEXTE><TEXT NAME=\"TEST_RESOLUTION\" LANG=\"GER\">\"|{0} x {1}, {2} Hz|\"</TEXT>"
-                      L"<TEXT NAME=\"TEST_RESOLUTION\" LANG=\"ENG\">\"|{0} x {1}, {2} Hz|\"</TEXT></TEXTE>"));
-            gui->Load(ParseProfileSettings(L"<GUI><WINDOW NAME=\"O_RESOLUTON_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS LABEL=\"LABEL\" "
-                            L"SLIDER=\"KNOB\" GRANULARITY=\"0\" AUTO_UPDATE_LABEL=\"0\"/><WINDOW NAME=\"KNOB\"/>"
-                            L"<WINDOW NAME=\"LABEL\"><WINDOW_PARAMS><OPTION_GOALS>"
-                            L"<OPTION_GOAL NAME=\"O\" CAN_CHANGE_TEXT=\"1\"/></OPTION_GOALS><ANIM_GOALS><ANIM_GOAL "
-                            L"NAME=\"DEFAULT\" OPTIONS=\"O\"/></ANIM_GOALS><TEXT_PARAM TEXT_ID=\"TEST_RESOLUTION\"/>"
-                            L"</WINDOW_PARAMS></WINDOW></WINDOW></GUI>"));
+            TheEngine()->GetTextManager()->Load(ParseProfileSettings(
+                L"<TEXTE><TEXT NAME=\"TEST_RESOLUTION\" LANG=\"GER\">\"|{0} x {1}, {2} Hz|\"</TEXT>"
+                L"<TEXT NAME=\"TEST_RESOLUTION\" LANG=\"ENG\">\"|{0} x {1}, {2} Hz|\"</TEXT></TEXTE>"));
+            gui->Load(ParseProfileSettings(
+                L"<GUI><WINDOW NAME=\"O_RESOLUTON_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS LABEL=\"LABEL\" "
+                L"SLIDER=\"KNOB\" GRANULARITY=\"0\" AUTO_UPDATE_LABEL=\"0\"/><WINDOW NAME=\"KNOB\"/>"
+                L"<WINDOW NAME=\"LABEL\"><WINDOW_PARAMS><OPTION_GOALS>"
+                L"<OPTION_GOAL NAME=\"O\" CAN_CHANGE_TEXT=\"1\"/></OPTION_GOALS><ANIM_GOALS><ANIM_GOAL "
+                L"NAME=\"DEFAULT\" OPTIONS=\"O\"/></ANIM_GOALS><TEXT_PARAM TEXT_ID=\"TEST_RESOLUTION\"/>"
+                L"</WINDOW_PARAMS></WINDOW></WINDOW></GUI>"));
         }
 
         ~DisplaySettings() override

@@ -65,8 +65,10 @@ namespace
             params.currentMode.SetWindowSize(kWidth, kHeight);
             savedRoot = Engine::EffectManager::GetEffectRootFolder();
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            TestSupport::MountList::MountFolder(KarteScreenWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 0, true);
-            TestSupport::MountList::MountFolder(KarteScreenWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 1, true);
+            TestSupport::MountList::MountFolder(KarteScreenWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                0, true);
+            TestSupport::MountList::MountFolder(
+                KarteScreenWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 1, true);
             TestSupport::MountList::MountFolder(save.Root(), 10, false);
             window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &params);
             renderer = std::make_shared<D3D9::D3D9Renderer>(engine, &params);

@@ -185,7 +185,7 @@ TEST(BonusTools, AddedCardsMatchTheCheckPilesAndTakeNewIds)
 TEST(BonusTools, AnAddedCardsHistoryIsAsLongAsTheTables)
 {
     RulesTest::Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
-                 {L"STAPEL_ARBEIT", L""}});
+                            {L"STAPEL_ARBEIT", L""}});
     Kartenmanager& manager = table.game.manager;
     const RulesTest::CardPtr free = table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
     for (int step = 0; step < 3; ++step)
@@ -314,7 +314,7 @@ TEST(BonusTools, PartnerTablesGiveTheColoursAndValuesOfEveryRule)
 TEST(BonusTools, OneUndoAfterAddingCardsTakesOnlyTheNewCardsAway)
 {
     RulesTest::Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
-                 {L"STAPEL_ARBEIT", L""}});
+                            {L"STAPEL_ARBEIT", L""}});
     Kartenmanager& manager = table.game.manager;
     table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
     manager.TakeSnapshot();
@@ -347,8 +347,9 @@ TEST(BonusTools, UndoneNewCardsAreFreedWithTheStepThatListedThem)
         SCOPED_TRACE(newStep ? "a new step" : "the table dropped");
         std::vector<std::weak_ptr<Karte>> added;
         {
-            RulesTest::Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
-                         {L"STAPEL_ARBEIT", L""}});
+            RulesTest::Table table(
+                {{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
+                 {L"STAPEL_ARBEIT", L""}});
             Kartenmanager& manager = table.game.manager;
             table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
             manager.TakeSnapshot();

@@ -43,7 +43,10 @@ namespace
     // A game read from the level text, dealt through NewGame.
     struct NewGameDealt
     {
-        explicit NewGameDealt(const std::wstring& level = kColumns) { game.manager.LoadLevel(CardTest::Node(level), L""); }
+        explicit NewGameDealt(const std::wstring& level = kColumns)
+        {
+            game.manager.LoadLevel(CardTest::Node(level), L"");
+        }
         ~NewGameDealt()
         {
             for (const auto& card : game.manager.karten)

@@ -29,7 +29,8 @@ namespace
 TEST(ShippedDeals, EveryGameDealsItsWholeDeckOntoItsPilesForTwentyNumbers)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(ShippedDealsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(ShippedDealsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2,
+                                        true);
     Engine::XML::Node styleFile;
     ASSERT_TRUE(styleFile.Load(std::wstring(L"Solitaire\\style.xml")));
     CardTest::Table table;

@@ -25,7 +25,8 @@ namespace
 TEST(ShippedGames, EveryRuleFileLoadsWithoutALineAndDealsItsWholeDeck)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(ShippedGamesWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(ShippedGamesWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2,
+                                        true);
     Engine::XML::Node styleFile;
     ASSERT_TRUE(styleFile.Load(std::wstring(L"Solitaire\\style.xml")));
     auto styles = std::make_shared<Solitaire::StyleManager>();

@@ -64,8 +64,8 @@ TEST(Anordnung, TheLayoutNodeReadsListsModesAndWishesAsWritten)
 {
     Game game;
     game.Read(AnordnungLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\" POSITION=\"2\" CENTER_MODE=\"MEDIAN\"/>"
-                    L"<ANORDNUNG NAME=\"B\" POSITION=\"1 2 30\" ROTATION=\"45\" DELTA_VISIBLE=\"0 0 0\" "
-                    L"DELTA_INVISIBLE=\"0\" DELTA_SELECT=\"0 0 0\" CENTER_MODE=\"MAX VERH\"/></STAPEL>"));
+                             L"<ANORDNUNG NAME=\"B\" POSITION=\"1 2 30\" ROTATION=\"45\" DELTA_VISIBLE=\"0 0 0\" "
+                             L"DELTA_INVISIBLE=\"0\" DELTA_SELECT=\"0 0 0\" CENTER_MODE=\"MAX VERH\"/></STAPEL>"));
     const auto a = game.Pile(L"P")->GetAnordnung(L"A");
     const auto b = game.Pile(L"P")->GetAnordnung(L"B");
     EXPECT_EQ(a->position, cml::vector3f(2.0f, 2.0f, 0.0f));
@@ -265,8 +265,9 @@ TEST(Anordnung, ANextCircleIsRefusedWithOneLineAndThePileStillTakesCards)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(AnordnungLevel(Pyramid(true) + L"<STAPEL NAME=\"S\"><ANORDNUNG NAME=\"A\"><NEXT>\"|A|\" \"|B|\"</NEXT></ANORDNUNG>"
-                                    L"<ANORDNUNG NAME=\"B\"><NEXT>\"|A|\"</NEXT></ANORDNUNG></STAPEL>"));
+    game.Read(AnordnungLevel(Pyramid(true) +
+                             L"<STAPEL NAME=\"S\"><ANORDNUNG NAME=\"A\"><NEXT>\"|A|\" \"|B|\"</NEXT></ANORDNUNG>"
+                             L"<ANORDNUNG NAME=\"B\"><NEXT>\"|A|\"</NEXT></ANORDNUNG></STAPEL>"));
     const auto pile = game.Pile(L"P");
     // Six of the last row's links back to the top would close a circle; so would all of row 7's.
     EXPECT_EQ(lines.Count("would close a circle"), 7u + 2u) << lines.text;
@@ -289,7 +290,7 @@ TEST(Anordnung, ALayoutIsTintedByItsOwnTestCombinedWithItsPile)
 {
     Game game;
     game.Read(AnordnungLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/><ANORDNUNG NAME=\"B\"/></STAPEL>"
-                    L"<STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+                             L"<STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
     const auto a = game.Pile(L"P")->GetAnordnung(L"A");
     const auto b = game.Pile(L"P")->GetAnordnung(L"B");
     const auto elsewhere = game.Pile(L"Q")->GetAnordnung(L"A");
@@ -353,8 +354,9 @@ TEST(Anordnung, ANextLinkThatWouldGiveALayoutTooManyPathsIsRefusedAndEveryWalkEn
     Game game;
     // Thirteen crossing layouts have exactly the bound of paths from the first and back from the last;
     // one more layout after the last would add half as many again.
-    game.Read(AnordnungLevel(Crossing(L"STAPEL", L"EDGE", 13, L"TAIL") + Crossing(L"STAPEL_VORLAGE", L"DENSE", 30, L"") +
-                    L"<STAPEL NAME=\"COPY\" VORLAGE=\"DENSE\"/>"));
+    game.Read(AnordnungLevel(Crossing(L"STAPEL", L"EDGE", 13, L"TAIL") +
+                             Crossing(L"STAPEL_VORLAGE", L"DENSE", 30, L"") +
+                             L"<STAPEL NAME=\"COPY\" VORLAGE=\"DENSE\"/>"));
     EXPECT_EQ(lines.Count("\"EDGE\":"), 1u) << lines.text;
     EXPECT_EQ(lines.Count("<STAPEL> \"EDGE\": layout \"L12\" NEXT \"TAIL\" would lead to more than 4096 paths of "
                           "layouts, not linked (line 1)"),

@@ -68,9 +68,10 @@ TEST(PileCards, APileWithoutLayoutsTakesNoCardAndAPairsPileLosesNone)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(PileCardsLevel(L"<STAPEL NAME=\"EMPTY\"/><STAPEL NAME=\"PAIRS_EMPTY\" PAIRS=\"1\"><PAIR_GOAL>\"|G|\"</PAIR_GOAL>"
-                    L"</STAPEL>" +
-                    Column(L"NOGOAL", L"PAIRS=\"1\"", L"<PAIR_GOAL>\"|MISSING|\"</PAIR_GOAL>") + Column(L"G")));
+    game.Read(PileCardsLevel(
+        L"<STAPEL NAME=\"EMPTY\"/><STAPEL NAME=\"PAIRS_EMPTY\" PAIRS=\"1\"><PAIR_GOAL>\"|G|\"</PAIR_GOAL>"
+        L"</STAPEL>" +
+        Column(L"NOGOAL", L"PAIRS=\"1\"", L"<PAIR_GOAL>\"|MISSING|\"</PAIR_GOAL>") + Column(L"G")));
     for (const wchar_t* name : {L"EMPTY", L"PAIRS_EMPTY"})
     {
         const auto card = game.Card();
@@ -126,8 +127,9 @@ TEST(PileCards, AFailedPutAfterATakeLaysTheCardBackWithOneLine)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(PileCardsLevel(Column(L"SRC", L"AUTO_FILL=\"1\"", L"<AUTO_FILL>\"|NOROOT|\" \"|T1|\" \"|T2|\"</AUTO_FILL>") +
-                    L"<STAPEL NAME=\"NOROOT\"/>" + Column(L"T1") + Column(L"T2")));
+    game.Read(
+        PileCardsLevel(Column(L"SRC", L"AUTO_FILL=\"1\"", L"<AUTO_FILL>\"|NOROOT|\" \"|T1|\" \"|T2|\"</AUTO_FILL>") +
+                       L"<STAPEL NAME=\"NOROOT\"/>" + Column(L"T1") + Column(L"T2")));
     const auto source = game.Pile(L"SRC");
     Put(game, *source, 3);
     const std::vector<std::shared_ptr<Karte>> dealt = Cards(*source);
@@ -161,7 +163,8 @@ TEST(PileCards, AMoveRefusedByAFullPileGoesBackOntoTheCardItLayOn)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(PileCardsLevel(Column(L"SRC") + L"<STAPEL NAME=\"FULL\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"0\"/></STAPEL>"));
+    game.Read(
+        PileCardsLevel(Column(L"SRC") + L"<STAPEL NAME=\"FULL\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"0\"/></STAPEL>"));
     const auto source = game.Pile(L"SRC");
     Put(game, *source, 3);
     const std::vector<std::shared_ptr<Karte>> dealt = Cards(*source);
@@ -226,9 +229,9 @@ TEST(PileCards, TurningUpAtRandomFollowsTheRatioAndTheTopCardTurnsByItself)
 {
     Game game;
     game.Read(PileCardsLevel(Column(L"NONE", L"MAKE_KARTEN_VISIBLE_VERH=\"0\" DECKE_TOPKARTE_AUF=\"0\"") +
-                    Column(L"ALL", L"MAKE_KARTEN_VISIBLE_VERH=\"1\" DECKE_TOPKARTE_AUF=\"0\"") +
-                    Column(L"TOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN\"") +
-                    Column(L"NOTOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN MAKE_AUTOTIP\"")));
+                             Column(L"ALL", L"MAKE_KARTEN_VISIBLE_VERH=\"1\" DECKE_TOPKARTE_AUF=\"0\"") +
+                             Column(L"TOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN\"") +
+                             Column(L"NOTOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN MAKE_AUTOTIP\"")));
     const struct
     {
         const wchar_t* pile;

@@ -86,7 +86,8 @@ TEST(Camera, TheCardsFillTheWindowOrStandCentredInIt)
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
-        const auto camera = Fitted(CameraWindow(test.window[0], test.window[1], test.window[2], test.window[3]), test.cards);
+        const auto camera =
+            Fitted(CameraWindow(test.window[0], test.window[1], test.window[2], test.window[3]), test.cards);
         EXPECT_FLOAT_EQ(camera->zoom.value, test.zoom);
         EXPECT_FLOAT_EQ(camera->offsetX.value, test.offsetX);
         EXPECT_FLOAT_EQ(camera->offsetY.value, test.offsetY);

@@ -54,8 +54,10 @@ namespace
     protected:
         CardSetContent()
         {
-            TestSupport::MountList::MountFolder(CardSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(CardSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(
+                CardSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+            TestSupport::MountList::MountFolder(
+                CardSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             AllLines lines;
             Engine::XML::Node root;
             EXPECT_TRUE(root.Load(std::wstring(L"Solitaire\\style.xml")));

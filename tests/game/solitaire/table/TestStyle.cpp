@@ -186,7 +186,8 @@ TEST(Style, BadNumbersAndColoursKeepWhatTheyReadWithOneLineEach)
 TEST(ShippedStyles, TheStyleFileLoadsWithoutALineAndWithItsValues)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(SolitaireStyleWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(SolitaireStyleWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2,
+                                        true);
     Engine::XML::Node root;
     ASSERT_TRUE(root.Load(L"Solitaire\\style.xml"));
     TestSupport::DebugLines lines;
