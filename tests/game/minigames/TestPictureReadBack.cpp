@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-using namespace GUITest;
+using GUITest::GUIDrawFixture;
 using Minigames::PuzzleMinigame;
 using Minigames::ScheibenPuzzleMinigame;
 
@@ -101,23 +101,24 @@ TEST_F(PictureReadBack, AJigsawPieceFollowsTheCursorInAFramedFieldAndSnapsWhereR
     ASSERT_EQ(jigsaw.pieces.size(), 1u);
     jigsaw.pieces[0]->animation = Flat();
     Platform::Image frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 50, 37), kRed) << "the piece lies at the field's corner, (40, 30) to (60, 45)";
-    EXPECT_PRED2(Near, At(frame, 30, 20), kBlack);
+    EXPECT_PRED2(Near, At(frame, 50, 37), GUITest::kRed)
+        << "the piece lies at the field's corner, (40, 30) to (60, 45)";
+    EXPECT_PRED2(Near, At(frame, 30, 20), GUITest::kBlack);
 
     jigsaw.PickUp(cml::vector2f(52.0f, 40.0f));
     ASSERT_TRUE(jigsaw.grabbedPiece);
     jigsaw.Drag(cml::vector2f(102.0f, 77.0f));
     Step();
     frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 100, 75), kRed) << "the grabbed point came along under the cursor";
-    EXPECT_PRED2(Near, At(frame, 50, 37), kBlack);
-    EXPECT_PRED2(Near, At(frame, 113, 86), kBlack) << "the piece is no larger for the move";
+    EXPECT_PRED2(Near, At(frame, 100, 75), GUITest::kRed) << "the grabbed point came along under the cursor";
+    EXPECT_PRED2(Near, At(frame, 50, 37), GUITest::kBlack);
+    EXPECT_PRED2(Near, At(frame, 113, 86), GUITest::kBlack) << "the piece is no larger for the move";
 
     jigsaw.Drop();
     Step();
     EXPECT_TRUE(jigsaw.pieces[0]->inPlace);
     frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 100, 75), kGreen) << "in place in its end colour";
+    EXPECT_PRED2(Near, At(frame, 100, 75), GUITest::kGreen) << "in place in its end colour";
 }
 
 // A press on a transparent texel of the top piece takes the piece below, a press on an opaque
@@ -136,9 +137,9 @@ TEST_F(PictureReadBack, APixelExactPressTakesThePieceWhoseTexelShowsAndNoneWitho
     const auto below = jigsaw.pieces[0];
     const auto top = jigsaw.pieces[1];
     const Platform::Image frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 45, 40), kGreen);
-    EXPECT_PRED2(Near, At(frame, 75, 40), kRed) << "the piece below shows through";
-    EXPECT_PRED2(Near, At(frame, 100, 75), kBlack) << "no picture, nothing drawn";
+    EXPECT_PRED2(Near, At(frame, 45, 40), GUITest::kGreen);
+    EXPECT_PRED2(Near, At(frame, 75, 40), GUITest::kRed) << "the piece below shows through";
+    EXPECT_PRED2(Near, At(frame, 100, 75), GUITest::kBlack) << "no picture, nothing drawn";
 
     struct Case
     {
@@ -189,6 +190,6 @@ TEST_F(PictureReadBack, ADiscTurnsAboutItsRelativeCentre)
         for (const auto& [x, y] : c.white)
             EXPECT_PRED2(Near, At(frame, x, y), 0xFFFFFFFFu) << x << ' ' << y;
         for (const auto& [x, y] : c.black)
-            EXPECT_PRED2(Near, At(frame, x, y), kBlack) << x << ' ' << y;
+            EXPECT_PRED2(Near, At(frame, x, y), GUITest::kBlack) << x << ' ' << y;
     }
 }
