@@ -96,6 +96,6 @@ TEST_F(ParticleReadBack, ACharacterInAnOutlinedStyleDrawsItsRingAroundTheGlyph)
     // every side.
     EXPECT_PRED2(Near, At(frame, x, y), GUITest::kRed);
     for (const auto& [dx, dy] : {std::pair{15, 0}, std::pair{-15, 0}, std::pair{0, 15}, std::pair{0, -15}})
-        EXPECT_PRED2(Near, At(frame, x + dx, y + dy), kGreen) << dx << ' ' << dy;
+        EXPECT_PRED2(Near, At(frame, x + dx, y + dy), GUITest::kGreen) << dx << ' ' << dy;
     EXPECT_PRED2(Near, At(frame, x + 40, y), GUITest::kBlack);
 }
