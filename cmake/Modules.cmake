@@ -6,11 +6,12 @@
 # compiler cache). Both can be turned off to check that every file includes what it uses.
 option(MAHJONGG_PCH "Precompile the standard headers once per library and test executable" ON)
 option(MAHJONGG_UNITY "Compile the sources of a library or an executable in batches" ON)
-set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
-# Test files each bring their own small file-scope helpers (parsers, fixtures, fakes); batched,
-# a file added to a folder shifts the batches and brings new neighbours whose helpers collide, so
-# the test executables compile file by file unless asked otherwise.
-option(MAHJONGG_UNITY_TESTS "Compile the test executables' sources in batches too" OFF)
+set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a library's unity build")
+# A test file is mostly GoogleTest's macros expanded case after case: four of them in a unit cost
+# about half of what they cost one by one, and a change to one rebuilds three neighbours, not
+# seven. scripts/unity-clashes lists the file-scope names that collide in a configured tree.
+option(MAHJONGG_UNITY_TESTS "Compile the test executables' sources in batches too" ON)
+set(MAHJONGG_UNITY_TEST_BATCH 4 CACHE STRING "Sources per batch of a test executable's unity build")
 
 # The standard headers most units include, heaviest first: a library's units see them all.
 set(MAHJONGG_PCH_HEADERS
@@ -53,11 +54,11 @@ function(mahjongg_precompile target)
   endif()
 endfunction()
 
-# Replaces a target's sources by batch files that include MAHJONGG_UNITY_BATCH of them each, in
-# the order of their paths, so that one folder's files share a batch. Called at the end of the
-# folder's CMakeLists.txt, so that sources added after the target's creation are batched too. A
-# source with SKIP_UNITY_BUILD_INCLUSION, or with options of its own, compiles alone.
-function(mahjongg_unity target)
+# Replaces a target's sources by batch files that include BATCH of them each, in the order of
+# their paths, so that one folder's files share a batch. Called at the end of the folder's
+# CMakeLists.txt, so that sources added after the target's creation are batched too. A source with
+# SKIP_UNITY_BUILD_INCLUSION, or with options of its own, compiles alone.
+function(mahjongg_unity target batch_size)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batched "")
@@ -86,9 +87,9 @@ function(mahjongg_unity target)
   set(index 0)
   while(batched)
     list(LENGTH batched left)
-    if(left GREATER MAHJONGG_UNITY_BATCH)
-      list(SUBLIST batched 0 ${MAHJONGG_UNITY_BATCH} batch)
-      list(SUBLIST batched ${MAHJONGG_UNITY_BATCH} -1 batched)
+    if(left GREATER batch_size)
+      list(SUBLIST batched 0 ${batch_size} batch)
+      list(SUBLIST batched ${batch_size} -1 batched)
     else()
       set(batch ${batched})
       set(batched "")
@@ -107,9 +108,13 @@ function(mahjongg_unity target)
   target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
-# Gives a target both: its precompiled header and, at the end of its folder, its batches.
+# Gives a target both: its precompiled header and, at the end of its folder, its batches of BATCH
+# sources (MAHJONGG_UNITY_BATCH unless given).
 function(mahjongg_cheap_build target)
-  cmake_parse_arguments(ARG "NO_UNITY" "REUSE" "HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "REUSE;BATCH" "HEADERS" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${MAHJONGG_UNITY_BATCH})
+  endif()
   if(ARG_REUSE)
     mahjongg_precompile(${target} REUSE ${ARG_REUSE})
   else()
@@ -117,7 +122,7 @@ function(mahjongg_cheap_build target)
   endif()
   if(MAHJONGG_UNITY AND NOT ARG_NO_UNITY)
     # A deferred call reads its arguments when it runs: the target's name goes in now.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL mahjongg_unity [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL mahjongg_unity [[${target}]] ${ARG_BATCH})")
   endif()
 endfunction()
 
@@ -167,7 +172,14 @@ function(mahjongg_tests name)
   target_compile_options(${name} PRIVATE -O0)
   # All test executables share one precompiled header (tests/CMakeLists.txt makes it).
   if(MAHJONGG_UNITY_TESTS)
-    mahjongg_cheap_build(${name} REUSE mahjongg_test_pch)
+    mahjongg_cheap_build(${name} REUSE mahjongg_test_pch BATCH ${MAHJONGG_UNITY_TEST_BATCH})
+    # gcc warns of a type with a base or member from an unnamed namespace when the type is defined
+    # outside the unit's main file, which is what a batch makes of every test file: each TEST_F's
+    # class derives from a fixture its file keeps in an unnamed namespace. No other unit includes
+    # a test file, so the types the warning guards against cannot leak into another unit.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND MAHJONGG_UNITY)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   else()
     mahjongg_cheap_build(${name} NO_UNITY REUSE mahjongg_test_pch)
   endif()

@@ -29,7 +29,7 @@
 namespace
 {
     // The folder the program runs in, with the content it reads.
-    std::wstring programFolder()
+    std::wstring clicksProgramFolder()
     {
         return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
             .lexically_normal()
@@ -81,7 +81,7 @@ TEST(ProgramStartScreenDeathTest, AButtonClicksWithItsSoundAndQuitEndsTheLoopWit
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Platform::ResetWindowSystem();
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(programFolder(), 200, true);
+    TestSupport::MountList::MountFolder(clicksProgramFolder(), 200, true);
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     Engine::Display* const display = engine->GetDisplay();
     STATIC_INIT registrar;

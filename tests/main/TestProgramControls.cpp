@@ -33,7 +33,7 @@
 
 namespace
 {
-    std::wstring programFolder()
+    std::wstring controlsProgramFolder()
     {
         return (std::filesystem::canonical("/proc/self/exe").parent_path() / MAHJONGG_PROGRAM_FROM_TESTS)
                    .lexically_normal()
@@ -66,7 +66,7 @@ namespace
         return saved;
     }
 
-    int Brightness(uint32_t argb)
+    int ControlsBrightness(uint32_t argb)
     {
         return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF);
     }
@@ -77,7 +77,8 @@ namespace
         int most = 0;
         for (int y = std::max(0, int(area.top)); y < std::min(a.height, int(area.bottom)); ++y)
             for (int x = std::max(0, int(area.left)); x < std::min(a.width, int(area.right)); ++x)
-                most = std::max(most, std::abs(Brightness(a.PixelARGB(x, y)) - Brightness(b.PixelARGB(x, y))));
+                most = std::max(
+                    most, std::abs(ControlsBrightness(a.PixelARGB(x, y)) - ControlsBrightness(b.PixelARGB(x, y))));
         return most;
     }
 
@@ -96,7 +97,7 @@ TEST(ProgramControls, ThePlayerTypesANameCreatesThePlayerAndUsesTheControls)
     Platform::ResetWindowSystem();
     TestSupport::MountList mounts;
     // Read-only: no profile is kept from one run to the next.
-    TestSupport::MountList::MountFolder(programFolder(), 200, true);
+    TestSupport::MountList::MountFolder(controlsProgramFolder(), 200, true);
     Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
     Engine::Display* const display = engine->GetDisplay();
     STATIC_INIT registrar;

@@ -188,7 +188,7 @@ namespace
         uint64_t steps = 0;
     };
 
-    int Brightness(uint32_t argb)
+    int StartScreenBrightness(uint32_t argb)
     {
         return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF);
     }
@@ -242,7 +242,7 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         const Platform::Image shown = Platform::ReadBackBuffer(renderer->GetDevice());
         // The backdrop's gradient, and the panel over it.
         EXPECT_NE(shown.PixelARGB(kWidth / 2, 2), shown.PixelARGB(kWidth / 2, kHeight - 3));
-        EXPECT_NE(Brightness(shown.PixelARGB(int(kWidth * 0.2f), int(kHeight * 0.6f))), 0);
+        EXPECT_NE(StartScreenBrightness(shown.PixelARGB(int(kWidth * 0.2f), int(kHeight * 0.6f))), 0);
         // The title's glyphs, light on the dark backdrop, in the default font.
         std::shared_ptr<Engine::GUIWindow> title;
         ASSERT_TRUE(gui->GetWindow(title, L"START_TITLE"));
@@ -250,7 +250,7 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         int lit = 0;
         for (int py = int(titleRect.top); py < int(titleRect.bottom); ++py)
             for (int px = int(titleRect.left); px < int(titleRect.right); ++px)
-                lit += Brightness(shown.PixelARGB(px, py)) > 450 ? 1 : 0;
+                lit += StartScreenBrightness(shown.PixelARGB(px, py)) > 450 ? 1 : 0;
         EXPECT_GT(lit, 8) << "the title shows its text";
         // The emblem holds its striped plate inside its disc only: the plate reaches beyond the
         // emblem's sides, where the backdrop shows as it does beside the emblem.
@@ -319,13 +319,14 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
         for (int py = int(button.top) + 1; py < int(button.bottom) - 1; ++py)
             for (int px = int(button.left) + 1; px < int(button.right) - 1; ++px)
             {
-                const int change = std::abs(Brightness(marked.PixelARGB(px, py)) - Brightness(shown.PixelARGB(px, py)));
+                const int change = std::abs(StartScreenBrightness(marked.PixelARGB(px, py)) -
+                                            StartScreenBrightness(shown.PixelARGB(px, py)));
                 if (change > most)
                     std::tie(bx, by, most) = std::make_tuple(px, py, change);
             }
         EXPECT_GT(most, 30) << "the marked look differs";
-        const int before = Brightness(shown.PixelARGB(bx, by));
-        const int between = Brightness(partway.PixelARGB(bx, by));
+        const int before = StartScreenBrightness(shown.PixelARGB(bx, by));
+        const int between = StartScreenBrightness(partway.PixelARGB(bx, by));
         EXPECT_GT(std::abs(between - before), 0) << "the fade has begun";
         EXPECT_LT(std::abs(between - before), most) << "and is not done";
     }

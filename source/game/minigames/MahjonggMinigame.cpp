@@ -26,7 +26,7 @@ namespace Minigames
 {
     namespace
     {
-        constexpr int kSlotPriority = 0x7FFFFFFF;
+        constexpr int kMahjonggMinigameSlotPriority = 0x7FFFFFFF;
     }
 
     MahjonggMinigame::MahjonggMinigame(Minigamemanager& owner) : Minigame(owner)
@@ -93,9 +93,9 @@ namespace Minigames
         if (!level)
             return;
         testPairStale = true;
-        level->PairRemoved.connect(this, &MahjonggMinigame::onPairRemoved, kSlotPriority);
-        level->NoMatch.connect(this, &MahjonggMinigame::onNoMatch, kSlotPriority);
-        level->LevelEnded.connect(this, &MahjonggMinigame::onLevelEnded, kSlotPriority);
+        level->PairRemoved.connect(this, &MahjonggMinigame::onPairRemoved, kMahjonggMinigameSlotPriority);
+        level->NoMatch.connect(this, &MahjonggMinigame::onNoMatch, kMahjonggMinigameSlotPriority);
+        level->LevelEnded.connect(this, &MahjonggMinigame::onLevelEnded, kMahjonggMinigameSlotPriority);
     }
 
     void MahjonggMinigame::endImpl()

@@ -21,7 +21,7 @@ namespace Minigames
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kMinigameManagerSlotPriority = 0x7FFFFFFF;
 
         void LogManagerStep(const wchar_t* operation)
         {
@@ -47,9 +47,10 @@ namespace Minigames
           guiSystem(guiSystem), partikelManager(nullptr)
     {
         if (this->unlockManager)
-            this->unlockManager->LockChanged.connect(this, &Minigamemanager::onUnlockChanged, kSlotPriority);
+            this->unlockManager->LockChanged.connect(this, &Minigamemanager::onUnlockChanged,
+                                                     kMinigameManagerSlotPriority);
         if (this->menuManager)
-            this->menuManager->MenuEvent.connect(this, &Minigamemanager::onMenuEvent, kSlotPriority);
+            this->menuManager->MenuEvent.connect(this, &Minigamemanager::onMenuEvent, kMinigameManagerSlotPriority);
     }
 
     Minigamemanager::~Minigamemanager()
@@ -180,7 +181,7 @@ namespace Minigames
     void Minigamemanager::listenForTutorialsEnded()
     {
         tutorialManager->TutorialsEnded.disconnect(this);
-        tutorialManager->TutorialsEnded.connect(this, &Minigamemanager::onTutorialEnded, kSlotPriority);
+        tutorialManager->TutorialsEnded.connect(this, &Minigamemanager::onTutorialEnded, kMinigameManagerSlotPriority);
     }
 
     bool Minigamemanager::startTutorialAndWait(const Misc::StartTutorialParams& params)

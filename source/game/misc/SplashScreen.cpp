@@ -25,7 +25,7 @@ namespace Misc
 {
     namespace
     {
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kSplashScreenSlotPriority = 0x7FFFFFFF;
         constexpr double kFramePeriod = 1.0 / 60.0;
 
         void SendToGoal(Engine::GUIWindow& window, const wchar_t* goal)
@@ -137,8 +137,8 @@ namespace Misc
                 Engine::Timer timer(L"SPLASH", true);
                 const std::shared_ptr<Engine::TimerSlot> render = timer.CreateTimerSlot(L"RENDER");
                 const std::shared_ptr<Engine::TimerSlot> stop = timer.CreateTimerSlot(L"STOP");
-                stop->fired.connect(this, &SplashScreen::onStopTimer, kSlotPriority);
-                render->fired.connect(this, &SplashScreen::onRenderTimer, kSlotPriority);
+                stop->fired.connect(this, &SplashScreen::onStopTimer, kSplashScreenSlotPriority);
+                render->fired.connect(this, &SplashScreen::onRenderTimer, kSplashScreenSlotPriority);
                 Running = true;
                 stop->Start(seconds);
                 render->Start(kFramePeriod);

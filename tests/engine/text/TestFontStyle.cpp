@@ -14,9 +14,9 @@ namespace
         return FontStyle(node);
     }
 
-    const ColorRGBA kWhite(1, 1, 1, 1);
-    const ColorRGBA kRed(1, 0, 0, 1);
-    const ColorRGBA kBlue(0, 0, 1, 1);
+    const ColorRGBA kStyleWhite(1, 1, 1, 1);
+    const ColorRGBA kStyleRed(1, 0, 0, 1);
+    const ColorRGBA kStyleBlue(0, 0, 1, 1);
 }
 
 TEST(FontStyle, ReadsPassesSortedBySlotKeepingFileOrderWithinASlot)
@@ -35,10 +35,10 @@ TEST(FontStyle, ReadsPassesSortedBySlotKeepingFileOrderWithinASlot)
     EXPECT_EQ(shifted.offsetX, 2.0f);
     EXPECT_EQ(shifted.offsetY, 0.0f);
     EXPECT_EQ(shifted.drawMode, FontStyleDrawMode::IF_FONT_COLOR_IS);
-    EXPECT_EQ(shifted.drawModeColour, kRed); // channels the text leaves out keep white's
+    EXPECT_EQ(shifted.drawModeColour, kStyleRed); // channels the text leaves out keep white's
 
     const FontStyle::Pass& blue = *style.GetPass(1);
-    EXPECT_EQ(blue.colour, kBlue);
+    EXPECT_EQ(blue.colour, kStyleBlue);
     EXPECT_EQ(blue.samples, 1u); // SAMPLES 0 draws once
 
     const FontStyle::Pass& last = *style.GetPass(2);
@@ -51,7 +51,7 @@ TEST(FontStyle, ReadsPassesSortedBySlotKeepingFileOrderWithinASlot)
 TEST(FontStyle, ColourModesAndDrawModes)
 {
     FontStyle::Pass pass;
-    pass.colour = kBlue;
+    pass.colour = kStyleBlue;
     struct Case
     {
         int32_t mode;
@@ -59,13 +59,13 @@ TEST(FontStyle, ColourModesAndDrawModes)
         ColorRGBA drawn;
     };
     const Case cases[] = {
-        {FontStyleColorMode::FONT_COLOR, kRed, kRed},
-        {FontStyleColorMode::STYLE_COLOR, kRed, kBlue},
+        {FontStyleColorMode::FONT_COLOR, kStyleRed, kStyleRed},
+        {FontStyleColorMode::STYLE_COLOR, kStyleRed, kStyleBlue},
         {FontStyleColorMode::MODULATE, ColorRGBA(1, 1, 0.5f, 0.5f), ColorRGBA(0, 0, 0.5f, 0.5f)},
-        {FontStyleColorMode::USE_FONT_COLOR_IF_NOT_WHITE, kWhite, kBlue},
-        {FontStyleColorMode::USE_FONT_COLOR_IF_NOT_WHITE, kRed, kRed},
+        {FontStyleColorMode::USE_FONT_COLOR_IF_NOT_WHITE, kStyleWhite, kStyleBlue},
+        {FontStyleColorMode::USE_FONT_COLOR_IF_NOT_WHITE, kStyleRed, kStyleRed},
         {FontStyleColorMode::USE_FONT_COLOR_IF_NOT_WHITE, ColorRGBA(1, 1, 1, 0.5f), ColorRGBA(1, 1, 1, 0.5f)},
-        {17, kWhite, kBlue}, // an unknown mode acts as the last one
+        {17, kStyleWhite, kStyleBlue}, // an unknown mode acts as the last one
     };
     for (const Case& c : cases)
     {
@@ -73,7 +73,7 @@ TEST(FontStyle, ColourModesAndDrawModes)
         EXPECT_EQ(pass.CombineColor(c.letter), c.drawn) << c.mode;
     }
 
-    pass.drawModeColour = kRed;
+    pass.drawModeColour = kStyleRed;
     struct DrawCase
     {
         int32_t mode;
@@ -82,13 +82,13 @@ TEST(FontStyle, ColourModesAndDrawModes)
         bool draws;
     };
     const DrawCase draws[] = {
-        {FontStyleDrawMode::ALLWAYS, kWhite, kWhite, true},
-        {FontStyleDrawMode::IF_FONT_COLOR_IS, kRed, kWhite, true},
-        {FontStyleDrawMode::IF_FONT_COLOR_IS, kWhite, kRed, false},
-        {FontStyleDrawMode::IF_FONT_COLOR_IS_NOT, kRed, kWhite, false},
-        {FontStyleDrawMode::IF_COLOR_IS, kWhite, kRed, true},
-        {FontStyleDrawMode::IF_COLOR_IS_NOT, kWhite, kRed, false},
-        {9, kWhite, kWhite, true},
+        {FontStyleDrawMode::ALLWAYS, kStyleWhite, kStyleWhite, true},
+        {FontStyleDrawMode::IF_FONT_COLOR_IS, kStyleRed, kStyleWhite, true},
+        {FontStyleDrawMode::IF_FONT_COLOR_IS, kStyleWhite, kStyleRed, false},
+        {FontStyleDrawMode::IF_FONT_COLOR_IS_NOT, kStyleRed, kStyleWhite, false},
+        {FontStyleDrawMode::IF_COLOR_IS, kStyleWhite, kStyleRed, true},
+        {FontStyleDrawMode::IF_COLOR_IS_NOT, kStyleWhite, kStyleRed, false},
+        {9, kStyleWhite, kStyleWhite, true},
     };
     for (const DrawCase& c : draws)
     {

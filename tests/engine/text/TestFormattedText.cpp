@@ -12,10 +12,10 @@ using namespace Engine;
 
 namespace
 {
-    const ColorRGBA kWhite(1, 1, 1, 1);
-    const ColorRGBA kRed(1, 0, 0, 1);
-    const ColorRGBA kGreen(0, 1, 0, 1);
-    const ColorRGBA kBlue(0, 0, 1, 1);
+    const ColorRGBA kFormattedWhite(1, 1, 1, 1);
+    const ColorRGBA kFormattedRed(1, 0, 0, 1);
+    const ColorRGBA kFormattedGreen(0, 1, 0, 1);
+    const ColorRGBA kFormattedBlue(0, 0, 1, 1);
 
     RECTANGLE<float> Box(float width, float height)
     {
@@ -129,14 +129,14 @@ TEST_F(FormattedTextTest, TagsHoldUntilTheNextOneAndCanBeIgnored)
     const auto& w = text->GetWords();
     // A tag ends the word before it: a, blank, b, c, d, e, blank, f, g.
     ASSERT_EQ(w.size(), 9u);
-    EXPECT_EQ(w[0].colour, kRed);
-    EXPECT_EQ(w[1].colour, kRed); // the blank too
-    EXPECT_EQ(w[2].colour, kRed);
-    EXPECT_EQ(w[3].colour, kBlue);
-    EXPECT_EQ(w[4].colour, kBlue); // the ignored tag coloured nothing
+    EXPECT_EQ(w[0].colour, kFormattedRed);
+    EXPECT_EQ(w[1].colour, kFormattedRed); // the blank too
+    EXPECT_EQ(w[2].colour, kFormattedRed);
+    EXPECT_EQ(w[3].colour, kFormattedBlue);
+    EXPECT_EQ(w[4].colour, kFormattedBlue); // the ignored tag coloured nothing
     EXPECT_EQ(w[4].size, 1.0f);
-    EXPECT_EQ(w[5].colour, kGreen);
-    EXPECT_EQ(w[5].letters[0].colour, kGreen);
+    EXPECT_EQ(w[5].colour, kFormattedGreen);
+    EXPECT_EQ(w[5].letters[0].colour, kFormattedGreen);
 
     EXPECT_EQ(w[6].kind, 2);
     EXPECT_FALSE(w[6].drawOverride); // the draw switch goes to words only
@@ -155,7 +155,7 @@ TEST_F(FormattedTextTest, CaseConversionAndSmallCapitals)
     const auto lower = Make(L"<T COLOR=\"0xFFFF0000\">AB", Box(100, 100), TextFlags::ALL_CHARS_TO_LOWERCASE);
     EXPECT_EQ(lower->GetRawText(), L"<t color=\"0xffff0000\">ab");
     ASSERT_EQ(lower->GetWords().size(), 1u);
-    EXPECT_EQ(lower->GetWords()[0].colour, kWhite);
+    EXPECT_EQ(lower->GetWords()[0].colour, kFormattedWhite);
 
     const auto capitals = Make(L"Abc <T SIZE=\"2\">1st", Box(200, 100), TextFlags::CAPITALS);
     const auto& w = capitals->GetWords();

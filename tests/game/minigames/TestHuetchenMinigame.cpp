@@ -23,9 +23,9 @@ namespace
                (goal ? L"1" : L"0") + L"\"/>";
     }
 
-    const std::wstring kSounds = L"<SOUND_TO_PLAY NAME=\"MIX\"><SOUNDS>\"|SLIDE|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"RIGHT\"><SOUNDS>\"|RIGHT|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"WRONG\"><SOUNDS>\"|WRONG|\"</SOUNDS></SOUND_TO_PLAY>";
+    const std::wstring kHuetchenSounds = L"<SOUND_TO_PLAY NAME=\"MIX\"><SOUNDS>\"|SLIDE|\"</SOUNDS></SOUND_TO_PLAY>"
+                                         L"<SOUND_TO_PLAY NAME=\"RIGHT\"><SOUNDS>\"|RIGHT|\"</SOUNDS></SOUND_TO_PLAY>"
+                                         L"<SOUND_TO_PLAY NAME=\"WRONG\"><SOUNDS>\"|WRONG|\"</SOUNDS></SOUND_TO_PLAY>";
 
     const std::wstring kCounters = L"<WIN_COUNT>\"|C1|\"</WIN_COUNT><LOSE_COUNT>\"|C2|\"</LOSE_COUNT>"
                                    L"<ROUNDS_COUNT>\"|C3|\"</ROUNDS_COUNT><ROUND_NR>\"|C4|\"</ROUND_NR>";
@@ -33,14 +33,15 @@ namespace
     // Three places, the cups given, and the rounds.
     std::wstring Shells(const std::wstring& attributes, const std::wstring& cups, const std::wstring& rounds)
     {
-        return kSounds + L"<GAME_PARAMS SOUND_ON_MIX=\"MIX\" SOUND_ON_RIGHT=\"RIGHT\" SOUND_ON_FAIL=\"WRONG\" " +
-               attributes + L">" + Place(1) + Place(2) + Place(3) + cups + rounds + kCounters + L"</GAME_PARAMS>";
+        return kHuetchenSounds +
+               L"<GAME_PARAMS SOUND_ON_MIX=\"MIX\" SOUND_ON_RIGHT=\"RIGHT\" SOUND_ON_FAIL=\"WRONG\" " + attributes +
+               L">" + Place(1) + Place(2) + Place(3) + cups + rounds + kCounters + L"</GAME_PARAMS>";
     }
 
     const std::wstring kThreeCups = Cup(1, true) + Cup(2) + Cup(3);
     const std::wstring kThreeRounds = L"<ROUND MOVES=\"2\" SPEED=\"4\"/><ROUND MOVES=\"3\"/><ROUND MOVES=\"1\"/>";
 
-    Minigames::HuetchenMinigame& Kind(const std::shared_ptr<Minigames::Minigame>& minigame)
+    Minigames::HuetchenMinigame& AsHuetchen(const std::shared_ptr<Minigames::Minigame>& minigame)
     {
         return dynamic_cast<Minigames::HuetchenMinigame&>(*minigame);
     }
@@ -54,13 +55,13 @@ protected:
     {
         LoadKinds(Definition(L"HUETCHEN", L"H", Shells(attributes, cups, rounds)));
         Play(L"H");
-        return ::Kind(Get(L"H"));
+        return AsHuetchen(Get(L"H"));
     }
 
     // Frames until a click is judged (or the game ended).
     void UntilChoosing()
     {
-        auto& kind = ::Kind(Get(L"H"));
+        auto& kind = AsHuetchen(Get(L"H"));
         for (int frame = 0; frame < 2000 && Get(L"H")->state == MinigameState::PLAYING; ++frame)
         {
             Step(0.05);
@@ -196,11 +197,11 @@ TEST_F(HuetchenRounds, MoreLossesThanWinsFailAndRoundNrStopsAtTheRounds)
 TEST_F(HuetchenRounds, EitherOfTwoGoalCupsWinsAndAPlaceWithoutEndRestsOnItsStart)
 {
     LoadKinds(Definition(L"HUETCHEN", L"H",
-                         kSounds + L"<GAME_PARAMS>" + Place(1, false) + Place(2, false) + Place(3, false) +
+                         kHuetchenSounds + L"<GAME_PARAMS>" + Place(1, false) + Place(2, false) + Place(3, false) +
                              Cup(1, true) + Cup(2, true) + Cup(3) + L"<ROUND/><ROUND/>" + kCounters +
                              L"</GAME_PARAMS>"));
     Play(L"H");
-    auto& kind = ::Kind(Get(L"H"));
+    auto& kind = AsHuetchen(Get(L"H"));
     Step(0.01);
     EXPECT_EQ(Pose(CardWindow(3)), L"S");
     UntilChoosing();

@@ -31,13 +31,13 @@ namespace
                L"</CARD>";
     }
 
-    const std::wstring kSounds = L"<SOUND_TO_PLAY NAME=\"FLIP\"><SOUNDS>\"|FLIP|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"BACK\"><SOUNDS>\"|BACK|\"</SOUNDS></SOUND_TO_PLAY>"
-                                 L"<SOUND_TO_PLAY NAME=\"MATCH\"><SOUNDS>\"|MATCH|\"</SOUNDS></SOUND_TO_PLAY>";
+    const std::wstring kMemorySounds = L"<SOUND_TO_PLAY NAME=\"FLIP\"><SOUNDS>\"|FLIP|\"</SOUNDS></SOUND_TO_PLAY>"
+                                       L"<SOUND_TO_PLAY NAME=\"BACK\"><SOUNDS>\"|BACK|\"</SOUNDS></SOUND_TO_PLAY>"
+                                       L"<SOUND_TO_PLAY NAME=\"MATCH\"><SOUNDS>\"|MATCH|\"</SOUNDS></SOUND_TO_PLAY>";
 
     std::wstring Memory(const std::wstring& cards, const int& places = 6, const std::wstring& attributes = L"")
     {
-        return kSounds +
+        return kMemorySounds +
                L"<GAME_PARAMS BLEND_OUT_TIMER=\"0.8\" BLEND_BACK_TIMER=\"1.2\" SOUND_AUFDECK=\"FLIP\" "
                L"SOUND_ABDECK=\"BACK\" SOUND_MATCH=\"MATCH\" " +
                attributes + L">" + Places(places) + cards +
@@ -48,7 +48,7 @@ namespace
     const std::wstring kThreePairs = Card(1, L"\"|M2|\"") + Card(2, L"\"|M1|\"") + Card(3, L"\"|M4|\"") +
                                      Card(4, L"\"|M3|\"") + Card(5, L"\"|M6|\"") + Card(6, L"\"|M5|\"");
 
-    Minigames::MemoryMinigame& Kind(const std::shared_ptr<Minigames::Minigame>& minigame)
+    Minigames::MemoryMinigame& AsMemory(const std::shared_ptr<Minigames::Minigame>& minigame)
     {
         return dynamic_cast<Minigames::MemoryMinigame&>(*minigame);
     }
@@ -58,7 +58,7 @@ TEST_F(MemoryMinigame, CardsStartShownTurnDownAfterTheStartTimerAndPairsAreTaken
 {
     LoadKinds(Definition(L"MEMORY", L"M", Memory(kThreePairs)));
     Play(L"M");
-    auto& kind = Kind(Get(L"M"));
+    auto& kind = AsMemory(Get(L"M"));
     for (int n = 1; n <= 6; ++n)
     {
         EXPECT_EQ(Pose(CardWindow(n)), L"D") << "face down after the start delay, card " << n;
@@ -97,7 +97,7 @@ TEST_F(MemoryMinigame, AMismatchTurnsBackLaterOrFastAtTheNextClickWhereverItLand
         Definition(L"MEMORY", L"M",
                    Memory(Card(1, L"\"|M2|\"") + Card(2, L"\"|M3|\"") + Card(3, L"\"|M2|\"") + Card(4, L"\"|M1|\""))));
     Play(L"M");
-    auto& kind = Kind(Get(L"M"));
+    auto& kind = AsMemory(Get(L"M"));
     EXPECT_EQ(Value(2), L"=1") << "only 2 and 3 name each other; 1 and 4 name partners that do not";
     Click(L"K1");
     Click(L"K2");
@@ -124,7 +124,7 @@ TEST_F(MemoryMinigame, EveryStartDealsThePlacesAnewWithTheProcessGenerator)
     LoadKinds(Definition(L"MEMORY", L"M", Memory(kThreePairs)));
     const auto deal = [this]() {
         std::wstring order;
-        for (const auto& card : Kind(Get(L"M")).cards)
+        for (const auto& card : AsMemory(Get(L"M")).cards)
             order += card->place->GetName();
         return order;
     };
@@ -148,7 +148,7 @@ TEST_F(MemoryMinigame, EveryStartDealsThePlacesAnewWithTheProcessGenerator)
 TEST_F(MemoryMinigame, CardsBeyondThePlacesAreRefusedAndTheGameCanBeWon)
 {
     LoadKinds(Definition(L"MEMORY", L"M", Memory(kThreePairs, 4)));
-    auto& kind = Kind(Get(L"M"));
+    auto& kind = AsMemory(Get(L"M"));
     EXPECT_EQ(kind.cards.size(), 4u);
     Play(L"M");
     Click(L"K1");

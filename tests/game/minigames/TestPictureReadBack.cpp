@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-using namespace GUITest;
+using GUITest::GUIDrawFixture;
 using Minigames::PuzzleMinigame;
 using Minigames::ScheibenPuzzleMinigame;
 
@@ -83,7 +83,7 @@ namespace
         Engine::TimeMeasure time{0.0, 0.0};
     };
 
-    std::wstring Teil(int id, const std::wstring& start, const std::wstring& attributes = L"")
+    std::wstring ReadBackTeilXml(int id, const std::wstring& start, const std::wstring& attributes = L"")
     {
         return L"<PUZZLE_TEIL ID=\"" + std::to_wstring(id) + L"\" " + attributes + L"><START_POS " + start +
                L"/><END_POS L=\"0.625\" T=\"0.625\" R=\"0.875\" B=\"0.875\"/></PUZZLE_TEIL>";
@@ -96,28 +96,29 @@ TEST_F(PictureReadBack, AJigsawPieceFollowsTheCursorInAFramedFieldAndSnapsWhereR
 {
     PuzzleMinigame& jigsaw = Play<PuzzleMinigame>(
         L"PUZZLE", L"MIN_DISTANCE=\"4\" ALIGN_SPEED=\"0\" ALIGN_ROTATION_SPEED=\"0\">" +
-                       Teil(1, L"L=\"0\" T=\"0\" R=\"0.25\" B=\"0.25\"",
-                            L"START_COLOR=\"FFFF0000\" END_COLOR=\"FF00FF00\" PIXEL_SELECT=\"0\""));
+                       ReadBackTeilXml(1, L"L=\"0\" T=\"0\" R=\"0.25\" B=\"0.25\"",
+                                       L"START_COLOR=\"FFFF0000\" END_COLOR=\"FF00FF00\" PIXEL_SELECT=\"0\""));
     ASSERT_EQ(jigsaw.pieces.size(), 1u);
     jigsaw.pieces[0]->animation = Flat();
     Platform::Image frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 50, 37), kRed) << "the piece lies at the field's corner, (40, 30) to (60, 45)";
-    EXPECT_PRED2(Near, At(frame, 30, 20), kBlack);
+    EXPECT_PRED2(Near, At(frame, 50, 37), GUITest::kRed)
+        << "the piece lies at the field's corner, (40, 30) to (60, 45)";
+    EXPECT_PRED2(Near, At(frame, 30, 20), GUITest::kBlack);
 
     jigsaw.PickUp(cml::vector2f(52.0f, 40.0f));
     ASSERT_TRUE(jigsaw.grabbedPiece);
     jigsaw.Drag(cml::vector2f(102.0f, 77.0f));
     Step();
     frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 100, 75), kRed) << "the grabbed point came along under the cursor";
-    EXPECT_PRED2(Near, At(frame, 50, 37), kBlack);
-    EXPECT_PRED2(Near, At(frame, 113, 86), kBlack) << "the piece is no larger for the move";
+    EXPECT_PRED2(Near, At(frame, 100, 75), GUITest::kRed) << "the grabbed point came along under the cursor";
+    EXPECT_PRED2(Near, At(frame, 50, 37), GUITest::kBlack);
+    EXPECT_PRED2(Near, At(frame, 113, 86), GUITest::kBlack) << "the piece is no larger for the move";
 
     jigsaw.Drop();
     Step();
     EXPECT_TRUE(jigsaw.pieces[0]->inPlace);
     frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 100, 75), kGreen) << "in place in its end colour";
+    EXPECT_PRED2(Near, At(frame, 100, 75), GUITest::kGreen) << "in place in its end colour";
 }
 
 // A press on a transparent texel of the top piece takes the piece below, a press on an opaque
@@ -125,9 +126,9 @@ TEST_F(PictureReadBack, AJigsawPieceFollowsTheCursorInAFramedFieldAndSnapsWhereR
 TEST_F(PictureReadBack, APixelExactPressTakesThePieceWhoseTexelShowsAndNoneWithoutAPicture)
 {
     PuzzleMinigame& jigsaw = Play<PuzzleMinigame>(
-        L"PUZZLE", L">" + Teil(1, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FFFF0000\"") +
-                       Teil(2, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FF00FF00\"") +
-                       Teil(3, L"L=\"0.5\" T=\"0.5\" R=\"1\" B=\"1\"", L"START_COLOR=\"FF0000FF\""));
+        L"PUZZLE", L">" + ReadBackTeilXml(1, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FFFF0000\"") +
+                       ReadBackTeilXml(2, L"L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"", L"START_COLOR=\"FF00FF00\"") +
+                       ReadBackTeilXml(3, L"L=\"0.5\" T=\"0.5\" R=\"1\" B=\"1\"", L"START_COLOR=\"FF0000FF\""));
     ASSERT_EQ(jigsaw.pieces.size(), 3u);
     jigsaw.pieces[0]->animation = Flat();
     // The top piece is opaque on its left half only.
@@ -136,9 +137,9 @@ TEST_F(PictureReadBack, APixelExactPressTakesThePieceWhoseTexelShowsAndNoneWitho
     const auto below = jigsaw.pieces[0];
     const auto top = jigsaw.pieces[1];
     const Platform::Image frame = Frame();
-    EXPECT_PRED2(Near, At(frame, 45, 40), kGreen);
-    EXPECT_PRED2(Near, At(frame, 75, 40), kRed) << "the piece below shows through";
-    EXPECT_PRED2(Near, At(frame, 100, 75), kBlack) << "no picture, nothing drawn";
+    EXPECT_PRED2(Near, At(frame, 45, 40), GUITest::kGreen);
+    EXPECT_PRED2(Near, At(frame, 75, 40), GUITest::kRed) << "the piece below shows through";
+    EXPECT_PRED2(Near, At(frame, 100, 75), GUITest::kBlack) << "no picture, nothing drawn";
 
     struct Case
     {
@@ -189,6 +190,6 @@ TEST_F(PictureReadBack, ADiscTurnsAboutItsRelativeCentre)
         for (const auto& [x, y] : c.white)
             EXPECT_PRED2(Near, At(frame, x, y), 0xFFFFFFFFu) << x << ' ' << y;
         for (const auto& [x, y] : c.black)
-            EXPECT_PRED2(Near, At(frame, x, y), kBlack) << x << ' ' << y;
+            EXPECT_PRED2(Near, At(frame, x, y), GUITest::kBlack) << x << ' ' << y;
     }
 }

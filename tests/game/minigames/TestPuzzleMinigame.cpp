@@ -47,7 +47,7 @@ namespace
         }
     };
 
-    std::wstring Teil(uint32_t id, const std::wstring& attributes = L"", const std::wstring& inner = L"")
+    std::wstring PuzzleTeilXml(uint32_t id, const std::wstring& attributes = L"", const std::wstring& inner = L"")
     {
         return L"<PUZZLE_TEIL ID=\"" + std::to_wstring(id) + L"\" " + attributes +
                L"><START_POS L=\"0\" T=\"0\" R=\"0.1\" B=\"0.1\"/><END_POS L=\"0.5\" T=\"0.5\" R=\"0.6\" B=\"0.6\"/>" +
@@ -57,7 +57,7 @@ namespace
 
 TEST_F(Puzzle, ADropSnapsOnlyStrictlyInsideTheThreshold)
 {
-    PuzzleMinigame& kind = PlayPieces(L"P", Teil(1) + Teil(2), L"ALIGN_SPEED=\"0\"");
+    PuzzleMinigame& kind = PlayPieces(L"P", PuzzleTeilXml(1) + PuzzleTeilXml(2), L"ALIGN_SPEED=\"0\"");
     const Engine::RECTANGLE<float> bounds = kind.WindowBounds();
     ASSERT_GT(bounds.right - bounds.left, 0.0f);
     const float threshold = (10.0f / (bounds.right - bounds.left) + 10.0f / (bounds.bottom - bounds.top)) * 0.5f;
@@ -83,11 +83,13 @@ TEST_F(Puzzle, ADropSnapsOnlyStrictlyInsideTheThreshold)
 
 TEST_F(Puzzle, APieceWaitsForAnotherAndTheLastInPlaceWins)
 {
-    PuzzleMinigame& kind = PlayPieces(
-        L"P", Teil(1, L"SOUND=\"PLACED\" SOUND_AT_WIN=\"WON\"", L"<WAIT_FOR>\"|2|\"\"|77|\"</WAIT_FOR>") + Teil(2),
-        L"ALIGN_SPEED=\"0\"",
-        L"<SOUND_TO_PLAY NAME=\"PLACED\"><SOUNDS>\"|SNAP|\"</SOUNDS></SOUND_TO_PLAY>"
-        L"<SOUND_TO_PLAY NAME=\"WON\"><SOUNDS>\"|GLOW|\"</SOUNDS></SOUND_TO_PLAY>");
+    PuzzleMinigame& kind =
+        PlayPieces(L"P",
+                   PuzzleTeilXml(1, L"SOUND=\"PLACED\" SOUND_AT_WIN=\"WON\"", L"<WAIT_FOR>\"|2|\"\"|77|\"</WAIT_FOR>") +
+                       PuzzleTeilXml(2),
+                   L"ALIGN_SPEED=\"0\"",
+                   L"<SOUND_TO_PLAY NAME=\"PLACED\"><SOUNDS>\"|SNAP|\"</SOUNDS></SOUND_TO_PLAY>"
+                   L"<SOUND_TO_PLAY NAME=\"WON\"><SOUNDS>\"|GLOW|\"</SOUNDS></SOUND_TO_PLAY>");
     DragTo(kind, 1, 0.55f, 0.55f);
     kind.Drop();
     EXPECT_FALSE(Piece(kind, 1)->inPlace) << "piece 2 is loose; the id 77 names no piece";
@@ -106,8 +108,9 @@ TEST_F(Puzzle, APieceWaitsForAnotherAndTheLastInPlaceWins)
 
 TEST_F(Puzzle, ADraggedPieceStaysInsideTheWindowAndFollowsAtItsSpeed)
 {
-    PuzzleMinigame& wide = PlayPieces(
-        L"P", L"<PUZZLE_TEIL ID=\"1\"><START_POS L=\"0\" T=\"0.2\" R=\"1.5\" B=\"0.4\"/></PUZZLE_TEIL>" + Teil(2));
+    PuzzleMinigame& wide =
+        PlayPieces(L"P", L"<PUZZLE_TEIL ID=\"1\"><START_POS L=\"0\" T=\"0.2\" R=\"1.5\" B=\"0.4\"/></PUZZLE_TEIL>" +
+                             PuzzleTeilXml(2));
     DragTo(wide, 1, 0.1f, -0.5f);
     const Engine::RECTANGLE<float> moved = Piece(wide, 1)->GetRect(true);
     EXPECT_FLOAT_EQ(moved.right, 1.0f) << "left is tested before right: a piece wider than the window ends at 1";
@@ -116,7 +119,7 @@ TEST_F(Puzzle, ADraggedPieceStaysInsideTheWindowAndFollowsAtItsSpeed)
     manager->EndMinigame(GameResult::CANCEL);
     Step(0.1);
 
-    PuzzleMinigame& slow = PlayPieces(L"Q", Teil(1) + Teil(2), L"MOVE_SPEED=\"2\"");
+    PuzzleMinigame& slow = PlayPieces(L"Q", PuzzleTeilXml(1) + PuzzleTeilXml(2), L"MOVE_SPEED=\"2\"");
     DragTo(slow, 1, 0.45f, 0.05f);
     Step(0.25);
     EXPECT_NEAR(Piece(slow, 1)->GetRect(true).left, 0.2f, 1e-3f) << "half way after a quarter second at speed 2";
@@ -127,9 +130,9 @@ TEST_F(Puzzle, ADraggedPieceStaysInsideTheWindowAndFollowsAtItsSpeed)
 
 TEST_F(Puzzle, PiecesSortGrabbedLastThenDoneBeforeLooseThenByLayerKeepingTheirOrder)
 {
-    PuzzleMinigame& kind =
-        PlayPieces(L"P", Teil(1, L"EBENE=\"5\"") + Teil(2, L"EBENE=\"1\"") + Teil(3, L"EBENE=\"1\"") +
-                             Teil(4, L"EBENE=\"0\" MOVEABLE=\"0\"") + Teil(5, L"EBENE=\"1\""));
+    PuzzleMinigame& kind = PlayPieces(
+        L"P", PuzzleTeilXml(1, L"EBENE=\"5\"") + PuzzleTeilXml(2, L"EBENE=\"1\"") + PuzzleTeilXml(3, L"EBENE=\"1\"") +
+                  PuzzleTeilXml(4, L"EBENE=\"0\" MOVEABLE=\"0\"") + PuzzleTeilXml(5, L"EBENE=\"1\""));
     auto order = [&kind] {
         std::vector<uint32_t> ids;
         for (const auto& piece : kind.pieces)
@@ -144,7 +147,7 @@ TEST_F(Puzzle, PiecesSortGrabbedLastThenDoneBeforeLooseThenByLayerKeepingTheirOr
 
 TEST_F(Puzzle, APuzzleWithoutMoveablePiecesIsWonAtTheStartButDoesNotFinishThere)
 {
-    Load(GameOfType(L"PUZZLE", L"P", L"", L"<GAME_PARAMS>" + Teil(1, L"MOVEABLE=\"0\"") + L"</GAME_PARAMS>"));
+    Load(GameOfType(L"PUZZLE", L"P", L"", L"<GAME_PARAMS>" + PuzzleTeilXml(1, L"MOVEABLE=\"0\"") + L"</GAME_PARAMS>"));
     ASSERT_TRUE(manager->StartMinigame(L"P"));
     EXPECT_EQ(Get(L"P")->result, GameResult::SUCCESS);
     Step(1.5);
@@ -155,7 +158,7 @@ TEST_F(Puzzle, InAGameWindowAwayFromTheTopLeftTheGrabbedPointStaysUnderTheCursor
 {
     Load(L"<MINIGAME NAME=\"P\" TYPE=\"PUZZLE\" GAME_WINDOW=\"FRAMED\" GUI_WINDOW=\"OVERLAY\" START_TIMER=\"1\" "
          L"END_TIMER=\"1\"><GAME_PARAMS ALIGN_SPEED=\"0\">" +
-         Teil(1) + Teil(2) + L"</GAME_PARAMS></MINIGAME>");
+         PuzzleTeilXml(1) + PuzzleTeilXml(2) + L"</GAME_PARAMS></MINIGAME>");
     Get(L"P")->guiSystem->Load(
         Parse(L"<GUI><PREFAB><WINDOW NAME=\"FRAMED\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\">"
               L"<RELATIV L=\"0.25\" T=\"0.25\" R=\"0.75\" B=\"0.75\"/></SHAPE_GOAL></SHAPE_GOALS>"

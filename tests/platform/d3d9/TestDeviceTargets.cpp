@@ -35,7 +35,7 @@ namespace
     }
 
     // 0xAARRGGBB of a texel of a colour target, read as the device samples it.
-    uint32_t TexelARGB(IDirect3DTexture9* texture, int x, int y)
+    uint32_t TargetTexelARGB(IDirect3DTexture9* texture, int x, int y)
     {
         const Platform::TexelImage image = Platform::ReadTexture(texture, 0);
         const float* p = &image.rgba[static_cast<size_t>((x + y * image.width) * 4)];
@@ -115,9 +115,9 @@ TEST_F(Targets, ClearsAndViewportsFollowTheBoundTargetsWhilePresentShowsTheBackB
     ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 
-    EXPECT_EQ(TexelARGB(target, 0, 0), 0xFFFF0000u);
-    EXPECT_EQ(TexelARGB(target, 15, 7), 0xFF00FF00u) << "the clear reached the viewport";
-    EXPECT_EQ(TexelARGB(target, 7, 7), 0xFFFF0000u) << "and nothing outside it";
+    EXPECT_EQ(TargetTexelARGB(target, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(TargetTexelARGB(target, 15, 7), 0xFF00FF00u) << "the clear reached the viewport";
+    EXPECT_EQ(TargetTexelARGB(target, 7, 7), 0xFFFF0000u) << "and nothing outside it";
 
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(Platform::ReadBackBuffer(device).PixelARGB(10, 10), 0xFF0000FFu) << "the back buffer was not drawn into";
@@ -178,7 +178,7 @@ TEST_F(Targets, BindingAndCopyingRefuseWhatDirect3DRefuses)
     // The back buffer scaled into a smaller texture.
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->StretchRect(backBuffer, nullptr, colour, nullptr, D3DTEXF_NONE), D3D_OK);
-    EXPECT_EQ(TexelARGB(colourTexture, 8, 8), 0xFF336699u);
+    EXPECT_EQ(TargetTexelARGB(colourTexture, 8, 8), 0xFF336699u);
 
     for (IDirect3DSurface9* surface : {colour, depthLevel, plain, backBuffer})
         surface->Release();

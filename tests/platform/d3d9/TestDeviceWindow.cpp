@@ -64,7 +64,7 @@ namespace
         EXPECT_EQ(image.PixelARGB(2, 44), kBlack) << where;
     }
 
-    uint32_t TexelARGB(IDirect3DTexture9* texture, int x, int y)
+    uint32_t WindowTexelARGB(IDirect3DTexture9* texture, int x, int y)
     {
         const Platform::TexelImage image = Platform::ReadTexture(texture, 0);
         const float* p = &image.rgba[static_cast<size_t>((x + y * image.width) * 4)];
@@ -153,9 +153,9 @@ TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
     DrawScene(device, triangles);
     ASSERT_EQ(device->StretchRect(backBuffer, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
     EXPECT_FALSE(device->OwnBuffersInWindow());
-    EXPECT_EQ(TexelARGB(texture, 1, 1), kGreen);
-    EXPECT_EQ(TexelARGB(texture, 60, 44), kRed);
-    EXPECT_EQ(TexelARGB(texture, 60, 20), kBlack);
+    EXPECT_EQ(WindowTexelARGB(texture, 1, 1), kGreen);
+    EXPECT_EQ(WindowTexelARGB(texture, 60, 44), kRed);
+    EXPECT_EQ(WindowTexelARGB(texture, 60, 20), kBlack);
 
     // Back the other way round, into a cleared back buffer, and on to the window.
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
@@ -168,8 +168,8 @@ TEST_F(BackBufferPlace, CopiesFromAndToTheBackBufferKeepTheTopRowFirst)
         Present(device);
     ASSERT_TRUE(device->OwnBuffersInWindow());
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
-    EXPECT_EQ(TexelARGB(texture, 1, 1), kGreen);
-    EXPECT_EQ(TexelARGB(texture, 60, 44), kRed);
+    EXPECT_EQ(WindowTexelARGB(texture, 1, 1), kGreen);
+    EXPECT_EQ(WindowTexelARGB(texture, 60, 44), kRed);
 
     // A copy over the back buffer needs none of its pixels: it goes into the window.
     ASSERT_EQ(device->StretchRect(level, nullptr, backBuffer, nullptr, D3DTEXF_NONE), D3D_OK);

@@ -27,7 +27,7 @@ using GOBFS::GOBWriter;
 
 namespace
 {
-    std::string contentsOf(FilePtr& file)
+    std::string gob2ContentsOf(FilePtr& file)
     {
         if (!file.ReadIn(true))
             return "<unreadable>";
@@ -40,7 +40,7 @@ namespace
         return std::string(bytes.begin(), bytes.end());
     }
 
-    std::vector<std::wstring> pathsOf(const std::vector<FileEntry>& entries)
+    std::vector<std::wstring> gob2PathsOf(const std::vector<FileEntry>& entries)
     {
         std::vector<std::wstring> paths;
         for (const FileEntry& entry : entries)
@@ -48,7 +48,7 @@ namespace
         return paths;
     }
 
-    GOBWriter twoEntries(const std::string& levelText = "<LEVEL/>", bool compress = false)
+    GOBWriter gob2TwoEntries(const std::string& levelText = "<LEVEL/>", bool compress = false)
     {
         GOBWriter writer;
         writer.AddEntry("level\\one.xml", levelText, compress);
@@ -57,21 +57,21 @@ namespace
     }
 
     // Error lines reach the debugger output while a test watches it.
-    class ErrorLines
+    class Gob2ErrorLines
     {
     public:
-        ErrorLines() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
+        Gob2ErrorLines() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
         {
             Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L1;
             Platform::SetDebugOutputObserver([this](const std::string& text) { seen += text; });
         }
-        ~ErrorLines()
+        ~Gob2ErrorLines()
         {
             Platform::SetDebugOutputObserver({});
             Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = saved;
         }
-        ErrorLines(const ErrorLines&) = delete;
-        ErrorLines& operator=(const ErrorLines&) = delete;
+        Gob2ErrorLines(const Gob2ErrorLines&) = delete;
+        Gob2ErrorLines& operator=(const Gob2ErrorLines&) = delete;
 
         const std::string& Seen() const { return seen; }
 
@@ -148,7 +148,7 @@ TEST_F(GOB2FileSystemTest, TwoEntryArchivesOfBothVersionsServeTheirEntries)
     {
         SCOPED_TRACE(version);
         const std::string name = "two" + std::to_string(version) + ".gob";
-        WriteArchive(name, twoEntries().Build(version));
+        WriteArchive(name, gob2TwoEntries().Build(version));
         auto gob = MountOne(std::wstring(name.begin(), name.end()));
         ASSERT_EQ(EntryCount(gob), 2u);
         EXPECT_FALSE(gob->IsWritable());
@@ -157,7 +157,7 @@ TEST_F(GOB2FileSystemTest, TwoEntryArchivesOfBothVersionsServeTheirEntries)
         EXPECT_FALSE(gob->FindFiles(L"*", found));
         EXPECT_TRUE(found.empty());
         EXPECT_TRUE(gob->FindFiles(L"", found));
-        EXPECT_EQ(pathsOf(found), (std::vector<std::wstring>{L"level\\one.xml", L"textures\\tile.dat"}));
+        EXPECT_EQ(gob2PathsOf(found), (std::vector<std::wstring>{L"level\\one.xml", L"textures\\tile.dat"}));
         EXPECT_EQ(found[0].fileSystem, gob);
 
         FilePtr file;
@@ -165,9 +165,9 @@ TEST_F(GOB2FileSystemTest, TwoEntryArchivesOfBothVersionsServeTheirEntries)
         EXPECT_EQ(file.GetFileName(), L"level/one.xml");
         EXPECT_EQ(file.GetPath(), L"level/one.xml");
         EXPECT_EQ(file.GetFileSystem(), gob);
-        EXPECT_EQ(contentsOf(file), "<LEVEL/>");
+        EXPECT_EQ(gob2ContentsOf(file), "<LEVEL/>");
         ASSERT_TRUE(gob->GetFile(file, L"textures\\tile.dat"));
-        EXPECT_EQ(contentsOf(file), std::string(300, 't'));
+        EXPECT_EQ(gob2ContentsOf(file), std::string(300, 't'));
 
         // Through the mount list, the archive comes before the folder it lies in.
         Engine::File opened;
@@ -192,7 +192,7 @@ TEST_F(GOB2FileSystemTest, UpperCaseAndSlashedRequestsFindLowerCaseEntries)
         FilePtr file;
         EXPECT_TRUE(gob->Exists(request)) << request;
         ASSERT_TRUE(gob->GetFile(file, request)) << request;
-        EXPECT_EQ(contentsOf(file), "one");
+        EXPECT_EQ(gob2ContentsOf(file), "one");
     }
     EXPECT_FALSE(gob->Exists(L"level\\one.xm"));
     EXPECT_FALSE(gob->Exists(L"level"));
@@ -210,32 +210,32 @@ TEST_F(GOB2FileSystemTest, PatternsFindEntriesInArchiveOrderAndMayOpenThem)
 
     std::vector<FileEntry> found;
     EXPECT_TRUE(gob->FindFiles(L"LEV*\\*.xml", found));
-    EXPECT_EQ(pathsOf(found), (std::vector<std::wstring>{L"level\\b.xml", L"level\\a.xml", L"level\\b.xml"}));
+    EXPECT_EQ(gob2PathsOf(found), (std::vector<std::wstring>{L"level\\b.xml", L"level\\a.xml", L"level\\b.xml"}));
     found.clear();
     // An exact name lists every entry of that name, and opens the first.
     EXPECT_TRUE(gob->FindFiles(L"level\\b.xml", found));
     EXPECT_EQ(found.size(), 2u);
     FilePtr file;
     ASSERT_TRUE(gob->GetFile(file, L"level\\b.xml"));
-    EXPECT_EQ(contentsOf(file), "b");
+    EXPECT_EQ(gob2ContentsOf(file), "b");
     ASSERT_TRUE(gob->GetFile(file, L"*.txt"));
-    EXPECT_EQ(contentsOf(file), "r");
+    EXPECT_EQ(gob2ContentsOf(file), "r");
     ASSERT_TRUE(gob->GetFile(file, L""));
-    EXPECT_EQ(contentsOf(file), "b");
+    EXPECT_EQ(gob2ContentsOf(file), "b");
     EXPECT_FALSE(gob->GetFile(file, L"*"));
 }
 
 TEST_F(GOB2FileSystemTest, CompressedEntriesInflate)
 {
     const std::string level = "<LEVEL>" + std::string(5000, 'x') + "</LEVEL>";
-    WriteArchive("packed.gob", twoEntries(level, true).Build(2));
+    WriteArchive("packed.gob", gob2TwoEntries(level, true).Build(2));
     auto gob = MountOne(L"packed.gob");
     FilePtr file;
     ASSERT_TRUE(gob->GetFile(file, L"level\\one.xml"));
     ASSERT_TRUE(file.GetBuffer());
-    EXPECT_EQ(contentsOf(file), level);
+    EXPECT_EQ(gob2ContentsOf(file), level);
     ASSERT_TRUE(gob->GetFile(file, L"textures\\tile.dat"));
-    EXPECT_EQ(contentsOf(file), std::string(300, 't'));
+    EXPECT_EQ(gob2ContentsOf(file), std::string(300, 't'));
 
     Engine::File opened;
     ASSERT_TRUE(opened.Open(L"LEVEL\\ONE.XML"));
@@ -247,7 +247,7 @@ TEST_F(GOB2FileSystemTest, DetachedEntriesAreReadAgainThroughTheArchive)
     for (const bool compressed : {false, true})
     {
         SCOPED_TRACE(compressed);
-        WriteArchive("again.gob", twoEntries("<LEVEL/>", compressed).Build(2));
+        WriteArchive("again.gob", gob2TwoEntries("<LEVEL/>", compressed).Build(2));
         auto gob = MountOne(L"again.gob");
         Engine::File file;
         ASSERT_TRUE(file.Open(L"Level\\One.xml"));
@@ -263,7 +263,7 @@ TEST_F(GOB2FileSystemTest, WildcardMountsOneFileSystemPerArchiveInPriorityOrder)
     GOBWriter patch;
     patch.AddEntry("level\\one.xml", std::string("patched"));
     WriteArchive("mahjong_patch.gob", patch.Build(2));
-    WriteArchive("base1.gob", twoEntries("base").Build(2));
+    WriteArchive("base1.gob", gob2TwoEntries("base").Build(2));
     GOBWriter second;
     second.AddEntry("sounds\\click.wav", std::string("RIFF"));
     WriteArchive("BASE2.GOB", second.Build(1));
@@ -335,9 +335,9 @@ TEST_F(GOB2FileSystemTest, ArchivesFoundInsideArchivesMount)
 
         FilePtr file;
         ASSERT_TRUE(innerGob->GetFile(file, L"deep\\file.txt"));
-        EXPECT_EQ(contentsOf(file), "inner contents");
+        EXPECT_EQ(gob2ContentsOf(file), "inner contents");
         ASSERT_TRUE(innerGob->GetFile(file, L"deep\\packed.txt"));
-        EXPECT_EQ(contentsOf(file), std::string(1000, 'p'));
+        EXPECT_EQ(gob2ContentsOf(file), std::string(1000, 'p'));
         FileSystems::Remove(innerGob);
         FileSystems::Remove(outerGob);
     }
@@ -347,7 +347,7 @@ TEST_F(GOB2FileSystemTest, FilesWithoutGOBMagicMountEmptyWithoutAMessage)
 {
     folder.Write("text.gob", "just some text");
     folder.Write("short.gob", "2G");
-    ErrorLines errors;
+    Gob2ErrorLines errors;
     for (const wchar_t* name : {L"text.gob", L"short.gob", L"missing.gob"})
     {
         auto gob = MountOne(name);
@@ -361,12 +361,12 @@ TEST_F(GOB2FileSystemTest, FilesWithoutGOBMagicMountEmptyWithoutAMessage)
 // Damage anywhere in the directory mounts nothing, and says why.
 TEST_F(GOB2FileSystemTest, DamagedArchivesMountNothingAndLogWhy)
 {
-    const std::vector<uint8_t> good = twoEntries().Build(2);
+    const std::vector<uint8_t> good = gob2TwoEntries().Build(2);
     std::vector<std::vector<uint8_t>> damaged(3, good);
     GOBBytes::Put(damaged[0], 4, 0x7FFFFFFF);     // count
     GOBBytes::Put(damaged[1], 8 + 4, 0xFFFFFF00); // first data offset
     damaged[2].resize(good.size() - 10);          // the last entry cut short
-    std::vector<uint8_t> version1 = twoEntries().Build(1);
+    std::vector<uint8_t> version1 = gob2TwoEntries().Build(1);
     GOBBytes::Put(version1, 8 + 268, 0xFFFFFFF0); // second offset
     damaged.push_back(version1);
 
@@ -375,7 +375,7 @@ TEST_F(GOB2FileSystemTest, DamagedArchivesMountNothingAndLogWhy)
         SCOPED_TRACE(i);
         const std::string name = "damaged" + std::to_string(i) + ".gob";
         WriteArchive(name, damaged[i]);
-        ErrorLines errors;
+        Gob2ErrorLines errors;
         auto gob = MountOne(std::wstring(name.begin(), name.end()));
         EXPECT_EQ(EntryCount(gob), 0u);
         EXPECT_NE(errors.Seen().find(name + " damaged: "), std::string::npos) << errors.Seen();
@@ -399,7 +399,7 @@ TEST_F(GOB2FileSystemTest, ACompressedEntryThatDoesNotInflateIsNotHandedOut)
     archive.resize(dataOffset + halfSize);
     WriteArchive("cut.gob", archive);
 
-    ErrorLines errors;
+    Gob2ErrorLines errors;
     auto gob = MountOne(L"cut.gob");
     ASSERT_EQ(EntryCount(gob), 2u);
     FilePtr file;
@@ -407,7 +407,7 @@ TEST_F(GOB2FileSystemTest, ACompressedEntryThatDoesNotInflateIsNotHandedOut)
     EXPECT_FALSE(file.GetBuffer());
     EXPECT_NE(errors.Seen().find("cut.txt does not inflate!"), std::string::npos) << errors.Seen();
     ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
-    EXPECT_EQ(contentsOf(file), "fine");
+    EXPECT_EQ(gob2ContentsOf(file), "fine");
 }
 
 TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
@@ -426,7 +426,7 @@ TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
     GOBBytes::Put(archive, firstHeader + 12, 1);
     WriteArchive("bomb.gob", archive);
 
-    ErrorLines errors;
+    Gob2ErrorLines errors;
     auto gob = MountOne(L"bomb.gob");
     FilePtr file;
     EXPECT_FALSE(gob->GetFile(file, L"bomb.xml"));
@@ -437,7 +437,7 @@ TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsRefused)
         << errors.Seen();
     EXPECT_EQ(errors.Seen().find("does not inflate"), std::string::npos) << errors.Seen();
     ASSERT_TRUE(gob->GetFile(file, L"fine.txt"));
-    EXPECT_EQ(contentsOf(file), "fine");
+    EXPECT_EQ(gob2ContentsOf(file), "fine");
 }
 
 TEST_F(GOB2FileSystemTest, AnEntryIncludingItselfUnderAnySpellingIsSkipped)
@@ -475,7 +475,7 @@ TEST_F(GOB2FileSystemTest, EntriesOfOneArchiveReadFromSeveralThreads)
             {
                 FilePtr file;
                 const std::wstring path = L"file" + std::to_wstring(i) + L".txt";
-                if (!gob->GetFile(file, path) || contentsOf(file) != std::string(4096, char('a' + i)))
+                if (!gob->GetFile(file, path) || gob2ContentsOf(file) != std::string(4096, char('a' + i)))
                     ++failures[i];
             }
         });

@@ -22,7 +22,7 @@ namespace
         return result;
     }
 
-    std::vector<uint8_t> twoEntries(int version, bool compressSecond = false)
+    std::vector<uint8_t> archiveTwoEntries(int version, bool compressSecond = false)
     {
         GOBWriter writer;
         writer.AddEntry("Level\\One.XML", std::string("<LEVEL/>"));
@@ -50,7 +50,7 @@ TEST(GOBArchive, BothVersionsReadTheirEntriesInOrderWithLowerCaseNames)
     for (const int version : {1, 2})
     {
         SCOPED_TRACE(version);
-        const std::vector<uint8_t> archive = twoEntries(version);
+        const std::vector<uint8_t> archive = archiveTwoEntries(version);
         std::vector<GOBEntry> entries;
         ASSERT_EQ(readDirectory(archive, entries), DirectoryResult::Read);
         ASSERT_EQ(entries.size(), 2u);
@@ -64,7 +64,7 @@ TEST(GOBArchive, BothVersionsReadTheirEntriesInOrderWithLowerCaseNames)
 
 TEST(GOBArchive, CompressedVersion2EntriesAreZlibStreamsOfTheirData)
 {
-    const std::vector<uint8_t> archive = twoEntries(2, true);
+    const std::vector<uint8_t> archive = archiveTwoEntries(2, true);
     std::vector<GOBEntry> entries;
     ASSERT_EQ(readDirectory(archive, entries), DirectoryResult::Read);
     ASSERT_EQ(entries.size(), 2u);
@@ -115,7 +115,7 @@ TEST(GOBArchive, FilesWithoutTheMagicAreNoArchives)
 
 TEST(GOBArchive, Version2NamesEndAtTheirFirstZeroByte)
 {
-    std::vector<uint8_t> archive = twoEntries(2);
+    std::vector<uint8_t> archive = archiveTwoEntries(2);
     // The first name's space ("level\one.xml" and its zero) ends in zeros and a stray letter.
     const size_t nameOffset = GOBBytes::Get(archive, kFirstHeader);
     archive[nameOffset + 5] = 0;
@@ -128,7 +128,7 @@ TEST(GOBArchive, Version2NamesEndAtTheirFirstZeroByte)
 TEST(GOBArchive, AVersion2NameOfNoBytesIsEmpty)
 {
     // Only the sanitizers see a name of no bytes being searched; elsewhere this passes either way.
-    std::vector<uint8_t> archive = twoEntries(2);
+    std::vector<uint8_t> archive = archiveTwoEntries(2);
     GOBBytes::Put(archive, kFirstHeader, GOBBytes::Get(archive, kFirstHeader + 4));
     std::vector<GOBEntry> entries;
     ASSERT_EQ(readDirectory(archive, entries), DirectoryResult::Read);
@@ -139,7 +139,7 @@ TEST(GOBArchive, AVersion2NameOfNoBytesIsEmpty)
 
 TEST(GOBArchive, AVersion1NameWithoutZeroByteTakesTheWholeField)
 {
-    std::vector<uint8_t> archive = twoEntries(1);
+    std::vector<uint8_t> archive = archiveTwoEntries(1);
     for (size_t i = 0; i < kRecordNameSize; ++i)
         archive[kFirstRecord + 8 + i] = 'N';
     std::vector<GOBEntry> entries;
@@ -182,7 +182,7 @@ TEST(GOBArchive, DamagedDirectoriesAreRefusedWhole)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
-        std::vector<uint8_t> archive = twoEntries(test.version);
+        std::vector<uint8_t> archive = archiveTwoEntries(test.version);
         test.damage(archive);
         std::vector<GOBEntry> entries = {GOBEntry()};
         EXPECT_EQ(readDirectory(archive, entries), DirectoryResult::Damaged);

@@ -23,7 +23,7 @@ namespace
         return std::make_shared<WinFileSystem>(FileSystemParams(FileSystemType::NATIVE, 0, root, readOnly));
     }
 
-    std::string contentsOf(FilePtr& file)
+    std::string winContentsOf(FilePtr& file)
     {
         if (!file.ReadIn(true))
             return "<unreadable>";
@@ -37,7 +37,7 @@ namespace
                                                     static_cast<unsigned>(text.size()));
     }
 
-    std::vector<std::wstring> pathsOf(const std::vector<FileEntry>& entries)
+    std::vector<std::wstring> winPathsOf(const std::vector<FileEntry>& entries)
     {
         std::vector<std::wstring> paths;
         for (const FileEntry& entry : entries)
@@ -46,15 +46,15 @@ namespace
     }
 
     // Error lines of verbosity L1 reach the debugger output while a test watches it.
-    class ErrorLines
+    class WinErrorLines
     {
     public:
-        ErrorLines() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
+        WinErrorLines() : saved(Engine::Log::ReportingLevel(Engine::LogLevel::ERR))
         {
             Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = Engine::LogThreshold::L4;
             Platform::SetDebugOutputObserver([this](const std::string& text) { seen += text; });
         }
-        ~ErrorLines()
+        ~WinErrorLines()
         {
             Platform::SetDebugOutputObserver({});
             Engine::Log::ReportingLevel(Engine::LogLevel::ERR) = saved;
@@ -131,7 +131,7 @@ TEST(WinFileSystem, FindsFilesWhateverTheCaseAndSpellsThemAsOnDisk)
     EXPECT_EQ(file.GetFileName(), L"level_one.xml");
     EXPECT_EQ(file.GetFolder(), L"LEVELS\\Cat1\\");
     EXPECT_EQ(file.GetFileSystem(), fileSystem);
-    EXPECT_EQ(contentsOf(file), "<LEVEL/>");
+    EXPECT_EQ(winContentsOf(file), "<LEVEL/>");
     EXPECT_TRUE(fileSystem->Exists(L"levels\\CAT1\\level_one.xml"));
     EXPECT_FALSE(fileSystem->Exists(L"levels\\cat1\\level_two.xml"));
 
@@ -153,14 +153,15 @@ TEST(WinFileSystem, FindFilesGivesPathsRelativeToTheRoot)
     std::vector<FileEntry> found;
     EXPECT_TRUE(fileSystem->FindFiles(L"sub\\*.xml", found));
     EXPECT_TRUE(fileSystem->FindFiles(L"SUB/*.XML", found));
-    EXPECT_EQ(pathsOf(found), (std::vector<std::wstring>{L"sub\\A.xml", L"sub\\b.xml", L"SUB\\A.xml", L"SUB\\b.xml"}));
+    EXPECT_EQ(winPathsOf(found),
+              (std::vector<std::wstring>{L"sub\\A.xml", L"sub\\b.xml", L"SUB\\A.xml", L"SUB\\b.xml"}));
     EXPECT_TRUE(
         std::all_of(found.begin(), found.end(), [&](const FileEntry& e) { return e.fileSystem == fileSystem; }));
 
     // Folders are found too, and come back marked as folders.
     found.clear();
     EXPECT_TRUE(fileSystem->FindFiles(L"sub\\*.*", found));
-    EXPECT_EQ(pathsOf(found),
+    EXPECT_EQ(winPathsOf(found),
               (std::vector<std::wstring>{L"sub\\A.xml", L"sub\\b.xml", L"sub\\c.txt", L"sub\\Inner\\"}));
 
     found.clear();
@@ -195,7 +196,7 @@ TEST(WinFileSystem, PathsThatLeaveTheFolderAreRefused)
     EXPECT_FALSE(fileSystem->GetFile(file, L"C:\\secret.txt"));
     // A leading separator means the root of the mounted folder, never the disk's.
     EXPECT_TRUE(fileSystem->GetFile(file, L"\\inside.txt"));
-    EXPECT_EQ(contentsOf(file), "inside");
+    EXPECT_EQ(winContentsOf(file), "inside");
 
     FilePtr escaping;
     escaping.Set(L"secret.txt", L"..\\", 0, 0, true, L"", nullptr, nullptr);
@@ -227,7 +228,7 @@ TEST(WinFileSystem, SavingCreatesFoldersAndRebindsItsOwnFile)
     // Detached, the file is found again below the root, which is not added twice.
     file.DropBuffer();
     file.DropHandle();
-    EXPECT_EQ(contentsOf(file), "new contents");
+    EXPECT_EQ(winContentsOf(file), "new contents");
 
     FilePtr fresh;
     fresh.Set(L"a.xml", L"deep/er\\", 0, 0, true, L"", nullptr, nullptr);
@@ -287,7 +288,7 @@ TEST(WinFileSystem, AFailedSaveLeavesTheOldFileAndIsNeverASuccess)
     // The new file can not be made: a folder stands where it would go.
     std::filesystem::create_directories(folder.Path() / "config.cfg.tmp");
     {
-        ErrorLines errors;
+        WinErrorLines errors;
         EXPECT_THROW(fileSystem->SetFile(file), Engine::error);
         EXPECT_TRUE(errors.Saw("WinFS::WinFileSystem::SetFile FOPEN_S"));
     }
@@ -300,7 +301,7 @@ TEST(WinFileSystem, AFailedSaveLeavesTheOldFileAndIsNeverASuccess)
     blocked.Set(L"settings.cfg", L"", 0, 0, true, L"", nullptr, nullptr);
     blocked.SetBuffer(bufferOf("x"));
     {
-        ErrorLines errors;
+        WinErrorLines errors;
         EXPECT_FALSE(fileSystem->SetFile(blocked));
         EXPECT_TRUE(errors.Saw("not saved"));
     }

@@ -26,7 +26,7 @@ namespace Misc
     namespace
     {
         const wchar_t* const kPartikelManagerMethod = L"Misc::PartikelManager::Load";
-        constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
+        constexpr uint32_t kPartikelManagerSlotPriority = 0x7FFFFFFF;
 
         template <typename T>
         std::shared_ptr<T> Find(const std::map<std::wstring, std::shared_ptr<T>>& prefabs, const std::wstring& name)
@@ -224,7 +224,7 @@ namespace Misc
         if (!window || drawWindows.count(window))
             return;
         drawWindows.insert(window);
-        window->DrawStep.connect(this, &PartikelManager::OnWindowDraw, kSlotPriority);
+        window->DrawStep.connect(this, &PartikelManager::OnWindowDraw, kPartikelManagerSlotPriority);
         if (!mainWindow)
             mainWindow = std::move(window);
     }
@@ -236,7 +236,7 @@ namespace Misc
         // A window already drawn in stays connected once: a second connection would draw every
         // particle twice.
         if (drawWindows.insert(window).second)
-            window->DrawStep.connect(this, &PartikelManager::OnWindowDraw, kSlotPriority);
+            window->DrawStep.connect(this, &PartikelManager::OnWindowDraw, kPartikelManagerSlotPriority);
         mainWindow = std::move(window);
     }
 

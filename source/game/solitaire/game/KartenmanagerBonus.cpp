@@ -24,7 +24,7 @@ namespace Solitaire
         // generator gives.
         constexpr int kAddCardsShuffleRounds = 64;
 
-        bool IsRed(const int colour)
+        bool IsRedBonusColour(const int colour)
         {
             return colour == KartenFarbe::KARO || colour == KartenFarbe::HERZ;
         }
@@ -50,15 +50,15 @@ namespace Solitaire
             switch (rule)
             {
             case AcceptFarbe::ROT:
-                return !under || IsRed(c) ? ColourClass(true) : std::vector<int>{};
+                return !under || IsRedBonusColour(c) ? ColourClass(true) : std::vector<int>{};
             case AcceptFarbe::SCHWARZ:
-                return !under || !IsRed(c) ? ColourClass(false) : std::vector<int>{};
+                return !under || !IsRedBonusColour(c) ? ColourClass(false) : std::vector<int>{};
             case AcceptFarbe::ALLE_SELBE_FARBE:
             case AcceptFarbe::FARBE_VORHERIGE_TOP:
-                return ColourClass(IsRed(c));
+                return ColourClass(IsRedBonusColour(c));
             case AcceptFarbe::ALLE_WECHSEL_FARBE:
             case AcceptFarbe::ROT_SCHWARZ:
-                return ColourClass(!IsRed(c));
+                return ColourClass(!IsRedBonusColour(c));
             case AcceptFarbe::ALLES:
                 return Range(KartenFarbe::KREUZ, KartenFarbe::HERZ);
             case AcceptFarbe::FARBE_TOP:

@@ -10,7 +10,7 @@ namespace Solitaire
 {
     namespace
     {
-        bool IsRed(const int colour)
+        bool IsRedRuleColour(const int colour)
         {
             return colour == KartenFarbe::KARO || colour == KartenFarbe::HERZ;
         }
@@ -43,7 +43,7 @@ namespace Solitaire
             case AcceptFarbe::HERZ:
                 return c1 == rule;
             case AcceptFarbe::ROT:
-                return IsRed(c1);
+                return IsRedRuleColour(c1);
             case AcceptFarbe::SCHWARZ:
                 return IsBlack(c1);
             case AcceptFarbe::ALLE_SELBE_FARBE:
@@ -54,7 +54,7 @@ namespace Solitaire
             case AcceptFarbe::NICHTS:
                 return false;
             case AcceptFarbe::ROT_SCHWARZ:
-                return !hasSecond || (IsBlack(c2) ? IsRed(c1) : IsBlack(c1));
+                return !hasSecond || (IsBlack(c2) ? IsRedRuleColour(c1) : IsBlack(c1));
             case AcceptFarbe::FARBE_TOP:
                 return !hasSecond || c1 == c2;
             default:

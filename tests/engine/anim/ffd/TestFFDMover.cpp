@@ -44,7 +44,7 @@ namespace
         return QUAD<float>(Engine::RECTANGLE<float>(left, top, left + size, top + size));
     }
 
-    cml::vector2f Current(const FFD& grid, int i, int j)
+    cml::vector2f MoverCurrent(const FFD& grid, int i, int j)
     {
         return {grid.GetPoint(i, j).x, grid.GetPoint(i, j).y};
     }
@@ -69,12 +69,12 @@ TEST(FFDSpring, WithoutSpringsSnapsOnceAndThenOnlyMovesRests)
     grid->GetPoint(1, 1).x = 70.0f; // off its rest position
     mover->Update(1.0 / 60.0);
     EXPECT_FALSE(mover->IsMoving());
-    EXPECT_EQ(Current(*grid, 1, 1), cml::vector2f(50.0f, 50.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 1, 1), cml::vector2f(50.0f, 50.0f));
 
     mover->SetGoal(Square(200, 0, 100), false);
     mover->Update(0.5);
     EXPECT_FLOAT_EQ(grid->GetPoint(1, 1).restX, 250.0f);
-    EXPECT_EQ(Current(*grid, 1, 1), cml::vector2f(50.0f, 50.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 1, 1), cml::vector2f(50.0f, 50.0f));
 }
 
 TEST(FFDSpring, Masses)
@@ -221,14 +221,14 @@ TEST(FFDSpring, WobblesAndSettlesOnTheGoal)
     mover->SetGoal(Square(100, 0, 100), false);
     EXPECT_TRUE(mover->IsMoving());
     mover->Update(0.1);
-    const cml::vector2f moving = Current(*grid, 1, 1);
+    const cml::vector2f moving = MoverCurrent(*grid, 1, 1);
     EXPECT_GT(moving[0], 50.0f);
     EXPECT_LT(moving[0], 150.0f);
     EXPECT_TRUE(grid->IsDirty());
     for (int i = 0; i < 600 && mover->IsMoving(); ++i)
         mover->Update(1.0 / 60.0);
     EXPECT_FALSE(mover->IsMoving());
-    EXPECT_EQ(Current(*grid, 1, 1), cml::vector2f(150.0f, 50.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 1, 1), cml::vector2f(150.0f, 50.0f));
     EXPECT_EQ(mover->GetQuad(), Square(100, 0, 100));
 }
 
@@ -272,8 +272,8 @@ TEST(FFDSpring, Picking)
     mover->PickPoints({100.0f, 100.0f}, 1.0f);
     mover->SetGoal(Square(40, 0, 100), false);
     mover->Update(0.2);
-    EXPECT_EQ(Current(*grid, 2, 2), cml::vector2f(140.0f, 100.0f));
-    EXPECT_NE(Current(*grid, 1, 1), cml::vector2f(90.0f, 50.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 2, 2), cml::vector2f(140.0f, 100.0f));
+    EXPECT_NE(MoverCurrent(*grid, 1, 1), cml::vector2f(90.0f, 50.0f));
 }
 
 TEST(FFDSpring, CloneKeepsSettingsWithNewMasses)
@@ -301,7 +301,7 @@ TEST(FFDLinear, SpeedsAndSteps)
     auto mover = Linear(grid, L"SPEED=\"0\"");
     mover->SetGoal(Square(300, 0, 100), false);
     EXPECT_FALSE(mover->IsMoving());
-    EXPECT_EQ(Current(*grid, 2, 2), cml::vector2f(400.0f, 100.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 2, 2), cml::vector2f(400.0f, 100.0f));
 
     // 200 px/s of the centre over 100 px: half a second.
     mover = Linear(grid, L"SPEED=\"200\" SPEED_BY_DISTANCE=\"1\"");
@@ -312,7 +312,7 @@ TEST(FFDLinear, SpeedsAndSteps)
     EXPECT_TRUE(grid->IsDirty());
     mover->Update(0.25);
     EXPECT_FALSE(mover->IsMoving());
-    EXPECT_EQ(Current(*grid, 1, 1), cml::vector2f(450.0f, 50.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 1, 1), cml::vector2f(450.0f, 50.0f));
 
     // The same goal again changes nothing, not even the speed.
     mover->SetGoal(Square(500, 0, 100), false);
@@ -337,9 +337,9 @@ TEST(FFDLinear, SpeedsAndSteps)
     EXPECT_FALSE(mover->IsMoving());
     EXPECT_EQ(mover->GetInterpolation().t, 1.0f);
     EXPECT_FLOAT_EQ(grid->GetPoint(2, 2).restX, 60.0f);
-    EXPECT_EQ(Current(*grid, 2, 2), cml::vector2f(60.0f, 60.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 2, 2), cml::vector2f(60.0f, 60.0f));
     mover->PickPoints({10.0f, 10.0f}, 0.0f);
-    EXPECT_EQ(Current(*grid, 0, 0), cml::vector2f(10.0f, 10.0f));
+    EXPECT_EQ(MoverCurrent(*grid, 0, 0), cml::vector2f(10.0f, 10.0f));
 }
 
 TEST(FFDMoverFactory, TypeIsCaseSensitive)

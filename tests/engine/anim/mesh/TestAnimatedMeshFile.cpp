@@ -12,7 +12,7 @@ using MeshFixtures::Written;
 
 namespace
 {
-    const Transform kIdentity;
+    const Transform kMeshFileIdentity;
 
     std::wstring Saved(const AnimatedBoneKey& key)
     {
@@ -41,7 +41,7 @@ TEST(AnimatedMeshFile, VerticesComeFromTheFirstSectionAndKeepTheirBindPositionsW
     EXPECT_TRUE(mesh->GetBones().empty());
     EXPECT_TRUE(Near(mesh->GetVertexById(1)->position, 3.0f, 3.0f)) << "a single number stands for both components";
 
-    mesh->ComputePose(kIdentity, true, true);
+    mesh->ComputePose(kMeshFileIdentity, true, true);
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 1), 3.0f, 3.0f));
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 2), 4.0f, -5.0f));
 }
@@ -164,7 +164,7 @@ TEST(AnimatedMeshFile, ParentCycleIsCutSoThePoseEnds)
         roots += bone->parent ? 0 : 1;
     EXPECT_EQ(roots, 2) << "one bone of the loop and the bone that is its own parent";
     EXPECT_FALSE(mesh->GetBoneById(4)->parent);
-    mesh->ComputePose(kIdentity, true, true);
+    mesh->ComputePose(kMeshFileIdentity, true, true);
     EXPECT_TRUE(Near(MeshFixtures::Current(*mesh, 1), 1.0f, 0.0f));
 }
 
@@ -197,7 +197,7 @@ TEST(AnimatedMeshCopy, CopyRefersOnlyToItsOwnPartsAndPosesIndependently)
     source.Load(MeshFixtures::ExampleMeshElement());
     ASSERT_TRUE(source.AddInstance(L"swing"));
     source.GetInstances().front()->time = 1.0f;
-    source.ComputePose(kIdentity, true, true);
+    source.ComputePose(kMeshFileIdentity, true, true);
     const cml::vector2f sourceTop = MeshFixtures::Current(source, 19);
 
     AnimatedMesh copy(source);
@@ -225,7 +225,7 @@ TEST(AnimatedMeshCopy, CopyRefersOnlyToItsOwnPartsAndPosesIndependently)
         }
     }
 
-    copy.ComputePose(kIdentity, false, true);
+    copy.ComputePose(kMeshFileIdentity, false, true);
     EXPECT_TRUE(Near(MeshFixtures::Current(copy, 19), 60.0f, 10.0f));
     EXPECT_TRUE(Near(MeshFixtures::Current(source, 19), sourceTop[0], sourceTop[1]))
         << "posing the copy moved the source";

@@ -19,7 +19,7 @@ using MeshFixtures::Instance;
 namespace
 {
     // The list of file systems outlives the engine, whose release empties it.
-    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kMeshManagerFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     class Renderer : public Fakes::Renderer
     {
@@ -162,7 +162,7 @@ TEST_F(MeshManagerTest, PrototypesByNameGiveIndependentCopies)
 
 namespace
 {
-    std::wstring Wide(const std::string& path)
+    std::wstring MeshManagerWide(const std::string& path)
     {
         return std::wstring(path.begin(), path.end());
     }
@@ -173,9 +173,10 @@ namespace
     protected:
         MeshContentTest()
         {
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100,
-                                                true);
+            TestSupport::MountList::MountFolder(MeshManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                200, true);
+            TestSupport::MountList::MountFolder(
+                MeshManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
         }
 
         static Engine::XML::Node Description()

@@ -21,9 +21,9 @@ using MeshFixtures::ReadMesh;
 namespace
 {
     // The list of file systems outlives the engine, whose release empties it.
-    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kMeshPlaybackFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
-    const Transform kIdentity;
+    const Transform kMeshPlaybackIdentity;
 
     // What an instance announces, in order.
     class Recorder : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -259,7 +259,7 @@ TEST(AnimatedMeshSkinning, ChildBonesFollowTheirParentsTurn)
         </BONES>
         <ANIMATIONS><ANIMATION NAME="turn"><ANIMATED_BONE BONE="1"><KEY ROTATION="90"/></ANIMATED_BONE></ANIMATION></ANIMATIONS>)");
     ASSERT_TRUE(mesh->AddInstance(L"turn"));
-    mesh->ComputePose(kIdentity, true, true);
+    mesh->ComputePose(kMeshPlaybackIdentity, true, true);
     EXPECT_TRUE(Near(Current(*mesh, 1), 10.0f, 20.0f));
     EXPECT_TRUE(Near(mesh->GetBoneById(2)->current, 10.0f, 20.0f));
     EXPECT_TRUE(Near(mesh->GetBoneById(1)->current, 10.0f, 10.0f));
@@ -274,12 +274,12 @@ TEST(AnimatedMeshSkinning, TheInstanceAddedLastAppliesFirst)
     ASSERT_TRUE(mesh->AddInstance(L"turn"));
     const auto shift = mesh->AddInstance(L"shift");
     ASSERT_TRUE(shift);
-    mesh->ComputePose(kIdentity, true, true);
+    mesh->ComputePose(kMeshPlaybackIdentity, true, true);
     EXPECT_TRUE(Near(Current(*mesh, 1), 0.0f, 6.0f)) << "shifted to (6, 0), then turned about the origin";
 
     mesh->RemoveInstance(shift);
     EXPECT_EQ(mesh->GetInstances().size(), 1u);
-    mesh->ComputePose(kIdentity, true, true);
+    mesh->ComputePose(kMeshPlaybackIdentity, true, true);
     EXPECT_TRUE(Near(Current(*mesh, 1), 0.0f, 1.0f));
 }
 
@@ -288,7 +288,7 @@ TEST(AnimatedMeshSkinning, OnlyCornersOfCompleteFacesMoveUnlessAllVerticesAreAsk
     const auto mesh = ReadMesh(LR"(
         <VERTICES><VERTEX ID="1" POSITION="0 0"/><VERTEX ID="2" POSITION="1 0"/><VERTEX ID="3" POSITION="0 1"/><VERTEX ID="4" POSITION="9 9"/></VERTICES>
         <FACES><FACE VERTEX_0="1" VERTEX_1="2" VERTEX_2="3"/><FACE VERTEX_0="4" VERTEX_1="2" VERTEX_2="66"/></FACES>)");
-    mesh->ComputePose(kIdentity, false, true);
+    mesh->ComputePose(kMeshPlaybackIdentity, false, true);
     Transform shifted;
     shifted.position.set(10.0f, 0.0f);
     mesh->ComputePose(shifted, false, false);
@@ -303,10 +303,10 @@ TEST(AnimatedMeshSkinning, ExampleSwingTurnsTheUpperBodyAboutTheMiddleBone)
     const auto swing = mesh.AddInstance(L"swing");
     ASSERT_TRUE(swing);
     swing->time = 0.5f;
-    mesh.ComputePose(kIdentity, true, true);
+    mesh.ComputePose(kMeshPlaybackIdentity, true, true);
     EXPECT_TRUE(Near(Current(mesh, 19), 60.0f, 10.0f)) << "rotation 0 halfway through";
     swing->time = 1.0f;
-    mesh.ComputePose(kIdentity, true, true);
+    mesh.ComputePose(kMeshPlaybackIdentity, true, true);
     // The top corner (60, 10) turns 30 degrees about the middle bone at (50, 70).
     const float c = std::cos(Engine::MyMath::DegToRad(30.0f));
     const float s = std::sin(Engine::MyMath::DegToRad(30.0f));

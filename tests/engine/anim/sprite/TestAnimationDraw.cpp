@@ -18,7 +18,7 @@ namespace
 {
     constexpr uint32_t kBackground = 0x203040u;
 
-    std::wstring Wide(const std::string& path)
+    std::wstring AnimationDrawWide(const std::string& path)
     {
         return std::wstring(path.begin(), path.end());
     }
@@ -32,9 +32,10 @@ namespace
             RendererFixture::SetUp();
             savedRoot = Engine::EffectManager::GetEffectRootFolder();
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100,
-                                                true);
+            TestSupport::MountList::MountFolder(AnimationDrawWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                200, true);
+            TestSupport::MountList::MountFolder(
+                AnimationDrawWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
             InitDisplay();
             sprite = renderer->GetSprite();
             ASSERT_EQ(Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0), D3D_OK);

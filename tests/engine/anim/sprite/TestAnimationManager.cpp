@@ -17,7 +17,7 @@ using Engine::AnimationManager;
 
 namespace
 {
-    std::wstring Wide(const std::string& path)
+    std::wstring AnimationManagerWide(const std::string& path)
     {
         return std::wstring(path.begin(), path.end());
     }
@@ -30,8 +30,10 @@ protected:
     void SetUp() override
     {
         AnimationTest::SetUp();
-        TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 200, true);
-        TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
+        TestSupport::MountList::MountFolder(AnimationManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                            200, true);
+        TestSupport::MountList::MountFolder(
+            AnimationManagerWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 100, true);
     }
 
     // The texel of a frame's first part at its top-left corner, a few texels in.

@@ -17,13 +17,13 @@ using Engine::ApplicationParams;
 namespace
 {
     // Records what the three signals announce.
-    struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    struct ParamsListener : SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
-        explicit Listener(ApplicationParams& params)
+        explicit ParamsListener(ApplicationParams& params)
         {
-            params.productNameChangedSignal.connect(this, &Listener::onProductName);
-            params.savePathChangedSignal.connect(this, &Listener::onSavePath);
-            params.versionChangedSignal.connect(this, &Listener::onVersion);
+            params.productNameChangedSignal.connect(this, &ParamsListener::onProductName);
+            params.savePathChangedSignal.connect(this, &ParamsListener::onSavePath);
+            params.versionChangedSignal.connect(this, &ParamsListener::onVersion);
         }
 
         int32_t onProductName(const std::wstring& name)
@@ -145,7 +145,7 @@ TEST(ApplicationParams, VersionKeysChangeOnlyTheNumbersTheyGive)
 {
     const VersionBlockScope scope(blockWith({}));
     ApplicationParams params;
-    Listener listener(params);
+    ParamsListener listener(params);
 
     params.Load(appParams({{L"VERSION", L"2.5"}}));
     EXPECT_EQ(params.GetProductVersion(), (ApplicationParams::Version{2, 5, 3, 4}));
@@ -168,7 +168,7 @@ TEST(ApplicationParams, VersionKeysChangeOnlyTheNumbersTheyGive)
 TEST(ApplicationParams, LoadAnnouncesOnlyRealChanges)
 {
     ApplicationParams params;
-    Listener listener(params);
+    ParamsListener listener(params);
 
     Engine::XML::Node node =
         appParams({{L"PRODUCT_NAME", L"Mahjongg"}, {L"SAVE_DIRECTORY", L"Mahjongg"}, {L"COPYRIGHT", L"(c) us"}});
@@ -232,7 +232,7 @@ TEST(ApplicationParams, SaveFolderOfEachKind)
 TEST(ApplicationParams, SetSavePathKindAnnouncesEvenAnUnchangedKind)
 {
     ApplicationParams params;
-    Listener listener(params);
+    ParamsListener listener(params);
     params.SetSavePathKind(APP_SAVE_PATH::EXE);
     params.SetSavePathKind(APP_SAVE_PATH::EXE);
     ASSERT_EQ(listener.savePaths.size(), 2u);

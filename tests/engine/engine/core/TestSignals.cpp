@@ -16,9 +16,10 @@ namespace
 
     // A slot owner that writes its name into a shared log, runs an optional action and answers
     // a chosen result.
-    struct Listener : SigSlot::has_slots<>
+    struct SignalsListener : SigSlot::has_slots<>
     {
-        Listener(std::string name, CallLog& log, int32_t result = 0) : name(std::move(name)), log(&log), result(result)
+        SignalsListener(std::string name, CallLog& log, int32_t result = 0)
+            : name(std::move(name)), log(&log), result(result)
         {
         }
 
@@ -58,9 +59,9 @@ namespace
         int padding[3] = {};
     };
 
-    struct MixedListener : Unrelated, Listener
+    struct MixedListener : Unrelated, SignalsListener
     {
-        using Listener::Listener;
+        using SignalsListener::SignalsListener;
     };
 
     struct BaseOwner : SigSlot::has_slots<>
@@ -81,15 +82,15 @@ namespace
 TEST(Signals, CallsSlotsInUnsignedPriorityOrderAndEqualPrioritiesInConnectionOrder)
 {
     CallLog log;
-    Listener last("last", log), high("0x80000000", log), ordinary1("ordinary1", log), first("first", log),
+    SignalsListener last("last", log), high("0x80000000", log), ordinary1("ordinary1", log), first("first", log),
         ordinary2("ordinary2", log), ordinary3("ordinary3", log);
     SigSlot::signal1<int> signal;
-    signal.connect(&last, &Listener::onEvent, 0xFFFFFFFFu);
-    signal.connect(&high, &Listener::onEvent, 0x80000000u);
-    signal.connect(&ordinary1, &Listener::onEvent, 0x7FFFFFFFu);
-    signal.connect(&first, &Listener::onEvent, 0u);
-    signal.connect(&ordinary2, &Listener::onEvent, 0x7FFFFFFFu);
-    signal.connect(&ordinary3, &Listener::onEvent);
+    signal.connect(&last, &SignalsListener::onEvent, 0xFFFFFFFFu);
+    signal.connect(&high, &SignalsListener::onEvent, 0x80000000u);
+    signal.connect(&ordinary1, &SignalsListener::onEvent, 0x7FFFFFFFu);
+    signal.connect(&first, &SignalsListener::onEvent, 0u);
+    signal.connect(&ordinary2, &SignalsListener::onEvent, 0x7FFFFFFFu);
+    signal.connect(&ordinary3, &SignalsListener::onEvent);
 
     EXPECT_EQ(emitAndCollect(signal, log),
               (CallLog{"first", "ordinary1", "ordinary2", "ordinary3", "0x80000000", "last"}));
@@ -110,10 +111,10 @@ TEST(Signals, OnlyAnAnswerOfOneEndsTheEmission)
     for (const auto& test : cases)
     {
         CallLog log;
-        Listener a("a", log, test.answer), b("b", log);
+        SignalsListener a("a", log, test.answer), b("b", log);
         SigSlot::signal1<int> signal;
-        signal.connect(&a, &Listener::onEvent, 0u);
-        signal.connect(&b, &Listener::onEvent, 0xFFFFFFFFu);
+        signal.connect(&a, &SignalsListener::onEvent, 0u);
+        signal.connect(&b, &SignalsListener::onEvent, 0xFFFFFFFFu);
         EXPECT_EQ(emitAndCollect(signal, log), test.expected) << "answer " << test.answer;
     }
 }
@@ -121,11 +122,11 @@ TEST(Signals, OnlyAnAnswerOfOneEndsTheEmission)
 TEST(Signals, SameSlotConnectedTwiceIsCalledTwiceAndOneDisconnectRemovesBoth)
 {
     CallLog log;
-    Listener a("a", log);
+    SignalsListener a("a", log);
     SigSlot::signal1<int> signal;
     EXPECT_FALSE(signal.has_connections());
-    signal.connect(&a, &Listener::onEvent);
-    signal.connect(&a, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
     EXPECT_TRUE(signal.has_connections());
     EXPECT_EQ(emitAndCollect(signal, log), (CallLog{"a", "a"}));
 
@@ -137,10 +138,10 @@ TEST(Signals, SameSlotConnectedTwiceIsCalledTwiceAndOneDisconnectRemovesBoth)
 TEST(Signals, DisconnectingAStrangerChangesNothing)
 {
     CallLog log;
-    Listener a("a", log), stranger("stranger", log);
+    SignalsListener a("a", log), stranger("stranger", log);
     SigSlot::signal1<int> signal, other;
-    signal.connect(&a, &Listener::onEvent);
-    other.connect(&stranger, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
+    other.connect(&stranger, &SignalsListener::onEvent);
 
     signal.disconnect(&stranger);
     EXPECT_EQ(emitAndCollect(signal, log), (CallLog{"a"}));
@@ -154,11 +155,11 @@ TEST(Signals, DisconnectingAStrangerChangesNothing)
 TEST(Signals, ASlotDisconnectingALaterOneKeepsItFromBeingCalled)
 {
     CallLog log;
-    Listener a("a", log), b("b", log), c("c", log);
+    SignalsListener a("a", log), b("b", log), c("c", log);
     SigSlot::signal1<int> signal;
-    signal.connect(&a, &Listener::onEvent);
-    signal.connect(&b, &Listener::onEvent);
-    signal.connect(&c, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
+    signal.connect(&b, &SignalsListener::onEvent);
+    signal.connect(&c, &SignalsListener::onEvent);
     a.action = [&] { signal.disconnect(&c); };
 
     EXPECT_EQ(emitAndCollect(signal, log), (CallLog{"a", "b"}));
@@ -168,13 +169,13 @@ TEST(Signals, ASlotDisconnectingALaterOneKeepsItFromBeingCalled)
 TEST(Signals, ASlotReconnectingItselfIsNotCalledAgainInTheSameEmission)
 {
     CallLog log;
-    Listener a("a", log), b("b", log);
+    SignalsListener a("a", log), b("b", log);
     SigSlot::signal1<int> signal;
-    signal.connect(&a, &Listener::onEvent);
-    signal.connect(&b, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
+    signal.connect(&b, &SignalsListener::onEvent);
     a.action = [&] {
         signal.disconnect(&a);
-        signal.connect(&a, &Listener::onEvent);
+        signal.connect(&a, &SignalsListener::onEvent);
         a.action = nullptr;
     };
 
@@ -185,11 +186,11 @@ TEST(Signals, ASlotReconnectingItselfIsNotCalledAgainInTheSameEmission)
 TEST(Signals, AConnectionMadeDuringAnEmissionIsFirstCalledInTheNext)
 {
     CallLog log;
-    Listener a("a", log), early("early", log);
+    SignalsListener a("a", log), early("early", log);
     SigSlot::signal1<int> signal;
-    signal.connect(&a, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
     a.action = [&] {
-        signal.connect(&early, &Listener::onEvent, 0u);
+        signal.connect(&early, &SignalsListener::onEvent, 0u);
         a.action = nullptr;
     };
 
@@ -201,9 +202,9 @@ TEST(Signals, ASlotDestroyingTheEmitterEndsTheEmission)
 {
     CallLog log;
     auto emitter = std::make_unique<Emitter>();
-    Listener a("a", log), b("b", log);
-    emitter->changed.connect(&a, &Listener::onEvent);
-    emitter->changed.connect(&b, &Listener::onEvent);
+    SignalsListener a("a", log), b("b", log);
+    emitter->changed.connect(&a, &SignalsListener::onEvent);
+    emitter->changed.connect(&b, &SignalsListener::onEvent);
     a.action = [&] { emitter.reset(); };
 
     emitter->changed.emit(7);
@@ -217,13 +218,13 @@ TEST(Signals, ASlotDestroyingTheEmitterEndsTheEmission)
 TEST(Signals, SlotOwnersDestroyedDuringAnEmissionAreSkippedOrFinishTheirCall)
 {
     CallLog log;
-    auto self = std::make_unique<Listener>("self", log);
-    auto later = std::make_unique<Listener>("later", log);
-    Listener last("last", log);
+    auto self = std::make_unique<SignalsListener>("self", log);
+    auto later = std::make_unique<SignalsListener>("later", log);
+    SignalsListener last("last", log);
     SigSlot::signal1<int> signal;
-    signal.connect(self.get(), &Listener::onEvent);
-    signal.connect(later.get(), &Listener::onEvent);
-    signal.connect(&last, &Listener::onEvent);
+    signal.connect(self.get(), &SignalsListener::onEvent);
+    signal.connect(later.get(), &SignalsListener::onEvent);
+    signal.connect(&last, &SignalsListener::onEvent);
     self->action = [&] {
         later.reset();
         self.reset();
@@ -238,10 +239,10 @@ TEST(Signals, ARemovalInsideANestedEmissionHoldsForTheOuterOneToo)
     // While two emissions hold the same records, a record's share count no longer tells whether
     // it is still connected.
     CallLog log;
-    Listener a("a", log), b("b", log);
+    SignalsListener a("a", log), b("b", log);
     SigSlot::signal1<int> signal;
-    signal.connect(&a, &Listener::onEvent);
-    signal.connect(&b, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
+    signal.connect(&b, &SignalsListener::onEvent);
     int depth = 0;
     a.action = [&] {
         if (++depth == 2)
@@ -257,12 +258,12 @@ TEST(Signals, ARemovalInsideANestedEmissionHoldsForTheOuterOneToo)
 TEST(Signals, DestroyingAnOwnerRemovesItFromEverySignal)
 {
     CallLog log;
-    auto owner = std::make_unique<Listener>("owner", log);
-    Listener other("other", log);
+    auto owner = std::make_unique<SignalsListener>("owner", log);
+    SignalsListener other("other", log);
     SigSlot::signal1<int> first, second;
-    first.connect(owner.get(), &Listener::onEvent);
-    first.connect(&other, &Listener::onEvent);
-    second.connect(owner.get(), &Listener::onEvent);
+    first.connect(owner.get(), &SignalsListener::onEvent);
+    first.connect(&other, &SignalsListener::onEvent);
+    second.connect(owner.get(), &SignalsListener::onEvent);
 
     owner.reset();
     EXPECT_EQ(emitAndCollect(first, log), (CallLog{"other"}));
@@ -272,13 +273,13 @@ TEST(Signals, DestroyingAnOwnerRemovesItFromEverySignal)
 TEST(Signals, DestroyingASignalRemovesItFromEveryOwner)
 {
     CallLog log;
-    auto a = std::make_unique<Listener>("a", log);
-    auto b = std::make_unique<Listener>("b", log);
+    auto a = std::make_unique<SignalsListener>("a", log);
+    auto b = std::make_unique<SignalsListener>("b", log);
     auto dying = std::make_unique<SigSlot::signal1<int>>();
     SigSlot::signal1<int> surviving;
-    dying->connect(a.get(), &Listener::onEvent);
-    dying->connect(b.get(), &Listener::onEvent);
-    surviving.connect(a.get(), &Listener::onEvent);
+    dying->connect(a.get(), &SignalsListener::onEvent);
+    dying->connect(b.get(), &SignalsListener::onEvent);
+    surviving.connect(a.get(), &SignalsListener::onEvent);
 
     dying.reset();
     a->disconnect_all();
@@ -289,11 +290,11 @@ TEST(Signals, DestroyingASignalRemovesItFromEveryOwner)
 TEST(Signals, ACopiedSignalCallsTheSameSlotsAndLivesApart)
 {
     CallLog log;
-    Listener a("a", log);
-    auto b = std::make_unique<Listener>("b", log);
+    SignalsListener a("a", log);
+    auto b = std::make_unique<SignalsListener>("b", log);
     SigSlot::signal1<int> source;
-    source.connect(&a, &Listener::onEvent, 5u);
-    source.connect(b.get(), &Listener::onEvent, 1u);
+    source.connect(&a, &SignalsListener::onEvent, 5u);
+    source.connect(b.get(), &SignalsListener::onEvent, 1u);
     auto copy = std::make_unique<SigSlot::signal1<int>>(source);
     EXPECT_EQ(emitAndCollect(*copy, log), (CallLog{"b", "a"}));
 
@@ -309,20 +310,20 @@ TEST(Signals, ACopiedSignalCallsTheSameSlotsAndLivesApart)
 TEST(Signals, ACopiedOwnerListensWhereTheSourceDoesBehindTheOlderConnections)
 {
     CallLog log;
-    auto x = std::make_unique<Listener>("x", log);
-    Listener y("y", log), z("z", log);
+    auto x = std::make_unique<SignalsListener>("x", log);
+    SignalsListener y("y", log), z("z", log);
     SigSlot::signal1<int> signal, other;
-    signal.connect(x.get(), &Listener::onEvent, 0u);
-    signal.connect(&y, &Listener::onEvent);
-    other.connect(x.get(), &Listener::onEvent);
+    signal.connect(x.get(), &SignalsListener::onEvent, 0u);
+    signal.connect(&y, &SignalsListener::onEvent);
+    other.connect(x.get(), &SignalsListener::onEvent);
 
-    Listener copy(*x);
+    SignalsListener copy(*x);
     copy.name = "copy";
     EXPECT_EQ(emitAndCollect(signal, log), (CallLog{"x", "y", "copy"}));
     EXPECT_EQ(emitAndCollect(other, log), (CallLog{"x", "copy"}));
 
     // The next connection re-sorts the list and the duplicate moves to its priority.
-    signal.connect(&z, &Listener::onEvent, 0xFFFFFFFFu);
+    signal.connect(&z, &SignalsListener::onEvent, 0xFFFFFFFFu);
     EXPECT_EQ(emitAndCollect(signal, log), (CallLog{"x", "copy", "y", "z"}));
 
     x.reset();
@@ -335,7 +336,7 @@ TEST(Signals, OwnersWhoseSlotPartSitsInsideTheObjectConnectCopyAndLeave)
     CallLog log;
     SigSlot::signal1<int> signal;
     auto mixed = std::make_unique<MixedListener>("mixed", log);
-    signal.connect(mixed.get(), &Listener::onEvent);
+    signal.connect(mixed.get(), &SignalsListener::onEvent);
     MixedListener copy(*mixed);
     copy.name = "copy";
     EXPECT_EQ(emitAndCollect(signal, log), (CallLog{"mixed", "copy"}));
@@ -356,10 +357,10 @@ TEST(Signals, OwnersWhoseSlotPartSitsInsideTheObjectConnectCopyAndLeave)
 TEST(Signals, AssignmentKeepsEachObjectsOwnConnections)
 {
     CallLog log;
-    Listener a("a", log), b("b", log);
+    SignalsListener a("a", log), b("b", log);
     SigSlot::signal1<int> first, second;
-    first.connect(&a, &Listener::onEvent);
-    second.connect(&b, &Listener::onEvent);
+    first.connect(&a, &SignalsListener::onEvent);
+    second.connect(&b, &SignalsListener::onEvent);
 
     a = b;
     first = second;
@@ -434,10 +435,10 @@ TEST(Signals, ArgumentsReachEverySlotAsDeclared)
 TEST(Signals, AThrowingSlotEndsTheEmissionAndHoldsNoLock)
 {
     CallLog log;
-    Listener a("a", log), b("b", log);
+    SignalsListener a("a", log), b("b", log);
     SigSlot::signal1<int> signal;
-    signal.connect(&a, &Listener::onEvent);
-    signal.connect(&b, &Listener::onEvent);
+    signal.connect(&a, &SignalsListener::onEvent);
+    signal.connect(&b, &SignalsListener::onEvent);
     a.action = [] { throw std::runtime_error("slot failed"); };
 
     EXPECT_THROW(signal.emit(0), std::runtime_error);
@@ -460,15 +461,15 @@ TEST(Signals, SignalsAndOwnersTornDownFromBothEndsAtOnceDoNotDeadlock)
     {
         CallLog unused;
         std::vector<std::unique_ptr<SigSlot::signal1<int>>> signals;
-        std::vector<std::unique_ptr<Listener>> owners;
+        std::vector<std::unique_ptr<SignalsListener>> owners;
         for (int index = 0; index < width; ++index)
         {
             signals.push_back(std::make_unique<SigSlot::signal1<int>>());
-            owners.push_back(std::make_unique<Listener>("", unused));
+            owners.push_back(std::make_unique<SignalsListener>("", unused));
         }
         for (auto& signal : signals)
             for (auto& owner : owners)
-                signal->connect(owner.get(), &Listener::onEvent);
+                signal->connect(owner.get(), &SignalsListener::onEvent);
 
         // Each side copies its objects before destroying them, so copies race with teardown too.
         std::thread signalSide([&] {
@@ -478,7 +479,7 @@ TEST(Signals, SignalsAndOwnersTornDownFromBothEndsAtOnceDoNotDeadlock)
         });
         std::thread ownerSide([&] {
             for (auto& owner : owners)
-                Listener copy(*owner);
+                SignalsListener copy(*owner);
             owners.clear();
         });
         signalSide.join();

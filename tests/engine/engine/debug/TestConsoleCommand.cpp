@@ -9,10 +9,10 @@ using Engine::TypedConsoleCommand;
 namespace
 {
     // A receiver that records what its hooks were asked and answers like the engine's commands.
-    class Receiver : public Engine::ConsoleCommandReceiver
+    class CommandReceiver : public Engine::ConsoleCommandReceiver
     {
     public:
-        Receiver() : ConsoleCommandReceiver(false) {}
+        CommandReceiver() : ConsoleCommandReceiver(false) {}
 
         void ExecuteCommand(ConsoleCommand& command, TypedConsoleCommand& line) override
         {
@@ -71,7 +71,7 @@ TEST(ConsoleCommand, NamesMatchWithoutRegardToCase)
 TEST(ConsoleCommand, KnownCommandRunsWithEnoughArguments)
 {
     Console console;
-    Receiver receiver;
+    CommandReceiver receiver;
     receiver.ConnectConsole(console.manager);
     receiver.add(L"E_SaveConfig", 0);
     receiver.add(L"E_Exit", 1);
@@ -93,7 +93,7 @@ TEST(ConsoleCommand, KnownCommandRunsWithEnoughArguments)
 TEST(ConsoleCommand, CommandSignalRunsBeforeTheReceiver)
 {
     Console console;
-    Receiver receiver;
+    CommandReceiver receiver;
     receiver.ConnectConsole(console.manager);
     auto command =
         std::make_shared<ConsoleCommand>(L"F_CanUseFFD", 0, L"F_CanUseFFD [0|1]; FFD aktivieren/deaktivieren", true);
@@ -117,7 +117,7 @@ TEST(ConsoleCommand, CommandSignalRunsBeforeTheReceiver)
 TEST(ConsoleCommand, TooFewArgumentsShowUsageAndDescribedState)
 {
     Console console;
-    Receiver receiver;
+    CommandReceiver receiver;
     receiver.ConnectConsole(console.manager);
     receiver.add(L"E_MaxConsoleHistory", 1, true);
 
@@ -136,7 +136,7 @@ TEST(ConsoleCommand, TooFewArgumentsShowUsageAndDescribedState)
 TEST(ConsoleCommand, FirstRegistrationOfANameStays)
 {
     Console console;
-    Receiver receiver;
+    CommandReceiver receiver;
     receiver.ConnectConsole(console.manager);
     receiver.add(L"E_Exit", 0);
     receiver.add(L"e_exit", 5);
@@ -148,7 +148,7 @@ TEST(ConsoleCommand, FirstRegistrationOfANameStays)
 TEST(ConsoleCommand, EveryReceiverOfANameAnswersInConnectionOrder)
 {
     Console console;
-    Receiver first, second;
+    CommandReceiver first, second;
     first.ConnectConsole(console.manager);
     second.ConnectConsole(console.manager);
     second.ConnectConsole(console.manager);
@@ -163,7 +163,7 @@ TEST(ConsoleCommand, EveryReceiverOfANameAnswersInConnectionOrder)
 TEST(ConsoleCommand, CompletionListsPrefixMatchesAsRegistered)
 {
     Console console;
-    Receiver engine, display;
+    CommandReceiver engine, display;
     engine.ConnectConsole(console.manager);
     display.ConnectConsole(console.manager);
     engine.add(L"E_SaveConfig", 0);
@@ -185,7 +185,7 @@ TEST(ConsoleCommand, CompletionListsPrefixMatchesAsRegistered)
 TEST(ConsoleCommand, DeadReceiverNoLongerAnswers)
 {
     Console console;
-    auto receiver = std::make_unique<Receiver>();
+    auto receiver = std::make_unique<CommandReceiver>();
     receiver->ConnectConsole(console.manager);
     receiver->add(L"E_Exit", 0);
     receiver.reset();
@@ -198,7 +198,7 @@ TEST(ConsoleCommand, DeadReceiverNoLongerAnswers)
 // Asserts nothing: a connection left dangling shows as a use after free under the sanitizers.
 TEST(ConsoleCommand, ReceiverOutlivesItsManager)
 {
-    Receiver receiver;
+    CommandReceiver receiver;
     {
         Console console;
         receiver.ConnectConsole(console.manager);

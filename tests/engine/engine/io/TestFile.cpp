@@ -14,9 +14,9 @@ using Engine::FileCompression;
 
 namespace
 {
-    using Bytes = std::vector<uint8_t>;
+    using FileTestBytes = std::vector<uint8_t>;
 
-    std::shared_ptr<FileBuffer> bufferOf(const Bytes& bytes)
+    std::shared_ptr<FileBuffer> fileTestBufferOf(const FileTestBytes& bytes)
     {
         return std::make_shared<FileBuffer>(bytes.data(), static_cast<unsigned>(bytes.size()));
     }
@@ -68,7 +68,7 @@ TEST(File, TextIsDecodedByItsByteOrderMarkOrElseItsCodePage)
 {
     struct Case
     {
-        Bytes bytes;
+        FileTestBytes bytes;
         unsigned codePage;
         std::wstring expected;
     };
@@ -84,7 +84,7 @@ TEST(File, TextIsDecodedByItsByteOrderMarkOrElseItsCodePage)
     for (const Case& c : cases)
     {
         std::wstring text = L"stale";
-        EXPECT_TRUE(File::DecodeText(bufferOf(c.bytes), text, c.codePage));
+        EXPECT_TRUE(File::DecodeText(fileTestBufferOf(c.bytes), text, c.codePage));
         EXPECT_EQ(text, c.expected);
     }
     std::wstring untouched = L"stale";

@@ -16,29 +16,29 @@ using Engine::FilePtr;
 
 namespace
 {
-    using Bytes = std::vector<uint8_t>;
+    using FilePtrBytes = std::vector<uint8_t>;
 
-    std::shared_ptr<FileBuffer> bufferOf(const Bytes& bytes)
+    std::shared_ptr<FileBuffer> filePtrBufferOf(const FilePtrBytes& bytes)
     {
         return std::make_shared<FileBuffer>(bytes.data(), static_cast<unsigned>(bytes.size()));
     }
 
-    Bytes bytesOf(const FileBuffer& buffer)
+    FilePtrBytes bytesOf(const FileBuffer& buffer)
     {
-        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        return FilePtrBytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     }
 
-    FilePtr fileWith(const Bytes& bytes)
+    FilePtr fileWith(const FilePtrBytes& bytes)
     {
         FilePtr file;
-        file.SetBuffer(bufferOf(bytes));
+        file.SetBuffer(filePtrBufferOf(bytes));
         return file;
     }
 
     // Text that compresses well but is not one repeated byte, larger than the inflate window.
-    Bytes sampleText(size_t size)
+    FilePtrBytes sampleText(size_t size)
     {
-        Bytes text;
+        FilePtrBytes text;
         uint32_t state = 12345;
         while (text.size() < size)
         {
@@ -63,7 +63,7 @@ TEST(FilePtr, CompressionIsRecognisedByTheZlibHeaderOnly)
 {
     struct Case
     {
-        Bytes bytes;
+        FilePtrBytes bytes;
         FileCompression::Enumeration expected;
     };
     const Case cases[] = {
@@ -86,7 +86,7 @@ TEST(FilePtr, CompressionIsRecognisedByTheZlibHeaderOnly)
 
 TEST(FilePtr, CompressedContentsInflateBackAcrossManyWindows)
 {
-    const Bytes original = sampleText(300000);
+    const FilePtrBytes original = sampleText(300000);
     FilePtr file = fileWith(original);
     ASSERT_TRUE(file.Compress());
     EXPECT_TRUE(file.IsModified());
@@ -104,8 +104,8 @@ TEST(FilePtr, CompressedContentsInflateBackAcrossManyWindows)
 
 TEST(FilePtr, StreamsFromOtherCompressorsInflate)
 {
-    const Bytes original = sampleText(5000);
-    Bytes stream(compressBound(original.size()));
+    const FilePtrBytes original = sampleText(5000);
+    FilePtrBytes stream(compressBound(original.size()));
     uLongf length = stream.size();
     ASSERT_EQ(compress2(stream.data(), &length, original.data(), original.size(), 9), Z_OK);
     stream.resize(length);
@@ -118,15 +118,15 @@ TEST(FilePtr, BrokenStreamsFailAndKeepTheStoredBytes)
 {
     FilePtr whole = fileWith(sampleText(200000));
     ASSERT_TRUE(whole.Compress());
-    const Bytes stream = bytesOf(*whole.GetBuffer());
+    const FilePtrBytes stream = bytesOf(*whole.GetBuffer());
 
-    const Bytes truncated(stream.begin(), stream.begin() + static_cast<long>(stream.size() / 2));
-    Bytes corrupt = stream;
+    const FilePtrBytes truncated(stream.begin(), stream.begin() + static_cast<long>(stream.size() / 2));
+    FilePtrBytes corrupt = stream;
     for (size_t i = 10; i < corrupt.size(); i += 7)
         corrupt[i] ^= 0x5A;
-    const Bytes headerOnly = {0x78, 0x9C, 0x00};
+    const FilePtrBytes headerOnly = {0x78, 0x9C, 0x00};
 
-    for (const Bytes& broken : {truncated, corrupt, headerOnly})
+    for (const FilePtrBytes& broken : {truncated, corrupt, headerOnly})
     {
         FilePtr file = fileWith(broken);
         const auto before = file.GetBuffer();
@@ -145,7 +145,7 @@ TEST(FilePtr, ADecompressionBombIsRefusedAtTheLimit)
 {
     // 80 MiB of zeros in some 80 KB.
     const std::string deflated = TestSupport::DeflatedZeros(80);
-    const Bytes stream(deflated.begin(), deflated.end());
+    const FilePtrBytes stream(deflated.begin(), deflated.end());
     ASSERT_LT(stream.size(), 200000u);
 
     FilePtr file = fileWith(stream);
@@ -170,7 +170,7 @@ TEST(FilePtr, ReadsExactlyItsWindowOfTheHandle)
     FilePtr file;
     file.Set(L"entry.dat", L"", 6, 13, true, L"entry.dat", nullptr, handle);
     ASSERT_TRUE(file.ReadIn(false));
-    EXPECT_EQ(bytesOf(*file.GetBuffer()), Bytes({'P', 'A', 'Y', 'L', 'O', 'A', 'D'}));
+    EXPECT_EQ(bytesOf(*file.GetBuffer()), FilePtrBytes({'P', 'A', 'Y', 'L', 'O', 'A', 'D'}));
     EXPECT_FALSE(file.IsModified());
 
     // A window reaching past the end of the file gives no contents, not unread bytes.
@@ -195,12 +195,12 @@ TEST(FilePtr, ResetForgetsEverythingAndCopiesShareContents)
     file.Reset();
     EXPECT_FALSE(file.IsAttached());
     EXPECT_FALSE(file.IsModified());
-    EXPECT_EQ(bytesOf(*copy.GetBuffer()), Bytes({1, 2, 3}));
+    EXPECT_EQ(bytesOf(*copy.GetBuffer()), FilePtrBytes({1, 2, 3}));
 }
 
 TEST(FileBuffer, CopiesAreDeep)
 {
-    const Bytes bytes = {9, 8, 7};
+    const FilePtrBytes bytes = {9, 8, 7};
     FileBuffer original(bytes.data(), 3);
     FileBuffer copy(original);
     FileBuffer assigned(1u);

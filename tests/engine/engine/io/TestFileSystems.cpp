@@ -92,7 +92,7 @@ namespace
         return std::string(reinterpret_cast<const char*>(file.GetBuffer()->GetData()), file.GetBuffer()->GetSize());
     }
 
-    using Described = std::vector<std::wstring>;
+    using DescribedFiles = std::vector<std::wstring>;
 }
 
 TEST(FileSystems, TheWorkingFolderIsMountedReadOnlyAndSearchedLast)
@@ -129,8 +129,9 @@ TEST(FileSystems, AlternativesComeInOrderAndEachInPriorityOrder)
     add(2, {{L"a.xml", "2a"}, {L"b.xml", "2b"}});
     add(1, {{L"b.xml", "1b"}});
 
-    EXPECT_EQ(describe(FileSystems::FindFiles(L"b.xml|a.xml", 0)), (Described{L"b.xml@1", L"b.xml@2", L"a.xml@2"}));
-    EXPECT_EQ(describe(FileSystems::FindFiles(L"||a.xml|", 0)), (Described{L"a.xml@2"}));
+    EXPECT_EQ(describe(FileSystems::FindFiles(L"b.xml|a.xml", 0)),
+              (DescribedFiles{L"b.xml@1", L"b.xml@2", L"a.xml@2"}));
+    EXPECT_EQ(describe(FileSystems::FindFiles(L"||a.xml|", 0)), (DescribedFiles{L"a.xml@2"}));
     EXPECT_TRUE(FileSystems::FindFiles(L"", 0).empty());
 
     // The first alternative that exists anywhere is opened, whatever the priorities say.
@@ -151,7 +152,7 @@ TEST(FileSystems, SearchResultsSortAndThinOutAsTheFlagsSay)
     struct Case
     {
         int flags;
-        Described expected;
+        DescribedFiles expected;
     };
     const Case cases[] = {
         {FileSearchFlags::DEFAULT, {L"a.xml@1", L"b.xml@1", L"c.xml@1"}},

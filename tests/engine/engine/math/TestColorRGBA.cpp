@@ -22,7 +22,7 @@ namespace
         return value / 255.0f;
     }
 
-    ColorRGBA Parsed(const wchar_t* text, ColorRGBA start = {0.1f, 0.2f, 0.3f, 0.4f})
+    ColorRGBA ParsedColour(const wchar_t* text, ColorRGBA start = {0.1f, 0.2f, 0.3f, 0.4f})
     {
         start.FromString(text);
         return start;
@@ -72,7 +72,7 @@ TEST(ColorRGBA, ReadsHexadecimalTexts)
         {L"xyz", 0u},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Parsed(c.text), ColorRGBA(c.argb)) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(ParsedColour(c.text), ColorRGBA(c.argb)) << testing::PrintToString(std::wstring(c.text));
 }
 
 TEST(ColorRGBA, ReadsChannelTexts)
@@ -96,7 +96,7 @@ TEST(ColorRGBA, ReadsChannelTexts)
         {L"Rf0.5;", {0.5f, 0.2f, 0.3f, 0.4f}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Parsed(c.text), c.expected) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(ParsedColour(c.text), c.expected) << testing::PrintToString(std::wstring(c.text));
 }
 
 TEST(ColorRGBA, CombinesChannelWise)

@@ -8,26 +8,28 @@
 namespace
 {
     // A value without arithmetic of its own: the listener blends it and notes every signal.
-    struct Point
+    struct InterpolationUserPoint
     {
         float x = 0.0f;
         float y = 0.0f;
     };
 
-    using Segment = Engine::LinearInterpolationUser<Point, float>;
-    using Track = Engine::LinearMultiInterpolationUser<Point, float>;
+    using Segment = Engine::LinearInterpolationUser<InterpolationUserPoint, float>;
+    using Track = Engine::LinearMultiInterpolationUser<InterpolationUserPoint, float>;
 
-    struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    struct InterpolationUserListener : SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
         std::vector<std::string> heard;
 
-        int32_t onBlend(Segment&, const Point& from, const Point& to, const float& t, Point& value)
+        int32_t onBlend(Segment&, const InterpolationUserPoint& from, const InterpolationUserPoint& to, const float& t,
+                        InterpolationUserPoint& value)
         {
             value = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
             heard.push_back("blend " + std::to_string(t).substr(0, 4));
             return 0;
         }
-        int32_t onTrackBlend(Track&, const Point& from, const Point& to, const float& t, Point& value)
+        int32_t onTrackBlend(Track&, const InterpolationUserPoint& from, const InterpolationUserPoint& to,
+                             const float& t, InterpolationUserPoint& value)
         {
             value = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
             return 0;
@@ -55,11 +57,11 @@ namespace
 TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
 {
     Segment segment;
-    Listener listener;
-    segment.interpolate.connect(&listener, &Listener::onBlend);
-    segment.reachedStart.connect(&listener, &Listener::onStart);
-    segment.reachedEnd.connect(&listener, &Listener::onEnd);
-    segment.changed.connect(&listener, &Listener::onChanged);
+    InterpolationUserListener listener;
+    segment.interpolate.connect(&listener, &InterpolationUserListener::onBlend);
+    segment.reachedStart.connect(&listener, &InterpolationUserListener::onStart);
+    segment.reachedEnd.connect(&listener, &InterpolationUserListener::onEnd);
+    segment.changed.connect(&listener, &InterpolationUserListener::onChanged);
     segment.from = {0.0f, 0.0f};
     segment.to = {4.0f, 2.0f};
 
@@ -89,10 +91,10 @@ TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
 TEST(LinearMultiInterpolationUser, WalksItsKeyFramesJumpingOverZeroLengthOnes)
 {
     Track track;
-    Listener listener;
-    track.interpolate.connect(&listener, &Listener::onTrackBlend);
-    track.reachedStartAt.connect(&listener, &Listener::onTrackStart);
-    track.reachedEndAt.connect(&listener, &Listener::onTrackEnd);
+    InterpolationUserListener listener;
+    track.interpolate.connect(&listener, &InterpolationUserListener::onTrackBlend);
+    track.reachedStartAt.connect(&listener, &InterpolationUserListener::onTrackStart);
+    track.reachedEndAt.connect(&listener, &InterpolationUserListener::onTrackEnd);
 
     track.AddKeyFrame({0.0f, 0.0f}, 0.0f, true);
     track.AddKeyFrame({2.0f, 0.0f}, 1.0f, true);

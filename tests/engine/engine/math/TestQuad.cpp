@@ -13,7 +13,7 @@ using Engine::TRIANGLE;
 
 namespace
 {
-    void ExpectNear(const vector2f& expected, const vector2f& actual, float tolerance = 1e-4f)
+    void ExpectQuadNear(const vector2f& expected, const vector2f& actual, float tolerance = 1e-4f)
     {
         EXPECT_NEAR(expected[0], actual[0], tolerance) << "x";
         EXPECT_NEAR(expected[1], actual[1], tolerance) << "y";
@@ -49,15 +49,15 @@ TEST(Quad, MapsParametersBothWays)
     EXPECT_EQ(vector2f(50.0f, 25.0f), q.GetPoint(vector2f(0.5f, 0.5f)));
     EXPECT_EQ(q.P2, q.GetPoint(vector2f(1.0f, 1.0f)));
     EXPECT_EQ(q.P3, q.GetPoint(vector2f(0.0f, 1.0f)));
-    ExpectNear(vector2f(0.25f, 0.8f), q.GetUV(vector2f(25.0f, 40.0f)), 1e-6f);
+    ExpectQuadNear(vector2f(0.25f, 0.8f), q.GetUV(vector2f(25.0f, 40.0f)), 1e-6f);
     // No clamping outside.
-    ExpectNear(vector2f(1.5f, -0.2f), q.GetUV(vector2f(150.0f, -10.0f)), 1e-5f);
+    ExpectQuadNear(vector2f(1.5f, -0.2f), q.GetUV(vector2f(150.0f, -10.0f)), 1e-5f);
 
     // A bent quad: the Newton steps still find the parameters of a point inside.
     const QUAD<float> bent(vector2f(0.0f, 0.0f), vector2f(100.0f, 10.0f), vector2f(90.0f, 80.0f),
                            vector2f(-5.0f, 60.0f));
     const vector2f uv(0.3f, 0.6f);
-    ExpectNear(uv, bent.GetUV(bent.GetPoint(uv)), 1e-3f);
+    ExpectQuadNear(uv, bent.GetUV(bent.GetPoint(uv)), 1e-3f);
 }
 
 TEST(Quad, ClassifiesCornersEdgesInsideAndOutside)
@@ -171,8 +171,8 @@ TEST(Quad, TransformsItsCorners)
     QUAD<float> q = WideQuad();
     const vector2f centre(50.0f, 25.0f);
     q.Transform(nullptr, &centre, std::numbers::pi_v<float> / 2.0f, nullptr);
-    ExpectNear(vector2f(75.0f, -25.0f), q.P0);
-    ExpectNear(vector2f(75.0f, 75.0f), q.P1);
+    ExpectQuadNear(vector2f(75.0f, -25.0f), q.P0);
+    ExpectQuadNear(vector2f(75.0f, 75.0f), q.P1);
 
     // The scale-centre form takes the scale first, then its centre.
     QUAD<float> s = WideQuad();
@@ -208,7 +208,7 @@ TEST(Triangle, MapsParametersBothWays)
     // u runs towards P2, v towards P1.
     EXPECT_EQ(t.P2, t.GetPoint(vector2f(1.0f, 0.0f)));
     EXPECT_EQ(t.P1, t.GetPoint(vector2f(0.0f, 1.0f)));
-    ExpectNear(vector2f(0.2f, 0.3f), t.GetUV(t.GetPoint(vector2f(0.2f, 0.3f))), 1e-5f);
+    ExpectQuadNear(vector2f(0.2f, 0.3f), t.GetUV(t.GetPoint(vector2f(0.2f, 0.3f))), 1e-5f);
     EXPECT_NEAR(std::hypot(5.0f, 6.0f) + std::hypot(6.0f, 1.0f) + std::hypot(1.0f, 7.0f), t.GetPerimeter(), 1e-4f);
 }
 

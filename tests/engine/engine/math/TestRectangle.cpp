@@ -14,7 +14,7 @@ namespace
     using RectF = RECTANGLE<float>;
 
     // Compares the edges given as left..right, top..bottom.
-    void ExpectEdges(const RectF& r, float left, float right, float top, float bottom, float tolerance = 0.0f)
+    void ExpectRectangleEdges(const RectF& r, float left, float right, float top, float bottom, float tolerance = 0.0f)
     {
         EXPECT_NEAR(left, r.left, tolerance) << "left";
         EXPECT_NEAR(right, r.right, tolerance) << "right";
@@ -26,15 +26,15 @@ namespace
 TEST(Rectangle, ConstructorsKeepTheirArgumentOrders)
 {
     const RectF fromSize(vector2f(10.0f, 20.0f), vector2f(30.0f, 40.0f));
-    ExpectEdges(fromSize, 10.0f, 40.0f, 20.0f, 60.0f);
+    ExpectRectangleEdges(fromSize, 10.0f, 40.0f, 20.0f, 60.0f);
     EXPECT_FLOAT_EQ(1200.0f, fromSize.GetArea());
     EXPECT_FLOAT_EQ(140.0f, fromSize.GetPerimeter());
     EXPECT_EQ(vector2f(30.0f, 40.0f), fromSize.GetSize());
 
     // Four values in the order left, top, right, bottom; stored left, right, top, bottom.
     const RectF fromEdges(1.0f, 2.0f, 3.0f, 4.0f);
-    ExpectEdges(fromEdges, 1.0f, 3.0f, 2.0f, 4.0f);
-    ExpectEdges(RectF(), 0.0f, 0.0f, 0.0f, 0.0f);
+    ExpectRectangleEdges(fromEdges, 1.0f, 3.0f, 2.0f, 4.0f);
+    ExpectRectangleEdges(RectF(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 TEST(Rectangle, ContainsItsEdgesAndCorners)
@@ -60,11 +60,11 @@ TEST(Rectangle, TouchingRectanglesIntersectButDoNotOverlap)
 
     RectF out(-1.0f, -1.0f, -1.0f, -1.0f);
     ASSERT_TRUE(RectF::Intersect(out, a, b));
-    ExpectEdges(out, 10.0f, 10.0f, 0.0f, 10.0f);
+    ExpectRectangleEdges(out, 10.0f, 10.0f, 0.0f, 10.0f);
 
     RectF untouched(-1.0f, -1.0f, -1.0f, -1.0f);
     EXPECT_FALSE(RectF::Intersect(untouched, a, RectF(11.0f, 0.0f, 20.0f, 10.0f)));
-    ExpectEdges(untouched, -1.0f, -1.0f, -1.0f, -1.0f);
+    ExpectRectangleEdges(untouched, -1.0f, -1.0f, -1.0f, -1.0f);
 }
 
 TEST(Rectangle, ReversedEdgesIntersectInNormalForm)
@@ -76,7 +76,7 @@ TEST(Rectangle, ReversedEdgesIntersectInNormalForm)
     reversed.bottom = 0.0f;
     RectF out;
     ASSERT_TRUE(RectF::Intersect(out, reversed, RectF(5.0f, 5.0f, 20.0f, 20.0f)));
-    ExpectEdges(out, 5.0f, 10.0f, 5.0f, 10.0f);
+    ExpectRectangleEdges(out, 5.0f, 10.0f, 5.0f, 10.0f);
     EXPECT_TRUE(reversed.Overlaps(RectF(5.0f, 5.0f, 20.0f, 20.0f)));
 }
 
@@ -85,10 +85,10 @@ TEST(Rectangle, SubtractAppendsBottomTopRightLeft)
     std::vector<RectF> pieces{RectF(100.0f, 100.0f, 101.0f, 101.0f)};
     ASSERT_TRUE(RectF::Subtract(pieces, RectF(0.0f, 0.0f, 10.0f, 10.0f), RectF(2.0f, 2.0f, 8.0f, 8.0f)));
     ASSERT_EQ(5u, pieces.size()) << "what was in the list stays";
-    ExpectEdges(pieces[1], 0.0f, 10.0f, 8.0f, 10.0f);
-    ExpectEdges(pieces[2], 0.0f, 10.0f, 0.0f, 2.0f);
-    ExpectEdges(pieces[3], 8.0f, 10.0f, 2.0f, 8.0f);
-    ExpectEdges(pieces[4], 0.0f, 2.0f, 2.0f, 8.0f);
+    ExpectRectangleEdges(pieces[1], 0.0f, 10.0f, 8.0f, 10.0f);
+    ExpectRectangleEdges(pieces[2], 0.0f, 10.0f, 0.0f, 2.0f);
+    ExpectRectangleEdges(pieces[3], 8.0f, 10.0f, 2.0f, 8.0f);
+    ExpectRectangleEdges(pieces[4], 0.0f, 2.0f, 2.0f, 8.0f);
 
     std::vector<RectF> none;
     EXPECT_FALSE(RectF::Subtract(none, RectF(0.0f, 0.0f, 10.0f, 10.0f), RectF(20.0f, 20.0f, 30.0f, 30.0f)));
@@ -99,28 +99,28 @@ TEST(Rectangle, SubtractAppendsBottomTopRightLeft)
     std::vector<RectF> corner;
     ASSERT_TRUE(RectF::Subtract(corner, RectF(0.0f, 0.0f, 10.0f, 10.0f), RectF(5.0f, -5.0f, 15.0f, 5.0f)));
     ASSERT_EQ(2u, corner.size());
-    ExpectEdges(corner[0], 0.0f, 10.0f, 5.0f, 10.0f);
-    ExpectEdges(corner[1], 0.0f, 5.0f, 0.0f, 5.0f);
+    ExpectRectangleEdges(corner[0], 0.0f, 10.0f, 5.0f, 10.0f);
+    ExpectRectangleEdges(corner[1], 0.0f, 5.0f, 0.0f, 5.0f);
 }
 
 TEST(Rectangle, SizesAndRelativePoints)
 {
     RectF r(0.0f, 0.0f, 10.0f, 10.0f);
     r.SetSize(vector2f(20.0f, 20.0f), vector2f(0.5f, 0.5f));
-    ExpectEdges(r, -5.0f, 15.0f, -5.0f, 15.0f);
+    ExpectRectangleEdges(r, -5.0f, 15.0f, -5.0f, 15.0f);
     r.SetSize(vector2f(4.0f, 6.0f), vector2f(1.0f, 0.0f));
-    ExpectEdges(r, 11.0f, 15.0f, -5.0f, 1.0f);
+    ExpectRectangleEdges(r, 11.0f, 15.0f, -5.0f, 1.0f);
 
     r.SetWidth(2.0f);
     r.SetHeight(3.0f);
-    ExpectEdges(r, 11.0f, 13.0f, -5.0f, -2.0f);
+    ExpectRectangleEdges(r, 11.0f, 13.0f, -5.0f, -2.0f);
     r.Inflate(vector2f(1.0f, 2.0f));
-    ExpectEdges(r, 10.0f, 14.0f, -7.0f, 0.0f);
+    ExpectRectangleEdges(r, 10.0f, 14.0f, -7.0f, 0.0f);
     r += vector2f(-10.0f, 7.0f);
-    ExpectEdges(r, 0.0f, 4.0f, 0.0f, 7.0f);
-    ExpectEdges(r + vector2f(1.0f, 1.0f), 1.0f, 5.0f, 1.0f, 8.0f);
+    ExpectRectangleEdges(r, 0.0f, 4.0f, 0.0f, 7.0f);
+    ExpectRectangleEdges(r + vector2f(1.0f, 1.0f), 1.0f, 5.0f, 1.0f, 8.0f);
     r.Unite(RectF(-2.0f, 3.0f, 1.0f, 9.0f));
-    ExpectEdges(r, -2.0f, 4.0f, 0.0f, 9.0f);
+    ExpectRectangleEdges(r, -2.0f, 4.0f, 0.0f, 9.0f);
 
     const RectF box(10.0f, 20.0f, 30.0f, 60.0f);
     EXPECT_EQ(vector2f(20.0f, 30.0f), box.GetPoint(vector2f(0.5f, 0.25f)));
@@ -152,13 +152,13 @@ TEST(Rectangle, TransformKeepsTheBoundingRectangle)
     RectF r(0.0f, 0.0f, 100.0f, 50.0f);
     const vector2f centre(50.0f, 25.0f);
     r.Transform(nullptr, &centre, std::numbers::pi_v<float> / 2.0f, nullptr);
-    ExpectEdges(r, 25.0f, 75.0f, -25.0f, 75.0f, 1e-4f);
+    ExpectRectangleEdges(r, 25.0f, 75.0f, -25.0f, 75.0f, 1e-4f);
 
     RectF scaled(0.0f, 0.0f, 100.0f, 50.0f);
     const vector2f scale(0.5f, 2.0f);
     const vector2f translation(1.0f, 1.0f);
     scaled.Transform(&scale, &centre, nullptr, 0.0f, &translation);
-    ExpectEdges(scaled, 26.0f, 76.0f, -24.0f, 76.0f);
+    ExpectRectangleEdges(scaled, 26.0f, 76.0f, -24.0f, 76.0f);
 
     RECTANGLE<int> pixels(0, 0, 10, 20);
     const cml::vector2i move(3, 4);

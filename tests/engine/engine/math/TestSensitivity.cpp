@@ -15,17 +15,17 @@ namespace
 {
     using Curve = Engine::Sensitivity<float>;
 
-    struct Point
+    struct SensitivityPoint
     {
         std::wstring param;
         std::wstring value;
         std::wstring kind; // empty: no INTERPOL_TYPE attribute
     };
 
-    Node CurveNode(const std::vector<Point>& points)
+    Node CurveNode(const std::vector<SensitivityPoint>& points)
     {
         Node node(L"SENSITIVITY");
-        for (const Point& p : points)
+        for (const SensitivityPoint& p : points)
         {
             Node child(L"CONTROLPOINT");
             child.AddAttribute(Attribute(L"PARAM", p.param));
@@ -37,7 +37,7 @@ namespace
         return node;
     }
 
-    Curve Loaded(const std::vector<Point>& points)
+    Curve LoadedSensitivity(const std::vector<SensitivityPoint>& points)
     {
         Curve curve;
         curve.Load(CurveNode(points));
@@ -47,7 +47,7 @@ namespace
 
 TEST(Sensitivity, LinearCurveIsOddAndLimitedToItsLength)
 {
-    const Curve curve = Loaded({{L"0", L"0", L""}, {L"10", L"5", L"LINEAR"}});
+    const Curve curve = LoadedSensitivity({{L"0", L"0", L""}, {L"10", L"5", L"LINEAR"}});
     EXPECT_EQ(10.0f, curve.length);
     EXPECT_FLOAT_EQ(2.0f, curve.Evaluate(4.0f).value);
     EXPECT_FLOAT_EQ(4.0f, curve.Evaluate(4.0f).position);
@@ -61,7 +61,7 @@ TEST(Sensitivity, LinearCurveIsOddAndLimitedToItsLength)
 TEST(Sensitivity, ParamWalksTheSegmentsByTheirSpan)
 {
     // Positions need not rise: each segment counts by its span.
-    const Curve curve = Loaded({{L"0", L"0", L""}, {L"10", L"10", L""}, {L"6", L"20", L""}});
+    const Curve curve = LoadedSensitivity({{L"0", L"0", L""}, {L"10", L"10", L""}, {L"6", L"20", L""}});
     EXPECT_EQ(14.0f, curve.length);
     EXPECT_FLOAT_EQ(0.5f, curve.GetParam(5.0f));
     EXPECT_FLOAT_EQ(1.5f, curve.GetParam(12.0f));
@@ -72,7 +72,7 @@ TEST(Sensitivity, ParamWalksTheSegmentsByTheirSpan)
 
 TEST(Sensitivity, FewPointsAndEmptyCurves)
 {
-    const Curve single = Loaded({{L"3", L"7", L""}});
+    const Curve single = LoadedSensitivity({{L"3", L"7", L""}});
     for (const float x : {0.0f, 2.0f, 50.0f})
     {
         EXPECT_EQ(7.0f, single.Evaluate(x).value) << x;
@@ -86,7 +86,7 @@ TEST(Sensitivity, FewPointsAndEmptyCurves)
 
 TEST(Sensitivity, VirtualPointsExtendTheEnds)
 {
-    const Curve curve = Loaded({{L"0", L"0", L""}, {L"10", L"1", L""}, {L"14", L"2", L""}});
+    const Curve curve = LoadedSensitivity({{L"0", L"0", L""}, {L"10", L"1", L""}, {L"14", L"2", L""}});
     struct Case
     {
         int index;
@@ -133,14 +133,14 @@ TEST(Sensitivity, InterpolationKindByExactText)
     for (const Case c : {Case{L"CATMULL", true}, Case{L"LINEAR", false}, Case{L"catmull", false},
                          Case{L"SPLINE", false}, Case{L"", false}})
     {
-        const Curve curve = Loaded({{L"0", L"0", c.kind}, {L"10", L"5", L""}});
+        const Curve curve = LoadedSensitivity({{L"0", L"0", c.kind}, {L"10", L"5", L""}});
         EXPECT_EQ(c.catmull, curve.points[0].interpolate == &Curve::InterpolCatmull) << c.kind;
     }
 }
 
 TEST(Sensitivity, SaveAndLoadKeepTheCurve)
 {
-    Curve curve = Loaded({{L"0", L"0", L""}, {L"0.5", L"0.25", L"CATMULL"}, {L"2", L"-1.5", L""}});
+    Curve curve = LoadedSensitivity({{L"0", L"0", L""}, {L"0.5", L"0.25", L"CATMULL"}, {L"2", L"-1.5", L""}});
     curve.AddComponent(new Engine::Name(L"axis", &curve));
 
     Node saved(L"SENSITIVITY");

@@ -19,7 +19,7 @@ namespace
 {
     using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
 
-    Node Element(const Attributes& attributes, const std::vector<Attributes>& transforms = {})
+    Node ShapeElement(const Attributes& attributes, const std::vector<Attributes>& transforms = {})
     {
         Node element(L"AREA");
         for (const auto& [name, value] : attributes)
@@ -38,12 +38,12 @@ namespace
     RECTANGLE<float> Read(const Attributes& attributes, const std::vector<Attributes>& transforms = {})
     {
         RECTANGLE<float> r(0.0f, 0.0f, 20.0f, 10.0f);
-        r.Load(Element(attributes, transforms), true);
+        r.Load(ShapeElement(attributes, transforms), true);
         return r;
     }
 
-    void ExpectEdges(const RECTANGLE<float>& r, float left, float right, float top, float bottom,
-                     float tolerance = 0.0f)
+    void ExpectShapeEdges(const RECTANGLE<float>& r, float left, float right, float top, float bottom,
+                          float tolerance = 0.0f)
     {
         EXPECT_NEAR(left, r.left, tolerance) << "left";
         EXPECT_NEAR(right, r.right, tolerance) << "right";
@@ -54,113 +54,116 @@ namespace
 
 TEST(ShapeXML, EdgesWidthAndHeight)
 {
-    ExpectEdges(Read({{L"L", L"10"}, {L"T", L"20"}, {L"W", L"100"}, {L"H", L"50"}}), 10.0f, 110.0f, 20.0f, 70.0f);
-    ExpectEdges(Read({{L"R", L"110"}, {L"W", L"100"}, {L"B", L"60"}, {L"H", L"40"}}), 10.0f, 110.0f, 20.0f, 60.0f);
+    ExpectShapeEdges(Read({{L"L", L"10"}, {L"T", L"20"}, {L"W", L"100"}, {L"H", L"50"}}), 10.0f, 110.0f, 20.0f, 70.0f);
+    ExpectShapeEdges(Read({{L"R", L"110"}, {L"W", L"100"}, {L"B", L"60"}, {L"H", L"40"}}), 10.0f, 110.0f, 20.0f, 60.0f);
     // No edge to extend from.
-    ExpectEdges(Read({{L"W", L"100"}, {L"H", L"100"}}), 0.0f, 20.0f, 0.0f, 10.0f);
-    ExpectEdges(Read({}), 0.0f, 20.0f, 0.0f, 10.0f);
+    ExpectShapeEdges(Read({{L"W", L"100"}, {L"H", L"100"}}), 0.0f, 20.0f, 0.0f, 10.0f);
+    ExpectShapeEdges(Read({}), 0.0f, 20.0f, 0.0f, 10.0f);
     // Every edge is divided, read or not.
-    ExpectEdges(Read({{L"L", L"100"}, {L"R", L"300"}, {L"DENOM", L"100"}}), 1.0f, 3.0f, 0.0f, 0.1f);
+    ExpectShapeEdges(Read({{L"L", L"100"}, {L"R", L"300"}, {L"DENOM", L"100"}}), 1.0f, 3.0f, 0.0f, 0.1f);
 }
 
 TEST(ShapeXML, ReferencePointWithSizeAndDenominators)
 {
-    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 600"}}), 0.375f, 0.625f, 0.416666f,
-                0.583333f, 1e-5f);
-    ExpectEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 1"}, {L"DENOM_Y", L"600"}}), 0.375f,
-                0.625f, 0.416666f, 0.583333f, 1e-5f);
-    ExpectEdges(Read({{L"RB", L"100 50"}, {L"SIZE", L"30 20"}}), 70.0f, 100.0f, 30.0f, 50.0f);
+    ExpectShapeEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 600"}}), 0.375f, 0.625f,
+                     0.416666f, 0.583333f, 1e-5f);
+    ExpectShapeEdges(Read({{L"CC", L"400 300"}, {L"SIZE", L"200 100"}, {L"DENOM", L"800 1"}, {L"DENOM_Y", L"600"}}),
+                     0.375f, 0.625f, 0.416666f, 0.583333f, 1e-5f);
+    ExpectShapeEdges(Read({{L"RB", L"100 50"}, {L"SIZE", L"30 20"}}), 70.0f, 100.0f, 30.0f, 50.0f);
 }
 
 TEST(ShapeXML, ValuesWithTheirOwnDivisorsIgnoreTheDenominators)
 {
     // "LT" is (0/800, 0/600); "RB" is divided by the element's 2.
-    ExpectEdges(Read({{L"LT", L"0 0 800 600"}, {L"RB", L"800 600"}, {L"DENOM", L"2"}}), 0.0f, 400.0f, 0.0f, 300.0f);
-    ExpectEdges(Read({{L"LT", L"400 300 800 600"}, {L"SIZE", L"1 2 4"}, {L"DENOM", L"2"}}), 0.5f, 0.75f, 0.5f, 1.0f);
+    ExpectShapeEdges(Read({{L"LT", L"0 0 800 600"}, {L"RB", L"800 600"}, {L"DENOM", L"2"}}), 0.0f, 400.0f, 0.0f,
+                     300.0f);
+    ExpectShapeEdges(Read({{L"LT", L"400 300 800 600"}, {L"SIZE", L"1 2 4"}, {L"DENOM", L"2"}}), 0.5f, 0.75f, 0.5f,
+                     1.0f);
 }
 
 TEST(ShapeXML, TwoAnchorsSpanTheRectangle)
 {
-    ExpectEdges(Read({{L"LT", L"0 0"}, {L"RB", L"100 50"}}), 0.0f, 100.0f, 0.0f, 50.0f);
+    ExpectShapeEdges(Read({{L"LT", L"0 0"}, {L"RB", L"100 50"}}), 0.0f, 100.0f, 0.0f, 50.0f);
     // One number repeats.
-    ExpectEdges(Read({{L"LT", L"5"}, {L"RB", L"100 50"}}), 5.0f, 100.0f, 5.0f, 50.0f);
+    ExpectShapeEdges(Read({{L"LT", L"5"}, {L"RB", L"100 50"}}), 5.0f, 100.0f, 5.0f, 50.0f);
     // Width from the two points, twice the vertical distance as height.
-    ExpectEdges(Read({{L"LT", L"10 10"}, {L"RC", L"50 30"}}), 10.0f, 50.0f, 10.0f, 50.0f);
-    ExpectEdges(Read({{L"CB", L"50 100"}, {L"RT", L"80 20"}}), 20.0f, 80.0f, 20.0f, 100.0f);
-    ExpectEdges(Read({{L"LC", L"10 50"}, {L"RB", L"30 60"}}), 10.0f, 30.0f, 40.0f, 60.0f);
+    ExpectShapeEdges(Read({{L"LT", L"10 10"}, {L"RC", L"50 30"}}), 10.0f, 50.0f, 10.0f, 50.0f);
+    ExpectShapeEdges(Read({{L"CB", L"50 100"}, {L"RT", L"80 20"}}), 20.0f, 80.0f, 20.0f, 100.0f);
+    ExpectShapeEdges(Read({{L"LC", L"10 50"}, {L"RB", L"30 60"}}), 10.0f, 30.0f, 40.0f, 60.0f);
     // Same letter on one axis: that extent stays as it was before reading (20 wide).
-    ExpectEdges(Read({{L"CT", L"50 0"}, {L"CB", L"50 40"}}), 40.0f, 60.0f, 0.0f, 40.0f);
-    ExpectEdges(Read({{L"LT", L"0 0"}, {L"LB", L"100 40"}}), 0.0f, 20.0f, 0.0f, 40.0f);
+    ExpectShapeEdges(Read({{L"CT", L"50 0"}, {L"CB", L"50 40"}}), 40.0f, 60.0f, 0.0f, 40.0f);
+    ExpectShapeEdges(Read({{L"LT", L"0 0"}, {L"LB", L"100 40"}}), 0.0f, 20.0f, 0.0f, 40.0f);
 }
 
 TEST(ShapeXML, AnchorLookupOrder)
 {
-    ExpectEdges(Read({{L"TL", L"1 2"}, {L"BR", L"5 6"}}), 1.0f, 5.0f, 2.0f, 6.0f);
+    ExpectShapeEdges(Read({{L"TL", L"1 2"}, {L"BR", L"5 6"}}), 1.0f, 5.0f, 2.0f, 6.0f);
     // LT wins.
-    ExpectEdges(Read({{L"TL", L"1 2"}, {L"LT", L"3 4"}, {L"BR", L"5 6"}}), 3.0f, 5.0f, 4.0f, 6.0f);
+    ExpectShapeEdges(Read({{L"TL", L"1 2"}, {L"LT", L"3 4"}, {L"BR", L"5 6"}}), 3.0f, 5.0f, 4.0f, 6.0f);
     // Only the first two in lookup order count; SIZE is not read then.
-    ExpectEdges(Read({{L"RB", L"1000 1000"}, {L"CC", L"10 5"}, {L"LT", L"0 0"}, {L"SIZE", L"7 7"}}), 0.0f, 20.0f, 0.0f,
-                10.0f);
+    ExpectShapeEdges(Read({{L"RB", L"1000 1000"}, {L"CC", L"10 5"}, {L"LT", L"0 0"}, {L"SIZE", L"7 7"}}), 0.0f, 20.0f,
+                     0.0f, 10.0f);
 }
 
 TEST(ShapeXML, SingleAnchorKeepsThePreviousSize)
 {
-    ExpectEdges(Read({{L"CC", L"10 10"}}), 0.0f, 20.0f, 5.0f, 15.0f);
+    ExpectShapeEdges(Read({{L"CC", L"10 10"}}), 0.0f, 20.0f, 5.0f, 15.0f);
     // The size is not divided.
-    ExpectEdges(Read({{L"CC", L"10 10"}, {L"DENOM", L"2"}}), -5.0f, 15.0f, 0.0f, 10.0f);
-    ExpectEdges(Read({{L"L", L"0"}, {L"T", L"0"}, {L"W", L"100"}, {L"H", L"50"}, {L"CC", L"10 10"}}), 0.0f, 20.0f, 5.0f,
-                15.0f);
+    ExpectShapeEdges(Read({{L"CC", L"10 10"}, {L"DENOM", L"2"}}), -5.0f, 15.0f, 0.0f, 10.0f);
+    ExpectShapeEdges(Read({{L"L", L"0"}, {L"T", L"0"}, {L"W", L"100"}, {L"H", L"50"}, {L"CC", L"10 10"}}), 0.0f, 20.0f,
+                     5.0f, 15.0f);
     // The size alone does nothing.
-    ExpectEdges(Read({{L"L", L"3"}, {L"SIZE", L"100 100"}}), 3.0f, 20.0f, 0.0f, 10.0f);
+    ExpectShapeEdges(Read({{L"L", L"3"}, {L"SIZE", L"100 100"}}), 3.0f, 20.0f, 0.0f, 10.0f);
 }
 
 TEST(ShapeXML, TransformsInDocumentOrder)
 {
     const Attributes box{{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}};
-    ExpectEdges(Read(box, {{{L"ROTATION", L"90"}}}), 25.0f, 75.0f, -25.0f, 75.0f, 1e-4f);
-    ExpectEdges(Read(box, {{{L"ROTATION", L"90"}, {L"ROTATION_RAD", L"0"}}}), 0.0f, 100.0f, 0.0f, 50.0f);
-    ExpectEdges(Read(box, {{{L"ROTATION_RAD", L"1.5707964"}, {L"ROTCENTER", L"0 0"}}}), -50.0f, 0.0f, 0.0f, 100.0f,
-                1e-4f);
+    ExpectShapeEdges(Read(box, {{{L"ROTATION", L"90"}}}), 25.0f, 75.0f, -25.0f, 75.0f, 1e-4f);
+    ExpectShapeEdges(Read(box, {{{L"ROTATION", L"90"}, {L"ROTATION_RAD", L"0"}}}), 0.0f, 100.0f, 0.0f, 50.0f);
+    ExpectShapeEdges(Read(box, {{{L"ROTATION_RAD", L"1.5707964"}, {L"ROTCENTER", L"0 0"}}}), -50.0f, 0.0f, 0.0f, 100.0f,
+                     1e-4f);
     // The second transform turns about the centre the first one left.
-    ExpectEdges(Read(box, {{{L"TRANS", L"100"}}, {{L"ROTATION_DEG", L"90"}}}), 125.0f, 175.0f, -25.0f, 75.0f, 1e-4f);
+    ExpectShapeEdges(Read(box, {{{L"TRANS", L"100"}}, {{L"ROTATION_DEG", L"90"}}}), 125.0f, 175.0f, -25.0f, 75.0f,
+                     1e-4f);
     // A relative centre wins over an absolute one.
-    ExpectEdges(Read(box, {{{L"ROTATION", L"180"}, {L"ROTCENTER", L"50 25"}, {L"ROTCENTER_REL", L"0 0"}}}), -100.0f,
-                0.0f, -50.0f, 0.0f, 1e-4f);
+    ExpectShapeEdges(Read(box, {{{L"ROTATION", L"180"}, {L"ROTCENTER", L"50 25"}, {L"ROTCENTER_REL", L"0 0"}}}),
+                     -100.0f, 0.0f, -50.0f, 0.0f, 1e-4f);
 }
 
 TEST(ShapeXML, ScalingAboutACentre)
 {
     const Attributes box{{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}};
-    ExpectEdges(Read(box, {{{L"SCALE", L"2 2"}}}), 0.0f, 200.0f, 0.0f, 100.0f);
+    ExpectShapeEdges(Read(box, {{{L"SCALE", L"2 2"}}}), 0.0f, 200.0f, 0.0f, 100.0f);
     // A single number does not repeat.
-    ExpectEdges(Read(box, {{{L"SCALE", L"2"}}}), 0.0f, 200.0f, 0.0f, 0.0f);
-    ExpectEdges(Read(box, {{{L"SCALE", L"2 2"}, {L"SCALE_CENTER", L"100 50"}}}), -100.0f, 100.0f, -50.0f, 50.0f);
-    ExpectEdges(Read(box, {{{L"SCALE", L"0.5 0.5"}, {L"SCALE_CENTER_REL", L"0.5 0.5"}, {L"TRANS", L"1 2"}}}), 26.0f,
-                76.0f, 14.5f, 39.5f);
+    ExpectShapeEdges(Read(box, {{{L"SCALE", L"2"}}}), 0.0f, 200.0f, 0.0f, 0.0f);
+    ExpectShapeEdges(Read(box, {{{L"SCALE", L"2 2"}, {L"SCALE_CENTER", L"100 50"}}}), -100.0f, 100.0f, -50.0f, 50.0f);
+    ExpectShapeEdges(Read(box, {{{L"SCALE", L"0.5 0.5"}, {L"SCALE_CENTER_REL", L"0.5 0.5"}, {L"TRANS", L"1 2"}}}),
+                     26.0f, 76.0f, 14.5f, 39.5f);
     // Without applyTransforms the children are not read.
     RECTANGLE<float> r;
-    r.Load(Element(box, {{{L"SCALE", L"2 2"}}}), false);
-    ExpectEdges(r, 0.0f, 100.0f, 0.0f, 50.0f);
+    r.Load(ShapeElement(box, {{{L"SCALE", L"2 2"}}}), false);
+    ExpectShapeEdges(r, 0.0f, 100.0f, 0.0f, 50.0f);
 }
 
 TEST(ShapeXML, IntegerRectangles)
 {
     RECTANGLE<int> r;
-    r.Load(Element({{L"CC", L"11 11"}, {L"SIZE", L"5 5"}}), true);
+    r.Load(ShapeElement({{L"CC", L"11 11"}, {L"SIZE", L"5 5"}}), true);
     EXPECT_EQ(9, r.left);
     EXPECT_EQ(9, r.top);
     EXPECT_EQ(14, r.right);
     EXPECT_EQ(14, r.bottom);
 
     RECTANGLE<int> divided;
-    divided.Load(Element({{L"L", L"7"}, {L"R", L"-7"}, {L"T", L"9"}, {L"DENOM", L"2 0"}}), true);
+    divided.Load(ShapeElement({{L"L", L"7"}, {L"R", L"-7"}, {L"T", L"9"}, {L"DENOM", L"2 0"}}), true);
     EXPECT_EQ(3, divided.left);
     EXPECT_EQ(-3, divided.right);
     EXPECT_EQ(0, divided.top) << "a zero denominator must not fault";
 
     // Transforms of pixel rectangles are computed exactly and truncated.
     RECTANGLE<int> turned(0, 0, 100, 50);
-    turned.Load(Element({}, {{{L"ROTATION", L"90"}}, {{L"TRANS", L"0.5 0.5"}}}), true);
+    turned.Load(ShapeElement({}, {{{L"ROTATION", L"90"}}, {{L"TRANS", L"0.5 0.5"}}}), true);
     EXPECT_EQ(25, turned.left);
     EXPECT_EQ(75, turned.right);
     EXPECT_EQ(-24, turned.top);
@@ -190,7 +193,7 @@ TEST(ShapeXML, IntegerEdgesAtTheLimitsAreClipped)
     for (const auto& c : cases)
     {
         RECTANGLE<int> r(least, least, most, most);
-        r.Load(Element(c.attributes), true);
+        r.Load(ShapeElement(c.attributes), true);
         EXPECT_EQ(c.expected.left, r.left) << c.attributes[0].first << " " << c.attributes[1].first;
         EXPECT_EQ(c.expected.top, r.top) << c.attributes[0].first << " " << c.attributes[1].first;
         EXPECT_EQ(c.expected.right, r.right) << c.attributes[0].first << " " << c.attributes[1].first;
@@ -224,7 +227,7 @@ TEST(ShapeXML, IntegerRectangleWritesItsEdges)
 TEST(ShapeXML, QuadCorners)
 {
     QUAD<float> q;
-    q.Load(Element({{L"V0", L"10 20"}, {L"V1", L"30 20"}, {L"V2", L"40 60"}, {L"V3", L"5"}, {L"DENOM", L"10"}}));
+    q.Load(ShapeElement({{L"V0", L"10 20"}, {L"V1", L"30 20"}, {L"V2", L"40 60"}, {L"V3", L"5"}, {L"DENOM", L"10"}}));
     EXPECT_EQ(vector2f(1.0f, 2.0f), q.P0);
     EXPECT_EQ(vector2f(3.0f, 2.0f), q.P1);
     EXPECT_EQ(vector2f(4.0f, 6.0f), q.P2);
@@ -232,8 +235,8 @@ TEST(ShapeXML, QuadCorners)
 
     // A rectangle description with one bent corner, then moved.
     QUAD<float> bent;
-    bent.Load(Element({{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}, {L"V2", L"120 70"}},
-                      {{{L"TRANS", L"1 1"}}}));
+    bent.Load(ShapeElement({{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}, {L"V2", L"120 70"}},
+                           {{{L"TRANS", L"1 1"}}}));
     EXPECT_EQ(vector2f(1.0f, 1.0f), bent.P0);
     EXPECT_EQ(vector2f(101.0f, 1.0f), bent.P1);
     EXPECT_EQ(vector2f(121.0f, 71.0f), bent.P2);
@@ -241,7 +244,7 @@ TEST(ShapeXML, QuadCorners)
 
     // No rectangle key: the bounding rectangle of the previous corners, divided.
     QUAD<float> previous(vector2f(0.0f, 10.0f), vector2f(40.0f, 0.0f), vector2f(30.0f, 20.0f), vector2f(2.0f, 30.0f));
-    previous.Load(Element({{L"DENOM", L"2"}}));
+    previous.Load(ShapeElement({{L"DENOM", L"2"}}));
     EXPECT_EQ(vector2f(0.0f, 0.0f), previous.P0);
     EXPECT_EQ(vector2f(20.0f, 0.0f), previous.P1);
     EXPECT_EQ(vector2f(20.0f, 15.0f), previous.P2);
@@ -249,7 +252,7 @@ TEST(ShapeXML, QuadCorners)
 
     // The quad's transforms turn the corners themselves, not their bounding rectangle.
     QUAD<float> turned;
-    turned.Load(Element({{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}}, {{{L"ROTATION", L"90"}}}));
+    turned.Load(ShapeElement({{L"L", L"0"}, {L"T", L"0"}, {L"R", L"100"}, {L"B", L"50"}}, {{{L"ROTATION", L"90"}}}));
     EXPECT_NEAR(75.0f, turned.P0[0], 1e-4f);
     EXPECT_NEAR(-25.0f, turned.P0[1], 1e-4f);
     EXPECT_NEAR(75.0f, turned.P1[0], 1e-4f);

@@ -58,7 +58,7 @@ namespace
         return spline.GetPoint(param, point).Get(SplineControlPoint::Position);
     }
 
-    void ExpectNear(const cml::vector3f& expected, const cml::vector3f& actual, float tolerance = 1e-5f)
+    void ExpectSplineNear(const cml::vector3f& expected, const cml::vector3f& actual, float tolerance = 1e-5f)
     {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(expected[i], actual[i], tolerance) << "component " << i;
@@ -98,7 +98,7 @@ TEST(Spline, OpenPathByDistance)
     EXPECT_EQ(0.0f, spline.GetParam(-5.0f));
     EXPECT_EQ(2.0f, spline.GetParam(25.0f));
     EXPECT_FLOAT_EQ(0.25f, spline.GetParam(2.5f));
-    ExpectNear(cml::vector3f(10.0f, 5.0f, 0.0f), PositionAt(spline, spline.GetParam(15.0f)));
+    ExpectSplineNear(cml::vector3f(10.0f, 5.0f, 0.0f), PositionAt(spline, spline.GetParam(15.0f)));
 }
 
 TEST(Spline, LoopedPathWrapsTheDistance)
@@ -111,7 +111,7 @@ TEST(Spline, LoopedPathWrapsTheDistance)
     EXPECT_NEAR(spline.GetParam(7.0f), spline.GetParam(7.0f + 3.0f * length), 1e-4f);
     // On the closing segment, halfway back to the start.
     EXPECT_FLOAT_EQ(2.5f, spline.GetParam(20.0f + std::sqrt(200.0f) / 2.0f));
-    ExpectNear(cml::vector3f(5.0f, 5.0f, 0.0f), PositionAt(spline, 2.5f));
+    ExpectSplineNear(cml::vector3f(5.0f, 5.0f, 0.0f), PositionAt(spline, 2.5f));
     // Far out it still comes back at once.
     const float far = spline.GetParam(3.0e30f);
     EXPECT_TRUE(far >= 0.0f && far <= 3.0f);
@@ -128,7 +128,7 @@ TEST(Spline, LoopedPathWithoutLengthAnswersTheStart)
         for (const float distance : {5.0f, -5.0f, 0.0f})
             EXPECT_EQ(0.0f, spline->GetParam(distance)) << distance;
     }
-    ExpectNear(cml::vector3f(4.0f, 4.0f, 0.0f), PositionAt(single, 0.0f));
+    ExpectSplineNear(cml::vector3f(4.0f, 4.0f, 0.0f), PositionAt(single, 0.0f));
     // An empty spline gives a new control point.
     SplineControlPoint point;
     point.channels[0] = 9.0f;
@@ -174,8 +174,8 @@ TEST(Spline, DirectionsAndFramesFollowThePath)
     EXPECT_EQ(cml::vector3f(10.0f, 0.0f, 0.0f), spline.before[1].Get(SplineControlPoint::Direction));
     EXPECT_EQ(cml::vector3f(0.0f, 10.0f, 0.0f), spline.after[1].Get(SplineControlPoint::Direction));
 
-    ExpectNear(cml::vector3f(0.0f, 0.0f, 1.0f), spline.points[0].Get(SplineControlPoint::Binormal));
-    ExpectNear(cml::vector3f(0.0f, 1.0f, 0.0f), spline.points[0].Get(SplineControlPoint::Normal));
+    ExpectSplineNear(cml::vector3f(0.0f, 0.0f, 1.0f), spline.points[0].Get(SplineControlPoint::Binormal));
+    ExpectSplineNear(cml::vector3f(0.0f, 1.0f, 0.0f), spline.points[0].Get(SplineControlPoint::Normal));
 
     // Points on one spot have no direction: they keep the frame they had.
     const Spline still = Loaded({Point(L"1 1 1"), Point(L"1 1 1")});
@@ -196,14 +196,14 @@ TEST(Spline, CatmullRomMeetsItsPointsAtTheSegmentEnds)
     {
         const SplineControlPoint start = Spline::InterpolCatmull(static_cast<float>(i), spline, 0.0f);
         const SplineControlPoint end = Spline::InterpolCatmull(static_cast<float>(i) + 0.9999999f, spline, 0.0f);
-        ExpectNear(spline.points[i].Get(SplineControlPoint::Position), start.Get(SplineControlPoint::Position));
-        ExpectNear(spline.points[i + 1].Get(SplineControlPoint::Position), end.Get(SplineControlPoint::Position),
-                   1e-4f);
+        ExpectSplineNear(spline.points[i].Get(SplineControlPoint::Position), start.Get(SplineControlPoint::Position));
+        ExpectSplineNear(spline.points[i + 1].Get(SplineControlPoint::Position), end.Get(SplineControlPoint::Position),
+                         1e-4f);
     }
     // Through the straight virtual points, the first segment of collinear points stays straight.
     const Spline line =
         Loaded({Point(L"0 0 0", {Entry({{L"TYPE", L"CATMULL"}, {L"DATA", L"POSITION"}})}), Point(L"2 0 0")});
-    ExpectNear(cml::vector3f(0.5f, 0.0f, 0.0f), PositionAt(line, 0.25f));
+    ExpectSplineNear(cml::vector3f(0.5f, 0.0f, 0.0f), PositionAt(line, 0.25f));
 }
 
 TEST(Spline, EntriesComeFromTheDefaultAndThePoint)
@@ -278,16 +278,16 @@ TEST(Spline, PlusKindsLookAhead)
          Point(L"0 0 8"), Point(L"0 0 16")});
     SplineControlPoint point;
     spline.GetPoint(0.5f, point);
-    ExpectNear(cml::vector3f(0.0f, 0.0f, 4.0f), point.Get(SplineControlPoint::Position));
-    ExpectNear(cml::vector3f(0.0f, 0.0f, 2.0f), point.Get(SplineControlPoint::Direction));
-    ExpectNear(cml::vector3f(-1.0f, 0.0f, 0.0f), point.Get(SplineControlPoint::Binormal));
-    ExpectNear(cml::vector3f(0.0f, 1.0f, 0.0f), point.Get(SplineControlPoint::Normal));
+    ExpectSplineNear(cml::vector3f(0.0f, 0.0f, 4.0f), point.Get(SplineControlPoint::Position));
+    ExpectSplineNear(cml::vector3f(0.0f, 0.0f, 2.0f), point.Get(SplineControlPoint::Direction));
+    ExpectSplineNear(cml::vector3f(-1.0f, 0.0f, 0.0f), point.Get(SplineControlPoint::Binormal));
+    ExpectSplineNear(cml::vector3f(0.0f, 1.0f, 0.0f), point.Get(SplineControlPoint::Normal));
 
     // The look-ahead is held to one segment either way.
     const SplineControlPoint far = Spline::InterpolLinearPlus(0.0f, spline, 40.0f);
-    ExpectNear(cml::vector3f(0.0f, 0.0f, 8.0f), far.Get(SplineControlPoint::Direction));
+    ExpectSplineNear(cml::vector3f(0.0f, 0.0f, 8.0f), far.Get(SplineControlPoint::Direction));
     const SplineControlPoint back = Spline::InterpolCatmullPlus(1.0f, spline, -0.5f);
-    ExpectNear(cml::vector3f(0.0f, 0.0f, -4.0f), back.Get(SplineControlPoint::Direction));
+    ExpectSplineNear(cml::vector3f(0.0f, 0.0f, -4.0f), back.Get(SplineControlPoint::Direction));
 }
 
 TEST(Spline, MoreEntriesThanAPointHoldsAreIgnored)
@@ -358,7 +358,7 @@ TEST(Spline, PointsBuiltInCode)
     EXPECT_EQ(5.0f, spline.length);
     // The end of the first segment answers before the empty second one.
     EXPECT_EQ(1.0f, spline.GetParam(5.0f));
-    ExpectNear(cml::vector3f(2.0f, 1.5f, 0.0f), PositionAt(spline, spline.GetParam(2.5f)));
+    ExpectSplineNear(cml::vector3f(2.0f, 1.5f, 0.0f), PositionAt(spline, spline.GetParam(2.5f)));
 
     spline.points.resize(1);
     spline.Update();

@@ -26,7 +26,7 @@ namespace
         return hex;
     }
 
-    std::vector<std::uint8_t> Bytes(const std::string& text)
+    std::vector<std::uint8_t> TigerBytes(const std::string& text)
     {
         return {text.begin(), text.end()};
     }
@@ -96,7 +96,7 @@ TEST(Tiger, PublishedVectors)
         {std::string(1000000, 'a'), "6db0e2729cbead93d715c6a7d36302e9b3cee0d2bc314b41"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DigestBytesHex(Bytes(c.message)), c.digest) << "length " << c.message.size();
+        EXPECT_EQ(DigestBytesHex(TigerBytes(c.message)), c.digest) << "length " << c.message.size();
 }
 
 // Around the lengths where the end marker and the bit length stop sharing the last block, and

@@ -18,7 +18,7 @@ namespace
 {
     constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
 
-    void ExpectNear(const vector2f& expected, const vector2f& actual, float tolerance = 1e-5f)
+    void ExpectVectorNear(const vector2f& expected, const vector2f& actual, float tolerance = 1e-5f)
     {
         EXPECT_NEAR(expected[0], actual[0], tolerance) << "x";
         EXPECT_NEAR(expected[1], actual[1], tolerance) << "y";
@@ -100,8 +100,8 @@ TEST(BuildTransform, RotatesAboutTheCentreTowardsPositiveY)
     const vector2f centre(1.0f, 0.0f);
     Matrix33 m;
     BuildTransform(m, nullptr, &centre, kHalfPi, nullptr);
-    ExpectNear(vector2f(1.0f, 0.0f), TransformPoint(m, vector2f(1.0f, 0.0f)));
-    ExpectNear(vector2f(1.0f, 1.0f), TransformPoint(m, vector2f(2.0f, 0.0f)));
+    ExpectVectorNear(vector2f(1.0f, 0.0f), TransformPoint(m, vector2f(1.0f, 0.0f)));
+    ExpectVectorNear(vector2f(1.0f, 1.0f), TransformPoint(m, vector2f(2.0f, 0.0f)));
 }
 
 TEST(BuildTransform, ScalesThenRotatesThenTranslates)
@@ -115,7 +115,7 @@ TEST(BuildTransform, ScalesThenRotatesThenTranslates)
     // (1, 0) scaled to (2, 0), turned a quarter about (1, 0) to (1, 1), moved to (11, 1).
     const vector2f centre(1.0f, 0.0f);
     BuildTransform(m, &scale, &centre, kHalfPi, &translation);
-    ExpectNear(vector2f(11.0f, 1.0f), TransformPoint(m, vector2f(1.0f, 0.0f)));
+    ExpectVectorNear(vector2f(11.0f, 1.0f), TransformPoint(m, vector2f(1.0f, 0.0f)));
 }
 
 TEST(BuildTransform, ScaleCentreForm)
@@ -133,7 +133,7 @@ TEST(BuildTransform, ScaleCentreForm)
     // Scaled about (1, 1), then turned a quarter about the origin, then moved.
     const vector2f translation(0.0f, 5.0f);
     BuildTransform(m, &scaleCentre, &scale, nullptr, kHalfPi, &translation);
-    ExpectNear(vector2f(-1.0f, 8.0f), TransformPoint(m, vector2f(2.0f, 1.0f)));
+    ExpectVectorNear(vector2f(-1.0f, 8.0f), TransformPoint(m, vector2f(2.0f, 1.0f)));
 }
 
 TEST(BuildTransform, IntegerFormsTruncateSineAndCosine)

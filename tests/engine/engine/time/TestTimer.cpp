@@ -14,7 +14,7 @@ using Engine::TimerSlot;
 namespace
 {
     // Collects what a slot announced; optionally restarts it the way the engine paces its steps.
-    class Receiver : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    class TimerReceiver : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         int32_t onFired(TimerSlot& slot, double overshoot)
@@ -127,8 +127,8 @@ TEST_F(TimerTest, CountdownReportsItsWaitThenFiresOnceWithTheOvershoot)
     Timer root(L"ROOT", true);
     auto slot = root.CreateTimerSlot(L"STEP");
     ASSERT_TRUE(slot);
-    Receiver receiver;
-    slot->fired.connect(&receiver, &Receiver::onFired, 0x7FFFFFFF);
+    TimerReceiver receiver;
+    slot->fired.connect(&receiver, &TimerReceiver::onFired, 0x7FFFFFFF);
     ASSERT_TRUE(slot->Start(1.0));
     EXPECT_FALSE(slot->Start(5.0));
     EXPECT_EQ(slot->target, 1.0);
@@ -152,9 +152,9 @@ TEST_F(TimerTest, ReceiverMayRestartTheSlotFromInsideTheEmission)
 {
     Timer root(L"ROOT", true);
     auto slot = root.CreateTimerSlot(L"STEP");
-    Receiver receiver;
+    TimerReceiver receiver;
     receiver.restartPeriod = 0.1;
-    slot->fired.connect(&receiver, &Receiver::onFired, 0x7FFFFFFF);
+    slot->fired.connect(&receiver, &TimerReceiver::onFired, 0x7FFFFFFF);
     slot->Start(0.1);
 
     root.Update(0.13, true);
@@ -251,9 +251,9 @@ TEST_F(TimerTest, SlotNamesAreUniqueAmongChildrenAndFindSearchesDepthFirst)
 TEST_F(TimerTest, TimeoutsFireOnceAndAreDroppedButStayValidForTheCaller)
 {
     Timer root(L"ROOT", true);
-    Receiver receiver;
+    TimerReceiver receiver;
     std::shared_ptr<TimerSlot> timeout = root.AddTimeout(0.5);
-    timeout->fired.connect(&receiver, &Receiver::onFired, 0x7FFFFFFF);
+    timeout->fired.connect(&receiver, &TimerReceiver::onFired, 0x7FFFFFFF);
     EXPECT_TRUE(timeout->running);
     EXPECT_TRUE(root.GetAll().empty()); // not a named child
 
@@ -272,10 +272,10 @@ TEST_F(TimerTest, TimeoutsFireOnceAndAreDroppedButStayValidForTheCaller)
 TEST_F(TimerTest, TimeoutRestartedByItsReceiverStays)
 {
     Timer root(L"ROOT", true);
-    Receiver receiver;
+    TimerReceiver receiver;
     receiver.restartPeriod = 0.2;
     auto timeout = root.AddTimeout(0.2);
-    timeout->fired.connect(&receiver, &Receiver::onFired, 0x7FFFFFFF);
+    timeout->fired.connect(&receiver, &TimerReceiver::onFired, 0x7FFFFFFF);
     root.Update(0.25, true);
     EXPECT_EQ(root.timeouts.size(), 1u);
     EXPECT_TRUE(timeout->running);

@@ -32,7 +32,7 @@ namespace
         return condition;
     }
 
-    void SetVariable(const std::wstring& name, const std::wstring& value)
+    void SetNodeTestVariable(const std::wstring& name, const std::wstring& value)
     {
         Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(name, value);
     }
@@ -56,7 +56,7 @@ namespace
 
 TEST(XMLNode, HiddenChildrenVanishFromLookupsUnlessIgnored)
 {
-    SetVariable(L"SHOW_B", L"0");
+    SetNodeTestVariable(L"SHOW_B", L"0");
     Node parent = WithChildren({L"A", L"B", L"C", L"D"});
     parent.GetChild(L"B", 0, true)->SetReadAble(WhenSet(L"SHOW_B"));
     const Node& view = parent;
@@ -70,7 +70,7 @@ TEST(XMLNode, HiddenChildrenVanishFromLookupsUnlessIgnored)
     EXPECT_EQ(ChildNames(view.GetChildren(L"", false)), (std::vector<std::wstring>{L"A", L"C", L"D"}));
 
     // Visibility is asked anew on every lookup.
-    SetVariable(L"SHOW_B", L"1");
+    SetNodeTestVariable(L"SHOW_B", L"1");
     EXPECT_EQ(view.GetChild(L"", 1, false)->GetName(), L"B");
     EXPECT_EQ(view.FindChild(L"B"), view.GetChild(L"B", 0, true));
     EXPECT_EQ(view.GetChildCount(L"", false), 4u);
@@ -78,7 +78,7 @@ TEST(XMLNode, HiddenChildrenVanishFromLookupsUnlessIgnored)
 
 TEST(XMLNode, RemoveChildrenLeavesHiddenNamedChildrenButAnEmptyNameTakesAll)
 {
-    SetVariable(L"SHOW_B", L"0");
+    SetNodeTestVariable(L"SHOW_B", L"0");
     Node parent = WithChildren({L"A", L"B", L"C"});
     parent.GetChild(L"B", 0, true)->SetReadAble(WhenSet(L"SHOW_B"));
 

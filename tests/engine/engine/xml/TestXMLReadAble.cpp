@@ -18,14 +18,14 @@ using Engine::XML::ReadAble;
 
 namespace
 {
-    void SetVariable(const std::wstring& name, const std::wstring& value)
+    void SetReadAbleTestVariable(const std::wstring& name, const std::wstring& value)
     {
         Engine::MyEngine::GetInstance()->GetEnvironment()->SetVariable(name, value);
     }
 
     using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
 
-    Node Element(const std::wstring& name, const Attributes& attributes)
+    Node ReadAbleElement(const std::wstring& name, const Attributes& attributes)
     {
         Node element(name);
         for (const auto& [key, value] : attributes)
@@ -33,7 +33,7 @@ namespace
         return element;
     }
 
-    ReadAble Loaded(const Node& element)
+    ReadAble LoadedReadAble(const Node& element)
     {
         ReadAble condition;
         condition.Load(element);
@@ -51,7 +51,7 @@ namespace
 
 TEST(XMLReadAble, AnElementWithoutAttributesOrChildrenIsUnconditional)
 {
-    const ReadAble condition = Loaded(Node(L"XML_READABLE"));
+    const ReadAble condition = LoadedReadAble(Node(L"XML_READABLE"));
     EXPECT_TRUE(condition.unconditional);
     EXPECT_TRUE(condition.IsReadable());
 
@@ -62,10 +62,10 @@ TEST(XMLReadAble, AnElementWithoutAttributesOrChildrenIsUnconditional)
 
 TEST(XMLReadAble, VariableTests)
 {
-    SetVariable(L"RA_LANGUAGE", L"Deutsch");
-    SetVariable(L"RA_ZERO", L"0");
-    SetVariable(L"RA_EMPTY", L"");
-    SetVariable(L"RA_NO", L"no");
+    SetReadAbleTestVariable(L"RA_LANGUAGE", L"Deutsch");
+    SetReadAbleTestVariable(L"RA_ZERO", L"0");
+    SetReadAbleTestVariable(L"RA_EMPTY", L"");
+    SetReadAbleTestVariable(L"RA_NO", L"no");
 
     struct Case
     {
@@ -88,24 +88,25 @@ TEST(XMLReadAble, VariableTests)
     };
     for (const Case& c : cases)
     {
-        const ReadAble condition = Loaded(Element(L"XML_READABLE", c.attributes));
+        const ReadAble condition = LoadedReadAble(ReadAbleElement(L"XML_READABLE", c.attributes));
         EXPECT_FALSE(condition.unconditional);
         EXPECT_EQ(condition.IsReadable(), c.readable) << c.attributes.front().second << " case " << (&c - cases);
     }
 
-    SetVariable(L"RA_ZERO", L"1");
-    EXPECT_TRUE(Loaded(Element(L"XML_READABLE", {{L"KEY", L"RA_ZERO"}})).IsReadable()) << "nothing is cached";
+    SetReadAbleTestVariable(L"RA_ZERO", L"1");
+    EXPECT_TRUE(LoadedReadAble(ReadAbleElement(L"XML_READABLE", {{L"KEY", L"RA_ZERO"}})).IsReadable())
+        << "nothing is cached";
 }
 
 TEST(XMLReadAble, SubConditionsAloneDecide)
 {
-    SetVariable(L"RA_ON", L"1");
-    SetVariable(L"RA_OFF", L"0");
+    SetReadAbleTestVariable(L"RA_ON", L"1");
+    SetReadAbleTestVariable(L"RA_OFF", L"0");
     const auto combined = [](const Attributes& outer, const std::vector<std::wstring>& keys) {
-        Node element = Element(L"XML_READABLE", outer);
+        Node element = ReadAbleElement(L"XML_READABLE", outer);
         for (const std::wstring& key : keys)
-            element.AddChild(Element(L"READABLE", {{L"KEY", key}}));
-        return Loaded(element).IsReadable();
+            element.AddChild(ReadAbleElement(L"READABLE", {{L"KEY", key}}));
+        return LoadedReadAble(element).IsReadable();
     };
 
     EXPECT_TRUE(combined({{L"KEY", L"RA_OFF"}}, {L"RA_ON"})) << "the outer KEY plays no part";
@@ -116,8 +117,8 @@ TEST(XMLReadAble, SubConditionsAloneDecide)
     EXPECT_TRUE(combined({{L"AND_SUBS", L"0"}}, {L"RA_OFF", L"RA_ON"}));
 
     Node nested(L"XML_READABLE");
-    nested.AddChild(Node(L"READABLE")).AddChild(Element(L"READABLE", {{L"KEY", L"RA_OFF"}}));
-    const ReadAble deep = Loaded(nested);
+    nested.AddChild(Node(L"READABLE")).AddChild(ReadAbleElement(L"READABLE", {{L"KEY", L"RA_OFF"}}));
+    const ReadAble deep = LoadedReadAble(nested);
     ASSERT_EQ(deep.subConditions.size(), 1u);
     ASSERT_EQ(deep.subConditions[0].subConditions.size(), 1u);
     EXPECT_FALSE(deep.IsReadable());
@@ -125,7 +126,7 @@ TEST(XMLReadAble, SubConditionsAloneDecide)
 
 TEST(XMLReadAble, SaveSpellsOutAllSixAttributes)
 {
-    const ReadAble condition = Loaded(Element(L"XML_READABLE", {{L"KEY", L"RA_FLAG"}}));
+    const ReadAble condition = LoadedReadAble(ReadAbleElement(L"XML_READABLE", {{L"KEY", L"RA_FLAG"}}));
     Node saved(L"XML_READABLE");
     EXPECT_TRUE(condition.Save(saved));
     EXPECT_EQ(AttributeTexts(saved), (std::vector<std::wstring>{L"DEFAULT=1", L"INVERT=0", L"INVERT_SUBS=0",
@@ -135,17 +136,17 @@ TEST(XMLReadAble, SaveSpellsOutAllSixAttributes)
 TEST(XMLReadAble, SaveAndLoadKeepAlwaysTrueSubConditions)
 {
     // OR over (always true, false) is true; dropping the first on save would turn it false.
-    SetVariable(L"RA_OFF", L"0");
-    Node element = Element(L"XML_READABLE", {{L"AND_SUBS", L"0"}});
+    SetReadAbleTestVariable(L"RA_OFF", L"0");
+    Node element = ReadAbleElement(L"XML_READABLE", {{L"AND_SUBS", L"0"}});
     element.AddChild(Node(L"READABLE"));
-    element.AddChild(Element(L"READABLE", {{L"KEY", L"RA_OFF"}}));
-    const ReadAble original = Loaded(element);
+    element.AddChild(ReadAbleElement(L"READABLE", {{L"KEY", L"RA_OFF"}}));
+    const ReadAble original = LoadedReadAble(element);
     ASSERT_TRUE(original.IsReadable());
 
     Node saved(L"XML_READABLE");
     ASSERT_TRUE(original.Save(saved));
     EXPECT_EQ(saved.GetChildCount(L"READABLE", true), 2u);
-    const ReadAble reloaded = Loaded(saved);
+    const ReadAble reloaded = LoadedReadAble(saved);
     EXPECT_EQ(reloaded.subConditions.size(), 2u);
     EXPECT_TRUE(reloaded.IsReadable());
 }
@@ -156,7 +157,7 @@ TEST(XMLReadAble, NestingBeyondTheLimitIsIgnoredRatherThanExhaustingTheStack)
     Node* level = &root;
     for (int i = 0; i < 200; ++i)
         level = &level->AddChild(Node(L"READABLE"));
-    const ReadAble condition = Loaded(root);
+    const ReadAble condition = LoadedReadAble(root);
     size_t depth = 0;
     for (const ReadAble* at = &condition; !at->subConditions.empty(); at = &at->subConditions[0])
         ++depth;
@@ -172,7 +173,7 @@ TEST(XMLReadAbleDeathTest, WithoutAnEnvironmentAConditionThrowsButAnUnconditiona
                 std::exit(1);
             try
             {
-                Loaded(Element(L"XML_READABLE", {{L"KEY", L"ANY"}})).IsReadable();
+                LoadedReadAble(ReadAbleElement(L"XML_READABLE", {{L"KEY", L"ANY"}})).IsReadable();
             }
             catch (const Engine::error& caught)
             {

@@ -21,7 +21,7 @@ using Engine::XML::Token;
 
 namespace
 {
-    Node Parsed(const std::wstring& text, bool removeUnreadable = true)
+    Node ParsedText(const std::wstring& text, bool removeUnreadable = true)
     {
         Node node;
         EXPECT_TRUE(node.Deserialize(text, false, removeUnreadable)) << text;
@@ -91,7 +91,7 @@ TEST(XMLText, WritesTabIndentedElementsWithTheirAttributesAndTexts)
                                 L"\t\t<LEAF X=\"2\"/>\n"
                                 L"\t</GROUP%&NAME>\n"
                                 L"</ROOT>");
-    EXPECT_EQ(Shape(Parsed(Serialized(root))), Shape(root));
+    EXPECT_EQ(Shape(ParsedText(Serialized(root))), Shape(root));
     EXPECT_EQ(Shape(root), L"ROOT[A=1;ITEM['first';'second';]GROUP NAME['text';EMPTY[]LEAF[X=2;]]]");
 }
 
@@ -104,12 +104,12 @@ TEST(XMLText, ReservedCharactersSurviveWritingAndReading)
 
     const std::wstring text = Serialized(root);
     EXPECT_EQ(text, L"<PROFILE NAME=\"a&quot;b&gt;c\" MORE=\"&lt;&amp;amp;&gt;\"> \"|x|&quot;y||\" </PROFILE>");
-    EXPECT_EQ(Shape(Parsed(text)), Shape(root));
+    EXPECT_EQ(Shape(ParsedText(text)), Shape(root));
 }
 
 TEST(XMLText, ReadsEntitiesAndQuotedClosingBracketsOfHandWrittenFiles)
 {
-    EXPECT_EQ(Shape(Parsed(L"<A V=\"x>y\" W=\"&lt;&unknown;&amp;lt;&\"> \"|&quot;1 &gt; 0&quot;|\" </A>")),
+    EXPECT_EQ(Shape(ParsedText(L"<A V=\"x>y\" W=\"&lt;&unknown;&amp;lt;&\"> \"|&quot;1 &gt; 0&quot;|\" </A>")),
               L"A[V=x>y;W=<&unknown;&lt;&;'\"1 > 0\"';]");
 }
 
@@ -145,12 +145,12 @@ TEST(XMLText, CutsTextIntoTokens)
 
 TEST(XMLText, DropsDeclarationsAndComments)
 {
-    EXPECT_EQ(Shape(Parsed(L"<?xml version=\"1.0\"?><A<!-- inside --> B=\"1\"><?xml?><!--x--><C/></A>")),
+    EXPECT_EQ(Shape(ParsedText(L"<?xml version=\"1.0\"?><A<!-- inside --> B=\"1\"><?xml?><!--x--><C/></A>")),
               L"A[B=1;C[]]");
     // A removal that brings an opening together is found as well; so is "<!-->".
-    EXPECT_EQ(Shape(Parsed(L"<A><!<!-- x -->-- y --><!-->z</A>")), L"A[]");
+    EXPECT_EQ(Shape(ParsedText(L"<A><!<!-- x -->-- y --><!-->z</A>")), L"A[]");
     // Without its end a comment takes the rest of the text with it.
-    EXPECT_EQ(Shape(Parsed(L"<A><B/><!-- open <C/></A>")), L"A[B[]]");
+    EXPECT_EQ(Shape(ParsedText(L"<A><B/><!-- open <C/></A>")), L"A[B[]]");
 
     std::wstring out;
     EXPECT_FALSE(Engine::XML::RemoveSpans(L"<A/>", L"<!--", L"-->", out, nullptr));
@@ -162,8 +162,8 @@ TEST(XMLText, ALeadingDeclarationGoesWithoutMovingTheRest)
 {
     // The declaration alone at the start, comments after it; then a second declaration, which
     // makes the start no special case.
-    EXPECT_EQ(Shape(Parsed(L"<?xml version=\"1.0\"?><!-- c --><A B=\"1\"><!--x--><C/></A>")), L"A[B=1;C[]]");
-    EXPECT_EQ(Shape(Parsed(L"<?xml?><!<?xml x?>-- y --><A/>")), L"A[]");
+    EXPECT_EQ(Shape(ParsedText(L"<?xml version=\"1.0\"?><!-- c --><A B=\"1\"><!--x--><C/></A>")), L"A[B=1;C[]]");
+    EXPECT_EQ(Shape(ParsedText(L"<?xml?><!<?xml x?>-- y --><A/>")), L"A[]");
     // The text may be the node's own: what is left of it must outlive the clearing of the node.
     Node node(L"HOLDER");
     node.AddProperty(Property(L"<?xml version=\"1.0\"?><A B=\"1\"/>"));
@@ -190,7 +190,7 @@ TEST(XMLText, BuildsWhatItCanFromFaultyTexts)
 {
     // Stray closing tags are passed over, anything after the root ignored, a self-closing element
     // leaves the text after it to its parent.
-    EXPECT_EQ(Shape(Parsed(L"<A></B><C/> \"|t|\" </A><D/>")), L"A['t';C[]]");
+    EXPECT_EQ(Shape(ParsedText(L"<A></B><C/> \"|t|\" </A><D/>")), L"A['t';C[]]");
 
     ErrorLines errors;
     Node open;
@@ -216,11 +216,11 @@ TEST(XMLText, BuildsWhatItCanFromFaultyTexts)
 TEST(XMLText, AnAttributeNameWithAQuoteIsRefusedSoThatWhatIsWrittenReadsBack)
 {
     ErrorLines errors;
-    const Node damaged = Parsed(L"<ROOT>\n<A N\"=EHARD\" B=\"0\"/>\n<C/></ROOT>");
+    const Node damaged = ParsedText(L"<ROOT>\n<A N\"=EHARD\" B=\"0\"/>\n<C/></ROOT>");
     EXPECT_NE(errors.text.find("refused: no name"), std::string::npos) << errors.text;
     for (const Attribute& attribute : damaged.GetChild(L"A", 0, true)->GetAttributes())
         EXPECT_EQ(attribute.GetName().find_first_of(L"\"'<>"), std::wstring::npos) << attribute.GetName();
-    const Node again = Parsed(Serialized(damaged));
+    const Node again = ParsedText(Serialized(damaged));
     EXPECT_EQ(Shape(again), Shape(damaged));
     EXPECT_NE(again.GetChild(L"C", 0, true), nullptr);
 }
@@ -241,10 +241,10 @@ TEST(XMLText, ANameWithAQuoteBracketOrControlCharacterIsRefusedSoThatWhatIsWritt
     {
         SCOPED_TRACE(testing::PrintToString(text));
         ErrorLines errors;
-        const Node damaged = Parsed(text);
+        const Node damaged = ParsedText(text);
         EXPECT_NE(errors.text.find("refused: no name"), std::string::npos) << errors.text;
         EXPECT_NE(damaged.GetChild(L"D", 0, true), nullptr);
-        const Node again = Parsed(Serialized(damaged));
+        const Node again = ParsedText(Serialized(damaged));
         EXPECT_EQ(Shape(again), Shape(damaged));
     }
 }
@@ -278,20 +278,21 @@ TEST(XMLText, ConditionsComeFromTheirElementsAndCanDropElementsWhileReading)
                               L"<KEEP XML_REMOVE_READABLE=\"0\"><NO><XML_READABLE KEY=\"XML_TEXT_OFF\"/></NO></KEEP>"
                               L"</A>";
 
-    const Node dropped = Parsed(text, true);
+    const Node dropped = ParsedText(text, true);
     EXPECT_EQ(Shape(dropped), L"A[YES[]KEEP[NO[]]]");
     ASSERT_NE(dropped.GetChild(L"YES", 0, true), nullptr);
     EXPECT_TRUE(dropped.GetChild(L"YES", 0, true)->GetReadAble());
 
-    const Node kept = Parsed(text, false);
+    const Node kept = ParsedText(text, false);
     EXPECT_EQ(Shape(kept), L"A[YES[]NO[]KEEP[NO[]]]");
     EXPECT_EQ(kept.GetChildCount(std::wstring(), false), 2u);
 
     // The attribute wins over the read's own setting, for the children after it.
-    EXPECT_EQ(Shape(Parsed(L"<A XML_REMOVE_READABLE=\"1\"><NO><XML_READABLE KEY=\"XML_TEXT_OFF\"/></NO></A>", false)),
-              L"A[]");
+    EXPECT_EQ(
+        Shape(ParsedText(L"<A XML_REMOVE_READABLE=\"1\"><NO><XML_READABLE KEY=\"XML_TEXT_OFF\"/></NO></A>", false)),
+        L"A[]");
     // The root's own condition never decides whether it is read.
-    const Node root = Parsed(L"<A><XML_READABLE KEY=\"XML_TEXT_OFF\"/><B/></A>", true);
+    const Node root = ParsedText(L"<A><XML_READABLE KEY=\"XML_TEXT_OFF\"/><B/></A>", true);
     EXPECT_EQ(Shape(root), L"A[B[]]");
     EXPECT_FALSE(root.IsReadable());
 }
@@ -303,7 +304,7 @@ TEST(XMLText, WritesConditionsAsALastChildWithoutChangingTheTree)
     Node& child = root.AddChild(Node(L"B"));
     child.AddChild(Node(L"C"));
     auto condition = std::make_shared<Engine::XML::ReadAble>();
-    condition->Load(Parsed(L"<XML_READABLE KEY=\"XML_TEXT_OFF\"/>"));
+    condition->Load(ParsedText(L"<XML_READABLE KEY=\"XML_TEXT_OFF\"/>"));
     child.SetReadAble(condition);
 
     EXPECT_EQ(Serialized(root, true), L"<A>\n</A>");
@@ -316,7 +317,7 @@ TEST(XMLText, WritesConditionsAsALastChildWithoutChangingTheTree)
                                        L"</A>");
     EXPECT_EQ(child.GetChildCount(std::wstring(), true), 1u);
 
-    const Node back = Parsed(Serialized(root, false), false);
+    const Node back = ParsedText(Serialized(root, false), false);
     EXPECT_EQ(Shape(back), L"A[B[C[]]]");
     EXPECT_FALSE(back.GetChild(L"B", 0, true)->IsReadable());
 }

@@ -11,7 +11,7 @@ using namespace Engine::XML;
 namespace
 {
     template <typename Char>
-    std::string Described(const TokenSpans<Char>& cut)
+    std::string DescribedScan(const TokenSpans<Char>& cut)
     {
         std::string out;
         for (const TokenSpan& span : cut.spans)
@@ -38,7 +38,7 @@ namespace
             TokenSpans<Char> plain;
             CutIntoTokens(view, blocks);
             ScanDetail::CutWith<Char, ScanDetail::PlainScan<Char>>(view, plain);
-            ASSERT_EQ(Described(blocks), Described(plain)) << "shift " << shift;
+            ASSERT_EQ(DescribedScan(blocks), DescribedScan(plain)) << "shift " << shift;
             ASSERT_EQ(ScanDetail::Scan<Char>(view).CountTokenMarks(),
                       ScanDetail::PlainScan<Char>(view).CountTokenMarks());
         }

@@ -16,12 +16,12 @@ using GUITest::Reachable;
 
 namespace
 {
-    GUIOptions& Options(GUIWindow& window)
+    GUIOptions& SystemCursorOptions(GUIWindow& window)
     {
         return window.GetCurrentState().options;
     }
 
-    std::wstring NameOf(const std::shared_ptr<GUIWindow>& window)
+    std::wstring SystemCursorNameOf(const std::shared_ptr<GUIWindow>& window)
     {
         return window ? window->GetName() : L"";
     }
@@ -114,7 +114,7 @@ TEST_F(GUISystemCursor, APressOnEmptySpaceTakesTheEventButNoWindowDoes)
     EXPECT_EQ(system.GetFocusWindow(), a);
     EXPECT_TRUE(a->GetDrawState().hasFocus);
     Release();
-    Options(*b).SetMouseMove(true);
+    SystemCursorOptions(*b).SetMouseMove(true);
     EXPECT_EQ(Press(350, 150), std::make_pair(1u, 1u));
     EXPECT_FALSE(a->GetDrawState().hasFocus);
 }
@@ -141,7 +141,7 @@ TEST_F(GUISystemCursor, TheInputWindowOnDoubleClickOnly)
     for (const Case& c : cases)
     {
         system.GetProperties().setInputWindowOnDblOnly = c.setting;
-        Options(*a).SetOverrideSetInputWindowOnDblOnly(c.own);
+        SystemCursorOptions(*a).SetOverrideSetInputWindowOnDblOnly(c.own);
         system.SetInputWindow(c.aIsInputBefore ? a : b);
         if (c.doubleClick)
             Double(150, 150);
@@ -150,7 +150,7 @@ TEST_F(GUISystemCursor, TheInputWindowOnDoubleClickOnly)
             Press(150, 150);
             Release();
         }
-        EXPECT_EQ(NameOf(system.GetInputWindow()), c.aIsInputAfter ? L"a" : L"") << c.what;
+        EXPECT_EQ(SystemCursorNameOf(system.GetInputWindow()), c.aIsInputAfter ? L"a" : L"") << c.what;
         EXPECT_FALSE(system.GetHotWindow()) << c.what;
     }
 }
@@ -172,7 +172,7 @@ TEST_F(GUISystemCursor, ReleasingTheSecondActionClearsTheInputAfterDelivery)
     {
         int32_t onStop(GUIWindow&, Cursor&, const CursorAction::Enumeration&, GUICursorEventProcessed&)
         {
-            inputAtRelease = NameOf(system->GetInputWindow());
+            inputAtRelease = SystemCursorNameOf(system->GetInputWindow());
             return 0;
         }
         GUISystem* system;
@@ -242,7 +242,7 @@ TEST_F(GUISystemCursor, TheFocusFollowsAMoveAtOnceOrAtTheNextUpdate)
 
 TEST_F(GUISystemCursor, AWindowBeingDraggedKeepsTheFocus)
 {
-    Options(*a).SetMouseMove(true);
+    SystemCursorOptions(*a).SetMouseMove(true);
     Press(150, 150);
     // The cursor runs ahead onto b before a has followed it.
     system.GetProperties().constantFocusCheck = true;
@@ -260,20 +260,20 @@ TEST_F(GUISystemCursor, TheWindowBroughtToTheFrontIsDrawnLastAndHitFirst)
     // c lies over a's right half, in the same layer, and came last.
     auto c = Add(L"c", 150, 100, 250, 200);
     for (const auto& window : {a, c})
-        Options(*window).SetCanBringToFront(true);
+        SystemCursorOptions(*window).SetCanBringToFront(true);
     std::shared_ptr<GUIWindow> out;
-    EXPECT_EQ(NameOf(system.FindWindowAt(out, 175, 150, true)), L"c");
+    EXPECT_EQ(SystemCursorNameOf(system.FindWindowAt(out, 175, 150, true)), L"c");
     Press(120, 150);
     Release();
     Update();
     EXPECT_EQ(system.GetTopLevelWindows().back(), a);
-    EXPECT_EQ(NameOf(system.FindWindowAt(out, 175, 150, true)), L"a");
+    EXPECT_EQ(SystemCursorNameOf(system.FindWindowAt(out, 175, 150, true)), L"a");
 
     // A higher layer stays above whatever came to the front.
-    Options(*c).SetEbene(1.0f);
+    SystemCursorOptions(*c).SetEbene(1.0f);
     system.SetTopLevelOrderDirty(true);
     Update();
-    EXPECT_EQ(NameOf(system.FindWindowAt(out, 175, 150, true)), L"c");
+    EXPECT_EQ(SystemCursorNameOf(system.FindWindowAt(out, 175, 150, true)), L"c");
 }
 
 TEST_F(GUISystemCursor, FocusNextWalksTheTreeAndWraps)
@@ -299,11 +299,11 @@ TEST_F(GUISystemCursor, FocusNextWalksTheTreeAndWraps)
             {L"", nullptr}, {L"a", a}, {L"b", b}, {L"a1", a1}, {L"a2", a2}};
         system.SetInputWindow(byName.at(c.from));
         EXPECT_TRUE(system.FocusNext(c.forward, false, 0.66f));
-        EXPECT_EQ(NameOf(system.GetInputWindow()), c.to) << std::string(c.from.begin(), c.from.end());
+        EXPECT_EQ(SystemCursorNameOf(system.GetInputWindow()), c.to) << std::string(c.from.begin(), c.from.end());
     }
 
     // A window mostly clipped away is passed over.
-    Options(*a).SetDrawInClientAreaOnly(true);
+    SystemCursorOptions(*a).SetDrawInClientAreaOnly(true);
     GUITest::PlacePixels(*a2, 50, 50, 150, 150);
     system.SetInputWindow(b);
     EXPECT_TRUE(system.FocusNext(true, false, 0.66f));
@@ -341,7 +341,7 @@ TEST_F(GUISystemCursor, MoveFocusPrefersStraightAndNearAndBringsTheNewWindowForw
         scene.SetScreenArea(GUITest::Rect(0.0f, 0.0f, 1.0f, 1.0f));
         const auto centred = [&scene](const std::wstring& name, float x, float y) {
             auto window = Reachable(name, x - 20, y - 20, x + 20, y + 20, &scene);
-            Options(*window).SetCanBringToFront(true);
+            SystemCursorOptions(*window).SetCanBringToFront(true);
             scene.AddTopLevelWindow(window);
             return window;
         };
@@ -351,7 +351,7 @@ TEST_F(GUISystemCursor, MoveFocusPrefersStraightAndNearAndBringsTheNewWindowForw
         const auto from = centred(L"from", 250, 250);
         scene.SetInputWindow(from);
         EXPECT_TRUE(scene.MoveFocus(cml::vector2f(1.0f, 0.0f), true, 0.66f)) << c.what;
-        EXPECT_EQ(NameOf(scene.GetInputWindow()), c.expected) << c.what;
+        EXPECT_EQ(SystemCursorNameOf(scene.GetInputWindow()), c.expected) << c.what;
         // The new input window comes to the front, not the one it left.
         scene.SortTopLevelWindows();
         EXPECT_EQ(scene.GetTopLevelWindows().back(), scene.GetInputWindow()) << c.what;

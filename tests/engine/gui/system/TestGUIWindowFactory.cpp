@@ -29,7 +29,7 @@ namespace
         L"<WINDOW NAME=\"Q\"/></WINDOW>"
         L"</GUI>";
 
-    std::vector<std::wstring> Names(const std::vector<std::shared_ptr<GUIWindow>>& windows)
+    std::vector<std::wstring> FactoryNames(const std::vector<std::shared_ptr<GUIWindow>>& windows)
     {
         std::vector<std::wstring> names;
         for (const auto& window : windows)
@@ -42,7 +42,7 @@ namespace
         std::vector<std::shared_ptr<GUIWindow>> out;
         const uint32_t count = system.FindWindows(out, SearchWindowParams(Parse(searchElement)));
         EXPECT_EQ(count, out.size());
-        return Names(out);
+        return FactoryNames(out);
     }
 }
 

@@ -16,7 +16,7 @@ using GUITest::Reachable;
 
 namespace
 {
-    std::wstring NameOf(const std::shared_ptr<GUIWindow>& window)
+    std::wstring WindowCursorNameOf(const std::shared_ptr<GUIWindow>& window)
     {
         return window ? window->GetName() : L"";
     }
@@ -41,7 +41,7 @@ namespace
         std::wstring Hit(int32_t x, int32_t y, int32_t mode)
         {
             std::shared_ptr<GUIWindow> out;
-            return NameOf(root->HitTestInScreen(out, x, y, mode));
+            return WindowCursorNameOf(root->HitTestInScreen(out, x, y, mode));
         }
 
         GUITest::KnownScreen screen;
@@ -49,7 +49,7 @@ namespace
         std::shared_ptr<GUIWindow> root, a, a1, b;
     };
 
-    GUIOptions& Options(GUIWindow& window)
+    GUIOptions& WindowCursorOptions(GUIWindow& window)
     {
         return window.GetCurrentState().options;
     }
@@ -71,45 +71,45 @@ TEST(GUIWindowHitTest, FindsTheTopmostReachableWindow)
         {"the window itself beside its children", nothing, 105, 30, 1, L"a"},
         {"the bounding rectangle's edge counts", nothing, 110, 30, 1, L"a"},
         {"no window outside all", nothing, 500, 500, 1, L""},
-        {"subwindows not drawn are not hit", [](HitScene& s) { Options(*s.a).SetDrawSubwindows(false); }, 30, 30, 1,
-         L"a"},
-        {"but the geometric test still finds them", [](HitScene& s) { Options(*s.a).SetDrawSubwindows(false); }, 30, 30,
-         0, L"a1"},
-        {"IGNORE_THIS passes the cursor on",
-         [](HitScene& s) { Options(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_THIS); }, 105, 30, 1, L"root"},
-        {"IGNORE_THIS keeps the children reachable",
-         [](HitScene& s) { Options(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_THIS); }, 30, 30, 1, L"a1"},
-        {"IGNORE_THIS does not count for the geometric test",
-         [](HitScene& s) { Options(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_THIS); }, 105, 30, 0, L"a"},
-        {"IGNORE_SUBS hides the children", [](HitScene& s) { Options(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_SUBS); },
+        {"subwindows not drawn are not hit", [](HitScene& s) { WindowCursorOptions(*s.a).SetDrawSubwindows(false); },
          30, 30, 1, L"a"},
+        {"but the geometric test still finds them",
+         [](HitScene& s) { WindowCursorOptions(*s.a).SetDrawSubwindows(false); }, 30, 30, 0, L"a1"},
+        {"IGNORE_THIS passes the cursor on",
+         [](HitScene& s) { WindowCursorOptions(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_THIS); }, 105, 30, 1, L"root"},
+        {"IGNORE_THIS keeps the children reachable",
+         [](HitScene& s) { WindowCursorOptions(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_THIS); }, 30, 30, 1, L"a1"},
+        {"IGNORE_THIS does not count for the geometric test",
+         [](HitScene& s) { WindowCursorOptions(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_THIS); }, 105, 30, 0, L"a"},
+        {"IGNORE_SUBS hides the children",
+         [](HitScene& s) { WindowCursorOptions(*s.a).SetFocusFlags(GUIInputFlags::IGNORE_SUBS); }, 30, 30, 1, L"a"},
         {"a disabled window and its subtree are not hit",
          [](HitScene& s) {
-             Options(*s.a).SetEnabled(false);
+             WindowCursorOptions(*s.a).SetEnabled(false);
              s.a->InvalidateFromState();
          },
          30, 30, 1, L"root"},
         {"an invisible window is not hit by the cursor",
          [](HitScene& s) {
-             Options(*s.b).SetAlpha(0.0f);
+             WindowCursorOptions(*s.b).SetAlpha(0.0f);
              s.b->InvalidateFromState();
          },
          80, 80, 1, L"a"},
         {"outside the client area of a clipping ancestor",
          [](HitScene& s) {
-             Options(*s.root).SetDrawInClientAreaOnly(true);
+             WindowCursorOptions(*s.root).SetDrawInClientAreaOnly(true);
              PlacePixels(*s.b, 350, 250, 450, 350);
          },
          420, 320, 1, L""},
         {"inside the client area of a clipping ancestor",
          [](HitScene& s) {
-             Options(*s.root).SetDrawInClientAreaOnly(true);
+             WindowCursorOptions(*s.root).SetDrawInClientAreaOnly(true);
              PlacePixels(*s.b, 350, 250, 450, 350);
          },
          380, 280, 1, L"b"},
         {"a clip that misses the window wholly",
          [](HitScene& s) {
-             Options(*s.a).SetDrawInClientAreaOnly(true);
+             WindowCursorOptions(*s.a).SetDrawInClientAreaOnly(true);
              PlacePixels(*s.a1, 200, 0, 250, 50);
          },
          220, 30, 1, L"root"},
@@ -199,7 +199,7 @@ TEST_F(GUIWindowPixelHitTest, OnlyTexelsThatShowAreHit)
     GUISystem system;
     system.SetScreenArea(GUITest::Rect(0.0f, 0.0f, 1.0f, 1.0f));
     auto window = Reachable(L"pixels", 0, 0, 40, 10, &system);
-    Options(*window).SetCheckPixels(true);
+    WindowCursorOptions(*window).SetCheckPixels(true);
     system.AddTopLevelWindow(window);
     window->GetQuad();
     Cover(*window, texture);
@@ -216,12 +216,12 @@ TEST_F(GUIWindowPixelHitTest, OnlyTexelsThatShowAreHit)
     }
 
     // Without pixel checks the quad decides.
-    Options(*window).SetCheckPixels(false);
+    WindowCursorOptions(*window).SetCheckPixels(false);
     std::shared_ptr<GUIWindow> out;
     EXPECT_TRUE(window->HitTestInScreen(out, 5, 5, 1));
 
     // Triangles are read the same way: one over the upper-left half of the window.
-    Options(*window).SetCheckPixels(true);
+    WindowCursorOptions(*window).SetCheckPixels(true);
     GUITextures::DrawCache& cache = window->GetCurrentState().GetTextures(GUITextureState::NORMAL).drawCache[0];
     cache.quads.clear();
     SpriteTriangle triangle;
@@ -255,10 +255,10 @@ namespace
             system.SetScreenArea(GUITest::Rect(0.0f, 0.0f, 1.0f, 1.0f));
             window = Reachable(L"w", 100, 100, 200, 200, &system);
             system.AddTopLevelWindow(window);
-            Options(*window).SetSound(L"CLICK", GUISoundEvent::CLICK_ACTION1);
-            Options(*window).SetSound(L"RIGHT_CLICK", GUISoundEvent::CLICK_ACTION2);
-            Options(*window).SetSound(L"WHOOSH", GUISoundEvent::MOVE);
-            Options(*window).SetMaxSizerDist(5.0f);
+            WindowCursorOptions(*window).SetSound(L"CLICK", GUISoundEvent::CLICK_ACTION1);
+            WindowCursorOptions(*window).SetSound(L"RIGHT_CLICK", GUISoundEvent::CLICK_ACTION2);
+            WindowCursorOptions(*window).SetSound(L"WHOOSH", GUISoundEvent::MOVE);
+            WindowCursorOptions(*window).SetMaxSizerDist(5.0f);
             log.Listen(*window);
         }
 
@@ -299,7 +299,7 @@ namespace
 
 TEST_F(GUIWindowEvents, ADragOnTheCornerResizesAndAPressInsideDoesNot)
 {
-    Options(*window).SetMouseSize(true);
+    WindowCursorOptions(*window).SetMouseSize(true);
     EXPECT_TRUE(Press(199, 199)) << "a press that sizes is taken";
     EXPECT_EQ(window->GetDrawState().sizerRegion, 2);
     EXPECT_TRUE(MoveTo(229, 219));
@@ -315,7 +315,7 @@ TEST_F(GUIWindowEvents, ADragOnTheCornerResizesAndAPressInsideDoesNot)
 
 TEST_F(GUIWindowEvents, AMovableWindowFollowsTheGrabbedSpot)
 {
-    Options(*window).SetMouseMove(true);
+    WindowCursorOptions(*window).SetMouseMove(true);
     int moves = 0;
     cml::vector2f reported;
     struct Listener : SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -439,7 +439,7 @@ TEST_F(GUIWindowEvents, ATakenEventOnlyRecordsTheAncestors)
     };
     for (const Case& c : cases)
     {
-        Options(*child).SetMouseMove(c.childMoves);
+        WindowCursorOptions(*child).SetMouseMove(c.childMoves);
         log.events.clear();
         cursor.SetPosition(cml::vector2f(130, 130));
         GUICursorEventProcessed processed;

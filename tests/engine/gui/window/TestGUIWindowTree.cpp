@@ -16,7 +16,7 @@ using WindowList = GUIWindow::WindowList;
 
 namespace
 {
-    std::vector<std::wstring> Names(const WindowList& windows)
+    std::vector<std::wstring> TreeNames(const WindowList& windows)
     {
         std::vector<std::wstring> names;
         for (const auto& window : windows)
@@ -195,14 +195,14 @@ TEST(GUIWindowTree, LayersOrderDrawingAndInput)
         parent->AddSubWindow(child);
     }
     parent->SortSubWindows();
-    EXPECT_EQ(Names(parent->GetSubWindows()), (std::vector<std::wstring>{L"second", L"third", L"first"}));
+    EXPECT_EQ(TreeNames(parent->GetSubWindows()), (std::vector<std::wstring>{L"second", L"third", L"first"}));
 
     std::shared_ptr<GUIWindow> second;
     parent->GetSubWindow(second, L"second");
     parent->BringToFront(second.get());
     parent->GetCurrentState().options.orderFlag.dirty = true;
     parent->SortSubWindows();
-    EXPECT_EQ(Names(parent->GetSubWindows()), (std::vector<std::wstring>{L"third", L"second", L"first"}));
+    EXPECT_EQ(TreeNames(parent->GetSubWindows()), (std::vector<std::wstring>{L"third", L"second", L"first"}));
 
     // EBENE_INPUT -1 takes EBENE 5: asked (last in input order) before the sibling with 3.
     auto inputParent = MakeWindow(L"inputParent");
@@ -214,7 +214,7 @@ TEST(GUIWindowTree, LayersOrderDrawingAndInput)
     inputParent->AddSubWindow(high);
     inputParent->AddSubWindow(three);
     inputParent->SortSubWindows();
-    EXPECT_EQ(Names(inputParent->GetInputOrder()), (std::vector<std::wstring>{L"three", L"high"}));
+    EXPECT_EQ(TreeNames(inputParent->GetInputOrder()), (std::vector<std::wstring>{L"three", L"high"}));
 }
 
 TEST(GUIWindowTree, FocusGoesToParentsAndKeepsTheMarkLevel)
@@ -299,7 +299,7 @@ TEST(GUIWindowTree, SearchesSelectByTheirCriteria)
         SCOPED_TRACE(c.what);
         WindowList found;
         EXPECT_EQ(root->FindSubWindows(found, c.search), c.expected.size());
-        EXPECT_EQ(Names(found), c.expected);
+        EXPECT_EQ(TreeNames(found), c.expected);
     }
 }
 

@@ -55,10 +55,10 @@ namespace
     };
 
     // The switch is process-wide: every test leaves it off again.
-    struct SingleTextureShader
+    struct ISpriteSingleTextureShader
     {
-        explicit SingleTextureShader(bool on) { SpriteParam::SetSingleTextureShader(on); }
-        ~SingleTextureShader() { SpriteParam::SetSingleTextureShader(false); }
+        explicit ISpriteSingleTextureShader(bool on) { SpriteParam::SetSingleTextureShader(on); }
+        ~ISpriteSingleTextureShader() { SpriteParam::SetSingleTextureShader(false); }
     };
 
     class SpriteTest : public ::testing::Test
@@ -137,7 +137,7 @@ TEST_F(SpriteTest, ASettingThatChangesNothingFlushesNothing)
 
 TEST(SpriteSetting, UnderTheSingleTextureSwitchTheShaderNeverChanges)
 {
-    const SingleTextureShader on(true);
+    const ISpriteSingleTextureShader on(true);
     Engine::DisplayBaseParams params;
     Fakes::Renderer renderer{&params};
     RecordingSprite sprite(&renderer);

@@ -61,7 +61,7 @@ namespace
         return draw.position + draw.centre;
     }
 
-    void ExpectNear(const vector2f& a, const vector2f& b, float tolerance = 1e-3f)
+    void ExpectGeometryNear(const vector2f& a, const vector2f& b, float tolerance = 1e-3f)
     {
         EXPECT_NEAR(a[0], b[0], tolerance);
         EXPECT_NEAR(a[1], b[1], tolerance);
@@ -187,7 +187,7 @@ TEST(BuildTiledSprite, StretchFactorKeepsTheAspectAndTheRotationPoint)
         ASSERT_EQ(draws.size(), 1u);
         EXPECT_FLOAT_EQ(draws[0].position[0], c.left);
         EXPECT_FLOAT_EQ(draws[0].scale[0], c.type & SpriteDrawType::USE_STRETCHFAKTOR_INV ? 5.0f : 2.5f);
-        ExpectNear(Pivot(draws[0]), vector2f(100, 12.5f));
+        ExpectGeometryNear(Pivot(draws[0]), vector2f(100, 12.5f));
     }
 }
 
@@ -198,7 +198,7 @@ TEST(BuildTiledSprite, TurnedPiecesShareOneRotationPointAndStayJoined)
     const std::vector<SpriteDraw> draws = Build(place, AlongX(kCount | kMirror, 2.5f), RECTANGLE<float>(0, 0, 40, 10));
     ASSERT_EQ(draws.size(), 4u);
     for (const SpriteDraw& draw : draws)
-        ExpectNear(Pivot(draw), vector2f(60, 25));
+        ExpectGeometryNear(Pivot(draw), vector2f(60, 25));
     // The far edge of one piece is the near edge of the next, wherever the flips put them.
     const QUAD<float> whole = place.GetQuad();
     float covered = 0.0f;
@@ -333,14 +333,14 @@ TEST(BuildFramedSprite, NineSlicesKeepTheirCorners)
         EXPECT_EQ(corner.position, vector2f(0, 0));
         EXPECT_EQ(corner.source.right, 8.0f);
         EXPECT_EQ(corner.source.bottom, 8.0f);
-        ExpectNear(vector2f(corner.scale[0] * 8, corner.scale[1] * 8), c.corner);
+        ExpectGeometryNear(vector2f(corner.scale[0] * 8, corner.scale[1] * 8), c.corner);
         const SpriteDraw& middle = draws[4];
-        ExpectNear(middle.position, c.corner);
+        ExpectGeometryNear(middle.position, c.corner);
         EXPECT_EQ(middle.source.left, 8.0f);
         EXPECT_EQ(middle.source.right, 24.0f);
-        ExpectNear(vector2f(middle.scale[0] * 16, middle.scale[1] * 16), c.middle);
+        ExpectGeometryNear(vector2f(middle.scale[0] * 16, middle.scale[1] * 16), c.middle);
         const SpriteDraw& last = draws[8];
-        ExpectNear(last.position, vector2f(100, 60) - c.corner);
+        ExpectGeometryNear(last.position, vector2f(100, 60) - c.corner);
         EXPECT_EQ(last.source.left, 24.0f);
         EXPECT_EQ(last.source.bottom, 32.0f);
     }
@@ -377,10 +377,10 @@ TEST(BuildFramedSprite, TurnsAsOnePieceAndIgnoresMovingTheCentre)
     const std::vector<SpriteDraw> draws = Build(turned, params, RECTANGLE<float>(0, 0, 32, 32));
     ASSERT_EQ(draws.size(), 9u);
     for (const SpriteDraw& draw : draws)
-        ExpectNear(Pivot(draw), vector2f(50, 30));
+        ExpectGeometryNear(Pivot(draw), vector2f(50, 30));
     // The top-left corner's right edge is the top edge's left edge.
-    ExpectNear(draws[0].GetPositionQuad().P1, draws[1].GetPositionQuad().P0);
-    ExpectNear(draws[4].GetPositionQuad().P2, draws[8].GetPositionQuad().P0);
+    ExpectGeometryNear(draws[0].GetPositionQuad().P1, draws[1].GetPositionQuad().P0);
+    ExpectGeometryNear(draws[4].GetPositionQuad().P2, draws[8].GetPositionQuad().P0);
 
     Transform2D moved = turned;
     moved.flags |= Transform2DFlags::MOVE_ROTCENTER_TO_POSITION;

@@ -12,10 +12,10 @@ using TestSupport::Element;
 namespace
 {
     // The switch is process-wide: every test leaves it off again.
-    struct SingleTextureShader
+    struct SpriteParamSingleTextureShader
     {
-        explicit SingleTextureShader(bool on) { SpriteParam::SetSingleTextureShader(on); }
-        ~SingleTextureShader() { SpriteParam::SetSingleTextureShader(false); }
+        explicit SpriteParamSingleTextureShader(bool on) { SpriteParam::SetSingleTextureShader(on); }
+        ~SpriteParamSingleTextureShader() { SpriteParam::SetSingleTextureShader(false); }
     };
 }
 
@@ -35,7 +35,7 @@ TEST(SpriteParam, LoadStartsFromTheDefaultsAndReadsWhatIsPresent)
 
 TEST(SpriteParam, TheSingleTextureSwitchPinsEveryWayOfMakingOne)
 {
-    const SingleTextureShader on(true);
+    const SpriteParamSingleTextureShader on(true);
     EXPECT_EQ(SpriteParam().shader, SpriteShader::NORMAL_TEX_1);
     EXPECT_EQ(SpriteParam(0, SpriteShader::FFD_TEX_1to8).shader, SpriteShader::NORMAL_TEX_1);
 

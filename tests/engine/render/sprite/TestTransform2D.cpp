@@ -11,7 +11,7 @@ namespace
 {
     constexpr float kHalfPi = 1.5707964f;
 
-    void ExpectNear(const vector2f& actual, const vector2f& expected, const char* what)
+    void ExpectTransformNear(const vector2f& actual, const vector2f& expected, const char* what)
     {
         EXPECT_NEAR(actual[0], expected[0], 1e-4f) << what;
         EXPECT_NEAR(actual[1], expected[1], 1e-4f) << what;
@@ -40,8 +40,8 @@ TEST(Transform2D, WithoutAngleTheCentreOnlyMattersForMovingTheRectangle)
         SCOPED_TRACE(c.flags);
         const QUAD<float> quad =
             Transform2D(vector2f(10, 20), vector2f(30, 40), 0.0f, vector2f(5, 5), c.flags).GetQuad();
-        ExpectNear(quad.P0, c.topLeft, "top-left");
-        ExpectNear(quad.P2, c.topLeft + vector2f(30, 40), "bottom-right");
+        ExpectTransformNear(quad.P0, c.topLeft, "top-left");
+        ExpectTransformNear(quad.P2, c.topLeft + vector2f(30, 40), "bottom-right");
     }
 }
 
@@ -51,21 +51,21 @@ TEST(Transform2D, HalfCentreWithMoveCentresOnThePositionAndTurnsAboutIt)
     ASSERT_EQ(flags, 5u);
     const QUAD<float> still =
         Transform2D(vector2f(100, 100), vector2f(20, 10), 0.0f, vector2f(0.5f, 0.5f), flags).GetQuad();
-    ExpectNear(still.P0, {90, 95}, "top-left");
-    ExpectNear(still.P1, {110, 95}, "top-right");
-    ExpectNear(still.P2, {110, 105}, "bottom-right");
-    ExpectNear(still.P3, {90, 105}, "bottom-left");
+    ExpectTransformNear(still.P0, {90, 95}, "top-left");
+    ExpectTransformNear(still.P1, {110, 95}, "top-right");
+    ExpectTransformNear(still.P2, {110, 105}, "bottom-right");
+    ExpectTransformNear(still.P3, {90, 105}, "bottom-left");
 
     // A quarter turn about the position: the top-left corner (-10, -5) from it goes to (5, -10).
     const QUAD<float> turned =
         Transform2D(vector2f(100, 100), vector2f(20, 10), kHalfPi, vector2f(0.5f, 0.5f), flags).GetQuad();
-    ExpectNear(turned.P0, {105, 90}, "turned top-left");
-    ExpectNear(turned.P2, {95, 110}, "turned bottom-right");
+    ExpectTransformNear(turned.P0, {105, 90}, "turned top-left");
+    ExpectTransformNear(turned.P2, {95, 110}, "turned bottom-right");
 
     // The same built from a rectangle.
     const QUAD<float> fromRect =
         Transform2D(RECTANGLE<float>(100, 100, 120, 110), kHalfPi, vector2f(0.5f, 0.5f), flags).GetQuad();
-    ExpectNear(fromRect.P0, turned.P0, "from a rectangle");
+    ExpectTransformNear(fromRect.P0, turned.P0, "from a rectangle");
 }
 
 TEST(MakeTransform2D, SkewsThenScalesThenTurnsAboutTheCentreThenMoves)
@@ -99,6 +99,6 @@ TEST(MakeTransform2D, SkewsThenScalesThenTurnsAboutTheCentreThenMoves)
     {
         MyMath::Matrix33 m;
         MyMath::MakeTransform2D(m, c.scale, c.angle, c.centre, c.move, c.skew);
-        ExpectNear(TransformPoint(m, vector2f(1, 1)), c.expected, c.name);
+        ExpectTransformNear(TransformPoint(m, vector2f(1, 1)), c.expected, c.name);
     }
 }

@@ -17,7 +17,7 @@ namespace
 {
     using Mahjongg::SteinKind;
 
-    std::wstring Wide(const std::string& text)
+    std::wstring TileSetContentWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -27,8 +27,10 @@ namespace
     protected:
         TileSetContent()
         {
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(
+                TileSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+            TestSupport::MountList::MountFolder(
+                TileSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             settings = MakeSettings();
             Engine::XML::Node list;
             EXPECT_TRUE(list.Load(std::wstring(L"Stones\\steinsets.xml")));

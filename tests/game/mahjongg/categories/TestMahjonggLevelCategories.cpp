@@ -35,7 +35,7 @@ namespace
         return found ? found->GetItem<Entry>() : nullptr;
     }
 
-    std::vector<std::wstring> Names(const std::vector<std::shared_ptr<Entry>>& entries)
+    std::vector<std::wstring> CategoryNames(const std::vector<std::shared_ptr<Entry>>& entries)
     {
         std::vector<std::wstring> names;
         for (const auto& entry : entries)
@@ -51,7 +51,7 @@ TEST(MahjonggLevelCategoriesLoader, EachLoaderFindsItsTree)
     const auto normal = FreeTree(kFile);
     ASSERT_NE(normal, nullptr);
     EXPECT_EQ(normal->GetVarName(), L"CATEGORY_NORMAL");
-    EXPECT_EQ(Names(normal->GetItems<Entry>(true)),
+    EXPECT_EQ(CategoryNames(normal->GetItems<Entry>(true)),
               (std::vector<std::wstring>{L"bridge", L"lantern", L"lantern_deep"}));
     EXPECT_EQ(FreeTree(kFile, LevelType::DRAGON), nullptr);
     EXPECT_EQ(FreeTree(kFile, LevelType::PHARAO), nullptr);
@@ -61,7 +61,7 @@ TEST(MahjonggLevelCategoriesLoader, EachLoaderFindsItsTree)
     const auto fallback = FreeTree(plain);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->GetVarName(), L"CATEGORY");
-    EXPECT_EQ(Names(fallback->GetItems<Entry>(true)), std::vector<std::wstring>{L"only"});
+    EXPECT_EQ(CategoryNames(fallback->GetItems<Entry>(true)), std::vector<std::wstring>{L"only"});
     EXPECT_EQ(FreeTree(plain, LevelType::DRAGON), nullptr);
     EXPECT_EQ(FreeTree(plain, LevelType::PHARAO), nullptr);
     EXPECT_EQ(
@@ -73,7 +73,7 @@ TEST(MahjonggLevelCategoriesLoader, EachLoaderFindsItsTree)
     MahjonggLevelCategoriesLoader story(L"CHAPTER_ONE");
     const auto chapter = story.Load(Parse(kFile));
     ASSERT_NE(chapter, nullptr);
-    EXPECT_EQ(Names(chapter->GetItems<Entry>(L"CATEGORY_CHAPTER_ONE")), std::vector<std::wstring>{L"first"});
+    EXPECT_EQ(CategoryNames(chapter->GetItems<Entry>(L"CATEGORY_CHAPTER_ONE")), std::vector<std::wstring>{L"first"});
     MahjonggLevelCategoriesLoader missing(L"CHAPTER_TWO");
     EXPECT_EQ(missing.Load(Parse(kFile)), nullptr);
 }
@@ -234,9 +234,9 @@ TEST(MahjonggLevelCategories, GetItemsSkipsCategoriesWithoutALevelEntry)
                                         L"<CATEGORY_NORMAL NAME=\"b1\"/></CATEGORY_NORMAL>"
                                         L"<CATEGORY_NORMAL NAME=\"a\"/></FREE_LEVELS_NORMAL></C>"));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(Names(tree->GetItems<Entry>(false)), std::vector<std::wstring>{L"a"});
-    EXPECT_EQ(Names(tree->GetItems<Entry>(true)), (std::vector<std::wstring>{L"a", L"b1"}));
-    EXPECT_EQ(Names(tree->GetItems<Entry>(L"CATEGORY_NORMAL")), (std::vector<std::wstring>{L"a", L"b1"}));
+    EXPECT_EQ(CategoryNames(tree->GetItems<Entry>(false)), std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(CategoryNames(tree->GetItems<Entry>(true)), (std::vector<std::wstring>{L"a", L"b1"}));
+    EXPECT_EQ(CategoryNames(tree->GetItems<Entry>(L"CATEGORY_NORMAL")), (std::vector<std::wstring>{L"a", L"b1"}));
     EXPECT_TRUE(tree->FindCategory(L"BARE", false)->GetItems<Entry>(L"NOTHING").empty());
     EXPECT_EQ(tree->FindCategory(L"BARE", false)->GetItem<Entry>(), nullptr);
     EXPECT_NE(tree->FindCategory(L"a", false)->GetItem<Entry>(), nullptr);

@@ -12,7 +12,7 @@
 // types, and texts that both languages have.
 namespace
 {
-    std::wstring Wide(const std::string& text)
+    std::wstring DragonLevelsWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -22,8 +22,10 @@ namespace
     protected:
         ShippedDragonLevels()
         {
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(DragonLevelsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                2, true);
+            TestSupport::MountList::MountFolder(
+                DragonLevelsWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             settings = MakeSettings();
         }
 

@@ -12,7 +12,7 @@
 // content folder's "level".
 namespace
 {
-    std::wstring Wide(const std::string& text)
+    std::wstring ShippedLayoutsWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -22,8 +22,10 @@ namespace
     protected:
         ShippedLayouts()
         {
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(
+                ShippedLayoutsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+            TestSupport::MountList::MountFolder(
+                ShippedLayoutsWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             settings = MakeSettings();
         }
 

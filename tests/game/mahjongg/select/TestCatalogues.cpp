@@ -25,7 +25,7 @@ namespace
     using MahjonggTest::Parse;
     using Profils = Misc::ProfilManager<Misc::BaseProfil>;
 
-    std::vector<std::wstring> Names(const std::vector<std::shared_ptr<Background>>& entries)
+    std::vector<std::wstring> CatalogueNames(const std::vector<std::shared_ptr<Background>>& entries)
     {
         std::vector<std::wstring> names;
         for (const auto& entry : entries)
@@ -76,8 +76,8 @@ TEST(ValueSelectManager, TheDefaultIsTheFirstUnlockedEntryAndIsWrittenOnlyWhenIt
     EXPECT_EQ(manager.Get(L"B")->GetGUI(), L"B") << "GUI defaults to the name";
     EXPECT_FALSE(manager.Get(L"A")->IsUnlocked());
     EXPECT_EQ(manager.GetDefaultValue(), L"B");
-    EXPECT_EQ(Names(manager.GetUnlockedValues()), (std::vector<std::wstring>{L"B", L"C"}));
-    EXPECT_EQ(Names(manager.GetUnlockedValuesSorted()), (std::vector<std::wstring>{L"B", L"C"}));
+    EXPECT_EQ(CatalogueNames(manager.GetUnlockedValues()), (std::vector<std::wstring>{L"B", L"C"}));
+    EXPECT_EQ(CatalogueNames(manager.GetUnlockedValuesSorted()), (std::vector<std::wstring>{L"B", L"C"}));
 
     auto profils = MakeProfils();
     auto first = std::make_shared<Misc::BaseProfil>(L"first");
@@ -117,8 +117,8 @@ TEST(ValueSelectManager, SortIdsOrderTheSortedListStably)
                        L"<BACKGROUND NAME=\"B\" SORT_ID=\"1\"/><BACKGROUND NAME=\"C\" SORT_ID=\"2\"/>"
                        L"<BACKGROUND NAME=\"D\" SORT_ID=\"1\"/></BG>"));
     EXPECT_EQ(manager.GetDefaultValue(), L"C");
-    EXPECT_EQ(Names(manager.GetUnlockedValues()), (std::vector<std::wstring>{L"A", L"B", L"C", L"D"}));
-    EXPECT_EQ(Names(manager.GetUnlockedValuesSorted()), (std::vector<std::wstring>{L"B", L"D", L"C", L"A"}));
+    EXPECT_EQ(CatalogueNames(manager.GetUnlockedValues()), (std::vector<std::wstring>{L"A", L"B", L"C", L"D"}));
+    EXPECT_EQ(CatalogueNames(manager.GetUnlockedValuesSorted()), (std::vector<std::wstring>{L"B", L"D", L"C", L"A"}));
 }
 
 TEST(ValueSelectManager, TemporaryChoicesRememberTheFirstValueAndLeaveTheProfile)

@@ -13,7 +13,7 @@
 using Misc::Partikel;
 using Misc::PartikelManager;
 using ParticleTests::Constant;
-using namespace GUITest;
+using GUITest::GUIDrawFixture;
 
 namespace
 {
@@ -63,8 +63,8 @@ TEST_F(ParticleReadBack, AGlowShowsItsColourInTheMiddleAndFadesWithTheWindow)
     glow->animation = std::make_shared<Engine::Animation2D>(L"flat", renderer->GetSprite()->GetWhiteTexture(), nullptr);
     ParticleTests::Frame(*manager, 0.0);
     Platform::Image frame = Frame();
-    EXPECT_PRED2(Near, At(frame, kWidth / 2, kHeight / 2), kRed);
-    EXPECT_PRED2(Near, At(frame, 5, 5), kBlack);
+    EXPECT_PRED2(Near, At(frame, kWidth / 2, kHeight / 2), GUITest::kRed);
+    EXPECT_PRED2(Near, At(frame, 5, 5), GUITest::kBlack);
 
     window->GetCurrentState().options.SetAlpha(0.5f);
     window->Invalidate(false, false, true, false, false);
@@ -94,8 +94,8 @@ TEST_F(ParticleReadBack, ACharacterInAnOutlinedStyleDrawsItsRingAroundTheGlyph)
     const int y = kHeight / 2;
     // The 16-pixel glyph in its pass's red over the outline's green samples, 10 pixels out on
     // every side.
-    EXPECT_PRED2(Near, At(frame, x, y), kRed);
+    EXPECT_PRED2(Near, At(frame, x, y), GUITest::kRed);
     for (const auto& [dx, dy] : {std::pair{15, 0}, std::pair{-15, 0}, std::pair{0, 15}, std::pair{0, -15}})
-        EXPECT_PRED2(Near, At(frame, x + dx, y + dy), kGreen) << dx << ' ' << dy;
-    EXPECT_PRED2(Near, At(frame, x + 40, y), kBlack);
+        EXPECT_PRED2(Near, At(frame, x + dx, y + dy), GUITest::kGreen) << dx << ' ' << dy;
+    EXPECT_PRED2(Near, At(frame, x + 40, y), GUITest::kBlack);
 }

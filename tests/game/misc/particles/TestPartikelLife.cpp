@@ -27,7 +27,7 @@ using ParticleTests::Step;
 
 namespace
 {
-    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kPartikelLifeFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     float Degrees(const cml::vector2f& v)
     {

@@ -35,7 +35,7 @@ namespace
 {
     // The list of file systems is made before anything can make the engine singleton, so that the
     // engine is torn down first at exit: its release empties that list.
-    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kPartikelManagerFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     std::wstring Wide(const std::string& text)
     {

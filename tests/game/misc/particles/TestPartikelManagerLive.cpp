@@ -28,7 +28,7 @@ using ParticleTests::Started;
 
 namespace
 {
-    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kPartikelLiveFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     // A manager drawing in one window of its own GUI system; its particles draw a glyph quad.
     class DrawRig : public ::testing::Test

@@ -30,7 +30,7 @@ using ParticleTests::Parse;
 
 namespace
 {
-    const bool kFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
+    const bool kSpawnRecipesFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     // Particle prefabs A and B, long-lived, and whatever recipes the test adds.
     std::wstring File(const std::wstring& recipes, const std::wstring& prefabs = L"<PARTIKEL NAME=\"A\"/>"

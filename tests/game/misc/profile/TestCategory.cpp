@@ -18,7 +18,7 @@ using Misc::Category;
 
 namespace
 {
-    Engine::XML::Node Parsed(const std::wstring& text)
+    Engine::XML::Node CategoryParsed(const std::wstring& text)
     {
         Engine::XML::Node root;
         EXPECT_TRUE(root.Deserialize(text, false, true));
@@ -33,12 +33,12 @@ namespace
 
     std::shared_ptr<Category> Tree(const std::wstring& text)
     {
-        std::shared_ptr<Category> root = Loader().Load(Parsed(text));
+        std::shared_ptr<Category> root = Loader().Load(CategoryParsed(text));
         EXPECT_TRUE(root);
         return root;
     }
 
-    std::wstring Names(const std::vector<std::shared_ptr<Category>>& categories)
+    std::wstring CategoryNames(const std::vector<std::shared_ptr<Category>>& categories)
     {
         std::wstring names;
         for (const auto& category : categories)
@@ -84,10 +84,10 @@ TEST(CategoryTree, BuildsNamesAndFindsCategories)
     EXPECT_EQ(root->GetName(), L"ROOT");
     EXPECT_TRUE(root->IsRoot());
     EXPECT_EQ(Tree(L"<LEVELS NAME=\"FREE\"/>")->GetName(), L"FREE");
-    EXPECT_FALSE(Loader().Load(Parsed(L"<OTHER/>")));
+    EXPECT_FALSE(Loader().Load(CategoryParsed(L"<OTHER/>")));
 
-    EXPECT_EQ(Names(root->GetCategories(false)), L"A B ");
-    EXPECT_EQ(Names(root->GetCategories(true)), L"A B A1 A2 B1 B ");
+    EXPECT_EQ(CategoryNames(root->GetCategories(false)), L"A B ");
+    EXPECT_EQ(CategoryNames(root->GetCategories(true)), L"A B A1 A2 B1 B ");
     // A direct child wins over a deeper one of the same name in an earlier branch.
     const auto b = root->FindCategory(L"B", true);
     EXPECT_EQ(b->GetParent(), root.get());
@@ -97,8 +97,8 @@ TEST(CategoryTree, BuildsNamesAndFindsCategories)
     EXPECT_FALSE(root->FindCategory(L"A", true)->GetItem()->IsLeaf());
 
     const auto path = root->GetPath(root->FindCategory(L"A1", true)->FindCategory(L"B", false));
-    EXPECT_EQ(Names(path), L"A A1 B ");
-    EXPECT_EQ(Names(root->GetCategoriesByVarName(L"LEVEL")), L"A B A1 A2 B1 B ");
+    EXPECT_EQ(CategoryNames(path), L"A A1 B ");
+    EXPECT_EQ(CategoryNames(root->GetCategoriesByVarName(L"LEVEL")), L"A B A1 A2 B1 B ");
 }
 
 TEST(CategoryTree, AChildNameTakenTwiceKeepsTheFirst)
@@ -152,8 +152,9 @@ TEST(CategoryTree, TypedItemsLeaveOutItemsOfOtherClasses)
             return std::make_shared<Misc::BaseCategoryItem>(node, &owner);
         }
     } loader;
-    const auto root = loader.Load(Parsed(L"<LEVELS><LEVEL NAME=\"A\" ENTRY=\"1\"><LEVEL NAME=\"A1\"/>"
-                                         L"<LEVEL NAME=\"A2\" ENTRY=\"1\"/></LEVEL><LEVEL NAME=\"B\"/></LEVELS>"));
+    const auto root =
+        loader.Load(CategoryParsed(L"<LEVELS><LEVEL NAME=\"A\" ENTRY=\"1\"><LEVEL NAME=\"A1\"/>"
+                                   L"<LEVEL NAME=\"A2\" ENTRY=\"1\"/></LEVEL><LEVEL NAME=\"B\"/></LEVELS>"));
     ASSERT_TRUE(root);
     EXPECT_FALSE(root->GetItem<LevelEntry>());
     EXPECT_TRUE(root->FindCategory(L"A", false)->GetItem<LevelEntry>());
@@ -174,7 +175,7 @@ TEST_F(CategoryProfiles, StoredStateUsesTheElementNamesAndOnlyWhatDiffersFromThe
     const auto anna = std::make_shared<BaseProfil>(L"Anna");
     manager->AddProfil(true, anna);
     // Something stored earlier, which a tree at its defaults leaves alone.
-    anna->SetVariable(Parsed(L"<LEVEL NAME=\"ROOT\" KEPT=\"1\"/>"));
+    anna->SetVariable(CategoryParsed(L"<LEVEL NAME=\"ROOT\" KEPT=\"1\"/>"));
 
     auto root = Tree(L"<LEVELS><LEVEL NAME=\"EASY\" DEFAULT_UNLOCKED=\"1\"><LEVEL NAME=\"TURTLE\"/></LEVEL>"
                      L"<LEVEL NAME=\"HARD\"/></LEVELS>");
@@ -207,8 +208,8 @@ TEST_F(CategoryProfiles, SaveLeafsOffStoresTheRootItemOnlyWhileLoadingStillDesce
 {
     const auto root = Tree(L"<LEVELS SAVE_LEAFS=\"0\"><LEVEL NAME=\"A\"/></LEVELS>");
     const auto anna = std::make_shared<BaseProfil>(L"Anna");
-    anna->SetVariable(Parsed(L"<LEVEL NAME=\"ROOT\" UNLOCKED=\"1\"><LEVEL NAME=\"A\" UNLOCKED=\"1\"/>"
-                             L"<LEVEL NAME=\"NOBODY\" UNLOCKED=\"1\"/><LEVEL UNLOCKED=\"1\"/></LEVEL>"));
+    anna->SetVariable(CategoryParsed(L"<LEVEL NAME=\"ROOT\" UNLOCKED=\"1\"><LEVEL NAME=\"A\" UNLOCKED=\"1\"/>"
+                                     L"<LEVEL NAME=\"NOBODY\" UNLOCKED=\"1\"/><LEVEL UNLOCKED=\"1\"/></LEVEL>"));
     root->SetProfil(anna);
     EXPECT_TRUE(root->GetItem()->IsUnlocked());
     EXPECT_TRUE(Entry(*root, L"A")->IsUnlocked());
@@ -326,7 +327,7 @@ TEST_F(CategoryProfiles, RootsSharingAStoredElementReloadWhatTheOtherWrote)
     EXPECT_TRUE(Entry(*first, L"ROOT")->IsUnlocked());
 
     Misc::BaseProfil& anna = *manager->GetActiveProfil();
-    anna.SetVariable(Parsed(L"<OWN NAME=\"ROOT\"><OWN NAME=\"A\" UNLOCKED=\"1\"/></OWN>"));
+    anna.SetVariable(CategoryParsed(L"<OWN NAME=\"ROOT\"><OWN NAME=\"A\" UNLOCKED=\"1\"/></OWN>"));
     EXPECT_TRUE(Entry(*renamed, L"A")->IsUnlocked());
     EXPECT_TRUE(Entry(*first, L"ROOT")->IsUnlocked());
     for (const auto& tree : {first, second, renamed})
@@ -416,12 +417,12 @@ TEST(SelectValues, LoadReadsTheNameThenTheSortKeyThenTheValue)
     EXPECT_FALSE(plain.IsSelected());
 
     Background loaded;
-    loaded.Load(Parsed(L"<BACKGROUND NAME=\"SEA\" SORT_ID=\"7\" FILE=\"sea.png\"/>"));
+    loaded.Load(CategoryParsed(L"<BACKGROUND NAME=\"SEA\" SORT_ID=\"7\" FILE=\"sea.png\"/>"));
     EXPECT_EQ(loaded.seen, L"SEA/7");
     EXPECT_EQ(loaded.file, L"sea.png");
 
     Background unsorted;
     const uint32_t id = unsorted.GetSortId();
-    unsorted.Load(Parsed(L"<BACKGROUND NAME=\"SKY\"/>"));
+    unsorted.Load(CategoryParsed(L"<BACKGROUND NAME=\"SKY\"/>"));
     EXPECT_EQ(unsorted.GetSortId(), id);
 }

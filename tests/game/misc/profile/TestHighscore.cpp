@@ -10,7 +10,7 @@ using List = Misc::HighscoreList<Misc::BaseHighscore>;
 
 namespace
 {
-    Engine::XML::Node Parsed(const std::wstring& text)
+    Engine::XML::Node HighscoreParsed(const std::wstring& text)
     {
         Engine::XML::Node root;
         EXPECT_TRUE(root.Deserialize(text, false, true));
@@ -51,20 +51,20 @@ namespace
 TEST(Highscores, ALoadedListKeepsTheBestFiveAndOfEqualScoresTheFirstRead)
 {
     List list(5);
-    list.Load(Parsed(L"<HIGHSCORES>"
-                     L"<HIGHSCORE NAME=\"low\" SCORE=\"10\"/>"
-                     L"<HIGHSCORE NAME=\"a\" SCORE=\"50\"/>"
-                     L"<HIGHSCORE NAME=\"b\" SCORE=\"90\"/>"
-                     L"<HIGHSCORE NAME=\"border1\" SCORE=\"20\"/>"
-                     L"<HIGHSCORE NAME=\"c\" SCORE=\"70\"/>"
-                     L"<HIGHSCORE NAME=\"border2\" SCORE=\"20\"/>"
-                     L"</HIGHSCORES>"));
+    list.Load(HighscoreParsed(L"<HIGHSCORES>"
+                              L"<HIGHSCORE NAME=\"low\" SCORE=\"10\"/>"
+                              L"<HIGHSCORE NAME=\"a\" SCORE=\"50\"/>"
+                              L"<HIGHSCORE NAME=\"b\" SCORE=\"90\"/>"
+                              L"<HIGHSCORE NAME=\"border1\" SCORE=\"20\"/>"
+                              L"<HIGHSCORE NAME=\"c\" SCORE=\"70\"/>"
+                              L"<HIGHSCORE NAME=\"border2\" SCORE=\"20\"/>"
+                              L"</HIGHSCORES>"));
     EXPECT_EQ(Names(list), L"b;c;a;border1;border2;");
-    list.AddHighscore(std::make_shared<BaseHighscore>(Parsed(L"<HIGHSCORE NAME=\"late\" SCORE=\"20\"/>")));
+    list.AddHighscore(std::make_shared<BaseHighscore>(HighscoreParsed(L"<HIGHSCORE NAME=\"late\" SCORE=\"20\"/>")));
     EXPECT_EQ(Names(list), L"b;c;a;border1;border2;");
 
     // Loading replaces every entry, also with nothing to load.
-    list.Load(Parsed(L"<HIGHSCORES><OTHER/></HIGHSCORES>"));
+    list.Load(HighscoreParsed(L"<HIGHSCORES><OTHER/></HIGHSCORES>"));
     EXPECT_TRUE(list.GetEntries().empty());
 
     const std::unique_ptr<List> copy(List(3).Clone());
@@ -74,7 +74,7 @@ TEST(Highscores, ALoadedListKeepsTheBestFiveAndOfEqualScoresTheFirstRead)
 TEST(Highscores, MissingAttributesGiveTheLoadingTimeAnEmptyNameAndNoPoints)
 {
     const FixedClock clock;
-    const BaseHighscore entry(Parsed(L"<HIGHSCORE DAY=\"2\"/>"));
+    const BaseHighscore entry(HighscoreParsed(L"<HIGHSCORE DAY=\"2\"/>"));
     EXPECT_EQ(entry.GetPlayerName(), L"");
     EXPECT_EQ(entry.GetScore(), 0.0);
     EXPECT_EQ(entry.GetDay(), 2);
@@ -99,8 +99,9 @@ TEST(Highscores, MissingAttributesGiveTheLoadingTimeAnEmptyNameAndNoPoints)
 TEST(Highscores, ScoresAndTheirStatisticsReadBackExactly)
 {
     List list(5);
-    list.Load(Parsed(L"<HIGHSCORES><HIGHSCORE NAME=\"Anna\" SCORE=\"1234567.5\">"
-                     L"<STATISTIK PAIRS_REMOVED=\"72\" TIME=\"0.30000000000000004\"/></HIGHSCORE></HIGHSCORES>"));
+    list.Load(
+        HighscoreParsed(L"<HIGHSCORES><HIGHSCORE NAME=\"Anna\" SCORE=\"1234567.5\">"
+                        L"<STATISTIK PAIRS_REMOVED=\"72\" TIME=\"0.30000000000000004\"/></HIGHSCORE></HIGHSCORES>"));
     Engine::XML::Node saved(L"HIGHSCORES");
     list.Save(saved);
     const Engine::XML::Node* entry = saved.GetChild(L"HIGHSCORE", -1, false);

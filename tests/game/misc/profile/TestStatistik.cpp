@@ -15,7 +15,7 @@ using Type = Misc::StatistikChangeType::Enumeration;
 
 namespace
 {
-    Engine::XML::Node Parsed(const std::wstring& text)
+    Engine::XML::Node StatistikParsed(const std::wstring& text)
     {
         Engine::XML::Node root;
         EXPECT_TRUE(root.Deserialize(text, false, true));
@@ -101,7 +101,8 @@ TEST(Statistik, NoneCreatesNothingWhileAnOverrideNoneKeepsTheValueAndStillForwar
     EXPECT_FALSE(child.HasValue(L"X"));
     EXPECT_FALSE(parent.HasValue(L"X"));
 
-    child.Load(Parsed(L"<S><OVERRIDE_CHANGETYPE X=\"NONE\" Y=\"SET_INC_PARENT\" Z=\"NO_SUCH_TYPE\" W=\"42\"/></S>"));
+    child.Load(
+        StatistikParsed(L"<S><OVERRIDE_CHANGETYPE X=\"NONE\" Y=\"SET_INC_PARENT\" Z=\"NO_SUCH_TYPE\" W=\"42\"/></S>"));
     child.ChangeValue(L"X", 5, StatistikChangeType::SET, true, true);
     EXPECT_TRUE(child.HasValue(L"X"));
     EXPECT_DOUBLE_EQ(child.GetValue(L"X"), 0.0);
@@ -183,7 +184,7 @@ TEST(Statistik, ADeferredRunReachesItsParentsOnlyWhenFlushed)
 TEST(Statistik, OnlyValuesCreatedToBeSavedAndLoadedOnesAreWritten)
 {
     BaseStatistik statistik;
-    statistik.Load(Parsed(L"<S LOADED=\"2\" WORD=\"abc\"><OVERRIDE_CHANGETYPE LOADED=\"MAXIMIZE\"/></S>"));
+    statistik.Load(StatistikParsed(L"<S LOADED=\"2\" WORD=\"abc\"><OVERRIDE_CHANGETYPE LOADED=\"MAXIMIZE\"/></S>"));
     statistik.ChangeValue(L"UNSAVED", 1, StatistikChangeType::INCREMENT, false, false);
     // A later change never alters the save flag.
     statistik.ChangeValue(L"UNSAVED", 1, StatistikChangeType::INCREMENT, false, true);
@@ -220,7 +221,7 @@ TEST(Statistik, ValuesReadBackExactlyAfterASaveAndALoad)
     element.Serialize(text, 0, true);
 
     BaseStatistik loaded;
-    loaded.Load(Parsed(text));
+    loaded.Load(StatistikParsed(text));
     for (size_t i = 0; i < std::size(values); ++i)
         EXPECT_EQ(loaded.GetValue(L"V" + std::to_wstring(i)), values[i]) << i;
 

@@ -20,7 +20,7 @@ using Request = Engine::GUIWindow::BlendToAnimGoalParams;
 namespace
 {
     template <class T>
-    std::wstring Names(const std::vector<std::shared_ptr<T>>& entries)
+    std::wstring MapNames(const std::vector<std::shared_ptr<T>>& entries)
     {
         std::wstring names;
         for (const auto& entry : entries)
@@ -214,18 +214,18 @@ TEST_F(MapTest, FilesAddPrefabsRenamesCategoriesAndSortOrder)
     map.LoadFromFiles(L"map*.map", Engine::FileSearchFlags::DEFAULT);
     map.Init(unlocks, gui);
 
-    EXPECT_EQ(L"BONUS_A BONUS_B LATER LEVEL_1 LEVEL_2 ", Names(map.GetAll()));
+    EXPECT_EQ(L"BONUS_A BONUS_B LATER LEVEL_1 LEVEL_2 ", MapNames(map.GetAll()));
     // Equal SORT_IDs in name order; items without one by creation.
-    EXPECT_EQ(L"LEVEL_1 LEVEL_2 BONUS_B BONUS_A LATER ", Names(map.GetItemsSorted()));
+    EXPECT_EQ(L"LEVEL_1 LEVEL_2 BONUS_B BONUS_A LATER ", MapNames(map.GetItemsSorted()));
     EXPECT_TRUE(map.GetPrefab(L"LEVEL_PREFAB"));
     EXPECT_FALSE(map.Get(L"LEVEL_PREFAB"));
     EXPECT_EQ(Item::kNoState, map.GetPrefab(L"LEVEL_PREFAB")->GetState());
 
     // A category holds registered items of its own and earlier files only, each once.
-    EXPECT_EQ(L"CHAPTER_1 CHAPTER_2 ", Names(map.GetCategories()));
-    EXPECT_EQ(L"CHAPTER_2 CHAPTER_1 ", Names(map.GetCategoriesSorted()));
-    EXPECT_EQ(L"LEVEL_1 LEVEL_2 ", Names(map.GetCategories()[0]->GetItemsSorted()));
-    EXPECT_EQ(L"LATER LEVEL_1 ", Names(map.GetCategories()[1]->GetAll()));
+    EXPECT_EQ(L"CHAPTER_1 CHAPTER_2 ", MapNames(map.GetCategories()));
+    EXPECT_EQ(L"CHAPTER_2 CHAPTER_1 ", MapNames(map.GetCategoriesSorted()));
+    EXPECT_EQ(L"LEVEL_1 LEVEL_2 ", MapNames(map.GetCategories()[0]->GetItemsSorted()));
+    EXPECT_EQ(L"LATER LEVEL_1 ", MapNames(map.GetCategories()[1]->GetAll()));
     EXPECT_EQ(2u, map.Get(L"LEVEL_1")->GetCategories().size());
 
     const auto item1 = map.Get(L"LEVEL_1");

@@ -28,9 +28,9 @@ using Misc::BaseProfil;
 
 namespace
 {
-    using Manager = Misc::ProfilManager<BaseProfil>;
+    using SettingsManager = Misc::ProfilManager<BaseProfil>;
 
-    Engine::XML::Node Parse(const std::wstring& text)
+    Engine::XML::Node ParseProfileSettings(const std::wstring& text)
     {
         Engine::XML::Node root;
         EXPECT_TRUE(root.Deserialize(text, false, true));
@@ -71,7 +71,7 @@ namespace
         {
             previousGUI = TheEngine()->GetGUISystemPtr().lock();
             TheEngine()->Install(gui);
-            gui->Load(Parse(
+            gui->Load(ParseProfileSettings(
                 L"<GUI><WINDOW NAME=\"O_SOUND_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS MIN_VALUE=\"5\" "
                 L"MAX_VALUE=\"100\" GRANULARITY=\"1\"/></WINDOW>"
                 L"<WINDOW NAME=\"O_FULLSCREEN\" TYPE=\"CHECKBOX\"/><WINDOW NAME=\"TUT_TUTORIAL\" TYPE=\"CHECKBOX\"/>"
@@ -117,7 +117,7 @@ namespace
         std::shared_ptr<Engine::GUISystem> gui = std::make_shared<Engine::GUISystem>();
         std::shared_ptr<Engine::GUISystem> previousGUI;
         std::shared_ptr<SoundFakes::Sound> sound;
-        std::shared_ptr<Manager> profils = std::make_shared<Manager>(10, 0, L"", false);
+        std::shared_ptr<SettingsManager> profils = std::make_shared<SettingsManager>(10, 0, L"", false);
         Signals signals;
     };
 }
@@ -275,15 +275,16 @@ namespace
             display->GetParams().currentMode = Current(1024, 768, true);
             installed = display->InstallWindow(window) && display->InstallRenderer(renderer);
 
-            TheEngine()->GetTextManager()->Load(
-                Parse(L"<TEXTE><TEXT NAME=\"TEST_RESOLUTION\" LANG=\"GER\">\"|{0} x {1}, {2} Hz|\"</TEXT>"
-                      L"<TEXT NAME=\"TEST_RESOLUTION\" LANG=\"ENG\">\"|{0} x {1}, {2} Hz|\"</TEXT></TEXTE>"));
-            gui->Load(Parse(L"<GUI><WINDOW NAME=\"O_RESOLUTON_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS LABEL=\"LABEL\" "
-                            L"SLIDER=\"KNOB\" GRANULARITY=\"0\" AUTO_UPDATE_LABEL=\"0\"/><WINDOW NAME=\"KNOB\"/>"
-                            L"<WINDOW NAME=\"LABEL\"><WINDOW_PARAMS><OPTION_GOALS>"
-                            L"<OPTION_GOAL NAME=\"O\" CAN_CHANGE_TEXT=\"1\"/></OPTION_GOALS><ANIM_GOALS><ANIM_GOAL "
-                            L"NAME=\"DEFAULT\" OPTIONS=\"O\"/></ANIM_GOALS><TEXT_PARAM TEXT_ID=\"TEST_RESOLUTION\"/>"
-                            L"</WINDOW_PARAMS></WINDOW></WINDOW></GUI>"));
+            TheEngine()->GetTextManager()->Load(ParseProfileSettings(
+                L"<TEXTE><TEXT NAME=\"TEST_RESOLUTION\" LANG=\"GER\">\"|{0} x {1}, {2} Hz|\"</TEXT>"
+                L"<TEXT NAME=\"TEST_RESOLUTION\" LANG=\"ENG\">\"|{0} x {1}, {2} Hz|\"</TEXT></TEXTE>"));
+            gui->Load(ParseProfileSettings(
+                L"<GUI><WINDOW NAME=\"O_RESOLUTON_SLIDER\" TYPE=\"SLIDER\"><SLIDER_PARAMS LABEL=\"LABEL\" "
+                L"SLIDER=\"KNOB\" GRANULARITY=\"0\" AUTO_UPDATE_LABEL=\"0\"/><WINDOW NAME=\"KNOB\"/>"
+                L"<WINDOW NAME=\"LABEL\"><WINDOW_PARAMS><OPTION_GOALS>"
+                L"<OPTION_GOAL NAME=\"O\" CAN_CHANGE_TEXT=\"1\"/></OPTION_GOALS><ANIM_GOALS><ANIM_GOAL "
+                L"NAME=\"DEFAULT\" OPTIONS=\"O\"/></ANIM_GOALS><TEXT_PARAM TEXT_ID=\"TEST_RESOLUTION\"/>"
+                L"</WINDOW_PARAMS></WINDOW></WINDOW></GUI>"));
         }
 
         ~DisplaySettings() override

@@ -17,7 +17,7 @@ namespace
 {
     const cml::vector4f kNone(0.0f, 0.0f, 0.0f, 0.0f);
 
-    void ExpectNear(const cml::vector2f& actual, const cml::vector2f& expected, float tolerance = 1e-3f)
+    void ExpectPoseNear(const cml::vector2f& actual, const cml::vector2f& expected, float tolerance = 1e-3f)
     {
         EXPECT_NEAR(actual[0], expected[0], tolerance);
         EXPECT_NEAR(actual[1], expected[1], tolerance);
@@ -32,12 +32,12 @@ TEST(KartePose, AWaitingPositionIsReplacedAndMovesWhenTheTimerRunsOut)
     Table::Run(*card, 0.2f);
     card->SetPosition(cml::vector2f(0.0f, 40.0f), 2.0f, 0.0f);
     Table::Run(*card, 0.25f);
-    ExpectNear(card->GetPosition(true), cml::vector2f(0.0f, 0.0f));
+    ExpectPoseNear(card->GetPosition(true), cml::vector2f(0.0f, 0.0f));
     Table::Run(*card, 0.1f);
-    ExpectNear(card->GetPosition(false), cml::vector2f(0.0f, 40.0f));
+    ExpectPoseNear(card->GetPosition(false), cml::vector2f(0.0f, 40.0f));
     // Linear speed: 2 / 40 * 100 = 5 a second, a fifth of a second for the move.
     Table::Run(*card, 0.25f);
-    ExpectNear(card->GetPosition(true), cml::vector2f(0.0f, 40.0f));
+    ExpectPoseNear(card->GetPosition(true), cml::vector2f(0.0f, 40.0f));
 }
 
 TEST(KartePose, TheLastDelayHoldsEveryWaitingChange)
@@ -104,11 +104,11 @@ TEST(KartePose, ATinyMoveChangesNothingUnlessItJumps)
     ASSERT_LT(halfWay[0], 100.0f);
 
     card->SetPosition(cml::vector2f(100.05f, 0.0f), 1.0f, 0.0f);
-    ExpectNear(card->GetPosition(false), cml::vector2f(100.0f, 0.0f));
-    ExpectNear(card->GetPosition(true), halfWay);
+    ExpectPoseNear(card->GetPosition(false), cml::vector2f(100.0f, 0.0f));
+    ExpectPoseNear(card->GetPosition(true), halfWay);
 
     card->SetPosition(cml::vector2f(100.05f, 0.0f), 0.0f, 0.0f);
-    ExpectNear(card->GetPosition(true), cml::vector2f(100.0f, 0.0f));
+    ExpectPoseNear(card->GetPosition(true), cml::vector2f(100.0f, 0.0f));
 }
 
 TEST(KartePose, VisibilityJumpsEvenWhenNothingChanged)
@@ -160,7 +160,7 @@ TEST(KarteMark, ATimedMarkRunsOutAndTheCardSwingsBackToRest)
     EXPECT_EQ(timed->GetMark(), MarkFlags::NONE);
     EXPECT_EQ(timed->GetMarkColour(), colour);
     EXPECT_EQ(timed->GetMarkAngle(), 0.0f);
-    ExpectNear(timed->GetMarkOffset(), cml::vector2f(0.0f, 0.0f));
+    ExpectPoseNear(timed->GetMarkOffset(), cml::vector2f(0.0f, 0.0f));
     EXPECT_TRUE(timed->IsAtRest());
 }
 
@@ -176,7 +176,7 @@ TEST(KarteMark, CombinedMarksNeitherWobbleNorShake)
     card->SetMark(MarkFlags::HAS_LEGAL_MOVE | MarkFlags::TIPP1, -10.0f);
     Table::Run(*card, 1.0f);
     EXPECT_EQ(card->GetMarkAngle(), 0.0f);
-    ExpectNear(card->GetMarkOffset(), cml::vector2f(0.0f, 0.0f), 0.0f);
+    ExpectPoseNear(card->GetMarkOffset(), cml::vector2f(0.0f, 0.0f), 0.0f);
 
     card->SetMark(MarkFlags::HAS_LEGAL_MOVE, -10.0f);
     Table::Run(*card, 0.2f);
@@ -313,13 +313,13 @@ TEST(KarteUndo, AStepBackRestoresTheCardAtTheUndoSpeeds)
     EXPECT_EQ(card->Step(-1), -1);
     EXPECT_EQ(card->GetStapel(), pile);
     EXPECT_EQ(card->GetStapelName(), L"TABLEAU_1");
-    ExpectNear(card->GetPosition(false), cml::vector2f(10.0f, 10.0f));
-    ExpectNear(card->GetPosition(true), cml::vector2f(200.0f, 10.0f));
+    ExpectPoseNear(card->GetPosition(false), cml::vector2f(10.0f, 10.0f));
+    ExpectPoseNear(card->GetPosition(true), cml::vector2f(200.0f, 10.0f));
     EXPECT_EQ(card->GetRotation(false), 30.0f);
     EXPECT_TRUE(card->IsLocked());
     EXPECT_FALSE(card->IsVisible());
     Table::Run(*card, 2.0f);
-    ExpectNear(card->GetPosition(true), cml::vector2f(10.0f, 10.0f));
+    ExpectPoseNear(card->GetPosition(true), cml::vector2f(10.0f, 10.0f));
     EXPECT_EQ(card->GetFace(true), 0.0f);
 
     // A pile that is gone leaves the card on none.

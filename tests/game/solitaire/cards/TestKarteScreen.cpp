@@ -38,7 +38,7 @@ namespace
     constexpr int kHeight = 384;
     constexpr uint32_t kTable = 0x1A6633u;
 
-    std::wstring Wide(const std::string& text)
+    std::wstring KarteScreenWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -65,8 +65,10 @@ namespace
             params.currentMode.SetWindowSize(kWidth, kHeight);
             savedRoot = Engine::EffectManager::GetEffectRootFolder();
             Engine::EffectManager::GetEffectRootFolder() = L"Effects\\";
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 0, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 1, true);
+            TestSupport::MountList::MountFolder(KarteScreenWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)),
+                                                0, true);
+            TestSupport::MountList::MountFolder(
+                KarteScreenWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 1, true);
             TestSupport::MountList::MountFolder(save.Root(), 10, false);
             window = std::make_shared<WinDesktop::WinDesktopWindow>(engine, &params);
             renderer = std::make_shared<D3D9::D3D9Renderer>(engine, &params);

@@ -7,8 +7,6 @@
 #include <set>
 
 using namespace Solitaire;
-using RulesTest::CardPtr;
-using RulesTest::Table;
 
 namespace
 {
@@ -24,12 +22,12 @@ namespace
         std::vector<std::wstring> said;
     };
 
-    std::vector<int> Values(const Table& table, const wchar_t* pile)
+    std::vector<int> PileValues(const RulesTest::Table& table, const wchar_t* pile)
     {
-        std::vector<CardPtr> cards;
+        std::vector<RulesTest::CardPtr> cards;
         table.Pile(pile)->GetKarten(cards, true, true);
         std::vector<int> values;
-        for (const CardPtr& card : cards)
+        for (const RulesTest::CardPtr& card : cards)
             values.push_back(card->GetWert());
         return values;
     }
@@ -43,7 +41,7 @@ namespace
 // The plain modes are only set; a turn-up is armed only when a card can be turned.
 TEST(BonusTools, PlainModesAreSetAndTurnUpNeedsAFaceDownCard)
 {
-    Table table({{L"T", L"STAPELTYP=\"TABLEAU\""}, {L"W", L"STAPELTYP=\"MUELL\""}});
+    RulesTest::Table table({{L"T", L"STAPELTYP=\"TABLEAU\""}, {L"W", L"STAPELTYP=\"MUELL\""}});
     Kartenmanager& manager = table.game.manager;
     for (const ClickMode::Enumeration mode : {ClickMode::REMOVE, ClickMode::END, ClickMode::NORMAL})
     {
@@ -75,17 +73,17 @@ TEST(BonusTools, AShuffleExchangesTheFreeCardsUntilAMoveExists)
                                 L"QUELLSTAPEL=\"STAPEL_ARBEIT\"";
     const std::wstring arbeit = L"STAPELTYP=\"TABLEAU\" ZIELSTAPEL=\"STAPEL_ABLAGE\"";
     {
-        Table table({{L"STAPEL_ABLAGE", ablage}, {L"STAPEL_ARBEIT", arbeit}});
+        RulesTest::Table table({{L"STAPEL_ABLAGE", ablage}, {L"STAPEL_ARBEIT", arbeit}});
         table.Put(L"STAPEL_ABLAGE", KartenWert::ZWEI, KartenFarbe::KREUZ);
         Done done(table.game.manager);
         EXPECT_FALSE(table.game.manager.SetClickMode(ClickMode::SHUFFLE)) << "every card is free";
-        EXPECT_EQ(Values(table, L"STAPEL_ABLAGE"), std::vector<int>{KartenWert::ZWEI});
+        EXPECT_EQ(PileValues(table, L"STAPEL_ABLAGE"), std::vector<int>{KartenWert::ZWEI});
         EXPECT_TRUE(done.said.empty());
     }
     int fitting = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed)
     {
-        Table table({{L"STAPEL_ABLAGE", ablage}, {L"STAPEL_ARBEIT", arbeit}});
+        RulesTest::Table table({{L"STAPEL_ABLAGE", ablage}, {L"STAPEL_ARBEIT", arbeit}});
         // Ten covered cards of which only the SECHS fits the SIEBEN of the column; a KOENIG on top.
         table.Run(L"STAPEL_ABLAGE",
                   {KartenWert::ZWEI, KartenWert::DREI, KartenWert::SECHS, KartenWert::ZWEI, KartenWert::DREI,
@@ -97,7 +95,7 @@ TEST(BonusTools, AShuffleExchangesTheFreeCardsUntilAMoveExists)
         Done done(table.game.manager);
         EXPECT_TRUE(table.game.manager.SetClickMode(ClickMode::SHUFFLE));
         EXPECT_EQ(done.said, std::vector<std::wstring>{L"SHUFFLE done"});
-        std::vector<int> values = Values(table, L"STAPEL_ABLAGE");
+        std::vector<int> values = PileValues(table, L"STAPEL_ABLAGE");
         ASSERT_EQ(values.size(), 11u);
         EXPECT_EQ(std::multiset<int>(values.begin(), values.end()),
                   std::multiset<int>({1, 2, 5, 1, 2, 1, 2, 1, 2, 1, 12}))
@@ -108,11 +106,11 @@ TEST(BonusTools, AShuffleExchangesTheFreeCardsUntilAMoveExists)
     EXPECT_GT(fitting, 10);
     {
         // No card can ever fit: the passes end by their count.
-        Table table({{L"STAPEL_ABLAGE", ablage}, {L"STAPEL_ARBEIT", arbeit}});
+        RulesTest::Table table({{L"STAPEL_ABLAGE", ablage}, {L"STAPEL_ARBEIT", arbeit}});
         table.Run(L"STAPEL_ABLAGE", {KartenWert::ZWEI, KartenWert::DREI, KartenWert::VIER}, KartenFarbe::PIK);
         table.Put(L"STAPEL_ARBEIT", KartenWert::KOENIG, KartenFarbe::HERZ);
         EXPECT_TRUE(table.game.manager.SetClickMode(ClickMode::SHUFFLE));
-        EXPECT_EQ(Values(table, L"STAPEL_ABLAGE").size(), 3u);
+        EXPECT_EQ(PileValues(table, L"STAPEL_ABLAGE").size(), 3u);
     }
 }
 
@@ -139,7 +137,7 @@ TEST(BonusTools, AddedCardsMatchTheCheckPilesAndTakeNewIds)
     };
     for (const Case& c : cases)
     {
-        Table table({{L"STAPEL_ABLAGE", c.ablage}, {L"STAPEL_ARBEIT", c.arbeit}});
+        RulesTest::Table table({{L"STAPEL_ABLAGE", c.ablage}, {L"STAPEL_ARBEIT", c.arbeit}});
         Kartenmanager& manager = table.game.manager;
         table.Put(L"STAPEL_ARBEIT", c.values.back() == KartenWert::ZEHN ? KartenWert::NEUN : KartenWert::SIEBEN,
                   KartenFarbe::KARO);
@@ -151,15 +149,15 @@ TEST(BonusTools, AddedCardsMatchTheCheckPilesAndTakeNewIds)
         ASSERT_TRUE(manager.SetClickMode(ClickMode::ADD_CARDS)) << c.what;
         EXPECT_TRUE(done.said.empty()) << "adding cards announces nothing";
         EXPECT_EQ(manager.GetClickMode(), ClickMode::NORMAL);
-        std::vector<CardPtr> added;
+        std::vector<RulesTest::CardPtr> added;
         table.Pile(L"STAPEL_ABLAGE")->GetKarten(added, true, true);
         ASSERT_EQ(added.size(), 2u) << c.what;
         std::vector<int> values;
-        for (const CardPtr& card : added)
+        for (const RulesTest::CardPtr& card : added)
             values.push_back(card->GetWert());
         std::sort(values.begin(), values.end());
         EXPECT_EQ(values, c.values) << c.what;
-        for (const CardPtr& card : added)
+        for (const RulesTest::CardPtr& card : added)
         {
             if (c.values.back() == KartenWert::ZEHN)
             {
@@ -171,13 +169,13 @@ TEST(BonusTools, AddedCardsMatchTheCheckPilesAndTakeNewIds)
             }
         }
         std::set<int> ids;
-        for (const CardPtr& card : manager.karten)
+        for (const RulesTest::CardPtr& card : manager.karten)
             ids.insert(card->GetId());
         EXPECT_EQ(ids.size(), manager.karten.size()) << c.what << ": ids are unique";
         EXPECT_EQ(manager.karten.size(), 4u);
     }
 
-    Table none({{L"STAPEL_ABLAGE", L""}, {L"ELSEWHERE", L""}});
+    RulesTest::Table none({{L"STAPEL_ABLAGE", L""}, {L"ELSEWHERE", L""}});
     none.Put(L"ELSEWHERE", KartenWert::NEUN, KartenFarbe::KARO);
     EXPECT_FALSE(none.game.manager.SetClickMode(ClickMode::ADD_CARDS)) << "no check pile";
     EXPECT_TRUE(none.game.manager.karten.size() == 1u);
@@ -186,10 +184,10 @@ TEST(BonusTools, AddedCardsMatchTheCheckPilesAndTakeNewIds)
 // A card created during a game starts with a history as long as everyone else's.
 TEST(BonusTools, AnAddedCardsHistoryIsAsLongAsTheTables)
 {
-    Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
-                 {L"STAPEL_ARBEIT", L""}});
+    RulesTest::Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
+                            {L"STAPEL_ARBEIT", L""}});
     Kartenmanager& manager = table.game.manager;
-    const CardPtr free = table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
+    const RulesTest::CardPtr free = table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
     for (int step = 0; step < 3; ++step)
     {
         manager.UndoObjekt::TakeSnapshot();
@@ -197,7 +195,7 @@ TEST(BonusTools, AnAddedCardsHistoryIsAsLongAsTheTables)
     }
     ASSERT_TRUE(manager.SetClickMode(ClickMode::ADD_CARDS));
     ASSERT_EQ(manager.karten.size(), 3u);
-    for (const CardPtr& card : manager.karten)
+    for (const RulesTest::CardPtr& card : manager.karten)
     {
         EXPECT_EQ(card->GetIndex(), manager.GetIndex());
         EXPECT_EQ(card->GetCount(), free->GetCount());
@@ -315,8 +313,8 @@ TEST(BonusTools, PartnerTablesGiveTheColoursAndValuesOfEveryRule)
 // step before it standing.
 TEST(BonusTools, OneUndoAfterAddingCardsTakesOnlyTheNewCardsAway)
 {
-    Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
-                 {L"STAPEL_ARBEIT", L""}});
+    RulesTest::Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
+                            {L"STAPEL_ARBEIT", L""}});
     Kartenmanager& manager = table.game.manager;
     table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
     manager.TakeSnapshot();
@@ -349,8 +347,9 @@ TEST(BonusTools, UndoneNewCardsAreFreedWithTheStepThatListedThem)
         SCOPED_TRACE(newStep ? "a new step" : "the table dropped");
         std::vector<std::weak_ptr<Karte>> added;
         {
-            Table table({{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
-                         {L"STAPEL_ARBEIT", L""}});
+            RulesTest::Table table(
+                {{L"STAPEL_ABLAGE", L"ACCEPT_KARTEN_FARBE=\"ALLES\" ACCEPT_KARTEN_WERT=\"WERT_TOP_MINUS\""},
+                 {L"STAPEL_ARBEIT", L""}});
             Kartenmanager& manager = table.game.manager;
             table.Put(L"STAPEL_ARBEIT", KartenWert::NEUN, KartenFarbe::KARO);
             manager.TakeSnapshot();

@@ -11,8 +11,6 @@
 #include <functional>
 
 using namespace Solitaire;
-using RulesTest::CardPtr;
-using RulesTest::Table;
 
 namespace
 {
@@ -38,7 +36,7 @@ namespace
 
     struct Flying
     {
-        explicit Flying(std::initializer_list<Table::PileText> piles, const std::wstring& more = L"")
+        explicit Flying(std::initializer_list<RulesTest::Table::PileText> piles, const std::wstring& more = L"")
             : table(piles, more)
         {
             gameStyle = std::make_shared<GameStyle>(L"FLY");
@@ -57,20 +55,20 @@ namespace
             return flight.FlyKarten(piles, sounds, bonusPiles, nullptr, table.game.table.manager);
         }
 
-        std::vector<CardPtr> Cards(int count, const wchar_t* pile)
+        std::vector<RulesTest::CardPtr> Cards(int count, const wchar_t* pile)
         {
-            std::vector<CardPtr> cards;
+            std::vector<RulesTest::CardPtr> cards;
             for (int i = 0; i < count; ++i)
                 cards.push_back(table.Put(pile, i % 13, KartenFarbe::PIK));
             return cards;
         }
 
-        Table table;
+        RulesTest::Table table;
         std::shared_ptr<GameStyle> gameStyle;
         std::vector<Kartenmanager::DelayedSound> sounds;
     };
 
-    float DelayOf(const CardPtr& card)
+    float DelayOf(const RulesTest::CardPtr& card)
     {
         return card->GetFlyPath() ? card->GetFlyPath()->delay : -1.0f;
     }
@@ -100,11 +98,11 @@ TEST(FlyAnimation, FlightSoundsComeOnePerSevenCardsSpreadOverTheAnimation)
 TEST(FlyAnimation, ALayingInFlightTakesThePilesInTurnFromTheBottomAndSettlesThemAfterwards)
 {
     Flying table({{L"A", L""}, {L"B", L""}, {L"EMPTY", L""}});
-    const std::vector<CardPtr> a = table.Cards(3, L"A");
-    const std::vector<CardPtr> b = table.Cards(3, L"B");
+    const std::vector<RulesTest::CardPtr> a = table.Cards(3, L"A");
+    const std::vector<RulesTest::CardPtr> b = table.Cards(3, L"B");
     const float total = table.Fly(Flight({MakePath(0.5f, 1.0f)}), {L"A", L"B", L"EMPTY"});
     EXPECT_FLOAT_EQ(total, 3.0f);
-    const std::vector<CardPtr> order = {a[0], b[0], a[1], b[1], a[2], b[2]};
+    const std::vector<RulesTest::CardPtr> order = {a[0], b[0], a[1], b[1], a[2], b[2]};
     for (size_t i = 0; i < order.size(); ++i)
     {
         ASSERT_TRUE(order[i]->GetFlyPath()) << i;
@@ -125,10 +123,10 @@ TEST(FlyAnimation, ALayingInFlightTakesThePilesInTurnFromTheBottomAndSettlesThem
 TEST(FlyAnimation, CardsArrivingTogetherGetSpeedsThatMakeUpForTheirStarts)
 {
     Flying table({{L"A", L""}, {L"B", L""}});
-    const std::vector<CardPtr> a = table.Cards(3, L"A");
-    const std::vector<CardPtr> b = table.Cards(3, L"B");
+    const std::vector<RulesTest::CardPtr> a = table.Cards(3, L"A");
+    const std::vector<RulesTest::CardPtr> b = table.Cards(3, L"B");
     EXPECT_FLOAT_EQ(table.Fly(Flight({MakePath(0.5f, 1.0f, true)}), {L"A", L"B"}), 2.0f);
-    for (const CardPtr& card : {a[0], a[1], a[2], b[0], b[1], b[2]})
+    for (const RulesTest::CardPtr& card : {a[0], a[1], a[2], b[0], b[1], b[2]})
     {
         const Karte::FlyPath* path = card->GetFlyPath();
         ASSERT_TRUE(path);
@@ -136,7 +134,7 @@ TEST(FlyAnimation, CardsArrivingTogetherGetSpeedsThatMakeUpForTheirStarts)
     }
 
     Flying late({{L"A", L""}});
-    const std::vector<CardPtr> cards = late.Cards(6, L"A");
+    const std::vector<RulesTest::CardPtr> cards = late.Cards(6, L"A");
     late.Fly(Flight({MakePath(0.5f, 3.0f, true)}), {L"A"});
     const Karte::FlyPath* last = cards.back()->GetFlyPath();
     ASSERT_TRUE(last);
@@ -150,7 +148,7 @@ TEST(FlyAnimation, CardsArrivingTogetherGetSpeedsThatMakeUpForTheirStarts)
 TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
 {
     Flying parallel({{L"A", L""}});
-    const std::vector<CardPtr> four = parallel.Cards(4, L"A");
+    const std::vector<RulesTest::CardPtr> four = parallel.Cards(4, L"A");
     const float total =
         parallel.Fly(Flight({MakePath(0.5f, 1.0f, false, 0.0f), MakePath(1.0f, 0.0f, false, 7.0f)}, true), {L"A"});
     EXPECT_FLOAT_EQ(total, 3.0f / 2.0f);
@@ -163,7 +161,7 @@ TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
     }
 
     Flying blocks({{L"A", L""}});
-    const std::vector<CardPtr> ten = blocks.Cards(10, L"A");
+    const std::vector<RulesTest::CardPtr> ten = blocks.Cards(10, L"A");
     EXPECT_FLOAT_EQ(blocks.Fly(Flight({MakePath(0.5f, 1.0f, false, 0.0f), MakePath(1.0f, 0.0f, false, 7.0f)}), {L"A"}),
                     4.0f);
     for (size_t i = 0; i < ten.size(); ++i)
@@ -182,13 +180,13 @@ TEST(FlyAnimation, ParallelPathsAlternateAndSequentialPathsTakeBlocks)
 TEST(FlyAnimation, EveryLaidInCardEndsItsFlightOnItsOwnPlace)
 {
     Flying table({{L"A", L""}, {L"B", L"POSITION=\"300 0\""}});
-    std::vector<CardPtr> cards = table.Cards(3, L"A");
-    for (const CardPtr& card : table.Cards(3, L"B"))
+    std::vector<RulesTest::CardPtr> cards = table.Cards(3, L"A");
+    for (const RulesTest::CardPtr& card : table.Cards(3, L"B"))
         cards.push_back(card);
     table.table.Pile(L"A")->Anordnen(0.0f, {}, 0.0f);
     table.table.Pile(L"B")->Anordnen(0.0f, {}, 0.0f);
     std::vector<cml::vector2f> places;
-    for (const CardPtr& card : cards)
+    for (const RulesTest::CardPtr& card : cards)
         places.push_back(card->GetPosition(false));
     EXPECT_NE(places.front(), places.back());
     table.Fly(Flight({MakePath(1.0f, 0.5f)}), {L"A", L"B"});
@@ -215,28 +213,28 @@ TEST(FlyAnimation, AFlyAwayTakesTheFreeCardsLayerByLayerAndEmptiesTheBonusPiles)
 {
     Flying table({{L"BONUS", L""}}, PileTest::Pyramid(L"P"));
     const std::shared_ptr<Kartenstapel> pyramid = table.table.Pile(L"P");
-    std::vector<CardPtr> cards;
+    std::vector<RulesTest::CardPtr> cards;
     for (int i = 0; i < 28; ++i)
     {
-        CardPtr card = table.table.game.Card(i % 13, KartenFarbe::KARO);
+        RulesTest::CardPtr card = table.table.game.Card(i % 13, KartenFarbe::KARO);
         ASSERT_TRUE(pyramid->AddKarte(true, true, true, card, nullptr));
         cards.push_back(card);
     }
-    const CardPtr bonus = table.table.Put(L"BONUS", KartenWert::ASS, KartenFarbe::HERZ);
+    const RulesTest::CardPtr bonus = table.table.Put(L"BONUS", KartenWert::ASS, KartenFarbe::HERZ);
 
     table.Fly(Flight({MakePath(0.5f, 1.0f)}, false, 1.0f), {L"P"}, {L"BONUS"});
     EXPECT_EQ(bonus->GetStapel(), table.table.Pile(L"BONUS")) << "a laying-in flight leaves the bonus pile";
-    for (const CardPtr& card : cards)
+    for (const RulesTest::CardPtr& card : cards)
         card->SetFlyPath(nullptr);
 
-    std::vector<CardPtr> freeBefore;
+    std::vector<RulesTest::CardPtr> freeBefore;
     pyramid->GetFreeKarten(freeBefore);
     ASSERT_EQ(freeBefore.size(), 7u);
     table.Fly(Flight({MakePath(0.5f, 1.0f)}, false, -1.0f), {L"P"}, {L"BONUS"});
     float lastOfLayer = -1.0f;
-    for (const CardPtr& card : freeBefore)
+    for (const RulesTest::CardPtr& card : freeBefore)
         lastOfLayer = std::max(lastOfLayer, DelayOf(card));
-    for (const CardPtr& card : cards)
+    for (const RulesTest::CardPtr& card : cards)
     {
         EXPECT_FALSE(card->GetStapel());
         ASSERT_TRUE(card->GetFlyPath());
@@ -245,7 +243,7 @@ TEST(FlyAnimation, AFlyAwayTakesTheFreeCardsLayerByLayerAndEmptiesTheBonusPiles)
             EXPECT_GT(DelayOf(card), lastOfLayer) << "the covered cards fly at later turns";
         }
     }
-    std::vector<CardPtr> left;
+    std::vector<RulesTest::CardPtr> left;
     pyramid->GetKarten(left, true, true);
     EXPECT_TRUE(left.empty());
     EXPECT_FALSE(bonus->GetStapel());
@@ -258,8 +256,8 @@ TEST(FlyAnimation, AFlyAwayTakesTheFreeCardsLayerByLayerAndEmptiesTheBonusPiles)
 TEST(FlyAnimation, TheRegisteredEndFlightTakesEveryCardOffTheTable)
 {
     Flying table({{L"A", L""}, {L"B", L""}, {L"C", L"STAPELTYP=\"BONUS\""}});
-    std::vector<CardPtr> cards = table.Cards(5, L"A");
-    for (const CardPtr& card : table.Cards(4, L"B"))
+    std::vector<RulesTest::CardPtr> cards = table.Cards(5, L"A");
+    for (const RulesTest::CardPtr& card : table.Cards(4, L"B"))
         cards.push_back(card);
     cards.push_back(table.table.Put(L"C", KartenWert::ASS, KartenFarbe::HERZ));
     Kartenmanager& manager = table.table.game.manager;
@@ -270,11 +268,11 @@ TEST(FlyAnimation, TheRegisteredEndFlightTakesEveryCardOffTheTable)
     EXPECT_FLOAT_EQ(manager.PlayFlyAnimation(L"TEST_WIN"), 2.0f);
     FlyAnimation::Unregister(L"TEST_WIN");
     EXPECT_FALSE(FlyAnimation::Find(L"TEST_WIN"));
-    for (const CardPtr& card : cards)
+    for (const RulesTest::CardPtr& card : cards)
         EXPECT_FALSE(card->GetStapel());
     for (int frame = 0; frame < 400; ++frame)
         manager.UpdateTable(0.01f);
-    for (const CardPtr& card : cards)
+    for (const RulesTest::CardPtr& card : cards)
     {
         EXPECT_FALSE(card->GetFlyPath());
         EXPECT_TRUE(card->IsAtRest()) << "a landed card does no more work";

@@ -10,9 +10,9 @@ using PileTest::Game;
 namespace
 {
     // A goal pile and a pile off the goal, cards put on each, the game's end and its statistics heard.
-    struct Table : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    struct GameEndTable : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
-        explicit Table(const std::wstring& rules = L"")
+        explicit GameEndTable(const std::wstring& rules = L"")
         {
             game.manager.LoadLevel(
                 CardTest::Node(
@@ -23,7 +23,7 @@ namespace
                     L"</STAPEL></LEVEL>"),
                 L"");
             game.manager.statistik = statistik;
-            game.manager.GameEnded.connect(this, &Table::ended);
+            game.manager.GameEnded.connect(this, &GameEndTable::ended);
         }
 
         void Put(const wchar_t* pile, int colour, int count = 1)
@@ -49,7 +49,7 @@ namespace
 
 TEST(GameEnd, AGameIsWonWhenTheCountedCardsLieOnTheGoalAndTheEndIsToldOnce)
 {
-    Table table;
+    GameEndTable table;
     table.Put(L"GOAL", KartenFarbe::HERZ, 3);
     table.Put(L"GOAL", KartenFarbe::BONUS);
     table.Put(L"OFF", KartenFarbe::EXTRA, 2);
@@ -74,7 +74,7 @@ TEST(GameEnd, AGameIsWonWhenTheCountedCardsLieOnTheGoalAndTheEndIsToldOnce)
 TEST(GameEnd, ALooseWinCountWaitsForTheLastMoveAndALostGameReportsItsGoalShareWithinBounds)
 {
     {
-        Table table(L" ANZ_NOT_IN_GOAL=\"1\" ANZ_NOT_IN_GOAL2=\"4\"");
+        GameEndTable table(L" ANZ_NOT_IN_GOAL=\"1\" ANZ_NOT_IN_GOAL2=\"4\"");
         table.Put(L"OFF", KartenFarbe::KREUZ, 3);
         table.game.manager.zuege.emplace_back(nullptr, table.game.manager.GetStapel(L"OFF"), 10.0f, 0, nullptr);
         EXPECT_FALSE(table.game.manager.UpdateStatistik());
@@ -91,7 +91,7 @@ TEST(GameEnd, ALooseWinCountWaitsForTheLastMoveAndALostGameReportsItsGoalShareWi
     for (const Case& c : {Case{L"", 13, L"lost 39 0.250000"}, Case{L"", 60, L"lost 0 1.000000"},
                           Case{L" ANZAHL_KARTEN=\"0\"", 5, L"lost 0 0.000000"}})
     {
-        Table table(c.rules);
+        GameEndTable table(c.rules);
         table.Put(L"OFF", KartenFarbe::KREUZ);
         table.game.manager.zielCount = c.onGoal;
         EXPECT_TRUE(table.game.manager.CheckLost());
@@ -103,7 +103,7 @@ TEST(GameEnd, ALooseWinCountWaitsForTheLastMoveAndALostGameReportsItsGoalShareWi
 
 TEST(GameEnd, TheHostsEndStopsTheGameOnce)
 {
-    Table table;
+    GameEndTable table;
     table.Put(L"OFF", KartenFarbe::KREUZ, 2);
     table.game.manager.zielCount = 50;
     table.game.manager.CheckGameEnd(1);

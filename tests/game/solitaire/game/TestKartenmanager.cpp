@@ -10,13 +10,13 @@ using PileTest::Game;
 namespace
 {
     // What the manager's signals told.
-    struct Heard : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    struct KartenmanagerHeard : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
-        explicit Heard(Kartenmanager& manager)
+        explicit KartenmanagerHeard(Kartenmanager& manager)
         {
-            manager.HistoryTruncated.connect(this, &Heard::truncated);
-            manager.TooltipChanged.connect(this, &Heard::tooltip);
-            manager.ComboChanged.connect(this, &Heard::combo);
+            manager.HistoryTruncated.connect(this, &KartenmanagerHeard::truncated);
+            manager.TooltipChanged.connect(this, &KartenmanagerHeard::tooltip);
+            manager.ComboChanged.connect(this, &KartenmanagerHeard::combo);
         }
         int32_t truncated(int from)
         {
@@ -43,7 +43,7 @@ TEST(Kartenmanager, ClearEmptiesTheTableAnnouncesItAndFreesLinkedCards)
     Kartenmanager& manager = game.manager;
     EXPECT_TRUE(manager.stapel.empty() && manager.karten.empty() && manager.stapelVorlagen.empty());
     EXPECT_EQ(manager.GetIndex(), -1);
-    Heard heard(manager);
+    KartenmanagerHeard heard(manager);
     manager.Clear();
     EXPECT_EQ(heard.said, (std::vector<std::wstring>{L"truncated 0", L"tooltip \"\" hidden"}));
 
@@ -109,7 +109,7 @@ TEST(Kartenmanager, TheStyleManagersSignalsReachTheCardsAndTheCurrentGameStyle)
     }
 
     // The combo signals of the current game style only reach the manager.
-    Heard heard(manager);
+    KartenmanagerHeard heard(manager);
     const auto first = std::make_shared<GameStyle>(std::wstring(L"FIRST"));
     const auto second = std::make_shared<GameStyle>(std::wstring(L"SECOND"));
     game.table.manager->AddGameStyle(first);
@@ -124,7 +124,7 @@ TEST(Kartenmanager, TheStyleManagersSignalsReachTheCardsAndTheCurrentGameStyle)
 
 TEST(Kartenmanager, TheSpecialPileIsReportedWhenItRunsEmptyOrFillsAndPileListsKeepTheirOrder)
 {
-    struct Heard : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    struct KartenmanagerHeard : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
         int32_t missing()
         {
@@ -145,9 +145,9 @@ TEST(Kartenmanager, TheSpecialPileIsReportedWhenItRunsEmptyOrFillsAndPileListsKe
     } heard;
     Game game;
     Kartenmanager& manager = game.manager;
-    manager.NoSpecialStapel.connect(&heard, &Heard::missing);
-    manager.SpecialStapelEmpty.connect(&heard, &Heard::empty);
-    manager.SpecialStapelFilled.connect(&heard, &Heard::filled);
+    manager.NoSpecialStapel.connect(&heard, &KartenmanagerHeard::missing);
+    manager.SpecialStapelEmpty.connect(&heard, &KartenmanagerHeard::empty);
+    manager.SpecialStapelFilled.connect(&heard, &KartenmanagerHeard::filled);
     manager.LoadLevel(CardTest::Node(L"<LEVEL><STAPEL NAME=\"S\" STAPELTYP=\"BASIS\" ROOT_ANORDNUNG=\"A\">"
                                      L"<ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"T\" USERNAME=\"1\"/>"
                                      L"<STAPEL NAME=\"T\" USERNAME=\"2\"/></LEVEL>"),

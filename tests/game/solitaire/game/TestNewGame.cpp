@@ -41,10 +41,13 @@ namespace
                                   L"<ANORDNUNG NAME=\"L\"/></STAPEL></LEVEL>";
 
     // A game read from the level text, dealt through NewGame.
-    struct Dealt
+    struct NewGameDealt
     {
-        explicit Dealt(const std::wstring& level = kColumns) { game.manager.LoadLevel(CardTest::Node(level), L""); }
-        ~Dealt()
+        explicit NewGameDealt(const std::wstring& level = kColumns)
+        {
+            game.manager.LoadLevel(CardTest::Node(level), L"");
+        }
+        ~NewGameDealt()
         {
             for (const auto& card : game.manager.karten)
             {
@@ -89,21 +92,21 @@ TEST(NewGame, AGameNumberReadsAsItsNumberOrAsItsWeightedCharacters)
 
 TEST(NewGame, TheSameNumberDealsTheSameCardsAndTheClockGivesANumberThatDealsItAgain)
 {
-    Dealt first;
+    NewGameDealt first;
     first.New(L"4711");
-    Dealt second;
+    NewGameDealt second;
     second.New(L"4711");
     EXPECT_EQ(first.game.manager.spielNummer, L"4711");
     EXPECT_EQ(first.Names(L"B"), second.Names(L"B"));
     EXPECT_EQ(first.Names(L"A"), second.Names(L"A"));
-    Dealt other;
+    NewGameDealt other;
     other.New(L"4712");
     EXPECT_NE(first.Names(L"B"), other.Names(L"B"));
 
-    Dealt clock;
+    NewGameDealt clock;
     clock.New(L"");
     ASSERT_FALSE(clock.game.manager.spielNummer.empty());
-    Dealt again;
+    NewGameDealt again;
     again.New(clock.game.manager.spielNummer);
     EXPECT_EQ(clock.Names(L"B"), again.Names(L"B"));
     EXPECT_EQ(clock.Names(L"A"), again.Names(L"A"));
@@ -111,7 +114,7 @@ TEST(NewGame, TheSameNumberDealsTheSameCardsAndTheClockGivesANumberThatDealsItAg
 
 TEST(NewGame, TheGameStartsAfreshWithItsStartScoreAndTheCameraOnTheCards)
 {
-    Dealt dealt;
+    NewGameDealt dealt;
     auto style = std::make_shared<GameStyle>(L"G");
     dealt.game.manager.gameStyle = style;
     style->IncreaseMultiplier();

@@ -403,7 +403,7 @@ TEST(PlayByMouse, TheFrameUpdateRunsADueCheckWithZeroTimeAndWidensTheViewOnly)
 
 namespace
 {
-    std::wstring Wide(const std::string& text)
+    std::wstring PlayByMouseWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -414,7 +414,7 @@ namespace
 TEST(PlayByMouse, KlondikePlayedAtTheBestMovesPointsKeepsEveryCardOnAPile)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(PlayByMouseWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
     Engine::XML::Node styleFile;
     ASSERT_TRUE(styleFile.Load(std::wstring(L"Solitaire\\style.xml")));
     Engine::XML::Node level;

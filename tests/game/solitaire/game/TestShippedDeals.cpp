@@ -13,7 +13,7 @@
 
 namespace
 {
-    std::wstring Wide(const std::string& text)
+    std::wstring ShippedDealsWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -29,7 +29,8 @@ namespace
 TEST(ShippedDeals, EveryGameDealsItsWholeDeckOntoItsPilesForTwentyNumbers)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(ShippedDealsWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2,
+                                        true);
     Engine::XML::Node styleFile;
     ASSERT_TRUE(styleFile.Load(std::wstring(L"Solitaire\\style.xml")));
     CardTest::Table table;

@@ -14,7 +14,7 @@
 
 namespace
 {
-    std::wstring Wide(const std::string& text)
+    std::wstring ShippedGamesWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -25,7 +25,8 @@ namespace
 TEST(ShippedGames, EveryRuleFileLoadsWithoutALineAndDealsItsWholeDeck)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(ShippedGamesWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2,
+                                        true);
     Engine::XML::Node styleFile;
     ASSERT_TRUE(styleFile.Load(std::wstring(L"Solitaire\\style.xml")));
     auto styles = std::make_shared<Solitaire::StyleManager>();

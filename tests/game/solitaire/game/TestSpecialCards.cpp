@@ -109,9 +109,9 @@ namespace
         return CardTest::Node(std::wstring(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end()));
     }
 
-    struct Dealt
+    struct SpecialCardsDealt
     {
-        explicit Dealt(const float& wildcardChance = 0.5f, const wchar_t* gameStyle = kStandard)
+        explicit SpecialCardsDealt(const float& wildcardChance = 0.5f, const wchar_t* gameStyle = kStandard)
             : goals({}, L"", gameStyle)
         {
             Manager().LoadLevel(FixtureLevel(), L"");
@@ -141,7 +141,7 @@ TEST(SpecialDeal, CoveredCardsBecomeWildcardsAndJokersAndTheirTwinsArrive)
 {
     for (uint32_t seed = 1; seed <= 8; ++seed)
     {
-        Dealt dealt;
+        SpecialCardsDealt dealt;
         dealt.Deal(0, false, seed * 7919u);
         Kartenmanager& manager = dealt.Manager();
         std::vector<CardPtr> specials;
@@ -189,14 +189,14 @@ TEST(SpecialDeal, CoveredCardsBecomeWildcardsAndJokersAndTheirTwinsArrive)
 TEST(SpecialDeal, TheLimitsHoldAndTwinsNeedTheirPile)
 {
     {
-        Dealt dealt(0.5f, L"<GAMESTYLE NAME=\"ONE\" MAX_WILDCARDS_JOKERS=\"1\"/>");
+        SpecialCardsDealt dealt(0.5f, L"<GAMESTYLE NAME=\"ONE\" MAX_WILDCARDS_JOKERS=\"1\"/>");
         dealt.Deal(1, true, 11u);
         for (const CardPtr& card : dealt.Manager().karten)
             EXPECT_FALSE(card->wildcard || card->joker);
     }
     {
         // Chances above 1 always hit, as the comparison with the drawn number makes them.
-        Dealt dealt(7.0f);
+        SpecialCardsDealt dealt(7.0f);
         dealt.Manager().params.specialStapelName = L"NONE";
         dealt.Deal(0, true, 11u);
         size_t specials = 0;
@@ -209,7 +209,7 @@ TEST(SpecialDeal, TheLimitsHoldAndTwinsNeedTheirPile)
     }
     {
         // Negative chances never hit.
-        Dealt dealt(-1.0f);
+        SpecialCardsDealt dealt(-1.0f);
         dealt.Manager().params.globalMakeJokerVerh = -1.0f;
         dealt.Deal(0, true, 11u);
         for (const CardPtr& card : dealt.Manager().karten)

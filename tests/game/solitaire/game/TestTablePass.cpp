@@ -14,9 +14,9 @@ namespace
 {
     // Piles "A" at (0, 0) and "B" at (200, 0), and "C" pinned to the window by a dynamic position;
     // piles of the plain set's 88 x 128, cards without pictures square, 88 x 88.
-    struct Table
+    struct PassTable
     {
-        Table()
+        PassTable()
         {
             game.Read(L"<LEVEL><STAPEL NAME=\"A\" ROOT_ANORDNUNG=\"L\"><ANORDNUNG NAME=\"L\"/></STAPEL>"
                       L"<STAPEL NAME=\"B\" ROOT_ANORDNUNG=\"L\"><ANORDNUNG NAME=\"L\"/></STAPEL>"
@@ -76,7 +76,7 @@ namespace
 
 TEST(TablePass, ThePickTakesTheTopCardThenTheLastPileInQueueOrder)
 {
-    Table table;
+    PassTable table;
     std::shared_ptr<Karte> card;
     std::shared_ptr<Kartenstapel> pile;
     const auto low = table.Loose(cml::vector2f(600.0f, 0.0f), 1);
@@ -125,7 +125,7 @@ TEST(TablePass, ThePickAnswersByDepthThenByListOrderOverAHeapOfCards)
         int depth;
     };
     const Loose heap[] = {{0, 3}, {20, 3}, {40, 7}, {60, 3}, {80, 7}, {100, 1}, {120, 9}, {140, 9}, {160, 2}};
-    Table table;
+    PassTable table;
     std::vector<std::shared_ptr<Karte>> cards;
     for (const Loose& loose : heap)
         cards.push_back(table.Loose(cml::vector2f(600.0f + loose.x, 0.0f), loose.depth));
@@ -168,7 +168,7 @@ TEST(TablePass, ThePickSeesEveryChangeOfACardAtOnceAndAMovedCardWhereItsFrameLef
 {
     // Two loose 88 x 88 cards, the deeper one 10 to the right; each change comes with no frame
     // between it and the press.
-    Table table;
+    PassTable table;
     const auto low = table.Loose(cml::vector2f(600.0f, 0.0f), 1);
     const auto high = table.Loose(cml::vector2f(610.0f, 0.0f), 5);
     struct Case
@@ -218,24 +218,24 @@ TEST(TablePass, ThePickSeesEveryChangeOfACardAtOnceAndAMovedCardWhereItsFrameLef
 
 TEST(TablePass, APinnedPileIsLeftOutOfTheStaticPassAndDrawnEmptyOnlyWithAnEmptyClick)
 {
-    Table table;
+    PassTable table;
     const auto a = table.game.Pile(L"A");
     const auto c = table.game.Pile(L"C");
     std::vector<RenderObjekt*> full = table.Queued(7);
-    EXPECT_TRUE(Table::Holds(full, a.get()));
-    EXPECT_FALSE(Table::Holds(full, c.get())) << "empty, DRAW_IF_LEER off";
+    EXPECT_TRUE(PassTable::Holds(full, a.get()));
+    EXPECT_FALSE(PassTable::Holds(full, c.get())) << "empty, DRAW_IF_LEER off";
     c->clickOnEmpty = RestHolen::STAPEL_MISCHEN;
-    EXPECT_TRUE(Table::Holds(table.Queued(7), c.get()));
+    EXPECT_TRUE(PassTable::Holds(table.Queued(7), c.get()));
     c->clickOnEmpty = RestHolen::NICHTS;
     const auto card = table.OnPile(L"C", cml::vector2f(400.0f, 0.0f));
     full = table.Queued(7);
-    EXPECT_TRUE(Table::Holds(full, c.get())) << "drawn again once it holds a card";
-    EXPECT_TRUE(Table::Holds(full, card.get()));
+    EXPECT_TRUE(PassTable::Holds(full, c.get())) << "drawn again once it holds a card";
+    EXPECT_TRUE(PassTable::Holds(full, card.get()));
 
     const std::vector<RenderObjekt*> still = table.Queued(3);
-    EXPECT_TRUE(Table::Holds(still, a.get()));
-    EXPECT_FALSE(Table::Holds(still, c.get()));
-    EXPECT_FALSE(Table::Holds(still, card.get()));
+    EXPECT_TRUE(PassTable::Holds(still, a.get()));
+    EXPECT_FALSE(PassTable::Holds(still, c.get()));
+    EXPECT_FALSE(PassTable::Holds(still, card.get()));
     EXPECT_EQ(table.Queued(5).size(), 1u) << "cards alone";
 
     c->GetRootAnordnung()->RemoveKarte(card);
@@ -244,7 +244,7 @@ TEST(TablePass, APinnedPileIsLeftOutOfTheStaticPassAndDrawnEmptyOnlyWithAnEmptyC
 
 TEST(TablePass, TheTableRectangleSpansThePilesWithoutADynamicPositionAndTheirCards)
 {
-    Table table;
+    PassTable table;
     Engine::RECTANGLE<float> rect;
     table.game.manager.GetTableRect(rect);
     EXPECT_FLOAT_EQ(rect.left, -44.0f);
@@ -275,7 +275,7 @@ TEST(TablePass, TheTableRectangleSpansThePilesWithoutADynamicPositionAndTheirCar
 
 TEST(TablePass, PinnedPilesTakeTheirScaleAndTheirPlaceInTheWindow)
 {
-    Table table;
+    PassTable table;
     auto& poses = table.game.manager.dynamicStapelPoses;
     poses.clear();
     DynamicStapelPos plain;

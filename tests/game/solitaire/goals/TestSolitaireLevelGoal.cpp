@@ -15,9 +15,9 @@ using namespace Solitaire;
 
 namespace
 {
-    using Values = std::vector<std::pair<const wchar_t*, double>>;
+    using GoalValues = std::vector<std::pair<const wchar_t*, double>>;
 
-    std::shared_ptr<Misc::BaseStatistik> Statistics(const Values& values)
+    std::shared_ptr<Misc::BaseStatistik> Statistics(const GoalValues& values)
     {
         auto statistik = std::make_shared<Misc::BaseStatistik>();
         for (const auto& [name, value] : values)
@@ -54,7 +54,7 @@ namespace
         return out;
     }
 
-    struct Window
+    struct LevelGoalWindow
     {
         std::shared_ptr<Engine::GUIWindow> window = MahjonggTest::GoalWindow(L"ROW");
     };
@@ -67,7 +67,7 @@ TEST(SolitaireGoalKinds, EachKindJudgesItsValueAndDescribesItself)
     struct Case
     {
         const wchar_t* goal;
-        Values values;
+        GoalValues values;
         bool withStatistics;
         bool fulfilled;
         bool fulfillable;
@@ -387,12 +387,12 @@ TEST(SolitaireGoalList, TheOutcomeIsDecidedWhenEveryStarIsEarnedOrLost)
 
 TEST(SolitaireGoalList, RowsShowStatesAndHiddenGoalsUseNoRow)
 {
-    const auto look = [](const Window& w) { return w.window->GetCurrentGoalName(); };
+    const auto look = [](const LevelGoalWindow& w) { return w.window->GetCurrentGoalName(); };
     struct Case
     {
         const wchar_t* goals;
         int forced;
-        Values values;
+        GoalValues values;
         std::vector<std::wstring> marks;
         int stars;
     };
@@ -435,14 +435,14 @@ TEST(SolitaireGoalList, RowsShowStatesAndHiddenGoalsUseNoRow)
         SolitaireLevelGoalList list;
         list.Load(CardTest::Node(std::wstring(L"<GAME_PARAMS>") + c.goals + L"</GAME_PARAMS>"), true);
         list.SetStatistik(Statistics(c.values));
-        Window marks[3];
-        Window texts[3];
+        LevelGoalWindow marks[3];
+        LevelGoalWindow texts[3];
         std::vector<SolitaireLevelGoalList::WindowPair> rows;
         for (int i = 0; i < 3; ++i)
             rows.emplace_back(marks[i].window, texts[i].window);
         EXPECT_EQ(list.Update(rows, 0, c.forced, false), c.stars) << std::string(c.goals, c.goals + wcslen(c.goals));
         std::vector<std::wstring> shown;
-        for (const Window& mark : marks)
+        for (const LevelGoalWindow& mark : marks)
             shown.push_back(look(mark));
         EXPECT_EQ(shown, c.marks) << std::string(c.goals, c.goals + wcslen(c.goals));
         EXPECT_EQ(look(texts[2]), c.marks[2] == L"ANI_OFF" ? L"ANI_OFF" : L"ANI_ON");
@@ -460,8 +460,8 @@ TEST(SolitaireGoalList, RowsFollowEveryChangeOfTheStatisticsAndRestOtherwise)
               true);
     auto statistik = Statistics({{L"POINTS", 0}});
     list.SetStatistik(statistik);
-    Window marks[2];
-    Window texts[2];
+    LevelGoalWindow marks[2];
+    LevelGoalWindow texts[2];
     const std::vector<SolitaireLevelGoalList::WindowPair> rows{{marks[0].window, texts[0].window},
                                                                {marks[1].window, texts[1].window}};
     EXPECT_EQ(list.Update(rows, 0, 0, false), 0);

@@ -26,7 +26,7 @@ namespace
         return where;
     }
 
-    std::wstring Level(const std::wstring& body)
+    std::wstring AnordnungLevel(const std::wstring& body)
     {
         return L"<LEVEL>" + body + L"</LEVEL>";
     }
@@ -40,7 +40,7 @@ namespace
 TEST(Anordnung, CardsFillTheChainInOrderAndOnlyWhenWhatTheyContinueIsFull)
 {
     Game game;
-    game.Read(Level(
+    game.Read(AnordnungLevel(
         L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"3\"><NEXT>\"|C|\" \"|B|\"</NEXT>"
         L"</ANORDNUNG><ANORDNUNG NAME=\"B\" MAX_CARDS=\"-1\"/><ANORDNUNG NAME=\"C\" MAX_CARDS=\"-1\"/></STAPEL>"
         L"<STAPEL NAME=\"U\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"-1\"><NEXT>\"|B|\"</NEXT>"
@@ -63,9 +63,9 @@ TEST(Anordnung, CardsFillTheChainInOrderAndOnlyWhenWhatTheyContinueIsFull)
 TEST(Anordnung, TheLayoutNodeReadsListsModesAndWishesAsWritten)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\" POSITION=\"2\" CENTER_MODE=\"MEDIAN\"/>"
-                    L"<ANORDNUNG NAME=\"B\" POSITION=\"1 2 30\" ROTATION=\"45\" DELTA_VISIBLE=\"0 0 0\" "
-                    L"DELTA_INVISIBLE=\"0\" DELTA_SELECT=\"0 0 0\" CENTER_MODE=\"MAX VERH\"/></STAPEL>"));
+    game.Read(AnordnungLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\" POSITION=\"2\" CENTER_MODE=\"MEDIAN\"/>"
+                             L"<ANORDNUNG NAME=\"B\" POSITION=\"1 2 30\" ROTATION=\"45\" DELTA_VISIBLE=\"0 0 0\" "
+                             L"DELTA_INVISIBLE=\"0\" DELTA_SELECT=\"0 0 0\" CENTER_MODE=\"MAX VERH\"/></STAPEL>"));
     const auto a = game.Pile(L"P")->GetAnordnung(L"A");
     const auto b = game.Pile(L"P")->GetAnordnung(L"B");
     EXPECT_EQ(a->position, cml::vector3f(2.0f, 2.0f, 0.0f));
@@ -94,7 +94,7 @@ TEST(Anordnung, TheLayoutNodeReadsListsModesAndWishesAsWritten)
 TEST(Anordnung, APlaceKeepsItsRandomValuesAndCountsWhenItsCardLeaves)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+    game.Read(AnordnungLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
     const auto a = game.Pile(L"P")->GetRootAnordnung();
     std::vector<std::shared_ptr<Karte>> cards{game.Card(), game.Card(), game.Card()};
     for (const auto& card : cards)
@@ -118,7 +118,7 @@ TEST(Anordnung, APlaceKeepsItsRandomValuesAndCountsWhenItsCardLeaves)
 TEST(Anordnung, LinkKartenLaysEachCardOnTheOneBeforeAcrossTheChain)
 {
     Game game;
-    game.Read(Level(
+    game.Read(AnordnungLevel(
         L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"2\"><NEXT>\"|B|\"</NEXT></ANORDNUNG>"
         L"<ANORDNUNG NAME=\"B\" MAX_CARDS=\"2\"><NEXT>\"|C|\"</NEXT></ANORDNUNG><ANORDNUNG NAME=\"C\"/></STAPEL>"));
     const auto pile = game.Pile(L"P");
@@ -153,7 +153,7 @@ TEST(Anordnung, LinkKartenLaysEachCardOnTheOneBeforeAcrossTheChain)
 TEST(Anordnung, UndoSwapMarksAndSavedStateWorkThroughTheLayouts)
 {
     Game game;
-    game.Read(Level(
+    game.Read(AnordnungLevel(
         L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
     const auto p = game.Pile(L"P");
     const auto q = game.Pile(L"Q");
@@ -217,7 +217,7 @@ TEST(Anordnung, UndoSwapMarksAndSavedStateWorkThroughTheLayouts)
 TEST(Anordnung, AnUndoStepLeavesOutACardThatNoLongerExists)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+    game.Read(AnordnungLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
     const auto a = game.Pile(L"P")->GetRootAnordnung();
     const auto kept = game.Card();
     auto gone = std::make_shared<Karte>(1, KartenFarbe::KARO, 0, 99, game.table.manager);
@@ -238,7 +238,7 @@ TEST(Anordnung, AnUndoStepLeavesOutACardThatNoLongerExists)
 TEST(Anordnung, APyramidFillsRowByRowAndLaysEachCardOnTheRowAbove)
 {
     Game game;
-    game.Read(Level(Pyramid(false)));
+    game.Read(AnordnungLevel(Pyramid(false)));
     const auto pile = game.Pile(L"P");
     const std::vector<std::wstring> where = Fill(game, *pile, 29);
     for (size_t k = 0, row = 1; row <= 7; ++row)
@@ -265,8 +265,9 @@ TEST(Anordnung, ANextCircleIsRefusedWithOneLineAndThePileStillTakesCards)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(Level(Pyramid(true) + L"<STAPEL NAME=\"S\"><ANORDNUNG NAME=\"A\"><NEXT>\"|A|\" \"|B|\"</NEXT></ANORDNUNG>"
-                                    L"<ANORDNUNG NAME=\"B\"><NEXT>\"|A|\"</NEXT></ANORDNUNG></STAPEL>"));
+    game.Read(AnordnungLevel(Pyramid(true) +
+                             L"<STAPEL NAME=\"S\"><ANORDNUNG NAME=\"A\"><NEXT>\"|A|\" \"|B|\"</NEXT></ANORDNUNG>"
+                             L"<ANORDNUNG NAME=\"B\"><NEXT>\"|A|\"</NEXT></ANORDNUNG></STAPEL>"));
     const auto pile = game.Pile(L"P");
     // Six of the last row's links back to the top would close a circle; so would all of row 7's.
     EXPECT_EQ(lines.Count("would close a circle"), 7u + 2u) << lines.text;
@@ -288,8 +289,8 @@ TEST(Anordnung, ANextCircleIsRefusedWithOneLineAndThePileStillTakesCards)
 TEST(Anordnung, ALayoutIsTintedByItsOwnTestCombinedWithItsPile)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/><ANORDNUNG NAME=\"B\"/></STAPEL>"
-                    L"<STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
+    game.Read(AnordnungLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/><ANORDNUNG NAME=\"B\"/></STAPEL>"
+                             L"<STAPEL NAME=\"Q\"><ANORDNUNG NAME=\"A\"/></STAPEL>"));
     const auto a = game.Pile(L"P")->GetAnordnung(L"A");
     const auto b = game.Pile(L"P")->GetAnordnung(L"B");
     const auto elsewhere = game.Pile(L"Q")->GetAnordnung(L"A");
@@ -353,8 +354,9 @@ TEST(Anordnung, ANextLinkThatWouldGiveALayoutTooManyPathsIsRefusedAndEveryWalkEn
     Game game;
     // Thirteen crossing layouts have exactly the bound of paths from the first and back from the last;
     // one more layout after the last would add half as many again.
-    game.Read(Level(Crossing(L"STAPEL", L"EDGE", 13, L"TAIL") + Crossing(L"STAPEL_VORLAGE", L"DENSE", 30, L"") +
-                    L"<STAPEL NAME=\"COPY\" VORLAGE=\"DENSE\"/>"));
+    game.Read(AnordnungLevel(Crossing(L"STAPEL", L"EDGE", 13, L"TAIL") +
+                             Crossing(L"STAPEL_VORLAGE", L"DENSE", 30, L"") +
+                             L"<STAPEL NAME=\"COPY\" VORLAGE=\"DENSE\"/>"));
     EXPECT_EQ(lines.Count("\"EDGE\":"), 1u) << lines.text;
     EXPECT_EQ(lines.Count("<STAPEL> \"EDGE\": layout \"L12\" NEXT \"TAIL\" would lead to more than 4096 paths of "
                           "layouts, not linked (line 1)"),

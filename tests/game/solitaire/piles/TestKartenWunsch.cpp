@@ -8,7 +8,7 @@ using PileTest::Game;
 
 namespace
 {
-    std::wstring Level(const std::wstring& body)
+    std::wstring KartenWunschLevel(const std::wstring& body)
     {
         return L"<LEVEL>" + body + L"</LEVEL>";
     }
@@ -141,10 +141,11 @@ TEST(KartenWunsch, MatchesRuleJudgesColourThenValueOverTheCardBelow)
 TEST(KartenWunsch, TheLayoutKeepsTheLastWishOfAPlaceAndWritesItBack)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"><WUENSCHE>"
-                    L"<WUNSCH NAME=\"first\" POSITION=\"2\" WERT=\"DAME\"/>"
-                    L"<WUNSCH NAME=\"second\" POSITION=\"2\" FARBE=\"ROT\" LOCK=\"1\" VISIBLE=\"1\" USERNAME=\"u\"/>"
-                    L"</WUENSCHE></ANORDNUNG></STAPEL>"));
+    game.Read(KartenWunschLevel(
+        L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"><WUENSCHE>"
+        L"<WUNSCH NAME=\"first\" POSITION=\"2\" WERT=\"DAME\"/>"
+        L"<WUNSCH NAME=\"second\" POSITION=\"2\" FARBE=\"ROT\" LOCK=\"1\" VISIBLE=\"1\" USERNAME=\"u\"/>"
+        L"</WUENSCHE></ANORDNUNG></STAPEL>"));
     const auto layout = game.Pile(L"P")->GetRootAnordnung();
     ASSERT_EQ(layout->GetWuensche().size(), 1u);
     const auto& wish = *layout->GetWuensche()[0];
@@ -167,9 +168,9 @@ TEST(KartenWunsch, TheLayoutKeepsTheLastWishOfAPlaceAndWritesItBack)
 TEST(KartenWunsch, TheAutomaticExtraCardWishMakesRoomAndGivesItBack)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"7\"><WUENSCHE>"
-                    L"<WUNSCH POSITION=\"1\"/><WUNSCH POSITION=\"2\"/><WUNSCH POSITION=\"5\"/>"
-                    L"</WUENSCHE></ANORDNUNG></STAPEL>"));
+    game.Read(KartenWunschLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"7\"><WUENSCHE>"
+                                L"<WUNSCH POSITION=\"1\"/><WUNSCH POSITION=\"2\"/><WUNSCH POSITION=\"5\"/>"
+                                L"</WUENSCHE></ANORDNUNG></STAPEL>"));
     const auto pile = game.Pile(L"P");
     const auto layout = pile->GetRootAnordnung();
     pile->extraCardWishPosition = 2;
@@ -196,12 +197,12 @@ TEST(KartenWunsch, TheAutomaticExtraCardWishMakesRoomAndGivesItBack)
 TEST(KartenWunsch, WishesResolveAgainstTheCardBelowTheirPlace)
 {
     Game game;
-    game.Read(
-        Level(L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"1\"><NEXT>\"|B|\"</NEXT>"
-              L"</ANORDNUNG><ANORDNUNG NAME=\"B\"><WUENSCHE>"
-              L"<WUNSCH POSITION=\"0\" FARBE=\"ALLE_WECHSEL_FARBE\" WERT=\"WERT_TOP_PLUS_MINUS\"/>"
-              L"<WUNSCH POSITION=\"1\" FARBE=\"FARBE_TOP\" WERT=\"WERT_TOP_MINUS\"/>"
-              L"</WUENSCHE></ANORDNUNG></STAPEL>"));
+    game.Read(KartenWunschLevel(
+        L"<STAPEL NAME=\"P\" ROOT_ANORDNUNG=\"A\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"1\"><NEXT>\"|B|\"</NEXT>"
+        L"</ANORDNUNG><ANORDNUNG NAME=\"B\"><WUENSCHE>"
+        L"<WUNSCH POSITION=\"0\" FARBE=\"ALLE_WECHSEL_FARBE\" WERT=\"WERT_TOP_PLUS_MINUS\"/>"
+        L"<WUNSCH POSITION=\"1\" FARBE=\"FARBE_TOP\" WERT=\"WERT_TOP_MINUS\"/>"
+        L"</WUENSCHE></ANORDNUNG></STAPEL>"));
     const auto pile = game.Pile(L"P");
     const auto root = pile->GetRootAnordnung();
     const auto b = pile->GetAnordnung(L"B");

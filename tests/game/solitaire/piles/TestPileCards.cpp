@@ -9,7 +9,7 @@ using PileTest::Game;
 
 namespace
 {
-    std::wstring Level(const std::wstring& body)
+    std::wstring PileCardsLevel(const std::wstring& body)
     {
         return L"<LEVEL>" + body + L"</LEVEL>";
     }
@@ -37,7 +37,7 @@ namespace
 TEST(PileCards, APyramidCountsEachCardOnceThoughItsPlacesAreReachedByManyPaths)
 {
     Game game;
-    game.Read(Level(PileTest::Pyramid()));
+    game.Read(PileCardsLevel(PileTest::Pyramid()));
     const auto pile = game.Pile(L"P");
     Put(game, *pile, 28);
     EXPECT_FALSE(pile->AddKarte(true, true, false, game.Card(), nullptr)) << "full";
@@ -68,9 +68,10 @@ TEST(PileCards, APileWithoutLayoutsTakesNoCardAndAPairsPileLosesNone)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"EMPTY\"/><STAPEL NAME=\"PAIRS_EMPTY\" PAIRS=\"1\"><PAIR_GOAL>\"|G|\"</PAIR_GOAL>"
-                    L"</STAPEL>" +
-                    Column(L"NOGOAL", L"PAIRS=\"1\"", L"<PAIR_GOAL>\"|MISSING|\"</PAIR_GOAL>") + Column(L"G")));
+    game.Read(PileCardsLevel(
+        L"<STAPEL NAME=\"EMPTY\"/><STAPEL NAME=\"PAIRS_EMPTY\" PAIRS=\"1\"><PAIR_GOAL>\"|G|\"</PAIR_GOAL>"
+        L"</STAPEL>" +
+        Column(L"NOGOAL", L"PAIRS=\"1\"", L"<PAIR_GOAL>\"|MISSING|\"</PAIR_GOAL>") + Column(L"G")));
     for (const wchar_t* name : {L"EMPTY", L"PAIRS_EMPTY"})
     {
         const auto card = game.Card();
@@ -92,7 +93,7 @@ TEST(PileCards, APileWithoutLayoutsTakesNoCardAndAPairsPileLosesNone)
 TEST(PileCards, APairMoveTakesTheCardAndItsPartnerToAGoalThatExists)
 {
     Game game;
-    game.Read(Level(PileTest::Pyramid(L"P", L"PAIRS=\"1\"") + Column(L"B")));
+    game.Read(PileCardsLevel(PileTest::Pyramid(L"P", L"PAIRS=\"1\"") + Column(L"B")));
     game.Pile(L"P")->pairGoalPiles = {L"A", L"B"};
     const auto pile = game.Pile(L"P");
     Put(game, *pile, 28);
@@ -126,8 +127,9 @@ TEST(PileCards, AFailedPutAfterATakeLaysTheCardBackWithOneLine)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(Level(Column(L"SRC", L"AUTO_FILL=\"1\"", L"<AUTO_FILL>\"|NOROOT|\" \"|T1|\" \"|T2|\"</AUTO_FILL>") +
-                    L"<STAPEL NAME=\"NOROOT\"/>" + Column(L"T1") + Column(L"T2")));
+    game.Read(
+        PileCardsLevel(Column(L"SRC", L"AUTO_FILL=\"1\"", L"<AUTO_FILL>\"|NOROOT|\" \"|T1|\" \"|T2|\"</AUTO_FILL>") +
+                       L"<STAPEL NAME=\"NOROOT\"/>" + Column(L"T1") + Column(L"T2")));
     const auto source = game.Pile(L"SRC");
     Put(game, *source, 3);
     const std::vector<std::shared_ptr<Karte>> dealt = Cards(*source);
@@ -161,7 +163,8 @@ TEST(PileCards, AMoveRefusedByAFullPileGoesBackOntoTheCardItLayOn)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(Level(Column(L"SRC") + L"<STAPEL NAME=\"FULL\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"0\"/></STAPEL>"));
+    game.Read(
+        PileCardsLevel(Column(L"SRC") + L"<STAPEL NAME=\"FULL\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"0\"/></STAPEL>"));
     const auto source = game.Pile(L"SRC");
     Put(game, *source, 3);
     const std::vector<std::shared_ptr<Karte>> dealt = Cards(*source);
@@ -175,7 +178,7 @@ TEST(PileCards, AMoveRefusedByAFullPileGoesBackOntoTheCardItLayOn)
 TEST(PileCards, ALayoutWaitsForItsDelayAndALaterCallReplacesIt)
 {
     Game game;
-    game.Read(Level(Column(L"P", L"MAX_ANZ_FILL_KARTEN=\"10\"") + Column(L"D")));
+    game.Read(PileCardsLevel(Column(L"P", L"MAX_ANZ_FILL_KARTEN=\"10\"") + Column(L"D")));
     const auto pile = game.Pile(L"P");
     const auto layout = pile->GetAnordnung(L"A");
     Put(game, *pile, 5);
@@ -199,7 +202,7 @@ TEST(PileCards, ALayoutWaitsForItsDelayAndALaterCallReplacesIt)
 TEST(PileCards, MovingThePileShiftsItsCardsAndKeepsTheirMoves)
 {
     Game game;
-    game.Read(Level(Column(L"P")));
+    game.Read(PileCardsLevel(Column(L"P")));
     const auto pile = game.Pile(L"P");
     Put(game, *pile, 2);
     const auto card = Cards(*pile).front();
@@ -225,10 +228,10 @@ TEST(PileCards, MovingThePileShiftsItsCardsAndKeepsTheirMoves)
 TEST(PileCards, TurningUpAtRandomFollowsTheRatioAndTheTopCardTurnsByItself)
 {
     Game game;
-    game.Read(Level(Column(L"NONE", L"MAKE_KARTEN_VISIBLE_VERH=\"0\" DECKE_TOPKARTE_AUF=\"0\"") +
-                    Column(L"ALL", L"MAKE_KARTEN_VISIBLE_VERH=\"1\" DECKE_TOPKARTE_AUF=\"0\"") +
-                    Column(L"TOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN\"") +
-                    Column(L"NOTOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN MAKE_AUTOTIP\"")));
+    game.Read(PileCardsLevel(Column(L"NONE", L"MAKE_KARTEN_VISIBLE_VERH=\"0\" DECKE_TOPKARTE_AUF=\"0\"") +
+                             Column(L"ALL", L"MAKE_KARTEN_VISIBLE_VERH=\"1\" DECKE_TOPKARTE_AUF=\"0\"") +
+                             Column(L"TOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN\"") +
+                             Column(L"NOTOP", L"CLICK_ON_VERDECKT=\"AUFDECKEN MAKE_AUTOTIP\"")));
     const struct
     {
         const wchar_t* pile;

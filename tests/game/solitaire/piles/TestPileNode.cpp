@@ -13,7 +13,7 @@ namespace
 {
     const wchar_t* const kLayouts = L"<ANORDNUNG NAME=\"B\"/><ANORDNUNG NAME=\"A\"/>";
 
-    std::wstring Level(const std::wstring& body)
+    std::wstring PileNodeLevel(const std::wstring& body)
     {
         return L"<LEVEL>" + body + L"</LEVEL>";
     }
@@ -41,7 +41,7 @@ TEST(PileNode, LayoutsAndTheRootFollowTheNodeAndItsFallbacks)
     for (const Case& c : cases)
     {
         Game game;
-        game.Read(Level(c.pile));
+        game.Read(PileNodeLevel(c.pile));
         const auto pile = game.Pile(L"P");
         ASSERT_TRUE(pile);
         EXPECT_EQ(pile->GetAnordnungen().size(), c.layouts) << c.pile;
@@ -50,7 +50,7 @@ TEST(PileNode, LayoutsAndTheRootFollowTheNodeAndItsFallbacks)
     }
     // The repeated layout read into the first one: both keys hold.
     Game game;
-    game.Read(Level(cases[4].pile));
+    game.Read(PileNodeLevel(cases[4].pile));
     const auto layout = game.Pile(L"P")->GetAnordnung(L"A");
     EXPECT_EQ(layout->maxCards, 3u);
     EXPECT_EQ(layout->position, cml::vector3f(2.0f, 2.0f, 0.0f));
@@ -59,15 +59,16 @@ TEST(PileNode, LayoutsAndTheRootFollowTheNodeAndItsFallbacks)
 TEST(PileNode, KeysReadAsTheirRulesSay)
 {
     Game game;
-    game.Read(Level(L"<STAPEL_VORLAGE NAME=\"T\" WRAP_MODE=\"ZWEI DAME\" WRAP_AROUND=\"0\">"
-                    L"<QUELLSTAPEL>\"|A|\"</QUELLSTAPEL></STAPEL_VORLAGE>"
-                    L"<STAPEL NAME=\"POS\" POSITION=\"3\"/>"
-                    L"<STAPEL NAME=\"BOTH\" POSITION=\"3\" POSITION_REL=\"0.5 2\"/>"
-                    L"<STAPEL NAME=\"CLICK\" CLICK_ON_VERDECKT=\"AUFDECKEN xMULT !AUFDECKEN\"/>"
-                    L"<STAPEL NAME=\"GOAL\" IS_ZIELSTAPEL=\"ZIEL\"/>"
-                    L"<STAPEL NAME=\"GOAL2\" IS_ZIELSTAPEL=\"ZIEL\" MISCHEN_MODE=\"SICHTBAR\"/>"
-                    L"<STAPEL NAME=\"WRAP\" VORLAGE=\"T\" WRAP_AROUND=\"1\"><QUELLSTAPEL>\"|B|\"</QUELLSTAPEL></STAPEL>"
-                    L"<STAPEL NAME=\"OFF\" WRAP_AROUND=\"1\" WRAP_MODE=\"NICHT\"/>"));
+    game.Read(PileNodeLevel(
+        L"<STAPEL_VORLAGE NAME=\"T\" WRAP_MODE=\"ZWEI DAME\" WRAP_AROUND=\"0\">"
+        L"<QUELLSTAPEL>\"|A|\"</QUELLSTAPEL></STAPEL_VORLAGE>"
+        L"<STAPEL NAME=\"POS\" POSITION=\"3\"/>"
+        L"<STAPEL NAME=\"BOTH\" POSITION=\"3\" POSITION_REL=\"0.5 2\"/>"
+        L"<STAPEL NAME=\"CLICK\" CLICK_ON_VERDECKT=\"AUFDECKEN xMULT !AUFDECKEN\"/>"
+        L"<STAPEL NAME=\"GOAL\" IS_ZIELSTAPEL=\"ZIEL\"/>"
+        L"<STAPEL NAME=\"GOAL2\" IS_ZIELSTAPEL=\"ZIEL\" MISCHEN_MODE=\"SICHTBAR\"/>"
+        L"<STAPEL NAME=\"WRAP\" VORLAGE=\"T\" WRAP_AROUND=\"1\"><QUELLSTAPEL>\"|B|\"</QUELLSTAPEL></STAPEL>"
+        L"<STAPEL NAME=\"OFF\" WRAP_AROUND=\"1\" WRAP_MODE=\"NICHT\"/>"));
     EXPECT_EQ(game.Pile(L"POS")->position, cml::vector2f(3.0f, 3.0f));
     EXPECT_EQ(game.Pile(L"POS")->relativePosition, cml::vector2f(3.0f / 88.0f, 3.0f / 128.0f));
     EXPECT_EQ(game.Pile(L"BOTH")->position, cml::vector2f(44.0f, 256.0f));
@@ -84,18 +85,18 @@ TEST(PileNode, KeysReadAsTheirRulesSay)
 TEST(PileNode, TheAutomaticExtraCardWishFollowsTemplateAndNodeAndCountsInTheDeal)
 {
     Game game;
-    game.Read(Level(L"<STAPEL_VORLAGE NAME=\"T\" AUTO_CREATE_EXTRACARD_WISH=\"1\" INIT_KARTEN_VERDECKT=\"3\">"
-                    L"<ANORDNUNG NAME=\"A\"/></STAPEL_VORLAGE>"
-                    L"<STAPEL NAME=\"OFF\" VORLAGE=\"T\" AUTO_CREATE_EXTRACARD_WISH=\"0\"/>"
-                    L"<STAPEL NAME=\"KEPT\" VORLAGE=\"T\"/>"
-                    L"<STAPEL NAME=\"AT0\" INIT_KARTEN_SICHTBAR=\"2\" INIT_KARTEN_VERDECKT=\"3\" "
-                    L"AUTO_CREATE_EXTRACARD_WISH=\"1\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
-                    L"<STAPEL NAME=\"AT3\" INIT_KARTEN_SICHTBAR=\"2\" INIT_KARTEN_VERDECKT=\"3\" "
-                    L"AUTO_CREATE_EXTRACARD_WISH=\"1\" AUTO_CREATE_EXTRACARD_WISH_POSITION=\"3\">"
-                    L"<ANORDNUNG NAME=\"A\"/></STAPEL>"
-                    // A layout's own EXTRA wish counts as automatic: the deal count makes room for it.
-                    L"<STAPEL NAME=\"OWN\" INIT_KARTEN_VERDECKT=\"3\"><ANORDNUNG NAME=\"A\"><WUENSCHE>"
-                    L"<WUNSCH FARBE=\"EXTRA\" POSITION=\"1\"/></WUENSCHE></ANORDNUNG></STAPEL>"));
+    game.Read(PileNodeLevel(L"<STAPEL_VORLAGE NAME=\"T\" AUTO_CREATE_EXTRACARD_WISH=\"1\" INIT_KARTEN_VERDECKT=\"3\">"
+                            L"<ANORDNUNG NAME=\"A\"/></STAPEL_VORLAGE>"
+                            L"<STAPEL NAME=\"OFF\" VORLAGE=\"T\" AUTO_CREATE_EXTRACARD_WISH=\"0\"/>"
+                            L"<STAPEL NAME=\"KEPT\" VORLAGE=\"T\"/>"
+                            L"<STAPEL NAME=\"AT0\" INIT_KARTEN_SICHTBAR=\"2\" INIT_KARTEN_VERDECKT=\"3\" "
+                            L"AUTO_CREATE_EXTRACARD_WISH=\"1\"><ANORDNUNG NAME=\"A\"/></STAPEL>"
+                            L"<STAPEL NAME=\"AT3\" INIT_KARTEN_SICHTBAR=\"2\" INIT_KARTEN_VERDECKT=\"3\" "
+                            L"AUTO_CREATE_EXTRACARD_WISH=\"1\" AUTO_CREATE_EXTRACARD_WISH_POSITION=\"3\">"
+                            L"<ANORDNUNG NAME=\"A\"/></STAPEL>"
+                            // A layout's own EXTRA wish counts as automatic: the deal count makes room for it.
+                            L"<STAPEL NAME=\"OWN\" INIT_KARTEN_VERDECKT=\"3\"><ANORDNUNG NAME=\"A\"><WUENSCHE>"
+                            L"<WUNSCH FARBE=\"EXTRA\" POSITION=\"1\"/></WUENSCHE></ANORDNUNG></STAPEL>"));
     struct Case
     {
         const wchar_t* pile;
@@ -143,7 +144,7 @@ TEST(PileNode, EveryKeyIsWrittenBackAsRead)
         L"<QUELLSTAPEL>\"|S1|\" \"|S2|\"</QUELLSTAPEL><ZIELSTAPEL>\"|Z|\"</ZIELSTAPEL><VERKNÜPFT>\"|V|\"</VERKNÜPFT>"
         L"<AUTO_FILL>\"|F|\"</AUTO_FILL><PAIR_GOAL>\"|G|\"</PAIR_GOAL></STAPEL>";
     Game game;
-    game.Read(Level(pileText));
+    game.Read(PileNodeLevel(pileText));
     const auto pile = game.Pile(L"P");
     Engine::XML::Node written(L"STAPEL");
     pile->Save(written);
@@ -170,7 +171,8 @@ TEST(PileNode, EveryKeyIsWrittenBackAsRead)
 TEST(PileNode, AnUnchangedPileWritesItsNameRootLayoutsAndRelativePlace)
 {
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"Q\" POSITION=\"88 0\"/>"));
+    game.Read(
+        PileNodeLevel(L"<STAPEL NAME=\"P\"><ANORDNUNG NAME=\"A\"/></STAPEL><STAPEL NAME=\"Q\" POSITION=\"88 0\"/>"));
     Engine::XML::Node written(L"STAPEL");
     game.Pile(L"P")->Save(written);
     std::vector<std::wstring> keys;
@@ -189,10 +191,11 @@ TEST(PileNode, AnUnchangedPileWritesItsNameRootLayoutsAndRelativePlace)
 TEST(PileNode, ATemplateGivesItsSettingsButNotWhatBelongsToThePileAlone)
 {
     Game game;
-    game.Read(Level(L"<STAPEL_VORLAGE NAME=\"T\" USERNAME=\"Template\" STAPELTYP=\"BASIS\" SCALE=\"2\" "
-                    L"REIHENFOLGE=\"4\" ABSCHATTUNG=\"1\" EDITOR_RENAME=\"E\" ROOT_ANORDNUNG=\"B\">"
-                    L"<ANORDNUNG NAME=\"A\" MAX_CARDS=\"2\"><NEXT>\"|B|\"</NEXT></ANORDNUNG><ANORDNUNG NAME=\"B\"/>"
-                    L"<ZIELSTAPEL>\"|X|\"</ZIELSTAPEL></STAPEL_VORLAGE>"));
+    game.Read(
+        PileNodeLevel(L"<STAPEL_VORLAGE NAME=\"T\" USERNAME=\"Template\" STAPELTYP=\"BASIS\" SCALE=\"2\" "
+                      L"REIHENFOLGE=\"4\" ABSCHATTUNG=\"1\" EDITOR_RENAME=\"E\" ROOT_ANORDNUNG=\"B\">"
+                      L"<ANORDNUNG NAME=\"A\" MAX_CARDS=\"2\"><NEXT>\"|B|\"</NEXT></ANORDNUNG><ANORDNUNG NAME=\"B\"/>"
+                      L"<ZIELSTAPEL>\"|X|\"</ZIELSTAPEL></STAPEL_VORLAGE>"));
     const auto templ = game.manager.stapelVorlagen[0];
     templ->offsetFactor = 3.0f;
     templ->SetMark(MarkFlags::ERROR_, -11.0f);
@@ -228,7 +231,7 @@ TEST(PileNode, APileWithATemplateListGoesRoundUnchanged)
     const std::wstring templ = L"<STAPEL_VORLAGE NAME=\"T\" SCALE=\"2\"><ANORDNUNG NAME=\"A\" MAX_CARDS=\"4\"/>"
                                L"<QUELLSTAPEL>\"|A|\" \"|B|\"</QUELLSTAPEL></STAPEL_VORLAGE>";
     Game game;
-    game.Read(Level(templ + L"<STAPEL NAME=\"P\" VORLAGE=\"T\"><QUELLSTAPEL>\"|C|\"</QUELLSTAPEL></STAPEL>"));
+    game.Read(PileNodeLevel(templ + L"<STAPEL NAME=\"P\" VORLAGE=\"T\"><QUELLSTAPEL>\"|C|\"</QUELLSTAPEL></STAPEL>"));
     const auto pile = game.Pile(L"P");
     ASSERT_EQ(pile->sourcePiles, (std::vector<std::wstring>{L"A", L"B", L"C"}));
     Engine::XML::Node written(L"STAPEL");
@@ -238,7 +241,7 @@ TEST(PileNode, APileWithATemplateListGoesRoundUnchanged)
     EXPECT_EQ(written.GetChildCount(L"ANORDNUNG", true), 0u) << "a layout equal to the template's is left out";
 
     Game again;
-    Engine::XML::Node level = CardTest::Node(Level(templ));
+    Engine::XML::Node level = CardTest::Node(PileNodeLevel(templ));
     level.AddChild(written);
     again.manager.ReadStapel(level, L"");
     EXPECT_EQ(again.Pile(L"P")->sourcePiles, pile->sourcePiles);
@@ -250,9 +253,10 @@ TEST(PileNode, BadNamesAndValuesAreLoggedWithFileAndLineAndTheReadGoesOn)
 {
     TestSupport::DebugLines lines;
     Game game;
-    game.Read(Level(L"<STAPEL NAME=\"P\" VORLAGE=\"NONE\" ROOT_ANORDNUNG=\"X\" ABSCHATTUNG=\"2\">"
-                    L"<ANORDNUNG NAME=\"A\" POSITION=\"nan 1\" DELTA_VISIBLE=\"1 inf\"><NEXT>\"|Y|\"</NEXT></ANORDNUNG>"
-                    L"</STAPEL>"));
+    game.Read(PileNodeLevel(
+        L"<STAPEL NAME=\"P\" VORLAGE=\"NONE\" ROOT_ANORDNUNG=\"X\" ABSCHATTUNG=\"2\">"
+        L"<ANORDNUNG NAME=\"A\" POSITION=\"nan 1\" DELTA_VISIBLE=\"1 inf\"><NEXT>\"|Y|\"</NEXT></ANORDNUNG>"
+        L"</STAPEL>"));
     const auto pile = game.Pile(L"P");
     ASSERT_TRUE(pile);
     EXPECT_EQ(pile->templateName, L"");
@@ -278,10 +282,10 @@ TEST(PileNode, TheShippedTemplatesReadCleanAndGiveAGameItsPiles)
     TestSupport::DebugLines lines;
     Game game;
     game.manager.ReadStapel(templates, L"Solitaire\\Games\\templates.xml");
-    game.Read(
-        Level(L"<STAPEL NAME=\"T1\" VORLAGE=\"TABLEAU_ALTERNATE\" POSITION_REL=\"1 2\" INIT_KARTEN_VERDECKT=\"3\" "
-              L"INIT_KARTEN_SICHTBAR=\"1\"/><STAPEL NAME=\"F1\" VORLAGE=\"FOUNDATION_UP\"/>"
-              L"<STAPEL NAME=\"S\" VORLAGE=\"STOCK\"/><STAPEL NAME=\"C\" VORLAGE=\"CELL\"/>"));
+    game.Read(PileNodeLevel(
+        L"<STAPEL NAME=\"T1\" VORLAGE=\"TABLEAU_ALTERNATE\" POSITION_REL=\"1 2\" INIT_KARTEN_VERDECKT=\"3\" "
+        L"INIT_KARTEN_SICHTBAR=\"1\"/><STAPEL NAME=\"F1\" VORLAGE=\"FOUNDATION_UP\"/>"
+        L"<STAPEL NAME=\"S\" VORLAGE=\"STOCK\"/><STAPEL NAME=\"C\" VORLAGE=\"CELL\"/>"));
     EXPECT_TRUE(lines.text.empty()) << lines.text;
     ASSERT_EQ(game.manager.stapelVorlagen.size(), 6u);
     // Sorted by the templates' orders: stock, foundation, tableau, cell.

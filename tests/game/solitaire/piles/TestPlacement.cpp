@@ -76,7 +76,7 @@ namespace
         std::shared_ptr<Anordnung> layout;
     };
 
-    void ExpectNear(const std::vector<float>& got, const std::vector<float>& want, const std::string& what)
+    void ExpectPlacementNear(const std::vector<float>& got, const std::vector<float>& want, const std::string& what)
     {
         ASSERT_EQ(got.size(), want.size()) << what;
         for (size_t i = 0; i < got.size(); ++i)
@@ -123,7 +123,7 @@ TEST(Placement, EachPlaceStepsByTheKindOfTheCardsBelowIt)
         if (c.path)
             table.Path();
         table.layout->fillRatio = c.fillRatio;
-        ExpectNear(table.Ys(), c.want, c.what);
+        ExpectPlacementNear(table.Ys(), c.want, c.what);
     }
 
     // Spaced for the limit of 1024, not for the five cards present: they crowd at the start.

@@ -10,7 +10,7 @@
 namespace
 {
     // A window whose quad is the screen rectangle given.
-    std::shared_ptr<Engine::GUIWindow> Window(float left, float top, float right, float bottom)
+    std::shared_ptr<Engine::GUIWindow> CameraWindow(float left, float top, float right, float bottom)
     {
         auto window = std::make_shared<Engine::GUIWindow>();
         window->SetSharedPtr(window);
@@ -50,7 +50,7 @@ TEST(Camera, WithoutAWindowOrWhileInactiveTargetsAreSetAsAsked)
 
     Solitaire::Camera inactive(10.0f, 1.0f);
     inactive.active = false;
-    inactive.SetWindow(Window(0, 0, 1000, 500));
+    inactive.SetWindow(CameraWindow(0, 0, 1000, 500));
     const float cards[4] = {0, 0, 2000, 500};
     inactive.SetCardsRect(cards);
     inactive.SetOffsetY(-7.0f, 0.0f);
@@ -86,7 +86,8 @@ TEST(Camera, TheCardsFillTheWindowOrStandCentredInIt)
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
-        const auto camera = Fitted(Window(test.window[0], test.window[1], test.window[2], test.window[3]), test.cards);
+        const auto camera =
+            Fitted(CameraWindow(test.window[0], test.window[1], test.window[2], test.window[3]), test.cards);
         EXPECT_FLOAT_EQ(camera->zoom.value, test.zoom);
         EXPECT_FLOAT_EQ(camera->offsetX.value, test.offsetX);
         EXPECT_FLOAT_EQ(camera->offsetY.value, test.offsetY);
@@ -99,7 +100,7 @@ TEST(Camera, AlignTopPutsTheCardsTopEdgeOnTheWindowsAtEveryZoom)
     {
         // Wide cards with room above and below them: centred, then pulled up.
         const float cards[4] = {0, 100, width, 200};
-        const auto camera = Fitted(Window(0, 0, 1000, 500), cards, true);
+        const auto camera = Fitted(CameraWindow(0, 0, 1000, 500), cards, true);
         EXPECT_FLOAT_EQ(camera->zoom.value, 1000.0f / width);
         const cml::vector2f top = camera->WorldToScreen(cml::vector2f(0.0f, 100.0f), false);
         EXPECT_NEAR(top[1], 0.0f, 1e-3f) << width;
@@ -109,7 +110,7 @@ TEST(Camera, AlignTopPutsTheCardsTopEdgeOnTheWindowsAtEveryZoom)
 TEST(Camera, ScreenAndTableMapBothWays)
 {
     const float cards[4] = {0, 0, 2000, 500};
-    const auto camera = Fitted(Window(0, 0, 1000, 500), cards);
+    const auto camera = Fitted(CameraWindow(0, 0, 1000, 500), cards);
     const cml::vector2f centre = camera->ScreenToWorld(cml::vector2f(0.5f, 0.5f), false);
     EXPECT_FLOAT_EQ(centre[0], 1000.0f);
     EXPECT_FLOAT_EQ(centre[1], 250.0f);
@@ -121,13 +122,13 @@ TEST(Camera, ScreenAndTableMapBothWays)
 TEST(Camera, TheSameCardsAgainOrTheSameWindowChangeNothing)
 {
     const float cards[4] = {0, 0, 2000, 500};
-    const auto camera = Fitted(Window(0, 0, 1000, 500), cards);
+    const auto camera = Fitted(CameraWindow(0, 0, 1000, 500), cards);
     camera->offsetY.value = 3.0f; // a value the next refit would correct
     camera->SetCardsRect(cards);
     EXPECT_EQ(camera->offsetY.value, 3.0f);
     camera->offsetY.value = 125.0f;
 
     // A moved window refits at once.
-    camera->SetWindow(Window(0, 0, 1000, 1000));
+    camera->SetWindow(CameraWindow(0, 0, 1000, 1000));
     EXPECT_FLOAT_EQ(camera->offsetY.value, 375.0f);
 }

@@ -22,7 +22,7 @@
 // The shipped style file with both card sets over the pages the build drew.
 namespace
 {
-    std::wstring Wide(const std::string& text)
+    std::wstring CardSetContentWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -54,8 +54,10 @@ namespace
     protected:
         CardSetContent()
         {
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
-            TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
+            TestSupport::MountList::MountFolder(
+                CardSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+            TestSupport::MountList::MountFolder(
+                CardSetContentWide(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR)), 3, true);
             AllLines lines;
             Engine::XML::Node root;
             EXPECT_TRUE(root.Load(std::wstring(L"Solitaire\\style.xml")));

@@ -28,7 +28,7 @@ namespace
                << "(" << actual[0] << ", " << actual[1] << ") instead of (" << x << ", " << y << ")";
     }
 
-    std::wstring Wide(const std::string& text)
+    std::wstring SolitaireStyleWide(const std::string& text)
     {
         return std::wstring(text.begin(), text.end());
     }
@@ -186,7 +186,8 @@ TEST(Style, BadNumbersAndColoursKeepWhatTheyReadWithOneLineEach)
 TEST(ShippedStyles, TheStyleFileLoadsWithoutALineAndWithItsValues)
 {
     TestSupport::MountList mounts;
-    TestSupport::MountList::MountFolder(Wide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2, true);
+    TestSupport::MountList::MountFolder(SolitaireStyleWide(TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR)), 2,
+                                        true);
     Engine::XML::Node root;
     ASSERT_TRUE(root.Load(L"Solitaire\\style.xml"));
     TestSupport::DebugLines lines;
