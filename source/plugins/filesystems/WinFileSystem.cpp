@@ -202,18 +202,16 @@ namespace WinFS
         return !names.empty();
     }
 
-    std::shared_ptr<Engine::LockedFilePtr> WinFileSystem::openForReading(const std::wstring& full, int64_t& size) const
+    std::shared_ptr<Engine::LockedFilePtr> WinFileSystem::openForReading(const std::wstring& full, int64_t& size,
+                                                                         std::wstring& diskName) const
     {
         std::FILE* handle = nullptr;
-        const errno_t failure = _wfopen_s(&handle, full.c_str(), L"rb");
+        const errno_t failure = Platform::OpenForReading(&handle, full, diskName, size);
         if (failure != 0)
         {
             errno = failure;
             return nullptr;
         }
-        fseeko(handle, 0, SEEK_END);
-        size = ftello(handle);
-        fseeko(handle, 0, SEEK_SET);
         return std::make_shared<Engine::LockedFilePtr>(handle);
     }
 
@@ -224,23 +222,25 @@ namespace WinFS
         std::wstring relative;
         if (!relativePath(requested, L"WinFS::WinFileSystem::GetFile", relative))
             return false;
+        // Opened straight away rather than searched for first: the open finds the name as the disk
+        // spells it, and a search before it would look at the same path again.
         const std::wstring full = root + relative;
-        const std::vector<std::wstring> names = searchDisk(full);
-        if (names.empty())
-        {
-            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L4))
-                winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
-                    << "WinFS::WinFileSystem::GetFile"
-                    << " " << root << requested << " not found!";
-            return false;
-        }
         int64_t size = 0;
-        auto handle = openForReading(full, size);
+        std::wstring diskName;
+        // A path without a file name names a folder, which is no file to find.
+        auto handle = FileNamePart(relative).empty() ? nullptr : openForReading(full, size, diskName);
         if (!handle)
         {
             // Kept for the caller, past the line written here.
-            const int reason = errno;
-            if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
+            const int reason = FileNamePart(relative).empty() ? ENOENT : errno;
+            if (reason == ENOENT || reason == ENOTDIR)
+            {
+                if (winFileSystemWants(LogLevel::ERR, LogThreshold::L4))
+                    winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
+                        << "WinFS::WinFileSystem::GetFile"
+                        << " " << root << requested << " not found!";
+            }
+            else if (winFileSystemWants(LogLevel::ERR, LogThreshold::L1))
                 winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L1, GetLogCategory()))
                     << "WinFS::WinFileSystem::GetFile"
                     << " FOPEN_S " << full << " Failed! " << errorText(reason);
@@ -248,7 +248,7 @@ namespace WinFS
             return false;
         }
         // The stored path is relative to the root, so reading the file again finds it here.
-        out.Set(names.front(), FolderPart(relative), 0, size, true, relative, GetSelf(), std::move(handle));
+        out.Set(diskName, FolderPart(relative), 0, size, true, relative, GetSelf(), std::move(handle));
         if (winFileSystemWants(LogLevel::DBG, LogThreshold::L4))
             winFileSystemLine(Log(LogLevel::DBG, LogThreshold::L4, GetLogCategory()))
                 << "WinFS::WinFileSystem::GetFile"
@@ -321,7 +321,8 @@ namespace WinFS
             return true;
 
         int64_t size = 0;
-        auto handle = openForReading(target, size);
+        std::wstring diskName;
+        auto handle = openForReading(target, size, diskName);
         if (!handle)
         {
             const std::wstring message = errorText(errno);

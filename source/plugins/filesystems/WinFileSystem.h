@@ -60,7 +60,8 @@ namespace WinFS
         // folderFailure: why the target's folder could not be made (0 when it could), the true
         // reason when the file then can not be opened for want of its folder.
         bool writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents, int folderFailure) const;
-        std::shared_ptr<Engine::LockedFilePtr> openForReading(const std::wstring& full, int64_t& size) const;
+        std::shared_ptr<Engine::LockedFilePtr> openForReading(const std::wstring& full, int64_t& size,
+                                                              std::wstring& diskName) const;
 
         std::wstring root;
     };

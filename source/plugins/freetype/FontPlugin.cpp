@@ -211,9 +211,9 @@ namespace Font
         description.requestedFormat = Engine::DisplayFormat::ARGB8_U;
         texture->CreateFromUserEingabe(description);
         texture->AddComponent(new Packer(0, 0, textureSize, textureSize, texture.get()));
-        const int32_t side = static_cast<int32_t>(textureSize);
-        // Every texel is written: nothing of what the texture held before needs keeping.
-        texture->Fill(Engine::ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), Engine::RECTANGLE<int>(0, 0, side, side), 0);
+        // No clearing here: a texture never written reaches the device as transparent black with
+        // its first glyph, where a fill would clear a whole page in memory and upload it, once
+        // more than the first glyph's upload does.
         Platform::CriticalSectionLock guard(atlasLock);
         atlasTextures.push_back(texture);
         return texture;

@@ -140,6 +140,21 @@ TEST(WinFileSystem, FindsFilesWhateverTheCaseAndSpellsThemAsOnDisk)
     EXPECT_FALSE(untouched.IsAttached());
 }
 
+TEST(WinFileSystem, AFolderIsNoFileToOpen)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("levels/one.xml", "<LEVEL/>");
+    folder.Write("archive.d/two.xml", "<LEVEL/>");
+    auto fileSystem = mount(folder.Root());
+
+    for (const wchar_t* path : {L"levels", L"LEVELS\\", L"archive.d"})
+    {
+        FilePtr untouched;
+        EXPECT_FALSE(fileSystem->GetFile(untouched, path)) << path;
+        EXPECT_FALSE(untouched.IsAttached()) << path;
+    }
+}
+
 TEST(WinFileSystem, FindFilesGivesPathsRelativeToTheRoot)
 {
     TestSupport::TempFolder folder;

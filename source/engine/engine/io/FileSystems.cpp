@@ -216,12 +216,27 @@ namespace Engine
         return found;
     }
 
+    // Unsorted, the first match is the first file system's that has one for the first alternative
+    // that matches anywhere: the file systems after it need not be asked.
+    std::vector<FileEntry> FileSystems::findFirst(const std::wstring& patterns)
+    {
+        std::vector<FileEntry> found;
+        for (const std::wstring& pattern : Split(patterns, L'|'))
+            for (const auto& fileSystem : list())
+            {
+                fileSystem->FindFiles(pattern, found);
+                if (!found.empty())
+                    return found;
+            }
+        return found;
+    }
+
     bool FileSystems::GetFile(FilePtr& out, const std::wstring& path, const int& flags,
                               const std::shared_ptr<IFileSystem>& fileSystem)
     {
         if (fileSystem)
             return fileSystem->GetFile(out, path);
-        const std::vector<FileEntry> found = FindFiles(path, flags);
+        const std::vector<FileEntry> found = flags == 0 ? findFirst(path) : FindFiles(path, flags);
         if (found.empty())
         {
             if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileSystemsFileCategory))

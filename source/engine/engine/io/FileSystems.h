@@ -133,5 +133,6 @@ namespace Engine
         static List& list();
         static Types& types();
         static void sortByPriority();
+        static std::vector<FileEntry> findFirst(const std::wstring& patterns);
     };
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <locale.h>
 #include <system_error>
 #include <unistd.h>
@@ -309,6 +310,32 @@ namespace Platform
             current /= spelled;
         }
         return current;
+    }
+
+    errno_t OpenForReading(std::FILE** file, const std::wstring& windowsPath, std::wstring& diskName, int64_t& size)
+    {
+        if (file == nullptr)
+            return EINVAL;
+        *file = nullptr;
+        const fs::path resolved = ResolvePath(windowsPath);
+        if (resolved.empty() || !resolved.has_filename())
+            return ENOENT;
+        errno = 0;
+        std::FILE* const opened = std::fopen(resolved.c_str(), "rb");
+        if (opened == nullptr)
+            return errno != 0 ? errno : EIO;
+        struct stat status = {};
+        if (::fstat(::fileno(opened), &status) != 0 || S_ISDIR(status.st_mode))
+        {
+            const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
+            std::fclose(opened);
+            return reason != 0 ? reason : EIO;
+        }
+        if (!toUnits(resolved.filename(), diskName))
+            diskName = components(windowsPath).back();
+        size = static_cast<int64_t>(status.st_size);
+        *file = opened;
+        return 0;
     }
 
     bool MatchFileName(const std::wstring& pattern, const std::wstring& name)

@@ -75,6 +75,11 @@ namespace Platform
     // The path on disk for a Windows path, every existing name on the way spelled as on disk.
     std::filesystem::path ResolvePath(const std::wstring& windowsPath);
 
+    // Opens a file for reading as _wfopen_s(L"rb") does, and gives its name as the disk spells it
+    // and its size: one look at the path and one at the opened file, where a search of its folder
+    // followed by _wfopen_s looks at the path several times.
+    errno_t OpenForReading(std::FILE** file, const std::wstring& windowsPath, std::wstring& diskName, int64_t& size);
+
     // Whether name matches pattern under the rules of FindFirstFileExW, ignoring letter case.
     bool MatchFileName(const std::wstring& pattern, const std::wstring& name);
 

@@ -31,6 +31,7 @@ namespace
 
         bool FindFiles(const std::wstring& pattern, std::vector<FileEntry>& out) override
         {
+            ++searches;
             bool found = false;
             for (const auto& [path, contents] : files)
                 if (Platform::MatchFileName(pattern, path))
@@ -64,6 +65,8 @@ namespace
         {
             return {Create(params), Create(params)};
         }
+
+        int searches = 0;
 
     private:
         std::map<std::wstring, std::string> files;
@@ -140,6 +143,24 @@ TEST(FileSystems, AlternativesComeInOrderAndEachInPriorityOrder)
     EXPECT_EQ(contentsOf(file), "2a");
     ASSERT_TRUE(FileSystems::GetFile(file, L"b.xml"));
     EXPECT_EQ(contentsOf(file), "1b");
+}
+
+TEST(FileSystems, OpeningAsksNoMountPastTheFirstThatHasTheFileUnlessTheFlagsSort)
+{
+    TestSupport::MountList mounts;
+    auto first = add(1, {{L"a.xml", "1a"}});
+    auto second = add(2, {{L"a.xml", "2a"}, {L"b.xml", "2b"}});
+
+    FilePtr file;
+    ASSERT_TRUE(FileSystems::GetFile(file, L"a.xml"));
+    EXPECT_EQ(contentsOf(file), "1a");
+    EXPECT_EQ(second->searches, 0);
+    ASSERT_TRUE(FileSystems::GetFile(file, L"b.xml|a.xml"));
+    EXPECT_EQ(contentsOf(file), "2b");
+
+    // Sorted, every mount has its say.
+    ASSERT_TRUE(FileSystems::GetFile(file, L"a.xml", FileSearchFlags::SORT_BY_PRIORITY_REV));
+    EXPECT_EQ(contentsOf(file), "2a");
 }
 
 TEST(FileSystems, SearchResultsSortAndThinOutAsTheFlagsSay)
