@@ -147,6 +147,7 @@ namespace Menues
         remainingActivationTime = prefab.remainingActivationTime;
         for (const std::shared_ptr<MenuAction>& action : prefab.menuActions)
             menuActions.push_back(std::shared_ptr<MenuAction>(action->Clone()));
+        actionsMayRun = true;
         guis.insert(guis.end(), prefab.guis.begin(), prefab.guis.end());
     }
 
@@ -198,6 +199,7 @@ namespace Menues
             }
             menuActions.push_back(std::move(action));
         }
+        actionsMayRun = true;
         node.GetAttributeValue(MENU_ID, L"MENU_ID");
     }
 
@@ -428,6 +430,8 @@ namespace Menues
         if (wanted == actionsState)
             return;
         actionsState = wanted;
+        ++actionSwitches;
+        actionsMayRun = true;
         const int stateAtStart = state;
         for (const std::shared_ptr<MenuAction>& action : std::vector<std::shared_ptr<MenuAction>>(menuActions))
         {
@@ -442,8 +446,18 @@ namespace Menues
 
     void Menu::Update(const double& seconds)
     {
-        for (const std::shared_ptr<MenuAction>& action : menuActions)
-            action->Update(seconds);
+        if (actionsMayRun)
+        {
+            const uint32_t switchesBefore = actionSwitches;
+            bool anyOn = false;
+            for (const std::shared_ptr<MenuAction>& action : menuActions)
+            {
+                action->Update(seconds);
+                anyOn = anyOn || action->GetState() == 1;
+            }
+            if (actionSwitches == switchesBefore)
+                actionsMayRun = anyOn;
+        }
         for (MenuGUI& gui : guis)
             gui.Update(float(seconds));
         if (state == 1 && remainingActivationTime >= 0.0f)

@@ -96,6 +96,11 @@ namespace Menues
         std::vector<MenuActivateAction> activationActions;
         std::vector<MenuActivateAction> deactivationActions;
         std::vector<std::shared_ptr<MenuAction>> menuActions;
+        // False once an update found every action off: only a switch of the actions can turn
+        // one on again, and an action that is off does nothing in an update.
+        bool actionsMayRun = true;
+        // Counts the switches of the actions, so that an update that ran into one keeps walking.
+        uint32_t actionSwitches = 0;
         int state = 0;
         int transition = 0;
         int actionsState = 0;

@@ -26,6 +26,8 @@ namespace Menues
 {
     namespace
     {
+        constexpr uint32_t kMenuRenameSlotPriority = 0x7FFFFFFF;
+
         template <typename T>
         std::shared_ptr<T> Find(const std::map<std::wstring, std::shared_ptr<T>>& prefabs, const std::wstring& name)
         {
@@ -70,6 +72,7 @@ namespace Menues
         activeMenu.reset();
         history.clear();
         menuPrefabs.clear();
+        walkOrder.clear();
         Engine::BaseManagerSharedPtr<Menu>::Clear();
         menuActionPrefabs.clear();
         actionChildPrefabs.clear();
@@ -215,12 +218,76 @@ namespace Menues
             visitDue = false;
             walkedInput = input;
             ++walks;
+            // A walk inside a walk must not take the order away from under the outer one.
+            if (walkOrderStale && stepDepth == 0)
+            {
+                walkOrder = GetAll();
+                walkOrderStale = false;
+            }
             const StepDepth step(stepDepth);
-            for (const std::shared_ptr<Menu>& menu : GetAll())
-                menu->Update(seconds);
+            if (walkOrderStale)
+            {
+                for (const std::shared_ptr<Menu>& menu : GetAll())
+                    menu->Update(seconds);
+            }
+            else
+            {
+                for (const std::shared_ptr<Menu>& menu : walkOrder)
+                    menu->Update(seconds);
+            }
         }
         if (!queuedChanges.empty())
             runQueuedChanges();
+    }
+
+    bool MenuManager::Add(std::shared_ptr<Menu> menu)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        Menu* const added = menu.get();
+        if (!Engine::BaseManagerSharedPtr<Menu>::Add(std::move(menu)))
+            return false;
+        walkOrderStale = true;
+        added->GetComponent<Engine::Name>()->name_changed.connect(this, &MenuManager::onMenuRenamed,
+                                                                  kMenuRenameSlotPriority);
+        return true;
+    }
+
+    bool MenuManager::Remove(const std::wstring& name)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        walkOrderStale = true;
+        releaseWalkOrder();
+        return Engine::BaseManagerSharedPtr<Menu>::Remove(name);
+    }
+
+    bool MenuManager::Remove(std::shared_ptr<Menu> menu)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        walkOrderStale = true;
+        releaseWalkOrder();
+        return Engine::BaseManagerSharedPtr<Menu>::Remove(std::move(menu));
+    }
+
+    void MenuManager::Clear()
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        walkOrderStale = true;
+        releaseWalkOrder();
+        Engine::BaseManagerSharedPtr<Menu>::Clear();
+    }
+
+    void MenuManager::releaseWalkOrder()
+    {
+        // A walk that runs holds on to its order; the next one takes it again anyway.
+        if (stepDepth == 0)
+            walkOrder.clear();
+    }
+
+    int32_t MenuManager::onMenuRenamed(Engine::Object&, const std::wstring&, std::wstring&)
+    {
+        Platform::CriticalSectionLock guard(stepLock);
+        walkOrderStale = true;
+        return 0;
     }
 
     bool MenuManager::HasMenu(const std::wstring& name)

@@ -44,6 +44,12 @@ namespace Menues
         MenuManager& operator=(const MenuManager&) = delete;
 
         void Load(const Engine::XML::Node& node) override;
+        // The registry's own, under the lock of the steps, noting that the walk order must be
+        // taken again.
+        bool Add(std::shared_ptr<Menu> menu) override;
+        bool Remove(const std::wstring& name) override;
+        bool Remove(std::shared_ptr<Menu> menu) override;
+        void Clear() override;
         // Walks the menus only when something may come out differently: an input event or a
         // control's start or stop since the last walk, or a request to visit (a wait running, a
         // trigger's state or a menu's activation changed). At rest it touches no trigger.
@@ -143,6 +149,9 @@ namespace Menues
         // The history position the search of UndoLastActiveMenu ends on; -1 for an empty history.
         int search(const int& steps, const std::vector<std::wstring>& ignoreNames) const;
         void loadPrefabs(const Engine::XML::Node& prefabs);
+        int32_t onMenuRenamed(Engine::Object& menu, const std::wstring& oldName, std::wstring& newName);
+        // A removed menu is not kept alive by the walk order.
+        void releaseWalkOrder();
 
         std::shared_ptr<Menu> activeMenu;
         int historyIndex = -1;
@@ -158,6 +167,10 @@ namespace Menues
         std::deque<QueuedChange> queuedChanges;
         int stepDepth = 0;
         bool visitDue = true;
+        // The menus in name order for the walk, taken again after a menu came, went or was
+        // renamed: a walk then copies no list.
+        std::vector<std::shared_ptr<Menu>> walkOrder;
+        bool walkOrderStale = true;
         uint64_t walkedInput = ~uint64_t(0);
         uint64_t walks = 0;
         bool loopTold = false;

@@ -30,6 +30,13 @@ namespace Menues
             else
                 TriggerLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L4, method, L" \"", name, L"\"");
         }
+
+        // Most checks give the id the last one gave: it is written only when it differs.
+        void TakeId(std::wstring& into, const std::wstring& id)
+        {
+            if (into != id)
+                into = id;
+        }
     }
 
     int ReadWindows(MenuManager* manager, const Engine::XML::Node& names, WindowList& out, const Engine::UnitLog& log,
@@ -143,6 +150,7 @@ namespace Menues
 
     void MenuTriggerConstraint::Load(const Engine::XML::Node& node)
     {
+        unsettle();
         Engine::ActiveInputElement::Load(node);
         std::wstring prefabName;
         if (manager && node.GetAttributeValue(prefabName, L"PREFAB"))
@@ -225,6 +233,7 @@ namespace Menues
 
     void MenuTriggerConstraint::CopyFrom(const MenuTriggerConstraint& other)
     {
+        unsettle();
         mode = other.mode;
         windows = other.windows;
         inputCombos = other.inputCombos;
@@ -269,7 +278,6 @@ namespace Menues
             return false;
         evaluationStamp = counter;
         ++evaluations;
-        std::wstring working = ID_VALUE;
         const uint64_t reference = CHECK_ONACTIVEFLANKE ? activationStamp - 1 : activationStamp;
         const auto later = [reference](uint64_t stamp) { return stamp > reference; };
         int32_t flags = mode;
@@ -325,7 +333,10 @@ namespace Menues
                     result = true;
             }
         }
-        if (result && !subTriggers.empty())
+        if (!result)
+            return false;
+        std::wstring working = ID_VALUE;
+        if (!subTriggers.empty())
         {
             if (!AND)
                 result = false;
@@ -338,8 +349,8 @@ namespace Menues
         raw = result;
         if (result)
         {
-            outId = working;
-            currentId = working;
+            TakeId(currentId, working);
+            TakeId(outId, working);
         }
         return result;
     }
@@ -347,7 +358,7 @@ namespace Menues
     bool NullMenuTriggerConstraint::Evaluate(std::wstring& outId)
     {
         state = true;
-        outId = ID_VALUE;
+        TakeId(outId, ID_VALUE);
         return true;
     }
 
@@ -388,8 +399,8 @@ namespace Menues
         lastRaw = raw;
         if (toggleState)
         {
-            outId = working;
-            currentId = working;
+            TakeId(currentId, working);
+            TakeId(outId, working);
         }
         return toggleState;
     }
@@ -413,25 +424,53 @@ namespace Menues
         return state && old;
     }
 
+    bool MenuTriggerConstraint::changesOnlyByEvents() const
+    {
+        if (!subTriggers.empty())
+            return false;
+        if ((mode & MenuTriggerMode::INPUT_CONTROL) && !inputCombos.empty())
+            return false;
+        return !((mode & MenuTriggerMode::GUI_FOCUS) && hasFocus && !windows.empty());
+    }
+
+    void MenuTriggerConstraint::noteSkippedEvaluation()
+    {
+        const uint64_t counter = Engine::InputControllerManager::EventCounter;
+        if (!countsEvaluations || activationStamp == kInactive || counter == evaluationStamp)
+            return;
+        evaluationStamp = counter;
+        ++evaluations;
+    }
+
     void MenuTriggerConstraint::checkDoEvents(const double& elapsed)
     {
         ++visits;
+        // A satisfied trigger announces itself in every check while anybody listens.
+        if (settled && !(state && ActiveSignal.EverConnected()))
+        {
+            noteSkippedEvaluation();
+            return;
+        }
+        const uint32_t unsettlesBefore = unsettles;
+        const bool old = state;
         for (const std::shared_ptr<MenuTriggerConstraint>& sub : subTriggers)
             sub->checkDoEvents(elapsed);
         if (evaluateAndAnnounce())
             ActiveSignal.emit(currentId);
         // A click or text taken counts until the next check: that one must come. Focus held
         // counts once it lasted long enough, which time alone brings.
-        if (clickStamp1 != 0 || clickStamp2 != 0 || textStamp != 0 ||
-            (hasFocus && !state && (mode & MenuTriggerMode::GUI_FOCUS) && FOCUS_TIME > 0.0f))
+        const bool stampsTaken = clickStamp1 != 0 || clickStamp2 != 0 || textStamp != 0;
+        if (stampsTaken || (hasFocus && !state && (mode & MenuTriggerMode::GUI_FOCUS) && FOCUS_TIME > 0.0f))
             RequestVisit(manager);
         clickStamp1 = 0;
         clickStamp2 = 0;
         textStamp = 0;
+        settled = unsettles == unsettlesBefore && state == old && !stampsTaken && changesOnlyByEvents();
     }
 
     void MenuTriggerConstraint::checkDoEvents(const bool& onActivate)
     {
+        unsettle();
         if (!evaluateAndAnnounce())
             return;
         if (onActivate)
@@ -464,6 +503,7 @@ namespace Menues
         StepGuard guard(manager);
         if (!IsActive())
             return;
+        unsettle();
         if (action == Engine::CursorAction::ACTION1 && (mode & mode1))
             stamp1 = Engine::InputControllerManager::EventCounter;
         else if (action == Engine::CursorAction::ACTION2 && (mode & mode2))
@@ -481,6 +521,7 @@ namespace Menues
         StepGuard guard(manager);
         if (!IsActive())
             return 0;
+        unsettle();
         RequestVisit(manager);
         hasFocus = true;
         MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onGetFocus", GetName());
@@ -492,6 +533,7 @@ namespace Menues
     {
         StepGuard guard(manager);
         MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onLoseFocus", GetName());
+        unsettle();
         hasFocus = false;
         RequestVisit(manager);
         if (IsActive())
@@ -504,6 +546,7 @@ namespace Menues
         StepGuard guard(manager);
         MenuTriggerConstraintDebug(L"Menues::MenuTriggerConstraint::onTextChanged", GetName());
         textStamp = Engine::InputControllerManager::EventCounter;
+        unsettle();
         RequestVisit(manager);
         if (IsActive())
             checkDoEvents(false);
@@ -558,6 +601,7 @@ namespace Menues
 
     void MenuTriggerConstraint::activateCommon()
     {
+        unsettle();
         RequestVisit(manager);
         inputSeen = !(manager ? manager->TRIGGERS_WAIT_FOR_INITIAL_INPUT : true);
         activationStamp = Engine::InputControllerManager::EventCounter;
@@ -577,6 +621,7 @@ namespace Menues
 
     void MenuTriggerConstraint::deactivateCommon()
     {
+        unsettle();
         RequestVisit(manager);
         activationStamp = kInactive;
         inputSeen = !(manager ? manager->TRIGGERS_WAIT_FOR_INITIAL_INPUT : true);
@@ -602,6 +647,7 @@ namespace Menues
     {
         StepGuard guard(manager);
         checkForControl(list);
+        unsettle();
         inputSeen = true;
         return false;
     }
@@ -615,6 +661,7 @@ namespace Menues
 
     void MenuTriggerConstraint::checkForControl(Engine::ProcessedList& list)
     {
+        unsettle();
         RequestVisit(manager);
         const bool old = state;
         checkDoEvents(false);

@@ -6,6 +6,7 @@
 #include "engine/input/ActiveInputElement.h"
 #include "game/menues/MenuEnums.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,41 @@ namespace Menues
     int ReadWindows(MenuManager* manager, const Engine::XML::Node& names, WindowList& out, const Engine::UnitLog& log,
                     const wchar_t* method);
 
+    // A trigger's active signal, which every check that finds the trigger still satisfied emits.
+    // It remembers whether a slot was ever connected: an emission with nobody listening is
+    // skipped, lock and list copy included.
+    class ActiveTriggerSignal : public SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local>
+    {
+        using Base = SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local>;
+        using Owner = SigSlot::has_slots<SigSlot::multi_threaded_local>;
+
+    public:
+        ActiveTriggerSignal() = default;
+        ActiveTriggerSignal(const ActiveTriggerSignal& other) : Base(other), everConnected(other.EverConnected()) {}
+        ActiveTriggerSignal& operator=(const ActiveTriggerSignal&) { return *this; }
+
+        template <class T, class U>
+        void connect(T* target, int32_t (U::*member)(const std::wstring&), const uint32_t& priority = 0x7FFFFFFF)
+        {
+            everConnected.store(true, std::memory_order_release);
+            Base::connect(target, member, priority);
+        }
+        void duplicate_target(const Owner* oldOwner, Owner* newOwner) override
+        {
+            everConnected.store(true, std::memory_order_release);
+            Base::duplicate_target(oldOwner, newOwner);
+        }
+        void emit(const std::wstring& id) const
+        {
+            if (EverConnected())
+                Base::emit(id);
+        }
+        bool EverConnected() const { return everConnected.load(std::memory_order_acquire); }
+
+    private:
+        std::atomic<bool> everConnected{false};
+    };
+
     // When a menu action or an action child starts and stops: window events and input combos
     // turned into a state, announced by start, end and active signals. Time is the input event
     // counter: an event counts only when it is later than the activation.
@@ -43,6 +79,23 @@ namespace Menues
     {
     public:
         static constexpr uint64_t kInactive = ~uint64_t(0);
+
+    protected:
+        // What the per-frame check of a settled trigger reads, together at the front.
+        uint64_t visits = 0;
+        uint64_t activationStamp = kInactive;
+        uint64_t evaluationStamp = 0;
+        uint64_t evaluations = 0;
+        // Bumped by everything that can change what an evaluation gives.
+        uint32_t unsettles = 0;
+        // The last per-frame check changed nothing, and nothing but an event (which unsettles it)
+        // can change what the next one gives: it is skipped.
+        bool settled = false;
+        bool state = false;
+        // The null kind answers without evaluating, so it notes no evaluation.
+        bool countsEvaluations = true;
+
+    public:
         static constexpr int32_t kWindowFlags = 0x5F;
 
         explicit MenuTriggerConstraint(MenuManager* manager);
@@ -97,7 +150,7 @@ namespace Menues
         // How many per-frame checks reached this trigger.
         uint64_t GetVisitCount() const { return visits; }
 
-        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> ActiveSignal;
+        ActiveTriggerSignal ActiveSignal;
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> StartSignal;
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> EndSignal;
 
@@ -136,8 +189,18 @@ namespace Menues
         bool answeredAlready(std::wstring& outId, bool& result) const;
         // Evaluates anew and announces a start or an end; true while the trigger stays on.
         bool evaluateAndAnnounce();
+        // Whatever changed, the next per-frame check evaluates again.
+        void unsettle()
+        {
+            settled = false;
+            ++unsettles;
+        }
+        // True when only events (clicks, text, focus changes, activation) can change what an
+        // evaluation gives: no sub-triggers, no input combos, no focus being timed.
+        bool changesOnlyByEvents() const;
+        // What the evaluation a settled check skips would have noted.
+        void noteSkippedEvaluation();
 
-        uint64_t evaluationStamp = 0;
         int32_t mode = 0;
         WindowList windows;
         std::vector<InputCombo> inputCombos;
@@ -148,13 +211,9 @@ namespace Menues
         uint64_t textStamp = 0;
         bool hasFocus = false;
         std::vector<std::shared_ptr<MenuTriggerConstraint>> subTriggers;
-        uint64_t activationStamp = kInactive;
         bool inputSeen = false;
-        bool state = false;
         MenuManager* manager;
         std::wstring currentId;
-        uint64_t evaluations = 0;
-        uint64_t visits = 0;
         // Names of windows and controls this trigger's file gave but nothing matched.
         std::vector<std::wstring> missingNames;
         bool registered = false;
@@ -164,7 +223,10 @@ namespace Menues
     class NullMenuTriggerConstraint : public MenuTriggerConstraint
     {
     public:
-        using MenuTriggerConstraint::MenuTriggerConstraint;
+        explicit NullMenuTriggerConstraint(MenuManager* manager) : MenuTriggerConstraint(manager)
+        {
+            countsEvaluations = false;
+        }
         NullMenuTriggerConstraint* Clone() const override { return cloneAs<NullMenuTriggerConstraint>(); }
         bool Evaluate(std::wstring& outId) override;
     };

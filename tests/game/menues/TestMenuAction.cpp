@@ -202,3 +202,32 @@ TEST_F(ActionFixture, AMenuAtRestVisitsNoTriggerUntilInputOrTimeBringsAChange)
     manager->Update(0.05);
     EXPECT_GT(TestMenuActionVisits(*manager), before) << "an input event is looked at";
 }
+
+TEST_F(ActionFixture, AMenuThatComesOrGoesAfterAWalkIsWalkedOrLetGoAtOnce)
+{
+    const auto menuFile = [](const wchar_t* name) {
+        return std::wstring(L"<M><MENU NAME=\"") + name +
+               L"\"><ON_ACTIVATE ACTIVATE=\"T_NONE\"/><MENU_ACTION NAME=\"X\"><TRIGGER MODE=\"GUI_ACTION1\">"
+               L"<GUIWINDOWS>\"|W1|\"</GUIWINDOWS></TRIGGER></MENU_ACTION></MENU></M>";
+    };
+    const auto walk = [this]() {
+        Tick();
+        manager->RequestVisit();
+        manager->Update(0.05);
+    };
+    Load(menuFile(L"A"));
+    manager->ActivateMenu(L"A", 0.0);
+    walk();
+
+    Load(menuFile(L"B"));
+    manager->ActivateMenu(L"B", 0.0);
+    const auto& trigger = MenuOf(L"B")->GetMenuActions().front()->GetTrigger();
+    const uint64_t before = trigger->GetVisitCount();
+    walk();
+    EXPECT_EQ(trigger->GetVisitCount(), before + 1) << "the menu that came is walked";
+
+    const std::weak_ptr<Menues::Menu> gone = MenuOf(L"B");
+    manager->Remove(L"B");
+    EXPECT_TRUE(gone.expired()) << "the walk order keeps no removed menu alive";
+    walk();
+}

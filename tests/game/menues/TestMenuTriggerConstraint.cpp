@@ -307,3 +307,68 @@ TEST_F(ActionFixture, ASecondEvaluationWithinOneCounterStepIsFree)
     trigger->checkDoEvents(0.016);
     EXPECT_EQ(trigger->GetEvaluationCount(), evaluations + 1);
 }
+
+namespace
+{
+    // Starts and ends only: a trigger that nobody hears announce itself may settle.
+    struct TestTriggerEdgeRecorder : SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+        void Watch(Menues::MenuTriggerConstraint& trigger)
+        {
+            trigger.StartSignal.connect(this, &TestTriggerEdgeRecorder::onStart);
+            trigger.EndSignal.connect(this, &TestTriggerEdgeRecorder::onEnd);
+        }
+        int32_t onStart(const std::wstring&)
+        {
+            ++starts;
+            return 0;
+        }
+        int32_t onEnd(const std::wstring&)
+        {
+            ++ends;
+            return 0;
+        }
+        int starts = 0;
+        int ends = 0;
+    };
+}
+
+TEST_F(ActionFixture, ASettledTriggerStillAnswersEveryChangeOfItsSources)
+{
+    // Satisfied by a double click, it settles while nobody listens to its active signal.
+    TriggerPtr trigger = Trigger(L"<TRIGGER MODE=\"GUI_ACTION1_DBL\"><GUIWINDOWS>\"|W1|\"</GUIWINDOWS></TRIGGER>");
+    TestTriggerEdgeRecorder edges;
+    edges.Watch(*trigger);
+    trigger->Activate();
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            Tick();
+            trigger->checkDoEvents(0.016);
+        }
+    };
+    frames(3);
+    Win(L"W1")->DoubleClicked.emit(*Win(L"W1"), Engine::CursorAction::ACTION1);
+    EXPECT_EQ(edges.starts, 1);
+    frames(3);
+
+    // A listener that comes later hears it in every check.
+    SignalRecorder late;
+    trigger->ActiveSignal.connect(&late, &SignalRecorder::onActive);
+    frames(2);
+    EXPECT_EQ(late.actives, 2);
+    trigger->ActiveSignal.disconnect(&late);
+
+    // Switched off while satisfied, its next check ends it.
+    trigger->Deactivate();
+    frames(1);
+    EXPECT_EQ(edges.ends, 1);
+    EXPECT_FALSE(trigger->GetState());
+
+    // Each check of a new counter step still counts as an evaluation while it is on.
+    trigger->Activate();
+    frames(2);
+    const uint64_t evaluations = trigger->GetEvaluationCount();
+    frames(3);
+    EXPECT_EQ(trigger->GetEvaluationCount(), evaluations + 3);
+}
