@@ -618,6 +618,8 @@ namespace Mahjongg
         unsigned chapterStars = 0;
         // The level's name over the board and on its goals screen, with its chapter's in the story.
         void showLevelNames(const MahjonggLevelCategories& level);
+        // The windows of the level's name ("I_NAME", "Z_TITEL"), found once with the mana windows.
+        std::array<std::shared_ptr<Engine::GUIWindow>, 2> levelNameWindows;
         // The player's own background and tile set again, after a level's choice for its run.
         void restoreOwnLooks();
         std::shared_ptr<Engine::GUIWindow> tasksWindow;

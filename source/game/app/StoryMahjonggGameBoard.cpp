@@ -227,6 +227,7 @@ namespace Mahjongg
             bonusWindows[n] = FindWindow(kBoardBonusNames[n]);
         manaBottle = FindWindow(L"MANA_FLASCHE");
         manaDisplay = FindWindow(L"I_MANA");
+        levelNameWindows = {FindWindow(L"I_NAME"), FindWindow(L"Z_TITEL")};
     }
 
     bool StoryMahjonggGame::updateManaBottle()

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 // The game object's part for the level screen of "GUI\ingame.gui": the level built on its board
 // windows, its own step, its way back, the pharaoh's message box and the debug mode's test pair.
@@ -27,6 +28,38 @@ namespace Mahjongg
     {
         using ShellWindows::Blend;
         constexpr uint32_t kLevelScreenSlotPriority = 0x7FFFFFFF;
+
+        // Passes goal on to the subwindows of window as a blend of the window would, leaving out
+        // the window's own blend, the parts in setLater and every subwindow that already rests in
+        // goal or blends towards it (whose own are passed on in turn). A level started over a
+        // standing level screen would only blend those again to where they stand or go, copying
+        // each one's state to do so; the parts in setLater get their own goals later in the same
+        // step, which would replace the blend before it moved anything.
+        void showLevelScreenPart(const Engine::GUIWindow& window, const std::wstring& goal,
+                                 const std::vector<const Engine::GUIWindow*>& setLater)
+        {
+            if (!window.GetCurrentState().options.GetPropagateBlendGoalsToSubs(0))
+                return;
+            for (const std::shared_ptr<Engine::GUIWindow>& part : window.GetSubWindows())
+            {
+                if (!part->FindAnimGoal(goal) ||
+                    std::find(setLater.begin(), setLater.end(), part.get()) != setLater.end())
+                    continue;
+                // Resting in goal, or on its way there, the part goes on as it is.
+                const bool there = part->IsBlending()
+                                       ? part->GetRunningRequest().goalName == goal && !part->GetRunningRequest().goal
+                                       : part->GetCurrentGoalName() == goal;
+                if (there)
+                {
+                    showLevelScreenPart(*part, goal, setLater);
+                    continue;
+                }
+                // As a blend passes on its request: waiting requests of the subwindows stay.
+                Engine::GUIWindow::BlendToAnimGoalParams request(goal, 1.0f, 0.0f, Engine::GUIDelayDelType::NONE,
+                                                                 false);
+                part->BlendToAnimGoal(request);
+            }
+        }
     }
 
     void StoryMahjonggGame::loadLevelScreen()
@@ -87,8 +120,19 @@ namespace Mahjongg
         if (!gameMenus)
             for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
                 Blend(shown, L"ANI_OFF");
-        Blend(background, L"ANI_ON");
-        // The level set its screen at once; its panel follows the blend.
+        // The level set its screen at once, replacing any blend of the screen itself; its panel
+        // and board follow the blend. The level's start then sets the mana windows, the bonus
+        // buttons and the goal rows itself.
+        std::vector<const Engine::GUIWindow*> setLater = {manaBottle.get(), manaDisplay.get()};
+        for (const std::shared_ptr<Engine::GUIWindow>& button : bonusWindows)
+            setLater.push_back(button.get());
+        for (const int rows : {int(GoalTextMode::INPROGRESS), kInGameRows})
+            for (const GoalRow& row : goalWindows[size_t(rows)])
+            {
+                setLater.push_back(row.first.get());
+                setLater.push_back(row.second.get());
+            }
+        showLevelScreenPart(*background, L"ANI_ON", setLater);
         const wchar_t* const screenGoal = params->type == LevelType::DRAGON   ? L"ANI_DRAGON_LEVEL"
                                           : params->type == LevelType::PHARAO ? L"ANI_PHARAO_LEVEL"
                                                                               : L"ANI_NORMAL_LEVEL";

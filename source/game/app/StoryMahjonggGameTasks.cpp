@@ -39,17 +39,17 @@ namespace Mahjongg
         const std::wstring name = LanguageText(level.GetTextIdLevel());
         const bool withChapter = !level.GetTextIdChapter().empty();
         const std::wstring chapter = LanguageText(level.GetTextIdChapter());
-        for (const auto& [window, prefix] :
-             {std::pair{L"I_NAME", L"INGAME_LEVEL_NAME_"}, std::pair{L"Z_TITEL", L"ZIELE_LEVEL_NAME_"}})
+        constexpr const wchar_t* kPrefixes[] = {L"INGAME_LEVEL_NAME_", L"ZIELE_LEVEL_NAME_"};
+        for (size_t n = 0; n < levelNameWindows.size(); ++n)
         {
-            const std::shared_ptr<Engine::GUIWindow> found = FindWindow(window);
-            if (!found)
+            const std::shared_ptr<Engine::GUIWindow>& window = levelNameWindows[n];
+            if (!window)
                 continue;
             std::wstring text;
             if (withChapter)
-                found->GetTextObject().SetTextFromID(text, std::wstring(prefix) + L"2", chapter, name);
+                window->GetTextObject().SetTextFromID(text, std::wstring(kPrefixes[n]) + L"2", chapter, name);
             else
-                found->GetTextObject().SetTextFromID(text, std::wstring(prefix) + L"1", name);
+                window->GetTextObject().SetTextFromID(text, std::wstring(kPrefixes[n]) + L"1", name);
         }
     }
 

@@ -13,6 +13,7 @@
 #include "engine/sound/FakeSound.h"
 #include "engine/sound/SoundManager.h"
 #include "game/app/GameMenus.h"
+#include "game/app/ShellWindows.h"
 #include "game/mahjongg/MahjonggPropertys.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/board/SteinSet.h"
@@ -719,6 +720,60 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLeve
 
 // A level screen that lost its board windows refuses every level with one line naming the entry,
 // and the game goes on without a level.
+namespace
+{
+    // Every window of the level screen by its path: the goal it stands in and whether it shows.
+    void CollectLevelScreenStates(const std::shared_ptr<Engine::GUIWindow>& window, const std::wstring& path,
+                                  std::map<std::wstring, std::wstring>& out)
+    {
+        if (!window)
+            return;
+        const std::wstring here = path + L"|" + window->GetName();
+        out[here] = window->GetCurrentGoalName() + (window->IsShown() ? L" shown" : L" gone") +
+                    (window->IsBlending() ? L" blending" : L"");
+        for (const std::shared_ptr<Engine::GUIWindow>& part : window->GetSubWindows())
+            CollectLevelScreenStates(part, here, out);
+    }
+}
+
+// A level started over the standing level screen shows it as the first start did, blends none of
+// its resting parts again, and brings back a part sent away in between.
+TEST_F(FreePlay, ALevelStartedAgainShowsTheSameScreenAndBringsBackAPartSentAway)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> entry = game.GetChosenFreeLevel();
+    ASSERT_TRUE(entry);
+    const auto screen = [] {
+        std::map<std::wstring, std::wstring> states;
+        CollectLevelScreenStates(Window(L"DRAW_LEVEL_HG"), L"", states);
+        return states;
+    };
+    ASSERT_TRUE(game.startFreeLevel(entry));
+    Settle();
+    const std::map<std::wstring, std::wstring> first = screen();
+    ASSERT_EQ(first.at(L"|DRAW_LEVEL_HG|DRAW_LEVEL"), L"ANI_ON shown");
+
+    ASSERT_TRUE(game.startFreeLevel(entry));
+    EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|DRAW_LEVEL")->IsBlending()) << "a resting part is left alone";
+    EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsBlending());
+    Settle();
+    EXPECT_EQ(screen(), first);
+    // Started again and again before a frame: the screen comes out the same.
+    for (int start = 0; start < 3; ++start)
+        ASSERT_TRUE(game.startFreeLevel(entry));
+    Settle();
+    EXPECT_EQ(screen(), first);
+
+    Mahjongg::ShellWindows::Blend(Window(L"DRAW_LEVEL_HG|SIDE_PANEL"), L"ANI_OFF");
+    Settle();
+    ASSERT_EQ(Goal(L"DRAW_LEVEL_HG|SIDE_PANEL"), L"ANI_OFF");
+    ASSERT_TRUE(game.startFreeLevel(entry));
+    Settle();
+    EXPECT_EQ(screen(), first);
+}
+
 TEST_F(FreePlay, AScreenWithoutItsBoardWindowsRefusesALevelWithOneLine)
 {
     const std::unique_ptr<StoryMahjonggGame> made = MakeGame();

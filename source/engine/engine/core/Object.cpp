@@ -121,6 +121,14 @@ namespace Engine
     {
         if (this == &other)
             return *this;
+        // Both carry just their own name, and nobody listens to this one: the text is copied into
+        // the name there is, which is what a fresh clone of the other's name would hold. A blend
+        // copies whole window states, each made of several named parts, many times a second.
+        if (firstInline && other.firstInline && !more && !other.more && !InlineName()->name_changed.has_connections())
+        {
+            InlineName()->name = other.InlineName()->name;
+            return *this;
+        }
         ClearComponents();
         CloneComponentsOf(other);
         return *this;

@@ -36,6 +36,83 @@ namespace Engine
                 out.Interpolate(*fromGoal, 1.0f, *fromGoal, nullptr);
             return true;
         }
+
+        // The rules by which a goal finds every part but its shape.
+        constexpr GUIAnimGoal::Value kRulesBesideShape[] = {GUIAnimGoal::OPTIONS,
+                                                            GUIAnimGoal::ANI_NORMAL,
+                                                            GUIAnimGoal::ANI_MARK,
+                                                            GUIAnimGoal::ANI_SHAPE,
+                                                            GUIAnimGoal::ANI_BACKGROUND,
+                                                            GUIAnimGoal::INTERPOLATE_SHAPE,
+                                                            GUIAnimGoal::INTERPOLATE_OPTIONS,
+                                                            GUIAnimGoal::INTERPOLATE_ANI_NORMAL,
+                                                            GUIAnimGoal::INTERPOLATE_ANI_MARK,
+                                                            GUIAnimGoal::INTERPOLATE_ANI_SHAPE,
+                                                            GUIAnimGoal::INTERPOLATE_ANI_BACKGROUND};
+
+        // True when the two goals of one window take every part but the shape from the same place
+        // and no waypoint lies between them: a blend between them changes the shape alone.
+        bool differOnlyInShape(const GUIAnimGoal& a, const GUIAnimGoal& b)
+        {
+            if (!a.GetOwner() || a.GetOwner() != b.GetOwner())
+                return false;
+            for (const GUIAnimGoal* goal : {&a, &b})
+                if (!goal->wpToThis.empty() || !goal->wpFromThis.empty())
+                    return false;
+            for (const GUIAnimGoal::Value value : kRulesBesideShape)
+            {
+                const GUIInheritSpec& x = a.GetSpec(value);
+                const GUIInheritSpec& y = b.GetSpec(value);
+                if (x.mode != y.mode || x.goalName != y.goalName)
+                    return false;
+            }
+            return a.optionsName == b.optionsName && a.aniNormalName == b.aniNormalName &&
+                   a.aniMarkName == b.aniMarkName && a.aniShapeName == b.aniShapeName &&
+                   a.aniBackgroundName == b.aniBackgroundName && a.interpolateShape == b.interpolateShape &&
+                   a.interpolateOptions == b.interpolateOptions && a.interpolateAniNormal == b.interpolateAniNormal &&
+                   a.interpolateAniMark == b.interpolateAniMark && a.interpolateAniShape == b.interpolateAniShape &&
+                   a.interpolateAniBackground == b.interpolateAniBackground;
+        }
+
+        // A bar window's goal between two stops that differ only in shape. The shape is its own,
+        // blended when the bar changes; every other part it resolves through the bar window by the
+        // stops' rules whenever the bar reads it, as a blend towards a stop would. Writing it costs
+        // one shape blend, where a goal of copied parts costs every option and picture set of both
+        // stops.
+        class ProgressbarShapeGoal final : public GUIAnimGoal
+        {
+        public:
+            explicit ProgressbarShapeGoal(IGUIElementOwner* bar) : GUIAnimGoal(XML::Node(), bar) {}
+            ProgressbarShapeGoal(const ProgressbarShapeGoal&) = default;
+            ProgressbarShapeGoal* Clone() const override { return new ProgressbarShapeGoal(*this); }
+
+            const GUIShape* GetShape(const uint8_t&) const override { return &shape; }
+
+            // The state between the stops from and to at t, as the window's own interpolation
+            // would write it.
+            void Write(const GUIAnimGoal& from, const GUIAnimGoal& to, const float& t)
+            {
+                for (const GUIAnimGoal::Value value : kRulesBesideShape)
+                    GetSpec(value) = to.GetSpec(value);
+                optionsName = to.optionsName;
+                aniNormalName = to.aniNormalName;
+                aniMarkName = to.aniMarkName;
+                aniShapeName = to.aniShapeName;
+                aniBackgroundName = to.aniBackgroundName;
+                interpolateShape = to.interpolateShape;
+                interpolateOptions = to.interpolateOptions;
+                interpolateAniNormal = to.interpolateAniNormal;
+                interpolateAniMark = to.interpolateAniMark;
+                interpolateAniShape = to.interpolateAniShape;
+                interpolateAniBackground = to.interpolateAniBackground;
+                const bool between = t != 0.0f && to.GetName() != from.GetName();
+                const GUIAnimGoal& end = between ? to : from;
+                // Both stops resolve the switch alike; off, the shape is left as it stands.
+                if (*from.GetInterpolateShape(0))
+                    shape.Blend(*from.GetShape(0), *end.GetShape(0), between ? t : 1.0f);
+                SetName(between && t > 0.5f ? to.GetName() : from.GetName());
+            }
+        };
     }
 
     GUIProgressbar::GUIProgressbar(GUISystem* system) : GUIWindow(system)
@@ -184,8 +261,15 @@ namespace Engine
                             bar->SetBlendBetween(from.second, to.second, t, 1.0f);
                             continue;
                         }
-                        const std::shared_ptr<GUIAnimGoal> goal = goalOf(bar);
-                        if (!interpolateBetween(*bar, *goal, from.second, to.second, t))
+                        const GUIAnimGoal* fromGoal = bar->FindAnimGoal(from.second);
+                        const GUIAnimGoal* toGoal = bar->FindAnimGoal(to.second);
+                        if (!fromGoal || !toGoal)
+                            continue;
+                        const bool shapeOnly = differOnlyInShape(*fromGoal, *toGoal);
+                        const std::shared_ptr<GUIAnimGoal> goal = goalOf(bar, shapeOnly);
+                        if (shapeOnly)
+                            static_cast<ProgressbarShapeGoal&>(*goal).Write(*fromGoal, *toGoal, t);
+                        else if (!interpolateBetween(*bar, *goal, from.second, to.second, t))
                             continue;
                         BlendToAnimGoalParams request(to.second, blendSpeed, 0.0f, GUIDelayDelType::DEL_ALL, false);
                         request.goal = goal;
@@ -213,16 +297,28 @@ namespace Engine
         ProgressChanged.emit(*this, f);
     }
 
-    const std::shared_ptr<GUIAnimGoal>& GUIProgressbar::goalOf(const std::shared_ptr<GUIWindow>& bar)
+    const std::shared_ptr<GUIAnimGoal>& GUIProgressbar::goalOf(const std::shared_ptr<GUIWindow>& bar,
+                                                               const bool& shapeOnly)
     {
+        const auto make = [&bar, &shapeOnly]() -> std::shared_ptr<GUIAnimGoal> {
+            if (shapeOnly)
+                return std::make_shared<ProgressbarShapeGoal>(bar.get());
+            return std::make_shared<GUIAnimGoal>(XML::Node(), nullptr);
+        };
         const auto same = [&bar](const BarGoal& entry) {
             return !entry.bar.owner_before(bar) && !bar.owner_before(entry.bar);
         };
         if (const auto found = std::find_if(barGoals.begin(), barGoals.end(), same); found != barGoals.end())
+        {
+            // A bar whose stops change kind, as a bar of more than two stops may, gets a goal of
+            // the other kind.
+            if (shapeOnly != bool(dynamic_cast<ProgressbarShapeGoal*>(found->goal.get())))
+                found->goal = make();
             return found->goal;
+        }
         // A bar window that left the tree takes its goal along only once another one needs a goal.
         std::erase_if(barGoals, [](const BarGoal& entry) { return entry.bar.expired(); });
-        barGoals.push_back({bar, std::make_shared<GUIAnimGoal>(XML::Node(), nullptr)});
+        barGoals.push_back({bar, make()});
         return barGoals.back().goal;
     }
 

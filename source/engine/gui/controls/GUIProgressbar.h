@@ -60,7 +60,8 @@ namespace Engine
         };
 
         void show(const float& before, const bool& immediate);
-        const std::shared_ptr<GUIAnimGoal>& goalOf(const std::shared_ptr<GUIWindow>& bar);
+        // shapeOnly: the bar's stops differ only in shape, and its goal holds the shape alone.
+        const std::shared_ptr<GUIAnimGoal>& goalOf(const std::shared_ptr<GUIWindow>& bar, const bool& shapeOnly);
 
         std::vector<BarGoal> barGoals;
     };

@@ -75,6 +75,16 @@ namespace Engine
                 target[name] = copy;
             }
         }
+
+        // A request's own goal that resolves its parts through the window copied from gets a copy
+        // bound to the new window.
+        void rebindRequestGoal(GUIWindow::BlendToAnimGoalParams& request, const GUIWindow& from, GUIWindow& to)
+        {
+            if (!request.goal || request.goal->GetOwner() != &from)
+                return;
+            request.goal.reset(request.goal->Clone());
+            request.goal->SetWindow(&to);
+        }
     }
 
     void GUIWindow::applyVlg(const GUIWindow& src, bool withSubWindows)
@@ -104,6 +114,10 @@ namespace Engine
         blendProgress = src.blendProgress;
         blending = src.blending;
         delayedRequests = src.delayedRequests;
+        // The copy may outlive the source its requests' goals resolve through.
+        rebindRequestGoal(runningRequest, src, *this);
+        for (BlendToAnimGoalParams& request : delayedRequests)
+            rebindRequestGoal(request, src, *this);
         text = src.text;
         text.SetOwner(this);
         parent = nullptr;

@@ -229,6 +229,38 @@ TEST(Object, AssignmentReplacesComponentsAndDropsListeners)
     EXPECT_TRUE(listener.seen.empty()) << "a cloned name has no listeners";
 }
 
+TEST(Object, AssignmentLeavesExactlyTheSourcesComponentsWhicheverSideCarriesMore)
+{
+    struct Case
+    {
+        bool targetTagged;
+        bool sourceTagged;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
+    {
+        NamedObject target(L"A rather long target name");
+        NamedObject source(L"S");
+        if (c.targetTagged)
+            target.AddComponent(new Engine::TagComponentShared<Thing>(&target, std::make_shared<Thing>()));
+        if (c.sourceTagged)
+            source.AddComponent(new Engine::TagComponentShared<Thing>(&source, std::make_shared<Thing>()));
+        // Twice: the second assignment meets the name the first one left.
+        for (int round = 0; round < 2; ++round)
+        {
+            target = source;
+            EXPECT_EQ(target.GetName(), L"S") << c.targetTagged << c.sourceTagged;
+            EXPECT_EQ(target.GetComponent<Name>()->owner, &target);
+            EXPECT_EQ(target.HasComponent<Engine::TagComponentShared<Thing>>(), c.sourceTagged)
+                << c.targetTagged << c.sourceTagged;
+        }
+        RenameListener listener;
+        listener.Follow(target);
+        target.SetName(L"T");
+        EXPECT_EQ(listener.seen.size(), 1u) << "the assigned name still announces renames";
+        EXPECT_EQ(source.GetName(), L"S");
+    }
+}
+
 TEST(Object, MoveAssignmentTakesComponentsAndTheirListeners)
 {
     NamedObject source(L"Source");

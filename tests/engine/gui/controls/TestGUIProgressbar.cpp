@@ -3,6 +3,7 @@
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/enums/AnimationEnums.h"
 #include "engine/engine/time/Timer.h"
+#include "engine/gui/elements/GUIOptionsGoal.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,67 @@ TEST_F(Progress, ATargetChangedMidEaseEasesOnFromWhereTheBarStands)
     ASSERT_NE(goal, nullptr);
     bar->SetValue(0.1f, false);
     EXPECT_EQ(barWindow->GetRunningRequest().goal.get(), goal.get());
+}
+
+TEST_F(Progress, EveryPartTheStopsDoNotShareBlendsAndSharedPartsFollowTheStops)
+{
+    Load(L"ANIMGOAL_0=\"ES\" ANIMGOAL_100=\"FS\" SPEED=\"1\">");
+    // The bar window's options DIM (alpha 0.2) and LIT (alpha 1); the stops ES and FS take the
+    // options named by each case, their shapes those of E and F.
+    for (const auto& [name, alpha] : {std::pair{L"DIM", 0.2f}, std::pair{L"LIT", 1.0f}})
+        barWindow->GetOptionsGoals()[name] = std::make_shared<GUIOptionsGoal>(
+            Parse(std::wstring(L"<OPTION_GOAL NAME=\"") + name + L"\" ALPHA=\"" + std::to_wstring(alpha) + L"\"/>"),
+            barWindow.get());
+    struct Case
+    {
+        const wchar_t* emptyOptions;
+        const wchar_t* fullOptions;
+        float alphaHalfway; // after half of the blend from 0 to 0.8
+        float alphaThere;
+    };
+    // The bar stands at ES; 0.8 of the way from DIM to LIT is an alpha of 0.84.
+    const Case cases[] = {
+        {L"DIM", L"LIT", 0.2f + (0.84f - 0.2f) * 0.5f, 0.84f}, // between the stops' own options
+        {L"DIM", L"DIM", 0.2f, 0.2f},                          // a shared part, as the stops name it
+    };
+    for (const Case& c : cases)
+    {
+        barWindow->GetAnimGoals().erase(L"ES");
+        barWindow->GetAnimGoals().erase(L"FS");
+        AddGoal(*barWindow, L"ES", 0.0f, 0.0f, 0.0f, 1.0f, std::wstring(L"OPTIONS=\"") + c.emptyOptions + L"\"");
+        AddGoal(*barWindow, L"FS", 0.0f, 0.0f, 1.0f, 1.0f, std::wstring(L"OPTIONS=\"") + c.fullOptions + L"\"");
+        bar->SetValue(0.0f, true);
+        bar->SetValue(0.8f, false);
+        TimeMeasure time{0.0, 0.0};
+        time.delta = 0.4;
+        barWindow->Update(time, true);
+        EXPECT_NEAR(Right(), 0.4f, 1e-4f) << c.emptyOptions << c.fullOptions;
+        EXPECT_NEAR(barWindow->GetCurrentState().options.GetAlpha(0), c.alphaHalfway, 1e-4f)
+            << c.emptyOptions << c.fullOptions;
+        barWindow->Update(time, true);
+        EXPECT_NEAR(Right(), 0.8f, 1e-4f);
+        EXPECT_NEAR(barWindow->GetCurrentState().options.GetAlpha(0), c.alphaThere, 1e-4f)
+            << c.emptyOptions << c.fullOptions;
+    }
+}
+
+TEST_F(Progress, ABarWindowCopiedMidBlendBlendsOnAfterItsSourceIsGone)
+{
+    Load(L"ANIMGOAL_0=\"E\" ANIMGOAL_100=\"F\" SPEED=\"1\">");
+    bar->SetValue(0.8f, false);
+    TimeMeasure time{0.0, 0.0};
+    time.delta = 0.4;
+    barWindow->Update(time, true);
+    std::shared_ptr<GUIWindow> copy = GUIWindow::CloneShared(barWindow, false);
+    ASSERT_TRUE(copy->IsBlending());
+    // The copy's goal reads its parts through the copy, not through the window it came from.
+    ASSERT_NE(copy->GetRunningRequest().goal, nullptr);
+    EXPECT_EQ(copy->GetRunningRequest().goal->GetOwner(), copy.get());
+    bar.reset();
+    barWindow.reset();
+    copy->Update(time, true);
+    EXPECT_NEAR(copy->GetCurrentState().shape.GetRelativ(0).P2[0], 0.8f, 1e-4f);
+    EXPECT_FALSE(copy->IsBlending());
 }
 
 TEST_F(Progress, ValuesAndFractionsAreBoundedAsEachCallPromises)
