@@ -20,14 +20,14 @@ namespace Engine
     }
 
     GUIWindow::GUIWindow(GUISystem* system)
-        : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this),
-          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this)), system(system)
+        : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this), system(system),
+          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this))
     {
     }
 
     GUIWindow::GUIWindow(const GUIWindow& src, bool withSubWindows)
-        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this),
-          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this)), system(src.system)
+        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this), system(src.system),
+          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this))
     {
         applyVlg(src, withSubWindows);
     }

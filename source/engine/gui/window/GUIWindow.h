@@ -17,6 +17,7 @@
 #include "engine/render/sprite/SpriteVertex.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ namespace Engine
     class GUICursorEventProcessed;
     class GUISystem;
     class ISoundPlayAble;
+    class SubWindowSnapshot;
     class ISprite;
     class TimeMeasure;
 
@@ -460,6 +462,8 @@ namespace Engine
         void SendCursorMove(Cursor& cursor, const cml::vector2f& movement, GUICursorEventProcessed& processed);
 
     private:
+        friend class SubWindowSnapshot;
+
         // With CHECK_PIXELS: whether a sprite of layer 0 shows a texel that is not fully
         // transparent at the point.
         bool hitsVisibleTexel(const cml::vector2f& point);
@@ -531,6 +535,19 @@ namespace Engine
         WindowList inputOrder;
         std::map<std::wstring, std::shared_ptr<GUIWindow>> subWindowsByName;
         DrawState drawState;
+        // What the walks over a whole tree read of every window, every frame, lies together behind
+        // the cached quad: a window is several kilobytes, and each further cache line it touches
+        // is one more miss per window.
+        GUIWindow* parent = nullptr;
+        GUISystem* system;
+        ReadWriteLock cacheLock;
+        mutable ReadWriteLock subWindowLock;
+        // The length of the subwindow list, written under the lock: the walks skip a window
+        // without children before they take it.
+        std::atomic<uint32_t> subWindowCount{0};
+        bool visible = true;
+        Animators animators;
+        GUIFFD ffd;
         GUIAnim current;
         GUIAnim blendStart;
         std::wstring currentGoalName;
@@ -542,20 +559,13 @@ namespace Engine
         std::vector<std::wstring> history;
         ToolTipParams toolTipParams;
         std::shared_ptr<GUIToolTippParam> defaultToolTipParam;
-        GUIFFD ffd;
         ShapeGoals shapeGoals;
         TextureGoals textureGoals;
         OptionsGoals optionsGoals;
         AnimGoals animGoals;
         int32_t stencilBit = -1;
-        GUIWindow* parent = nullptr;
-        Animators animators;
-        GUISystem* system;
-        ReadWriteLock cacheLock;
-        mutable ReadWriteLock subWindowLock;
         std::weak_ptr<GUIWindow> self;
         std::vector<BlendToAnimGoalParams> delayedRequests;
-        bool visible = true;
         bool blendingPaused = false;
         std::wstring visibleSoundName;
         // The mark blend factor a shape-mark goal was last shaped for; negative before the first.

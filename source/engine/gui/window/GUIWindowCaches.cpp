@@ -5,6 +5,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/animators/GUIWindowAnimator.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/SubWindowSnapshot.h"
 #include "engine/text/LanguageManager.h"
 
 #include <algorithm>
@@ -96,8 +97,8 @@ namespace Engine
             }
             // The subtree takes what became stale here, as it stood before the Changed slots ran:
             // a slot that already read this window's values has cleaned its flags, but not the
-            // children's caches. A slot may have changed the tree, so the walk goes over a copy.
-            for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+            // children's caches. A slot may have changed the tree, so the walk goes over a snapshot.
+            for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
                 child->Invalidate(after[0], after[1], after[2], after[3], ffd);
         }
         // The FFD receives its new goal in the same frame.
@@ -354,6 +355,8 @@ namespace Engine
 
     void GUIWindow::LayoutDockedSubWindows()
     {
+        if (subWindowCount.load(std::memory_order_acquire) == 0)
+            return;
         const GUIOptions& options = current.options;
         RECTANGLE<float> free = options.GetLayoutArea(0);
         const bool clamp = options.GetLayoutMinMax(0);

@@ -7,6 +7,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
+#include "engine/gui/window/SubWindowSnapshot.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/TextDrawCache.h"
 #include "engine/render/IRenderer.h"
@@ -279,8 +280,8 @@ namespace Engine
         if (current.options.GetDrawInClientAreaOnly(0))
             if (!RECTANGLE<float>::Intersect(childClip, childClip, normalised(drawState.rectangle)))
                 childClip = RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f);
-        // A DrawStep slot may change the tree: the walk goes over a copy.
-        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+        // A DrawStep slot may change the tree: the walk goes over a snapshot.
+        for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
             child->Draw(childClip);
     }
 
@@ -643,7 +644,7 @@ namespace Engine
                 if (clips)
                     childClip.Unite(drawState.rectangle);
                 SortSubWindows();
-                for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+                for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
                     if (!child->ownStencilBuffer)
                         child->createStencils(nextBit, childBit, childClip, false);
             }
