@@ -91,6 +91,8 @@ namespace Engine
         defaultToolTipParam = std::make_shared<GUIToolTippParam>(*src.defaultToolTipParam);
         defaultToolTipParam->SetOwner(this);
         noGoalYet = src.noGoalYet;
+        // The copied frame caches carry the template's stale flags with them.
+        src.settleFrameCaches();
         drawState = src.drawState;
         current = src.current;
         history = src.history;

@@ -173,8 +173,16 @@ namespace Engine
         // The anim goal the window went to first: its state at once, without history or signal.
         bool SetStartGoal(const std::wstring& name);
 
-        GUIAnim& GetCurrentState() { return current; }
-        const GUIAnim& GetCurrentState() const override { return current; }
+        GUIAnim& GetCurrentState()
+        {
+            settleFrameCaches();
+            return current;
+        }
+        const GUIAnim& GetCurrentState() const override
+        {
+            settleFrameCaches();
+            return current;
+        }
         const GUIAnim& GetBlendStartState() const { return blendStart; }
 
         // ---- requests and history ----
@@ -255,8 +263,16 @@ namespace Engine
         // With target while blending: the set of the goal the blend runs to.
         const GUITextures& GetTextures(const GUITextureState::Enumeration& which, const bool& target) const;
 
-        GUIText& GetTextObject() { return text; }
-        const GUIText& GetTextObject() const override { return text; }
+        GUIText& GetTextObject()
+        {
+            settleFrameCaches();
+            return text;
+        }
+        const GUIText& GetTextObject() const override
+        {
+            settleFrameCaches();
+            return text;
+        }
         std::wstring& GetText(std::wstring& out) const override { return text.GetText(out); }
         ToolTipParams& GetToolTipParams() { return toolTipParams; }
         const std::shared_ptr<GUIToolTippParam>& GetDefaultToolTipParam() const { return defaultToolTipParam; }
@@ -512,6 +528,16 @@ namespace Engine
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
         void clearChangeFlags();
+        // Invalidate only notes that the frame caches of the texture layers and of the text
+        // looks went stale: their dirty flags lie apart, each on a cache line of its own, and a
+        // tree that moves every frame would touch them all in every window. They are raised
+        // before anything reads or rebuilds them, inside the window or through its getters.
+        void settleFrameCaches() const
+        {
+            if (textureFramesStale || textFramesStale)
+                raiseFrameCacheFlags();
+        }
+        void raiseFrameCacheFlags() const;
         void updateTextureAnimations(const float& dt);
         // Starts the VISIBLE sound while the window is shown on screen, stops it otherwise.
         void updateVisibleSound();
@@ -546,6 +572,8 @@ namespace Engine
         // without children before they take it.
         std::atomic<uint32_t> subWindowCount{0};
         bool visible = true;
+        mutable bool textureFramesStale = false;
+        mutable bool textFramesStale = false;
         Animators animators;
         GUIFFD ffd;
         GUIAnim current;

@@ -64,11 +64,8 @@ namespace Engine
         if (!anyDirty && before[4] == after[4] && !options.orderFlag.changed)
             return;
 
-        if (after[0] || after[1] || after[2])
-            for (const GUITextureState::Enumeration set : kTextureSets)
-                markFramesDirty(current.GetTextures(set));
-        text.GetDrawCache(0).dirty = true;
-        text.GetDrawCache(1).dirty = true;
+        textureFramesStale = textureFramesStale || after[0] || after[1] || after[2];
+        textFramesStale = true;
 
         if (system && ((!before[0] && after[0]) || (!before[3] && after[3])))
             system->SetCursorRecheck(true);
@@ -108,14 +105,34 @@ namespace Engine
             RefreshDrawCache();
     }
 
+    void GUIWindow::raiseFrameCacheFlags() const
+    {
+        // Only the window's own state is written: windows are never const objects, the getters
+        // that settle are const for the elements that ask their owner.
+        GUIWindow& window = const_cast<GUIWindow&>(*this);
+        if (textureFramesStale)
+            for (const GUITextureState::Enumeration set : kTextureSets)
+                markFramesDirty(window.current.GetTextures(set));
+        if (textFramesStale)
+        {
+            window.text.GetDrawCache(0).dirty = true;
+            window.text.GetDrawCache(1).dirty = true;
+        }
+        textureFramesStale = false;
+        textFramesStale = false;
+    }
+
     void GUIWindow::InvalidateFromState()
     {
         const GUIShape& shape = current.shape;
         const GUIOptions& options = current.options;
         bool quad = shape.changed || (options.GetFitShapeToText(0) && options.textFlag.changed);
         if (!quad && options.GetCheckPixels(0))
+        {
+            settleFrameCaches();
             for (const GUITextureState::Enumeration set : {GUITextureState::SHAPE, GUITextureState::NORMAL})
                 quad = quad || current.GetTextures(set).IsChanged(0);
+        }
         Invalidate(quad, options.colorFlag.changed || options.textFlag.changed, options.alphaFlag.changed,
                    options.enabledFlag.changed, false);
     }

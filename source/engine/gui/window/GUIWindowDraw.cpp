@@ -338,6 +338,7 @@ namespace Engine
         if (!sprite)
             return;
         beginTextureStep();
+        settleFrameCaches();
         const bool rebuild = !system || system->GetLazyUpdates() != GUILazyUpdateMode::NEVER;
         drawTextureLayers(current.GetTextures(GUITextureState::NORMAL), true, 1.0f, rebuild);
         if (drawState.markBlendTime > 0.0f || drawState.hasFocus || drawState.isInput)
@@ -351,6 +352,7 @@ namespace Engine
         if (!sprite)
             return;
         beginTextureStep();
+        settleFrameCaches();
         GUITextures& set = current.GetTextures(GUITextureState::BACKGROUND);
         drawTextureLayers(set, false, 1.0f, true);
         EndExtraPassColor(*sprite);
@@ -364,6 +366,7 @@ namespace Engine
         if (!sprite)
             return;
         beginTextureStep();
+        settleFrameCaches();
         const size_t look = IsEnabled() ? 0 : 1;
         if (!system || system->GetLazyUpdates() != GUILazyUpdateMode::NEVER)
         {
@@ -395,6 +398,8 @@ namespace Engine
         if (layer > 1)
             return;
         ++vertexBuilds;
+        // The flags of the other caches must not be raised after this one is clean.
+        settleFrameCaches();
         ReadWriteLock::ExclusiveScope hold(cacheLock);
         GUITextures::DrawCache& cache = set.drawCache[layer];
         cache.dirty = false;
@@ -448,6 +453,7 @@ namespace Engine
         if (look > 1)
             return;
         ++vertexBuilds;
+        settleFrameCaches();
         // A text that names no font, or one that is gone, is laid out and drawn in the default
         // font; taking it marks the caches stale, so it comes before this rebuild.
         text.UseDefaultFontIfNone();
@@ -768,6 +774,7 @@ namespace Engine
                                           const GUITextureState::Enumeration& which)
     {
         UpdateDrawState();
+        settleFrameCaches();
         GUITextures* set = &current.GetTextures(which);
         if (!set->animation[0])
             set = &current.GetTextures(GUITextureState::NORMAL);

@@ -209,6 +209,7 @@ namespace Engine
             }
             if (meshes && set.animesh[layer])
             {
+                settleFrameCaches();
                 AnimatedMesh2D::AnimatedMesh& mesh = *set.animesh[layer];
                 bool playing = false;
                 // A copy: an instance's signals may make the rule sets add or remove instances.
