@@ -315,6 +315,8 @@ namespace Engine
 
     void GUIWindow::drawTextureLayers(GUITextures& set, const bool& normalSet, const float& factor, const bool& rebuild)
     {
+        // Every caller, the stencil shape's among them, decides on the cache's dirty flag.
+        settleFrameCaches();
         const auto hasPicture = [&set](const uint8_t layer) {
             return bool(set.animation[layer]) || bool(set.animesh[layer]);
         };
