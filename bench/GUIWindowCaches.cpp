@@ -78,6 +78,7 @@ namespace
                     windows[size_t(parent)]->AddSubWindow(window);
                 windows.push_back(window);
                 parents.push_back(parent);
+                states.push_back(&window->GetCurrentState());
             }
             for (const auto& window : windows)
                 window->UpdateDrawState();
@@ -85,6 +86,9 @@ namespace
 
         std::vector<std::shared_ptr<GUIWindow>> windows;
         std::vector<int> parents;
+        // Taken once: the window's getter first raises the flags of frame caches that an
+        // invalidation left stale, which is the engine's work, not the reference's.
+        std::vector<Engine::GUIAnim*> states;
     };
 
     void BM_ShapeChangeThenUpdate(benchmark::State& state)
@@ -109,16 +113,17 @@ namespace
                     benchmark::DoNotOptimize(&window->UpdateDrawState());
             },
             [&] {
-                tree.windows[0]->GetCurrentState().shape.SetRelativ(nextRoot());
+                tree.states[0]->shape.SetRelativ(nextRoot());
                 for (int i = 0; i < kWindows; ++i)
                 {
                     GUIWindow& window = *tree.windows[size_t(i)];
                     const int parent = tree.parents[size_t(i)];
                     const QUAD<float>& parentQuad = parent < 0 ? screen : quads[size_t(parent)];
-                    window.GetCurrentState().shape.ComputeQuad(quads[size_t(i)], parentQuad);
+                    const Engine::GUIAnim& current = *tree.states[size_t(i)];
+                    current.shape.ComputeQuad(quads[size_t(i)], parentQuad);
                     if (!window.GetAnimators().empty())
                         window.ApplyAnimatorsToQuad(quads[size_t(i)], parentQuad);
-                    const Engine::GUIOptions& options = window.GetCurrentState().options;
+                    const Engine::GUIOptions& options = current.options;
                     Engine::ColorRGBA color = options.GetColor(0);
                     float alpha = options.GetAlpha(0);
                     if (parent >= 0)

@@ -214,8 +214,13 @@ namespace SigSlot
         connections_list snapshot() const;
         bool remove_target(const has_slots<mt_policy>* owner);
         void reserve_one_more();
+        // Called under the signal's lock after every change of the list.
+        void publish_count() { count.store(connections.size(), std::memory_order_release); }
 
         connections_list connections;
+        // The list's length, readable without the lock: most signals have no slot most of the
+        // time, and an emission with nothing to call should cost no lock and no copy.
+        std::atomic<std::size_t> count{0};
     };
 
     template <class mt_policy = multi_threaded_local>
@@ -380,6 +385,7 @@ namespace SigSlot
                 record->get_target()->signal_connect(this);
                 connections.push_back(std::move(copy));
             }
+            publish_count();
         }
         catch (...)
         {
@@ -408,6 +414,8 @@ namespace SigSlot
     template <class mt_policy, class... Args>
     void _signal_base_n<mt_policy, Args...>::emit(Args... args) const
     {
+        if (count.load(std::memory_order_acquire) == 0)
+            return;
         // Slots run on a copy of the list and without any lock held, so they may connect,
         // disconnect, emit or destroy anything, this signal and its owner included.
         const connections_list calls = snapshot();
@@ -436,6 +444,7 @@ namespace SigSlot
         lock_scope<mt_policy> lock(this);
         connections_list removed;
         removed.swap(connections);
+        publish_count();
         for (const auto& record : removed)
         {
             record->mark_disconnected();
@@ -473,6 +482,7 @@ namespace SigSlot
             reserve_one_more();
             connections.push_back(std::shared_ptr<connection_type>(connections[index]->duplicate(new_owner)));
         }
+        publish_count();
     }
 
     template <class mt_policy, class... Args>
@@ -486,6 +496,7 @@ namespace SigSlot
         record->get_target()->signal_connect(this);
         connections.push_back(std::move(record));
         std::stable_sort(connections.begin(), connections.end(), connection_priority_less());
+        publish_count();
     }
 
     template <class mt_policy, class... Args>
@@ -509,6 +520,7 @@ namespace SigSlot
             connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(index));
             removed = true;
         }
+        publish_count();
         return removed;
     }
 

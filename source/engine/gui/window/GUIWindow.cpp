@@ -20,14 +20,14 @@ namespace Engine
     }
 
     GUIWindow::GUIWindow(GUISystem* system)
-        : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this),
-          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this)), system(system)
+        : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this), system(system),
+          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this))
     {
     }
 
     GUIWindow::GUIWindow(const GUIWindow& src, bool withSubWindows)
-        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this),
-          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this)), system(src.system)
+        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this), system(src.system),
+          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this))
     {
         applyVlg(src, withSubWindows);
     }
@@ -101,6 +101,8 @@ namespace Engine
         defaultToolTipParam = std::make_shared<GUIToolTippParam>(*src.defaultToolTipParam);
         defaultToolTipParam->SetOwner(this);
         noGoalYet = src.noGoalYet;
+        // The copied frame caches carry the template's stale flags with them.
+        src.settleFrameCaches();
         drawState = src.drawState;
         current = src.current;
         history = src.history;

@@ -17,6 +17,7 @@
 #include "engine/render/sprite/SpriteVertex.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ namespace Engine
     class GUICursorEventProcessed;
     class GUISystem;
     class ISoundPlayAble;
+    class SubWindowSnapshot;
     class ISprite;
     class TimeMeasure;
 
@@ -171,8 +173,16 @@ namespace Engine
         // The anim goal the window went to first: its state at once, without history or signal.
         bool SetStartGoal(const std::wstring& name);
 
-        GUIAnim& GetCurrentState() { return current; }
-        const GUIAnim& GetCurrentState() const override { return current; }
+        GUIAnim& GetCurrentState()
+        {
+            settleFrameCaches();
+            return current;
+        }
+        const GUIAnim& GetCurrentState() const override
+        {
+            settleFrameCaches();
+            return current;
+        }
         const GUIAnim& GetBlendStartState() const { return blendStart; }
 
         // ---- requests and history ----
@@ -253,8 +263,16 @@ namespace Engine
         // With target while blending: the set of the goal the blend runs to.
         const GUITextures& GetTextures(const GUITextureState::Enumeration& which, const bool& target) const;
 
-        GUIText& GetTextObject() { return text; }
-        const GUIText& GetTextObject() const override { return text; }
+        GUIText& GetTextObject()
+        {
+            settleFrameCaches();
+            return text;
+        }
+        const GUIText& GetTextObject() const override
+        {
+            settleFrameCaches();
+            return text;
+        }
         std::wstring& GetText(std::wstring& out) const override { return text.GetText(out); }
         ToolTipParams& GetToolTipParams() { return toolTipParams; }
         const std::shared_ptr<GUIToolTippParam>& GetDefaultToolTipParam() const { return defaultToolTipParam; }
@@ -460,6 +478,8 @@ namespace Engine
         void SendCursorMove(Cursor& cursor, const cml::vector2f& movement, GUICursorEventProcessed& processed);
 
     private:
+        friend class SubWindowSnapshot;
+
         // With CHECK_PIXELS: whether a sprite of layer 0 shows a texel that is not fully
         // transparent at the point.
         bool hitsVisibleTexel(const cml::vector2f& point);
@@ -508,6 +528,16 @@ namespace Engine
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
         void clearChangeFlags();
+        // Invalidate only notes that the frame caches of the texture layers and of the text
+        // looks went stale: their dirty flags lie apart, each on a cache line of its own, and a
+        // tree that moves every frame would touch them all in every window. They are raised
+        // before anything reads or rebuilds them, inside the window or through its getters.
+        void settleFrameCaches() const
+        {
+            if (textureFramesStale || textFramesStale)
+                raiseFrameCacheFlags();
+        }
+        void raiseFrameCacheFlags() const;
         void updateTextureAnimations(const float& dt);
         // Starts the VISIBLE sound while the window is shown on screen, stops it otherwise.
         void updateVisibleSound();
@@ -531,6 +561,21 @@ namespace Engine
         WindowList inputOrder;
         std::map<std::wstring, std::shared_ptr<GUIWindow>> subWindowsByName;
         DrawState drawState;
+        // What the walks over a whole tree read of every window, every frame, lies together behind
+        // the cached quad: a window is several kilobytes, and each further cache line it touches
+        // is one more miss per window.
+        GUIWindow* parent = nullptr;
+        GUISystem* system;
+        ReadWriteLock cacheLock;
+        mutable ReadWriteLock subWindowLock;
+        // The length of the subwindow list, written under the lock: the walks skip a window
+        // without children before they take it.
+        std::atomic<uint32_t> subWindowCount{0};
+        bool visible = true;
+        mutable bool textureFramesStale = false;
+        mutable bool textFramesStale = false;
+        Animators animators;
+        GUIFFD ffd;
         GUIAnim current;
         GUIAnim blendStart;
         std::wstring currentGoalName;
@@ -542,20 +587,13 @@ namespace Engine
         std::vector<std::wstring> history;
         ToolTipParams toolTipParams;
         std::shared_ptr<GUIToolTippParam> defaultToolTipParam;
-        GUIFFD ffd;
         ShapeGoals shapeGoals;
         TextureGoals textureGoals;
         OptionsGoals optionsGoals;
         AnimGoals animGoals;
         int32_t stencilBit = -1;
-        GUIWindow* parent = nullptr;
-        Animators animators;
-        GUISystem* system;
-        ReadWriteLock cacheLock;
-        mutable ReadWriteLock subWindowLock;
         std::weak_ptr<GUIWindow> self;
         std::vector<BlendToAnimGoalParams> delayedRequests;
-        bool visible = true;
         bool blendingPaused = false;
         std::wstring visibleSoundName;
         // The mark blend factor a shape-mark goal was last shaped for; negative before the first.

@@ -5,6 +5,7 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/gui/animators/GUIWindowAnimator.h"
 #include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/SubWindowSnapshot.h"
 #include "engine/text/LanguageManager.h"
 
 #include <algorithm>
@@ -63,11 +64,8 @@ namespace Engine
         if (!anyDirty && before[4] == after[4] && !options.orderFlag.changed)
             return;
 
-        if (after[0] || after[1] || after[2])
-            for (const GUITextureState::Enumeration set : kTextureSets)
-                markFramesDirty(current.GetTextures(set));
-        text.GetDrawCache(0).dirty = true;
-        text.GetDrawCache(1).dirty = true;
+        textureFramesStale = textureFramesStale || after[0] || after[1] || after[2];
+        textFramesStale = true;
 
         if (system && ((!before[0] && after[0]) || (!before[3] && after[3])))
             system->SetCursorRecheck(true);
@@ -96,8 +94,8 @@ namespace Engine
             }
             // The subtree takes what became stale here, as it stood before the Changed slots ran:
             // a slot that already read this window's values has cleaned its flags, but not the
-            // children's caches. A slot may have changed the tree, so the walk goes over a copy.
-            for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+            // children's caches. A slot may have changed the tree, so the walk goes over a snapshot.
+            for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
                 child->Invalidate(after[0], after[1], after[2], after[3], ffd);
         }
         // The FFD receives its new goal in the same frame.
@@ -107,14 +105,34 @@ namespace Engine
             RefreshDrawCache();
     }
 
+    void GUIWindow::raiseFrameCacheFlags() const
+    {
+        // Only the window's own state is written: windows are never const objects, the getters
+        // that settle are const for the elements that ask their owner.
+        GUIWindow& window = const_cast<GUIWindow&>(*this);
+        if (textureFramesStale)
+            for (const GUITextureState::Enumeration set : kTextureSets)
+                markFramesDirty(window.current.GetTextures(set));
+        if (textFramesStale)
+        {
+            window.text.GetDrawCache(0).dirty = true;
+            window.text.GetDrawCache(1).dirty = true;
+        }
+        textureFramesStale = false;
+        textFramesStale = false;
+    }
+
     void GUIWindow::InvalidateFromState()
     {
         const GUIShape& shape = current.shape;
         const GUIOptions& options = current.options;
         bool quad = shape.changed || (options.GetFitShapeToText(0) && options.textFlag.changed);
         if (!quad && options.GetCheckPixels(0))
+        {
+            settleFrameCaches();
             for (const GUITextureState::Enumeration set : {GUITextureState::SHAPE, GUITextureState::NORMAL})
                 quad = quad || current.GetTextures(set).IsChanged(0);
+        }
         Invalidate(quad, options.colorFlag.changed || options.textFlag.changed, options.alphaFlag.changed,
                    options.enabledFlag.changed, false);
     }
@@ -354,6 +372,8 @@ namespace Engine
 
     void GUIWindow::LayoutDockedSubWindows()
     {
+        if (subWindowCount.load(std::memory_order_acquire) == 0)
+            return;
         const GUIOptions& options = current.options;
         RECTANGLE<float> free = options.GetLayoutArea(0);
         const bool clamp = options.GetLayoutMinMax(0);

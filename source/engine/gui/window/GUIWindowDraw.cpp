@@ -7,6 +7,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
+#include "engine/gui/window/SubWindowSnapshot.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/TextDrawCache.h"
 #include "engine/render/IRenderer.h"
@@ -279,8 +280,8 @@ namespace Engine
         if (current.options.GetDrawInClientAreaOnly(0))
             if (!RECTANGLE<float>::Intersect(childClip, childClip, normalised(drawState.rectangle)))
                 childClip = RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f);
-        // A DrawStep slot may change the tree: the walk goes over a copy.
-        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+        // A DrawStep slot may change the tree: the walk goes over a snapshot.
+        for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
             child->Draw(childClip);
     }
 
@@ -314,6 +315,8 @@ namespace Engine
 
     void GUIWindow::drawTextureLayers(GUITextures& set, const bool& normalSet, const float& factor, const bool& rebuild)
     {
+        // Every caller, the stencil shape's among them, decides on the cache's dirty flag.
+        settleFrameCaches();
         const auto hasPicture = [&set](const uint8_t layer) {
             return bool(set.animation[layer]) || bool(set.animesh[layer]);
         };
@@ -337,6 +340,7 @@ namespace Engine
         if (!sprite)
             return;
         beginTextureStep();
+        settleFrameCaches();
         const bool rebuild = !system || system->GetLazyUpdates() != GUILazyUpdateMode::NEVER;
         drawTextureLayers(current.GetTextures(GUITextureState::NORMAL), true, 1.0f, rebuild);
         if (drawState.markBlendTime > 0.0f || drawState.hasFocus || drawState.isInput)
@@ -350,6 +354,7 @@ namespace Engine
         if (!sprite)
             return;
         beginTextureStep();
+        settleFrameCaches();
         GUITextures& set = current.GetTextures(GUITextureState::BACKGROUND);
         drawTextureLayers(set, false, 1.0f, true);
         EndExtraPassColor(*sprite);
@@ -363,6 +368,7 @@ namespace Engine
         if (!sprite)
             return;
         beginTextureStep();
+        settleFrameCaches();
         const size_t look = IsEnabled() ? 0 : 1;
         if (!system || system->GetLazyUpdates() != GUILazyUpdateMode::NEVER)
         {
@@ -394,6 +400,8 @@ namespace Engine
         if (layer > 1)
             return;
         ++vertexBuilds;
+        // The flags of the other caches must not be raised after this one is clean.
+        settleFrameCaches();
         ReadWriteLock::ExclusiveScope hold(cacheLock);
         GUITextures::DrawCache& cache = set.drawCache[layer];
         cache.dirty = false;
@@ -447,6 +455,7 @@ namespace Engine
         if (look > 1)
             return;
         ++vertexBuilds;
+        settleFrameCaches();
         // A text that names no font, or one that is gone, is laid out and drawn in the default
         // font; taking it marks the caches stale, so it comes before this rebuild.
         text.UseDefaultFontIfNone();
@@ -643,7 +652,7 @@ namespace Engine
                 if (clips)
                     childClip.Unite(drawState.rectangle);
                 SortSubWindows();
-                for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+                for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
                     if (!child->ownStencilBuffer)
                         child->createStencils(nextBit, childBit, childClip, false);
             }
@@ -767,6 +776,7 @@ namespace Engine
                                           const GUITextureState::Enumeration& which)
     {
         UpdateDrawState();
+        settleFrameCaches();
         GUITextures* set = &current.GetTextures(which);
         if (!set->animation[0])
             set = &current.GetTextures(GUITextureState::NORMAL);

@@ -143,6 +143,7 @@ namespace Engine
             if (goal)
                 return *goal->GetAni(which, 0);
         }
+        settleFrameCaches();
         return current.GetTextures(which);
     }
 

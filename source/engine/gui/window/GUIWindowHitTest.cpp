@@ -111,6 +111,7 @@ namespace Engine
 
     bool GUIWindow::hitsVisibleTexel(const cml::vector2f& point)
     {
+        settleFrameCaches();
         const GUITextures& shapeSet = current.GetTextures(GUITextureState::SHAPE);
         const GUITextureState::Enumeration which =
             (shapeSet.animation[0] || shapeSet.animesh[0]) ? GUITextureState::SHAPE : GUITextureState::NORMAL;

@@ -2,6 +2,7 @@
 
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
+#include "engine/gui/window/SubWindowSnapshot.h"
 
 #include <algorithm>
 
@@ -34,6 +35,15 @@ namespace Engine
                 return !value;
             return all;
         }
+    }
+
+    SubWindowSnapshot::SubWindowSnapshot(const GUIWindow& window)
+        : arena(storage.data(), storage.size()), children(&arena)
+    {
+        if (window.subWindowCount.load(std::memory_order_acquire) == 0)
+            return;
+        ReadWriteLock::SharedScope hold(window.subWindowLock);
+        children.assign(window.subWindows.begin(), window.subWindows.end());
     }
 
     GUIWindow::WindowList GUIWindow::GetSubWindows() const
@@ -76,6 +86,7 @@ namespace Engine
             subWindowsByName[child->GetName()] = child;
             child->SetSharedPtr(child);
             child->parent = this;
+            subWindowCount.store(uint32_t(subWindows.size()), std::memory_order_release);
         }
         child->SetGUISystem(system);
         current.options.orderFlag.dirty = true;
@@ -98,6 +109,7 @@ namespace Engine
             if (named != subWindowsByName.end() && named->second == child)
                 subWindowsByName.erase(named);
             child->parent = nullptr;
+            subWindowCount.store(uint32_t(subWindows.size()), std::memory_order_release);
         }
         // Slots change the tree in answer: the lock is free by now.
         if (system)

@@ -10,6 +10,7 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
+#include "engine/gui/window/SubWindowSnapshot.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundPlayAble.h"
 
@@ -193,7 +194,7 @@ namespace Engine
         updateVisibleSound();
         InvalidateFromState();
 
-        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+        for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
             child->Update(time, visible);
     }
 
@@ -208,6 +209,7 @@ namespace Engine
             }
             if (meshes && set.animesh[layer])
             {
+                settleFrameCaches();
                 AnimatedMesh2D::AnimatedMesh& mesh = *set.animesh[layer];
                 bool playing = false;
                 // A copy: an instance's signals may make the rule sets add or remove instances.

@@ -132,6 +132,14 @@ TEST_F(WindowDraw, AClippingWindowClipsToTheVisiblePixelsOfItsShape)
     const Platform::Image frame = Frame();
     EXPECT_PRED2(Near, At(frame, 0.2f, 0.5f), kGreen);
     EXPECT_PRED2(Near, At(frame, 0.8f, 0.5f), kBlack) << "the shape's transparent half";
+
+    // Moved, it clips where it stands now: the stencil pass, which comes before the window's
+    // own pictures, rebuilds the shape's vertices.
+    clipper->GetCurrentState().shape.SetRelativ(Rect(0.5f, 0.0f, 1.5f, 1.0f));
+    clipper->InvalidateFromState();
+    const Platform::Image moved = Frame();
+    EXPECT_PRED2(Near, At(moved, 0.7f, 0.5f), kGreen);
+    EXPECT_PRED2(Near, At(moved, 0.2f, 0.5f), kBlack);
 }
 
 TEST_F(WindowDraw, NestedClippingWindowsClipToTheirCommonPart)
