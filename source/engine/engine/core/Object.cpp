@@ -294,10 +294,15 @@ namespace Engine
 
     bool Name::SetName(const std::wstring& newName)
     {
-        const std::wstring old = name;
+        // Blends set the name they already hold in every frame: no copy for those.
+        if (name == newName)
+        {
+            LogRename(name, name);
+            return true;
+        }
+        const std::wstring old = std::move(name);
         name = newName;
-        if (old != newName)
-            name_changed.emit(*owner, old, name);
+        name_changed.emit(*owner, old, name);
         LogRename(old, name);
         return name == newName;
     }

@@ -237,7 +237,9 @@ namespace Engine
 
         T ValueAt(const F& position) const
         {
-            const F shaped = std::clamp(static_cast<F>(std::pow(position, exponent)), F(0), F(1));
+            // The plain exponent is the common case and pow is the step's dearest part.
+            const F raised = exponent == F(1) ? position : static_cast<F>(std::pow(position, exponent));
+            const F shaped = std::clamp(raised, F(0), F(1));
             return InterpolationDetail::Blend(from, to, shaped);
         }
 

@@ -225,6 +225,17 @@ namespace Engine
             return {keyFrames.size() - 2, F(1)};
         }
 
+        // Whether Advance by a step of this sign would do nothing: no evaluation pending and the
+        // time at the end the step runs to. A caller skips such a track without a call.
+        bool IsResting(const F& direction) const
+        {
+            if (pending)
+                return false;
+            if (direction > F(0))
+                return time >= total;
+            return direction < F(0) ? time <= F(0) : true;
+        }
+
         const T& GetValue() const { return segment.value; }
         // Where the track comes to rest; the default value without key frames.
         const T& GetLast() const { return keyFrames.empty() ? segment.value : keyFrames.back().first; }

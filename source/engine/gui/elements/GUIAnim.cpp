@@ -411,7 +411,7 @@ namespace Engine
                                            const bool* (GUIAnim::*getter)(const uint8_t&) const) const
     {
         return &ResolveInheritedBy<AnimSources, GUIAnim>(
-            owner, specs[value], depth, own, GetName(),
+            owner, specs[value], depth, own, *this,
             [getter](const GUIAnim& anim, const uint8_t& d) -> const bool& { return *(anim.*getter)(d); });
     }
 

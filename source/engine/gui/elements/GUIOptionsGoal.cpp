@@ -80,7 +80,7 @@ namespace Engine
     const T& GUIOptionsGoal::resolve(const Value& value, const uint8_t& depth, const T& own,
                                      const T& (GUIOptions::*getter)(const uint8_t&) const) const
     {
-        return ResolveInherited<OptionsSources>(owner, specs[value], depth, own, GetName(), getter);
+        return ResolveInherited<OptionsSources>(owner, specs[value], depth, own, *this, getter);
     }
 
     const bool& GUIOptionsGoal::GetVisible(const uint8_t& depth) const
@@ -636,8 +636,7 @@ namespace Engine
         // The own rule tests USE_TEXT_SCALE_REF_SIZE through this goal's getter, so its inheritance rule holds.
         const cml::vector2f own;
         const cml::vector2f& found = ResolveInheritedBy<OptionsSources, GUIOptions>(
-            owner, spec, depth, own, GetName(),
-            [&out](const GUIOptions& source, const uint8_t& d) -> const cml::vector2f& {
+            owner, spec, depth, own, *this, [&out](const GUIOptions& source, const uint8_t& d) -> const cml::vector2f& {
                 return source.GetTextScaleRefSize(out, d);
             });
         if (&found == &own)
@@ -656,7 +655,7 @@ namespace Engine
         if (event < 0 || event >= GUISoundEvent::ENDE)
             return GUIOptions::GetSound(event, depth);
         return ResolveInheritedBy<OptionsSources, GUIOptions>(
-            owner, soundSpecs[event], depth, GUIOptions::GetSound(event, depth), GetName(),
+            owner, soundSpecs[event], depth, GUIOptions::GetSound(event, depth), *this,
             [&event](const GUIOptions& source, const uint8_t& d) -> const std::wstring& {
                 return source.GetSound(event, d);
             });

@@ -298,21 +298,46 @@ namespace Engine
 
     void GUIShape::Blend(const GUIShape& from, const GUIShape& to, const float& t)
     {
+        blend(from, to, t, false);
+    }
+
+    void GUIShape::BlendStored(const GUIShape& from, const GUIShape& to, const float& t)
+    {
+        blend(from, to, t, true);
+    }
+
+    template <typename T>
+    const T& GUIShape::read(const GUIShape& shape, const bool& stored, T GUIShape::*value,
+                            const T& (GUIShape::*getter)(const uint8_t&) const)
+    {
         const uint8_t depth = 0;
+        return stored ? shape.*value : (shape.*getter)(depth);
+    }
+
+    void GUIShape::blend(const GUIShape& from, const GUIShape& to, const float& t, const bool& stored)
+    {
         // Everything is read before anything is written: from or to may be this shape.
-        const QUAD<float> newRelativ = guiShapeMix(from.GetRelativ(depth), to.GetRelativ(depth), t);
-        const QUAD<float> newAbsolut = guiShapeMix(from.GetAbsolut(depth), to.GetAbsolut(depth), t);
-        const cml::vector2f newRotCenter = from.GetRotCenter(depth) * (1.0f - t) + to.GetRotCenter(depth) * t;
+        const QUAD<float> newRelativ = guiShapeMix(read(from, stored, &GUIShape::relativ, &GUIShape::GetRelativ),
+                                                   read(to, stored, &GUIShape::relativ, &GUIShape::GetRelativ), t);
+        const QUAD<float> newAbsolut = guiShapeMix(read(from, stored, &GUIShape::absolut, &GUIShape::GetAbsolut),
+                                                   read(to, stored, &GUIShape::absolut, &GUIShape::GetAbsolut), t);
+        const cml::vector2f newRotCenter =
+            read(from, stored, &GUIShape::rotCenter, &GUIShape::GetRotCenter) * (1.0f - t) +
+            read(to, stored, &GUIShape::rotCenter, &GUIShape::GetRotCenter) * t;
         const GUIShape& switched = t < 0.5f ? from : to;
-        const bool newMoveRelativ = switched.GetMoveRelativ(depth);
-        const bool newSizeRelativ = switched.GetSizeRelativ(depth);
-        const cml::vector2f newVerhParam = switched.GetVerhParam(depth);
-        const bool newVerhParamUseMin = switched.GetVerhParamUseMin(depth);
-        const cml::vector2f newVerhParamCenter = switched.GetVerhParamCenter(depth);
+        const bool newMoveRelativ = read(switched, stored, &GUIShape::moveRelativ, &GUIShape::GetMoveRelativ);
+        const bool newSizeRelativ = read(switched, stored, &GUIShape::sizeRelativ, &GUIShape::GetSizeRelativ);
+        const cml::vector2f newVerhParam = read(switched, stored, &GUIShape::verhParam, &GUIShape::GetVerhParam);
+        const bool newVerhParamUseMin =
+            read(switched, stored, &GUIShape::verhParamUseMin, &GUIShape::GetVerhParamUseMin);
+        const cml::vector2f newVerhParamCenter =
+            read(switched, stored, &GUIShape::verhParamCenter, &GUIShape::GetVerhParamCenter);
+        const bool toMod360 = read(to, stored, &GUIShape::rotateMod360, &GUIShape::GetRotateMod360);
         const bool newMod360 =
-            t == 1.0f ? to.GetRotateMod360(depth) : (from.GetRotateMod360(depth) || to.GetRotateMod360(depth));
-        float a = from.GetRotation(depth);
-        float b = to.GetRotation(depth);
+            t == 1.0f ? toMod360
+                      : (read(from, stored, &GUIShape::rotateMod360, &GUIShape::GetRotateMod360) || toMod360);
+        float a = read(from, stored, &GUIShape::rotation, &GUIShape::GetRotation);
+        float b = read(to, stored, &GUIShape::rotation, &GUIShape::GetRotation);
         float target = b;
         if (newMod360)
         {
@@ -329,9 +354,14 @@ namespace Engine
                 target = b - 360.0f;
         }
         const float newRotation = a + (target - a) * t;
-        const cml::vector2f newMin = from.GetMinSizeRelativ(depth) * (1.0f - t) + to.GetMinSizeRelativ(depth) * t;
-        const cml::vector2f newMax = from.GetMaxSizeRelativ(depth) * (1.0f - t) + to.GetMaxSizeRelativ(depth) * t;
-        const std::wstring newName = t > 0.5f ? to.GetName() : from.GetName();
+        const cml::vector2f newMin =
+            read(from, stored, &GUIShape::minSizeRelativ, &GUIShape::GetMinSizeRelativ) * (1.0f - t) +
+            read(to, stored, &GUIShape::minSizeRelativ, &GUIShape::GetMinSizeRelativ) * t;
+        const cml::vector2f newMax =
+            read(from, stored, &GUIShape::maxSizeRelativ, &GUIShape::GetMaxSizeRelativ) * (1.0f - t) +
+            read(to, stored, &GUIShape::maxSizeRelativ, &GUIShape::GetMaxSizeRelativ) * t;
+        // Names are left alone by the writes below: a reference does, and spares a copy a frame.
+        const std::wstring& newName = t > 0.5f ? to.GetName() : from.GetName();
 
         relativ = newRelativ;
         absolut = newAbsolut;
@@ -345,7 +375,9 @@ namespace Engine
         rotation = newRotation;
         minSizeRelativ = newMin;
         maxSizeRelativ = newMax;
-        SetName(newName);
+        // A blend along a path keeps its end's name for many frames.
+        if (GetName() != newName)
+            SetName(newName);
         if (&from != &to)
             changed = true;
     }
@@ -474,7 +506,7 @@ namespace Engine
     const T& GUIShapeGoal::resolve(const Value& value, const uint8_t& depth, const T& own,
                                    const T& (GUIShape::*getter)(const uint8_t&) const) const
     {
-        return ResolveInherited<ShapeSources>(owner, specs[value], depth, own, GetName(), getter);
+        return ResolveInherited<ShapeSources>(owner, specs[value], depth, own, *this, getter);
     }
 
     const QUAD<float>& GUIShapeGoal::GetRelativ(const uint8_t& depth) const

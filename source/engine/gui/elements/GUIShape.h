@@ -57,6 +57,9 @@ namespace Engine
         QUAD<float>& ComputeQuad(QUAD<float>& out, const QUAD<float>& parent) const;
         // This shape becomes the blend of from towards to at t; either may be this shape.
         void Blend(const GUIShape& from, const GUIShape& to, const float& t);
+        // Blend from the values the two shapes store, without resolving a goal's inherited ones:
+        // the same result for shapes whose values are their own, at a fraction of the cost.
+        void BlendStored(const GUIShape& from, const GUIShape& to, const float& t);
         // A cursor drag by delta pixels.
         void Move(const QUAD<float>& parent, const cml::vector2f& delta);
         // A drag of handle 0..3 (corners P0..P3) or 4..7 (top, right, bottom, left edge).
@@ -69,6 +72,12 @@ namespace Engine
         bool deformationReset = false;
 
     protected:
+        // The value a blend reads: the stored one, or the one the getter resolves at depth 0.
+        template <typename T>
+        static const T& read(const GUIShape& shape, const bool& stored, T GUIShape::*value,
+                             const T& (GUIShape::*getter)(const uint8_t&) const);
+        void blend(const GUIShape& from, const GUIShape& to, const float& t, const bool& stored);
+
         QUAD<float> relativ;
         QUAD<float> absolut;
         cml::vector2f verhParam{0.0f, 0.0f};

@@ -315,7 +315,7 @@ namespace Engine
     const T& GUITexturesGoal::resolve(const Value& value, const uint8_t& depth, const T& own,
                                       const T& (GUITextures::*getter)(const uint8_t&) const) const
     {
-        return ResolveInherited<TexturesSources>(owner, specs[value], depth, own, GetName(), getter);
+        return ResolveInherited<TexturesSources>(owner, specs[value], depth, own, *this, getter);
     }
 
     const QUAD<float>& GUITexturesGoal::GetDrawQuad(const uint8_t& depth) const

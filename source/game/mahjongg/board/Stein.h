@@ -73,6 +73,9 @@ namespace Mahjongg
         // The level's update: advances the track by elapsed × its speed while it runs; the
         // track's flags.
         int Update(const float& elapsed);
+        // Whether Update with elapsed would do anything: false for a tile at rest, which the level
+        // then passes over without a call.
+        bool IsMoving(const float& elapsed) const { return track.running && !track.IsResting(elapsed * track.speed); }
 
         std::shared_ptr<Misc::Snapshot> CreateSnapshot() override;
 

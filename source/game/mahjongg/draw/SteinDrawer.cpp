@@ -92,6 +92,10 @@ namespace Mahjongg
     void SteinDrawer::setVector(VectorInterpolation& value, const Vector& target, const float& speed)
     {
         const bool moving = value.running && value.speed != 0.0f && value.GetPosition() < 1.0f;
+        // A camera refits every frame its window moves: what already stands at the target stays
+        // at rest instead of gliding from there to there.
+        if (!moving && value.GetValue() == target && value.to == target)
+            return;
         if (speed == 0.0f || (speed < 0.0f && !moving))
         {
             value.Set(target, target, target, 1.0f, false);

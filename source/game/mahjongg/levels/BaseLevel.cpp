@@ -568,7 +568,7 @@ namespace Mahjongg
         bool moved = false;
         for (Stein* tile : tiles)
         {
-            if (tile->track.running)
+            if (tile->IsMoving(dt))
                 tile->Update(dt);
             moved = tile->poseChanged || moved;
             tile->poseChanged = false;

@@ -64,6 +64,17 @@ namespace Mahjongg
         {
             return !tile->removed && tile->IsFree(true);
         }
+
+        bool InheritsAnything(const Engine::GUIShape& shape)
+        {
+            const auto* const goal = dynamic_cast<const Engine::GUIShapeGoal*>(&shape);
+            if (!goal || !goal->GetOwner())
+                return false;
+            for (int value = 0; value < Engine::GUIShapeGoal::VALUE_COUNT; ++value)
+                if (goal->GetSpec(static_cast<Engine::GUIShapeGoal::Value>(value)).mode != Engine::GUIInheritMode::ORG)
+                    return true;
+            return false;
+        }
     }
 
     // ---- the carried tile ----
@@ -158,7 +169,7 @@ namespace Mahjongg
             window->GetCurrentState().GetName() == (fullAt > 0.5f ? goalName : startName))
         {
             Engine::GUIShape& shape = window->GetCurrentState().shape;
-            shape.Blend(*startShape, *goalShape, value);
+            shape.BlendStored(*startShape, *goalShape, value);
             window->Invalidate(shape.changed, false, false, false, false);
             placedAt = value;
             return;
@@ -193,13 +204,25 @@ namespace Mahjongg
             firstOwned = firstOwned || goal.get() == first;
             secondOwned = secondOwned || goal.get() == second;
         }
-        if (firstOwned && secondOwned)
-        {
-            startShape = first;
-            goalShape = second;
-            startName = from->GetName();
-            goalName = to->GetName();
-        }
+        if (!firstOwned || !secondOwned || InheritsAnything(*first) || InheritsAnything(*second))
+            return;
+        // A goal that inherits nothing answers its own values: a plain copy of them blends as the
+        // goal does, without resolving every value again in every frame.
+        startShape = std::make_unique<Engine::GUIShape>(*first);
+        goalShape = std::make_unique<Engine::GUIShape>(*second);
+        startName = from->GetName();
+        goalName = to->GetName();
+    }
+
+    void DragonLevel::DragonTiles::Step(const double& dt)
+    {
+        camera->Update(dt);
+        // A jump (the first fit, the fit after a move) lands before the board draws the tile. A
+        // glide after the window moved is refitted where the window is drawn: the walk would
+        // otherwise place every carried window twice a frame.
+        if (camera->IsRefitPending() && camera->GetRefitSpeed() == 0.0f)
+            camera->FitBoard();
+        drawer->Update(dt);
     }
 
     void DragonLevel::DragonTiles::Leave()
@@ -958,20 +981,12 @@ namespace Mahjongg
         {
             Engine::ReadWriteLock::SharedScope hold(levelLock);
             for (const auto& carried : dragonTiles)
-            {
-                carried->GetCamera()->Update(dt);
-                carried->GetCamera()->FitBoard();
-                carried->GetDrawer()->Update(dt);
-            }
+                carried->Step(dt);
         }
         {
             Engine::ReadWriteLock::ExclusiveScope hold(levelLock);
             for (const auto& carried : leavingTiles)
-            {
-                carried->GetCamera()->Update(dt);
-                carried->GetCamera()->FitBoard();
-                carried->GetDrawer()->Update(dt);
-            }
+                carried->Step(dt);
             std::erase_if(leavingTiles, [](const std::shared_ptr<DragonTiles>& carried) { return carried->leftDone; });
         }
         const bool boardMoved = moveTiles(tiles, static_cast<float>(dt));

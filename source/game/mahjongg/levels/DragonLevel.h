@@ -46,6 +46,8 @@ namespace Mahjongg
             // index 0 is the head; count is the dragon's length once no tile can come any more,
             // -1 while more may come.
             void SetProgress(const float& progress, const int& index, const int& count);
+            // The frame of the tile's camera and drawer.
+            void Step(const double& dt);
             void Leave();
             int32_t onAnimGoalReached(Engine::GUIWindow& window, const std::wstring& goal);
 
@@ -78,8 +80,8 @@ namespace Mahjongg
             // Where the last full blend put it: the state takes the nearer end's name past half way.
             float fullAt = 0.0f;
             bool pathResolved = false;
-            const Engine::GUIShape* startShape = nullptr;
-            const Engine::GUIShape* goalShape = nullptr;
+            std::unique_ptr<Engine::GUIShape> startShape;
+            std::unique_ptr<Engine::GUIShape> goalShape;
             std::wstring startName;
             std::wstring goalName;
             bool pictureLooked = false;

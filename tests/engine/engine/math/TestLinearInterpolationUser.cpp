@@ -88,6 +88,31 @@ TEST(LinearInterpolationUser, StepsWithinZeroToOneAndAnnouncesTheEndsItReaches)
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"blend 0.25", "changed", "blend 1.00", "end", "changed"}));
 }
 
+// A caller passes a resting track over: resting must mean that Advance would do nothing.
+TEST(LinearMultiInterpolationUser, RestsExactlyWhenAnAdvanceWouldDoNothing)
+{
+    const struct
+    {
+        float at;
+        float step;
+        bool resting;
+    } cases[] = {
+        {2.0f, 0.1f, true}, {2.0f, -0.1f, false}, {0.0f, -0.1f, true},  {0.0f, 0.1f, false},
+        {1.0f, 0.0f, true}, {1.0f, 0.1f, false},  {1.0f, -0.1f, false},
+    };
+    for (const auto& c : cases)
+    {
+        Track track;
+        track.AddKeyFrame({0.0f, 0.0f}, 0.0f, true);
+        track.AddKeyFrame({2.0f, 0.0f}, 2.0f, true);
+        track.SetTime(c.at);
+        EXPECT_FALSE(track.IsResting(c.step)) << "a new time is evaluated once";
+        track.Advance(0.0f);
+        EXPECT_EQ(track.IsResting(c.step), c.resting) << c.at << " by " << c.step;
+        EXPECT_EQ(track.Advance(c.step) == 0, c.resting) << c.at << " by " << c.step;
+    }
+}
+
 TEST(LinearMultiInterpolationUser, WalksItsKeyFramesJumpingOverZeroLengthOnes)
 {
     Track track;

@@ -367,6 +367,39 @@ TEST(ShapeBlend, SwitchedValuesNameAndChangedFlag)
     EXPECT_TRUE(self.changed);
 }
 
+TEST(ShapeBlend, StoredValuesBlendAsTheResolvedOnesOfGoalsThatInheritNothing)
+{
+    GUIShape from, to;
+    from.SetName(L"FROM");
+    to.SetName(L"TO");
+    from.SetRelativ(Rect(0.1f, 0.2f, 0.3f, 0.4f));
+    to.SetRelativ(Rect(0.7f, 0.2f, 0.9f, 0.4f));
+    from.SetAbsolut(Rect(-3, 1, 2, 5));
+    to.SetRotation(350.0f);
+    to.SetRotateMod360(true);
+    to.SetRotCenter(cml::vector2f(0.2f, 0.7f));
+    to.SetMinSizeRelativ(cml::vector2f(0.1f, 0.1f));
+    to.SetMaxSizeRelativ(cml::vector2f(0.8f, 0.9f));
+    to.SetSizeRelativ(false);
+    to.SetVerhParamCenter(cml::vector2f(0.0f, 1.0f));
+    for (const float t : {0.0f, 0.3f, 0.5f, 0.51f, 1.0f, 1.4f})
+    {
+        GUIShape resolved, stored;
+        resolved.Blend(from, to, t);
+        stored.BlendStored(from, to, t);
+        EXPECT_EQ(stored.GetRelativ(0), resolved.GetRelativ(0)) << t;
+        EXPECT_EQ(stored.GetAbsolut(0), resolved.GetAbsolut(0)) << t;
+        EXPECT_EQ(stored.GetRotation(0), resolved.GetRotation(0)) << t;
+        EXPECT_EQ(stored.GetRotCenter(0), resolved.GetRotCenter(0)) << t;
+        EXPECT_EQ(stored.GetMinSizeRelativ(0), resolved.GetMinSizeRelativ(0)) << t;
+        EXPECT_EQ(stored.GetMaxSizeRelativ(0), resolved.GetMaxSizeRelativ(0)) << t;
+        EXPECT_EQ(stored.GetSizeRelativ(0), resolved.GetSizeRelativ(0)) << t;
+        EXPECT_EQ(stored.GetVerhParamCenter(0), resolved.GetVerhParamCenter(0)) << t;
+        EXPECT_EQ(stored.GetRotateMod360(0), resolved.GetRotateMod360(0)) << t;
+        EXPECT_EQ(stored.GetName(), resolved.GetName()) << t;
+    }
+}
+
 TEST(ShapeMove, RelativeMovesByDeltaOverSize)
 {
     GUIShape shape = Unit();

@@ -1,6 +1,7 @@
 #include "game/mahjongg/levels/DragonLevel.h"
 
 #include "game/mahjongg/draw/CameraGUISlot.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
 
 #include "DragonFixture.h"
 
@@ -106,6 +107,25 @@ TEST_F(DragonTilesTest, AWalkingTileStandsWhereAFullBlendBetweenItsGoalsPutsIt)
             << progress;
     }
     background->RemoveSubWindow(reference);
+}
+
+TEST_F(DragonTilesTest, AJumpLandsInTheStepAndAGlideWaitsForTheWindowsDrawing)
+{
+    auto carried = Make(0.2f);
+    const std::shared_ptr<Mahjongg::CameraGUISlot>& camera = carried->GetCamera();
+    ASSERT_TRUE(camera->IsRefitPending());
+    carried->Step(0.01);
+    EXPECT_FALSE(camera->IsRefitPending()) << "a new tile stands in its window before the board draws it";
+    const cml::vector2f placed = carried->GetDrawer()->GetView().offset;
+
+    carried->SetProgress(0.7f, 0, -1);
+    carried->Step(0.01);
+    EXPECT_TRUE(camera->IsRefitPending()) << "the walk left the glide to the drawing";
+    EXPECT_EQ(carried->GetDrawer()->GetView().offset, placed);
+    camera->Render();
+    EXPECT_FALSE(camera->IsRefitPending());
+    carried->Step(0.5);
+    EXPECT_GT(carried->GetDrawer()->GetView().offset[0], placed[0]) << "the tile glides after its window";
 }
 
 TEST_F(DragonTilesTest, AnyGoalReachedAfterLeaveCountsAsLeft)
