@@ -92,6 +92,9 @@ namespace Mahjongg
     void SteinDrawer::setVector(VectorInterpolation& value, const Vector& target, const float& speed)
     {
         const bool moving = value.running && value.speed != 0.0f && value.GetPosition() < 1.0f;
+        // A refit that finds the view where it stands changes nothing on the board.
+        if (!moving && value.GetValue() == target)
+            return;
         if (speed == 0.0f || (speed < 0.0f && !moving))
         {
             value.Set(target, target, target, 1.0f, false);
