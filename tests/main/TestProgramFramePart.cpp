@@ -68,8 +68,8 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
         << "a frame at rest drawn whole";
     const Engine::RECTANGLE<int>& part = game->GetStillFrame()->GetPart();
-    EXPECT_LT(part.GetArea(), 1024 * 768 / 8) << part.left << "," << part.top << " " << part.right << ","
-                                              << part.bottom;
+    EXPECT_LT(part.GetArea(), 1024 * 768 / 8)
+        << part.left << "," << part.top << " " << part.right << "," << part.bottom;
     const Platform::Image kept = Platform::ReadBackBuffer(Device());
 
     // The same state drawn whole: uncovering the window asks for that, and no step runs between.

@@ -269,8 +269,9 @@ namespace Engine
 
     bool PostProcess::WorksPerPixel() const
     {
-        return perPixel && std::all_of(children.begin(), children.end(),
-                                       [](const std::shared_ptr<PostProcess>& child) { return child->WorksPerPixel(); });
+        return perPixel && std::all_of(children.begin(), children.end(), [](const std::shared_ptr<PostProcess>& child) {
+                   return child->WorksPerPixel();
+               });
     }
 
     bool PostProcess::mayExchange(const PostProcessOutput& output, const Pass& writer) const

@@ -308,8 +308,8 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         return D3DERR_INVALIDCALL;
     PrepareTarget();
     // A clear reaches the viewport only, and inside it the frame clip.
-    ClipBox area{static_cast<int>(viewport.X), static_cast<int>(viewport.Y), static_cast<int>(viewport.X + viewport.Width),
-                 static_cast<int>(viewport.Y + viewport.Height)};
+    ClipBox area{static_cast<int>(viewport.X), static_cast<int>(viewport.Y),
+                 static_cast<int>(viewport.X + viewport.Width), static_cast<int>(viewport.Y + viewport.Height)};
     if (const std::optional<ClipBox> clip = FrameClipIn(boundTargets[0]))
     {
         area.left = std::max(area.left, clip->left);

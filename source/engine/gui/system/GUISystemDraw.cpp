@@ -177,8 +177,9 @@ namespace Engine
         if (!wholeChange.load())
         {
             const std::lock_guard<std::mutex> hold(changeLock);
-            const bool known = std::any_of(changedWindows.begin(), changedWindows.end(),
-                                           [&window](const ChangedWindow& changed) { return changed.address == &window; });
+            const bool known =
+                std::any_of(changedWindows.begin(), changedWindows.end(),
+                            [&window](const ChangedWindow& changed) { return changed.address == &window; });
             if (!known && changedWindows.size() >= kMaxChangedWindows)
                 wholeChange = true;
             else if (!known)
