@@ -18,6 +18,11 @@ namespace
     {
         size_t pixels = 0;
         int largest = 0;
+        // The rectangle of the differing pixels.
+        int left = 1 << 30;
+        int top = 1 << 30;
+        int right = -1;
+        int bottom = -1;
     };
 
     FramePartDifference framePartDifference(const Platform::Image& a, const Platform::Image& b)
@@ -28,8 +33,16 @@ namespace
             int largest = 0;
             for (size_t channel = 0; channel < 4; ++channel)
                 largest = std::max(largest, std::abs(int(a.rgba[i + channel]) - int(b.rgba[i + channel])));
-            difference.pixels += largest > 0 ? 1 : 0;
             difference.largest = std::max(difference.largest, largest);
+            if (largest == 0)
+                continue;
+            ++difference.pixels;
+            const int x = int(i / 4) % a.width;
+            const int y = int(i / 4) / a.width;
+            difference.left = std::min(difference.left, x);
+            difference.top = std::min(difference.top, y);
+            difference.right = std::max(difference.right, x + 1);
+            difference.bottom = std::max(difference.bottom, y + 1);
         }
         return difference;
     }
@@ -56,6 +69,8 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     ASSERT_TRUE(game->GetStillFrame());
     // The frame is post-processed as shipped: the part has to go through it too.
     ASSERT_FALSE(game->GetPostprocessManager()->GetActive().empty());
+    // The read-backs see the presented frame exactly while the back buffer stays out of the window.
+    Platform::KeepBackBufferOffscreen(Device(), true);
     // The cursor off the board and the buttons, the level settled.
     ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1020, 400));
     Pump(80);
@@ -80,5 +95,7 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     const Platform::Image whole = Platform::ReadBackBuffer(Device());
     ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
     const FramePartDifference difference = framePartDifference(kept, whole);
-    EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest;
+    Platform::KeepBackBufferOffscreen(Device(), false);
+    EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left << ","
+                                     << difference.top << " to " << difference.right << "," << difference.bottom;
 }

@@ -81,7 +81,7 @@ namespace Engine
                 running.push_back(postProcess.get());
         // The frame goes from one post-process's target to the next one's; only the last result
         // goes over the original back buffer, taking its place where it can instead of a copy.
-        context.mayExchange = !params.framePart;
+        context.mayExchange = !params.keepFrame;
         for (size_t i = 0; i < running.size(); ++i)
         {
             PostProcess& current = *running[i];

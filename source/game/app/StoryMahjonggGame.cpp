@@ -823,8 +823,9 @@ namespace Mahjongg
         if (!postprocessManager)
             return;
         Engine::ProfilerEventScope event(L"POSTPROCESS");
+        // A part drawn again must land in the frame's own target, which keeps the rest.
         Engine::PostProcessParams params{{}, 0xFFFFFFFF};
-        params.framePart = part;
+        params.keepFrame = part;
         postprocessManager->Process(params);
         if (!postProcessedFrameLogged && !postprocessManager->GetActive().empty())
         {
