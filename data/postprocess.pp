@@ -3,7 +3,8 @@
      the target (0 to 1). ORG_BACKBUFFER is the frame as drawn; a post-process that changes it
      draws into a target of its own and its result becomes the frame (COPY_TO_ORG_BACKBUFFER),
      since a pass cannot read the target it writes. Between active post-processes the next one
-     reads the result where it lies. -->
+     reads the result where it lies. PER_PIXEL="1" says a post-process changes each pixel from
+     that pixel alone, so a frame drawn again in part is processed in that part only. -->
 <POSTPROCESSING>
   <!-- Shared by every post-process: two half-size targets for blurring, and the frame itself. -->
   <OUTPUTS>
@@ -54,7 +55,7 @@
   </POSTPROCESS>
 
   <!-- The frame's look in one pass: the grade, then the vignette. This is what the game runs. -->
-  <POSTPROCESS NAME="GRADE_AND_VIGNETTE" PRIORITY="0" COPY_TO_ORG_BACKBUFFER="1">
+  <POSTPROCESS NAME="GRADE_AND_VIGNETTE" PRIORITY="0" COPY_TO_ORG_BACKBUFFER="1" PER_PIXEL="1">
     <USER L="0" T="0" R="1" B="1"/>
     <OUTPUTS>
       <OUTPUT NAME="LOOK">
@@ -70,7 +71,7 @@
   </POSTPROCESS>
 
   <!-- The same two steps one at a time, for a screen that wants only one of them. -->
-  <POSTPROCESS NAME="COLOR_GRADE" PRIORITY="0" COPY_TO_ORG_BACKBUFFER="1">
+  <POSTPROCESS NAME="COLOR_GRADE" PRIORITY="0" COPY_TO_ORG_BACKBUFFER="1" PER_PIXEL="1">
     <OUTPUTS>
       <OUTPUT NAME="GRADED">
         <RENDER_TARGET_INFO SIZE_REL="1"/>
@@ -86,7 +87,7 @@
 
   <!-- Darker corners, after the grade. The shader measures the distance from the centre on the
        user values, 0 to 1 across the frame. -->
-  <POSTPROCESS NAME="VIGNETTE" PRIORITY="10" COPY_TO_ORG_BACKBUFFER="1">
+  <POSTPROCESS NAME="VIGNETTE" PRIORITY="10" COPY_TO_ORG_BACKBUFFER="1" PER_PIXEL="1">
     <USER L="0" T="0" R="1" B="1"/>
     <OUTPUTS>
       <OUTPUT NAME="VIGNETTED">

@@ -155,6 +155,7 @@ namespace Engine
         parent = parentHolder;
         NamedObject::Load(node);
         node.GetAttributeValue(copyToOrgBackBuffer, L"COPY_TO_ORG_BACKBUFFER");
+        node.GetAttributeValue(perPixel, L"PER_PIXEL");
         node.GetAttributeValue(priority, L"PRIORITY");
         node.GetAttributeValue(minQuality, L"MIN_QUALITY");
         node.GetAttributeValue(maxQuality, L"MAX_QUALITY");
@@ -264,6 +265,13 @@ namespace Engine
         for (const auto& child : children)
             changed = child->RefreshInputs(context) || changed;
         return changed;
+    }
+
+    bool PostProcess::WorksPerPixel() const
+    {
+        return perPixel && std::all_of(children.begin(), children.end(), [](const std::shared_ptr<PostProcess>& child) {
+                   return child->WorksPerPixel();
+               });
     }
 
     bool PostProcess::mayExchange(const PostProcessOutput& output, const Pass& writer) const

@@ -71,7 +71,13 @@ namespace Engine
         std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
         std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;
 
+        // Whether this one and its children only ever change each pixel of the frame from that
+        // pixel's own value and place (a grade, a vignette; not a blur): then a part of the frame
+        // drawn again may be processed alone.
+        bool WorksPerPixel() const;
+
         bool copyToOrgBackBuffer = false;
+        bool perPixel = false;
         std::vector<std::shared_ptr<Pass>> passes;
         PostProcessOutputMap outputs;
         PostProcessInputMap inputs;

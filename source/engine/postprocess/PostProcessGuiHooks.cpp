@@ -2,6 +2,7 @@
 
 #include "engine/render/display/Display.h"
 #include "engine/render/display/DisplayParams.h"
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/gui/system/GUISystem.h"
@@ -83,6 +84,7 @@ namespace Engine
     {
         if (step != drawStep)
             return 0;
+        ++FrameStatistics::guiDrawHookRuns;
         Flush(source);
         IRenderer* const renderer = MyEngine::GetInstance()->GetRenderer();
         PostProcessContext context = manager->MakeContext(PostProcessParams{}, renderer->GetOriginalRenderTarget(),
@@ -168,6 +170,7 @@ namespace Engine
             if (!capture->IsCreated())
                 return 0;
         }
+        ++FrameStatistics::guiDrawHookRuns;
         Flush(window);
         capture->Begin();
         ISprite* const sprite = SpriteOf(window);

@@ -52,6 +52,9 @@ namespace Engine
     {
         RenderTargetMap extraRenderTargets;
         uint32_t quality = 0xFFFFFFFF;
+        // Only a part of the frame is drawn again (the renderer clips to it) and the frame's target
+        // keeps the rest: a result is copied over the frame, never exchanged with it.
+        bool keepFrame = false;
     };
 
     // The record of one processing run. Copies share the pointed-to objects.

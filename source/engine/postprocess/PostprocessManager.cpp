@@ -81,7 +81,7 @@ namespace Engine
                 running.push_back(postProcess.get());
         // The frame goes from one post-process's target to the next one's; only the last result
         // goes over the original back buffer, taking its place where it can instead of a copy.
-        context.mayExchange = true;
+        context.mayExchange = !params.keepFrame;
         for (size_t i = 0; i < running.size(); ++i)
         {
             PostProcess& current = *running[i];
@@ -105,6 +105,14 @@ namespace Engine
             if (postProcess->RunsAt(quality))
                 changed = postProcess->RefreshInputs(context) || changed;
         return changed;
+    }
+
+    bool PostprocessManager::WorksPerPixel(uint32_t quality) const
+    {
+        for (const auto& postProcess : active)
+            if (postProcess->RunsAt(quality) && !postProcess->WorksPerPixel())
+                return false;
+        return true;
     }
 
     void PostprocessManager::bringFrameBack(PostProcessContext& context)

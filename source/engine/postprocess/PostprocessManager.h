@@ -31,6 +31,9 @@ namespace Engine
         // Whether an input of the active list (at the given quality) that follows the clock, the
         // display or a program has another value than when this was last asked.
         bool InputsChanged(uint32_t quality = 0xFFFFFFFF);
+        // Whether every post-process of the active list that runs at the quality works per pixel
+        // (true for an empty list).
+        bool WorksPerPixel(uint32_t quality = 0xFFFFFFFF) const;
 
         std::shared_ptr<PostProcessInput> GetInput(const std::wstring& name) override;
         std::shared_ptr<PostProcessOutput> GetOutput(const std::wstring& name) override;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Rectangle.h"
 
 #include <cstdint>
 
 namespace Engine
 {
     class DisplayModeFullscreen;
+    class GUISystem;
     class IRenderer;
     class IWindow;
     class PostprocessManager;
@@ -29,6 +31,20 @@ namespace Engine
 
         // True when the frame has to be drawn (always until one was drawn).
         bool NeedsDrawing();
+        // After NeedsDrawing said true: whether only the GUI system's windows changed, so that
+        // the frame may be drawn again where they lie.
+        bool OnlyWindowsChanged() const { return onlyWindows; }
+        // Before the frame is drawn: when only windows changed, they cover less than half of the
+        // frame, every active post-process works per pixel, no post-processing ran inside the
+        // GUI's last drawing and the renderer keeps its frame, the renderer is clipped to where
+        // the changed windows lay and lie (rounded out to pixels, one more on each side) and
+        // true is returned: the frame is drawn in that part only. False: draw it whole.
+        bool BeginPart(IRenderer& renderer, GUISystem& gui);
+        // After the part was drawn (before Present): lifts the clip; false when the changed
+        // windows were drawn beyond the part or post-processing ran inside the GUI's drawing,
+        // then the frame has to be drawn again whole.
+        bool EndPart(IRenderer& renderer, GUISystem& gui);
+        const RECTANGLE<int>& GetPart() const { return part; }
         // The render step drew and presented its frame.
         void Drawn();
         // The next frame is drawn whatever else holds.
@@ -46,5 +62,11 @@ namespace Engine
         IWindow* window = nullptr;
         IRenderer* renderer = nullptr;
         bool invalid = true;
+        bool onlyWindows = false;
+        RECTANGLE<int> part;
+        uint64_t hookRunsAtPart = 0;
+        // Post-processing ran inside the GUI's drawing of the frame drawn last.
+        uint64_t hookRunsDrawn = 0;
+        bool hookedFrame = true;
     };
 }

@@ -4,6 +4,7 @@
 #include "engine/render/display/DisplayParams.h"
 #include "engine/engine/core/Object.h"
 #include "engine/engine/core/Signals.h"
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/engine/enums/RenderingEnums.h"
 
@@ -68,6 +69,12 @@ namespace Engine
         virtual bool BeginScene() = 0;
         virtual bool EndScene() = 0;
         virtual bool Present() = 0;
+        // Drawing the frame again in part: between this call and Present (or a call with null)
+        // clears, drawing and copies into targets of the frame's size reach only the pixels of area
+        // (right and bottom exclusive), and the rest of the last presented frame stays.
+        // False when the renderer can not keep its frame (then the whole frame is drawn); a
+        // renderer that can may still answer false once, until it starts keeping its frames.
+        virtual bool SetFrameClip(const RECTANGLE<int>* /*area*/) { return false; }
         // The window's back buffer and its depth-stencil buffer as render targets.
         virtual std::shared_ptr<RenderTarget> GetOriginalRenderTarget() = 0;
         virtual std::shared_ptr<RenderTarget> GetOriginalDepthStencil() = 0;

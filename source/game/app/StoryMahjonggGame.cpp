@@ -658,7 +658,13 @@ namespace Mahjongg
         // megabytes the menu does not need.
         if (Engine::BaseTexture::SuspendCount() != suspendedBefore)
             Platform::ReturnFreedHeap();
-        if (mahjonggPropertys && runningLevel && levelBoard)
+        // A screen at rest keeps its frames and its steps come at the rest pace: the step rate says
+        // nothing of what drawing costs then, and a quality that followed it would change the
+        // resting board's look.
+        const uint64_t kept = Engine::FrameStatistics::keptFrames.load();
+        const bool resting = kept != keptAtQualityTick;
+        keptAtQualityTick = kept;
+        if (mahjonggPropertys && runningLevel && levelBoard && !resting)
             mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
         return 0;
     }
@@ -805,6 +811,33 @@ namespace Mahjongg
             gameMenus->GetManager()->SetActiveMenu(L"AUSWERTUNG", -1.0);
     }
 
+    void StoryMahjonggGame::drawFrame(const bool& part)
+    {
+        Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
+        Engine::RTClearParams clear;
+        clear.color = Engine::ColorRGBA(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
+        clear.clearDepth = true;
+        clear.clearStencil = true;
+        renderer->Clear(clear);
+        Engine::MyEngine::GetInstance()->GetGUISystem()->Draw();
+        if (!postprocessManager)
+            return;
+        Engine::ProfilerEventScope event(L"POSTPROCESS");
+        // A part drawn again must land in the frame's own target, which keeps the rest.
+        Engine::PostProcessParams params{{}, 0xFFFFFFFF};
+        params.keepFrame = part;
+        postprocessManager->Process(params);
+        if (!postProcessedFrameLogged && !postprocessManager->GetActive().empty())
+        {
+            postProcessedFrameLogged = true;
+            std::wstring names;
+            for (const auto& postProcess : postprocessManager->GetActive())
+                names += L" " + postProcess->GetName();
+            Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
+                << L"Post-processing every frame with" << names;
+        }
+    }
+
     int32_t StoryMahjonggGame::onRender(Engine::Timer& /*timer*/)
     {
         // A frame nothing changed is not drawn again: the window keeps showing the last one.
@@ -815,26 +848,15 @@ namespace Mahjongg
         }
         // Until the screens draw into it, a frame is the cleared back buffer.
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
-        Engine::RTClearParams clear;
-        clear.color = Engine::ColorRGBA(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
-        clear.clearDepth = true;
-        clear.clearStencil = true;
-        renderer->Clear(clear);
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        // Where only a few windows changed, the frame is drawn again there only.
+        const bool part = stillFrame && stillFrame->BeginPart(*renderer, *gui);
         renderer->BeginScene();
-        Engine::MyEngine::GetInstance()->GetGUISystem()->Draw();
-        if (postprocessManager)
+        drawFrame(part);
+        if (part && !stillFrame->EndPart(*renderer, *gui))
         {
-            Engine::ProfilerEventScope event(L"POSTPROCESS");
-            postprocessManager->Process(Engine::PostProcessParams{{}, 0xFFFFFFFF});
-            if (!postProcessedFrameLogged && !postprocessManager->GetActive().empty())
-            {
-                postProcessedFrameLogged = true;
-                std::wstring names;
-                for (const auto& postProcess : postprocessManager->GetActive())
-                    names += L" " + postProcess->GetName();
-                Engine::Log(Engine::LogLevel::INFO, Engine::LogThreshold::L0).Begin(nullptr)
-                    << L"Post-processing every frame with" << names;
-            }
+            gui->SetRedraw(true);
+            drawFrame(false);
         }
         // The statistics overlay's letters are blended over the frame, as the screens' will be.
         if (!overlayBlend.lock())

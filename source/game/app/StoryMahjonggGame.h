@@ -224,6 +224,9 @@ namespace Mahjongg
         // Draws one frame, in the engine's render step: the GUI over mid grey, the post-processes
         // and, in debug mode, the statistics overlay. A frame nothing changed is not drawn again.
         int32_t onRender(Engine::Timer& timer);
+        // Clears the frame and draws the GUI and the post-processing into it: whole, or only the
+        // part the renderer is clipped to.
+        void drawFrame(const bool& part);
         // The game's heartbeat, in the engine's update step: every manager in a fixed order, then
         // the running level with its own step, the head-up display chasing its values, the goal
         // rows, and the way from a level's end to its result.
@@ -710,6 +713,8 @@ namespace Mahjongg
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         std::unique_ptr<Engine::StillFrame> stillFrame;
+        // The kept frames counted at the last quality tick.
+        uint64_t keptAtQualityTick = 0;
         std::unique_ptr<Misc::PartikelManager> partikelManager;
         // ---- particles' frame ----
         // The window of "GUI\partikel.gui" the particles live in, and the measure "PARTIKEL"

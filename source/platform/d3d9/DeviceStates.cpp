@@ -387,7 +387,7 @@ namespace Platform
 
     void DeviceStates::ApplyScissor() const
     {
-        enable(GL_SCISSOR_TEST, values[D3DRS_SCISSORTESTENABLE] != 0);
+        enable(GL_SCISSOR_TEST, forcedScissor || values[D3DRS_SCISSORTESTENABLE] != 0);
     }
 
     void DeviceStates::ApplyMultisample() const

@@ -24,6 +24,13 @@ namespace Platform
         // Puts back the write masks and the scissor test after a clear or a copy changed them.
         void ApplyWriteMasks() const;
         void ApplyScissor() const;
+        // A clip of the device's own that holds whatever the scissor state says: the scissor test
+        // stays on while it is set.
+        void SetForcedScissor(bool on)
+        {
+            forcedScissor = on;
+            ApplyScissor();
+        }
 
     private:
         void ApplyDepth() const;
@@ -36,5 +43,6 @@ namespace Platform
         void ApplyGroupOf(D3DRENDERSTATETYPE state) const;
 
         std::array<DWORD, 256> values{};
+        bool forcedScissor = false;
     };
 }

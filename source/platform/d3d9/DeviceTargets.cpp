@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace
 {
     constexpr DWORD kSlotCount = 4;
@@ -170,11 +172,42 @@ void IDirect3DDevice9::PrepareTarget()
     glViewport(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
                static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
-    // The scissor box is the whole target: the engine sets no scissor rectangle of its own.
+    // The scissor box is the whole target or the frame clip: the engine sets no scissor rectangle
+    // of its own.
     const IDirect3DSurface9* first = boundTargets[0];
-    glScissor(0, 0, static_cast<GLsizei>(first ? first->GetWidth() : 0),
-              static_cast<GLsizei>(first ? first->GetHeight() : 0));
-    states.ApplyScissor();
+    if (const std::optional<ClipBox> clip = FrameClipIn(first))
+        glScissor(clip->left, TargetRow(static_cast<DWORD>(clip->top), static_cast<DWORD>(clip->bottom - clip->top)),
+                  clip->right - clip->left, clip->bottom - clip->top);
+    else
+        glScissor(0, 0, static_cast<GLsizei>(first ? first->GetWidth() : 0),
+                  static_cast<GLsizei>(first ? first->GetHeight() : 0));
+    states.SetForcedScissor(FrameClipIn(first).has_value());
+}
+
+void IDirect3DDevice9::SetFrameClip(const RECT* rect)
+{
+    if (rect)
+        frameClip = ClipBox{static_cast<int>(rect->left), static_cast<int>(rect->top), static_cast<int>(rect->right),
+                            static_cast<int>(rect->bottom)};
+    else
+        frameClip.reset();
+    if (MakeCurrent())
+        PrepareTarget();
+}
+
+std::optional<IDirect3DDevice9::ClipBox> IDirect3DDevice9::FrameClipIn(const IDirect3DSurface9* target) const
+{
+    if (!frameClip || !target || target->GetWidth() != presentParameters.BackBufferWidth ||
+        target->GetHeight() != presentParameters.BackBufferHeight)
+        return std::nullopt;
+    const int width = static_cast<int>(target->GetWidth());
+    const int height = static_cast<int>(target->GetHeight());
+    ClipBox clip = *frameClip;
+    clip.left = std::clamp(clip.left, 0, width);
+    clip.right = std::clamp(clip.right, clip.left, width);
+    clip.top = std::clamp(clip.top, 0, height);
+    clip.bottom = std::clamp(clip.bottom, clip.top, height);
+    return clip;
 }
 
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
@@ -217,8 +250,14 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
     }
-    // A copy writes every channel, whatever the masks and the scissor say.
+    // A copy writes every channel, whatever the masks and the scissor say; only the frame clip
+    // holds it.
     glDisable(GL_SCISSOR_TEST);
+    if (const std::optional<ClipBox> clip = colour ? FrameClipIn(destination) : std::nullopt)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace
 {
     float channel(D3DCOLOR colour, int shift)
@@ -305,10 +307,19 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !boundDepthStencil)
         return D3DERR_INVALIDCALL;
     PrepareTarget();
-    // A clear reaches the viewport only.
+    // A clear reaches the viewport only, and inside it the frame clip.
+    ClipBox area{static_cast<int>(viewport.X), static_cast<int>(viewport.Y),
+                 static_cast<int>(viewport.X + viewport.Width), static_cast<int>(viewport.Y + viewport.Height)};
+    if (const std::optional<ClipBox> clip = FrameClipIn(boundTargets[0]))
+    {
+        area.left = std::max(area.left, clip->left);
+        area.top = std::max(area.top, clip->top);
+        area.right = std::max(area.left, std::min(area.right, clip->right));
+        area.bottom = std::max(area.top, std::min(area.bottom, clip->bottom));
+    }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
-              static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
+    glScissor(area.left, TargetRow(static_cast<DWORD>(area.top), static_cast<DWORD>(area.bottom - area.top)),
+              area.right - area.left, area.bottom - area.top);
     ClearTarget(flags, color, z, stencil);
     PrepareTarget();
     return D3D_OK;

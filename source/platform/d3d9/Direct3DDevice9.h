@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -140,6 +141,12 @@ public:
     // Binds the framebuffer of the bound targets with the viewport and the scissor box, for
     // clearing and drawing.
     void PrepareTarget();
+    // Beyond Direct3D 9: while a rectangle is set, drawing, clears and copies between textures
+    // reach only inside it when they go into a target of the back buffer's size; the rest of
+    // such a target keeps what it holds. Other targets are not clipped. Null lifts it. A frame
+    // drawn again in part keeps the rest of the last one this way.
+    void SetFrameClip(const RECT* rect);
+    bool HasFrameClip() const { return frameClip.has_value(); }
 
 private:
     friend class Platform::RefCounted<IDirect3DDevice9>;
@@ -183,6 +190,17 @@ private:
     void BindOwnTargets();
     void ReleaseBindings();
     void SetFullViewport(const IDirect3DSurface9& target);
+    // Pixels from left/top to right/bottom, exclusive.
+    struct ClipBox
+    {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    // The frame clip inside the target, when the target is of the back buffer's size and a clip
+    // is set.
+    std::optional<ClipBox> FrameClipIn(const IDirect3DSurface9* target) const;
 
     SDL_Window* window;
     SDL_GLContext context = nullptr;
@@ -213,6 +231,7 @@ private:
     int offscreenPresentsLeft = 0;
     bool keepOffscreen = false;
     Platform::DeviceStates states;
+    std::optional<ClipBox> frameClip;
 
     IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;
     IDirect3DVertexBuffer9* streamBuffer = nullptr;

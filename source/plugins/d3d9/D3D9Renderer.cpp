@@ -384,8 +384,32 @@ namespace D3D9
         return true;
     }
 
+    bool D3D9Renderer::SetFrameClip(const Engine::RECTANGLE<int>* area)
+    {
+        if (!device)
+            return false;
+        if (!area)
+        {
+            device->SetFrameClip(nullptr);
+            return true;
+        }
+        // The back buffer does not keep its pixels over a present: the frame must live in the
+        // stand-in texture, and what it holds when made is not a whole frame yet.
+        if (!orgBackBufferTarget)
+        {
+            createOrgBackBufferTarget();
+            return false;
+        }
+        const RECT rect{area->left, area->top, area->right, area->bottom};
+        device->SetFrameClip(&rect);
+        return true;
+    }
+
     bool D3D9Renderer::Present()
     {
+        // The whole kept frame goes to the window.
+        if (device && device->HasFrameClip())
+            device->SetFrameClip(nullptr);
         if (orgBackBufferTarget)
             copyOrgBackBufferToBackBuffer();
         // A lost device is noticed in Update, not here.

@@ -185,3 +185,66 @@ TEST_F(Targets, BindingAndCopyingRefuseWhatDirect3DRefuses)
     for (IDirect3DTexture9* texture : {colourTexture, depthTexture, plainTexture})
         texture->Release();
 }
+
+// A frame drawn again in part: clears and copies into targets of the back buffer's size reach
+// only the clip, whether the back buffer lives in the window or in a texture; a target of another
+// size is not clipped, and without the clip everything is reached again.
+TEST_F(Targets, TheFrameClipHoldsClearsAndCopiesIntoFrameSizedTargetsOnly)
+{
+    CreateWindowed(64, 48);
+    IDirect3DTexture9* frameTexture = MakeTarget(device, 64, 48);
+    IDirect3DTexture9* copyTexture = MakeTarget(device, 64, 48);
+    IDirect3DTexture9* smallTexture = MakeTarget(device, 16, 8);
+    IDirect3DSurface9* frame = Level0(frameTexture);
+    IDirect3DSurface9* copy = Level0(copyTexture);
+    IDirect3DSurface9* small = Level0(smallTexture);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    for (IDirect3DSurface9* target : {frame, copy, small})
+    {
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    }
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+
+    const RECT clip{10, 20, 30, 25};
+    device->SetFrameClip(&clip);
+    EXPECT_TRUE(device->HasFrameClip());
+    for (IDirect3DSurface9* target : {frame, small, backBuffer})
+    {
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    }
+    ASSERT_EQ(device->StretchRect(frame, nullptr, copy, nullptr, D3DTEXF_NONE), D3D_OK);
+    // Inside and at the clip's edges (right and bottom exclusive).
+    for (IDirect3DTexture9* texture : {frameTexture, copyTexture})
+    {
+        EXPECT_EQ(TargetTexelARGB(texture, 10, 20), 0xFFFF0000u);
+        EXPECT_EQ(TargetTexelARGB(texture, 29, 24), 0xFFFF0000u);
+        EXPECT_EQ(TargetTexelARGB(texture, 9, 20), 0xFF0000FFu);
+        EXPECT_EQ(TargetTexelARGB(texture, 30, 24), 0xFF0000FFu);
+        EXPECT_EQ(TargetTexelARGB(texture, 10, 19), 0xFF0000FFu);
+        EXPECT_EQ(TargetTexelARGB(texture, 29, 25), 0xFF0000FFu);
+    }
+    EXPECT_EQ(TargetTexelARGB(smallTexture, 0, 0), 0xFFFF0000u) << "another size is not clipped";
+    EXPECT_EQ(TargetTexelARGB(smallTexture, 15, 7), 0xFFFF0000u);
+    const Platform::Image window = Platform::ReadBackBuffer(device);
+    EXPECT_EQ(window.PixelARGB(10, 20), 0xFFFF0000u) << "the back buffer's rows run the other way in the window";
+    EXPECT_EQ(window.PixelARGB(29, 24), 0xFFFF0000u);
+    EXPECT_EQ(window.PixelARGB(9, 20), 0xFF0000FFu);
+    EXPECT_EQ(window.PixelARGB(10, 25), 0xFF0000FFu);
+    EXPECT_EQ(window.PixelARGB(10, 19), 0xFF0000FFu);
+
+    device->SetFrameClip(nullptr);
+    EXPECT_FALSE(device->HasFrameClip());
+    ASSERT_EQ(device->SetRenderTarget(0, frame), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(TargetTexelARGB(frameTexture, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(TargetTexelARGB(frameTexture, 63, 47), 0xFF00FF00u);
+
+    for (IDirect3DSurface9* surface : {frame, copy, small, backBuffer})
+        surface->Release();
+    for (IDirect3DTexture9* texture : {frameTexture, copyTexture, smallTexture})
+        texture->Release();
+}

@@ -22,6 +22,12 @@ namespace Engine
         static inline std::atomic<uint64_t> presentedFrames{0};
         // Since the start: render steps that kept the frame shown, nothing in it having changed.
         static inline std::atomic<uint64_t> keptFrames{0};
+        // Since the start: drawn frames of which only a part was drawn again, the rest kept
+        // from the frame before.
+        static inline std::atomic<uint64_t> partFrames{0};
+        // Since the start: post-processing run from inside the GUI's drawing (a hook on a
+        // window's draw step).
+        static inline std::atomic<uint64_t> guiDrawHookRuns{0};
         // Since the start: window texts that changed what they show.
         static inline std::atomic<uint64_t> textChanges{0};
         // Since the start: the main loop's waits for window messages between its steps.

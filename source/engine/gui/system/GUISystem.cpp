@@ -116,7 +116,7 @@ namespace Engine
         window->SetSharedPtr(window);
         window->SetGUISystem(this);
         topLevelOrderDirty = true;
-        redraw = true;
+        SetRedraw(true);
         window->Invalidate(true, true, true, true, false);
         return true;
     }
@@ -144,7 +144,7 @@ namespace Engine
             SetHotWindow(nullptr);
         if (inRemovedTree(GetInputWindow()))
             SetInputWindow(nullptr);
-        redraw = true;
+        SetRedraw(true);
         cursorRecheck = true;
         return true;
     }

@@ -5,6 +5,7 @@
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "engine/engine/math/Quad.h"
+#include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
 #include "engine/engine/time/ReadWriteLock.h"
 #include "engine/input/ICursorReceiver.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -105,15 +107,26 @@ namespace Engine
         void UnregisterToolTip(GUIToolTip* tip);
         const std::vector<GUIToolTip*>& GetToolTips() const { return toolTips; }
 
-        // Set by anything whose look changed; the system redraws and clears it.
-        void SetRedraw(const bool& value) { redraw.store(value); }
+        // Set by anything whose look changed; the system redraws and clears it. Set from outside
+        // a window, it asks for the whole picture.
+        void SetRedraw(const bool& value)
+        {
+            if (value)
+                wholeChange = true;
+            redraw.store(value);
+        }
         bool GetRedraw() const { return redraw.load(); }
         // Set when a window moved, resized or changed its enabled state: the window under the
         // cursor must be found again.
         void SetCursorRecheck(const bool& value) { cursorRecheck = value; }
         bool GetCursorRecheck() const { return cursorRecheck; }
         // Set when a top-level window's layer changed or one came to the front.
-        void SetTopLevelOrderDirty(const bool& value) { topLevelOrderDirty = value; }
+        void SetTopLevelOrderDirty(const bool& value)
+        {
+            if (value)
+                wholeChange = true;
+            topLevelOrderDirty = value;
+        }
         bool GetTopLevelOrderDirty() const { return topLevelOrderDirty; }
 
         // LAZY_UPDATES: with ALLWAYS the windows' caches are refreshed when read, else at once
@@ -227,10 +240,28 @@ namespace Engine
         void SetTickSource(std::function<uint32_t()> source) { tickSource = std::move(source); }
         uint32_t GetTickNow() const;
         // Called by a window's text drawing when a visible text cursor was in the frame: then the
-        // blink clock must redraw.
-        void NoteTextCursorDrawn() { textCursorDrawn = true; }
+        // blink clock must redraw that window.
+        void NoteTextCursorDrawn(GUIWindow* window = nullptr);
         bool WasTextCursorDrawn() const { return textCursorShownLastFrame.load(); }
         int32_t onRendererDestroyed();
+
+        // ---- drawing again only where windows changed ----
+
+        // A window whose look changed asks for a redraw through this: the system remembers which
+        // windows changed since the last draw, so that a frame may be drawn again only where
+        // they lay and lie.
+        void NoteWindowChanged(GUIWindow& window);
+        // Where the windows changed since the last draw lay when it was drawn and lie now, in
+        // pixels of the render area. False when more than those windows changed (a window came
+        // or went, the order, a change from outside a window, too many windows), when the
+        // picture is kept as a texture, or when one of them draws what can not be bounded.
+        bool GetChangedArea(RECTANGLE<float>& area);
+        // After a draw: whether the windows that had changed were drawn inside area.
+        bool ChangedWindowsDrawnInside(const RECTANGLE<float>& area);
+        // At most this many changed windows are followed one by one.
+        static constexpr size_t kMaxChangedWindows = 64;
+        // Counts the walks that drew the windows (from 1); a window drawn in the last one shows.
+        uint64_t GetDrawSerial() const { return drawSerial; }
 
         // The cursor's actions and moves at its position. A system that takes an event marks the
         // list with "GUISYSTEM", and with "GUI" when a window handled it; without a loaded
@@ -298,6 +329,21 @@ namespace Engine
     private:
         // Set from the update thread, tested and cleared by drawing.
         std::atomic<bool> redraw{true};
+        // The windows changed since the last draw (kept by address and weakly), and whether
+        // something else changed; guarded by changeLock.
+        struct ChangedWindow
+        {
+            const GUIWindow* address = nullptr;
+            std::weak_ptr<GUIWindow> window;
+        };
+        std::vector<ChangedWindow> changedWindows;
+        std::vector<ChangedWindow> drawnChanges;
+        std::atomic<bool> wholeChange{true};
+        mutable std::mutex changeLock;
+        uint64_t drawSerial = 0;
+        // The windows that showed a text cursor in the last frame, and in the frame being drawn.
+        std::vector<std::weak_ptr<GUIWindow>> cursorWindows;
+        std::vector<std::weak_ptr<GUIWindow>> cursorWindowsDrawing;
         bool cursorRecheck = false;
         bool topLevelOrderDirty = false;
         GUILazyUpdateMode::Enumeration lazyUpdates = GUILazyUpdateMode::ALLWAYS;
@@ -329,6 +375,8 @@ namespace Engine
         void loadSection(const XML::Node& section, const size_t& which);
         void releaseOwnManagers();
         void connectSharedTexture();
+        // The blink turned: the windows that showed a text cursor changed.
+        void noteCursorWindowsChanged();
 
         GUISystemProperty properties;
         Shared<GUIWindow> prefabs;

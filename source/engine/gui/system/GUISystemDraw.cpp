@@ -13,6 +13,9 @@
 #include "engine/render/texture/Texture2D.h"
 #include "platform/win32/system/Clock.h"
 
+#include <algorithm>
+#include <mutex>
+
 // Drawing a user interface, and keeping its picture once it stands still: as the drawer's
 // recorded draw calls or as a texture.
 namespace Engine
@@ -71,6 +74,24 @@ namespace Engine
             std::shared_ptr<RasterizerState> rasterizer;
         };
 
+        // Whether the window is drawn with its tree: it and every window above it shown, each
+        // of those drawing its subwindows, and the topmost one a top-level window of the system.
+        bool drawnInTree(const GUISystem& system, const GUIWindow& window)
+        {
+            if (!window.IsShown())
+                return false;
+            const GUIWindow* top = &window;
+            for (const GUIWindow* above = window.GetParent(); above; above = above->GetParent())
+            {
+                if (!above->IsShown() || !above->GetCurrentState().options.GetDrawSubwindows(0))
+                    return false;
+                top = above;
+            }
+            const std::vector<std::shared_ptr<GUIWindow>> topLevel = system.GetTopLevelWindows();
+            return std::any_of(topLevel.begin(), topLevel.end(),
+                               [top](const std::shared_ptr<GUIWindow>& window) { return window.get() == top; });
+        }
+
         SpriteParam guiSpriteParam(const GUISystemProperty& properties)
         {
             return SpriteParam(0, properties.drawShader, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
@@ -125,11 +146,103 @@ namespace Engine
         return !redraw.load();
     }
 
+    void GUISystem::NoteTextCursorDrawn(GUIWindow* window)
+    {
+        textCursorDrawn = true;
+        std::weak_ptr<GUIWindow> shown;
+        if (window)
+            shown = window->GetSharedPtr();
+        const std::lock_guard<std::mutex> hold(changeLock);
+        cursorWindowsDrawing.push_back(std::move(shown));
+    }
+
+    void GUISystem::noteCursorWindowsChanged()
+    {
+        std::vector<std::shared_ptr<GUIWindow>> shown;
+        {
+            const std::lock_guard<std::mutex> hold(changeLock);
+            for (const std::weak_ptr<GUIWindow>& window : cursorWindows)
+                shown.push_back(window.lock());
+        }
+        // A cursor of a window not known any more: the whole picture.
+        if (shown.empty() || std::find(shown.begin(), shown.end(), nullptr) != shown.end())
+            SetRedraw(true);
+        for (const std::shared_ptr<GUIWindow>& window : shown)
+            if (window)
+                NoteWindowChanged(*window);
+    }
+
+    void GUISystem::NoteWindowChanged(GUIWindow& window)
+    {
+        if (!wholeChange.load())
+        {
+            const std::lock_guard<std::mutex> hold(changeLock);
+            const bool known =
+                std::any_of(changedWindows.begin(), changedWindows.end(),
+                            [&window](const ChangedWindow& changed) { return changed.address == &window; });
+            if (!known && changedWindows.size() >= kMaxChangedWindows)
+                wholeChange = true;
+            else if (!known)
+                changedWindows.push_back(ChangedWindow{&window, window.GetSharedPtr()});
+        }
+        redraw.store(true);
+    }
+
+    bool GUISystem::GetChangedArea(RECTANGLE<float>& area)
+    {
+        // A recorded texture is drawn whole.
+        if (properties.cachingMode == GUICachingMode::CACHE_TEXTURE)
+            return false;
+        std::vector<ChangedWindow> changed;
+        {
+            const std::lock_guard<std::mutex> hold(changeLock);
+            if (wholeChange.load())
+                return false;
+            changed = changedWindows;
+        }
+        bool any = false;
+        for (const ChangedWindow& entry : changed)
+        {
+            const std::shared_ptr<GUIWindow> window = entry.window.lock();
+            // A window not drawn now covers nothing new, whatever it would show.
+            if (!window || window->GetGUISystem() != this || !window->CollectArea(area, any, false) ||
+                (drawnInTree(*this, *window) && !window->CollectArea(area, any, true)))
+                return false;
+        }
+        return any;
+    }
+
+    bool GUISystem::ChangedWindowsDrawnInside(const RECTANGLE<float>& area)
+    {
+        std::vector<ChangedWindow> drawn;
+        {
+            const std::lock_guard<std::mutex> hold(changeLock);
+            drawn = drawnChanges;
+        }
+        for (const ChangedWindow& entry : drawn)
+        {
+            const std::shared_ptr<GUIWindow> window = entry.window.lock();
+            RECTANGLE<float> covered;
+            bool any = false;
+            if (!window || !window->CollectArea(covered, any, false))
+                return false;
+            if (any && (covered.left < area.left || covered.top < area.top || covered.right > area.right ||
+                        covered.bottom > area.bottom))
+                return false;
+        }
+        return true;
+    }
+
     void GUISystem::renderWindows()
     {
         SpriteParam previous;
         sprite->SetSpriteParam(previous, guiSpriteParam(properties));
         textCursorDrawn = false;
+        ++drawSerial;
+        {
+            const std::lock_guard<std::mutex> hold(changeLock);
+            cursorWindowsDrawing.clear();
+        }
         {
             DrawStates states(*properties.renderer);
             // A DrawStep slot may change the list: the walk goes over a copy.
@@ -138,6 +251,10 @@ namespace Engine
             sprite->Flush();
         }
         textCursorShownLastFrame = textCursorDrawn;
+        {
+            const std::lock_guard<std::mutex> hold(changeLock);
+            cursorWindows.swap(cursorWindowsDrawing);
+        }
         SpriteParam ignored;
         sprite->SetSpriteParam(ignored, previous);
     }
@@ -166,6 +283,13 @@ namespace Engine
             return;
         EnterCriticalSection(&stepLock);
         {
+            // What changed up to now is drawn by this.
+            {
+                const std::lock_guard<std::mutex> hold(changeLock);
+                drawnChanges.swap(changedWindows);
+                changedWindows.clear();
+                wholeChange = false;
+            }
             ProfilerEventScope event(L"GUISystem::Draw()");
             const uint32_t now = GetTickNow();
             switch (properties.cachingMode)

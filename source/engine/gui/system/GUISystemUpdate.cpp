@@ -19,7 +19,7 @@ namespace Engine
             properties.blink = blink;
             // Only a text cursor shows the blink; otherwise the picture stays as it was.
             if (textCursorShownLastFrame.load())
-                redraw = true;
+                noteCursorWindowsChanged();
         }
         // Slots of the windows may add or remove top-level windows: the walk goes over a copy.
         for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
@@ -35,13 +35,12 @@ namespace Engine
     {
         for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
             window->Invalidate(true, true, true, true, true);
-        redraw = true;
+        SetRedraw(true);
     }
 
     int32_t GUISystem::onDisplayModeChanged(const DisplayModeFullscreen&)
     {
         InvalidateAll();
-        redraw = true;
         return 0;
     }
 

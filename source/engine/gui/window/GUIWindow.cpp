@@ -185,7 +185,7 @@ namespace Engine
     void GUIWindow::RequestRedraw()
     {
         if (system)
-            system->SetRedraw(true);
+            system->NoteWindowChanged(*this);
     }
 
     int GUIWindow::UpdateAnimators(const float& dt)

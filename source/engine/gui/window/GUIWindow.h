@@ -386,6 +386,11 @@ namespace Engine
         // The window and its subtree over the GUI system's screen: stencil pass, Draw, and the
         // renderer's depth-stencil state back to its default.
         void Render();
+        // Adds to area what the window and its shown subtree cover on screen, as last drawn (now
+        // false) or as they will be drawn (now true: the draw caches are brought up to date
+        // first, as drawing would); any tells whether something was added. False when a window
+        // of it draws what can not be bounded: game code in its draw steps, or a deformation.
+        bool CollectArea(RECTANGLE<float>& area, bool& any, const bool& now);
         // The steps of DRAW_STEPS in order; clip decides which windows are in view.
         void Draw(const RECTANGLE<float>& clip);
         void DrawSubWindows(const RECTANGLE<float>& clip);
@@ -600,6 +605,17 @@ namespace Engine
         float shapeMarkBlend = -1.0f;
         std::weak_ptr<ISoundPlayAble> visibleSound;
         std::weak_ptr<ISoundPlayAble> moveSound;
+        // What the window itself covered when it was last drawn, in which of the system's draws,
+        // and whether that could be bounded.
+        RECTANGLE<float> drawnArea;
+        uint64_t drawnSerial = 0;
+        bool drawnAreaBounded = true;
+        bool drawnAreaEmpty = true;
+
+        // Adds the window's own part of the picture, from its caches as they are, to area (any as
+        // in CollectArea); false when it can not be bounded.
+        bool ownArea(RECTANGLE<float>& area, bool& any);
+        void refreshCachesForArea();
     };
 
     // Travels with a cursor event through the window tree: each window that saw the event, and

@@ -88,8 +88,7 @@ namespace Engine
         {
             if (visible)
             {
-                if (system)
-                    system->SetRedraw(true);
+                RequestRedraw();
                 Changed.emit(*this);
             }
             // The subtree takes what became stale here, as it stood before the Changed slots ran:

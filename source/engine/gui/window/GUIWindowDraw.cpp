@@ -271,6 +271,118 @@ namespace Engine
             if (renderer && enclosingTest)
                 renderer->SetDepthStencilState(enclosingTest->lastStencilRef, enclosingTest);
         }
+        bool drew = false;
+        drawnAreaBounded = ownArea(drawnArea, drew);
+        drawnAreaEmpty = !drew;
+        drawnSerial = system ? system->GetDrawSerial() : 0;
+    }
+
+    bool GUIWindow::CollectArea(RECTANGLE<float>& area, bool& any, const bool& now)
+    {
+        bool bounded = true;
+        if (now)
+        {
+            if (!IsShown())
+                return true;
+            refreshCachesForArea();
+            bounded = ownArea(area, any);
+            if (!current.options.GetDrawSubwindows(0))
+                return bounded;
+        }
+        else if (system && drawnSerial == system->GetDrawSerial())
+        {
+            if (!drawnAreaEmpty)
+            {
+                if (any)
+                    area.Unite(drawnArea);
+                else
+                    area = drawnArea;
+                any = true;
+            }
+            bounded = drawnAreaBounded;
+        }
+        for (const std::shared_ptr<GUIWindow>& child : GetSubWindows())
+            bounded = child->CollectArea(area, any, now) && bounded;
+        return bounded;
+    }
+
+    void GUIWindow::refreshCachesForArea()
+    {
+        // What drawing would rebuild first, in the same order, so that it finds the caches clean.
+        GetQuad();
+        if (!current.options.GetDrawSteps(0).empty())
+            UpdateDrawState();
+        const bool rebuild = !system || system->GetLazyUpdates() != GUILazyUpdateMode::NEVER;
+        const auto refresh = [this](GUITextures& set, const float& factor) {
+            if ((set.animation[0] || set.animesh[0]) && set.IsChanged(0))
+                BuildTextureVertices(set, 0, factor);
+            if (set.secondLayerActive && (set.animation[1] || set.animesh[1]) && set.IsChanged(1))
+                BuildTextureVertices(set, 1, factor);
+        };
+        if (rebuild)
+        {
+            refresh(current.GetTextures(GUITextureState::NORMAL), 1.0f);
+            if (drawState.markBlendTime > 0.0f || drawState.hasFocus || drawState.isInput)
+                refresh(current.GetTextures(GUITextureState::MARK), GetMarkBlend());
+        }
+        refresh(current.GetTextures(GUITextureState::BACKGROUND), 1.0f);
+        if (rebuild && current.options.GetDrawText(0))
+        {
+            const size_t look = IsEnabled() ? 0 : 1;
+            text.UpdateFontStyle(GetMarkBlend());
+            if (text.GetDrawCache(look).dirty)
+                BuildTextVertices(look, 1.0f);
+        }
+    }
+
+    bool GUIWindow::ownArea(RECTANGLE<float>& area, bool& any)
+    {
+        const auto addPoint = [&area, &any](const cml::vector2f& point) {
+            if (!any)
+                area = RECTANGLE<float>(point[0], point[1], point[0], point[1]);
+            any = true;
+            area.left = std::min(area.left, point[0]);
+            area.top = std::min(area.top, point[1]);
+            area.right = std::max(area.right, point[0]);
+            area.bottom = std::max(area.bottom, point[1]);
+        };
+        // A window without a size draws nothing of its own there.
+        const RECTANGLE<float> box = normalised(drawState.rectangle);
+        if (box.GetWidth() > 0.0f && box.GetHeight() > 0.0f)
+        {
+            addPoint(cml::vector2f(box.left, box.top));
+            addPoint(cml::vector2f(box.right, box.bottom));
+        }
+        const auto addQuads = [&addPoint](const std::vector<SpriteQuad>& quads) {
+            for (const SpriteQuad& quad : quads)
+                for (const SpriteVertex& vertex : quad.vertices)
+                    addPoint(vertex.position);
+        };
+        const auto addTriangles = [&addPoint](const std::vector<SpriteTriangle>& triangles) {
+            for (const SpriteTriangle& triangle : triangles)
+                for (const SpriteVertex& vertex : triangle.vertices)
+                    addPoint(vertex.position);
+        };
+        // The caches drawing uses; the others may hold where the window was long ago.
+        const auto addSet = [&addQuads, &addTriangles](const GUITextures& set) {
+            for (size_t layer = 0; layer < (set.secondLayerActive ? 2u : 1u); ++layer)
+            {
+                addQuads(set.drawCache[layer].quads);
+                addTriangles(set.drawCache[layer].triangles);
+                addTriangles(set.drawCache[layer].meshTriangles);
+            }
+        };
+        {
+            ReadWriteLock::SharedScope hold(cacheLock);
+            addSet(current.GetTextures(GUITextureState::NORMAL));
+            if (drawState.markBlendTime > 0.0f || drawState.hasFocus || drawState.isInput)
+                addSet(current.GetTextures(GUITextureState::MARK));
+            addSet(current.GetTextures(GUITextureState::BACKGROUND));
+            if (current.options.GetDrawText(0))
+                addQuads(text.GetDrawCache(IsEnabled() ? 0 : 1).quads);
+        }
+        // Game code may draw anything in its steps, and a deformation moves the vertices.
+        return !DrawStep.has_connections() && !GetFFDWindow();
     }
 
     void GUIWindow::DrawSubWindows(const RECTANGLE<float>& clip)
@@ -390,7 +502,7 @@ namespace Engine
                     sprite->DrawQuad(cache.quads[i]);
             }
             if (system && cursorShown && cursorGlyph)
-                system->NoteTextCursorDrawn();
+                system->NoteTextCursorDrawn(this);
         }
         EndExtraPassColor(*sprite);
     }

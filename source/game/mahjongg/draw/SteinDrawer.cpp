@@ -93,7 +93,7 @@ namespace Mahjongg
     {
         const bool moving = value.running && value.speed != 0.0f && value.GetPosition() < 1.0f;
         // A camera refits every frame its window moves: what already stands at the target stays
-        // at rest instead of gliding from there to there.
+        // at rest instead of gliding from there to there, and the board is not marked as changed.
         if (!moving && value.GetValue() == target && value.to == target)
             return;
         if (speed == 0.0f || (speed < 0.0f && !moving))

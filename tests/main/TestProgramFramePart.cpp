@@ -1,0 +1,101 @@
+#include "ProgramDesktop.h"
+
+#include "engine/engine/app/FrameStatistics.h"
+#include "engine/postprocess/PostprocessManager.h"
+#include "engine/postprocess/StillFrame.h"
+#include "platform/d3d9/Direct3DDevice9.h"
+#include "plugins/d3d9/D3D9Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+    // How many pixels of the two pictures differ in any channel, and by how much at most.
+    struct FramePartDifference
+    {
+        size_t pixels = 0;
+        int largest = 0;
+        // The rectangle of the differing pixels.
+        int left = 1 << 30;
+        int top = 1 << 30;
+        int right = -1;
+        int bottom = -1;
+    };
+
+    FramePartDifference framePartDifference(const Platform::Image& a, const Platform::Image& b)
+    {
+        FramePartDifference difference;
+        for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+        {
+            int largest = 0;
+            for (size_t channel = 0; channel < 4; ++channel)
+                largest = std::max(largest, std::abs(int(a.rgba[i + channel]) - int(b.rgba[i + channel])));
+            difference.largest = std::max(difference.largest, largest);
+            if (largest == 0)
+                continue;
+            ++difference.pixels;
+            const int x = int(i / 4) % a.width;
+            const int y = int(i / 4) / a.width;
+            difference.left = std::min(difference.left, x);
+            difference.top = std::min(difference.top, y);
+            difference.right = std::max(difference.right, x + 1);
+            difference.bottom = std::max(difference.bottom, y + 1);
+        }
+        return difference;
+    }
+}
+
+// A frame where only a few windows changed is drawn again only where they lie, post-processing
+// included, and shows what the whole frame drawn again would.
+class ProgramFramePart : public ProgramDesktop
+{
+protected:
+    IDirect3DDevice9* Device() const
+    {
+        auto* const renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine->GetDisplay()->GetRenderer());
+        return renderer ? renderer->GetDevice() : nullptr;
+    }
+};
+
+TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAWholeRedraw)
+{
+    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+    PlayFreeLevel();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Device(), nullptr);
+    ASSERT_TRUE(game->GetStillFrame());
+    // The frame is post-processed as shipped: the part has to go through it too.
+    ASSERT_FALSE(game->GetPostprocessManager()->GetActive().empty());
+    // The read-backs see the presented frame exactly while the back buffer stays out of the window.
+    Platform::KeepBackBufferOffscreen(Device(), true);
+    // The cursor off the board and the buttons, the level settled.
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1020, 400));
+    Pump(80);
+
+    // Two turns of the clock: each drawn frame is a part, and a small one.
+    const uint64_t parts = Engine::FrameStatistics::partFrames;
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    Pump(45);
+    EXPECT_GE(Engine::FrameStatistics::partFrames - parts, 2u);
+    EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
+        << "a frame at rest drawn whole";
+    const Engine::RECTANGLE<int>& part = game->GetStillFrame()->GetPart();
+    EXPECT_LT(part.GetArea(), 1024 * 768 / 8)
+        << part.left << "," << part.top << " " << part.right << "," << part.bottom;
+    const Platform::Image kept = Platform::ReadBackBuffer(Device());
+
+    // The same state drawn whole: uncovering the window asks for that, and no step runs between.
+    const uint64_t partsBefore = Engine::FrameStatistics::partFrames;
+    engine->GetDisplay()->GetWindow()->exposedSignal.emit();
+    engine->renderSignal.emit(engine->GetRenderTimer());
+    EXPECT_EQ(Engine::FrameStatistics::partFrames, partsBefore);
+    const Platform::Image whole = Platform::ReadBackBuffer(Device());
+    ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
+    const FramePartDifference difference = framePartDifference(kept, whole);
+    Platform::KeepBackBufferOffscreen(Device(), false);
+    EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left << ","
+                                     << difference.top << " to " << difference.right << "," << difference.bottom;
+}
