@@ -218,11 +218,6 @@ namespace Misc
         spawnObject = std::move(object);
     }
 
-    cml::vector2f Partikel::GetVelocity() const
-    {
-        return speed + ChangeValue(speedChange, keptSpeedChange, PartikelChannel::SPEED);
-    }
-
     cml::vector2f Partikel::GetCurrentSize() const
     {
         return size + sizeChange.GetValue();

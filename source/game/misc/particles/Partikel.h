@@ -9,6 +9,7 @@
 #include "engine/engine/math/Vector.h"
 #include "engine/render/sprite/SpriteDrawParams.h"
 #include "engine/render/sprite/SpriteVertex.h"
+#include "game/misc/particles/ParticleEnums.h"
 #include "game/misc/particles/PartikelSpawnInfo.h"
 #include "game/misc/particles/RandomValues.h"
 
@@ -81,7 +82,10 @@ namespace Misc
         // Dead, or a lifetime that is used up.
         bool IsDead() const { return dead || (lifetime > 0.0f && age >= lifetime); }
         // speed + the current value of the speed change.
-        cml::vector2f GetVelocity() const;
+        cml::vector2f GetVelocity() const
+        {
+            return speed + ChangeValue(speedChange, keptSpeedChange, PartikelChannel::SPEED);
+        }
         // size + the current value of the size change.
         cml::vector2f GetCurrentSize() const;
 
@@ -97,12 +101,25 @@ namespace Misc
         void Update(const Engine::TimeMeasure& measure);
         // The draw position and rotation from the current state; the movement angle follows the
         // move since the last refresh.
-        void UpdateDrawPose();
+        void UpdateDrawPose()
+        {
+            const cml::vector2f next = GetSpawnPosition();
+            const cml::vector2f delta = next - drawPosition;
+            drawPosition = next;
+            if (moveDirectionAsRotation)
+                movementAngle = MovementAngle(delta, movementAngle);
+            drawRotation = rotation + ChangeValue(rotationChange, keptRotationChange, PartikelChannel::ROTATION);
+            if (moveDirectionAsRotation)
+                drawRotation += movementAngle;
+        }
         // Appends the particle's quads, in screen coordinates, for the window of that name.
         void Draw(std::vector<Engine::SpriteQuad>& target, const Engine::ColorRGBA& modulation,
                   const std::wstring& windowName, const Engine::QUAD<float>& windowQuad) const;
         // position + the current value of the position change.
-        cml::vector2f GetSpawnPosition() const;
+        cml::vector2f GetSpawnPosition() const
+        {
+            return position + ChangeValue(positionChange, keptPositionChange, PartikelChannel::POSITION);
+        }
         // The particle's own setting, else the manager's.
         bool UsesRelativeCoords() const;
         // Ascending layer: the manager's draw and update order.

@@ -57,6 +57,21 @@ namespace Misc
             return childrenLeft <= -1.0f || childrenLeft > 0.0f;
         }
 
+        // The prefab of params' name at index, looked up again only after the registry changed.
+        const std::shared_ptr<Partikel>& ResolvedPrefab(PartikelSpawnParams& params, PartikelManager& manager,
+                                                        size_t index)
+        {
+            const uint64_t generation = manager.GetPrefabGeneration();
+            if (params.resolvedGeneration != generation || params.resolvedPrefabs.size() != params.prefabNames.size())
+            {
+                params.resolvedPrefabs.clear();
+                for (const std::wstring& name : params.prefabNames)
+                    params.resolvedPrefabs.push_back(manager.Get(name));
+                params.resolvedGeneration = generation;
+            }
+            return params.resolvedPrefabs[index];
+        }
+
         Engine::FontManager* FontManagerOrNone()
         {
             try
@@ -81,11 +96,6 @@ namespace Misc
             }
             return nullptr;
         }
-    }
-
-    cml::vector2f Partikel::GetSpawnPosition() const
-    {
-        return position + ChangeValue(positionChange, keptPositionChange, PartikelChannel::POSITION);
     }
 
     bool Partikel::UsesRelativeCoords() const
@@ -297,18 +307,6 @@ namespace Misc
         UpdateDrawPose();
     }
 
-    void Partikel::UpdateDrawPose()
-    {
-        const cml::vector2f next = GetSpawnPosition();
-        const cml::vector2f delta = next - drawPosition;
-        drawPosition = next;
-        if (moveDirectionAsRotation)
-            movementAngle = MovementAngle(delta, movementAngle);
-        drawRotation = rotation + ChangeValue(rotationChange, keptRotationChange, PartikelChannel::ROTATION);
-        if (moveDirectionAsRotation)
-            drawRotation += movementAngle;
-    }
-
     void Partikel::Update(const Engine::TimeMeasure& measure)
     {
         if (IsDead())
@@ -381,7 +379,9 @@ namespace Misc
         rateTimer += dt;
 
         childBudget = kMaxChildrenPerStep;
-        EmitOverTime();
+        // Most particles emit nothing: only emitters pay for the call.
+        if (particlesPerSecond > 0.0f)
+            EmitOverTime();
 
         if (IsDead() && !muteOnKill)
             PlaySound(PartikelSoundEvent::ON_KILL);
@@ -449,8 +449,8 @@ namespace Misc
                 break;
             }
             --childBudget;
-            const std::wstring& name = params->prefabNames[PartikelRandom().GetUInt(0, names)];
-            const std::shared_ptr<Partikel> child = manager->ClonePrefab(name);
+            const uint32_t pick = PartikelRandom().GetUInt(0, names);
+            const std::shared_ptr<Partikel> child = manager->ClonePrefab(ResolvedPrefab(*params, *manager, pick).get());
             if (params->spawnedCount < 0xFFFFFFFFu)
                 ++params->spawnedCount;
             const uint32_t count = params->spawnedCount;

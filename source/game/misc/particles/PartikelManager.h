@@ -98,6 +98,16 @@ namespace Misc
         bool AddPartikel(std::shared_ptr<Partikel> particle);
         // A clone of the prefab, or none.
         std::shared_ptr<Partikel> ClonePrefab(const std::wstring& name);
+        // A clone of a prefab already looked up (see GetPrefabGeneration), or none.
+        std::shared_ptr<Partikel> ClonePrefab(const Partikel* prefab);
+
+        // The particle registry: a change of what a name stands for (an object added, removed or
+        // renamed) moves the generation on, so that a prefab looked up earlier is known stale.
+        bool Add(std::shared_ptr<Partikel> object) override;
+        bool Remove(const std::wstring& name) override;
+        bool Remove(std::shared_ptr<Partikel> object) override;
+        void Clear() override;
+        uint64_t GetPrefabGeneration() const { return prefabGeneration.load(std::memory_order_acquire); }
         // A clone that follows a copy of the spline prefab, unchanged.
         std::shared_ptr<Partikel> ClonePrefabWithSpline(const std::wstring& name, const std::wstring& spline);
         // A clone that follows the spline prefab fitted to run from start to goal.
@@ -186,6 +196,11 @@ namespace Misc
         // A step's notes: the places of the particles that died in it, the owners that live on.
         std::vector<size_t> dyingIndices;
         std::vector<Partikel*> nextFieldOwners;
+
+        // Runs after the registry has moved a renamed prefab's entry.
+        int32_t OnPrefabRenamed(Engine::Object& object, const std::wstring& oldName, std::wstring& newName);
+        // Starts at 1: a lookup cache of generation 0 was never filled.
+        std::atomic<uint64_t> prefabGeneration{1};
 
         // Dead particles nobody else holds, taken again by ClonePrefab instead of new ones.
         std::shared_ptr<Partikel> TakeRecycled();

@@ -93,7 +93,11 @@ namespace Misc
 
     std::shared_ptr<Partikel> PartikelManager::ClonePrefab(const std::wstring& name)
     {
-        const std::shared_ptr<Partikel> prefab = Get(name);
+        return ClonePrefab(Get(name).get());
+    }
+
+    std::shared_ptr<Partikel> PartikelManager::ClonePrefab(const Partikel* prefab)
+    {
         if (!prefab)
             return nullptr;
         if (typeid(*prefab) == typeid(Partikel))
@@ -103,6 +107,44 @@ namespace Misc
                 return particle;
             }
         return std::shared_ptr<Partikel>(prefab->Clone());
+    }
+
+    bool PartikelManager::Add(std::shared_ptr<Partikel> object)
+    {
+        Engine::Name* const name = object ? object->GetComponent<Engine::Name>() : nullptr;
+        if (!BaseManagerSharedPtr::Add(std::move(object)))
+            return false;
+        // After the registry's own slot, so that the entry has moved when the generation does.
+        name->name_changed.connect(this, &PartikelManager::OnPrefabRenamed, 0xFFFFFFFFu);
+        ++prefabGeneration;
+        return true;
+    }
+
+    bool PartikelManager::Remove(const std::wstring& name)
+    {
+        const bool removed = BaseManagerSharedPtr::Remove(name);
+        ++prefabGeneration;
+        return removed;
+    }
+
+    bool PartikelManager::Remove(std::shared_ptr<Partikel> object)
+    {
+        const bool removed = BaseManagerSharedPtr::Remove(std::move(object));
+        ++prefabGeneration;
+        return removed;
+    }
+
+    void PartikelManager::Clear()
+    {
+        BaseManagerSharedPtr::Clear();
+        ++prefabGeneration;
+    }
+
+    int32_t PartikelManager::OnPrefabRenamed(Engine::Object& /*object*/, const std::wstring& /*oldName*/,
+                                             std::wstring& /*newName*/)
+    {
+        ++prefabGeneration;
+        return 0;
     }
 
     std::shared_ptr<Partikel> PartikelManager::ClonePrefabWithSpline(const std::wstring& name,

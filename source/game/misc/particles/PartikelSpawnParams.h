@@ -4,11 +4,14 @@
 #include "game/misc/particles/RandomValues.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Misc
 {
+    class Partikel;
+
     // When, how many and which children a particle emits during its life, and how they start
     // moving. A prefab of the manager; each started particle uses its own clone, reset with new
     // draws.
@@ -57,5 +60,11 @@ namespace Misc
         bool maxCountDrawn = false;
         RandomRange maxCountRange{4294967296.0f, 4294967296.0f};
         RandomRange speedRange{-1.0f, -1.0f};
+
+        // The particle prefab each of prefabNames stood for (none for a text that names no
+        // prefab) while the manager's registry was at resolvedGeneration: children are cloned
+        // from these without a lookup by name. Generation 0: not looked up yet.
+        std::vector<std::shared_ptr<Partikel>> resolvedPrefabs;
+        uint64_t resolvedGeneration = 0;
     };
 }

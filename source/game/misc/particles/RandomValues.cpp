@@ -50,6 +50,23 @@ namespace Misc
         {
             return colour.Draw();
         }
+
+        // How many values of the generator one Draw of a constant source takes.
+        int ConstantDrawCount(const RandomRange& /*range*/)
+        {
+            return 1;
+        }
+
+        int ConstantDrawCount(const RandomVector& vector)
+        {
+            // A constant polar vector has no deltas: it draws its length and its rotation.
+            return vector.boxMode && !vector.separate ? 1 : 2;
+        }
+
+        int ConstantDrawCount(const RandomColor& colour)
+        {
+            return colour.separate ? 4 : 1;
+        }
     }
 
     void RandomRange::Load(const Engine::XML::Node& node)
@@ -208,8 +225,22 @@ namespace Misc
     template <typename T>
     void RandomChange<T>::Reset()
     {
-        for (Value& key : p)
-            key = Draw(source);
+        p[0] = Draw(source);
+        if (source.IsConstant())
+        {
+            // Every key of a constant source is its one value: the generator still moves on by
+            // the draws the keys take, so that what is drawn after them stays the same.
+            const int skipped = 3 * ConstantDrawCount(source);
+            Engine::MyMath::RandomizerKISS& generator = PartikelRandom();
+            for (int draw = 0; draw < skipped; ++draw)
+                generator.Next();
+            p[1] = p[2] = p[3] = p[0];
+        }
+        else
+        {
+            for (int key = 1; key < 4; ++key)
+                p[key] = Draw(source);
+        }
         timeFactor = Lerp(minTimeFactor, maxTimeFactor, PartikelUnitDraw());
         dirty = true;
     }

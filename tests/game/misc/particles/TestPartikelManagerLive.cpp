@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using Misc::Partikel;
@@ -284,6 +285,71 @@ TEST(PartikelManagerLive, ADeadParticleNobodyHoldsComesBackAsAFreshCloneAndAHeld
     EXPECT_FALSE(reused->IsDead());
     // The particle the game still holds is never handed out again.
     EXPECT_NE(held.get(), manager.ClonePrefab(L"SHORT").get());
+}
+
+namespace
+{
+    size_t PartikelLiveOnLayer(PartikelManager& manager, float layer)
+    {
+        size_t count = 0;
+        for (const std::shared_ptr<Partikel>& particle : manager.GetLiveParticles())
+            count += particle->layer == layer ? 1u : 0u;
+        return count;
+    }
+}
+
+TEST(PartikelManagerLive, AnEmitterMakesWhatItsChildNameStandsForAfterTheRegistryChanged)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PartikelManager&)> change;
+        // The layer of the children made after the change; -1: none are made.
+        float layer;
+    };
+    const Case cases[] = {
+        {"replaced",
+         [](PartikelManager& manager) {
+             manager.Remove(L"KID");
+             auto kid = std::make_shared<Partikel>(&manager);
+             kid->SetName(L"KID");
+             kid->layer = 2.0f;
+             manager.Add(kid);
+         },
+         2.0f},
+        {"another renamed into the name",
+         [](PartikelManager& manager) {
+             manager.Remove(L"KID");
+             manager.Get(L"SPARE")->SetName(L"KID");
+         },
+         3.0f},
+        {"renamed away", [](PartikelManager& manager) { manager.Get(L"KID")->SetName(L"GONE"); }, -1.0f},
+        {"cleared", [](PartikelManager& manager) { manager.Clear(); }, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PartikelManager manager;
+        manager.Load(Parse(L"<R><PREFABS><PARTIKELSPAWNPARAMS_PREFABS><PARTIKELSPAWNPARAM NAME=\"KID\" A=\"KID\"/>"
+                           L"</PARTIKELSPAWNPARAMS_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"KID\" EBENE=\"1\"/>"
+                           L"<PARTIKEL NAME=\"SPARE\" EBENE=\"3\"/></PARTIKEL_PREFABS></PREFABS></R>"));
+        manager.AddPartikel(Started(manager, [](Partikel& p) {
+            p.ppsSource = Misc::RandomRange(100.0f, 100.0f);
+            p.spawnParamNames = {L"KID"};
+        }));
+        Frame(manager, 1.0 / 60.0 + 1e-6);
+        Frame(manager, 0.0);
+        ASSERT_EQ(1u, PartikelLiveOnLayer(manager, 1.0f));
+
+        c.change(manager);
+        Frame(manager, 1.0 / 60.0);
+        Frame(manager, 0.0);
+        EXPECT_EQ(1u, PartikelLiveOnLayer(manager, 1.0f));
+        if (c.layer >= 0.0f)
+            EXPECT_EQ(2u, PartikelLiveOnLayer(manager, c.layer));
+        else
+            EXPECT_EQ(2u, manager.GetLiveParticles().size());
+    }
 }
 
 TEST(PartikelManagerLive, AFieldThatJoinsBelowTheLiveParticlesActsFromItsFirstStep)

@@ -221,6 +221,37 @@ TEST(RandomChange, FrozenAndConstantRecordsKeepTheirValue)
     EXPECT_EQ(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f), constant.GetValue());
 }
 
+TEST(RandomChange, AConstantSourceMovesTheGeneratorOnAsDrawingItsKeysWould)
+{
+    // Whatever a reset of a constant source skips, the values drawn after it and its keys are
+    // those of four draws and a time factor.
+    const auto check = [](auto source) {
+        Misc::ResetPartikelRandom();
+        auto drawn = source;
+        std::vector<decltype(drawn.Draw())> keys;
+        for (int key = 0; key < 4; ++key)
+            keys.push_back(drawn.Draw());
+        const float factor = Misc::Lerp(0.5f, 2.0f, Misc::PartikelUnitDraw());
+        const uint32_t after = Misc::PartikelRandom().Next();
+
+        Misc::ResetPartikelRandom();
+        Misc::RandomChange<decltype(source)> record(source, 0.5f, 2.0f);
+        record.Reset();
+        EXPECT_EQ(after, Misc::PartikelRandom().Next());
+        EXPECT_EQ(factor, record.timeFactor);
+        for (int key = 0; key < 4; ++key)
+            EXPECT_EQ(keys[size_t(key)], record.p[key]) << key;
+    };
+    check(RandomRange(2.0f, 2.0f));
+    check(RandomVector::Box({1.0f, 2.0f}, {1.0f, 2.0f}, true));
+    check(RandomVector::Box({1.0f, 2.0f}, {1.0f, 2.0f}, false));
+    RandomVector polar;
+    polar.Load(Parse(L"<V LENGTH=\"3 3\" ROTATION=\"45 45\" OFFSET=\"1 1\"/>"));
+    check(polar);
+    check(RandomColor(cml::vector4f(0.5f, 0.5f, 0.5f, 1.0f), cml::vector4f(0.5f, 0.5f, 0.5f, 1.0f), true));
+    check(RandomColor(cml::vector4f(0.5f, 0.5f, 0.5f, 1.0f), cml::vector4f(0.5f, 0.5f, 0.5f, 1.0f), false));
+}
+
 TEST(ParticleRandom, AResetGeneratorDrawsTheSameValuesAgain)
 {
     const auto run = [] {
