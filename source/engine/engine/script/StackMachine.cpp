@@ -6,13 +6,12 @@
 #include "engine/engine/math/Randomizer.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/engine/xml/XMLNumberText.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <locale>
 #include <mutex>
-#include <sstream>
 
 namespace Engine
 {
@@ -25,11 +24,7 @@ namespace Engine
         template <typename T>
         T readText(const std::wstring& text)
         {
-            std::wistringstream stream(text);
-            stream.imbue(std::locale::classic());
-            T value{};
-            stream >> value;
-            return value;
+            return XML::ReadNumberText<T>(text);
         }
 
         // The degrees-to-radians factor the data was authored against; keep it, not std::numbers::pi.

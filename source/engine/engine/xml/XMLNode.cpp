@@ -112,20 +112,19 @@ namespace Engine
             return attributes.back();
         }
 
-        Attribute* Node::GetAttribute(const std::wstring& name)
+        Attribute* Node::GetAttribute(std::wstring_view name)
         {
             return const_cast<Attribute*>(std::as_const(*this).GetAttribute(name));
         }
 
-        const Attribute* Node::GetAttribute(const std::wstring& name) const
+        const Attribute* Node::GetAttribute(std::wstring_view name) const
         {
-            const auto found = std::find_if(attributes.begin(), attributes.end(), [&name](const Attribute& attribute) {
-                return attribute.GetName() == name;
-            });
+            const auto found = std::find_if(attributes.begin(), attributes.end(),
+                                            [name](const Attribute& attribute) { return attribute.GetName() == name; });
             return found == attributes.end() ? nullptr : &*found;
         }
 
-        bool Node::GetAttributeValue(std::wstring& value, const std::wstring& name) const
+        bool Node::GetAttributeValue(std::wstring& value, std::wstring_view name) const
         {
             const Attribute* attribute = GetAttribute(name);
             if (!attribute)
@@ -191,7 +190,7 @@ namespace Engine
             return false;
         }
 
-        bool Node::RemoveChildren(const std::wstring& name, const bool& ignoreReadAble)
+        bool Node::RemoveChildren(std::wstring_view name, const bool& ignoreReadAble)
         {
             const size_t before = children.size();
             if (name.empty())
@@ -214,13 +213,13 @@ namespace Engine
             return !readable || readable->IsReadable();
         }
 
-        bool Node::Matches(const Node& child, const std::wstring& name)
+        bool Node::Matches(const Node& child, std::wstring_view name)
         {
             return name.empty() || child.GetName() == name;
         }
 
         template <typename Self, typename Result>
-        Result* Node::ChildAt(Self& self, const std::wstring& name, int index, bool ignoreReadAble)
+        Result* Node::ChildAt(Self& self, std::wstring_view name, int index, bool ignoreReadAble)
         {
             int position = 0;
             int matches = 0;
@@ -241,27 +240,27 @@ namespace Engine
             return nullptr;
         }
 
-        Node* Node::GetChild(const std::wstring& name, int index, const bool& ignoreReadAble)
+        Node* Node::GetChild(std::wstring_view name, int index, const bool& ignoreReadAble)
         {
             return ChildAt<Node, Node>(*this, name, index, ignoreReadAble);
         }
 
-        const Node* Node::GetChild(const std::wstring& name, int index, const bool& ignoreReadAble) const
+        const Node* Node::GetChild(std::wstring_view name, int index, const bool& ignoreReadAble) const
         {
             return ChildAt<const Node, const Node>(*this, name, index, ignoreReadAble);
         }
 
-        Node* Node::FindChild(const std::wstring& name)
+        Node* Node::FindChild(std::wstring_view name)
         {
             return ChildAt<Node, Node>(*this, name, 0, false);
         }
 
-        const Node* Node::FindChild(const std::wstring& name) const
+        const Node* Node::FindChild(std::wstring_view name) const
         {
             return ChildAt<const Node, const Node>(*this, name, 0, false);
         }
 
-        unsigned Node::GetChildCount(const std::wstring& name, const bool& ignoreReadAble) const
+        unsigned Node::GetChildCount(std::wstring_view name, const bool& ignoreReadAble) const
         {
             if (name.empty() && ignoreReadAble)
                 return static_cast<unsigned>(children.size());
@@ -271,7 +270,7 @@ namespace Engine
         }
 
         template <typename Self, typename Result>
-        std::vector<Result*> Node::CollectChildren(Self& self, const std::wstring& name, bool ignoreReadAble)
+        std::vector<Result*> Node::CollectChildren(Self& self, std::wstring_view name, bool ignoreReadAble)
         {
             std::vector<Result*> found;
             for (auto& child : self.children)
@@ -282,12 +281,12 @@ namespace Engine
             return found;
         }
 
-        std::vector<Node*> Node::GetChildren(const std::wstring& name, const bool& ignoreReadAble)
+        std::vector<Node*> Node::GetChildren(std::wstring_view name, const bool& ignoreReadAble)
         {
             return CollectChildren<Node, Node>(*this, name, ignoreReadAble);
         }
 
-        std::vector<const Node*> Node::GetChildren(const std::wstring& name, const bool& ignoreReadAble) const
+        std::vector<const Node*> Node::GetChildren(std::wstring_view name, const bool& ignoreReadAble) const
         {
             return CollectChildren<const Node, const Node>(*this, name, ignoreReadAble);
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine
@@ -54,15 +55,15 @@ namespace Engine
             // Appends a copy, even when the name is present already.
             Attribute& AddAttribute(const Attribute& attribute);
             // The first attribute of that name, or null.
-            Attribute* GetAttribute(const std::wstring& name);
-            const Attribute* GetAttribute(const std::wstring& name) const;
+            Attribute* GetAttribute(std::wstring_view name);
+            const Attribute* GetAttribute(std::wstring_view name) const;
             const std::vector<Attribute>& GetAttributes() const { return attributes; }
 
             // False, value untouched, when there is no such attribute.
-            bool GetAttributeValue(std::wstring& value, const std::wstring& name) const;
+            bool GetAttributeValue(std::wstring& value, std::wstring_view name) const;
             // True whenever the attribute exists, whether or not its text reads as T.
             template <typename T>
-            bool GetAttributeValue(T& value, const std::wstring& name) const;
+            bool GetAttributeValue(T& value, std::wstring_view name) const;
 
             Property& AddProperty(const Property& property);
             Property* GetProperty(unsigned index);
@@ -80,18 +81,18 @@ namespace Engine
             bool RemoveChild(const Node* child);
             // An empty name erases every child, visible or not; otherwise the visible ones of that
             // name go. True when the number of children changed.
-            bool RemoveChildren(const std::wstring& name, const bool& ignoreReadAble);
+            bool RemoveChildren(std::wstring_view name, const bool& ignoreReadAble);
 
             // With an empty name: the first visible child at or after position index. With a name:
             // the (index + 1)th visible child of that name, the first for a negative index.
-            Node* GetChild(const std::wstring& name, int index, const bool& ignoreReadAble);
-            const Node* GetChild(const std::wstring& name, int index, const bool& ignoreReadAble) const;
+            Node* GetChild(std::wstring_view name, int index, const bool& ignoreReadAble);
+            const Node* GetChild(std::wstring_view name, int index, const bool& ignoreReadAble) const;
             // The first visible child of that name, or null.
-            Node* FindChild(const std::wstring& name);
-            const Node* FindChild(const std::wstring& name) const;
-            unsigned GetChildCount(const std::wstring& name, const bool& ignoreReadAble) const;
-            std::vector<Node*> GetChildren(const std::wstring& name, const bool& ignoreReadAble);
-            std::vector<const Node*> GetChildren(const std::wstring& name, const bool& ignoreReadAble) const;
+            Node* FindChild(std::wstring_view name);
+            const Node* FindChild(std::wstring_view name) const;
+            unsigned GetChildCount(std::wstring_view name, const bool& ignoreReadAble) const;
+            std::vector<Node*> GetChildren(std::wstring_view name, const bool& ignoreReadAble);
+            std::vector<const Node*> GetChildren(std::wstring_view name, const bool& ignoreReadAble) const;
 
             bool IsEmpty(const bool& ignoreName) const;
 
@@ -137,13 +138,13 @@ namespace Engine
             friend class NodeReader;
 
             template <typename Self, typename Result>
-            static Result* ChildAt(Self& self, const std::wstring& name, int index, bool ignoreReadAble);
+            static Result* ChildAt(Self& self, std::wstring_view name, int index, bool ignoreReadAble);
 
             template <typename Self, typename Result>
-            static std::vector<Result*> CollectChildren(Self& self, const std::wstring& name, bool ignoreReadAble);
+            static std::vector<Result*> CollectChildren(Self& self, std::wstring_view name, bool ignoreReadAble);
 
             static bool IsVisible(const Node& child, bool ignoreReadAble);
-            static bool Matches(const Node& child, const std::wstring& name);
+            static bool Matches(const Node& child, std::wstring_view name);
 
             std::vector<Attribute> attributes;
             std::vector<Property> properties;
@@ -164,7 +165,7 @@ namespace Engine
         }
 
         template <typename T>
-        bool Node::GetAttributeValue(T& value, const std::wstring& name) const
+        bool Node::GetAttributeValue(T& value, std::wstring_view name) const
         {
             const Attribute* attribute = GetAttribute(name);
             if (!attribute)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine/core/Object.h"
+#include "engine/engine/xml/XMLNumberText.h"
 
 #include <cstdint>
 #include <locale>
@@ -17,8 +18,9 @@ namespace Engine
         class NodeReader;
         class PropertyList;
 
-        // One text value of an element. Typed values go through wide string streams in the
-        // classic locale, so files read the same whatever the user's locale is.
+        // One text value of an element. Typed values read and write as wide string streams in the
+        // classic locale do, so files read the same whatever the user's locale is; numbers are
+        // read without building a stream.
         class Property : public Object
         {
         public:
@@ -153,11 +155,18 @@ namespace Engine
         template <typename T>
         T Property::GetValue() const
         {
-            std::wistringstream stream(value);
-            stream.imbue(std::locale::classic());
-            T result{};
-            stream >> result;
-            return result;
+            if constexpr (kReadsAsNumber<T>)
+            {
+                return ReadNumberText<T>(value);
+            }
+            else
+            {
+                std::wistringstream stream(value);
+                stream.imbue(std::locale::classic());
+                T result{};
+                stream >> result;
+                return result;
+            }
         }
 
         template <typename T>

@@ -1,5 +1,7 @@
 #include "game/misc/profile/ExactNumber.h"
 
+#include "engine/engine/xml/XMLNumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <locale>
@@ -17,16 +19,12 @@ namespace Misc
         template <typename T>
         T StreamRead(const std::wstring& text)
         {
-            std::wistringstream stream(text);
-            stream.imbue(std::locale::classic());
-            T value{};
-            stream >> value;
-            return value;
+            return Engine::XML::ReadNumberText<T>(text);
         }
 
         // The text as ASCII when it is a plain number: an optional minus, digits, and for a
         // fraction an optional point with digits and an optional exponent. Anything else (blanks,
-        // a plus sign, trailing text, ...) is left to the stream and its rules.
+        // a plus sign, trailing text, ...) is left to the reader that keeps the stream's rules.
         bool PlainNumber(const std::wstring& text, bool fraction, char* out, size_t& length)
         {
             if (text.empty() || text.size() > kPlainLength)

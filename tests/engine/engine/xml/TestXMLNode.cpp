@@ -2,15 +2,22 @@
 
 #include "engine/engine/app/Environment.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/xml/XMLNumberText.h"
 #include "engine/engine/xml/XMLReadAble.h"
 
 #include "support/GermanLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <locale>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -180,6 +187,168 @@ TEST(XMLNode, TypedValuesUseTheClassicLocale)
     Property property;
     property.SetValue(L"plain");
     EXPECT_EQ(property.GetValue(), L"plain");
+}
+
+namespace
+{
+    // What the classic wide stream reads, the way the reader used to read every number.
+    template <typename T>
+    T XMLNodeNumberFromStream(const std::wstring& text)
+    {
+        std::wistringstream stream(text);
+        stream.imbue(std::locale::classic());
+        T result{};
+        stream >> result;
+        return result;
+    }
+
+    template <typename T>
+    void ExpectXMLNodeNumbersAsTheStream(const std::vector<std::wstring>& texts)
+    {
+        for (const std::wstring& text : texts)
+        {
+            const T read = Engine::XML::ReadNumberText<T>(text);
+            const T streamed = XMLNodeNumberFromStream<T>(text);
+            // With the sign, so that a negative zero read as a positive one counts too.
+            bool same = read == streamed;
+            if constexpr (std::is_floating_point_v<T>)
+                same = same && std::signbit(read) == std::signbit(streamed);
+            EXPECT_TRUE(same) << typeid(T).name() << " \"" << std::string(text.begin(), text.end()) << "\": " << read
+                              << " against " << streamed;
+        }
+    }
+}
+
+TEST(XMLNode, NumbersReadExactlyAsTheClassicStreamReadsThem)
+{
+    const TestSupport::GermanLocale german;
+    std::vector<std::wstring> texts = {L"",
+                                       L" ",
+                                       L"0",
+                                       L"-0",
+                                       L"+0",
+                                       L"7",
+                                       L"+7",
+                                       L"-7",
+                                       L"  \t\n\v\f\r42",
+                                       L"\u00a042",
+                                       L"\u300042",
+                                       L"\u200342",
+                                       L"\u0085 3",
+                                       L"\x1c"
+                                       L"5",
+                                       L"12abc",
+                                       L"1,5",
+                                       L"1.5",
+                                       L"-1.5e3",
+                                       L"1.5E-3",
+                                       L".5",
+                                       L"5.",
+                                       L".",
+                                       L"-",
+                                       L"+",
+                                       L"+-1",
+                                       L"--1",
+                                       L"-+1",
+                                       L"- 1",
+                                       L"0x1A",
+                                       L"0X10",
+                                       L"010",
+                                       L"0b1",
+                                       L"1e",
+                                       L"5e+",
+                                       L"5e-",
+                                       L"5ex",
+                                       L"5e+-3",
+                                       L"e5",
+                                       L".e5",
+                                       L"1e5.5",
+                                       L"1.2.3",
+                                       L"1e5e3",
+                                       L"inf",
+                                       L"-infinity",
+                                       L"nan",
+                                       L"NAN(0)",
+                                       L"\uff11\uff12",
+                                       L"127",
+                                       L"128",
+                                       L"-128",
+                                       L"-129",
+                                       L"255",
+                                       L"256",
+                                       L"32767",
+                                       L"32768",
+                                       L"-32768",
+                                       L"-32769",
+                                       L"65535",
+                                       L"65536",
+                                       L"-65535",
+                                       L"-65536",
+                                       L"2147483647",
+                                       L"2147483648",
+                                       L"-2147483648",
+                                       L"-2147483649",
+                                       L"4294967295",
+                                       L"4294967296",
+                                       L"-4294967295",
+                                       L"-4294967296",
+                                       L"9223372036854775807",
+                                       L"9223372036854775808",
+                                       L"-9223372036854775808",
+                                       L"-9223372036854775809",
+                                       L"18446744073709551615",
+                                       L"18446744073709551616",
+                                       L"-18446744073709551615",
+                                       L"-18446744073709551616",
+                                       L"000000000000000000000000000000000000012",
+                                       L"99999999999999999999999999999999999999999",
+                                       L"3.4028235e38",
+                                       L"3.4028236e38",
+                                       L"-3.5e38",
+                                       L"1e39",
+                                       L"1.7976931348623157e308",
+                                       L"1.8e308",
+                                       L"-1e309",
+                                       L"1e4933",
+                                       L"1e-39",
+                                       L"1e-46",
+                                       L"-1e-46",
+                                       L"1e-330",
+                                       L"4.9e-324",
+                                       L"1e-5000",
+                                       L"0.1",
+                                       L"0.30000000000000004",
+                                       L"123456789012345678901234567890.5e-20",
+                                       L"2",
+                                       L"-1",
+                                       L"1.0",
+                                       L"true",
+                                       L"9 9",
+                                       L"7\u00a0"};
+    // Pieces of numbers and of what is near them, joined at random, for what no list foresees.
+    const std::wstring pieces[] = {L" ", L"\t", L"\u00a0", L"+", L"-", L"0",     L"1",  L"5",  L"9",  L".",
+                                   L"e", L"E",  L"x",      L",", L"a", L"99999", L"e+", L"e-", L"00", L"i"};
+    std::mt19937 random(20260512u);
+    for (int i = 0; i < 4000; ++i)
+    {
+        std::wstring text;
+        for (unsigned n = random() % 9; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+    }
+
+    ExpectXMLNodeNumbersAsTheStream<bool>(texts);
+    ExpectXMLNodeNumbersAsTheStream<short>(texts);
+    ExpectXMLNodeNumbersAsTheStream<unsigned short>(texts);
+    ExpectXMLNodeNumbersAsTheStream<int>(texts);
+    ExpectXMLNodeNumbersAsTheStream<unsigned>(texts);
+    ExpectXMLNodeNumbersAsTheStream<long>(texts);
+    ExpectXMLNodeNumbersAsTheStream<unsigned long>(texts);
+    ExpectXMLNodeNumbersAsTheStream<long long>(texts);
+    ExpectXMLNodeNumbersAsTheStream<unsigned long long>(texts);
+    ExpectXMLNodeNumbersAsTheStream<float>(texts);
+    ExpectXMLNodeNumbersAsTheStream<double>(texts);
+    ExpectXMLNodeNumbersAsTheStream<long double>(texts);
 }
 
 TEST(XMLNode, NumbersInARadix)
