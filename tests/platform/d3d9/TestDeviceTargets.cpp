@@ -243,6 +243,8 @@ TEST_F(Targets, TheFrameClipHoldsClearsAndCopiesIntoFrameSizedTargetsOnly)
     EXPECT_EQ(TargetTexelARGB(frameTexture, 0, 0), 0xFF00FF00u);
     EXPECT_EQ(TargetTexelARGB(frameTexture, 63, 47), 0xFF00FF00u);
 
+    // A bound target holds the device, so the device would never go.
+    EXPECT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
     for (IDirect3DSurface9* surface : {frame, copy, small, backBuffer})
         surface->Release();
     for (IDirect3DTexture9* texture : {frameTexture, copyTexture, smallTexture})
