@@ -21,6 +21,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -136,6 +137,17 @@ namespace
     std::function<bool()> FrameShown(const std::filesystem::path& programFolder)
     {
         return [programFolder] { return LogsOf(programFolder).find(kFrameShown) != std::string::npos; };
+    }
+
+    // Some lines come only after the first frame (the main menu is entered after it), so a case
+    // that looks for them waits for them too.
+    std::function<bool()> LogsHold(const std::filesystem::path& programFolder, std::vector<std::string> lines)
+    {
+        return [programFolder, lines = std::move(lines)] {
+            const std::string logs = LogsOf(programFolder);
+            return std::all_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return logs.find(line) != std::string::npos; });
+        };
     }
 
     // Long enough for a start under the sanitizers on a busy machine; a program that shows a
@@ -816,7 +828,7 @@ TEST(Program, DamagedPlayersAndMenusNeverStopTheProgramAndTheUnreadablePlayersSt
         const Finished finished =
             runProgram(program.Path(), home.Path(), kUntilAFrame, executable, {},
                        damaged.unreadable ? std::function<bool()>(unreadable) : std::function<bool()>(),
-                       FrameShown(program.Path()));
+                       LogsHold(program.Path(), {kFrameShown, damaged.said}));
         chmod(profile.c_str(), 0644);
         ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
         if (finished.exitCode == kSetUpFailed)
