@@ -446,7 +446,7 @@ namespace Menues
     {
         ++visits;
         // A satisfied trigger announces itself in every check while anybody listens.
-        if (settled && !(state && ActiveSignal.EverConnected()))
+        if (settled && !(state && ActiveSignal.has_connections()))
         {
             noteSkippedEvaluation();
             return;

@@ -36,41 +36,6 @@ namespace Menues
     int ReadWindows(MenuManager* manager, const Engine::XML::Node& names, WindowList& out, const Engine::UnitLog& log,
                     const wchar_t* method);
 
-    // A trigger's active signal, which every check that finds the trigger still satisfied emits.
-    // It remembers whether a slot was ever connected: an emission with nobody listening is
-    // skipped, lock and list copy included.
-    class ActiveTriggerSignal : public SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local>
-    {
-        using Base = SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local>;
-        using Owner = SigSlot::has_slots<SigSlot::multi_threaded_local>;
-
-    public:
-        ActiveTriggerSignal() = default;
-        ActiveTriggerSignal(const ActiveTriggerSignal& other) : Base(other), everConnected(other.EverConnected()) {}
-        ActiveTriggerSignal& operator=(const ActiveTriggerSignal&) { return *this; }
-
-        template <class T, class U>
-        void connect(T* target, int32_t (U::*member)(const std::wstring&), const uint32_t& priority = 0x7FFFFFFF)
-        {
-            everConnected.store(true, std::memory_order_release);
-            Base::connect(target, member, priority);
-        }
-        void duplicate_target(const Owner* oldOwner, Owner* newOwner) override
-        {
-            everConnected.store(true, std::memory_order_release);
-            Base::duplicate_target(oldOwner, newOwner);
-        }
-        void emit(const std::wstring& id) const
-        {
-            if (EverConnected())
-                Base::emit(id);
-        }
-        bool EverConnected() const { return everConnected.load(std::memory_order_acquire); }
-
-    private:
-        std::atomic<bool> everConnected{false};
-    };
-
     // When a menu action or an action child starts and stops: window events and input combos
     // turned into a state, announced by start, end and active signals. Time is the input event
     // counter: an event counts only when it is later than the activation.
@@ -150,7 +115,7 @@ namespace Menues
         // How many per-frame checks reached this trigger.
         uint64_t GetVisitCount() const { return visits; }
 
-        ActiveTriggerSignal ActiveSignal;
+        SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> ActiveSignal;
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> StartSignal;
         SigSlot::signal1<const std::wstring&, SigSlot::multi_threaded_local> EndSignal;
 

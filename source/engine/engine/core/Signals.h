@@ -455,8 +455,9 @@ namespace SigSlot
     template <class mt_policy, class... Args>
     bool _signal_base_n<mt_policy, Args...>::has_connections() const
     {
-        lock_scope<mt_policy> lock(this);
-        return !connections.empty();
+        // The count is published under the lock after every change, so reading it answers as the
+        // list did at that moment, without taking the lock.
+        return count.load(std::memory_order_acquire) != 0;
     }
 
     template <class mt_policy, class... Args>
