@@ -3,7 +3,9 @@
 #include "engine/engine/core/Signals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -146,6 +148,7 @@ namespace Engine
         {
             keyFrames.clear();
             total = F(0);
+            noteMotion();
         }
 
         // The sum of the durations but the last; a track whose durations add up to less than
@@ -156,12 +159,14 @@ namespace Engine
             for (size_t i = 0; i + 1 < keyFrames.size(); ++i)
                 sum += keyFrames[i].second;
             total = sum > F(0) ? sum : F(0);
+            noteMotion();
         }
 
         // Places the track at a time and evaluates it there; the next Advance evaluates again
         // even when the time does not move.
         void SetTime(const F& at)
         {
+            noteMotion();
             const F previous = time;
             time = std::clamp(at, F(0), total);
             if (keyFrames.size() >= 2)
@@ -181,6 +186,7 @@ namespace Engine
             const F next = std::clamp(old + elapsed, F(0), total);
             if (next == old && !pending)
                 return 0;
+            noteMotion();
             pending = false;
             if (keyFrames.size() < 2)
                 return 0;
@@ -241,6 +247,10 @@ namespace Engine
         const T& GetLast() const { return keyFrames.empty() ? segment.value : keyFrames.back().first; }
         bool IsAtEnd() const { return time >= total; }
 
+        // Changes whenever a track of this type gets key frames or a time, or moves: a caller that
+        // found a set of tracks at rest under one stamp finds them at rest while it stays.
+        static uint64_t GetMotionStamp() { return motions.load(std::memory_order_relaxed); }
+
         Signal reachedEnd;
         Signal reachedStart;
         TimeSignal reachedEndAt;
@@ -256,6 +266,10 @@ namespace Engine
         bool pending = true;
 
     private:
+        static void noteMotion() { motions.fetch_add(1, std::memory_order_relaxed); }
+
+        inline static std::atomic<uint64_t> motions{0};
+
         void evaluate(const F& at)
         {
             const auto [index, weight] = FindSegment(at);

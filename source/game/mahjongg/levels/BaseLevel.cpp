@@ -563,16 +563,28 @@ namespace Mahjongg
             startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
     }
 
-    bool BaseLevel::moveTiles(const std::vector<Stein*>& tiles, const float& dt)
+    bool BaseLevel::moveTiles(const std::vector<Stein*>& tiles, const float& dt, TilesAtRest& rest)
     {
+        // A tile's speed never changes its sign: the sign of the step tells which end it rests at.
+        const int direction = dt > 0.0f ? 1 : (dt < 0.0f ? -1 : 0);
+        const uint64_t stamp = Stein::Track::GetMotionStamp();
+        if (rest.resting && rest.stamp == stamp && rest.direction == direction)
+            return false;
         bool moved = false;
+        bool moving = false;
         for (Stein* tile : tiles)
         {
             if (tile->IsMoving(dt))
+            {
                 tile->Update(dt);
+                moving = true;
+            }
             moved = tile->poseChanged || moved;
             tile->poseChanged = false;
         }
+        // A tile that moved in this pass changed the stamp: the list is passed once more before
+        // it counts as resting.
+        rest = TilesAtRest{stamp, direction, !moving && !moved};
         return moved;
     }
 
