@@ -125,7 +125,11 @@ namespace Engine
         }
         LinearMultiInterpolationUser(const LinearMultiInterpolationUser&) = delete;
         LinearMultiInterpolationUser& operator=(const LinearMultiInterpolationUser&) = delete;
-        ~LinearMultiInterpolationUser() override = default;
+        ~LinearMultiInterpolationUser() override
+        {
+            if (awake)
+                awakeTracks.fetch_sub(1, std::memory_order_relaxed);
+        }
 
         // With append the value ends the track and the former last key frame gets the duration;
         // otherwise the value starts the track with a segment of that duration.
@@ -247,9 +251,18 @@ namespace Engine
         const T& GetLast() const { return keyFrames.empty() ? segment.value : keyFrames.back().first; }
         bool IsAtEnd() const { return time >= total; }
 
-        // Changes whenever a track of this type gets key frames or a time, or moves: a caller that
-        // found a set of tracks at rest under one stamp finds them at rest while it stays.
-        static uint64_t GetMotionStamp() { return motions.load(std::memory_order_relaxed); }
+        // The tracks of this type that may move: a track wakes with every change that can set it
+        // moving (key frames, a time, an advance that evaluates) and sleeps when its owner, having
+        // found it at rest, lets it. While none is awake, none of them can move.
+        static uint64_t GetAwakeCount() { return awakeTracks.load(std::memory_order_relaxed); }
+        bool IsAwake() const { return awake; }
+        void Sleep()
+        {
+            if (!awake)
+                return;
+            awake = false;
+            awakeTracks.fetch_sub(1, std::memory_order_relaxed);
+        }
 
         Signal reachedEnd;
         Signal reachedStart;
@@ -266,9 +279,16 @@ namespace Engine
         bool pending = true;
 
     private:
-        static void noteMotion() { motions.fetch_add(1, std::memory_order_relaxed); }
+        void noteMotion()
+        {
+            if (awake)
+                return;
+            awake = true;
+            awakeTracks.fetch_add(1, std::memory_order_relaxed);
+        }
 
-        inline static std::atomic<uint64_t> motions{0};
+        inline static std::atomic<uint64_t> awakeTracks{0};
+        bool awake = false;
 
         void evaluate(const F& at)
         {

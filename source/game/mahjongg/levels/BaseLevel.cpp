@@ -567,8 +567,7 @@ namespace Mahjongg
     {
         // A tile's speed never changes its sign: the sign of the step tells which end it rests at.
         const int direction = dt > 0.0f ? 1 : (dt < 0.0f ? -1 : 0);
-        const uint64_t stamp = Stein::Track::GetMotionStamp();
-        if (rest.resting && rest.stamp == stamp && rest.direction == direction)
+        if (rest.resting && rest.direction == direction && Stein::Track::GetAwakeCount() == 0)
             return false;
         bool moved = false;
         bool moving = false;
@@ -579,12 +578,14 @@ namespace Mahjongg
                 tile->Update(dt);
                 moving = true;
             }
+            else if (direction != 0)
+                // Held by a frame without time is not at rest.
+                tile->track.Sleep();
             moved = tile->poseChanged || moved;
             tile->poseChanged = false;
         }
-        // A tile that moved in this pass changed the stamp: the list is passed once more before
-        // it counts as resting.
-        rest = TilesAtRest{stamp, direction, !moving && !moved};
+        // The list counts as resting after a pass in which nothing moved or was left to report.
+        rest = TilesAtRest{direction, !moving && !moved};
         return moved;
     }
 

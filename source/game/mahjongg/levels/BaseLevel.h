@@ -5,7 +5,6 @@
 #include "game/mahjongg/MahjonggEnums.h"
 #include "game/mahjongg/board/BoardPlace.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -191,16 +190,14 @@ namespace Mahjongg
                                                        const bool& sortsAll);
         // Every tile flies in; the start waits for the latest.
         void flyIn(const std::vector<Stein*>& tiles);
-        // How a list of tiles was left by its last frame: found at rest under a motion stamp of
-        // the tiles' tracks, for steps of one sign.
+        // How a list of tiles was left by its last frame: found at rest for steps of one sign.
         struct TilesAtRest
         {
-            uint64_t stamp = 0;
             int direction = 0;
             bool resting = false;
         };
         // One frame of the tiles' tracks; true when one of them moved since the last call. A list
-        // found at rest is passed over whole while no track anywhere moved or got key frames.
+        // found at rest is passed over whole while no tile's track anywhere is awake.
         static bool moveTiles(const std::vector<Stein*>& tiles, const float& dt, TilesAtRest& rest);
         // A refused mix, hint or undo: the points are below what it costs.
         bool cannotAfford(const PointsType::Enumeration& cost) const;
