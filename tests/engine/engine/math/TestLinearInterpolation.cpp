@@ -150,9 +150,9 @@ TEST(LinearInterpolation, RestsExactlyWhenAnUpdateWouldDoNothing)
         bool running;
         bool resting;
     } cases[] = {
-        {1.0f, 1.0f, 0.1f, true, true},   {1.0f, -1.0f, 0.1f, true, false}, {0.0f, -2.0f, 0.1f, true, true},
-        {0.0f, 1.0f, 0.1f, true, false},  {0.5f, 1.0f, 0.0f, true, true},   {0.5f, 0.0f, 0.1f, true, true},
-        {0.5f, 1.0f, 0.1f, false, true},  {0.5f, 1.0f, 0.1f, true, false},  {1.0f, 1.0f, -0.1f, true, false},
+        {1.0f, 1.0f, 0.1f, true, true},  {1.0f, -1.0f, 0.1f, true, false}, {0.0f, -2.0f, 0.1f, true, true},
+        {0.0f, 1.0f, 0.1f, true, false}, {0.5f, 1.0f, 0.0f, true, true},   {0.5f, 0.0f, 0.1f, true, true},
+        {0.5f, 1.0f, 0.1f, false, true}, {0.5f, 1.0f, 0.1f, true, false},  {1.0f, 1.0f, -0.1f, true, false},
     };
     for (const auto& c : cases)
     {

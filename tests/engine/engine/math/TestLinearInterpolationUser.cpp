@@ -138,7 +138,11 @@ TEST(LinearMultiInterpolationUser, EveryChangeThatCanSetATrackMovingWakesIt)
             {"a new time", [&track] { track.SetTime(0.5f); }, true},
             {"the advance that evaluates it", [&track] { track.Advance(0.0f); }, true},
             {"an advance that moves it", [&track] { track.Advance(0.1f); }, true},
-            {"a key frame appended", [&track] { track.AddKeyFrame({4.0f, 0.0f}, 1.0f, true); }, true},
+            {"a key frame appended",
+             [&track] {
+                 track.AddKeyFrame({4.0f, 0.0f}, 1.0f, true);
+             },
+             true},
             {"the key frames cleared", [&track] { track.ClearKeyFrames(); }, true},
         };
         for (const auto& c : changes)

@@ -74,8 +74,8 @@ TEST_F(DragonTilesTest, ThePartLooksReadHeadArmBodyWhileTilesMayComeAndCloseWith
     carried->SetProgress(0.2f, 0, -1);
     for (const float speed : {0.0f, 1.0f})
     {
-        Engine::GUIWindow::BlendToAnimGoalParams elsewhere(L"ANI_TAIL", speed, 0.0f,
-                                                           Engine::GUIDelayDelType::DEL_ALL, false);
+        Engine::GUIWindow::BlendToAnimGoalParams elsewhere(L"ANI_TAIL", speed, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                           false);
         picture->BlendToAnimGoal(elsewhere);
         carried->SetProgress(0.25f, 0, -1);
         EXPECT_EQ(Part(*carried), L"ANI_HEAD") << speed;
