@@ -132,6 +132,13 @@ namespace Engine
         virtual ~LinearInterpolation() = default;
 
         virtual int Update(const F& elapsed) { return running ? Step(speed * elapsed) : 0; }
+        // Whether this class's Update by elapsed would do nothing: stopped, no step, or standing at
+        // the end the step runs to. An owner of many passes a resting one over without the call.
+        bool IsResting(const F& elapsed) const
+        {
+            const F delta = speed * elapsed;
+            return !running || delta == F(0) || t == (delta > F(0) ? F(1) : F(0));
+        }
 
         // Moves t by delta within [0, 1]; the event flags, 0 when t stayed where it was.
         int Step(const F& delta)

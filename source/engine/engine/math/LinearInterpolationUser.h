@@ -3,7 +3,9 @@
 #include "engine/engine/core/Signals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -123,7 +125,11 @@ namespace Engine
         }
         LinearMultiInterpolationUser(const LinearMultiInterpolationUser&) = delete;
         LinearMultiInterpolationUser& operator=(const LinearMultiInterpolationUser&) = delete;
-        ~LinearMultiInterpolationUser() override = default;
+        ~LinearMultiInterpolationUser() override
+        {
+            if (awake)
+                awakeTracks.fetch_sub(1, std::memory_order_relaxed);
+        }
 
         // With append the value ends the track and the former last key frame gets the duration;
         // otherwise the value starts the track with a segment of that duration.
@@ -146,6 +152,7 @@ namespace Engine
         {
             keyFrames.clear();
             total = F(0);
+            noteMotion();
         }
 
         // The sum of the durations but the last; a track whose durations add up to less than
@@ -156,12 +163,14 @@ namespace Engine
             for (size_t i = 0; i + 1 < keyFrames.size(); ++i)
                 sum += keyFrames[i].second;
             total = sum > F(0) ? sum : F(0);
+            noteMotion();
         }
 
         // Places the track at a time and evaluates it there; the next Advance evaluates again
         // even when the time does not move.
         void SetTime(const F& at)
         {
+            noteMotion();
             const F previous = time;
             time = std::clamp(at, F(0), total);
             if (keyFrames.size() >= 2)
@@ -181,6 +190,7 @@ namespace Engine
             const F next = std::clamp(old + elapsed, F(0), total);
             if (next == old && !pending)
                 return 0;
+            noteMotion();
             pending = false;
             if (keyFrames.size() < 2)
                 return 0;
@@ -241,6 +251,19 @@ namespace Engine
         const T& GetLast() const { return keyFrames.empty() ? segment.value : keyFrames.back().first; }
         bool IsAtEnd() const { return time >= total; }
 
+        // The tracks of this type that may move: a track wakes with every change that can set it
+        // moving (key frames, a time, an advance that evaluates) and sleeps when its owner, having
+        // found it at rest, lets it. While none is awake, none of them can move.
+        static uint64_t GetAwakeCount() { return awakeTracks.load(std::memory_order_relaxed); }
+        bool IsAwake() const { return awake; }
+        void Sleep()
+        {
+            if (!awake)
+                return;
+            awake = false;
+            awakeTracks.fetch_sub(1, std::memory_order_relaxed);
+        }
+
         Signal reachedEnd;
         Signal reachedStart;
         TimeSignal reachedEndAt;
@@ -256,6 +279,17 @@ namespace Engine
         bool pending = true;
 
     private:
+        void noteMotion()
+        {
+            if (awake)
+                return;
+            awake = true;
+            awakeTracks.fetch_add(1, std::memory_order_relaxed);
+        }
+
+        inline static std::atomic<uint64_t> awakeTracks{0};
+        bool awake = false;
+
         void evaluate(const F& at)
         {
             const auto [index, weight] = FindSegment(at);

@@ -298,12 +298,12 @@ namespace Engine
 
     void GUIShape::Blend(const GUIShape& from, const GUIShape& to, const float& t)
     {
-        blend(from, to, t, false);
+        blend(from, to, t, false, false);
     }
 
-    void GUIShape::BlendStored(const GUIShape& from, const GUIShape& to, const float& t)
+    void GUIShape::BlendStored(const GUIShape& from, const GUIShape& to, const float& t, const bool& keepName)
     {
-        blend(from, to, t, true);
+        blend(from, to, t, true, keepName);
     }
 
     template <typename T>
@@ -314,7 +314,8 @@ namespace Engine
         return stored ? shape.*value : (shape.*getter)(depth);
     }
 
-    void GUIShape::blend(const GUIShape& from, const GUIShape& to, const float& t, const bool& stored)
+    void GUIShape::blend(const GUIShape& from, const GUIShape& to, const float& t, const bool& stored,
+                         const bool& keepName)
     {
         // Everything is read before anything is written: from or to may be this shape.
         const QUAD<float> newRelativ = guiShapeMix(read(from, stored, &GUIShape::relativ, &GUIShape::GetRelativ),
@@ -361,7 +362,7 @@ namespace Engine
             read(from, stored, &GUIShape::maxSizeRelativ, &GUIShape::GetMaxSizeRelativ) * (1.0f - t) +
             read(to, stored, &GUIShape::maxSizeRelativ, &GUIShape::GetMaxSizeRelativ) * t;
         // Names are left alone by the writes below: a reference does, and spares a copy a frame.
-        const std::wstring& newName = t > 0.5f ? to.GetName() : from.GetName();
+        const std::wstring* const newName = keepName ? nullptr : &(t > 0.5f ? to : from).GetName();
 
         relativ = newRelativ;
         absolut = newAbsolut;
@@ -376,8 +377,8 @@ namespace Engine
         minSizeRelativ = newMin;
         maxSizeRelativ = newMax;
         // A blend along a path keeps its end's name for many frames.
-        if (GetName() != newName)
-            SetName(newName);
+        if (newName && GetName() != *newName)
+            SetName(*newName);
         if (&from != &to)
             changed = true;
     }

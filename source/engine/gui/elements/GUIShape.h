@@ -58,8 +58,9 @@ namespace Engine
         // This shape becomes the blend of from towards to at t; either may be this shape.
         void Blend(const GUIShape& from, const GUIShape& to, const float& t);
         // Blend from the values the two shapes store, without resolving a goal's inherited ones:
-        // the same result for shapes whose values are their own, at a fraction of the cost.
-        void BlendStored(const GUIShape& from, const GUIShape& to, const float& t);
+        // the same result for shapes whose values are their own, at a fraction of the cost. With
+        // keepName the caller knows the shape already carries the name of the nearer end.
+        void BlendStored(const GUIShape& from, const GUIShape& to, const float& t, const bool& keepName = false);
         // A cursor drag by delta pixels.
         void Move(const QUAD<float>& parent, const cml::vector2f& delta);
         // A drag of handle 0..3 (corners P0..P3) or 4..7 (top, right, bottom, left edge).
@@ -76,7 +77,7 @@ namespace Engine
         template <typename T>
         static const T& read(const GUIShape& shape, const bool& stored, T GUIShape::*value,
                              const T& (GUIShape::*getter)(const uint8_t&) const);
-        void blend(const GUIShape& from, const GUIShape& to, const float& t, const bool& stored);
+        void blend(const GUIShape& from, const GUIShape& to, const float& t, const bool& stored, const bool& keepName);
 
         QUAD<float> relativ;
         QUAD<float> absolut;

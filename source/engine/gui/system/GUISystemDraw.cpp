@@ -2,6 +2,7 @@
 
 #include "engine/engine/debug/GraphicsDebugProfiler.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/gui/window/StencilPass.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
 #include "engine/render/display/Display.h"
@@ -245,6 +246,7 @@ namespace Engine
         }
         {
             DrawStates states(*properties.renderer);
+            StencilPass pass(true);
             // A DrawStep slot may change the list: the walk goes over a copy.
             for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
                 window->Render();
@@ -270,6 +272,7 @@ namespace Engine
         sprite->SetSpriteParam(previous, guiSpriteParam(gui.GetProperties()));
         {
             DrawStates states(*renderer);
+            StencilPass alone(false);
             window.Render();
             sprite->Flush();
         }

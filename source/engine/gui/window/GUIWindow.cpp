@@ -112,6 +112,7 @@ namespace Engine
         BlendToAnimGoalParams atOnce(src.currentGoalName, 0.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
         BlendToAnimGoal(atOnce);
         currentGoalName = src.currentGoalName;
+        ++goalSerial;
         runningRequest = src.runningRequest;
         blendProgress = src.blendProgress;
         blending = src.blending;
@@ -167,6 +168,7 @@ namespace Engine
             return false;
         current = goal->ToAnim();
         currentGoalName = name;
+        ++goalSerial;
         runningRequest = BlendToAnimGoalParams(name, 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
         noGoalYet = false;
         return true;

@@ -211,6 +211,10 @@ namespace Engine
                                                 const GUITextureState::Enumeration& state) const override;
 
         const std::wstring& GetCurrentGoalName() const { return currentGoalName; }
+        // Changes whenever the current state is set from the window's goals, a blend starts or
+        // steps, or the current goal changes: who put the state somewhere and finds the serial
+        // unchanged knows it still stands there, without comparing names.
+        uint64_t GetGoalSerial() const { return goalSerial; }
         const BlendToAnimGoalParams& GetRunningRequest() const { return runningRequest; }
         float GetBlendProgress() const { return blendProgress; }
         bool IsBlending() const { return blending; }
@@ -585,6 +589,7 @@ namespace Engine
         GUIAnim blendStart;
         std::wstring currentGoalName;
         BlendToAnimGoalParams runningRequest;
+        uint64_t goalSerial = 0;
         bool blending = false;
         bool noGoalYet = true;
         float sleepTimer = -1.0f;

@@ -7,6 +7,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindowLog.h"
+#include "engine/gui/window/StencilPass.h"
 #include "engine/gui/window/SubWindowSnapshot.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/text/TextDrawCache.h"
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 // Drawing a window tree: the draw steps, the vertex caches of textures and texts, and the
 // stencil bits that clip subwindows to a window's shape.
@@ -37,6 +40,28 @@ namespace Engine
         // Within one stencil pass: whether the buffer was cleared yet. It is cleared when the
         // first clipping window is met, so a tree that clips nothing costs no clear.
         thread_local bool stencilCleared = false;
+
+        // The shared pass of StencilPass: the highest bit a tree took since the last clear, and
+        // the first bit each top-level tree took, which its rebuilds in the same pass take again
+        // so that a saved test state of an enclosing window keeps its bit.
+        struct SharedStencil
+        {
+            bool open = false;
+            int32_t taken = 0;
+            // A walk that follows on from the bits taken, and whether it found them run out.
+            bool following = false;
+            bool ranOut = false;
+            std::vector<std::pair<const GUIWindow*, int32_t>> bases;
+        };
+        thread_local SharedStencil sharedStencil;
+
+        int32_t stencilBaseOf(const GUIWindow* root)
+        {
+            for (const auto& [window, base] : sharedStencil.bases)
+                if (window == root)
+                    return base;
+            return 0;
+        }
 
         float guiWindowDrawMeanWidth(const QUAD<float>& quad)
         {
@@ -169,13 +194,54 @@ namespace Engine
         return vertexBuilds.load();
     }
 
+    struct StencilPass::Saved
+    {
+        SharedStencil shared;
+        bool cleared = false;
+    };
+
+    StencilPass::StencilPass(const bool& shared)
+        : saved(std::make_unique<Saved>(Saved{std::move(sharedStencil), stencilCleared}))
+    {
+        sharedStencil = SharedStencil{};
+        sharedStencil.open = shared;
+        stencilCleared = false;
+    }
+
+    StencilPass::~StencilPass()
+    {
+        sharedStencil = std::move(saved->shared);
+        stencilCleared = saved->cleared;
+    }
+
     void GUIWindow::Render()
     {
         if (!system)
             return;
         const RECTANGLE<float> screen = system->GetScreenQuad().GetBoundingRect();
-        int32_t nextBit = 0;
-        createStencils(nextBit, 0, screen, true);
+        int32_t base = 0;
+        bool built = false;
+        if (sharedStencil.open && stencilCleared && sharedStencil.taken < kHighestStencilBit)
+        {
+            // Over the earlier trees' bits, without a clear; a tree that needs more bits than are
+            // left is built again after one.
+            int32_t nextBit = sharedStencil.taken;
+            sharedStencil.following = true;
+            sharedStencil.ranOut = false;
+            createStencils(nextBit, 0, screen, true);
+            sharedStencil.following = false;
+            built = !sharedStencil.ranOut;
+            base = built ? sharedStencil.taken : 0;
+            if (built)
+                sharedStencil.taken = nextBit;
+        }
+        if (!built)
+        {
+            int32_t nextBit = 0;
+            createStencils(nextBit, 0, screen, true);
+        }
+        if (sharedStencil.open)
+            sharedStencil.bases.emplace_back(this, base);
         Draw(screen);
         if (IRenderer* renderer = rendererOf(system))
             renderer->ResetDepthStencilState();
@@ -680,7 +746,8 @@ namespace Engine
         if (isRoot)
         {
             rootMarker = std::make_unique<ProfilerEventScope>(L"createStencilBuffer");
-            stencilCleared = false;
+            if (!sharedStencil.following)
+                stencilCleared = false;
         }
         {
             ProfilerEventScope marker(GetName() + L"_STENCIL");
@@ -702,6 +769,12 @@ namespace Engine
             }
             if (clips)
             {
+                if (nextBit + 1 > kHighestStencilBit && sharedStencil.following)
+                {
+                    // The tree is built again from a clear.
+                    sharedStencil.ranOut = true;
+                    return;
+                }
                 if (nextBit + 1 > kHighestStencilBit)
                 {
                     // No bit left in this scope: the children stay clipped by the enclosing
@@ -771,6 +844,8 @@ namespace Engine
         }
         if (isRoot)
         {
+            if (!sharedStencil.following)
+                sharedStencil.taken = nextBit;
             if (stencilCleared)
                 sprite->Flush();
             sprite->SetShader(properties.drawShader);
@@ -814,7 +889,8 @@ namespace Engine
             parent->rebuildStencil(false);
             return;
         }
-        int32_t nextBit = 0;
+        // From a clear, over the bits the first build of the pass gave the tree.
+        int32_t nextBit = stencilBaseOf(this);
         createStencils(nextBit, 0, system->GetScreenQuad().GetBoundingRect(), true);
     }
 

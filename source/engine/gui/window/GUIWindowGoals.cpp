@@ -192,6 +192,7 @@ namespace Engine
 
     void GUIWindow::startRequest(const BlendToAnimGoalParams& request, const GUIAnimGoal& goal, const bool& fastOnSet)
     {
+        ++goalSerial;
         if (request.speedMultiplier <= 0.0f)
         {
             current.Interpolate(current, request.stopAt, goal, &text);
@@ -336,6 +337,7 @@ namespace Engine
         if (!fromGoal || !toGoal)
             return false;
         const float position = power != 1.0f ? std::pow(t, power) : t;
+        ++goalSerial;
         current.Interpolate(*fromGoal, position, *toGoal, &text);
         AddToHistory(runningRequest.goalName);
         AddToHistory(from);
@@ -356,6 +358,7 @@ namespace Engine
             return false;
         const float power = runningRequest.blendPower;
         const float position = power != 1.0f ? std::pow(blendProgress, power) : blendProgress;
+        ++goalSerial;
         current.Interpolate(*fromGoal, position, *toGoal, &text);
         AddToHistory(runningRequest.goalName);
         AddToHistory(from);

@@ -104,6 +104,7 @@ namespace Engine
 
             if (blending)
             {
+                ++goalSerial;
                 blendProgress += runningRequest.speedMultiplier * dt;
                 bool ended = false;
                 if (blendProgress >= runningRequest.stopAt)

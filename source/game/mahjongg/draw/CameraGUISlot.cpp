@@ -58,11 +58,12 @@ namespace Mahjongg
         // The refit that waited for the player runs as soon as the player lets it.
         if (moveRefitHeld)
             FitUnlessHeld();
-        if (scroll.Update(step) & VectorInterpolation::Changed)
+        // A camera at rest is passed over: a fixed carried tile's camera rests for its whole walk.
+        if (!scroll.IsResting(step) && (scroll.Update(step) & VectorInterpolation::Changed))
             requestRefit(scroll.speed);
-        if (zoom.Update(step) & Engine::LinearInterpolation<float, float>::Changed)
+        if (!zoom.IsResting(step) && (zoom.Update(step) & Engine::LinearInterpolation<float, float>::Changed))
             requestRefit(zoom.speed);
-        if (shiftDirection.Update(step) & VectorInterpolation::Changed)
+        if (!shiftDirection.IsResting(step) && (shiftDirection.Update(step) & VectorInterpolation::Changed))
             requestRefit(shiftDirection.speed);
     }
 

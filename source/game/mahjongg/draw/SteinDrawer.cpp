@@ -141,8 +141,10 @@ namespace Mahjongg
     void SteinDrawer::Update(const double& dt)
     {
         bool changed = false;
+        const float step = static_cast<float>(dt);
         for (VectorInterpolation* value : {&zoom, &offset, &origin, &layerShift})
-            changed = (value->Update(static_cast<float>(dt)) & VectorInterpolation::Changed) != 0 || changed;
+            if (!value->IsResting(step))
+                changed = (value->Update(step) & VectorInterpolation::Changed) != 0 || changed;
         if (changed)
             SetDirty();
     }

@@ -563,16 +563,29 @@ namespace Mahjongg
             startWait = std::max(startWait, tile->AnimateFlyIn(settings->startMoveSpeed, settings->startMoveWait));
     }
 
-    bool BaseLevel::moveTiles(const std::vector<Stein*>& tiles, const float& dt)
+    bool BaseLevel::moveTiles(const std::vector<Stein*>& tiles, const float& dt, TilesAtRest& rest)
     {
+        // A tile's speed never changes its sign: the sign of the step tells which end it rests at.
+        const int direction = dt > 0.0f ? 1 : (dt < 0.0f ? -1 : 0);
+        if (rest.resting && rest.direction == direction && Stein::Track::GetAwakeCount() == 0)
+            return false;
         bool moved = false;
+        bool moving = false;
         for (Stein* tile : tiles)
         {
             if (tile->IsMoving(dt))
+            {
                 tile->Update(dt);
+                moving = true;
+            }
+            else if (direction != 0)
+                // Held by a frame without time is not at rest.
+                tile->track.Sleep();
             moved = tile->poseChanged || moved;
             tile->poseChanged = false;
         }
+        // The list counts as resting after a pass in which nothing moved or was left to report.
+        rest = TilesAtRest{direction, !moving && !moved};
         return moved;
     }
 

@@ -190,8 +190,15 @@ namespace Mahjongg
                                                        const bool& sortsAll);
         // Every tile flies in; the start waits for the latest.
         void flyIn(const std::vector<Stein*>& tiles);
-        // One frame of the tiles' tracks; true when one of them moved since the last call.
-        static bool moveTiles(const std::vector<Stein*>& tiles, const float& dt);
+        // How a list of tiles was left by its last frame: found at rest for steps of one sign.
+        struct TilesAtRest
+        {
+            int direction = 0;
+            bool resting = false;
+        };
+        // One frame of the tiles' tracks; true when one of them moved since the last call. A list
+        // found at rest is passed over whole while no tile's track anywhere is awake.
+        static bool moveTiles(const std::vector<Stein*>& tiles, const float& dt, TilesAtRest& rest);
         // A refused mix, hint or undo: the points are below what it costs.
         bool cannotAfford(const PointsType::Enumeration& cost) const;
         // The settings' forced mix, else the level's own AUTO_MIX.

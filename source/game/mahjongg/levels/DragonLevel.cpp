@@ -156,26 +156,32 @@ namespace Mahjongg
             pictureLooked = true;
         }
         // The look changes seldom, the place every frame: a look already shown is not set again.
+        // Only a new part or a goal set on the picture since asks the picture which goal it shows.
         const wchar_t* const part = PartGoal(index, count);
-        if (picture && (picture->IsBlending() || picture->GetCurrentGoalName() != part))
-            AtOnce(picture, part);
+        if (picture && (part != shownPart || picture->GetGoalSerial() != pictureSerial))
+        {
+            if (picture->IsBlending() || picture->GetCurrentGoalName() != part)
+                AtOnce(picture, part);
+            shownPart = part;
+            pictureSerial = picture->GetGoalSerial();
+        }
         // A tile that stands (in front of a gap, during a mix) keeps its place without a new
-        // interpolation, unless something blended its window away meanwhile.
-        const bool undisturbed = placed && !window->IsBlending();
+        // interpolation, unless a goal was set on its window meanwhile.
+        const bool undisturbed = placed && window->GetGoalSerial() == placedSerial;
         if (undisturbed && placedAt == value)
             return;
-        // A goal set at once in between (no blend running) renamed the state.
-        if (undisturbed && startShape && (value > 0.5f) == (fullAt > 0.5f) &&
-            window->GetCurrentState().GetName() == (fullAt > 0.5f ? goalName : startName))
+        // On the same side of half way as the last full blend the state keeps that blend's names.
+        if (undisturbed && startShape && (value > 0.5f) == (fullAt > 0.5f))
         {
             Engine::GUIShape& shape = window->GetCurrentState().shape;
-            shape.BlendStored(*startShape, *goalShape, value);
+            shape.BlendStored(*startShape, *goalShape, value, true);
             window->Invalidate(shape.changed, false, false, false, false);
             placedAt = value;
             return;
         }
         placed = window->SetBlendBetween(L"ANI_START", L"ANI_GOAL", value, 1.0f);
         placedAt = fullAt = value;
+        placedSerial = window->GetGoalSerial();
         if (placed && !pathResolved)
             resolvePath();
     }
@@ -210,8 +216,6 @@ namespace Mahjongg
         // goal does, without resolving every value again in every frame.
         startShape = std::make_unique<Engine::GUIShape>(*first);
         goalShape = std::make_unique<Engine::GUIShape>(*second);
-        startName = from->GetName();
-        goalName = to->GetName();
     }
 
     void DragonLevel::DragonTiles::Step(const double& dt)
@@ -989,8 +993,8 @@ namespace Mahjongg
                 carried->Step(dt);
             std::erase_if(leavingTiles, [](const std::shared_ptr<DragonTiles>& carried) { return carried->leftDone; });
         }
-        const bool boardMoved = moveTiles(tiles, static_cast<float>(dt));
-        if (moveTiles(dragonStock, static_cast<float>(dt)) || boardMoved)
+        const bool boardMoved = moveTiles(tiles, static_cast<float>(dt), tilesAtRest);
+        if (moveTiles(dragonStock, static_cast<float>(dt), stockAtRest) || boardMoved)
             updateStoneLists();
         countTime(dt);
     }

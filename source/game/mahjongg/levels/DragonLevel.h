@@ -5,6 +5,7 @@
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/misc/profile/Snapshot.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,18 +75,20 @@ namespace Mahjongg
             // two differ only in their shapes, a step blends the shape alone.
             void resolvePath();
 
-            // The progress the window was last put at.
+            // The progress the window was last put at, and its goal serial after the last full blend.
             bool placed = false;
             float placedAt = 0.0f;
+            uint64_t placedSerial = 0;
             // Where the last full blend put it: the state takes the nearer end's name past half way.
             float fullAt = 0.0f;
             bool pathResolved = false;
             std::unique_ptr<Engine::GUIShape> startShape;
             std::unique_ptr<Engine::GUIShape> goalShape;
-            std::wstring startName;
-            std::wstring goalName;
             bool pictureLooked = false;
             std::shared_ptr<Engine::GUIWindow> picture;
+            // The part the picture was last found showing, and its goal serial then.
+            const wchar_t* shownPart = nullptr;
+            uint64_t pictureSerial = 0;
         };
 
         // Throws Engine::error for a layout that cannot be read, a deal that finds no types, a
@@ -188,6 +191,8 @@ namespace Mahjongg
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;
         std::vector<Stein*> dragonStock;
+        TilesAtRest tilesAtRest;
+        TilesAtRest stockAtRest;
         std::vector<BoardPlace> places;
         std::vector<Stein*> removedTiles;
         int lastHint = -1;

@@ -397,7 +397,7 @@ namespace Mahjongg
             camera->Update(dt);
         if (drawer)
             drawer->Update(dt);
-        if (moveTiles(tiles, static_cast<float>(dt)))
+        if (moveTiles(tiles, static_cast<float>(dt), tilesAtRest))
             updateStoneLists();
         countTime(dt);
     }

@@ -93,6 +93,7 @@ namespace Mahjongg
 
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;
+        TilesAtRest tilesAtRest;
         std::vector<Stein*> extraTiles;
         std::vector<Stein*> removedTiles;
         std::vector<BoardPlace> places;

@@ -562,7 +562,7 @@ namespace Mahjongg
         {
             cameras[area]->Update(dt);
             drawers[area]->Update(dt);
-            moved = moveTiles(areaStones[area], step) || moved;
+            moved = moveTiles(areaStones[area], step, areasAtRest[area]) || moved;
         }
         if (moved)
             updateStoneLists();

@@ -155,6 +155,7 @@ namespace Mahjongg
 
         std::vector<Move> foundMoves;
         std::array<std::vector<Stein*>, AREA_COUNT> areaStones;
+        std::array<TilesAtRest, AREA_COUNT> areasAtRest;
         std::vector<Stein*> removedStones;
         std::vector<Stein*> allStones;
         std::array<std::vector<BoardPlace>, AREA_COUNT> areaPlaces;

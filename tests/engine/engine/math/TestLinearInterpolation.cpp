@@ -139,6 +139,32 @@ TEST(LinearInterpolation, UpdateAdvancesBySpeedWhileRunning)
     EXPECT_EQ(0, lerp.Update(1.0f));
 }
 
+// An owner passes a resting interpolation over: resting must mean that Update would do nothing.
+TEST(LinearInterpolation, RestsExactlyWhenAnUpdateWouldDoNothing)
+{
+    const struct
+    {
+        float t;
+        float speed;
+        float elapsed;
+        bool running;
+        bool resting;
+    } cases[] = {
+        {1.0f, 1.0f, 0.1f, true, true},  {1.0f, -1.0f, 0.1f, true, false}, {0.0f, -2.0f, 0.1f, true, true},
+        {0.0f, 1.0f, 0.1f, true, false}, {0.5f, 1.0f, 0.0f, true, true},   {0.5f, 0.0f, 0.1f, true, true},
+        {0.5f, 1.0f, 0.1f, false, true}, {0.5f, 1.0f, 0.1f, true, false},  {1.0f, 1.0f, -0.1f, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        Lerp lerp(0.0f, 100.0f);
+        lerp.t = c.t;
+        lerp.speed = c.speed;
+        lerp.running = c.running;
+        EXPECT_EQ(lerp.IsResting(c.elapsed), c.resting) << c.t << " at " << c.speed << " by " << c.elapsed;
+        EXPECT_EQ(lerp.Update(c.elapsed) == 0, c.resting) << c.t << " at " << c.speed << " by " << c.elapsed;
+    }
+}
+
 TEST(LinearInterpolation, ExponentShapesTheMotion)
 {
     Lerp lerp(10.0f, 20.0f);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,48 @@ TEST(LinearMultiInterpolationUser, RestsExactlyWhenAnAdvanceWouldDoNothing)
         EXPECT_EQ(track.IsResting(c.step), c.resting) << c.at << " by " << c.step;
         EXPECT_EQ(track.Advance(c.step) == 0, c.resting) << c.at << " by " << c.step;
     }
+}
+
+// Whoever finds every track asleep may pass them over: every change that can set a track moving
+// wakes it, and only its owner puts it to sleep again.
+TEST(LinearMultiInterpolationUser, EveryChangeThatCanSetATrackMovingWakesIt)
+{
+    const uint64_t others = Track::GetAwakeCount();
+    {
+        Track track;
+        EXPECT_FALSE(track.IsAwake()) << "no key frames";
+        track.AddKeyFrame({0.0f, 0.0f}, 0.0f, true);
+        track.AddKeyFrame({2.0f, 0.0f}, 1.0f, true);
+        track.SetTime(1.0f);
+        track.Advance(0.1f);
+        const struct
+        {
+            const char* what;
+            std::function<void()> change;
+            bool wakes;
+        } changes[] = {
+            {"an advance at the end", [&track] { track.Advance(0.1f); }, false},
+            {"a look whether it rests", [&track] { (void)track.IsResting(0.1f); }, false},
+            {"a new time", [&track] { track.SetTime(0.5f); }, true},
+            {"the advance that evaluates it", [&track] { track.Advance(0.0f); }, true},
+            {"an advance that moves it", [&track] { track.Advance(0.1f); }, true},
+            {"a key frame appended",
+             [&track] {
+                 track.AddKeyFrame({4.0f, 0.0f}, 1.0f, true);
+             },
+             true},
+            {"the key frames cleared", [&track] { track.ClearKeyFrames(); }, true},
+        };
+        for (const auto& c : changes)
+        {
+            track.Sleep();
+            EXPECT_EQ(Track::GetAwakeCount(), others) << c.what;
+            c.change();
+            EXPECT_EQ(track.IsAwake(), c.wakes) << c.what;
+            EXPECT_EQ(Track::GetAwakeCount(), others + (c.wakes ? 1 : 0)) << c.what;
+        }
+    }
+    EXPECT_EQ(Track::GetAwakeCount(), others) << "an awake track that goes away";
 }
 
 TEST(LinearMultiInterpolationUser, WalksItsKeyFramesJumpingOverZeroLengthOnes)

@@ -230,6 +230,76 @@ TEST_F(WindowDraw, AnOwnStencilBufferClipsItsSubtreeAndGivesTheEnclosingStencilB
     EXPECT_PRED2(Near, At(frame, 0.75f, 0.75f), kBlack) << "the enclosing stencil came back";
 }
 
+// Top-level clipping windows share one stencil clear while bits are left: each takes the next
+// bit over the earlier ones' and never sees their shapes; the eighth finds none left, and its tree
+// is built again from a clear.
+TEST_F(WindowDraw, TopLevelClippingWindowsShareAClearUntilTheBitsRunOut)
+{
+    constexpr int kColumns = 9;
+    std::vector<std::shared_ptr<GUIWindow>> columns;
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < kColumns; ++i)
+    {
+        const float left = float(i) / float(kColumns);
+        const auto column =
+            Add(nullptr, left, 0.0f, left + 1.0f / float(kColumns), 0.5f, 0, L"COL" + std::to_wstring(i));
+        Clip(*column);
+        Paint(*column, GUITextureState::SHAPE, 0xFFFFFFFFu);
+        colours.push_back(0xFF000000u | uint32_t(40 + 20 * i) << 16 | uint32_t(200 - 20 * i) << 8 | 0x80u);
+        // Over the whole screen: only its own column may show it.
+        Add(column, -20.0f, -2.0f, 20.0f, 2.0f, colours.back());
+        columns.push_back(column);
+    }
+
+    const Platform::Image frame = Frame();
+    for (int i = 0; i < kColumns; ++i)
+    {
+        const float middle = (float(i) + 0.5f) / float(kColumns);
+        EXPECT_PRED2(Near, At(frame, middle, 0.25f), colours[size_t(i)]) << i;
+        EXPECT_PRED2(Near, At(frame, middle, 0.75f), kBlack) << i;
+        EXPECT_EQ(columns[size_t(i)]->GetStencilBit(), i < 7 ? i + 1 : i - 6) << i;
+    }
+}
+
+// A tree that follows on from earlier trees' bits keeps them through its rebuilds: after a
+// handled draw step and after an own stencil scope it clips as when it comes first.
+TEST_F(WindowDraw, ATreeAfterOthersClipsThroughItsRebuilds)
+{
+    const auto first = Add(nullptr, 0.5f, 0.5f, 1.0f, 1.0f, 0, L"FIRST");
+    Clip(*first);
+    Paint(*first, GUITextureState::SHAPE, 0xFFFFFFFFu);
+    Add(first, 0.0f, 0.0f, 1.0f, 1.0f, kRed);
+
+    const auto clipper = Add(nullptr, 0.0f, 0.0f, 0.5f, 1.0f, 0);
+    Clip(*clipper);
+    Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu);
+    const auto own = Add(clipper, 0.0f, 0.0f, 1.0f, 0.5f, 0);
+    own->SetOwnStencilBuffer(true);
+    Clip(*own);
+    Paint(*own, GUITextureState::SHAPE, 0xFFFFFFFFu);
+    Add(own, 0.0f, 0.0f, 2.0f, 1.5f, kGreen);
+    Add(clipper, 0.0f, 0.5f, 2.0f, 1.0f, kBlue);
+    StepLog log;
+    log.handleAt = GUIDrawStep::PRE_SUBWINDOWS;
+    log.action = [this] {
+        renderer->GetSprite()->Flush();
+        Engine::RTClearParams wipe;
+        wipe.clearColor = false;
+        wipe.clearStencil = true;
+        wipe.stencil = 0;
+        renderer->Clear(wipe);
+    };
+    clipper->DrawStep.connect(&log, &StepLog::onStep);
+
+    const Platform::Image frame = Frame();
+    EXPECT_EQ(first->GetStencilBit(), 1);
+    EXPECT_EQ(clipper->GetStencilBit(), 2) << "the second tree follows on without a clear";
+    EXPECT_PRED2(Near, At(frame, 0.75f, 0.75f), kRed);
+    EXPECT_PRED2(Near, At(frame, 0.75f, 0.25f), kBlack);
+    EXPECT_PRED2(Near, At(frame, 0.25f, 0.25f), kGreen);
+    EXPECT_PRED2(Near, At(frame, 0.25f, 0.6f), kBlue) << "the enclosing stencil came back";
+}
+
 TEST_F(WindowDraw, AMirroredWindowShows)
 {
     Add(nullptr, 0.75f, 0.0f, 0.25f, 1.0f, kRed);

@@ -198,3 +198,62 @@ TEST_F(BaseLevelTest, TheLayeredLiftRisesJumpsUnseenAndSinksAndAnEmptyListTakesT
     std::vector<Stein*> none;
     EXPECT_FLOAT_EQ(level->AnimateMix(none, 0.75f, 1.0f), 0.75f);
 }
+
+namespace
+{
+    // The level's frame of its tile lists, open to the tests.
+    struct RestingListsLevel : MahjonggTest::BoardLevel
+    {
+        using BaseLevel::moveTiles;
+        using BaseLevel::TilesAtRest;
+    };
+}
+
+// A list at rest costs nothing per frame, yet a tile set moving anywhere (in its list, held by
+// frames without time, or handed to a list that rested) moves in the next frame.
+TEST_F(BaseLevelTest, AListAtRestIsPassedOverWhileNoTileAnywhereMoves)
+{
+    using Rest = RestingListsLevel::TilesAtRest;
+    const auto move = [](const std::vector<Stein*>& list, const float& dt, Rest& rest) {
+        return RestingListsLevel::moveTiles(list, dt, rest);
+    };
+    auto level = Board({{0, 0, 0, L"T1"}, {3, 0, 0, L"T1"}});
+    Stein* const a = level->tiles[0];
+    Stein* const b = level->tiles[1];
+    std::vector<Stein*> first{a};
+    std::vector<Stein*> second{b};
+    Rest firstRest;
+    Rest secondRest;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        move(first, 0.1f, firstRest);
+        move(second, 0.1f, secondRest);
+    }
+    // A flag set behind the tracks' back shows whether a list is visited.
+    a->poseChanged = true;
+    EXPECT_FALSE(move(first, 0.1f, firstRest)) << "a list at rest is not visited";
+
+    const PosRotEbene from = b->GetPose();
+    const PosRotEbene to(from.x + 4.0f, from.y, from.ebene, 0.0f, 1.0f, 1.0f);
+    b->SetKeyFrames({{from, 0.0f}, {to, 1.0f}});
+    EXPECT_TRUE(move(first, 0.1f, firstRest)) << "a tile moves: every list is visited";
+    EXPECT_TRUE(move(second, 0.1f, secondRest));
+    EXPECT_FLOAT_EQ(b->GetPose().x, from.x + 0.4f);
+
+    for (int frame = 0; frame < 3; ++frame)
+        move(second, 0.0f, secondRest);
+    EXPECT_TRUE(move(second, 0.1f, secondRest)) << "held by frames without time, not at rest";
+    EXPECT_FLOAT_EQ(b->GetPose().x, from.x + 0.8f);
+
+    // The moving tile goes over to the list that was found at rest in the same frame.
+    EXPECT_FALSE(move(first, 0.1f, firstRest));
+    first.push_back(b);
+    second.clear();
+    EXPECT_TRUE(move(first, 0.1f, firstRest));
+    EXPECT_FLOAT_EQ(b->GetPose().x, from.x + 1.2f);
+    for (int frame = 0; frame < 20; ++frame)
+        move(first, 0.1f, firstRest);
+    EXPECT_EQ(b->GetPose(), to);
+    b->poseChanged = true;
+    EXPECT_FALSE(move(first, 0.1f, firstRest)) << "at rest again";
+}

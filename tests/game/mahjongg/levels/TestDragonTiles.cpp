@@ -2,6 +2,7 @@
 
 #include "game/mahjongg/draw/CameraGUISlot.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
+#include "engine/engine/time/Timer.h"
 
 #include "DragonFixture.h"
 
@@ -66,6 +67,20 @@ TEST_F(DragonTilesTest, ThePartLooksReadHeadArmBodyWhileTilesMayComeAndCloseWith
             carried->SetProgress(0.2f, static_cast<int>(index), dragon.count);
             EXPECT_EQ(Part(*carried), dragon.parts[index]);
         }
+
+    // A look set on the picture elsewhere, at once or blending, gives way to the part in the next step.
+    std::shared_ptr<Engine::GUIWindow> picture;
+    ASSERT_TRUE(carried->GetWindow()->GetSubWindow(picture, L"PICTURE"));
+    carried->SetProgress(0.2f, 0, -1);
+    for (const float speed : {0.0f, 1.0f})
+    {
+        Engine::GUIWindow::BlendToAnimGoalParams elsewhere(L"ANI_TAIL", speed, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
+                                                           false);
+        picture->BlendToAnimGoal(elsewhere);
+        carried->SetProgress(0.25f, 0, -1);
+        EXPECT_EQ(Part(*carried), L"ANI_HEAD") << speed;
+        EXPECT_FALSE(picture->IsBlending()) << speed;
+    }
 }
 
 TEST_F(DragonTilesTest, TheProgressPlacesTheWindowBetweenItsTwoGoals)
@@ -87,14 +102,17 @@ TEST_F(DragonTilesTest, AWalkingTileStandsWhereAFullBlendBetweenItsGoalsPutsIt)
     const std::shared_ptr<Engine::GUIWindow> reference = Engine::GUIWindow::CloneShared(prefab, true);
     background->AddSubWindow(reference);
     // Small steps, a stop, the half way crossed both ways, a jump back before the start, and a
-    // blend elsewhere in between that the next step must undo.
-    for (const float progress : {0.01f, 0.02f, 0.02f, 0.3f, 0.49f, 0.51f, 0.8f, 0.45f, -0.5f, 0.6f, -1.0f, 0.7f})
+    // goal set elsewhere in between (at once, then blending; -1 and -2) that the next step must undo.
+    for (const float progress :
+         {0.01f, 0.02f, 0.02f, 0.3f, 0.49f, 0.51f, 0.8f, 0.45f, -0.5f, 0.6f, -1.0f, 0.7f, 0.7f, -2.0f, 0.7f, 0.72f})
     {
-        if (progress == -1.0f)
+        if (progress < -0.9f)
         {
-            Engine::GUIWindow::BlendToAnimGoalParams away(L"ANI_OFF", 0.0f, 0.0f, Engine::GUIDelayDelType::DEL_ALL,
-                                                          false);
+            Engine::GUIWindow::BlendToAnimGoalParams away(L"ANI_OFF", progress == -1.0f ? 0.0f : 1.0f, 0.0f,
+                                                          Engine::GUIDelayDelType::DEL_ALL, false);
             carried->GetWindow()->BlendToAnimGoal(away);
+            Engine::TimeMeasure step(0.1, 0.0);
+            carried->GetWindow()->Update(step, true);
             continue;
         }
         carried->SetProgress(progress, 0, -1);
