@@ -94,7 +94,7 @@ namespace Engine
             // The subtree takes what became stale here, as it stood before the Changed slots ran:
             // a slot that already read this window's values has cleaned its flags, but not the
             // children's caches. A slot may have changed the tree, so the walk goes over a snapshot.
-            for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
+            for (GUIWindow* const child : SubWindowSnapshot(*this))
                 child->Invalidate(after[0], after[1], after[2], after[3], ffd);
         }
         // The FFD receives its new goal in the same frame.
@@ -186,7 +186,8 @@ namespace Engine
             shape.deformationReset = false;
         }
         drawState.rectangle = drawState.quad.GetBoundingRect();
-        LayoutDockedSubWindows();
+        if (subWindowCount.load(std::memory_order_acquire) != 0)
+            LayoutDockedSubWindows();
         QuadChanged.emit(*this);
         return drawState.quad;
     }
