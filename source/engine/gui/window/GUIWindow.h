@@ -533,6 +533,9 @@ namespace Engine
         void startRequest(const BlendToAnimGoalParams& request, const GUIAnimGoal& goal, const bool& fastOnSet);
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
+        // A docked window's place comes from its parent's layout, which runs first when the
+        // parent's own quad is current (else the parent's GetQuad runs it). Only with a parent.
+        void layoutParentFirst();
         void clearChangeFlags();
         // Invalidate only notes that the frame caches of the texture layers and of the text
         // looks went stale: their dirty flags lie apart, each on a cache line of its own, and a
