@@ -201,7 +201,13 @@ namespace SigSlot
         template <class T, class U>
         void connect(T* target, int32_t (U::*member)(Args...), const uint32_t& priority = 0x7FFFFFFF);
 
-        void emit(Args... args) const;
+        // Inline up to the slot count: most emissions find no slot, and a call would cost more
+        // than the test.
+        void emit(Args... args) const
+        {
+            if (count.load(std::memory_order_acquire) != 0)
+                emit_to_slots(std::forward<Args>(args)...);
+        }
         void disconnect(has_slots<mt_policy>* owner);
         void disconnect_all();
 
@@ -210,6 +216,7 @@ namespace SigSlot
         void duplicate_target(const has_slots<mt_policy>* old_owner, has_slots<mt_policy>* new_owner) override;
 
     private:
+        void emit_to_slots(Args... args) const;
         void insert(std::shared_ptr<connection_type> record);
         connections_list snapshot() const;
         bool remove_target(const has_slots<mt_policy>* owner);
@@ -412,10 +419,8 @@ namespace SigSlot
     }
 
     template <class mt_policy, class... Args>
-    void _signal_base_n<mt_policy, Args...>::emit(Args... args) const
+    void _signal_base_n<mt_policy, Args...>::emit_to_slots(Args... args) const
     {
-        if (count.load(std::memory_order_acquire) == 0)
-            return;
         // Slots run on a copy of the list and without any lock held, so they may connect,
         // disconnect, emit or destroy anything, this signal and its owner included.
         const connections_list calls = snapshot();

@@ -184,25 +184,6 @@ namespace Engine
     }
 
     template <typename T>
-    RECTANGLE<T> QUAD<T>::GetBoundingRect() const
-    {
-        RECTANGLE<T> r(P0[0], P0[1], P0[0], P0[1]);
-        for (const point* corner : {&P1, &P2, &P3})
-        {
-            const point& c = *corner;
-            if (c[0] < r.left)
-                r.left = c[0];
-            if (c[1] < r.top)
-                r.top = c[1];
-            if (c[0] > r.right)
-                r.right = c[0];
-            if (c[1] > r.bottom)
-                r.bottom = c[1];
-        }
-        return r;
-    }
-
-    template <typename T>
     void QUAD<T>::FitToRect(const RECTANGLE<T>& target)
     {
         const RECTANGLE<T> b = GetBoundingRect();

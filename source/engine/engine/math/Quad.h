@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 #include "engine/engine/math/Rectangle.h"
@@ -51,7 +52,22 @@ namespace Engine
         T GetEdgeLength(const int& edge) const;
         QUAD GetSubQuad(const QUAD& uvQuad) const;
         QUAD GetUVQuad(const QUAD& quad) const;
-        RECTANGLE<T> GetBoundingRect() const;
+        // Inline and without branches: every cached window quad refreshes its rectangle through
+        // it, with corners in no particular order. A corner that compares false (NaN) is passed
+        // over, as by a plain comparison.
+        [[gnu::always_inline]] RECTANGLE<T> GetBoundingRect() const
+        {
+            RECTANGLE<T> r(P0[0], P0[1], P0[0], P0[1]);
+            for (const point* corner : {&P1, &P2, &P3})
+            {
+                const point& c = *corner;
+                r.left = c[0] < r.left ? c[0] : r.left;
+                r.top = c[1] < r.top ? c[1] : r.top;
+                r.right = c[0] > r.right ? c[0] : r.right;
+                r.bottom = c[1] > r.bottom ? c[1] : r.bottom;
+            }
+            return r;
+        }
         // Maps the corners from their bounding rectangle into target.
         void FitToRect(const RECTANGLE<T>& target);
         // Every corner within tolerance of its counterpart (exactly at the distance passes).

@@ -76,8 +76,9 @@ namespace
         }
     }
 
-    // Resolved on first use, which happens on the main thread before any worker starts.
-    LockFunctions& functions()
+    // Resolved on first use, which happens on the main thread before any worker starts. Inline:
+    // the window caches take a lock on every read of a stale value.
+    [[gnu::always_inline]] inline LockFunctions& functions()
     {
         static LockFunctions resolved = resolve();
         return resolved;

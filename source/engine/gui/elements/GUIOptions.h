@@ -172,11 +172,29 @@ namespace Engine
         ChangeFlag textFlag;
 
     protected:
+        // What the update and the draw-state walks read of every window in every frame comes
+        // first, beside the change flags.
         bool visible = true;
         bool visibleOnMoving = false;
         bool enabled = true;
         bool drawSubwindows = true;
         bool checkPixels = false;
+        bool modulateColorFromParent = false;
+        bool modulateAlphaFromParent = true;
+        bool useFFD = true;
+        bool useFFDHQ = true;
+        bool fitShapeToText = false;
+        bool drawText = false;
+        bool updateOnlyShownAnimations = false;
+        bool visibleOnLanguageOnly = false;
+        GUIDockType::Enumeration dockType = GUIDockType::NONE;
+        float alpha = 1.0f;
+        ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
+        float animatorBlendVerh = 1.0f;
+        float blendInTime = 0.25f;
+        float blendOutTime = 0.125f;
+        GUIInputFlags::Enumeration inputFlags = GUIInputFlags::IGNORE_THIS;
+        GUIInputFlags::Enumeration focusFlags = GUIInputFlags::IGNORE_THIS;
         bool canBringToFront = false;
         bool mouseMove = false;
         bool mouseSize = false;
@@ -184,25 +202,13 @@ namespace Engine
         bool drawInClientAreaOnly = false;
         TriState::Enumeration overrideVisibleForUser = TriState::T_NONE;
         TriState::Enumeration overrideSetInputWindowOnDblOnly = TriState::T_NONE;
-        GUIInputFlags::Enumeration inputFlags = GUIInputFlags::IGNORE_THIS;
-        GUIInputFlags::Enumeration focusFlags = GUIInputFlags::IGNORE_THIS;
-        float alpha = 1.0f;
-        ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
-        float blendInTime = 0.25f;
-        float blendOutTime = 0.125f;
         bool playOnFocus = false;
         float ebene = 0.0f;
         float ebeneInput = -1.0f;
-        bool modulateColorFromParent = false;
-        bool modulateAlphaFromParent = true;
-        bool drawText = false;
         bool modulateTextColor = true;
-        bool useFFD = true;
-        bool useFFDHQ = true;
         float maxSizerDist = 50.0f;
         float maxSizerDistRel = 0.1f;
         float ffdMassMultiplier = 0.0f;
-        GUIDockType::Enumeration dockType = GUIDockType::NONE;
         RECTANGLE<float> layoutArea{0.0f, 0.0f, 1.0f, 1.0f};
         bool layoutMinMax = false;
         GUITextScaleMode::Enumeration textScaleMode = GUITextScaleMode::NONE;
@@ -213,15 +219,11 @@ namespace Engine
         std::wstring textId;
         std::wstring text;
         bool interpolateText = false;
-        bool fitShapeToText = false;
         QUAD<float> textAreaRel;
-        float animatorBlendVerh = 1.0f;
         bool canChangeText = false;
         GUIDrawStep::Enumeration activateStencil = GUIDrawStep::ALL_SUBWINDOWS;
         DrawSteps drawSteps;
         std::wstring time;
-        bool updateOnlyShownAnimations = false;
-        bool visibleOnLanguageOnly = false;
         std::wstring visibleOnLanguage;
         bool setExtraPassColor = false;
         bool resetExtraPassColor = false;

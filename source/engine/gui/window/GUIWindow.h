@@ -60,6 +60,17 @@ namespace Engine
         // The cached draw values and the interaction state of one window.
         struct DrawState
         {
+            // First the values every walk of a moving tree derives, then the interaction state.
+            QUAD<float> quad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
+                             cml::vector2f(0.0f, 0.0f)};
+            RECTANGLE<float> rectangle{0.0f, 0.0f, 0.0f, 0.0f};
+            QUAD<float> parentQuad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
+                                   cml::vector2f(0.0f, 0.0f)};
+            ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
+            float alpha = 1.0f;
+            bool enabled = true;
+            // Counted down by the update while the window is invisible; -1 for no limit.
+            float invisibleUpdateTime = -1.0f;
             bool hasFocus = false;
             float focusTime = 0.0f;
             float unfocusedTime = 0.0f;
@@ -76,16 +87,6 @@ namespace Engine
             int32_t sizerRegion = 9;
             std::array<bool, 2> clickAllowed{true, true};
             cml::vector2f grabPoint{0.0f, 0.0f};
-            ColorRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
-            QUAD<float> quad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
-                             cml::vector2f(0.0f, 0.0f)};
-            RECTANGLE<float> rectangle{0.0f, 0.0f, 0.0f, 0.0f};
-            QUAD<float> parentQuad{cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f), cml::vector2f(0.0f, 0.0f),
-                                   cml::vector2f(0.0f, 0.0f)};
-            float alpha = 1.0f;
-            bool enabled = true;
-            // Counted down by the update while the window is invisible; -1 for no limit.
-            float invisibleUpdateTime = -1.0f;
 
             // The channels the flags choose: the cached colour or white, its alpha times the cached
             // alpha on request, and 1 or 0 in the channels not written.
@@ -287,7 +288,9 @@ namespace Engine
         // The GUI system's managers (the engine's without a system), and its redraw flag.
         AnimationManager* GetAnimationManager() const override;
         AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const override;
-        void RequestRedraw() override;
+        // Final: the walks over a moving tree call it for every window, and a virtual call would
+        // read one more cache line of each.
+        void RequestRedraw() final;
         GUIWindow* GetOwnerWindow() override { return this; }
         const GUIWindow* GetOwnerWindow() const override { return this; }
 
@@ -501,7 +504,6 @@ namespace Engine
 
         SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> Clicked;
         SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> DoubleClicked;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> QuadChanged;
         SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> DrawStep;
         SigSlot::signal2<GUIWindow&, const cml::vector2f&, SigSlot::multi_threaded_local> Moved;
         SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Resized;
@@ -519,7 +521,6 @@ namespace Engine
         SigSlot::signal4<GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&,
                          SigSlot::multi_threaded_local>
             CursorMove;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Changed;
 
     protected:
         GUIWindowType::Enumeration type = GUIWindowType::WINDOW;
@@ -536,6 +537,9 @@ namespace Engine
         void startRequest(const BlendToAnimGoalParams& request, const GUIAnimGoal& goal, const bool& fastOnSet);
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
+        // A docked window's place comes from its parent's layout, which runs first when the
+        // parent's own quad is current (else the parent's GetQuad runs it). Only with a parent.
+        void layoutParentFirst();
         void clearChangeFlags();
         // Invalidate only notes that the frame caches of the texture layers and of the text
         // looks went stale: their dirty flags lie apart, each on a cache line of its own, and a
@@ -547,6 +551,8 @@ namespace Engine
                 raiseFrameCacheFlags();
         }
         void raiseFrameCacheFlags() const;
+        // Lets go of the children removed during walks, once no walk is left.
+        void releaseParked() const;
         void updateTextureAnimations(const float& dt);
         // Starts the VISIBLE sound while the window is shown on screen, stops it otherwise.
         void updateVisibleSound();
@@ -566,13 +572,22 @@ namespace Engine
         ColorRGBA savedExtraPassColor{0.0f, 0.0f, 0.0f, 0.0f};
         bool ownStencilBuffer = false;
         GUIText text;
-        WindowList subWindows;
         WindowList inputOrder;
         std::map<std::wstring, std::shared_ptr<GUIWindow>> subWindowsByName;
-        DrawState drawState;
-        // What the walks over a whole tree read of every window, every frame, lies together behind
-        // the cached quad: a window is several kilobytes, and each further cache line it touches
-        // is one more miss per window.
+        mutable WindowList parked;
+
+    public:
+        // Declared here for their place in the object, see below: a window that moves emits
+        // both in every frame, mostly to no slot, and an emission reads the slot count at the end
+        // of the signal.
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Changed;
+
+    private:
+        // What the walks over a whole tree read of every window, every frame, lies together from
+        // the slot counts of the two signals to the current state's shape and options: a window
+        // is several kilobytes, and each further cache line it touches is one more miss per
+        // window.
+        GUIFFD ffd;
         GUIWindow* parent = nullptr;
         GUISystem* system;
         ReadWriteLock cacheLock;
@@ -580,11 +595,21 @@ namespace Engine
         // The length of the subwindow list, written under the lock: the walks skip a window
         // without children before they take it.
         std::atomic<uint32_t> subWindowCount{0};
+        // The walks of the subwindows in progress, and whether removed children wait in parked
+        // for their end (see SubWindowSnapshot).
+        mutable std::atomic<uint32_t> walks{0};
+        mutable std::atomic<bool> hasParked{false};
         bool visible = true;
         mutable bool textureFramesStale = false;
         mutable bool textFramesStale = false;
         Animators animators;
-        GUIFFD ffd;
+        WindowList subWindows;
+
+    public:
+        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> QuadChanged;
+
+    private:
+        DrawState drawState;
         GUIAnim current;
         GUIAnim blendStart;
         std::wstring currentGoalName;

@@ -51,23 +51,27 @@ namespace Engine
     {
         GUIShape& shape = current.shape;
         GUIOptions& options = current.options;
-        const bool before[5] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty,
-                                options.enabledFlag.dirty, shape.deformationReset};
+        // What this call dirties that was clean before.
+        const bool newQuad = quad && !shape.quadDirty;
+        const bool newColor = color && !options.colorFlag.dirty;
+        const bool newAlpha = alpha && !options.alphaFlag.dirty;
+        const bool newEnabled = enabled && !options.enabledFlag.dirty;
+        const bool newFfd = ffd && !shape.deformationReset;
         shape.quadDirty = shape.quadDirty || quad;
         options.colorFlag.dirty = options.colorFlag.dirty || color;
         options.alphaFlag.dirty = options.alphaFlag.dirty || alpha;
         options.enabledFlag.dirty = options.enabledFlag.dirty || enabled;
         shape.deformationReset = shape.deformationReset || ffd;
-        const bool after[5] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty,
-                               options.enabledFlag.dirty, shape.deformationReset};
+        const bool after[4] = {shape.quadDirty, options.colorFlag.dirty, options.alphaFlag.dirty,
+                               options.enabledFlag.dirty};
         const bool anyDirty = after[0] || after[1] || after[2] || after[3];
-        if (!anyDirty && before[4] == after[4] && !options.orderFlag.changed)
+        if (!anyDirty && !newFfd && !options.orderFlag.changed)
             return;
 
         textureFramesStale = textureFramesStale || after[0] || after[1] || after[2];
         textFramesStale = true;
 
-        if (system && ((!before[0] && after[0]) || (!before[3] && after[3])))
+        if (system && (newQuad || newEnabled))
             system->SetCursorRecheck(true);
         if (options.orderFlag.changed)
         {
@@ -80,9 +84,7 @@ namespace Engine
                 system->SetTopLevelOrderDirty(true);
         }
 
-        bool newlyDirty = false;
-        for (int i = 0; i < 5; ++i)
-            newlyDirty = newlyDirty || (!before[i] && after[i]);
+        const bool newlyDirty = newQuad || newColor || newAlpha || newEnabled || newFfd;
         clearChangeFlags();
         if (newlyDirty)
         {
@@ -94,7 +96,7 @@ namespace Engine
             // The subtree takes what became stale here, as it stood before the Changed slots ran:
             // a slot that already read this window's values has cleaned its flags, but not the
             // children's caches. A slot may have changed the tree, so the walk goes over a snapshot.
-            for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
+            for (GUIWindow* const child : SubWindowSnapshot(*this))
                 child->Invalidate(after[0], after[1], after[2], after[3], ffd);
         }
         // The FFD receives its new goal in the same frame.
@@ -140,12 +142,17 @@ namespace Engine
     {
         if (!parent)
             return system ? system->GetScreenQuad() : GUISystem::GetRenderQuad();
-        if (current.options.GetDockType(0) != GUIDockType::NONE && !parent->current.shape.quadDirty)
-            parent->LayoutDockedSubWindows();
+        layoutParentFirst();
         if (cached)
             return parent->GetQuad();
         QUAD<float> out;
         return parent->ComputeQuadUncached(out, true);
+    }
+
+    void GUIWindow::layoutParentFirst()
+    {
+        if (current.options.GetDockType(0) != GUIDockType::NONE && !parent->current.shape.quadDirty)
+            parent->LayoutDockedSubWindows();
     }
 
     // The cache lock is taken shared by every getter and exclusively only by the vertex rebuilds,
@@ -159,7 +166,13 @@ namespace Engine
         ReadWriteLock::SharedScope hold(cacheLock);
         if (!shape.quadDirty)
             return drawState.quad;
-        drawState.parentQuad = parentQuadFor(true);
+        if (parent)
+        {
+            layoutParentFirst();
+            drawState.parentQuad = parent->GetQuad();
+        }
+        else
+            drawState.parentQuad = parentQuadFor(true);
         shape.quadDirty = false;
         const GUIOptions& options = current.options;
         if (options.GetFitShapeToText(0))
@@ -186,7 +199,8 @@ namespace Engine
             shape.deformationReset = false;
         }
         drawState.rectangle = drawState.quad.GetBoundingRect();
-        LayoutDockedSubWindows();
+        if (subWindowCount.load(std::memory_order_acquire) != 0)
+            LayoutDockedSubWindows();
         QuadChanged.emit(*this);
         return drawState.quad;
     }
@@ -200,8 +214,7 @@ namespace Engine
         {
             // Without animators all the way up: such a quad does not follow a moving or wobbling
             // parent either.
-            if (current.options.GetDockType(0) != GUIDockType::NONE && !parent->current.shape.quadDirty)
-                parent->LayoutDockedSubWindows();
+            layoutParentFirst();
             parent->ComputeQuadUncached(parentQuad, false);
         }
         current.shape.ComputeQuad(out, parentQuad);
@@ -260,10 +273,17 @@ namespace Engine
 
     GUIWindow::DrawState& GUIWindow::UpdateDrawState()
     {
-        GetQuad();
-        GetColor();
-        GetAlpha();
-        IsEnabled();
+        // The getters return at once for a clean value; game code calls this for every window it
+        // draws into, every frame, so the flags are tested here before any call.
+        const GUIOptions& options = current.options;
+        if (current.shape.quadDirty)
+            GetQuad();
+        if (options.colorFlag.dirty)
+            GetColor();
+        if (options.alphaFlag.dirty)
+            GetAlpha();
+        if (options.enabledFlag.dirty)
+            IsEnabled();
         return drawState;
     }
 

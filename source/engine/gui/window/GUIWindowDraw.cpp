@@ -459,7 +459,7 @@ namespace Engine
             if (!RECTANGLE<float>::Intersect(childClip, childClip, normalised(drawState.rectangle)))
                 childClip = RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f);
         // A DrawStep slot may change the tree: the walk goes over a snapshot.
-        for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
+        for (GUIWindow* const child : SubWindowSnapshot(*this))
             child->Draw(childClip);
     }
 
@@ -837,7 +837,7 @@ namespace Engine
                 if (clips)
                     childClip.Unite(drawState.rectangle);
                 SortSubWindows();
-                for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
+                for (GUIWindow* const child : SubWindowSnapshot(*this))
                     if (!child->ownStencilBuffer)
                         child->createStencils(nextBit, childBit, childClip, false);
             }

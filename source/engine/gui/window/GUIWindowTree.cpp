@@ -38,12 +38,42 @@ namespace Engine
     }
 
     SubWindowSnapshot::SubWindowSnapshot(const GUIWindow& window)
-        : arena(storage.data(), storage.size()), children(&arena)
     {
+        children = onStack.data();
         if (window.subWindowCount.load(std::memory_order_acquire) == 0)
             return;
         ReadWriteLock::SharedScope hold(window.subWindowLock);
-        children.assign(window.subWindows.begin(), window.subWindows.end());
+        count = window.subWindows.size();
+        if (count > kOnStack)
+        {
+            onHeap = std::make_unique<GUIWindow*[]>(count);
+            children = onHeap.get();
+        }
+        for (size_t i = 0; i < count; ++i)
+            children[i] = window.subWindows[i].get();
+        // Counted under the hold: a removal, which holds the lock exclusively, sees this walk.
+        window.walks.fetch_add(1);
+        this->window = &window;
+    }
+
+    SubWindowSnapshot::~SubWindowSnapshot()
+    {
+        if (window && window->walks.fetch_sub(1) == 1 && window->hasParked.load())
+            window->releaseParked();
+    }
+
+    void GUIWindow::releaseParked() const
+    {
+        WindowList released;
+        {
+            ReadWriteLock::ExclusiveScope hold(subWindowLock);
+            // A walk that began since keeps them; its end releases them.
+            if (walks.load() != 0)
+                return;
+            released.swap(parked);
+            hasParked.store(false);
+        }
+        // Destroyed with the lock free: a window going away may reach into the tree.
     }
 
     GUIWindow::WindowList GUIWindow::GetSubWindows() const
@@ -101,6 +131,7 @@ namespace Engine
     {
         if (!child || child->parent != this)
             return false;
+        WindowList released;
         {
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             eraseFirst(subWindows, child);
@@ -110,6 +141,16 @@ namespace Engine
                 subWindowsByName.erase(named);
             child->parent = nullptr;
             subWindowCount.store(uint32_t(subWindows.size()), std::memory_order_release);
+            // A walk of this window may still reach the child: parked, it lives until the walk's
+            // end. The flag is raised before the count is read, and a walk ends by lowering the
+            // count before it reads the flag, so that one of the two sides always releases.
+            parked.push_back(child);
+            hasParked.store(true);
+            if (walks.load() == 0)
+            {
+                released.swap(parked);
+                hasParked.store(false);
+            }
         }
         // Slots change the tree in answer: the lock is free by now.
         if (system)

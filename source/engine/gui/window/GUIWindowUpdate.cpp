@@ -195,7 +195,7 @@ namespace Engine
         updateVisibleSound();
         InvalidateFromState();
 
-        for (const std::shared_ptr<GUIWindow>& child : SubWindowSnapshot(*this))
+        for (GUIWindow* const child : SubWindowSnapshot(*this))
             child->Update(time, visible);
     }
 

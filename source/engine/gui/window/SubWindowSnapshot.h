@@ -5,32 +5,35 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <memory_resource>
-#include <vector>
 
 namespace Engine
 {
     // A window's subwindows as they stood when taken, for a walk whose steps may change the tree
-    // (a slot that adds or removes windows): every child stays alive until the walk is over. The
-    // update, the invalidation and the drawing walk the tree every frame, so the usual handful of
-    // children is copied onto the stack under one hold of the subwindow lock, and a window without
-    // children takes no lock at all.
+    // (a slot that adds or removes windows). The update, the invalidation and the drawing walk
+    // the tree every frame, so the children are taken as plain pointers, the usual handful on the
+    // stack, under one hold of the subwindow lock, and a window without children takes no lock at
+    // all. A child removed while a walk of its parent runs stays alive: the parent keeps it
+    // parked until its last walk is over. The window walked must outlive the walk, as it must for
+    // the walk's own loop; a window that a walk of its parent reached does.
     class SubWindowSnapshot
     {
     public:
         explicit SubWindowSnapshot(const GUIWindow& window);
+        ~SubWindowSnapshot();
         SubWindowSnapshot(const SubWindowSnapshot&) = delete;
         SubWindowSnapshot& operator=(const SubWindowSnapshot&) = delete;
 
-        auto begin() const { return children.begin(); }
-        auto end() const { return children.end(); }
+        GUIWindow* const* begin() const { return children; }
+        GUIWindow* const* end() const { return children + count; }
 
     private:
-        using Child = std::shared_ptr<GUIWindow>;
         static constexpr size_t kOnStack = 12;
 
-        alignas(Child) std::array<std::byte, kOnStack * sizeof(Child)> storage;
-        std::pmr::monotonic_buffer_resource arena;
-        std::pmr::vector<Child> children;
+        // Null when the window had no children: no walk was counted.
+        const GUIWindow* window = nullptr;
+        GUIWindow** children = nullptr;
+        size_t count = 0;
+        std::array<GUIWindow*, kOnStack> onStack;
+        std::unique_ptr<GUIWindow*[]> onHeap;
     };
 }

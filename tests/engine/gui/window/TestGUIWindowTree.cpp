@@ -379,4 +379,34 @@ TEST(GUIWindowTree, ChangedSlotsMayRemoveWindowsOfTheEmitter)
     log.onChange = [&parent](GUIWindow&) { parent->RemoveAllSubWindows(false); };
     parent->RemoveSubWindow(first);
     EXPECT_EQ(parent->GetSubWindowCount(), 0u);
+
+    // A child's slot removes a later sibling whose only owner was the parent: the walk still
+    // reaches the sibling, alive, and lets it go when it ends.
+    parent->AddSubWindow(first);
+    parent->AddSubWindow(second);
+    parent->UpdateDrawState();
+    first->UpdateDrawState();
+    second->UpdateDrawState();
+    std::weak_ptr<GUIWindow> removed = second;
+    second.reset();
+    GUITest::SignalLog childLog;
+    childLog.Listen(*first);
+    childLog.Listen(*removed.lock());
+    childLog.onChange = [&parent, &removed](GUIWindow& window) {
+        if (window.GetName() == L"first")
+            parent->RemoveSubWindow(removed.lock());
+    };
+    log.onChange = nullptr;
+    parent->Invalidate(true, false, false, false, false);
+    ASSERT_EQ(childLog.changed.size(), 2u) << "the removed sibling is invalidated too";
+    EXPECT_TRUE(removed.expired()) << "released once the walk is over";
+    EXPECT_EQ(parent->GetSubWindowCount(), 1u);
+
+    // Outside any walk a removed child goes at once.
+    auto third = MakeWindow(L"third");
+    parent->AddSubWindow(third);
+    std::weak_ptr<GUIWindow> outside = third;
+    third.reset();
+    parent->RemoveSubWindow(outside.lock());
+    EXPECT_TRUE(outside.expired());
 }
