@@ -229,3 +229,12 @@ function(mahjongg_relative_paths target)
   endwhile()
   target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
+
+# The media player loads its decoding module from the folder of the running executable: a test or
+# fuzz program that plays a video gets a link to the module built beside the program.
+function(mahjongg_media_decoders_beside target)
+  add_dependencies(${target} platform_video_decoders)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE:platform_video_decoders>"
+            "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:platform_video_decoders>")
+endfunction()
