@@ -233,8 +233,12 @@ endfunction()
 # The media player loads its decoding module from the folder of the running executable: a test or
 # fuzz program that plays a video gets a link to the module built beside the program.
 function(mahjongg_media_decoders_beside target)
-  add_dependencies(${target} platform_video_decoders)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE:platform_video_decoders>"
-            "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:platform_video_decoders>")
+  set(module platform_video_decoders)
+  get_target_property(name ${module} OUTPUT_NAME)
+  set(link "${CMAKE_CURRENT_BINARY_DIR}/${name}${CMAKE_SHARED_MODULE_SUFFIX}")
+  add_custom_command(OUTPUT "${link}"
+    COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE:${module}>" "${link}"
+    DEPENDS ${module})
+  add_custom_target(${target}_media_decoders DEPENDS "${link}")
+  add_dependencies(${target} ${target}_media_decoders)
 endfunction()
