@@ -229,3 +229,16 @@ function(mahjongg_relative_paths target)
   endwhile()
   target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
+
+# The media player loads its decoding module from the folder of the running executable: a test or
+# fuzz program that plays a video gets a link to the module built beside the program.
+function(mahjongg_media_decoders_beside target)
+  set(module platform_video_decoders)
+  get_target_property(name ${module} OUTPUT_NAME)
+  set(link "${CMAKE_CURRENT_BINARY_DIR}/${name}${CMAKE_SHARED_MODULE_SUFFIX}")
+  add_custom_command(OUTPUT "${link}"
+    COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE:${module}>" "${link}"
+    DEPENDS ${module})
+  add_custom_target(${target}_media_decoders DEPENDS "${link}")
+  add_dependencies(${target} ${target}_media_decoders)
+endfunction()

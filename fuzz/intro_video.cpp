@@ -3,6 +3,7 @@
 // the time limit.
 #include "FuzzSupport.h"
 
+#include "platform/video/MediaDecoderModule.h"
 #include "platform/video/MediaPlayer.h"
 #include "platform/win32/system/Process.h"
 
@@ -15,6 +16,9 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Prepare();
+    // Without its decoders every input would be refused unread.
+    std::string missing;
+    FuzzSupport::Check(Platform::CreateMediaDecoder(missing) != nullptr, "the video decoders load");
     const std::filesystem::path file = FuzzSupport::ScratchFolder::Get().Write(
         "intro.wmv", std::string_view(reinterpret_cast<const char*>(data), size));
 

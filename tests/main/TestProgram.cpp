@@ -11,6 +11,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundManager.h"
+#include "platform/video/MediaDecoderModule.h"
 #include "platform/win32/system/Process.h"
 #include "support/DeflatedZeros.h"
 #include "support/MountList.h"
@@ -920,6 +921,7 @@ TEST(Program, EachStartFileMissingOrDamagedStillLeadsToAPresentedFrameWithTheMai
         {"no intro video", "intro.wmv", ""},
         {"an intro video that is text", "intro.wmv", "This is no video.\n"},
         {"an intro video cut short", "intro.wmv", intro.substr(0, intro.size() / 3)},
+        {"no video decoders beside the program", Platform::MediaDecoderModuleName(), ""},
     };
     for (const Case& damaged : cases)
     {
@@ -944,5 +946,9 @@ TEST(Program, EachStartFileMissingOrDamagedStillLeadsToAPresentedFrameWithTheMai
         EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput;
         const std::string logs = LogsOf(folder);
         EXPECT_NE(logs.find(kMenuInteractive), std::string::npos) << logs.substr(0, 6000);
+        if (file == Platform::MediaDecoderModuleName())
+        {
+            EXPECT_NE(logs.find("intro.wmv not played"), std::string::npos) << logs.substr(0, 6000);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -31,6 +32,9 @@ namespace Platform
         // threads (the driver's rasterisers, the sound library's, the pool's) allocate little
         // once running: two arenas serve them without each keeping a heap of its own.
         constexpr int kArenaMax = 2;
+        // Populated a few huge pages at a time: a call holds the address space's lock, and the
+        // program maps its libraries and the driver's memory meanwhile.
+        constexpr size_t kPopulateStep = size_t(4) << 20;
         // The C library's own default for the extra it takes whenever the heap grows.
         constexpr int kDefaultTopPad = 128 * 1024;
 
@@ -77,6 +81,23 @@ namespace Platform
     HugePageRange HeapHugePageRange()
     {
         return hugeRange;
+    }
+
+    size_t PopulateHugePages(size_t bytes)
+    {
+        // A trim may have given the heap's free top back since the region was made.
+        const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
+        if (hugeRange.end == hugeRange.begin || top == static_cast<uintptr_t>(-1) || top <= hugeRange.begin)
+            return 0;
+        const uintptr_t end = std::min({hugeRange.end, top, hugeRange.begin + bytes});
+        uintptr_t at = hugeRange.begin;
+        for (; at < end; at += kPopulateStep)
+        {
+            const size_t length = std::min<uintptr_t>(kPopulateStep, end - at);
+            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+                break;
+        }
+        return std::min(at, end) - hugeRange.begin;
     }
 
     bool ReturnFreedHeap()

@@ -28,6 +28,13 @@ namespace Platform
     HugePageRange BackHeapWithHugePages();
     HugePageRange HeapHugePageRange();
 
+    // Has the system back up to bytes at the start of the huge-page region now (no further than
+    // the heap reaches), leaving what the heap already wrote there as it is; the bytes populated.
+    // Meant for a thread of its own at the start, while the program waits for its window and the
+    // graphics driver: on a virtual machine the first touch of the pages that the loading writes is
+    // a third of the start's work. 0 when there is no region or the system cannot populate ahead.
+    size_t PopulateHugePages(size_t bytes);
+
     // Hands the free pages of the C library's heap back to the system, wherever they lie in it:
     // for the moment the game lets go of a screen's pictures (the driver freed their storage),
     // when keeping them would hold a screen's worth of memory the player may never need again.

@@ -1,24 +1,16 @@
 #include "platform/video/MediaPlayer.h"
 
+#include "platform/video/MediaDecoderModule.h"
+
 #include "platform/win32/system/FileApi.h"
 #include "platform/win32/window/Window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,25 +25,10 @@ namespace
     constexpr int kHeadlessLargestSide = 4096;
     // The sound is decoded this far ahead of the speaker.
     constexpr double kSoundAhead = 0.5;
-    // A frame rate for frames that carry no time of their own.
-    constexpr double kDefaultFrameSeconds = 1.0 / 25.0;
     constexpr int kOutputRate = 44100;
 
     std::mutex g_observerLock;
     std::function<void(const Platform::PresentedFrame&)> g_observer;
-
-    void quietLibraries()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-    }
-
-    std::string describe(int code)
-    {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
-        return text;
-    }
 
     const char* const kVertexShader = R"(#version 330 core
 out vec2 uv;
@@ -91,47 +68,6 @@ void main()
 
 namespace Platform
 {
-    struct MediaPlayer::Streams
-    {
-        ~Streams()
-        {
-            sws_freeContext(scaler);
-            swr_free(&resampler);
-            av_frame_free(&frame);
-            av_packet_free(&packet);
-            avcodec_free_context(&video);
-            avcodec_free_context(&audio);
-            avformat_close_input(&format);
-        }
-
-        AVFormatContext* format = nullptr;
-        AVCodecContext* video = nullptr;
-        AVCodecContext* audio = nullptr;
-        int videoIndex = -1;
-        int audioIndex = -1;
-        AVPacket* packet = nullptr;
-        AVFrame* frame = nullptr;
-        SwsContext* scaler = nullptr;
-        SwrContext* resampler = nullptr;
-        // What the resampler was made for.
-        AVChannelLayout resamplerLayout{};
-        int resamplerFormat = -1;
-        int resamplerRate = 0;
-        int largestSide = kHeadlessLargestSide;
-
-        // The next frame to show, top row first.
-        std::vector<uint8_t> rgba;
-        int frameWidth = 0;
-        int frameHeight = 0;
-        bool pending = false;
-        double pendingSeconds = 0.0;
-        int shown = 0;
-        double firstTime = std::numeric_limits<double>::quiet_NaN();
-        double lastSeconds = -kDefaultFrameSeconds;
-        bool endOfFile = false;
-        bool videoDone = false;
-    };
-
     struct MediaPlayer::Surface
     {
         ~Surface()
@@ -171,10 +107,7 @@ namespace Platform
         std::vector<int16_t> samples;
     };
 
-    MediaPlayer::MediaPlayer()
-    {
-        quietLibraries();
-    }
+    MediaPlayer::MediaPlayer() = default;
 
     MediaPlayer::~MediaPlayer()
     {
@@ -188,48 +121,21 @@ namespace Platform
         return false;
     }
 
+    bool MediaPlayer::decoded(bool result)
+    {
+        if (!result && decoder)
+            fail(decoder->GetError());
+        return result;
+    }
+
     bool MediaPlayer::RenderFile(const std::wstring& fileName)
     {
         error.clear();
-        streams = std::make_unique<Streams>();
-        const std::string path = ResolvePath(fileName).string();
-        if (const int code = avformat_open_input(&streams->format, path.c_str(), nullptr, nullptr); code < 0)
-            return fail("the file does not open as a media file: " + describe(code));
-        if (const int code = avformat_find_stream_info(streams->format, nullptr); code < 0)
-            return fail("its streams cannot be read: " + describe(code));
-
-        // A stream that is there but cannot be decoded fails the file, as a missing decoder fails
-        // the whole graph.
-        const auto openDecoder = [this](AVMediaType type, AVCodecContext*& context, int& index) {
-            const int found = av_find_best_stream(streams->format, type, -1, -1, nullptr, 0);
-            if (found == AVERROR_STREAM_NOT_FOUND)
-                return true;
-            if (found < 0)
-                return false;
-            const AVCodecParameters* parameters = streams->format->streams[found]->codecpar;
-            const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-            context = codec ? avcodec_alloc_context3(codec) : nullptr;
-            if (!context || avcodec_parameters_to_context(context, parameters) < 0 ||
-                avcodec_open2(context, codec, nullptr) < 0)
-            {
-                avcodec_free_context(&context);
-                return false;
-            }
-            index = found;
-            return true;
-        };
-        if (!openDecoder(AVMEDIA_TYPE_VIDEO, streams->video, streams->videoIndex))
-            return fail("its picture cannot be decoded");
-        if (!openDecoder(AVMEDIA_TYPE_AUDIO, streams->audio, streams->audioIndex))
-            return fail("its sound cannot be decoded");
-        if (!streams->video && !streams->audio)
-            return fail("it has no stream to play");
-        streams->packet = av_packet_alloc();
-        streams->frame = av_frame_alloc();
-        if (!streams->packet || !streams->frame)
-            return fail("out of memory");
-        streams->videoDone = !streams->video;
-        return true;
+        pending = false;
+        decoder = CreateMediaDecoder(error);
+        if (!decoder)
+            return false;
+        return decoded(decoder->Open(ResolvePath(fileName).string().c_str()));
     }
 
     bool MediaPlayer::SetOwner(HWND window)
@@ -251,7 +157,7 @@ namespace Platform
 
     bool MediaPlayer::Run()
     {
-        if (!streams || !streams->packet)
+        if (!decoder || !decoder->IsOpen())
             return fail("nothing to play");
         if (owner)
         {
@@ -267,7 +173,6 @@ namespace Platform
             if (SDL_GL_MakeCurrent(surface->window, surface->context) != 0)
                 return fail(std::string("the context cannot be made current: ") + SDL_GetError());
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &surface->largestSide);
-            streams->largestSide = surface->largestSide;
             const GLuint vertexShader = compile(GL_VERTEX_SHADER, kVertexShader);
             const GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, kFragmentShader);
             surface->program = glCreateProgram();
@@ -288,17 +193,9 @@ namespace Platform
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
-        if (streams->video)
-        {
-            const int side = streams->largestSide;
-            if (streams->video->width > side || streams->video->height > side)
-                return fail("its picture of " + std::to_string(streams->video->width) + " x " +
-                            std::to_string(streams->video->height) + " is larger than the largest texture (" +
-                            std::to_string(side) + ")");
-            // A frame that grows past the limit later is refused by the decoder itself.
-            streams->video->max_pixels = static_cast<int64_t>(side) * side;
-        }
-        if (owner && streams->audio)
+        if (!decoded(decoder->LimitPictureSide(surface ? surface->largestSide : kHeadlessLargestSide)))
+            return false;
+        if (owner && decoder->HasSound())
         {
             sound = std::make_unique<Sound>();
             sound->started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -313,11 +210,13 @@ namespace Platform
             if (sound->device)
             {
                 sound->rate = obtained.freq;
+                decoder->SetSoundOutput(sound->rate, &MediaPlayer::queueSound, sound.get());
                 SDL_PauseAudioDevice(sound->device, 0);
             }
         }
         running = true;
         complete = false;
+        shown = 0;
         start = Clock::now();
         return true;
     }
@@ -325,175 +224,32 @@ namespace Platform
     void MediaPlayer::Stop()
     {
         running = false;
+        decoder.reset();
         sound.reset();
         surface.reset();
-        streams.reset();
+        pending = false;
     }
 
-    bool MediaPlayer::readPacket()
+    void MediaPlayer::queueSound(void* context, const int16_t* samples, size_t bytes)
     {
-        Streams& s = *streams;
-        if (s.endOfFile)
-            return false;
-        const int code = av_read_frame(s.format, s.packet);
-        if (code < 0)
-        {
-            s.endOfFile = true;
-            if (code != AVERROR_EOF)
-                fail("the file cannot be read on: " + describe(code));
-            // The decoders hand out what they still hold.
-            if (s.video)
-                avcodec_send_packet(s.video, nullptr);
-            if (s.audio)
-            {
-                avcodec_send_packet(s.audio, nullptr);
-                decodeSound();
-            }
-            return false;
-        }
-        bool ok = true;
-        if (s.packet->stream_index == s.videoIndex)
-        {
-            const int sent = avcodec_send_packet(s.video, s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                ok = fail("a picture does not decode: " + describe(sent));
-        }
-        else if (s.packet->stream_index == s.audioIndex)
-        {
-            const int sent = avcodec_send_packet(s.audio, s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                ok = fail("the sound does not decode: " + describe(sent));
-            else
-                ok = decodeSound();
-        }
-        av_packet_unref(s.packet);
-        return ok;
-    }
-
-    bool MediaPlayer::decodeSound()
-    {
-        Streams& s = *streams;
-        while (true)
-        {
-            const int code = avcodec_receive_frame(s.audio, s.frame);
-            if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-                return true;
-            if (code < 0)
-                return fail("the sound does not decode: " + describe(code));
-            const AVFrame& frame = *s.frame;
-            if (frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0 || frame.nb_samples <= 0)
-            {
-                av_frame_unref(s.frame);
-                return fail("a sound frame without rate or channels");
-            }
-            const int rate = sound ? sound->rate : kOutputRate;
-            if (!s.resampler || s.resamplerFormat != frame.format || s.resamplerRate != frame.sample_rate ||
-                av_channel_layout_compare(&s.resamplerLayout, &frame.ch_layout) != 0)
-            {
-                swr_free(&s.resampler);
-                AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-                // This version of the library takes the layouts without const.
-                AVChannelLayout input = frame.ch_layout;
-                if (swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &input,
-                                        static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
-                    swr_init(s.resampler) < 0)
-                {
-                    av_frame_unref(s.frame);
-                    return fail("the sound cannot be converted");
-                }
-                av_channel_layout_uninit(&s.resamplerLayout);
-                av_channel_layout_copy(&s.resamplerLayout, &frame.ch_layout);
-                s.resamplerFormat = frame.format;
-                s.resamplerRate = frame.sample_rate;
-            }
-            const int room = swr_get_out_samples(s.resampler, frame.nb_samples);
-            if (room < 0)
-            {
-                av_frame_unref(s.frame);
-                return fail("the sound cannot be converted");
-            }
-            std::vector<int16_t> converted(static_cast<size_t>(room) * 2 + 2);
-            uint8_t* out = reinterpret_cast<uint8_t*>(converted.data());
-            const int made = swr_convert(s.resampler, &out, room, const_cast<const uint8_t**>(frame.extended_data),
-                                         frame.nb_samples);
-            av_frame_unref(s.frame);
-            if (made < 0)
-                return fail("the sound cannot be converted");
-            if (sound && sound->device)
-                SDL_QueueAudio(sound->device, converted.data(), static_cast<Uint32>(made) * 2 * sizeof(int16_t));
-        }
+        const Sound& sound = *static_cast<const Sound*>(context);
+        SDL_QueueAudio(sound.device, samples, static_cast<Uint32>(bytes));
     }
 
     bool MediaPlayer::decodeNextFrame()
     {
-        Streams& s = *streams;
-        while (!s.videoDone)
-        {
-            const int code = avcodec_receive_frame(s.video, s.frame);
-            if (code == AVERROR_EOF)
-            {
-                s.videoDone = true;
-                return false;
-            }
-            if (code == AVERROR(EAGAIN))
-            {
-                if (s.endOfFile)
-                    s.videoDone = true;
-                else if (!readPacket() && (!s.endOfFile || !error.empty()))
-                    return false;
-                continue;
-            }
-            if (code < 0)
-                return fail("a picture does not decode: " + describe(code));
-
-            const AVFrame& frame = *s.frame;
-            if (frame.width <= 0 || frame.height <= 0 || frame.width > s.largestSide || frame.height > s.largestSide)
-            {
-                av_frame_unref(s.frame);
-                return fail("a picture larger than the largest texture");
-            }
-            s.scaler = sws_getCachedContext(s.scaler, frame.width, frame.height,
-                                            static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
-                                            AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!s.scaler)
-            {
-                av_frame_unref(s.frame);
-                return fail("a picture in a format that cannot be converted");
-            }
-            s.frameWidth = frame.width;
-            s.frameHeight = frame.height;
-            s.rgba.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
-            uint8_t* rows[1] = {s.rgba.data()};
-            const int pitch[1] = {frame.width * 4};
-            sws_scale(s.scaler, frame.data, frame.linesize, 0, frame.height, rows, pitch);
-
-            // The presentation time, counted from the first frame; frames without one, or out of
-            // order, follow the one before.
-            const AVRational base = s.format->streams[s.videoIndex]->time_base;
-            double seconds = s.lastSeconds + kDefaultFrameSeconds;
-            if (frame.best_effort_timestamp != AV_NOPTS_VALUE && base.den != 0)
-            {
-                const double time = static_cast<double>(frame.best_effort_timestamp) * av_q2d(base);
-                if (std::isnan(s.firstTime) && std::isfinite(time))
-                    s.firstTime = time;
-                const double fromStart = time - s.firstTime;
-                if (std::isfinite(fromStart))
-                    seconds = std::max(fromStart, s.lastSeconds);
-            }
-            av_frame_unref(s.frame);
-            s.lastSeconds = seconds;
-            s.pendingSeconds = seconds;
-            s.pending = true;
-            return true;
-        }
-        return false;
+        if (!decoded(decoder->NextPicture()))
+            return false;
+        pending = true;
+        pendingSeconds = decoder->Picture().seconds;
+        return true;
     }
 
     bool MediaPlayer::drawPending()
     {
-        Streams& s = *streams;
-        s.pending = false;
-        const int index = s.shown++;
+        pending = false;
+        const int index = shown++;
+        const DecodedPicture& picture = decoder->Picture();
         if (!surface)
             return true;
         Surface& d = *surface;
@@ -501,16 +257,16 @@ namespace Platform
             return fail(std::string("the context cannot be made current: ") + SDL_GetError());
         glBindTexture(GL_TEXTURE_2D, d.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (d.textureWidth != s.frameWidth || d.textureHeight != s.frameHeight)
+        if (d.textureWidth != picture.width || d.textureHeight != picture.height)
         {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.frameWidth, s.frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         s.rgba.data());
-            d.textureWidth = s.frameWidth;
-            d.textureHeight = s.frameHeight;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         picture.rgba);
+            d.textureWidth = picture.width;
+            d.textureHeight = picture.height;
         }
         else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.frameWidth, s.frameHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                            s.rgba.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            picture.rgba);
 
         int drawableWidth = 0;
         int drawableHeight = 0;
@@ -541,7 +297,7 @@ namespace Platform
                 uint8_t pixel[4] = {};
                 glReadPixels(x + w / 2, y + h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
                 g_observer(
-                    {index, s.pendingSeconds,
+                    {index, pendingSeconds,
                      (static_cast<uint32_t>(pixel[0]) << 16) | (static_cast<uint32_t>(pixel[1]) << 8) | pixel[2]});
             }
         }
@@ -552,43 +308,42 @@ namespace Platform
     bool MediaPlayer::GetEvent(long& code, DWORD milliseconds)
     {
         code = 0;
-        if (!running || !streams)
+        if (!running || !decoder)
         {
             code = EC_COMPLETE;
             return true;
         }
-        Streams& s = *streams;
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
         while (!complete)
         {
             const double playing = std::chrono::duration<double>(Clock::now() - start).count();
-            if (!s.pending && !s.videoDone && !decodeNextFrame() && !error.empty())
+            if (!pending && !decoder->PicturesDone() && !decodeNextFrame() && !error.empty())
                 complete = true;
-            else if (playing > kMostSeconds || (s.pending && s.pendingSeconds > kMostSeconds))
+            else if (playing > kMostSeconds || (pending && pendingSeconds > kMostSeconds))
             {
                 fail("it plays longer than " + std::to_string(static_cast<int>(kMostSeconds)) + " seconds");
                 complete = true;
             }
-            else if (s.pending)
+            else if (pending)
             {
                 // Without a window there is nobody to wait for.
-                if (!surface || s.pendingSeconds <= playing)
+                if (!surface || pendingSeconds <= playing)
                 {
                     if (!drawPending())
                         complete = true;
                     return false;
                 }
             }
-            else if (s.videoDone)
+            else if (decoder->PicturesDone())
             {
                 // The sound plays on: more of it is decoded while the speaker is short of it.
                 const bool speaking = sound && sound->device;
                 const double queued = speaking ? static_cast<double>(SDL_GetQueuedAudioSize(sound->device)) /
                                                      (sound->rate * 2.0 * sizeof(int16_t))
                                                : 0.0;
-                if (s.audio && !s.endOfFile && (!speaking || queued < kSoundAhead))
+                if (decoder->HasSound() && !decoder->EndOfFile() && (!speaking || queued < kSoundAhead))
                 {
-                    if (!readPacket() && !error.empty())
+                    if (!decoded(decoder->ReadPacket()) && !error.empty())
                         complete = true;
                     continue;
                 }
@@ -601,9 +356,9 @@ namespace Platform
             if (now >= until)
                 return false;
             Clock::time_point next = now + std::chrono::milliseconds(10);
-            if (s.pending)
-                next = start +
-                       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.pendingSeconds));
+            if (pending)
+                next =
+                    start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pendingSeconds));
             std::this_thread::sleep_until(std::min(next, until));
         }
         code = EC_COMPLETE;

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-// Stand-in for the media playback graph that plays the intro video, on FFmpeg's libraries
-// (libavformat, libavcodec, libswscale, libswresample).
+// Stand-in for the media playback graph that plays the intro video. The decoding (FFmpeg's
+// libraries) lies in a module beside the executable that the first file played loads
+// (MediaDecoderModule.h); without it no file opens, and the error says why.
 //
 // The first video stream and the first audio stream of the file are played. The frames are drawn
 // at their presentation times into a rectangle of the owner window's client area, with an OpenGL
@@ -32,6 +33,8 @@ constexpr long EC_COMPLETE = 0x01;
 
 namespace Platform
 {
+    class MediaDecoder;
+
     class MediaPlayer
     {
     public:
@@ -41,7 +44,8 @@ namespace Platform
         MediaPlayer& operator=(const MediaPlayer&) = delete;
 
         // Opens the file and the decoders of its first video and first audio stream. False for a
-        // missing file, one that is no media file, and one with neither stream that can be decoded.
+        // missing file, one that is no media file, one with neither stream that can be decoded,
+        // and when the decoding module cannot be loaded.
         bool RenderFile(const std::wstring& fileName);
         // The window the frames are drawn into; false for a window without an SDL window.
         bool SetOwner(HWND window);
@@ -60,19 +64,18 @@ namespace Platform
         const std::string& GetError() const { return error; }
 
     private:
-        struct Streams;
         struct Surface;
         struct Sound;
 
         bool fail(const std::string& reason);
-        // Reads one packet and hands it to its decoder; false at the end of the file or an error.
-        bool readPacket();
-        bool decodeSound();
+        // Takes the decoder's reason when a call of it failed.
+        bool decoded(bool result);
         // Decodes up to the next picture; false when there is none (the end, or an error).
         bool decodeNextFrame();
         bool drawPending();
+        static void queueSound(void* context, const int16_t* samples, size_t bytes);
 
-        std::unique_ptr<Streams> streams;
+        std::unique_ptr<MediaDecoder> decoder;
         std::unique_ptr<Surface> surface;
         std::unique_ptr<Sound> sound;
         HWND owner = nullptr;
@@ -80,6 +83,10 @@ namespace Platform
         int top = 0;
         int width = 0;
         int height = 0;
+        // The picture decoded last, shown when its time comes.
+        bool pending = false;
+        double pendingSeconds = 0.0;
+        int shown = 0;
         std::chrono::steady_clock::time_point start;
         bool running = false;
         bool complete = false;

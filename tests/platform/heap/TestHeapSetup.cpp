@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,4 +98,34 @@ TEST(HeapSetup, FreedPagesInsideTheHeapGoBackOnlyWhenAsked)
     EXPECT_TRUE(Platform::ReturnFreedHeap());
     EXPECT_LT(ResidentBytes() + (size_t(12) << 20), kept);
     std::free(later);
+}
+
+TEST(HeapSetup, PopulatedHugePagesAreResidentAndKeepWhatTheHeapWroteThere)
+{
+    Platform::RetainFreedHeap();
+    const Platform::HugePageRange range = Platform::BackHeapWithHugePages();
+    if (range.begin == range.end)
+        GTEST_SKIP() << "the C library's heap does not serve malloc in this build (sanitizers)";
+    // A block the heap handed out before the population, written.
+    const size_t size = size_t(6) << 20;
+    auto* const block = static_cast<unsigned char*>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    for (size_t at = 0; at < size; ++at)
+        block[at] = static_cast<unsigned char>(at * 7 + 3);
+
+    // As far as the heap reaches: at least to the block's end.
+    const size_t populated = Platform::PopulateHugePages(size_t(16) << 20);
+    const auto blockEnd = reinterpret_cast<uintptr_t>(block) + size;
+    ASSERT_GE(range.begin + populated, std::min(blockEnd, range.begin + (size_t(16) << 20)));
+    std::vector<unsigned char> resident(populated / 4096);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(range.begin), populated, resident.data()), 0);
+    size_t missing = 0;
+    for (const unsigned char page : resident)
+        missing += (page & 1) ? 0 : 1;
+    EXPECT_EQ(missing, 0u);
+    size_t changed = 0;
+    for (size_t at = 0; at < size; ++at)
+        changed += block[at] == static_cast<unsigned char>(at * 7 + 3) ? 0 : 1;
+    EXPECT_EQ(changed, 0u);
+    std::free(block);
 }
