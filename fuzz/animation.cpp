@@ -33,9 +33,9 @@ namespace
         return std::string(reinterpret_cast<const char*>(image.file->GetData()), image.file->GetSize());
     }
 
-    struct Surroundings
+    struct AnimationSurroundings
     {
-        Surroundings()
+        AnimationSurroundings()
         {
             renderer->InstallTextureManager();
             engine->GetDisplay()->InstallRenderer(renderer);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::InstallManagers<Engine::Display, Engine::AnimationManager,
                                  Engine::AnimatedMesh2D::AnimatedMeshManager>();
     FuzzSupport::ScratchFolder::Get();
-    static Surroundings surroundings;
+    static AnimationSurroundings surroundings;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

@@ -29,7 +29,7 @@
 
 namespace
 {
-    constexpr size_t kMostTiles = 256;
+    constexpr size_t kCategoryMostTiles = 256;
 
     // The window the dragon level copies for each carried tile: its three places on the path and
     // the picture of the dragon's parts.
@@ -73,7 +73,7 @@ namespace
             Mahjongg::LevelTypeParams counted;
             MahjonggTest::BoardLevel count(&counted, settings);
             count.Load(layout, true);
-            if (count.tiles.size() > kMostTiles)
+            if (count.tiles.size() > kCategoryMostTiles)
                 return;
         }
         std::unique_ptr<Mahjongg::BaseLevel> level;

@@ -15,9 +15,9 @@
 
 namespace
 {
-    struct Surroundings
+    struct FreeTypeSurroundings
     {
-        Surroundings()
+        FreeTypeSurroundings()
         {
             renderer->InstallTextureManager();
             engine->GetDisplay()->InstallRenderer(renderer);
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::Prepare();
     FuzzSupport::InstallManagers<Engine::LanguageManager, Engine::TextManager, Engine::FontManager, Engine::Display>();
     FuzzSupport::ScratchFolder::Get();
-    static Surroundings surroundings;
+    static FreeTypeSurroundings surroundings;
     if (size < 1)
         return 0;
     const uint32_t height = 6u + data[0] % 20u;

@@ -17,7 +17,7 @@
 
 namespace
 {
-    constexpr size_t kMostTiles = 256;
+    constexpr size_t kLevelPlayMostTiles = 256;
 
     cml::vector2f Centre(const Mahjongg::Stein* tile)
     {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Mahjongg::LevelTypeParams params;
         MahjonggTest::BoardLevel count(&params, settings);
         count.Load(layout, true);
-        if (count.tiles.size() > kMostTiles)
+        if (count.tiles.size() > kLevelPlayMostTiles)
             return 0;
     }
     FuzzSupport::ScratchFolder::Get().Write("input.lay", std::string_view(reinterpret_cast<const char*>(data), size));

@@ -36,7 +36,7 @@ namespace
         return windows + L"</GUI>";
     }
 
-    void ClickAll(const Menues::MenuTriggerConstraint& trigger)
+    void ClickAllTriggers(const Menues::MenuTriggerConstraint& trigger)
     {
         for (const auto& window : trigger.GetWindows())
         {
@@ -45,7 +45,7 @@ namespace
             window->DoubleClicked.emit(*window, Engine::CursorAction::ACTION1);
         }
         for (const auto& sub : trigger.GetSubTriggers())
-            ClickAll(*sub);
+            ClickAllTriggers(*sub);
     }
 
     void FireChildren(const std::vector<std::shared_ptr<Menues::IMenuActionChild>>& children)
@@ -53,7 +53,7 @@ namespace
         Engine::NULLKeyState keys;
         for (const auto& child : children)
         {
-            ClickAll(*child->GetTrigger());
+            ClickAllTriggers(*child->GetTrigger());
             Engine::ProcessedList list(L"fuzz");
             child->onKeyTyped(keys, L'a', list);
             Engine::ProcessedList hold(L"fuzz");
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto actions = menu->GetMenuActions();
             for (const auto& action : actions)
             {
-                ClickAll(*action->GetTrigger());
+                ClickAllTriggers(*action->GetTrigger());
                 FireChildren(action->GetChildren());
                 ++Engine::InputControllerManager::EventCounter;
                 manager->Update(0.1);

@@ -22,9 +22,9 @@
 
 namespace
 {
-    struct Surroundings
+    struct MeshSurroundings
     {
-        Surroundings()
+        MeshSurroundings()
         {
             renderer->InstallTextureManager();
             engine->GetDisplay()->InstallRenderer(renderer);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::InstallManagers<Engine::Display, Engine::AnimationManager,
                                  Engine::AnimatedMesh2D::AnimatedMeshManager>();
     FuzzSupport::ScratchFolder::Get();
-    static Surroundings surroundings;
+    static MeshSurroundings surroundings;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

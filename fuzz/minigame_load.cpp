@@ -61,7 +61,7 @@ namespace
         bool running = false;
     };
 
-    const wchar_t* const kWindows =
+    const wchar_t* const kMinigameWindows =
         L"<GUI><WINDOW NAME=\"MG_GAME_ROOT\"/><WINDOW NAME=\"MG_GUI_ROOT\"/><WINDOW NAME=\"MG_TIMER\"/>"
         L"<WINDOW NAME=\"MG_SKIP\"/><WINDOW NAME=\"MG_SKIP_PROGRESS\"/></GUI>";
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine->Install(gui);
     {
         Engine::XML::Node windows;
-        windows.Deserialize(kWindows, false, true);
+        windows.Deserialize(kMinigameWindows, false, true);
         gui->Load(windows);
         auto menus = std::make_shared<FuzzMenus>();
         auto unlocks = std::make_shared<Misc::UnlockManager>(true);

@@ -46,9 +46,9 @@ namespace
         }
     };
 
-    struct Surroundings
+    struct PostProcessSurroundings
     {
-        Surroundings() { engine->GetDisplay()->InstallRenderer(renderer); }
+        PostProcessSurroundings() { engine->GetDisplay()->InstallRenderer(renderer); }
 
         Engine::MyEngine* engine = Engine::MyEngine::GetInstance();
         Engine::DisplayBaseParams params;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::InstallManagers<Engine::Cursor, Engine::LanguageManager, Engine::TextManager, Engine::FontManager,
                                  Engine::Display, Engine::AnimationManager, Engine::AnimatedMesh2D::AnimatedMeshManager,
                                  Engine::GUISystem>();
-    static Surroundings surroundings;
+    static PostProcessSurroundings surroundings;
     Engine::XML::Node root;
     if (!FuzzSupport::ReadDocument(data, size, root))
         return 0;

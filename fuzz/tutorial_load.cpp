@@ -31,7 +31,7 @@
 namespace
 {
     // Menus by name only; the switches are announced as a menu manager does.
-    class FuzzMenus : public Misc::BaseMenuManager
+    class TutorialMenus : public Misc::BaseMenuManager
     {
     public:
         bool HasMenu(const std::wstring&) override { return true; }
@@ -63,7 +63,7 @@ namespace
         std::vector<std::wstring> history;
     };
 
-    const wchar_t* const kWindows =
+    const wchar_t* const kTutorialWindows =
         L"<GUI><WINDOW NAME=\"TUT_BOX\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\"><RELATIV L=\"0\" T=\"0\" "
         L"R=\"1\" B=\"1\"/></SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_ON\" SHAPE=\"P\" SPEED=\"2\"/>"
         L"<ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"P\" SPEED=\"2\"/></ANIM_GOALS></WINDOW_PARAMS>"
@@ -116,7 +116,7 @@ namespace
             }
     }
 
-    void ClickAll(Engine::GUISystem& gui)
+    void ClickAllWindows(Engine::GUISystem& gui)
     {
         for (const wchar_t* name : {L"TUT_BOX", L"TUT_TEXT", L"HAUPTMENU"})
         {
@@ -152,11 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine->Install(gui);
     {
         Engine::XML::Node windows;
-        windows.Deserialize(kWindows, false, true);
+        windows.Deserialize(kTutorialWindows, false, true);
         gui->Load(windows);
         CheckingSprite sprite;
         gui->SetSprite(&sprite);
-        auto menus = std::make_shared<FuzzMenus>();
+        auto menus = std::make_shared<TutorialMenus>();
         menus->SetActiveMenu(L"HAUPTMENU", -1.0);
         auto profils = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(10u, 0u, L"", true);
         profils->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"A"));
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             manager.StartTutorial(Misc::StartTutorialParams(strip->GetName(), 0, false, true, true));
             manager.Update(0.5f);
-            ClickAll(*gui);
+            ClickAllWindows(*gui);
             manager.NextPage();
             manager.PrevPage();
             manager.Update(3.0f);
