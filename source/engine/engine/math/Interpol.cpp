@@ -38,7 +38,7 @@ namespace Engine
     Interpol<N, F>::Interpol(const Interpol& other)
         : NamedObject(), controlPoints(other.controlPoints), pointsBefore(other.pointsBefore),
           pointsAfter(other.pointsAfter), length(other.length), loop(other.loop),
-          calcLengthByPosition(other.calcLengthByPosition), segmentLengths(other.segmentLengths)
+          calcLengthByPosition(other.calcLengthByPosition), segments(other.segments)
     {
     }
 
@@ -50,7 +50,7 @@ namespace Engine
         pointsAfter = other.pointsAfter;
         length = other.length;
         loop = other.loop;
-        segmentLengths = other.segmentLengths;
+        segments = other.segments;
         calcLengthByPosition = other.calcLengthByPosition;
         return *this;
     }
@@ -102,7 +102,7 @@ namespace Engine
     {
         pointsBefore.clear();
         pointsAfter.clear();
-        segmentLengths.clear();
+        segments.clear();
         // Fewer than two keys make a constant curve, which has no length; a length left over
         // from keys loaded earlier would no longer describe it.
         length = F(0);
@@ -130,12 +130,17 @@ namespace Engine
             pointsAfter[1].data = last.data + F(2) * d1;
         }
 
-        const int segments = loop ? n : n - 1;
-        segmentLengths.reserve(size_t(segments));
-        for (int k = 1; k <= segments; ++k)
+        const int count = loop ? n : n - 1;
+        segments.reserve(size_t(count));
+        for (int k = 1; k <= count; ++k)
         {
-            segmentLengths.push_back(SegmentLength(k));
-            length += segmentLengths.back();
+            const F segment = SegmentLength(k);
+            // The sums in the order a walk over the segments adds them, so that a lookup in the
+            // table finds what the walk finds.
+            const F start = length;
+            length += segment;
+            segments.push_back(
+                {start, length, segment, controlPoints[size_t(k - 1)].interpolate == &Interpol::InterpolLinear});
         }
     }
 
@@ -164,13 +169,13 @@ namespace Engine
         const int n = static_cast<int>(controlPoints.size());
         const F distance = loop ? CurveMath::WrapDistance(t, length) : std::clamp(t, F(0), length);
         const F fallback = loop ? F(n < 1 ? 0 : n) : F(n < 2 ? 0 : n - 1);
-        const int segments = loop ? n : n - 1;
+        const int count = loop ? n : n - 1;
         // Keys changed in code without Recompute have no table that fits them.
-        if (segments > 0 && segmentLengths.size() == size_t(segments))
+        if (count > 0 && segments.size() == size_t(count))
             return CurveMath::ParamAtDistance(
-                distance, segments, [this](int k) { return segmentLengths[size_t(k - 1)]; }, fallback);
+                distance, count, [this](int k) { return segments[size_t(k - 1)].length; }, fallback);
         return CurveMath::ParamAtDistance(
-            distance, segments, [this](int k) { return SegmentLength(k); }, fallback);
+            distance, count, [this](int k) { return SegmentLength(k); }, fallback);
     }
 
     template <int N, typename F>

@@ -76,23 +76,20 @@ namespace Engine
         ControlPoint GetValue(const F& t) const
         {
             const size_t n = controlPoints.size();
-            if (loop || n < 2 || segmentLengths.size() + 1 != n)
+            if (loop || n < 2 || segments.size() + 1 != n)
                 return valueAt(GetSegmentParameter(t));
             const F distance = std::clamp(t, F(0), length);
-            F covered = F(0);
             for (size_t k = 0; k + 1 < n; ++k)
             {
-                const F segment = segmentLengths[k];
-                if (distance <= covered + segment)
+                const Segment& segment = segments[k];
+                if (distance <= segment.end)
                 {
-                    const F u = F(k) + (segment == F(0) ? F(0) : (distance - covered) / segment);
-                    const int i = CurveMath::SegmentIndex(u);
-                    if (i >= 0 && size_t(i) + 1 < n &&
-                        controlPoints[size_t(i)].interpolate == &Interpol::InterpolLinear)
-                        return LinearBetween(controlPoints[size_t(i)], &controlPoints[size_t(i) + 1], u - F(i));
+                    const F u = F(k) + (segment.length == F(0) ? F(0) : (distance - segment.start) / segment.length);
+                    // Rounding can carry u onto the next key, whose segment may blend otherwise.
+                    if (segment.linear && u < F(k + 1))
+                        return LinearBetween(controlPoints[k], &controlPoints[k + 1], u - F(k));
                     return valueAt(u);
                 }
-                covered += segment;
             }
             return valueAt(F(n - 1));
         }
@@ -131,9 +128,19 @@ namespace Engine
             return result;
         }
 
-        // The lengths of segments 1 ... as Recompute found them: a value is asked far more often
-        // than the keys change, and a length by data takes a root.
-        std::vector<F> segmentLengths;
+        // Segment k + 1 (from key k) as Recompute found it: a value is asked far more often than
+        // the keys change, a length by data takes a root, and a sum of the lengths before a key
+        // would make every lookup wait on the additions.
+        struct Segment
+        {
+            // The distances along the curve where it starts and ends.
+            F start;
+            F end;
+            F length;
+            // Its first key blends linearly.
+            bool linear;
+        };
+        std::vector<Segment> segments;
     };
 
     extern template class Interpol<1, float>;

@@ -2,20 +2,9 @@
 
 namespace Misc
 {
-    Engine::MyMath::RandomizerKISS& PartikelRandom()
-    {
-        static Engine::MyMath::RandomizerKISS generator;
-        return generator;
-    }
-
     void ResetPartikelRandom()
     {
         PartikelRandom() = Engine::MyMath::RandomizerKISS();
-    }
-
-    float PartikelUnitDraw()
-    {
-        return PartikelRandom().GetFloat(0.0f, 1.0f);
     }
 
     float PartikelUnitRaw()

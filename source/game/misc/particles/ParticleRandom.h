@@ -9,17 +9,29 @@
 
 namespace Misc
 {
-    // The particles' own source of random values: one KISS generator, made on first use and never
-    // seeded, so every program start replays the same particle draws. Nothing outside the
-    // particles draws from it.
-    Engine::MyMath::RandomizerKISS& PartikelRandom();
+    namespace ParticleRandomDetail
+    {
+        // Constant-initialized: there is no first use to check for on every draw.
+        inline constinit Engine::MyMath::RandomizerKISS generator;
+    }
+
+    // The particles' own source of random values: one KISS generator, never seeded, so every
+    // program start replays the same particle draws. Nothing outside the particles draws from it.
+    // Inline and by its own type: a step draws without a call.
+    inline Engine::MyMath::RandomizerKISS& PartikelRandom()
+    {
+        return ParticleRandomDetail::generator;
+    }
 
     // Puts the generator back into its unseeded state, as at program start; a test that compares
     // two runs of draws starts each run with it.
     void ResetPartikelRandom();
 
     // A value in [0, 1], both ends possible.
-    float PartikelUnitDraw();
+    inline float PartikelUnitDraw()
+    {
+        return PartikelRandom().DrawFloat(0.0f, 1.0f);
+    }
 
     // The raw value divided by the largest raw value: also in [0, 1], computed in double so that
     // the largest raw value gives exactly 1.

@@ -81,8 +81,9 @@ namespace Misc
 
         // Dead, or a lifetime that is used up.
         bool IsDead() const { return dead || (lifetime > 0.0f && age >= lifetime); }
-        // speed + the current value of the speed change.
-        cml::vector2f GetVelocity() const
+        // speed + the current value of the speed change. Forced inline, as the draw pose below:
+        // a step asks it of every particle.
+        [[gnu::always_inline]] cml::vector2f GetVelocity() const
         {
             return speed + ChangeValue(speedChange, keptSpeedChange, PartikelChannel::SPEED);
         }
@@ -99,9 +100,11 @@ namespace Misc
         // One fixed step: changes, forces, movement, the spline, children, and the kill sound in
         // the step the particle dies by itself.
         void Update(const Engine::TimeMeasure& measure);
+        // The same with the step's length in seconds (measure's) taken once for all particles.
+        void Update(const Engine::TimeMeasure& measure, float dt);
         // The draw position and rotation from the current state; the movement angle follows the
         // move since the last refresh.
-        void UpdateDrawPose()
+        [[gnu::always_inline]] void UpdateDrawPose()
         {
             const cml::vector2f next = GetSpawnPosition();
             const cml::vector2f delta = next - drawPosition;
@@ -116,7 +119,7 @@ namespace Misc
         void Draw(std::vector<Engine::SpriteQuad>& target, const Engine::ColorRGBA& modulation,
                   const std::wstring& windowName, const Engine::QUAD<float>& windowQuad) const;
         // position + the current value of the position change.
-        cml::vector2f GetSpawnPosition() const
+        [[gnu::always_inline]] cml::vector2f GetSpawnPosition() const
         {
             return position + ChangeValue(positionChange, keptPositionChange, PartikelChannel::POSITION);
         }

@@ -309,9 +309,13 @@ namespace Misc
 
     void Partikel::Update(const Engine::TimeMeasure& measure)
     {
+        Update(measure, measure.GetDeltaF(false));
+    }
+
+    void Partikel::Update(const Engine::TimeMeasure& measure, float dt)
+    {
         if (IsDead())
             return;
-        const float dt = measure.GetDeltaF(false);
         if (!(dt > 0.0f))
             return;
 

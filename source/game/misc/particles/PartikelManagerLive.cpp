@@ -34,6 +34,44 @@ namespace Misc
                 __builtin_prefetch(start + line * 64);
         }
 
+        template <typename Change>
+        void PrefetchChangeRecord(const Change& change)
+        {
+            const char* const start = reinterpret_cast<const char*>(&change);
+            for (size_t offset = 0; offset < sizeof(Change); offset += 64)
+                __builtin_prefetch(start + offset);
+            __builtin_prefetch(start + sizeof(Change) - 1);
+        }
+
+        // The change records a particle's step advances lie far behind the lines above (a
+        // particle is a few kilobytes): they are fetched a little later, once the lines that say
+        // which of them move have arrived.
+        void PrefetchMovingChanges(const std::vector<std::shared_ptr<Partikel>>& particles, size_t index)
+        {
+            if (index >= particles.size())
+                return;
+            const Partikel& particle = *particles[index];
+            const uint32_t moving = particle.movingChanges;
+            if (moving == 0)
+                return;
+            if ((moving & PartikelChannel::FORCE) != 0)
+                PrefetchChangeRecord(particle.forceChange);
+            if ((moving & PartikelChannel::ACCELERATION) != 0)
+                PrefetchChangeRecord(particle.accelerationChange);
+            if ((moving & PartikelChannel::SPEED) != 0)
+                PrefetchChangeRecord(particle.speedChange);
+            if ((moving & PartikelChannel::SIZE) != 0)
+                PrefetchChangeRecord(particle.sizeChange);
+            if ((moving & PartikelChannel::POSITION) != 0)
+                PrefetchChangeRecord(particle.positionChange);
+            if ((moving & PartikelChannel::COLOR) != 0)
+                PrefetchChangeRecord(particle.colorChange);
+            if ((moving & PartikelChannel::ROTATION) != 0)
+                PrefetchChangeRecord(particle.rotationChange);
+            if ((moving & PartikelChannel::ROTATION_SPEED) != 0)
+                PrefetchChangeRecord(particle.rotationSpeedChange);
+        }
+
         float PartikelManagerLiveLength(const cml::vector2f& v)
         {
             return std::sqrt(v[0] * v[0] + v[1] * v[1]);
@@ -248,6 +286,7 @@ namespace Misc
         // before): the dead and the field owners are noted while the particles are at hand.
         dyingIndices.clear();
         nextFieldOwners.clear();
+        const float dt = step.GetDeltaF(false);
         {
             Engine::ReadWriteLock::SharedScope hold(liveLock);
             for (Partikel* owner : fieldOwners)
@@ -255,9 +294,10 @@ namespace Misc
                     owner->forceField->Apply(live);
             for (size_t i = 0; i < live.size(); ++i)
             {
-                PrefetchStepLines(live, i + kPrefetchAhead);
+                PrefetchStepLines(live, i + 2 * kPrefetchAhead);
+                PrefetchMovingChanges(live, i + kPrefetchAhead);
                 Partikel& particle = *live[i];
-                particle.Update(step);
+                particle.Update(step, dt);
                 if (particle.IsDead())
                     dyingIndices.push_back(i);
                 else if (particle.forceField)

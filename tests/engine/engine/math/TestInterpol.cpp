@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/engine/math/CurveMath.h"
 #include "engine/engine/xml/XMLNode.h"
 
 using Engine::Interpol;
@@ -193,4 +197,84 @@ TEST(Interpol, CopiesAreNewObjectsWithTheSameCurve)
     // Keys made in code are linear.
     const Engine::InterpolControlPoint key(3.0f, 1.0f);
     EXPECT_EQ(&Engine::Interpol<1>::InterpolLinear, key.interpolate);
+}
+
+namespace
+{
+    using RandomCurve = Interpol<2, float>;
+
+    // What a value is by the curve's definition, reached the long way: the segment lengths taken
+    // from the keys and walked from the first key, then the segment's own function.
+    RandomCurve::ControlPoint InterpolWalkedValue(const RandomCurve& curve, float t)
+    {
+        const int n = static_cast<int>(curve.controlPoints.size());
+        const int count = curve.loop ? n : n - 1;
+        const auto lengthOf = [&](int k) {
+            const RandomCurve::ControlPoint& a = curve.controlPoints[size_t(k - 1)];
+            const RandomCurve::ControlPoint& b = curve.controlPoints[size_t(k % n)];
+            return curve.calcLengthByPosition ? std::fabs(b.position - a.position) : (b.data - a.data).length();
+        };
+        const float distance =
+            curve.loop ? Engine::CurveMath::WrapDistance(t, curve.length) : std::clamp(t, 0.0f, curve.length);
+        const float u = Engine::CurveMath::ParamAtDistance(distance, count, lengthOf, float(curve.loop ? n : n - 1));
+        const RandomCurve::ControlPoint* point = curve.GetPoint(Engine::CurveMath::SegmentIndex(u));
+        return point->interpolate(u, curve);
+    }
+}
+
+TEST(Interpol, ValuesOfRandomCurvesAreThoseOfTheirSegmentsFunctions)
+{
+    // Open and closed curves of two to nine keys of every kind, with repeated and falling
+    // positions (segments of no length, lengths by absolute difference), asked at random
+    // distances, at every key's distance and one step to either side of it, and outside.
+    std::mt19937 random(65);
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    const RandomCurve::Function kinds[] = {&RandomCurve::InterpolLinear, &RandomCurve::InterpolStep,
+                                           &RandomCurve::InterpolCatmull};
+    int compared = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        RandomCurve curve;
+        curve.loop = round % 4 == 3;
+        curve.calcLengthByPosition = round % 5 != 4;
+        const int keys = 2 + int(random() % 8);
+        float position = 0.0f;
+        for (int k = 0; k < keys; ++k)
+        {
+            RandomCurve::ControlPoint key(cml::vector2f(value(random), value(random)), position);
+            // Mostly linear, as the game's curves are.
+            key.interpolate = kinds[random() % 5 < 3 ? 0 : 1 + random() % 2];
+            curve.controlPoints.push_back(key);
+            const unsigned step = random() % 6;
+            position += step == 0 ? 0.0f : step == 1 ? -value(random) / 4.0f : std::fabs(value(random)) / 3.0f;
+        }
+        curve.Recompute();
+
+        std::vector<float> distances = {-1.0f, 0.0f, curve.length, curve.length * 1.5f + 1.0f};
+        float covered = 0.0f;
+        for (int k = 1; k < keys; ++k)
+        {
+            covered +=
+                curve.calcLengthByPosition
+                    ? std::fabs(curve.controlPoints[size_t(k)].position - curve.controlPoints[size_t(k - 1)].position)
+                    : (curve.controlPoints[size_t(k)].data - curve.controlPoints[size_t(k - 1)].data).length();
+            for (const float toward : {-INFINITY, INFINITY})
+                distances.push_back(std::nextafter(covered, toward));
+            distances.push_back(covered);
+        }
+        for (int i = 0; i < 40; ++i)
+            distances.push_back(std::uniform_real_distribution<float>(0.0f, curve.length)(random));
+
+        for (const float t : distances)
+        {
+            const RandomCurve::ControlPoint got = curve.GetValue(t);
+            const RandomCurve::ControlPoint expected = InterpolWalkedValue(curve, t);
+            // Bit for bit: what is stored or compared downstream must not move by an ulp.
+            ASSERT_EQ(0, std::memcmp(&expected.data, &got.data, sizeof got.data)) << round << " " << t;
+            ASSERT_EQ(0, std::memcmp(&expected.position, &got.position, sizeof got.position)) << round << " " << t;
+            ASSERT_EQ(expected.interpolate, got.interpolate) << round << " " << t;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20000);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -102,4 +104,29 @@ TEST(Randomizer, UIntDrawsAgainOnTheSecondBoundOrBeyondIt)
     EXPECT_EQ(wide.GetUInt(0, 0xC0000000u), 5u);
     ScriptedRandomizer wideDown({0xF0000000u, 5});
     EXPECT_EQ(wideDown.GetUInt(0xC0000000u, 0x10u), 0x15u);
+}
+
+TEST(RandomizerKISS, DrawsByItsOwnTypeAsThroughTheBase)
+{
+    // The same values, bit for bit, and the same draws taken (none for equal bounds), over
+    // reversed, equal, signed and unordered (not-a-number) bounds and with a small largest raw
+    // value.
+    for (const std::uint32_t maxRaw : {0xFFFFFFFFu, 1000u})
+    {
+        RandomizerKISS direct(maxRaw);
+        RandomizerKISS viaBase(maxRaw);
+        direct.Seed(65);
+        viaBase.Seed(65);
+        Engine::MyMath::Randomizer& base = viaBase;
+        const float bounds[] = {0.0f, 1.0f, -3.5f, 1e-7f, 250.0f, -0.0f, std::numeric_limits<float>::quiet_NaN()};
+        for (int round = 0; round < 50; ++round)
+            for (const float a : bounds)
+                for (const float b : bounds)
+                {
+                    const float got = direct.DrawFloat(a, b);
+                    const float expected = base.GetFloat(a, b);
+                    ASSERT_EQ(0, std::memcmp(&got, &expected, sizeof got)) << a << " " << b;
+                }
+        EXPECT_EQ(direct.Next(), viaBase.Next());
+    }
 }
