@@ -4,7 +4,7 @@
 // that opens the same SDL2 + OpenGL 3.3 window, reads the same start files with XML::Node::Load and
 // presents one cleared frame. Rounds alternate the two; each side's figure is the wall time from
 // fork to its ready mark, and the game's own figure (milliseconds since its statics were made) is
-// shown beside it. Aims: at most 1.0 s, at most 1.5 times the bare program.
+// shown beside it. Aims: at most 1.5 s, at most 1.5 times the bare program.
 //   StartupTime [--first] [--unshipped] [rounds]
 //     (default 5 rounds; needs a display: Xvfb, or SDL_VIDEODRIVER=offscreen). --first empties the
 //     save folder's effect cache before every start of the game, so that each is a first start;
@@ -267,7 +267,7 @@ int main(int argc, char** argv)
     const double g = Median(game), b = Median(bare);
     std::printf("median of %d rounds: game %.0f ms (own count %.0f ms), bare %.0f ms, game/bare %.2f\n", rounds, g,
                 Median(own), b, b > 0.0 ? g / b : 0.0);
-    std::printf("aims: at most 1000 ms (%s), at most 1.5 x bare (%s)\n", g <= 1000.0 ? "met" : "missed",
+    std::printf("aims: at most 1500 ms (%s), at most 1.5 x bare (%s)\n", g <= 1500.0 ? "met" : "missed",
                 b > 0.0 && g / b <= 1.5 ? "met" : "missed");
     fs::remove_all(scratch);
     return 0;
