@@ -21,6 +21,7 @@
 
 #include "ProgramHeap.h"
 #include "SmallDisplay.h"
+#include "TimeAgainst.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -37,21 +38,12 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 namespace
 {
     const uint32_t kSizes[] = {12, 18, 28};
 
-    // The process's processor time in seconds: the driver's threads count with the engine's.
-    double ProcessSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    }
-
-    // The time a piece of work took, on the wall clock and in processor time.
+    // The time a piece of work took, on the wall clock and in the processor time of the process
+    // (the driver's threads count with the engine's).
     struct Took
     {
         double wall = 0.0;
@@ -62,10 +54,10 @@ namespace
     Took Timed(Work work)
     {
         const auto start = std::chrono::steady_clock::now();
-        const double startProcessor = ProcessSeconds();
+        const double startProcessor = Bench::ProcessSeconds();
         work();
         return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                ProcessSeconds() - startProcessor};
+                Bench::ProcessSeconds() - startProcessor};
     }
 
     // About 2,000 characters of the kind of text the game shows, in both its languages.
