@@ -3,6 +3,7 @@
 // Direct3D 9 stand-in, from fresh fonts each time (the factory and its atlas textures stay, as
 // they do in the game; a new texture is made only when the last one is full), beside bare FreeType (FT_Set_Char_Size,
 // FT_Load_Glyph, FT_Render_Glyph) over the same characters and sizes, the two taking turns. The
+// engine's iteration ends with its atlas textures on the device, as drawing them would ask. The
 // engine's run reports its processor time against the bare rendering's (ratio_vs_freetype), which
 // should stay at or below 2: processor time, because on a shared machine a preemption that lands
 // on one side of an iteration moves a ratio of wall-clock times by more than the change to be seen
@@ -15,7 +16,9 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/win32/window/Window.h"
+#include "plugins/d3d9/D3DTexture2D.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/freetype/FontPlugin.h"
 
@@ -175,6 +178,9 @@ namespace
                         benchmark::DoNotOptimize(made.back()->GetGlyph(static_cast<uint16_t>(c)));
                 }
                 made.clear();
+                for (const std::shared_ptr<Engine::Texture2D>& page : factory->GetAtlasTextures())
+                    if (auto* onDevice = dynamic_cast<D3D9::D3DTexture2D*>(page.get()))
+                        benchmark::DoNotOptimize(onDevice->GetMainTexture()->GetGLName());
             });
             ratios.push_back(engine.processor / bare.processor);
             bareSum.wall += bare.wall;
