@@ -21,6 +21,8 @@
 #include "engine/render/state/RenderStates.h"
 #include "plugins/filesystems/WinFileSystem.h"
 
+#include "TimeAgainst.h"
+
 namespace Bench
 {
     inline std::wstring Wide(const std::string& text)
@@ -32,14 +34,6 @@ namespace Bench
     inline std::string Beside(const char* folder)
     {
         return (std::filesystem::canonical("/proc/self/exe").parent_path() / folder).lexically_normal().string() + "/";
-    }
-
-    // All threads of the process, the rasteriser's included.
-    inline double ProcessSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
     struct Figures

@@ -3,8 +3,12 @@
 // Direct3D 9 stand-in, from fresh fonts each time (the factory and its atlas textures stay, as
 // they do in the game; a new texture is made only when the last one is full), beside bare FreeType (FT_Set_Char_Size,
 // FT_Load_Glyph, FT_Render_Glyph) over the same characters and sizes, the two taking turns. The
-// engine's run reports its time against the bare rendering (ratio_vs_freetype), which should stay
-// at or below 2.
+// engine's iteration ends with its atlas textures on the device, as drawing them would ask. The
+// engine's run reports its processor time against the bare rendering's (ratio_vs_freetype), which
+// should stay at or below 2: processor time, because on a shared machine a preemption that lands
+// on one side of an iteration moves a ratio of wall-clock times by more than the change to be seen
+// (wall_ratio_vs_freetype gives that one). The run is repeated five times from a fresh factory;
+// read the median.
 // (b) warm: the same page with markup parsed, laid out and turned into the draw cache of an
 // outline style, with every glyph cached; pages per second and the sprite draws per frame.
 #include "engine/engine/io/FileSystems.h"
@@ -12,12 +16,15 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/FormattedText.h"
 #include "engine/text/TextDrawCache.h"
+#include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/win32/window/Window.h"
+#include "plugins/d3d9/D3DTexture2D.h"
 #include "plugins/filesystems/WinFileSystem.h"
 #include "plugins/freetype/FontPlugin.h"
 
 #include "ProgramHeap.h"
 #include "SmallDisplay.h"
+#include "TimeAgainst.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -37,6 +44,24 @@
 namespace
 {
     const uint32_t kSizes[] = {12, 18, 28};
+
+    // The time a piece of work took, on the wall clock and in the processor time of the process
+    // (the driver's threads count with the engine's).
+    struct Took
+    {
+        double wall = 0.0;
+        double processor = 0.0;
+    };
+
+    template <class Work>
+    Took Timed(Work work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double startProcessor = Bench::ProcessSeconds();
+        work();
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                Bench::ProcessSeconds() - startProcessor};
+    }
 
     // About 2,000 characters of the kind of text the game shows, in both its languages.
     const std::wstring& Page()
@@ -65,9 +90,8 @@ namespace
             .string();
     }
 
-    double RenderBare(FT_Library library, const std::vector<uint8_t>& face_bytes)
+    void RenderBare(FT_Library library, const std::vector<uint8_t>& face_bytes)
     {
-        const auto start = std::chrono::steady_clock::now();
         FT_Face face;
         FT_New_Memory_Face(library, face_bytes.data(), static_cast<FT_Long>(face_bytes.size()), 0, &face);
         const std::set<wchar_t> characters(Page().begin(), Page().end());
@@ -82,7 +106,6 @@ namespace
             }
         }
         FT_Done_Face(face);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
     std::vector<uint8_t> FaceBytes()
@@ -109,6 +132,8 @@ namespace
         const auto mounted = Engine::FileSystems::Create(
             Engine::FileSystemParams(Engine::FileSystemType::NATIVE, 0, std::wstring(root.begin(), root.end()), true));
         Engine::FileSystems::Add(mounted);
+        // The window class of the repetition before is still registered.
+        Platform::ResetWindowSystem();
         Bench::SmallDisplay small;
         if (!small.Started())
         {
@@ -133,14 +158,13 @@ namespace
         // more than one that does not, and the pages are part of the price. The median of the
         // iterations' own ratios shows the price of a page-less iteration.
         std::vector<double> ratios;
-        double bareSeconds = 0.0;
-        double engineSeconds = 0.0;
+        Took bareSum;
+        Took engineSum;
         auto factory = std::make_shared<Font::FreetypeFontFactory>();
         for (auto _ : state)
         {
-            const double bare = RenderBare(library, bytes);
-            const auto start = std::chrono::steady_clock::now();
-            {
+            const Took bare = Timed([&] { RenderBare(library, bytes); });
+            const Took engine = Timed([&] {
                 std::vector<std::unique_ptr<Engine::IFont>> made;
                 for (const uint32_t size : kSizes)
                 {
@@ -154,16 +178,21 @@ namespace
                         benchmark::DoNotOptimize(made.back()->GetGlyph(static_cast<uint16_t>(c)));
                 }
                 made.clear();
-            }
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ratios.push_back(seconds / bare);
-            bareSeconds += bare;
-            engineSeconds += seconds;
+                for (const std::shared_ptr<Engine::Texture2D>& page : factory->GetAtlasTextures())
+                    if (auto* onDevice = dynamic_cast<D3D9::D3DTexture2D*>(page.get()))
+                        benchmark::DoNotOptimize(onDevice->GetMainTexture()->GetGLName());
+            });
+            ratios.push_back(engine.processor / bare.processor);
+            bareSum.wall += bare.wall;
+            bareSum.processor += bare.processor;
+            engineSum.wall += engine.wall;
+            engineSum.processor += engine.processor;
         }
         FT_Done_FreeType(library);
         std::sort(ratios.begin(), ratios.end());
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Page().size() * std::size(kSizes)));
-        state.counters["ratio_vs_freetype"] = bareSeconds > 0.0 ? engineSeconds / bareSeconds : 0.0;
+        state.counters["ratio_vs_freetype"] = bareSum.processor > 0.0 ? engineSum.processor / bareSum.processor : 0.0;
+        state.counters["wall_ratio_vs_freetype"] = bareSum.wall > 0.0 ? engineSum.wall / bareSum.wall : 0.0;
         state.counters["median_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
         state.counters["atlas_textures"] = static_cast<double>(factory->GetAtlasTextures().size());
         factory.reset();
@@ -229,7 +258,7 @@ namespace
 }
 
 BENCHMARK(BM_FreeTypeBare)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_EngineGlyphsCold)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EngineGlyphsCold)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 BENCHMARK(BM_TextWarm)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

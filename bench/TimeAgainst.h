@@ -8,10 +8,20 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace Bench
 {
+    // The processor time of the process in seconds, all its threads (a driver's rasteriser too):
+    // the time it waits while another program runs does not count.
+    inline double ProcessSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     // Times work and then reference in every iteration and reports their ratio under counter.
     template <class Work, class Reference>
     void TimeAgainst(benchmark::State& state, const char* counter, int64_t items, Work work, Reference reference)

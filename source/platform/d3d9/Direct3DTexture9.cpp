@@ -464,7 +464,14 @@ uint32_t IDirect3DTexture9::GetGLName()
     for (UINT i = 0; glName && i < levels.size(); ++i)
     {
         if (levels[i].uploaded)
+        {
+            // Upload clears the list once a rectangle covers the whole level.
+            const std::vector<Level::Written> written = std::move(levels[i].written);
+            levels[i].written.clear();
+            for (const Level::Written& area : written)
+                Upload(i, area.left, area.top, area.right, area.bottom);
             continue;
+        }
         if (levels[i].bytes)
         {
             Define(levels[i]);
@@ -502,6 +509,54 @@ void IDirect3DTexture9::Upload(UINT index, UINT left, UINT top, UINT right, UINT
     const size_t rowBytes = static_cast<size_t>(level.width) * entry->bytes;
     UploadFrom(index, left, top, right, bottom,
                level.bytes.get() + top * rowBytes + static_cast<size_t>(left) * entry->bytes, rowBytes);
+    if (left == 0 && top == 0 && right == level.width && bottom == level.height)
+        level.written.clear();
+}
+
+namespace
+{
+    // An upload costs the driver about as much as this many more texels in one: rectangles whose
+    // joining adds fewer go up as one.
+    constexpr uint64_t kTexelsPerUpload = 2048;
+    // More kept rectangles than this are joined to the one they grow least, to bound the list.
+    constexpr size_t kMostWritten = 64;
+
+    uint64_t areaOf(UINT left, UINT top, UINT right, UINT bottom)
+    {
+        return static_cast<uint64_t>(right - left) * (bottom - top);
+    }
+}
+
+void IDirect3DTexture9::Gather(Level& level)
+{
+    const Level::Written fresh{level.lockLeft, level.lockTop, level.lockRight, level.lockBottom};
+    const uint64_t freshArea = areaOf(fresh.left, fresh.top, fresh.right, fresh.bottom);
+    Level::Written* best = nullptr;
+    uint64_t bestAdded = UINT64_MAX;
+    for (Level::Written& kept : level.written)
+    {
+        const UINT left = std::min(kept.left, fresh.left);
+        const UINT top = std::min(kept.top, fresh.top);
+        const UINT right = std::max(kept.right, fresh.right);
+        const UINT bottom = std::max(kept.bottom, fresh.bottom);
+        const uint64_t joined = areaOf(left, top, right, bottom);
+        const uint64_t apart = areaOf(kept.left, kept.top, kept.right, kept.bottom) + freshArea;
+        const uint64_t added = joined > apart ? joined - apart : 0;
+        if (added < bestAdded)
+        {
+            bestAdded = added;
+            best = &kept;
+        }
+    }
+    if (!best || (bestAdded > kTexelsPerUpload && level.written.size() < kMostWritten))
+    {
+        level.written.push_back(fresh);
+        return;
+    }
+    best->left = std::min(best->left, fresh.left);
+    best->top = std::min(best->top, fresh.top);
+    best->right = std::max(best->right, fresh.right);
+    best->bottom = std::max(best->bottom, fresh.bottom);
 }
 
 void IDirect3DTexture9::UploadFrom(UINT index, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels,
@@ -671,7 +726,7 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT index)
         return D3D_OK;
     }
     if (!(level.lockFlags & D3DLOCK_READONLY))
-        Upload(index, level.lockLeft, level.lockTop, level.lockRight, level.lockBottom);
+        Gather(level);
     return D3D_OK;
 }
 

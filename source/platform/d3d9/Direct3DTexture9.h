@@ -19,12 +19,14 @@ struct RECT;
 // would give it. The copy is made by the first lock that is not DISCARD, from the device's texels
 // (read back) or, for a level never written, as transparent black; it stays from then on. A
 // DISCARD lock of a level without copy hands out a buffer for the locked rectangle alone (reused
-// from lock to lock), whose rows lie the rectangle's width apart. A lock that is not read-only
-// uploads the locked rectangle to the OpenGL texture at UnlockRect; a DISCARD lock keeps the
-// texels outside the locked rectangle. System-memory textures, and formats OpenGL cannot take as
-// they are, always have the copy (system memory has nothing else). Render targets and
-// depth-stencil textures cannot be locked; GetRenderTargetData copies them into a system-memory
-// texture and UpdateTexture brings such a texture back.
+// from lock to lock), whose rows lie the rectangle's width apart, and uploads the rectangle to the
+// OpenGL texture at UnlockRect. A level with copy, like a managed texture's, keeps the rectangles
+// written under its locks and uploads them when the texture is next used (GetGLName), rectangles
+// close together as one: a level written in many small pieces costs a few uploads, not one each.
+// A DISCARD lock keeps the texels outside the locked rectangle. System-memory textures, and
+// formats OpenGL cannot take as they are, always have the copy (system memory has nothing else).
+// Render targets and depth-stencil textures cannot be locked; GetRenderTargetData copies them into
+// a system-memory texture and UpdateTexture brings such a texture back.
 //
 // The texture holds a reference on its device. Calls from a thread that does not own the device
 // fail with D3DERR_INVALIDCALL.
@@ -45,7 +47,8 @@ public:
     D3DPOOL GetPool() const { return pool; }
     DWORD GetUsage() const { return usage; }
     // The OpenGL texture name (0 in system memory), for the layer's drawing code; levels that
-    // were never written reach the texture first, as transparent black.
+    // were never written reach the texture first, as transparent black, and what was written into
+    // the copies since the texture was last used goes up.
     uint32_t GetGLName();
     // Whether the level keeps a copy of its texels in memory.
     bool HasCopy(UINT level) const { return level < levels.size() && levels[level].bytes != nullptr; }
@@ -97,6 +100,15 @@ private:
         size_t scratchSize = 0;
         // The OpenGL texture holds the level.
         bool uploaded = false;
+        // What was written into the copy since the device last had it.
+        struct Written
+        {
+            UINT left;
+            UINT top;
+            UINT right;
+            UINT bottom;
+        };
+        std::vector<Written> written;
         bool locked = false;
         DWORD lockFlags = 0;
         UINT lockLeft = 0;
@@ -120,6 +132,9 @@ private:
     void UploadRaw(UINT level, UINT left, UINT top, UINT right, UINT bottom, const uint8_t* texels, size_t rowBytes,
                    uint32_t layout, uint32_t type, UINT bytes);
     void Define(Level& level);
+    // Keeps the rectangle just unlocked for the next GetGLName, joined to a kept one when the
+    // texels that joining adds cost less to upload than one more upload would.
+    static void Gather(Level& level);
     // Gives the level a copy, from the device's texels where it has them; false when reading
     // them back failed (the level then stays without copy).
     bool MakeCopy(UINT level);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -352,4 +353,54 @@ TEST_F(Texture, ALevelKeepsNoCopyUntilALockReadsItThenReadsTheDeviceBack)
     IDirect3DTexture9* staging = Make(device, 2, 2, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
     EXPECT_TRUE(staging->HasCopy(0));
     staging->Release();
+}
+
+TEST_F(Texture, ALevelWithCopyGathersItsWritesForTheNextUseAndKeepsEveryOne)
+{
+    CreateWindowed(64, 48);
+    IDirect3DTexture9* texture = Make(device, 64, 64, D3DFMT_A8R8G8B8);
+    // Grey everywhere on the device, then a copy kept from a lock that reads.
+    Write(texture, std::vector<uint8_t>(64 * 64 * 4, 0x40));
+    const GLuint name = texture->GetGLName();
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    ASSERT_TRUE(texture->HasCopy(0));
+
+    // More single texels than the level keeps apart, scattered, so that some are joined across
+    // texels never written again: those must reach the device as they were.
+    std::vector<std::pair<int, int>> spots;
+    for (int i = 0; i < 150; ++i)
+        spots.emplace_back((i * 37) % 64, (i * 11 + i / 64) % 64);
+    for (const auto& [x, y] : spots)
+    {
+        const RECT one{x, y, x + 1, y + 1};
+        Write(texture, {0, 0, 255, 255}, &one, D3DLOCK_DISCARD);
+    }
+    // Nothing went up yet: the device still has the grey.
+    std::vector<uint8_t> onDevice(64 * 64 * 4);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, onDevice.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto [firstX, firstY] = spots.front();
+    EXPECT_EQ(onDevice[static_cast<size_t>((firstX + firstY * 64) * 4 + 2)], 0x40);
+
+    const Platform::TexelImage drawn = Platform::ReadTexture(texture, 0);
+    std::vector<bool> red(64 * 64, false);
+    for (const auto& [x, y] : spots)
+        red[static_cast<size_t>(x + y * 64)] = true;
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const Texel expected = red[static_cast<size_t>(x + y * 64)]
+                                       ? Texel{1, 0, 0, 1}
+                                       : Texel{0x40 / 255.f, 0x40 / 255.f, 0x40 / 255.f, 0x40 / 255.f};
+            const Texel actual = At(drawn, x, y);
+            for (size_t c = 0; c < 4; ++c)
+                wrong += std::abs(actual[c] - expected[c]) > 0.002f ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    texture->Release();
 }
