@@ -382,6 +382,7 @@ TEST(GUIWindowTree, ChangedSlotsMayRemoveWindowsOfTheEmitter)
 
     // A child's slot removes a later sibling whose only owner was the parent: the walk still
     // reaches the sibling, alive, and lets it go when it ends.
+    log.onChange = nullptr;
     parent->AddSubWindow(first);
     parent->AddSubWindow(second);
     parent->UpdateDrawState();
@@ -391,12 +392,12 @@ TEST(GUIWindowTree, ChangedSlotsMayRemoveWindowsOfTheEmitter)
     second.reset();
     GUITest::SignalLog childLog;
     childLog.Listen(*first);
+    ASSERT_FALSE(removed.expired());
     childLog.Listen(*removed.lock());
     childLog.onChange = [&parent, &removed](GUIWindow& window) {
         if (window.GetName() == L"first")
             parent->RemoveSubWindow(removed.lock());
     };
-    log.onChange = nullptr;
     parent->Invalidate(true, false, false, false, false);
     ASSERT_EQ(childLog.changed.size(), 2u) << "the removed sibling is invalidated too";
     EXPECT_TRUE(removed.expired()) << "released once the walk is over";
