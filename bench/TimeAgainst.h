@@ -8,26 +8,45 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace Bench
 {
+    // Seconds on the steady clock, or with MAHJONGG_BENCH_CPU_CLOCK=1 in the environment on this
+    // thread's processor clock: on a machine where every core is shared, the wall clock also
+    // counts the slices another process held the core, and they land on either side at random.
+    inline double SideSeconds()
+    {
+        static const bool processorTime = [] {
+            const char* setting = std::getenv("MAHJONGG_BENCH_CPU_CLOCK");
+            return setting && std::string(setting) == "1";
+        }();
+        if (processorTime)
+        {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
     // Times work and then reference in every iteration and reports their ratio under counter.
     template <class Work, class Reference>
     void TimeAgainst(benchmark::State& state, const char* counter, int64_t items, Work work, Reference reference)
     {
-        using Clock = std::chrono::steady_clock;
         double working = 0.0;
         double referencing = 0.0;
         for (auto _ : state)
         {
-            const Clock::time_point start = Clock::now();
+            const double start = SideSeconds();
             work();
-            const Clock::time_point middle = Clock::now();
+            const double middle = SideSeconds();
             reference();
-            const Clock::time_point end = Clock::now();
-            working += std::chrono::duration<double>(middle - start).count();
-            referencing += std::chrono::duration<double>(end - middle).count();
+            const double end = SideSeconds();
+            working += middle - start;
+            referencing += end - middle;
         }
         state.SetItemsProcessed(state.iterations() * items);
         state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;
