@@ -8,36 +8,52 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
 namespace Bench
 {
-    // The processor time of the process in seconds, all its threads (a driver's rasteriser too):
-    // the time it waits while another program runs does not count.
-    inline double ProcessSeconds()
+    inline double ClockSeconds(clockid_t clock)
     {
         timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        clock_gettime(clock, &now);
         return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    // The processor time of the process in seconds, all its threads (a driver's rasteriser too):
+    // the time it waits while another program runs does not count.
+    inline double ProcessSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+    // Seconds on the steady clock, or with MAHJONGG_BENCH_CPU_CLOCK=1 in the environment on this
+    // thread's processor clock: on a machine where every core is shared, the wall clock also
+    // counts the slices another process held the core, and they land on either side at random.
+    inline double SideSeconds()
+    {
+        static const bool processorTime = [] {
+            const char* setting = std::getenv("MAHJONGG_BENCH_CPU_CLOCK");
+            return setting && std::string(setting) == "1";
+        }();
+        if (processorTime)
+            return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     // Times work and then reference in every iteration and reports their ratio under counter.
     template <class Work, class Reference>
     void TimeAgainst(benchmark::State& state, const char* counter, int64_t items, Work work, Reference reference)
     {
-        using Clock = std::chrono::steady_clock;
         double working = 0.0;
         double referencing = 0.0;
         for (auto _ : state)
         {
-            const Clock::time_point start = Clock::now();
+            const double start = SideSeconds();
             work();
-            const Clock::time_point middle = Clock::now();
+            const double middle = SideSeconds();
             reference();
-            const Clock::time_point end = Clock::now();
-            working += std::chrono::duration<double>(middle - start).count();
-            referencing += std::chrono::duration<double>(end - middle).count();
+            const double end = SideSeconds();
+            working += middle - start;
+            referencing += end - middle;
         }
         state.SetItemsProcessed(state.iterations() * items);
         state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;

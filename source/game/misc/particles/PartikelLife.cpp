@@ -10,6 +10,7 @@
 #include "engine/text/FontStyle.h"
 #include "game/misc/particles/ParticleEnums.h"
 #include "game/misc/particles/ParticleRandom.h"
+#include "game/misc/particles/PartikelChanges.h"
 #include "game/misc/particles/PartikelForceField.h"
 #include "game/misc/particles/PartikelManager.h"
 #include "game/misc/particles/PartikelSounds.h"
@@ -25,20 +26,6 @@ namespace Misc
 {
     namespace
     {
-        // The change records of a particle with their channels, in the order of their draws.
-        template <typename Particle, typename Visit>
-        void PartikelLifeEachChange(Particle& particle, const Visit& visit)
-        {
-            visit(particle.forceChange, PartikelChannel::FORCE);
-            visit(particle.accelerationChange, PartikelChannel::ACCELERATION);
-            visit(particle.speedChange, PartikelChannel::SPEED);
-            visit(particle.sizeChange, PartikelChannel::SIZE);
-            visit(particle.positionChange, PartikelChannel::POSITION);
-            visit(particle.colorChange, PartikelChannel::COLOR);
-            visit(particle.rotationChange, PartikelChannel::ROTATION);
-            visit(particle.rotationSpeedChange, PartikelChannel::ROTATION_SPEED);
-        }
-
         constexpr float kPartikelLifeRadiansPerDegree = 0.017453292f;
 
         bool IsZero(const cml::vector2f& v)
@@ -249,7 +236,7 @@ namespace Misc
         movingChanges = 0;
         // A record with a constant source keeps the value it shows from its start: advancing it
         // would only draw keys nobody sees.
-        PartikelLifeEachChange(*this, [this](const auto& change, PartikelChannel::Enumeration channel) {
+        ForEachPartikelChange(*this, [this](const auto& change, PartikelChannel::Enumeration channel) {
             if (!change.IsFrozen() && !change.source.IsConstant())
                 movingChanges |= uint32_t(channel);
         });
@@ -395,7 +382,7 @@ namespace Misc
     void Partikel::AdvanceChanges(const float& dt)
     {
         // In the order of their draws: a record that starts a new segment draws its next key.
-        PartikelLifeEachChange(*this, [this, &dt](auto& change, PartikelChannel::Enumeration channel) {
+        ForEachPartikelChange(*this, [this, &dt](auto& change, PartikelChannel::Enumeration channel) {
             if ((movingChanges & uint32_t(channel)) != 0)
                 change.Advance(dt);
         });

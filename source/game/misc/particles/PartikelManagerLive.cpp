@@ -5,6 +5,7 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/sprite/ISprite.h"
 #include "game/misc/particles/ParticleContent.h"
+#include "game/misc/particles/PartikelChanges.h"
 #include "game/misc/particles/PartikelForceField.h"
 
 #include "engine/engine/debug/UnitLog.h"
@@ -54,22 +55,10 @@ namespace Misc
             const uint32_t moving = particle.movingChanges;
             if (moving == 0)
                 return;
-            if ((moving & PartikelChannel::FORCE) != 0)
-                PrefetchChangeRecord(particle.forceChange);
-            if ((moving & PartikelChannel::ACCELERATION) != 0)
-                PrefetchChangeRecord(particle.accelerationChange);
-            if ((moving & PartikelChannel::SPEED) != 0)
-                PrefetchChangeRecord(particle.speedChange);
-            if ((moving & PartikelChannel::SIZE) != 0)
-                PrefetchChangeRecord(particle.sizeChange);
-            if ((moving & PartikelChannel::POSITION) != 0)
-                PrefetchChangeRecord(particle.positionChange);
-            if ((moving & PartikelChannel::COLOR) != 0)
-                PrefetchChangeRecord(particle.colorChange);
-            if ((moving & PartikelChannel::ROTATION) != 0)
-                PrefetchChangeRecord(particle.rotationChange);
-            if ((moving & PartikelChannel::ROTATION_SPEED) != 0)
-                PrefetchChangeRecord(particle.rotationSpeedChange);
+            ForEachPartikelChange(particle, [moving](const auto& change, PartikelChannel::Enumeration channel) {
+                if ((moving & uint32_t(channel)) != 0)
+                    PrefetchChangeRecord(change);
+            });
         }
 
         float PartikelManagerLiveLength(const cml::vector2f& v)
