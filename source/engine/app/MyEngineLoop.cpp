@@ -2,6 +2,7 @@
 
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/render/display/IWindow.h"
 #include "engine/app/MyEngineThreads.h"
 #include "engine/engine/debug/UnitLog.h"
@@ -93,7 +94,9 @@ namespace Engine
         // text cursor's blink, a clock's second) leaves the rest as it is, but the update and render
         // steps after it come at their own pace, so that a movement it began is seen at once.
         constexpr uint32_t kKeptFramesBeforeRest = 12;
-        constexpr double kRestPeriod = 1.0 / 10.0;
+        // What is due earlier at rest (a text cursor's blink, a clock's second, a music stream's
+        // refill) tells the engine, and the update step comes then.
+        constexpr double kRestPeriod = 0.25;
         // At rest the input and update steps come together and the render step just after them,
         // so that the loop wakes twice per rest period and what the update changed is drawn in the
         // same period rather than the next (in one pass the steps run in name order: input,
@@ -116,7 +119,10 @@ namespace Engine
             {
                 if (kept)
                 {
-                    resting = resting || ++keptInARow >= kKeptFramesBeforeRest;
+                    // Counted at rest too: a frame drawn now and then must not look like the
+                    // second of two in a row.
+                    ++keptInARow;
+                    resting = resting || keptInARow >= kKeptFramesBeforeRest;
                     return;
                 }
                 if (keptInARow == 0)
@@ -371,7 +377,8 @@ namespace Engine
             steps.Keep(effectivePeriod(updatePeriod));
             // Between steps the loop blocks on the window until a message comes or the next step is
             // due, rather than polling; a window that cannot wait leaves it to sleeping.
-            constexpr uint32_t kLongestWaitMs = 100;
+            // At most a rest period, so that a resting loop wakes only when a step is due.
+            constexpr auto kLongestWaitMs = static_cast<uint32_t>(kRestPeriod * 1000.0);
             const double next = secondsToNextStep(mainTimer);
             const uint32_t waitMs =
                 next < 0.0 ? kLongestWaitMs
@@ -469,7 +476,12 @@ namespace Engine
             updateTimer.paused = pausedFlags;
         }
         restartCountdown(slot, period, overshoot);
+        StepDue::Take();
         updateSignal.emit(updateTimer);
+        // At rest the next update comes when the step's code said something is due, no sooner
+        // than the step's own period.
+        if (const double due = StepDue::Take(); due >= 0.0 && restingStep(workersRunning) && slot.running)
+            slot.target = std::min(slot.target, slot.elapsed + std::max(due, effectivePeriod(updatePeriod)));
         return 0;
     }
 
