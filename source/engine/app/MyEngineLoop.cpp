@@ -199,8 +199,10 @@ namespace Engine
                 const double due = update->target - update->elapsed;
                 if (justStarted(input.get()))
                     input->target = due;
+                // Fired in the same pass as the update step (a late pass), the render step came
+                // first: it comes again just after.
                 if (justStarted(render.get()))
-                    render->target = due + kRestRenderLag;
+                    render->target = (justStarted(update.get()) ? 0.0 : due) + kRestRenderLag;
             }
 
         private:
