@@ -79,15 +79,18 @@ namespace
             (engine->*period)(1.0 / 120.0);
     }
 
-    // Ends the engine's loop a second of update time after the start screen settled (no frame drawn
-    // for half a second, once its windows had the time to blend in; a loaded machine may take
-    // longer), noting the wait counter then; or after twenty seconds without that.
+    // Ends the engine's loop two seconds of update time after the start screen settled (no frame
+    // drawn for half a second, once its windows had the time to blend in; a loaded machine may take
+    // longer), noting the wait counter and counting the update steps from then; or after twenty
+    // seconds without that.
     class RestWatch : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
     public:
         int32_t onUpdate(Engine::Timer& timer)
         {
             passed += timer.delta;
+            if (settled)
+                ++restSteps;
             if (Engine::FrameStatistics::presentedFrames != frames)
             {
                 frames = Engine::FrameStatistics::presentedFrames;
@@ -99,7 +102,7 @@ namespace
                 settledAt = passed;
                 waits = Engine::FrameStatistics::loopWaits;
             }
-            if ((settled && passed - settledAt >= 1.0) || passed >= 20.0)
+            if ((settled && passed - settledAt >= 2.0) || passed >= 20.0)
                 Engine::MyEngine::GetInstance()->Stop(0);
             return 0;
         }
@@ -107,6 +110,7 @@ namespace
         double passed = 0.0;
         bool settled = false;
         uint64_t waits = 0;
+        uint64_t restSteps = 0;
 
     private:
         uint64_t frames = 0;
@@ -336,7 +340,8 @@ TEST(ProgramStartScreen, TheStartScreenIsDrawnAndAtRestItsPictureIsReplayed)
 }
 
 // The program's own loop on the start screen: once the screen has settled, the loop spends its
-// time waiting on the window between its steps.
+// time waiting on the window between its steps, which come at the rest pace (a quarter of a
+// second) and together: the input and update steps in one pass, the render step just after them.
 TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -357,7 +362,9 @@ TEST(ProgramStartScreenDeathTest, AtRestTheLoopWaitsOnTheWindowBetweenItsSteps)
             const uint64_t waits = Engine::FrameStatistics::loopWaits - watch.waits;
             std::_Exit(TestSupport::AllHold({{"the loop ended with 0", code == 0},
                                              {"the screen settled", watch.settled},
-                                             {"the loop waited on the window", waits >= 15}})
+                                             {"the loop waited on the window", waits >= watch.restSteps},
+                                             {"the steps came at the rest pace", watch.restSteps <= 12},
+                                             {"the steps came together", waits <= watch.restSteps * 5 / 2}})
                            ? 0
                            : 2);
         },
@@ -395,19 +402,20 @@ TEST(ProgramStartScreenDeathTest, AfterALetterIsTypedTheScreenRestsAgain)
             const int32_t code = engine->Start();
             std::wstring typed;
             field->GetText(typed);
-            std::_Exit(
-                TestSupport::AllHold({{"the loop ended with 0", code == 0},
-                                      {"the first player's creation came",
-                                       game.GetGameMenus()->GetManager()->GetActiveMenuName() == L"PROFILANLEGEN"},
-                                      {"every event was queued", visit.allPushed},
-                                      {"every act took effect", visit.act == 4},
-                                      {"the letter is in the field", typed == L"a"},
-                                      {"the field shows its text cursor", visit.caretShown},
-                                      {"typing, the loop waited on the window", visit.typedRest.waits >= 15},
-                                      {"typing, only the blink is drawn", visit.typedRest.frames <= 6},
-                                      {"typing, the steps came at the rest pace", visit.typedRest.steps <= 60}})
-                    ? 0
-                    : 2);
+            std::_Exit(TestSupport::AllHold(
+                           {{"the loop ended with 0", code == 0},
+                            {"the first player's creation came",
+                             game.GetGameMenus()->GetManager()->GetActiveMenuName() == L"PROFILANLEGEN"},
+                            {"every event was queued", visit.allPushed},
+                            {"every act took effect", visit.act == 4},
+                            {"the letter is in the field", typed == L"a"},
+                            {"the field shows its text cursor", visit.caretShown},
+                            {"typing, the loop waited on the window", visit.typedRest.waits >= visit.typedRest.steps},
+                            {"typing, the blink is drawn and nothing else",
+                             visit.typedRest.frames >= 2 && visit.typedRest.frames <= 6},
+                            {"typing, the steps came at the rest pace", visit.typedRest.steps <= 10}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

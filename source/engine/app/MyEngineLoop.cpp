@@ -2,6 +2,7 @@
 
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/render/display/IWindow.h"
 #include "engine/app/MyEngineThreads.h"
 #include "engine/engine/debug/UnitLog.h"
@@ -47,10 +48,12 @@ namespace Engine
         }
 
         // A step that fired late by more than half its period measures real time; on time, it
-        // advances by exactly one period. Returns the step's delta.
-        float advanceStepTimer(Timer& timer, double period, double overshoot)
+        // advances by exactly one period. At rest a step measures real time as well: its countdown
+        // is moved to keep the steps together, so the period says nothing of the time that passed.
+        // Returns the step's delta.
+        float advanceStepTimer(Timer& timer, double period, double overshoot, bool resting)
         {
-            if (overshoot > 0.5 * period)
+            if (resting || overshoot > 0.5 * period)
                 timer.Update(true);
             else
                 timer.Update(period, true);
@@ -88,31 +91,46 @@ namespace Engine
         // While the render step keeps frame after frame, nothing on the screen moves: the steps on
         // the main loop then come at the rest pace, and a window message brings them back at once,
         // as do two frames drawn in a row (something moves). A single frame drawn now and then (a
-        // text cursor's blink, a clock's second) leaves the rest as it is.
+        // text cursor's blink, a clock's second) leaves the rest as it is, but the update and render
+        // steps after it come at their own pace, so that a movement it began is seen at once.
         constexpr uint32_t kKeptFramesBeforeRest = 12;
-        constexpr double kRestPeriod = 1.0 / 20.0;
+        // What is due earlier at rest (a text cursor's blink, a clock's second, a music stream's
+        // refill) tells the engine, and the update step comes then.
+        constexpr double kRestPeriod = 0.25;
+        // At rest the input and update steps come together and the render step just after them,
+        // so that the loop wakes twice per rest period and what the update changed is drawn in the
+        // same period rather than the next (in one pass the steps run in name order: input,
+        // render, update).
+        constexpr double kRestRenderLag = 0.002;
 
         struct RestPace
         {
             uint32_t keptInARow = 0;
             bool resting = false;
+            bool drawnAtRest = false;
             bool Resting() const { return resting; }
             void Wake()
             {
                 keptInARow = 0;
                 resting = false;
+                drawnAtRest = false;
             }
             void Frame(bool kept)
             {
                 if (kept)
                 {
-                    resting = resting || ++keptInARow >= kKeptFramesBeforeRest;
+                    // Counted at rest too: a frame drawn now and then must not look like the
+                    // second of two in a row.
+                    ++keptInARow;
+                    resting = resting || keptInARow >= kKeptFramesBeforeRest;
                     return;
                 }
                 if (keptInARow == 0)
                     resting = false;
+                drawnAtRest = resting;
                 keptInARow = 0;
             }
+            bool TakeDrawnAtRest() { return std::exchange(drawnAtRest, false); }
         };
 
         RestPace& restPace()
@@ -121,12 +139,17 @@ namespace Engine
             return pace;
         }
 
-        // A step's period: at rest no shorter than the rest pace, unless steps run as workers,
-        // which no window message reaches.
+        // Steps that run as workers keep their pace: no window message reaches them.
+        bool restingStep(bool workers)
+        {
+            return !workers && restPace().Resting();
+        }
+
+        // A step's period: at rest no shorter than the rest pace.
         double pacedPeriod(double period, bool workers)
         {
             const double own = effectivePeriod(period);
-            return !workers && restPace().Resting() ? std::max(own, kRestPeriod) : own;
+            return restingStep(workers) ? std::max(own, kRestPeriod) : own;
         }
 
         // Every running countdown of the timer's own slots ends at its next update, late by more
@@ -151,6 +174,49 @@ namespace Engine
                 }
             return next;
         }
+
+        // The steps of the main loop's own timer, where the rest pace keeps them in step.
+        class MainSteps
+        {
+        public:
+            explicit MainSteps(Timer& timer)
+                : input(slotOf(timer, L"TIMER_INPUT")), render(slotOf(timer, L"TIMER_RENDER")),
+                  update(slotOf(timer, L"TIMER_UPDATE"))
+            {
+            }
+
+            // At rest the input step ends with the update step and the render step just after it;
+            // after a frame drawn at rest the update step comes at its own pace (the render step
+            // follows it), for a movement that frame may have begun. A step is moved only in the
+            // pass in which it fired and started its next countdown (nothing of it has run yet),
+            // so that each one still fires.
+            void Keep(double updatePeriod)
+            {
+                if (!restPace().Resting() || !update || !update->running)
+                    return;
+                if (restPace().TakeDrawnAtRest())
+                    update->target = std::min(update->target, update->elapsed + updatePeriod);
+                const double due = update->target - update->elapsed;
+                if (justStarted(input.get()))
+                    input->target = due;
+                // Fired in the same pass as the update step (a late pass), the render step came
+                // first: it comes again just after.
+                if (justStarted(render.get()))
+                    render->target = (justStarted(update.get()) ? 0.0 : due) + kRestRenderLag;
+            }
+
+        private:
+            static bool justStarted(const TimerSlot* slot) { return slot && slot->running && slot->elapsed == 0.0; }
+
+            static std::shared_ptr<TimerSlot> slotOf(Timer& timer, const wchar_t* name)
+            {
+                return std::dynamic_pointer_cast<TimerSlot>(timer.Get(name));
+            }
+
+            std::shared_ptr<TimerSlot> input;
+            std::shared_ptr<TimerSlot> render;
+            std::shared_ptr<TimerSlot> update;
+        };
 
         // Paces the main loop's message pump when every step runs as a worker.
         class MessagePacer : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -301,6 +367,7 @@ namespace Engine
     void MyEngine::runMainLoop(Timer& mainTimer)
     {
         IWindow* const window = GetDisplay()->GetWindow();
+        MainSteps steps(mainTimer);
         while (state == 1)
         {
             int32_t code = exitCode;
@@ -309,9 +376,11 @@ namespace Engine
             mainTimer.Update(true);
             if (state != 1)
                 break;
+            steps.Keep(effectivePeriod(updatePeriod));
             // Between steps the loop blocks on the window until a message comes or the next step is
             // due, rather than polling; a window that cannot wait leaves it to sleeping.
-            constexpr uint32_t kLongestWaitMs = 100;
+            // At most a rest period, so that a resting loop wakes only when a step is due.
+            constexpr auto kLongestWaitMs = static_cast<uint32_t>(kRestPeriod * 1000.0);
             const double next = secondsToNextStep(mainTimer);
             const uint32_t waitMs =
                 next < 0.0 ? kLongestWaitMs
@@ -360,7 +429,7 @@ namespace Engine
         const SharedStepHold hold(renderLock, workersRunning);
         FrameStatistics::ResetRender();
         const double period = pacedPeriod(renderPeriod, workersRunning);
-        const float delta = advanceStepTimer(renderTimer, period, overshoot);
+        const float delta = advanceStepTimer(renderTimer, period, overshoot, restingStep(workersRunning));
         restartCountdown(slot, period, overshoot);
         GetDisplay()->Update(delta);
         // A request that comes in while the frame is drawn waits for the next one, which is drawn
@@ -399,7 +468,7 @@ namespace Engine
         }
 
         if (debugLength == 0.0)
-            advanceStepTimer(updateTimer, period, overshoot);
+            advanceStepTimer(updateTimer, period, overshoot, restingStep(workersRunning));
         else
         {
             if (overshoot > 0.5 * period && debugLength < 0.0)
@@ -409,14 +478,19 @@ namespace Engine
             updateTimer.paused = pausedFlags;
         }
         restartCountdown(slot, period, overshoot);
+        StepDue::Take();
         updateSignal.emit(updateTimer);
+        // At rest the next update comes when the step's code said something is due, no sooner
+        // than the step's own period.
+        if (const double due = StepDue::Take(); due >= 0.0 && restingStep(workersRunning) && slot.running)
+            slot.target = std::min(slot.target, slot.elapsed + std::max(due, effectivePeriod(updatePeriod)));
         return 0;
     }
 
     int32_t MyEngine::onInputStep(TimerSlot& slot, double overshoot)
     {
         const double period = pacedPeriod(inputPeriod, workersRunning);
-        const float delta = advanceStepTimer(inputTimer, period, overshoot);
+        const float delta = advanceStepTimer(inputTimer, period, overshoot, restingStep(workersRunning));
         restartCountdown(slot, period, overshoot);
         GetInputManager()->Update(delta);
         GetInputControllerManager()->Update(delta);

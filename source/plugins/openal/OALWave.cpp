@@ -1,5 +1,6 @@
 #include "plugins/openal/OALWave.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/io/FilePtr.h"
 #include "plugins/openal/ALError.h"
 #include "plugins/openal/CWaves.h"
@@ -447,5 +448,9 @@ namespace OpenAL
         }
         if (processed == 0 || queued == 0)
             OALWave::UpdateStates();
+        // A buffer plays for half the stream length: refilled within a quarter, the other one
+        // never runs dry.
+        if (queued > 0 && IsPlaying())
+            Engine::StepDue::Within(BufferNSeconds() / 4.0);
     }
 }

@@ -1,7 +1,9 @@
 #include "engine/render/display/Display.h"
 #include "engine/engine/core/Error.h"
 #include "engine/render/display/IWindow.h"
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/app/StepDue.h"
 
 #include "platform/win32/system/Clock.h"
 #include "support/Verdict.h"
@@ -148,6 +150,80 @@ namespace
         std::shared_ptr<QuittingWindow> window;
         StepWitness witness;
         uint32_t mainSleeps = 0;
+    };
+
+    // A screen that keeps every frame: once at rest, the steps are counted in two seconds, in the
+    // second of them with something of the update step due every tenth of a second.
+    class RestingScreen : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        struct Counts
+        {
+            int updates = 0;
+            // Update steps whose render step did not come just after them.
+            int lateRenders = 0;
+            int waits = 0;
+        };
+
+        explicit RestingScreen(const WaitingWindow& window) : window(window) {}
+
+        int32_t onRender(Timer&)
+        {
+            ++FrameStatistics::keptFrames;
+            if (Counts* counts = phase(); counts && updatePending)
+                counts->lateRenders += Clock::now() - lastUpdate > std::chrono::milliseconds(20) ? 1 : 0;
+            updatePending = false;
+            return 0;
+        }
+
+        int32_t onUpdate(Timer&)
+        {
+            lastUpdate = Clock::now();
+            updatePending = true;
+            if (Counts* counts = phase())
+            {
+                ++counts->updates;
+                if (counts == &told)
+                    StepDue::Within(0.1);
+            }
+            return 0;
+        }
+
+        void Finish() { told.waits = window.waits - waitsBefore; }
+
+        Counts quiet;
+        Counts told;
+
+    private:
+        // The first half second settles into the rest; the quiet second follows.
+        Counts* phase()
+        {
+            const auto since = Clock::now() - start;
+            if (since < std::chrono::milliseconds(500))
+                return nullptr;
+            if (since < std::chrono::milliseconds(1500))
+            {
+                if (!quietBegun)
+                    waitsBefore = window.waits;
+                quietBegun = true;
+                return &quiet;
+            }
+            if (!toldBegun)
+            {
+                quiet.waits = window.waits - waitsBefore;
+                waitsBefore = window.waits;
+            }
+            toldBegun = true;
+            return &told;
+        }
+
+        const WaitingWindow& window;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point lastUpdate = Clock::now();
+        bool updatePending = false;
+        int waitsBefore = 0;
+        bool quietBegun = false;
+        bool toldBegun = false;
     };
 
     class Thrower : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -350,6 +426,35 @@ TEST_F(EngineLoopDeathTest, BetweenStepsTheMainLoopWaitsOnTheWindowUntilTheNextS
                                              {"waits are not sleeps", run.mainSleeps == 0}})
                            ? 0
                            : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Frame after frame kept: the steps come at the rest pace, a quarter of a second, the input and
+// update steps together and the render step just after them; something due sooner brings the
+// update step when it is due.
+TEST_F(EngineLoopDeathTest, AtRestTheStepsComeTogetherAtTheRestPaceOrWhenSomethingIsDue)
+{
+    EXPECT_EXIT(
+        {
+            const auto waiting = std::make_shared<WaitingWindow>(std::chrono::milliseconds(2500), 7);
+            LoopRun run(0, std::chrono::milliseconds(2500), waiting);
+            RestingScreen screen(*waiting);
+            run.engine.renderSignal.connect(&screen, &RestingScreen::onRender);
+            run.engine.updateSignal.connect(&screen, &RestingScreen::onUpdate);
+            const int32_t code = run.engine.Start();
+            screen.Finish();
+            const RestingScreen::Counts& quiet = screen.quiet;
+            const RestingScreen::Counts& told = screen.told;
+            std::_Exit(
+                TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
+                                      {"at rest, four steps a second", quiet.updates >= 3 && quiet.updates <= 6},
+                                      {"at rest, two waits a step", quiet.waits <= 2 * quiet.updates + 2},
+                                      {"the render step follows the update step", quiet.lateRenders == 0},
+                                      {"due every tenth, ten steps a second", told.updates >= 7 && told.updates <= 12},
+                                      {"and the render step still follows", told.lateRenders == 0}})
+                    ? 0
+                    : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

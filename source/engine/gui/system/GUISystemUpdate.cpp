@@ -1,5 +1,6 @@
 #include "engine/gui/system/GUISystem.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/window/GUIWindow.h"
 
@@ -21,6 +22,8 @@ namespace Engine
             if (textCursorShownLastFrame.load())
                 noteCursorWindowsChanged();
         }
+        if (textCursorShownLastFrame.load())
+            StepDue::Within(0.25 - std::fmod(properties.blinkTime, 0.25f));
         // Slots of the windows may add or remove top-level windows: the walk goes over a copy.
         for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
             window->Update(time, true);

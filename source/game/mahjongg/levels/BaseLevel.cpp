@@ -2,6 +2,7 @@
 
 #include "engine/render/display/Display.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/File.h"
@@ -683,6 +684,9 @@ namespace Mahjongg
         {
             changeStatistik(L"PLAYED_TIME", dt, Misc::StatistikChangeType::INCREMENT);
             timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
+            // The clock shows whole seconds: at rest the next step comes when the next one begins.
+            if (levelParams->statistik)
+                Engine::StepDue::Within(1.0 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 1.0));
         }
         changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);
     }

@@ -1,5 +1,6 @@
 #include "game/mahjongg/levels/PharaoLevel.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -14,8 +15,10 @@
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/misc/profile/ProfileEnums.h"
+#include "game/misc/profile/Statistik.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -573,7 +576,12 @@ namespace Mahjongg
             else if (mixWait > 0.0f)
                 mixWait -= step;
             else
+            {
                 changeStatistik(L"PLAYED_TIME", dt, PharaoLevelChange::INCREMENT);
+                // The clock shows whole seconds: at rest the next step comes when the next one begins.
+                if (levelParams->statistik)
+                    Engine::StepDue::Within(1.0 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 1.0));
+            }
             if (startWait <= 0.0f)
                 changeStatistik(L"POINTS", std::max(0.0, points + timePenalty), PharaoLevelChange::SET_INC_PARENT);
         }
