@@ -132,7 +132,6 @@ namespace
         using Clock = std::chrono::steady_clock;
         double slot = 0.0;
         double glowsAlone = 0.0;
-        size_t pairs = 0;
         for (auto _ : state)
         {
             // A full bottle takes no more mana and sends no glows: a fresh start empties it. The
@@ -147,26 +146,19 @@ namespace
                 tiles = pair();
                 state.ResumeTiming();
             }
-            const auto runSlot = [&] { game.GetLevel()->PairRemoved.emit(tiles.first, tiles.second); };
-            const auto runGlows = [&] {
-                for (const wchar_t* spline : {L"MANA_SPLINE", L"MANA_SPLINE2"})
-                    if (const std::shared_ptr<Misc::Partikel> glow =
-                            particles->ClonePrefabWithFittedSpline(L"STEIN_MATCH_NORMAL", spline, from, to))
-                    {
-                        glow->Start(Misc::PartikelSpawnInfo());
-                        particles->AddPartikel(glow);
-                    }
-            };
-            // Each side goes first every other pair: the first to clone the glow's prefab brings
-            // it into the cache for the other.
-            const bool slotFirst = (pairs++ % 2) == 0;
             const Clock::time_point begin = Clock::now();
-            slotFirst ? runSlot() : runGlows();
+            game.GetLevel()->PairRemoved.emit(tiles.first, tiles.second);
             const Clock::time_point middle = Clock::now();
-            slotFirst ? runGlows() : runSlot();
+            for (const wchar_t* spline : {L"MANA_SPLINE", L"MANA_SPLINE2"})
+                if (const std::shared_ptr<Misc::Partikel> glow =
+                        particles->ClonePrefabWithFittedSpline(L"STEIN_MATCH_NORMAL", spline, from, to))
+                {
+                    glow->Start(Misc::PartikelSpawnInfo());
+                    particles->AddPartikel(glow);
+                }
             const Clock::time_point end = Clock::now();
-            slot += std::chrono::duration<double>(slotFirst ? middle - begin : end - middle).count();
-            glowsAlone += std::chrono::duration<double>(slotFirst ? end - middle : middle - begin).count();
+            slot += std::chrono::duration<double>(middle - begin).count();
+            glowsAlone += std::chrono::duration<double>(end - middle).count();
         }
         state.counters["slot/glows"] = glowsAlone > 0.0 ? slot / glowsAlone : 0.0;
     }
