@@ -134,10 +134,14 @@ namespace
         double glowsAlone = 0.0;
         for (auto _ : state)
         {
-            // A full bottle takes no more mana and sends no glows: a fresh start empties it.
+            // A full bottle takes no more mana and sends no glows: a fresh start empties it. The
+            // glows added so far join the live ones, as the program's next frame would have them:
+            // a list of newcomers that only grows would charge its growth to whichever call
+            // happens to come first.
             if (game.GetMana() + cost > shipped.entry->GetMaxMana())
             {
                 state.PauseTiming();
+                particles->Update(Engine::TimeMeasure(0.0, 0.0));
                 start();
                 tiles = pair();
                 state.ResumeTiming();

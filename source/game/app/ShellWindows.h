@@ -38,4 +38,30 @@ namespace Mahjongg::ShellWindows
     {
         Blend(window, goal, 0.0f, 0.0f, fast);
     }
+
+    // Whether the window stands at goal, or blends there by that name, with nothing waiting.
+    // Asked for goal again it would only start over from where it stands, copying its state to do
+    // so, and keep itself drawn for the length of a blend that moves nothing.
+    inline bool HeadsFor(const Engine::GUIWindow& window, const std::wstring& goal, const bool& blendingCounts)
+    {
+        if (!window.GetDelayedRequests().empty())
+            return false;
+        if (!window.IsBlending())
+            return window.GetCurrentGoalName() == goal;
+        return blendingCounts && window.GetRunningRequest().goalName == goal && !window.GetRunningRequest().goal;
+    }
+
+    // A blend towards goal, unless the window stands there or is on its way already.
+    inline void BlendUnlessThere(const std::shared_ptr<Engine::GUIWindow>& window, const std::wstring& goal)
+    {
+        if (window && !HeadsFor(*window, goal, true))
+            Blend(window, goal);
+    }
+
+    // The goal at once, unless the window stands there already (one on its way there is set).
+    inline void SetAtOnceUnlessThere(const std::shared_ptr<Engine::GUIWindow>& window, const std::wstring& goal)
+    {
+        if (window && !HeadsFor(*window, goal, false))
+            SetAtOnce(window, goal);
+    }
 }

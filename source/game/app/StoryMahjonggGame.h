@@ -648,7 +648,7 @@ namespace Mahjongg
         void updateBonusButtons(const bool& announce, const float& previousMana);
         bool startNotMoveableHighlight();
         void countDownNotMoveable(const float& dt);
-        void startManaGlow(const Stein& tile, const wchar_t* spline, const cml::vector2f& goal,
+        void startManaGlow(const Stein& tile, const std::wstring& spline, const cml::vector2f& goal,
                            Engine::GUIWindow& area);
         BaseLevel* runningBoard() const;
         float targetMana = 0.0f;

@@ -17,6 +17,7 @@
 #include "game/tutorial/TutorialManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // The game object's part for the player's hand on the board: presses, zoom and drag, the removed
@@ -28,6 +29,8 @@ namespace Mahjongg
         constexpr uint32_t kBoardSlotPriority = 0x7FFFFFFF;
         const wchar_t* const kBoardBonusNames[] = {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"};
         const wchar_t* const kBoardBonusCues[] = {L"ABDECKEN", L"TIPP", L"UNDO", L"MIX"};
+        const std::wstring kFirstGlowSpline = L"MANA_SPLINE";
+        const std::wstring kSecondGlowSpline = L"MANA_SPLINE2";
 
         // Where a point lies in the window's drawn rectangle, as fractions of its sides.
         cml::vector2f Within(Engine::GUIWindow& area, const cml::vector2f& point)
@@ -171,19 +174,30 @@ namespace Mahjongg
             {
                 const cml::vector2f goal = Within(*area, manaBottle->GetQuad().GetPoint(cml::vector2f(0.5f, 0.5f)));
                 if (first)
-                    startManaGlow(*first, L"MANA_SPLINE", goal, *area);
+                    startManaGlow(*first, kFirstGlowSpline, goal, *area);
                 if (second)
-                    startManaGlow(*second, L"MANA_SPLINE2", goal, *area);
+                    startManaGlow(*second, kSecondGlowSpline, goal, *area);
             }
         }
         updateBonusButtons(true, previousMana);
         return 0;
     }
 
-    void StoryMahjonggGame::startManaGlow(const Stein& tile, const wchar_t* spline, const cml::vector2f& goal,
+    void StoryMahjonggGame::startManaGlow(const Stein& tile, const std::wstring& spline, const cml::vector2f& goal,
                                           Engine::GUIWindow& area)
     {
-        const std::wstring name = L"STEIN_MATCH_" + std::wstring(SteinKind::ToString(tile.GetKind()));
+        // The prefab names are made once: a pair's glows are started on the frame of the click.
+        static const std::array<std::wstring, 4> names = [] {
+            std::array<std::wstring, 4> made;
+            for (size_t kind = 0; kind < made.size(); ++kind)
+                made[kind] = L"STEIN_MATCH_" + SteinKind::ToString(static_cast<SteinKind::Enumeration>(kind));
+            return made;
+        }();
+        const size_t kind = static_cast<size_t>(tile.GetKind());
+        std::wstring other;
+        if (kind >= names.size())
+            other = L"STEIN_MATCH_" + SteinKind::ToString(tile.GetKind());
+        const std::wstring& name = kind < names.size() ? names[kind] : other;
         const cml::vector2f start = Within(area, tile.screenQuad.GetPoint(cml::vector2f(0.5f, 0.5f)));
         // Without the spline prefab the glow rises where its prefab puts it.
         std::shared_ptr<Misc::Partikel> glow = partikelManager->ClonePrefabWithFittedSpline(name, spline, start, goal);
@@ -203,7 +217,7 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onNoMovesChanged(bool noMoves)
     {
-        ShellWindows::Blend(FindWindow(L"I_NO_MOVES_LEFT"), noMoves ? L"ANI_NORMAL" : L"ANI_OFF");
+        ShellWindows::BlendUnlessThere(FindWindow(L"I_NO_MOVES_LEFT"), noMoves ? L"ANI_NORMAL" : L"ANI_OFF");
         if (noMoves)
             ShellWindows::Play(L"NO_MOVES");
         return 0;
@@ -235,8 +249,8 @@ namespace Mahjongg
         manaEnabled = freePlay;
         for (int n = 0; n < 4 && !manaEnabled; ++n)
             manaEnabled = unlockManager && unlockManager->IsUnlocked(kBoardBonusNames[n]);
-        ShellWindows::SetAtOnce(manaBottle, manaEnabled ? L"ANI_ON" : L"ANI_OFF");
-        ShellWindows::SetAtOnce(manaDisplay, manaEnabled ? L"ANI_NORMAL" : L"ANI_OFF");
+        ShellWindows::SetAtOnceUnlessThere(manaBottle, manaEnabled ? L"ANI_ON" : L"ANI_OFF");
+        ShellWindows::SetAtOnceUnlessThere(manaDisplay, manaEnabled ? L"ANI_NORMAL" : L"ANI_OFF");
         return manaEnabled;
     }
 
@@ -285,11 +299,11 @@ namespace Mahjongg
                 continue;
             // The look changes only when the bonus becomes affordable or stops being so (a full
             // bar is an affordable one); it goes first, as it reaches the fill too, whose size the
-            // bar then sets.
+            // bar then sets. A level started again finds most buttons in their look already.
             const bool lookChanges = shownBonusFill[n] < 0.0f || (shownBonusFill[n] >= 1.0f) != affordable;
             shownBonusFill[n] = fill;
             if (lookChanges)
-                ShellWindows::Blend(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
+                ShellWindows::BlendUnlessThere(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
             if (bar)
                 bar->SetPercent(fill, false);
         }

@@ -27,6 +27,8 @@
 #include "game/misc/progress/Unlock.h"
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 // The game object's part for levels from the level lists: the catalogues, the free-play trees,
 // starting a chosen level, its goals on the level, goals and result screens, and its end.
@@ -170,19 +172,36 @@ namespace Mahjongg
         // The rows read the run's values. The played time moves every frame but shows in whole
         // seconds, so it counts in half seconds (a bound in whole seconds is crossed at the frame
         // that crosses it); the points show whole.
-        std::vector<double> values;
+        // A board at rest changes none of them: they are compared where they stand, and only a
+        // change builds the list again.
         const LevelTypeParams* const params = levelBoard ? levelBoard->GetLevelParams() : nullptr;
-        if (params && params->statistik)
-            for (const auto& [name, value] : params->statistik->GetValues())
-                values.push_back(name == L"PLAYED_TIME" ? std::floor(value.first * 2.0)
-                                 : name == L"POINTS"    ? std::round(value.first)
-                                                        : value.first);
-        // Never empty, so that a run without values counts as written too.
-        values.push_back(0.0);
+        const std::map<std::wstring, std::pair<double, bool>>* const run =
+            params && params->statistik ? &params->statistik->GetValues() : nullptr;
+        const auto shown = [](const std::wstring& name, const double& value) {
+            return name == L"PLAYED_TIME" ? std::floor(value * 2.0) : name == L"POINTS" ? std::round(value) : value;
+        };
         Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
         const void* const language = texts ? texts->GetLanguageManager().GetActiveLanguage().get() : nullptr;
-        if (values == shownGoalValues && language == shownGoalLanguage)
+        // Never empty, so that a run without values counts as written too: the values, then 0.
+        bool same = language == shownGoalLanguage && shownGoalValues.size() == (run ? run->size() : 0) + 1 &&
+                    shownGoalValues.back() == 0.0;
+        if (same && run)
+        {
+            size_t n = 0;
+            for (const auto& [name, value] : *run)
+                if (shownGoalValues[n++] != shown(name, value.first))
+                {
+                    same = false;
+                    break;
+                }
+        }
+        if (same)
             return;
+        std::vector<double> values;
+        if (run)
+            for (const auto& [name, value] : *run)
+                values.push_back(shown(name, value.first));
+        values.push_back(0.0);
         showInProgressGoals(level, 0);
         shownGoalValues = std::move(values);
         shownGoalLanguage = language;

@@ -137,8 +137,8 @@ namespace Mahjongg
                                           : params->type == LevelType::PHARAO ? L"ANI_PHARAO_LEVEL"
                                                                               : L"ANI_NORMAL_LEVEL";
         ShellWindows::SetAtOnce(background, screenGoal);
-        Blend(FindWindow(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
-        Blend(FindWindow(L"I_TEXTBOX"), L"ANI_OFF");
+        ShellWindows::BlendUnlessThere(FindWindow(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
+        ShellWindows::BlendUnlessThere(FindWindow(L"I_TEXTBOX"), L"ANI_OFF");
         return true;
     }
 

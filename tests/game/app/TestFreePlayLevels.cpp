@@ -755,9 +755,17 @@ TEST_F(FreePlay, ALevelStartedAgainShowsTheSameScreenAndBringsBackAPartSentAway)
     const std::map<std::wstring, std::wstring> first = screen();
     ASSERT_EQ(first.at(L"|DRAW_LEVEL_HG|DRAW_LEVEL"), L"ANI_ON shown");
 
+    // The banner shown when the last level had no moves left goes; what rests is left alone.
+    Mahjongg::ShellWindows::Blend(Window(L"I_NO_MOVES_LEFT"), L"ANI_NORMAL");
+    Settle();
     ASSERT_TRUE(game.startFreeLevel(entry));
     EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|DRAW_LEVEL")->IsBlending()) << "a resting part is left alone";
     EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsBlending());
+    for (const wchar_t* resting :
+         {L"I_TEXTBOX", L"DRAW_LEVEL_HG|SIDE_PANEL|MANA_FLASCHE", L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_1",
+          L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_4", L"DRAW_LEVEL_HG|SIDE_PANEL|BONUS_4|FILL"})
+        EXPECT_FALSE(Window(resting)->IsBlending()) << resting;
+    EXPECT_EQ(Window(L"I_NO_MOVES_LEFT")->GetRunningRequest().goalName, L"ANI_OFF");
     Settle();
     EXPECT_EQ(screen(), first);
     // Started again and again before a frame: the screen comes out the same.

@@ -11,6 +11,7 @@
 #include "game/misc/profile/Statistik.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -25,6 +26,15 @@ namespace Mahjongg
         {
             return Argument(value);
         }
+
+        // The run's value names, made once: the level's frame asks its goals every frame.
+        const std::wstring kPlayedTime = L"PLAYED_TIME";
+        const std::wstring kWin = L"WIN";
+        const std::wstring kLose = L"LOSE";
+        const std::wstring kPoints = L"POINTS";
+        const std::wstring kPairsRemoved = L"PAIRS_REMOVED";
+        const std::wstring kMaxComboLength = L"MAX_COMBO_LENGTH";
+        const std::wstring kBonusUses[] = {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"};
 
         double minutesOf(double seconds)
         {
@@ -152,7 +162,7 @@ namespace Mahjongg
             ShowGoalText(*window, text);
     }
 
-    bool MahjonggLevelGoal::has(const wchar_t* name) const
+    bool MahjonggLevelGoal::has(const std::wstring& name) const
     {
         return statistik && statistik->HasValue(name);
     }
@@ -164,6 +174,15 @@ namespace Mahjongg
 
     double MahjonggLevelGoal::removed(SteinKind::Enumeration kind) const
     {
+        static const std::array<std::wstring, 4> names = [] {
+            std::array<std::wstring, 4> made;
+            for (size_t n = 0; n < made.size(); ++n)
+                made[n] = SteinKind::ToString(static_cast<SteinKind::Enumeration>(n)) + L"_STONES_REMOVED";
+            return made;
+        }();
+        const size_t index = static_cast<size_t>(kind);
+        if (index < names.size())
+            return value(names[index]);
         return value(SteinKind::ToString(kind) + L"_STONES_REMOVED");
     }
 
@@ -213,12 +232,12 @@ namespace Mahjongg
 
     bool MahjonggLevelGoalWin::IsFulfilled() const
     {
-        return has(L"WIN");
+        return has(kWin);
     }
 
     bool MahjonggLevelGoalWin::IsFulfillable() const
     {
-        return !has(L"LOSE");
+        return !has(kLose);
     }
 
     bool MahjonggLevelGoalWin::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const
@@ -270,23 +289,23 @@ namespace Mahjongg
 
     bool MahjonggLevelGoalInTime::IsFulfilled() const
     {
-        if (!has(L"PLAYED_TIME"))
+        if (!has(kPlayedTime))
             return false;
         float lo = 0.0f;
         float hi = 0.0f;
         GetWindow(lo, hi);
-        const double played = value(L"PLAYED_TIME");
+        const double played = value(kPlayedTime);
         return static_cast<double>(lo) <= played && played <= static_cast<double>(hi);
     }
 
     bool MahjonggLevelGoalInTime::IsFulfillable() const
     {
-        if (!has(L"PLAYED_TIME"))
+        if (!has(kPlayedTime))
             return true;
         float lo = 0.0f;
         float hi = 0.0f;
         GetWindow(lo, hi);
-        return value(L"PLAYED_TIME") <= static_cast<double>(hi);
+        return value(kPlayedTime) <= static_cast<double>(hi);
     }
 
     bool MahjonggLevelGoalInTime::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const
@@ -294,7 +313,7 @@ namespace Mahjongg
         float lo = 0.0f;
         float hi = 0.0f;
         GetWindow(lo, hi);
-        const double played = value(L"PLAYED_TIME");
+        const double played = value(kPlayedTime);
         const bool hasLow = lo > 0.0f;
         const bool hasHigh = hi < kNoBound;
         if (hasLow && !hasHigh)
@@ -348,7 +367,7 @@ namespace Mahjongg
         uint32_t used = 0;
         for (int n = 0; n < 4; ++n)
         {
-            const std::wstring name = L"BONUS_" + std::to_wstring(n + 1);
+            const std::wstring& name = kBonusUses[n];
             if (!bonus[n] || !statistik || !statistik->HasValue(name))
                 continue;
             const double uses = statistik->GetValue(name);
@@ -493,7 +512,7 @@ namespace Mahjongg
     {
         if (!statistik)
             return true;
-        const double longest = value(L"MAX_COMBO_LENGTH");
+        const double longest = value(kMaxComboLength);
         if (longest > static_cast<double>(maximum))
             return false;
         if (longest >= static_cast<double>(minimum))
@@ -521,14 +540,13 @@ namespace Mahjongg
 
     bool MahjonggLevelGoalStones::IsFulfilled() const
     {
-        return has(L"PAIRS_REMOVED") && value(L"PAIRS_REMOVED") >= static_cast<double>(minPairs);
+        return has(kPairsRemoved) && value(kPairsRemoved) >= static_cast<double>(minPairs);
     }
 
     bool MahjonggLevelGoalStones::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const
     {
         out.id = preText + L"_" + modeName(mode);
-        out.arguments = {number(minPairs),
-                         number(std::max(static_cast<double>(minPairs) - value(L"PAIRS_REMOVED"), 0.0))};
+        out.arguments = {number(minPairs), number(std::max(static_cast<double>(minPairs) - value(kPairsRemoved), 0.0))};
         return true;
     }
 
@@ -541,12 +559,12 @@ namespace Mahjongg
 
     bool MahjonggLevelGoalPharao::IsFulfilled() const
     {
-        return has(L"POINTS") && value(L"POINTS") >= 0.0 && has(L"WIN");
+        return has(kPoints) && value(kPoints) >= 0.0 && has(kWin);
     }
 
     bool MahjonggLevelGoalPharao::IsFulfillable() const
     {
-        return !has(L"LOSE");
+        return !has(kLose);
     }
 
     bool MahjonggLevelGoalPharao::buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const

@@ -85,7 +85,7 @@ namespace Mahjongg
     protected:
         virtual bool buildText(GoalText& out, const GoalTextMode::Enumeration& mode) const = 0;
 
-        bool has(const wchar_t* name) const;
+        bool has(const std::wstring& name) const;
         // 0 when missing or without statistics.
         double value(const std::wstring& name) const;
         // removed(kind): "<KIND>_STONES_REMOVED".
