@@ -47,6 +47,22 @@ namespace
         std::vector<GUIDrawStep::Enumeration> steps;
         GUIDrawStep::Enumeration handleAt = GUIDrawStep::ALL;
         std::function<void()> action;
+
+        // Game code that draws into the stencil buffer before the window's children, here by
+        // wiping it, and reports its step handled.
+        void WipeStencilBeforeChildren(GUIWindow& window, Engine::IRenderer& renderer)
+        {
+            handleAt = GUIDrawStep::PRE_SUBWINDOWS;
+            action = [&renderer] {
+                renderer.GetSprite()->Flush();
+                Engine::RTClearParams wipe;
+                wipe.clearColor = false;
+                wipe.clearStencil = true;
+                wipe.stencil = 0;
+                renderer.Clear(wipe);
+            };
+            window.DrawStep.connect(this, &StepLog::onStep);
+        }
     };
 }
 
@@ -192,17 +208,7 @@ TEST_F(WindowDraw, AHandledSignalStepGetsTheStencilRebuiltBeforeTheChildren)
     Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu);
     Add(clipper, 0.0f, 0.0f, 2.0f, 1.0f, kGreen);
     StepLog log;
-    log.handleAt = GUIDrawStep::PRE_SUBWINDOWS;
-    // Game code that draws into the stencil buffer, here by wiping it.
-    log.action = [this] {
-        renderer->GetSprite()->Flush();
-        Engine::RTClearParams wipe;
-        wipe.clearColor = false;
-        wipe.clearStencil = true;
-        wipe.stencil = 0;
-        renderer->Clear(wipe);
-    };
-    clipper->DrawStep.connect(&log, &StepLog::onStep);
+    log.WipeStencilBeforeChildren(*clipper, *renderer);
 
     const Platform::Image frame = Frame();
     EXPECT_PRED2(Near, At(frame, 0.25f, 0.5f), kGreen);
@@ -280,16 +286,7 @@ TEST_F(WindowDraw, ATreeAfterOthersClipsThroughItsRebuilds)
     Add(own, 0.0f, 0.0f, 2.0f, 1.5f, kGreen);
     Add(clipper, 0.0f, 0.5f, 2.0f, 1.0f, kBlue);
     StepLog log;
-    log.handleAt = GUIDrawStep::PRE_SUBWINDOWS;
-    log.action = [this] {
-        renderer->GetSprite()->Flush();
-        Engine::RTClearParams wipe;
-        wipe.clearColor = false;
-        wipe.clearStencil = true;
-        wipe.stencil = 0;
-        renderer->Clear(wipe);
-    };
-    clipper->DrawStep.connect(&log, &StepLog::onStep);
+    log.WipeStencilBeforeChildren(*clipper, *renderer);
 
     const Platform::Image frame = Frame();
     EXPECT_EQ(first->GetStencilBit(), 1);
