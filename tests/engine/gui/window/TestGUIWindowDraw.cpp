@@ -27,6 +27,23 @@ namespace
         }
 
         static void Clip(GUIWindow& window) { window.GetCurrentState().options.SetDrawInClientAreaOnly(true); }
+
+        // The left half of the screen clipping its children, with a window of its own stencil
+        // scope in its top half (clipping a green child to itself) and, drawn after it, a blue
+        // sibling that the enclosing window still clips.
+        std::shared_ptr<GUIWindow> AddClipperWithOwnScope()
+        {
+            const auto clipper = Add(nullptr, 0.0f, 0.0f, 0.5f, 1.0f, 0);
+            Clip(*clipper);
+            Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu);
+            const auto own = Add(clipper, 0.0f, 0.0f, 1.0f, 0.5f, 0);
+            own->SetOwnStencilBuffer(true);
+            Clip(*own);
+            Paint(*own, GUITextureState::SHAPE, 0xFFFFFFFFu);
+            Add(own, 0.0f, 0.0f, 2.0f, 1.5f, kGreen);
+            Add(clipper, 0.0f, 0.5f, 2.0f, 1.0f, kBlue);
+            return clipper;
+        }
     };
 
     // Records the signal steps a window emits, and may report one as handled after running an
@@ -47,6 +64,22 @@ namespace
         std::vector<GUIDrawStep::Enumeration> steps;
         GUIDrawStep::Enumeration handleAt = GUIDrawStep::ALL;
         std::function<void()> action;
+
+        // Game code that draws into the stencil buffer before the window's children, here by
+        // wiping it, and reports its step handled.
+        void WipeStencilBeforeChildren(GUIWindow& window, Engine::IRenderer& renderer)
+        {
+            handleAt = GUIDrawStep::PRE_SUBWINDOWS;
+            action = [&renderer] {
+                renderer.GetSprite()->Flush();
+                Engine::RTClearParams wipe;
+                wipe.clearColor = false;
+                wipe.clearStencil = true;
+                wipe.stencil = 0;
+                renderer.Clear(wipe);
+            };
+            window.DrawStep.connect(this, &StepLog::onStep);
+        }
     };
 }
 
@@ -192,17 +225,7 @@ TEST_F(WindowDraw, AHandledSignalStepGetsTheStencilRebuiltBeforeTheChildren)
     Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu);
     Add(clipper, 0.0f, 0.0f, 2.0f, 1.0f, kGreen);
     StepLog log;
-    log.handleAt = GUIDrawStep::PRE_SUBWINDOWS;
-    // Game code that draws into the stencil buffer, here by wiping it.
-    log.action = [this] {
-        renderer->GetSprite()->Flush();
-        Engine::RTClearParams wipe;
-        wipe.clearColor = false;
-        wipe.clearStencil = true;
-        wipe.stencil = 0;
-        renderer->Clear(wipe);
-    };
-    clipper->DrawStep.connect(&log, &StepLog::onStep);
+    log.WipeStencilBeforeChildren(*clipper, *renderer);
 
     const Platform::Image frame = Frame();
     EXPECT_PRED2(Near, At(frame, 0.25f, 0.5f), kGreen);
@@ -211,17 +234,7 @@ TEST_F(WindowDraw, AHandledSignalStepGetsTheStencilRebuiltBeforeTheChildren)
 
 TEST_F(WindowDraw, AnOwnStencilBufferClipsItsSubtreeAndGivesTheEnclosingStencilBack)
 {
-    const auto clipper = Add(nullptr, 0.0f, 0.0f, 0.5f, 1.0f, 0);
-    Clip(*clipper);
-    Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu);
-    // A window with its own stencil scope, in the top half, clipping its child to itself.
-    const auto own = Add(clipper, 0.0f, 0.0f, 1.0f, 0.5f, 0);
-    own->SetOwnStencilBuffer(true);
-    Clip(*own);
-    Paint(*own, GUITextureState::SHAPE, 0xFFFFFFFFu);
-    Add(own, 0.0f, 0.0f, 2.0f, 1.5f, kGreen);
-    // Drawn after it, a sibling that the enclosing window still clips.
-    Add(clipper, 0.0f, 0.5f, 2.0f, 1.0f, kBlue);
+    AddClipperWithOwnScope();
 
     const Platform::Image frame = Frame();
     EXPECT_PRED2(Near, At(frame, 0.25f, 0.25f), kGreen);
@@ -270,26 +283,9 @@ TEST_F(WindowDraw, ATreeAfterOthersClipsThroughItsRebuilds)
     Paint(*first, GUITextureState::SHAPE, 0xFFFFFFFFu);
     Add(first, 0.0f, 0.0f, 1.0f, 1.0f, kRed);
 
-    const auto clipper = Add(nullptr, 0.0f, 0.0f, 0.5f, 1.0f, 0);
-    Clip(*clipper);
-    Paint(*clipper, GUITextureState::SHAPE, 0xFFFFFFFFu);
-    const auto own = Add(clipper, 0.0f, 0.0f, 1.0f, 0.5f, 0);
-    own->SetOwnStencilBuffer(true);
-    Clip(*own);
-    Paint(*own, GUITextureState::SHAPE, 0xFFFFFFFFu);
-    Add(own, 0.0f, 0.0f, 2.0f, 1.5f, kGreen);
-    Add(clipper, 0.0f, 0.5f, 2.0f, 1.0f, kBlue);
+    const auto clipper = AddClipperWithOwnScope();
     StepLog log;
-    log.handleAt = GUIDrawStep::PRE_SUBWINDOWS;
-    log.action = [this] {
-        renderer->GetSprite()->Flush();
-        Engine::RTClearParams wipe;
-        wipe.clearColor = false;
-        wipe.clearStencil = true;
-        wipe.stencil = 0;
-        renderer->Clear(wipe);
-    };
-    clipper->DrawStep.connect(&log, &StepLog::onStep);
+    log.WipeStencilBeforeChildren(*clipper, *renderer);
 
     const Platform::Image frame = Frame();
     EXPECT_EQ(first->GetStencilBit(), 1);
