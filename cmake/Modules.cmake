@@ -8,10 +8,11 @@ option(MAHJONGG_PCH "Precompile the standard headers once per library and test e
 option(MAHJONGG_UNITY "Compile the sources of a library or an executable in batches" ON)
 set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a library's unity build")
 # A test file is mostly GoogleTest's macros expanded case after case: four of them in a unit cost
-# about half of what they cost one by one, and a change to one rebuilds three neighbours, not
-# seven. scripts/unity-clashes lists the file-scope names that collide in a configured tree.
+# about a third of what they cost one by one, and eight about a sixth less than four. A change to
+# one rebuilds its seven neighbours. scripts/unity-clashes lists the file-scope names that collide
+# in a configured tree.
 option(MAHJONGG_UNITY_TESTS "Compile the test executables' sources in batches too" ON)
-set(MAHJONGG_UNITY_TEST_BATCH 4 CACHE STRING "Sources per batch of a test executable's unity build")
+set(MAHJONGG_UNITY_TEST_BATCH 8 CACHE STRING "Sources per batch of a test executable's unity build")
 
 # The standard headers most units include, heaviest first: a library's units see them all.
 set(MAHJONGG_PCH_HEADERS
