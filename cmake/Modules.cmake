@@ -8,10 +8,11 @@ option(MAHJONGG_PCH "Precompile the standard headers once per library and test e
 option(MAHJONGG_UNITY "Compile the sources of a library or an executable in batches" ON)
 set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a library's unity build")
 # A test file is mostly GoogleTest's macros expanded case after case: four of them in a unit cost
-# about half of what they cost one by one, and a change to one rebuilds three neighbours, not
-# seven. scripts/unity-clashes lists the file-scope names that collide in a configured tree.
+# about a third of what they cost one by one, and eight about a sixth less than four. A change to
+# one rebuilds its seven neighbours. scripts/unity-clashes lists the file-scope names that collide
+# in a configured tree.
 option(MAHJONGG_UNITY_TESTS "Compile the test executables' sources in batches too" ON)
-set(MAHJONGG_UNITY_TEST_BATCH 4 CACHE STRING "Sources per batch of a test executable's unity build")
+set(MAHJONGG_UNITY_TEST_BATCH 8 CACHE STRING "Sources per batch of a test executable's unity build")
 
 # The standard headers most units include, heaviest first: a library's units see them all.
 set(MAHJONGG_PCH_HEADERS
@@ -54,6 +55,26 @@ function(mahjongg_precompile target)
   endif()
 endfunction()
 
+# Splits ITEMS into groups of at most SIZE, in their order: OUT holds each group with its items
+# joined by "|".
+function(mahjongg_split out size)
+  set(items ${ARGN})
+  set(groups "")
+  while(items)
+    list(LENGTH items left)
+    if(left GREATER size)
+      list(SUBLIST items 0 ${size} group)
+      list(SUBLIST items ${size} -1 items)
+    else()
+      set(group ${items})
+      set(items "")
+    endif()
+    string(REPLACE ";" "|" group "${group}")
+    list(APPEND groups "${group}")
+  endwhile()
+  set(${out} ${groups} PARENT_SCOPE)
+endfunction()
+
 # Replaces a target's sources by batch files that include BATCH of them each, in the order of
 # their paths, so that one folder's files share a batch. Called at the end of the folder's
 # CMakeLists.txt, so that sources added after the target's creation are batched too. A source with
@@ -85,15 +106,9 @@ function(mahjongg_unity target batch_size)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
   set(batch_files "")
   set(index 0)
-  while(batched)
-    list(LENGTH batched left)
-    if(left GREATER batch_size)
-      list(SUBLIST batched 0 ${batch_size} batch)
-      list(SUBLIST batched ${batch_size} -1 batched)
-    else()
-      set(batch ${batched})
-      set(batched "")
-    endif()
+  mahjongg_split(batches ${batch_size} ${batched})
+  foreach(batch ${batches})
+    string(REPLACE "|" ";" batch "${batch}")
     set(content "// Made by the build: these sources compile as one unit.\n")
     foreach(source ${batch})
       file(RELATIVE_PATH relative "${folder}" "${source}")
@@ -104,7 +119,7 @@ function(mahjongg_unity target batch_size)
     list(APPEND batch_files "${batch_file}")
     set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR index "${index} + 1")
-  endwhile()
+  endforeach()
   target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 

@@ -17,7 +17,7 @@ using Engine::ColorRGBA;
 
 namespace
 {
-    float Byte(float value)
+    float ChannelOfByte(float value)
     {
         return value / 255.0f;
     }
@@ -82,11 +82,11 @@ TEST(ColorRGBA, ReadsChannelTexts)
         const wchar_t* text;
         ColorRGBA expected;
     } cases[] = {
-        {L"R255G128B0A255", {1.0f, Byte(128), 0.0f, 1.0f}},
-        {L"RGB128", {Byte(128), Byte(128), Byte(128), 0.4f}},
+        {L"R255G128B0A255", {1.0f, ChannelOfByte(128), 0.0f, 1.0f}},
+        {L"RGB128", {ChannelOfByte(128), ChannelOfByte(128), ChannelOfByte(128), 0.4f}},
         {L"Af0.5", {0.1f, 0.2f, 0.3f, 0.5f}},
         {L"R255 G0 B0", {1.0f, 0.0f, 0.0f, 0.4f}},
-        {L"colour: G128", {0.1f, Byte(128), 0.3f, 0.4f}},
+        {L"colour: G128", {0.1f, ChannelOfByte(128), 0.3f, 0.4f}},
         {L"R255G", {1.0f, 0.2f, 0.3f, 0.4f}}, // trailing letters without a value change nothing
         {L"RRRRGf0.25", {0.25f, 0.25f, 0.3f, 0.4f}},
         {L"Rf1e-1Gf+.5", {0.1f, 0.5f, 0.3f, 0.4f}},
