@@ -23,7 +23,10 @@ namespace Bench
 
     // The processor time of the process in seconds, all its threads (a driver's rasteriser too):
     // the time it waits while another program runs does not count.
-    inline double ProcessSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+    inline double ProcessSeconds()
+    {
+        return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    }
 
     // Seconds on the steady clock, or with MAHJONGG_BENCH_CPU_CLOCK=1 in the environment on this
     // thread's processor clock: on a machine where every core is shared, the wall clock also
