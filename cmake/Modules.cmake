@@ -245,9 +245,19 @@ function(mahjongg_relative_paths target)
   target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
 
+# The leak checker of the sanitizers crashes at exit scanning the thread-local storage of libraries
+# opened while the program runs, as the decoders' are: in the sanitizer tree a program that plays
+# videos loads the decoders' libraries at its start, and the module finds them in place.
+function(mahjongg_media_libraries_at_start target)
+  if(MAHJONGG_SANITIZE)
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" PkgConfig::LIBAV "-Wl,--pop-state")
+  endif()
+endfunction()
+
 # The media player loads its decoding module from the folder of the running executable: a test or
 # fuzz program that plays a video gets a link to the module built beside the program.
 function(mahjongg_media_decoders_beside target)
+  mahjongg_media_libraries_at_start(${target})
   set(module platform_video_decoders)
   get_target_property(name ${module} OUTPUT_NAME)
   set(link "${CMAKE_CURRENT_BINARY_DIR}/${name}${CMAKE_SHARED_MODULE_SUFFIX}")
