@@ -142,9 +142,9 @@ function(mahjongg_cheap_build target)
 endfunction()
 
 # The content tools draw and synthesise the game's pictures and sounds at build time. They are not
-# what the sanitizer tree tests, and there, instrumented and barely optimised, they took three times
-# the CPU time to compile and run (150 s against 53) for the same files, byte for byte: every tree
-# builds them optimised and without the sanitizers. A tool that links the engine's libraries
+# what the sanitizer tree tests, and there, instrumented and barely optimised, they took about twice
+# the CPU time to compile and run for the same files, byte for byte: every tree builds them
+# optimised and without the sanitizers. A tool that links the engine's libraries
 # (fxcache) keeps the tree's options, which those libraries need.
 function(mahjongg_content_tool target)
   if(NOT MAHJONGG_SANITIZE)
