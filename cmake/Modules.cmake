@@ -141,6 +141,25 @@ function(mahjongg_cheap_build target)
   endif()
 endfunction()
 
+# The content tools draw and synthesise the game's pictures and sounds at build time. They are not
+# what the sanitizer tree tests, and there, instrumented and barely optimised, they took about twice
+# the CPU time to compile and run for the same files, byte for byte: every tree builds them
+# optimised and without the sanitizers. A tool that links the engine's libraries
+# (fxcache) keeps the tree's options, which those libraries need.
+function(mahjongg_content_tool target)
+  if(NOT MAHJONGG_SANITIZE)
+    return()
+  endif()
+  foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${property})
+    if(options)
+      list(FILTER options EXCLUDE REGEX "^-f(no-)?sanitize")
+      set_property(TARGET ${target} PROPERTY ${property} ${options})
+    endif()
+  endforeach()
+  target_compile_options(${target} PRIVATE -O2 -g0)
+endfunction()
+
 # One static library per source folder. Sources are picked up by glob so that adding a file to
 # a subsystem never means touching the build files. DEPS are the libraries the folder's headers
 # need (public), PRIVATE_DEPS those only its sources use; EXCLUDE names sources (relative to the

@@ -20,6 +20,7 @@
 #include "game/misc/BaseMenuManager.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/misc/tutorial/BaseTutorialManager.h"
+#include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
 
 #include <memory>
@@ -109,7 +110,8 @@ namespace
             static Engine::DisplayBaseParams params;
             static const auto renderer = std::make_shared<Fakes::Renderer>(&params, Engine::MyEngine::GetInstance());
             Engine::MyEngine::GetInstance()->GetDisplay()->InstallRenderer(renderer);
-            for (const std::string& folder : {std::string(MAHJONGG_SOLITAIRE_DIR), std::string(MAHJONGG_CARD_FIXTURES)})
+            for (const std::string& folder : {TestSupport::BesideTestExecutable(MAHJONGG_SOLITAIRE_DIR),
+                                              TestSupport::BesideTestExecutable(MAHJONGG_CARD_FIXTURES)})
                 Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
                     Engine::FileSystemType::NATIVE, 5, std::wstring(folder.begin(), folder.end()), true)));
             return true;

@@ -26,6 +26,7 @@
 #include "game/solitaire/table/Kartenstapel.h"
 #include "game/solitaire/table/Style.h"
 #include "game/solitaire/table/StyleManager.h"
+#include "support/BuildPaths.h"
 
 #include <cmath>
 #include <set>
@@ -37,7 +38,7 @@ namespace
     {
         static const bool mounted = [] {
             FuzzSupport::Prepare();
-            const std::string data = MAHJONGG_DATA_DIR;
+            const std::string data = TestSupport::BesideTestExecutable(MAHJONGG_DATA_DIR);
             Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
                 Engine::FileSystemType::NATIVE, 5, std::wstring(data.begin(), data.end()), true)));
             return true;

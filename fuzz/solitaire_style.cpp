@@ -14,6 +14,7 @@
 #include "game/solitaire/table/Style.h"
 #include "game/solitaire/table/StyleManager.h"
 
+#include "support/BuildPaths.h"
 #include "support/FakeRenderer.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ namespace
         static const bool prepared = [] {
             FuzzSupport::Prepare();
             FuzzSupport::ScratchFolder::Get();
-            const std::string content = MAHJONGG_CONTENT_DIR;
+            const std::string content = TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR);
             Engine::FileSystems::Add(Engine::FileSystems::Create(Engine::FileSystemParams(
                 Engine::FileSystemType::NATIVE, 5, std::wstring(content.begin(), content.end()), true)));
             static Engine::DisplayBaseParams params;
