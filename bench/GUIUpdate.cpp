@@ -5,7 +5,8 @@
 //   same blends and Update of the same animators. Aim: at most 1.5.
 // - ratio_vs_xml: GUISystem::Load of the start screen's GUI files (the files they include read by
 //   Load itself; no renderer, so the texture file goes no further than its document) against
-//   XML::Node::Load of the same documents. Aim: at most 3.
+//   XML::Node::Load of the same documents, the animation file the start screen names among them.
+//   Aim: at most 3.
 #include "TimeAgainst.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
@@ -150,7 +151,7 @@ namespace
         Prepare();
         const wchar_t* const documents[] = {L"GUI\\start.gui",     L"GUI\\gui.tex",       L"GUI\\prefabs.gui",
                                             L"GUI\\elements.xml",  L"GUI\\animgoals.xml", L"GUI\\animators.xml",
-                                            L"GUI\\FFDRecords.xml"};
+                                            L"GUI\\FFDRecords.xml", L"Animations\\tutorial.anim"};
         TimeAgainst(
             state, "ratio_vs_xml", 1,
             [&] {
