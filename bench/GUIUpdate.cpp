@@ -149,9 +149,9 @@ namespace
     void BM_LoadStartScreen(benchmark::State& state)
     {
         Prepare();
-        const wchar_t* const documents[] = {L"GUI\\start.gui",     L"GUI\\gui.tex",       L"GUI\\prefabs.gui",
-                                            L"GUI\\elements.xml",  L"GUI\\animgoals.xml", L"GUI\\animators.xml",
-                                            L"GUI\\FFDRecords.xml", L"Animations\\tutorial.anim"};
+        const wchar_t* const documents[] = {
+            L"GUI\\start.gui",     L"GUI\\gui.tex",       L"GUI\\prefabs.gui",    L"GUI\\elements.xml",
+            L"GUI\\animgoals.xml", L"GUI\\animators.xml", L"GUI\\FFDRecords.xml", L"Animations\\tutorial.anim"};
         TimeAgainst(
             state, "ratio_vs_xml", 1,
             [&] {
