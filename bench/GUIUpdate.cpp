@@ -7,6 +7,8 @@
 //   Load itself; no renderer, so the texture file goes no further than its document) against
 //   XML::Node::Load of the same documents, the animation file the start screen names among them.
 //   Aim: at most 3.
+// The heap is set up as the program sets it up.
+#include "RetainedHeapMain.h"
 #include "TimeAgainst.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
@@ -174,4 +176,7 @@ namespace
 
 BENCHMARK(BM_SystemUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadStartScreen)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunWithRetainedHeap(argc, argv);
+}
