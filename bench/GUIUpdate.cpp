@@ -5,7 +5,10 @@
 //   same blends and Update of the same animators. Aim: at most 1.5.
 // - ratio_vs_xml: GUISystem::Load of the start screen's GUI files (the files they include read by
 //   Load itself; no renderer, so the texture file goes no further than its document) against
-//   XML::Node::Load of the same documents. Aim: at most 3.
+//   XML::Node::Load of the same documents, the animation file the start screen names among them.
+//   Aim: at most 3.
+// The heap is set up as the program sets it up.
+#include "RetainedHeapMain.h"
 #include "TimeAgainst.h"
 #include "engine/engine/debug/Log.h"
 #include "engine/engine/io/FileSystems.h"
@@ -148,9 +151,9 @@ namespace
     void BM_LoadStartScreen(benchmark::State& state)
     {
         Prepare();
-        const wchar_t* const documents[] = {L"GUI\\start.gui",     L"GUI\\gui.tex",       L"GUI\\prefabs.gui",
-                                            L"GUI\\elements.xml",  L"GUI\\animgoals.xml", L"GUI\\animators.xml",
-                                            L"GUI\\FFDRecords.xml"};
+        const wchar_t* const documents[] = {
+            L"GUI\\start.gui",     L"GUI\\gui.tex",       L"GUI\\prefabs.gui",    L"GUI\\elements.xml",
+            L"GUI\\animgoals.xml", L"GUI\\animators.xml", L"GUI\\FFDRecords.xml", L"Animations\\tutorial.anim"};
         TimeAgainst(
             state, "ratio_vs_xml", 1,
             [&] {
@@ -173,4 +176,7 @@ namespace
 
 BENCHMARK(BM_SystemUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadStartScreen)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunWithRetainedHeap(argc, argv);
+}

@@ -28,6 +28,21 @@ namespace Engine
 
         const std::wstring kNameAttribute = L"NAME";
 
+        // The decimal digits of an id. std::to_wstring formats through swprintf, which cost a
+        // loader making thousands of unnamed objects more than the rest of their names.
+        std::wstring DecimalText(uint32_t value)
+        {
+            wchar_t digits[10];
+            wchar_t* const end = digits + 10;
+            wchar_t* first = end;
+            do
+            {
+                *--first = wchar_t(L'0' + value % 10);
+                value /= 10;
+            } while (value != 0);
+            return std::wstring(first, end);
+        }
+
         // Renames are frequent; their line is switched on through the console switch of this
         // category, although the line itself carries none.
         const std::wstring kRenameCategory = L"NAME";
@@ -264,6 +279,10 @@ namespace Engine
 
     const std::wstring& Object::GetName() const
     {
+        // Readers compare the names of every attribute of an element: the name kept in the
+        // object itself needs no search by type.
+        if (firstInline)
+            return InlineName()->name;
         return GetComponent<Name>()->name;
     }
 
@@ -329,6 +348,6 @@ namespace Engine
     {
         if (HasComponent<Name>())
             return;
-        AttachName(std::to_wstring(GetObjectId()));
+        AttachName(DecimalText(GetObjectId()));
     }
 }

@@ -278,10 +278,18 @@ namespace Engine
         node.GetAttributeValue(fastFfdOnSetGoal, L"FASTFFD_ON_SETGOAL");
 
         // A key makes its value the goal's own; its _INHERT element, read right after, may override that.
-        const auto keyed = [this, &node](const wchar_t* key, auto& target, const Value& value) {
+        // Without children there is no inherit element, nor its name to build for every key.
+        const bool hasChildren = node.GetChild(L"", 0, true) != nullptr;
+        std::wstring inheritName;
+        const auto keyed = [this, &node, hasChildren, &inheritName](const wchar_t* key, auto& target,
+                                                                    const Value& value) {
             if (node.GetAttributeValue(target, key))
                 specs[value].mode = GUIInheritMode::ORG;
-            if (const XML::Node* element = node.FindChild(std::wstring(key) + L"_INHERT"))
+            if (!hasChildren)
+                return;
+            inheritName.assign(key);
+            inheritName += L"_INHERT";
+            if (const XML::Node* element = node.FindChild(inheritName))
                 specs[value].Load(*element);
         };
         keyed(L"ANI_NORMAL", aniNormalName, ANI_NORMAL);

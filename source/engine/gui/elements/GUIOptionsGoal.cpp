@@ -5,9 +5,11 @@
 #include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
 
+#include <array>
 #include <cwchar>
 #include <initializer_list>
 #include <sstream>
+#include <string_view>
 
 namespace Engine
 {
@@ -679,22 +681,37 @@ namespace Engine
                 spec.Load(*defaults);
         }
 
-        const auto inherit = [&](const std::wstring& element, std::initializer_list<Value> values) {
-            if (const XML::Node* found = node.FindChild(element))
+        // Most goals are single elements: without children there is no inherit element to look
+        // for, nor a name of one to build for every key.
+        const bool hasChildren = node.GetChild(L"", 0, true) != nullptr;
+        std::wstring inheritName;
+        const auto inheritOf = [&](std::wstring_view key) -> const XML::Node* {
+            if (!hasChildren)
+                return nullptr;
+            inheritName.assign(key);
+            inheritName += L"_INHERT";
+            return node.FindChild(inheritName);
+        };
+        const auto inheritFrom = [&](const XML::Node* found, std::initializer_list<Value> values) {
+            if (found)
                 for (const Value value : values)
                     specs[value].Load(*found);
         };
+        const auto inherit = [&](std::wstring_view element, std::initializer_list<Value> values) {
+            if (hasChildren)
+                inheritFrom(node.FindChild(element), values);
+        };
         // A key read by the node's typed reading (or as its whole text) and then its inherit element.
-        const auto plain = [&]<typename T>(const std::wstring& key, void (GUIOptionsGoal::*set)(const T&), Value spec) {
+        const auto plain = [&]<typename T>(std::wstring_view key, void (GUIOptionsGoal::*set)(const T&), Value spec) {
             T value{};
             if (node.GetAttributeValue(value, key))
                 (this->*set)(value);
-            inherit(key + L"_INHERT", {spec});
+            inheritFrom(inheritOf(key), {spec});
         };
-        const auto text = [&](const std::wstring& key, const auto& read, const auto& store, Value spec) {
+        const auto text = [&](std::wstring_view key, const auto& read, const auto& store, Value spec) {
             if (const XML::Attribute* attribute = node.GetAttribute(key))
                 store(read(attribute->GetValue()));
-            inherit(key + L"_INHERT", {spec});
+            inheritFrom(inheritOf(key), {spec});
         };
         const auto flags = [](const std::wstring& t) { return GUIInputFlags::FlagsFromString(t); };
 
@@ -811,14 +828,19 @@ namespace Engine
         inherit(L"EXTRA_PASS_COLOR_INHERT", {EXTRA_PASS_COLOR});
         plain(L"PROPAGATE_BLENDGOALS_TO_SUBS", &GUIOptionsGoal::SetPropagateBlendGoalsToSubs,
               PROPAGATE_BLENDGOALS_TO_SUBS);
+        static const std::array<std::wstring, GUISoundEvent::ENDE> soundKeys = [] {
+            std::array<std::wstring, GUISoundEvent::ENDE> keys;
+            for (int32_t event = 0; event < GUISoundEvent::ENDE; ++event)
+                keys[event] = L"SOUND_ON_" + GUISoundEvent::ToString(GUISoundEvent::Enumeration(event));
+            return keys;
+        }();
         for (int32_t event = 0; event < GUISoundEvent::ENDE; ++event)
         {
             const auto which = GUISoundEvent::Enumeration(event);
-            const std::wstring key = L"SOUND_ON_" + GUISoundEvent::ToString(which);
             std::wstring cue;
-            if (node.GetAttributeValue(cue, key))
+            if (node.GetAttributeValue(cue, soundKeys[event]))
                 SetSound(cue, which);
-            if (const XML::Node* found = node.FindChild(key + L"_INHERT"))
+            if (const XML::Node* found = inheritOf(soundKeys[event]))
                 soundSpecs[event].Load(*found);
         }
     }

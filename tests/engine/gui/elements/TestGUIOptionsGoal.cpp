@@ -125,6 +125,13 @@ TEST_F(OptionsGoals, EachOptionFollowsItsOwnSpec)
     const GUIOptionsGoal& text = Add(L"<G NAME=\"T\" MODULATE_TEXT_COLOR=\"0\"><DRAW_TEXT_INHERT USE=\"ACTUAL\"/></G>");
     EXPECT_FALSE(text.GetModulateTextColor(0));
 
+    // A sound's inherit element, found among other children, overrides the goal's own cue.
+    const GUIOptionsGoal& sound =
+        Add(L"<G NAME=\"M\" SOUND_ON_MOVE=\"Own\" SOUND_ON_VISIBLE=\"Seen\">"
+            L"<TEXT_AREA_REL_INHERT USE=\"ACTUAL\"/><SOUND_ON_MOVE_INHERT USE=\"ACTUAL\"/></G>");
+    EXPECT_EQ(sound.GetSound(GUISoundEvent::MOVE, 0), L"Whoosh");
+    EXPECT_EQ(sound.GetSound(GUISoundEvent::VISIBLE, 0), L"Seen");
+
     GUIOptionsGoal& set = Add(L"<G NAME=\"S\"><DEFAULT_INHERT USE=\"ACTUAL\"/></G>");
     set.SetMouseSize(true);
     set.SetSound(L"Mine", GUISoundEvent::MOVE);
