@@ -68,9 +68,10 @@ namespace Engine
                 return;
         }
 
-        // A goal with a shape mark follows the mark blend while the window rests in it.
-        if (!blending)
-            if (const GUIAnimGoal* goal = FindAnimGoal(currentGoalName); goal && goal->useShapeMark)
+        // A goal with a shape mark follows the mark blend while the window rests in it. Such goals
+        // are rare: without one anywhere, the window's goal is not looked up.
+        if (!blending && GUIAnimGoal::AnyUsesShapeMark())
+            if (const GUIAnimGoal* goal = FindAnimGoal(currentGoalName); goal && goal->UsesShapeMark())
             {
                 const float mark = GetMarkBlend();
                 if (shapeMarkBlend >= 0.0f && mark != shapeMarkBlend)
