@@ -113,6 +113,7 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             subWindows.push_back(child);
             inputOrder.push_back(child);
+            dockLayoutSettled = false;
             subWindowsByName[child->GetName()] = child;
             child->SetSharedPtr(child);
             child->parent = this;
@@ -136,6 +137,7 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             eraseFirst(subWindows, child);
             eraseFirst(inputOrder, child);
+            dockLayoutSettled = false;
             const auto named = subWindowsByName.find(child->GetName());
             if (named != subWindowsByName.end() && named->second == child)
                 subWindowsByName.erase(named);
@@ -188,6 +190,7 @@ namespace Engine
                              [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b) {
                                  return a->inputKey() < b->inputKey();
                              });
+            dockLayoutSettled = false;
         }
         options.orderFlag.dirty = false;
         LayoutDockedSubWindows();
@@ -200,6 +203,7 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             moveToEnd(subWindows, child);
             moveToEnd(inputOrder, child);
+            dockLayoutSettled = false;
         }
         const bool canMove = current.options.GetCanBringToFront(0);
         if (parent)
