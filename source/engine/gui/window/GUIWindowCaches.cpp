@@ -96,8 +96,13 @@ namespace Engine
             // The subtree takes what became stale here, as it stood before the Changed slots ran:
             // a slot that already read this window's values has cleaned its flags, but not the
             // children's caches. A slot may have changed the tree, so the walk goes over a snapshot.
-            for (GUIWindow* const child : SubWindowSnapshot(*this))
-                child->Invalidate(after[0], after[1], after[2], after[3], ffd);
+            const SubWindowSnapshot children(*this);
+            for (GUIWindow* const* child = children.begin(); child != children.end(); ++child)
+            {
+                if (child + 1 != children.end())
+                    SubWindowSnapshot::PrefetchFlags(*child[1]);
+                (*child)->Invalidate(after[0], after[1], after[2], after[3], ffd);
+            }
         }
         // The FFD receives its new goal in the same frame.
         if (this->ffd.IsEnabled() && options.GetUseFFD(0))

@@ -37,11 +37,8 @@ namespace Engine
         }
     }
 
-    SubWindowSnapshot::SubWindowSnapshot(const GUIWindow& window)
+    void SubWindowSnapshot::take(const GUIWindow& window)
     {
-        children = onStack.data();
-        if (window.subWindowCount.load(std::memory_order_acquire) == 0)
-            return;
         ReadWriteLock::SharedScope hold(window.subWindowLock);
         count = window.subWindows.size();
         if (count > kOnStack)
@@ -56,9 +53,9 @@ namespace Engine
         this->window = &window;
     }
 
-    SubWindowSnapshot::~SubWindowSnapshot()
+    void SubWindowSnapshot::finish()
     {
-        if (window && window->walks.fetch_sub(1) == 1 && window->hasParked.load())
+        if (window->walks.fetch_sub(1) == 1 && window->hasParked.load())
             window->releaseParked();
     }
 
