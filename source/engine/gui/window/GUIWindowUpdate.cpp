@@ -196,8 +196,13 @@ namespace Engine
         updateVisibleSound();
         InvalidateFromState();
 
-        for (GUIWindow* const child : SubWindowSnapshot(*this))
-            child->Update(time, visible);
+        const SubWindowSnapshot children(*this);
+        for (GUIWindow* const* child = children.begin(); child != children.end(); ++child)
+        {
+            if (child + 1 != children.end())
+                SubWindowSnapshot::PrefetchUpdate(*child[1]);
+            (*child)->Update(time, visible);
+        }
     }
 
     void GUIWindow::updateTextureAnimations(const float& dt)

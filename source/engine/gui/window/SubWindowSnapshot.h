@@ -44,6 +44,17 @@ namespace Engine
             __builtin_prefetch(&window.subWindowCount);
         }
 
+        // The same for the update, which reads more of a window at rest.
+        static void PrefetchUpdate(const GUIWindow& window)
+        {
+            PrefetchFlags(window);
+            __builtin_prefetch(&window.ffd);
+            __builtin_prefetch(&window.drawState.markBlendTime);
+            __builtin_prefetch(&window.sleepTimer);
+            __builtin_prefetch(&window.delayedRequests);
+            __builtin_prefetch(&window.visibleSoundName);
+        }
+
     private:
         static constexpr size_t kOnStack = 12;
 
