@@ -239,13 +239,25 @@ namespace Engine
     }
 
     GUIAnimGoal::GUIAnimGoal(const GUIAnimGoal& other)
-        : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal),
-          useShapeMark(other.useShapeMark), shapeName(other.shapeName), shapeMarkName(other.shapeMarkName),
-          optionsName(other.optionsName), aniNormalName(other.aniNormalName), aniMarkName(other.aniMarkName),
-          aniShapeName(other.aniShapeName), aniBackgroundName(other.aniBackgroundName), owner(other.owner),
-          specs(other.specs)
+        : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal), shapeName(other.shapeName),
+          shapeMarkName(other.shapeMarkName), optionsName(other.optionsName), aniNormalName(other.aniNormalName),
+          aniMarkName(other.aniMarkName), aniShapeName(other.aniShapeName), aniBackgroundName(other.aniBackgroundName),
+          owner(other.owner), specs(other.specs)
     {
+        setUseShapeMark(other.useShapeMark);
         SetWindow(owner);
+    }
+
+    GUIAnimGoal::~GUIAnimGoal()
+    {
+        setUseShapeMark(false);
+    }
+
+    void GUIAnimGoal::setUseShapeMark(const bool& value)
+    {
+        if (value != useShapeMark)
+            shapeMarkGoals.fetch_add(value ? 1 : -1, std::memory_order_relaxed);
+        useShapeMark = value;
     }
 
     void GUIAnimGoal::Load(const XML::Node& node)
@@ -298,7 +310,9 @@ namespace Engine
         keyed(L"ANI_BACKGROUND", aniBackgroundName, ANI_BACKGROUND);
         keyed(L"SHAPE", shapeName, SHAPE);
         node.GetAttributeValue(shapeMarkName, L"SHAPE_MARK");
-        node.GetAttributeValue(useShapeMark, L"USE_SHAPE_MARK");
+        bool shapeMark = useShapeMark;
+        node.GetAttributeValue(shapeMark, L"USE_SHAPE_MARK");
+        setUseShapeMark(shapeMark);
         keyed(L"OPTIONS", optionsName, OPTIONS);
 
         keyed(L"INTERPOLATE_ANI_NORMAL", interpolateAniNormal, INTERPOLATE_ANI_NORMAL);

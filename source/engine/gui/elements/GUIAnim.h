@@ -8,6 +8,7 @@
 #include "engine/gui/elements/GUITextures.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -134,7 +135,7 @@ namespace Engine
         GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner);
         GUIAnimGoal(const GUIAnimGoal& other);
         GUIAnimGoal& operator=(const GUIAnimGoal&) = delete;
-        ~GUIAnimGoal() override = default;
+        ~GUIAnimGoal() override;
         GUIAnimGoal* Clone() const override { return new GUIAnimGoal(*this); }
 
         // Lays the element over what the goal holds.
@@ -172,9 +173,14 @@ namespace Engine
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
         IGUIElementOwner* GetOwner() const { return owner; }
 
+        // Whether a window resting in this goal follows its mark blend between the shape and the
+        // shape mark.
+        const bool& UsesShapeMark() const { return useShapeMark; }
+        // Whether any goal alive does: a window at rest need not look its goal up otherwise.
+        static bool AnyUsesShapeMark() { return shapeMarkGoals.load(std::memory_order_relaxed) != 0; }
+
         float speed = 1.0f;
         bool fastFfdOnSetGoal = false;
-        bool useShapeMark = false;
         std::wstring shapeName = L"ACTUAL";
         std::wstring shapeMarkName = L"ACTUAL_MARK";
         std::wstring optionsName = L"ACTUAL";
@@ -192,7 +198,12 @@ namespace Engine
         const bool* resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
                                   const bool* (GUIAnim::*getter)(const uint8_t&) const) const;
 
+        void setUseShapeMark(const bool& value);
+
         IGUIElementOwner* owner;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
+        bool useShapeMark = false;
+        // Goals alive with a shape mark; goals load on worker threads too.
+        static inline std::atomic<int32_t> shapeMarkGoals{0};
     };
 }

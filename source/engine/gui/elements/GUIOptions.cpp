@@ -200,6 +200,7 @@ namespace Engine
         maxSizerDistRel = lerp(from.GetMaxSizerDistRel(d), to.GetMaxSizerDistRel(d), t);
         ffdMassMultiplier = lerp(from.GetFFDMassMultiplier(d), to.GetFFDMassMultiplier(d), t);
 
+        DockLayoutInputs::Touch();
         dockType = pick(from.GetDockType(d), to.GetDockType(d), t, 0.5f);
         layoutMinMax = pick(from.GetLayoutMinMax(d), to.GetLayoutMinMax(d), t, 0.5f);
         {

@@ -7,6 +7,7 @@
 #include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/Vector.h"
+#include "engine/gui/elements/DockLayoutInputs.h"
 
 #include <array>
 #include <cstdint>
@@ -136,11 +137,23 @@ namespace Engine
         virtual const float& GetFFDMassMultiplier(const uint8_t&) const { return ffdMassMultiplier; }
         virtual void SetFFDMassMultiplier(const float& value) { ffdMassMultiplier = value; }
         virtual const GUIDockType::Enumeration& GetDockType(const uint8_t&) const { return dockType; }
-        virtual void SetDockType(const GUIDockType::Enumeration& value) { dockType = value; }
+        virtual void SetDockType(const GUIDockType::Enumeration& value)
+        {
+            dockType = value;
+            DockLayoutInputs::Touch();
+        }
         virtual const RECTANGLE<float>& GetLayoutArea(const uint8_t&) const { return layoutArea; }
-        virtual void SetLayoutArea(const RECTANGLE<float>& value) { layoutArea = value; }
+        virtual void SetLayoutArea(const RECTANGLE<float>& value)
+        {
+            layoutArea = value;
+            DockLayoutInputs::Touch();
+        }
         virtual const bool& GetLayoutMinMax(const uint8_t&) const { return layoutMinMax; }
-        virtual void SetLayoutMinMax(const bool& value) { layoutMinMax = value; }
+        virtual void SetLayoutMinMax(const bool& value)
+        {
+            layoutMinMax = value;
+            DockLayoutInputs::Touch();
+        }
         virtual const float& GetAnimatorBlendVerh(const uint8_t&) const { return animatorBlendVerh; }
         virtual void SetAnimatorBlendVerh(const float& value) { animatorBlendVerh = value; }
         virtual const std::wstring& GetTime(const uint8_t&) const { return time; }
@@ -230,5 +243,6 @@ namespace Engine
         PassColors extraPassColor;
         bool propagateBlendGoalsToSubs = false;
         std::array<std::wstring, GUISoundEvent::ENDE> sounds;
+        [[no_unique_address]] DockLayoutInputs::AssignmentMark assigned;
     };
 }

@@ -162,6 +162,7 @@ namespace Engine
     void GUIShape::SetRelativ(const QUAD<float>& value)
     {
         relativ = value;
+        DockLayoutInputs::Touch();
         changed = true;
     }
     void GUIShape::SetAbsolut(const QUAD<float>& value)
@@ -365,6 +366,7 @@ namespace Engine
         const std::wstring* const newName = keepName ? nullptr : &(t > 0.5f ? to : from).GetName();
 
         relativ = newRelativ;
+        DockLayoutInputs::Touch();
         absolut = newAbsolut;
         rotCenter = newRotCenter;
         moveRelativ = newMoveRelativ;
@@ -386,7 +388,10 @@ namespace Engine
     void GUIShape::Move(const QUAD<float>& parent, const cml::vector2f& delta)
     {
         if (moveRelativ)
+        {
             offset(relativ, relativeDelta(parent, delta));
+            DockLayoutInputs::Touch();
+        }
         else
             offset(absolut, delta);
         changed = true;
@@ -396,6 +401,7 @@ namespace Engine
                           const bool& keepRect)
     {
         QUAD<float>& target = sizeRelativ ? relativ : absolut;
+        DockLayoutInputs::Touch();
         const cml::vector2f d = sizeRelativ ? relativeDelta(parent, delta) : delta;
         const cml::vector2f dx(d[0], 0.0f);
         const cml::vector2f dy(0.0f, d[1]);
@@ -632,6 +638,7 @@ namespace Engine
         if (const XML::Node* quad = node.FindChild(L"RELATIV"))
         {
             relativ.Load(*quad);
+            DockLayoutInputs::Touch();
             own(RELATIV);
         }
         if (const XML::Node* quad = node.FindChild(L"ABSOLUT"))

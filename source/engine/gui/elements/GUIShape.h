@@ -3,6 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Vector.h"
+#include "engine/gui/elements/DockLayoutInputs.h"
 #include "engine/gui/elements/GUIInherit.h"
 
 #include <array>
@@ -91,6 +92,7 @@ namespace Engine
         bool moveRelativ = true;
         bool sizeRelativ = true;
         bool rotateMod360 = false;
+        [[no_unique_address]] DockLayoutInputs::AssignmentMark assigned;
     };
 
     // A named shape read from XML whose values may come from the owner window's current shape,

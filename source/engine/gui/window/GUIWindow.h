@@ -602,6 +602,10 @@ namespace Engine
         bool visible = true;
         mutable bool textureFramesStale = false;
         mutable bool textFramesStale = false;
+        // Whether the last docking layout of the subwindows moved nothing, and the count of
+        // written layout inputs it began at (see DockLayoutInputs).
+        bool dockLayoutSettled = false;
+        uint64_t dockLayoutSerial = 0;
         Animators animators;
         WindowList subWindows;
 

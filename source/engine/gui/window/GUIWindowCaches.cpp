@@ -96,8 +96,13 @@ namespace Engine
             // The subtree takes what became stale here, as it stood before the Changed slots ran:
             // a slot that already read this window's values has cleaned its flags, but not the
             // children's caches. A slot may have changed the tree, so the walk goes over a snapshot.
-            for (GUIWindow* const child : SubWindowSnapshot(*this))
-                child->Invalidate(after[0], after[1], after[2], after[3], ffd);
+            const SubWindowSnapshot children(*this);
+            for (GUIWindow* const* child = children.begin(); child != children.end(); ++child)
+            {
+                if (child + 1 != children.end())
+                    SubWindowSnapshot::PrefetchFlags(*child[1]);
+                (*child)->Invalidate(after[0], after[1], after[2], after[3], ffd);
+            }
         }
         // The FFD receives its new goal in the same frame.
         if (this->ffd.IsEnabled() && options.GetUseFFD(0))
@@ -151,8 +156,13 @@ namespace Engine
 
     void GUIWindow::layoutParentFirst()
     {
-        if (current.options.GetDockType(0) != GUIDockType::NONE && !parent->current.shape.quadDirty)
-            parent->LayoutDockedSubWindows();
+        if (current.options.GetDockType(0) == GUIDockType::NONE || parent->current.shape.quadDirty)
+            return;
+        // A dirty parent lays out when its quad is read; a clean one usually laid out moments ago,
+        // in that read, and a layout that moved nothing moves nothing again on the same inputs.
+        if (parent->dockLayoutSettled && parent->dockLayoutSerial == DockLayoutInputs::Serial())
+            return;
+        parent->LayoutDockedSubWindows();
     }
 
     // The cache lock is taken shared by every getter and exclusively only by the vertex rebuilds,
@@ -393,6 +403,8 @@ namespace Engine
     {
         if (subWindowCount.load(std::memory_order_acquire) == 0)
             return;
+        // Taken before any input is read: a write during the run leaves the run unsettled.
+        const uint64_t serial = DockLayoutInputs::Serial();
         const GUIOptions& options = current.options;
         RECTANGLE<float> free = options.GetLayoutArea(0);
         const bool clamp = options.GetLayoutMinMax(0);
@@ -447,6 +459,8 @@ namespace Engine
                 }
             }
         }
+        dockLayoutSerial = serial;
+        dockLayoutSettled = moved.empty();
         for (const std::shared_ptr<GUIWindow>& child : moved)
             child->Invalidate(true, false, false, false, false);
     }

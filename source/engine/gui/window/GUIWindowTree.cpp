@@ -37,11 +37,8 @@ namespace Engine
         }
     }
 
-    SubWindowSnapshot::SubWindowSnapshot(const GUIWindow& window)
+    void SubWindowSnapshot::take(const GUIWindow& window)
     {
-        children = onStack.data();
-        if (window.subWindowCount.load(std::memory_order_acquire) == 0)
-            return;
         ReadWriteLock::SharedScope hold(window.subWindowLock);
         count = window.subWindows.size();
         if (count > kOnStack)
@@ -56,9 +53,9 @@ namespace Engine
         this->window = &window;
     }
 
-    SubWindowSnapshot::~SubWindowSnapshot()
+    void SubWindowSnapshot::finish()
     {
-        if (window && window->walks.fetch_sub(1) == 1 && window->hasParked.load())
+        if (window->walks.fetch_sub(1) == 1 && window->hasParked.load())
             window->releaseParked();
     }
 
@@ -113,6 +110,7 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             subWindows.push_back(child);
             inputOrder.push_back(child);
+            dockLayoutSettled = false;
             subWindowsByName[child->GetName()] = child;
             child->SetSharedPtr(child);
             child->parent = this;
@@ -136,6 +134,7 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             eraseFirst(subWindows, child);
             eraseFirst(inputOrder, child);
+            dockLayoutSettled = false;
             const auto named = subWindowsByName.find(child->GetName());
             if (named != subWindowsByName.end() && named->second == child)
                 subWindowsByName.erase(named);
@@ -188,6 +187,7 @@ namespace Engine
                              [](const std::shared_ptr<GUIWindow>& a, const std::shared_ptr<GUIWindow>& b) {
                                  return a->inputKey() < b->inputKey();
                              });
+            dockLayoutSettled = false;
         }
         options.orderFlag.dirty = false;
         LayoutDockedSubWindows();
@@ -200,6 +200,7 @@ namespace Engine
             ReadWriteLock::ExclusiveScope hold(subWindowLock);
             moveToEnd(subWindows, child);
             moveToEnd(inputOrder, child);
+            dockLayoutSettled = false;
         }
         const bool canMove = current.options.GetCanBringToFront(0);
         if (parent)

@@ -68,9 +68,10 @@ namespace Engine
                 return;
         }
 
-        // A goal with a shape mark follows the mark blend while the window rests in it.
-        if (!blending)
-            if (const GUIAnimGoal* goal = FindAnimGoal(currentGoalName); goal && goal->useShapeMark)
+        // A goal with a shape mark follows the mark blend while the window rests in it. Such goals
+        // are rare: without one anywhere, the window's goal is not looked up.
+        if (!blending && GUIAnimGoal::AnyUsesShapeMark())
+            if (const GUIAnimGoal* goal = FindAnimGoal(currentGoalName); goal && goal->UsesShapeMark())
             {
                 const float mark = GetMarkBlend();
                 if (shapeMarkBlend >= 0.0f && mark != shapeMarkBlend)
@@ -195,8 +196,13 @@ namespace Engine
         updateVisibleSound();
         InvalidateFromState();
 
-        for (GUIWindow* const child : SubWindowSnapshot(*this))
-            child->Update(time, visible);
+        const SubWindowSnapshot children(*this);
+        for (GUIWindow* const* child = children.begin(); child != children.end(); ++child)
+        {
+            if (child + 1 != children.end())
+                SubWindowSnapshot::PrefetchUpdate(*child[1]);
+            (*child)->Update(time, visible);
+        }
     }
 
     void GUIWindow::updateTextureAnimations(const float& dt)

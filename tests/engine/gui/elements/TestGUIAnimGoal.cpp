@@ -255,3 +255,22 @@ TEST(Anim, SetShapeReachesTheOverrideOfADerivedState)
     EXPECT_EQ(derived.calls, 1);
     EXPECT_TRUE(derived.shape.changed);
 }
+
+// A window at rest looks its goal up only while some goal has a shape mark: a goal that is gone
+// must not leave the count up, nor a copy or a reload lose it.
+TEST_F(AnimGoals, GoalsWithAShapeMarkAreCountedWhileTheyLive)
+{
+    ASSERT_FALSE(GUIAnimGoal::AnyUsesShapeMark());
+    GUIAnimGoal& marked = add(L"<ANIM_GOAL NAME=\"marked\" USE_SHAPE_MARK=\"1\"/>");
+    EXPECT_TRUE(marked.UsesShapeMark());
+    std::unique_ptr<GUIAnimGoal> copy(marked.Clone());
+    window.GetAnimGoals().erase(L"marked");
+    EXPECT_TRUE(GUIAnimGoal::AnyUsesShapeMark());
+    copy->Load(Parse(L"<ANIM_GOAL NAME=\"marked\"/>"));
+    EXPECT_TRUE(GUIAnimGoal::AnyUsesShapeMark()) << "a reload without the key keeps the mark";
+    copy->Load(Parse(L"<ANIM_GOAL NAME=\"marked\" USE_SHAPE_MARK=\"0\"/>"));
+    EXPECT_FALSE(GUIAnimGoal::AnyUsesShapeMark());
+    copy->Load(Parse(L"<ANIM_GOAL NAME=\"marked\" USE_SHAPE_MARK=\"1\"/>"));
+    copy.reset();
+    EXPECT_FALSE(GUIAnimGoal::AnyUsesShapeMark());
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -226,6 +227,94 @@ TEST(GUIWindowCaches, DockedChildrenShareTheLayoutArea)
         EXPECT_FALSE(left->GetCurrentState().shape.quadDirty);
         EXPECT_TRUE(wide->GetCurrentState().shape.quadDirty);
         EXPECT_TRUE(fill->GetCurrentState().shape.quadDirty);
+    }
+}
+
+// A docked child read while its parent is clean gets the layout of the inputs as they stand, by
+// whatever way one of them was written since the parent last laid out.
+TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
+{
+    struct Case
+    {
+        const char* name;
+        GUIDockType::Enumeration dock;
+        std::function<void(GUIWindow& parent, const std::shared_ptr<GUIWindow>& first)> write;
+        QUAD<float> expected;
+    };
+    const auto widen = [](GUIWindow&, const std::shared_ptr<GUIWindow>& first) {
+        first->GetCurrentState().shape.SetRelativ(Rect(0.0f, 0.0f, 0.4f, 0.4f));
+    };
+    const Case cases[] = {
+        {"nothing", GUIDockType::LEFT, [](GUIWindow&, const std::shared_ptr<GUIWindow>&) {},
+         Rect(0.2f, 0.0f, 0.5f, 1.0f)},
+        {"sibling relativ", GUIDockType::LEFT, widen, Rect(0.4f, 0.0f, 0.7f, 1.0f)},
+        {"sibling relativ, right", GUIDockType::RIGHT, widen, Rect(0.3f, 0.0f, 0.6f, 1.0f)},
+        {"sibling relativ, top", GUIDockType::TOP, widen, Rect(0.0f, 0.4f, 1.0f, 0.7f)},
+        {"sibling relativ, bottom", GUIDockType::BOTTOM, widen, Rect(0.0f, 0.3f, 1.0f, 0.6f)},
+        {"sibling dock type", GUIDockType::LEFT,
+         [](GUIWindow&, const std::shared_ptr<GUIWindow>& first) {
+             first->GetCurrentState().options.SetDockType(GUIDockType::NONE);
+         },
+         Rect(0.0f, 0.0f, 0.3f, 1.0f)},
+        {"parent layout area", GUIDockType::LEFT,
+         [](GUIWindow& parent, const std::shared_ptr<GUIWindow>&) {
+             parent.GetCurrentState().options.SetLayoutArea(RECTANGLE<float>(0.1f, 0.0f, 1.0f, 1.0f));
+         },
+         Rect(0.3f, 0.0f, 0.6f, 1.0f)},
+        {"parent clamps", GUIDockType::LEFT,
+         [](GUIWindow& parent, const std::shared_ptr<GUIWindow>&) {
+             GUIOptions& options = parent.GetCurrentState().options;
+             options.SetLayoutArea(RECTANGLE<float>(0.0f, 0.0f, 0.4f, 1.0f));
+             options.SetLayoutMinMax(true);
+         },
+         Rect(0.2f, 0.0f, 0.4f, 1.0f)},
+        {"sibling shape assigned", GUIDockType::LEFT,
+         [](GUIWindow&, const std::shared_ptr<GUIWindow>& first) {
+             GUIShape wider;
+             wider.SetRelativ(Rect(0.0f, 0.0f, 0.4f, 1.0f));
+             first->GetCurrentState().shape = wider;
+         },
+         Rect(0.4f, 0.0f, 0.7f, 1.0f)},
+        {"sibling options assigned", GUIDockType::LEFT,
+         [](GUIWindow&, const std::shared_ptr<GUIWindow>& first) { first->GetCurrentState().options = GUIOptions(); },
+         Rect(0.0f, 0.0f, 0.3f, 1.0f)},
+        {"sibling shape blended", GUIDockType::LEFT,
+         [](GUIWindow&, const std::shared_ptr<GUIWindow>& first) {
+             GUIShape wider;
+             wider.SetRelativ(Rect(0.0f, 0.0f, 0.4f, 1.0f));
+             first->GetCurrentState().shape.Blend(wider, wider, 1.0f);
+         },
+         Rect(0.4f, 0.0f, 0.7f, 1.0f)},
+        {"sibling removed", GUIDockType::LEFT,
+         [](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) { parent.RemoveSubWindow(first); },
+         Rect(0.0f, 0.0f, 0.3f, 1.0f)},
+        {"sibling brought to the front", GUIDockType::LEFT,
+         [](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) { parent.BringToFront(first.get()); },
+         Rect(0.0f, 0.0f, 0.3f, 1.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto parent = MakeWindow(L"parent");
+        auto first = MakeWindow(L"first");
+        auto second = MakeWindow(L"second");
+        auto loose = MakeWindow(L"loose");
+        first->GetCurrentState().options.SetDockType(c.dock);
+        second->GetCurrentState().options.SetDockType(c.dock);
+        Place(*first, 0.0f, 0.0f, 0.2f, 0.2f);
+        Place(*second, 0.0f, 0.0f, 0.3f, 0.3f);
+        Place(*loose, 0.1f, 0.1f, 0.2f, 0.2f);
+        for (const auto& child : {first, second, loose})
+            parent->AddSubWindow(child);
+        // Laid out and read until nothing moves any more.
+        for (int round = 0; round < 3; ++round)
+            for (const auto& window : {parent, first, second, loose})
+                window->UpdateDrawState();
+
+        c.write(*parent, first);
+        second->Invalidate(true, false, false, false, false);
+        second->GetQuad();
+        GUITest::ExpectQuadNear(second->GetCurrentState().shape.GetRelativ(0), c.expected);
     }
 }
 
