@@ -30,6 +30,19 @@
 // stencil bits that clip subwindows to a window's shape.
 namespace Engine
 {
+    // The shared pass of StencilPass: the highest bit a tree took since the last clear, and
+    // the first bit each top-level tree took, which its rebuilds in the same pass take again
+    // so that a saved test state of an enclosing window keeps its bit.
+    struct SharedStencil
+    {
+        bool open = false;
+        int32_t taken = 0;
+        // A walk that follows on from the bits taken, and whether it found them run out.
+        bool following = false;
+        bool ranOut = false;
+        std::vector<std::pair<const GUIWindow*, int32_t>> bases;
+    };
+
     namespace
     {
         // Bit 0 is the cleared base of a stencil scope; the buffer has eight bits.
@@ -41,18 +54,6 @@ namespace Engine
         // first clipping window is met, so a tree that clips nothing costs no clear.
         thread_local bool stencilCleared = false;
 
-        // The shared pass of StencilPass: the highest bit a tree took since the last clear, and
-        // the first bit each top-level tree took, which its rebuilds in the same pass take again
-        // so that a saved test state of an enclosing window keeps its bit.
-        struct SharedStencil
-        {
-            bool open = false;
-            int32_t taken = 0;
-            // A walk that follows on from the bits taken, and whether it found them run out.
-            bool following = false;
-            bool ranOut = false;
-            std::vector<std::pair<const GUIWindow*, int32_t>> bases;
-        };
         thread_local SharedStencil sharedStencil;
 
         int32_t stencilBaseOf(const GUIWindow* root)
