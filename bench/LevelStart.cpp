@@ -37,7 +37,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -129,7 +128,6 @@ namespace
         const float cost = game.GetGameStyle().manaAdd[size_t(Mahjongg::SteinKind::NORMAL)] * 2.0f;
         const cml::vector2f from(0.3f, 0.4f);
         const cml::vector2f to(0.9f, 0.2f);
-        using Clock = std::chrono::steady_clock;
         double slot = 0.0;
         double glowsAlone = 0.0;
         for (auto _ : state)
@@ -146,9 +144,9 @@ namespace
                 tiles = pair();
                 state.ResumeTiming();
             }
-            const Clock::time_point begin = Clock::now();
+            const double begin = Bench::SideSeconds();
             game.GetLevel()->PairRemoved.emit(tiles.first, tiles.second);
-            const Clock::time_point middle = Clock::now();
+            const double middle = Bench::SideSeconds();
             for (const wchar_t* spline : {L"MANA_SPLINE", L"MANA_SPLINE2"})
                 if (const std::shared_ptr<Misc::Partikel> glow =
                         particles->ClonePrefabWithFittedSpline(L"STEIN_MATCH_NORMAL", spline, from, to))
@@ -156,9 +154,9 @@ namespace
                     glow->Start(Misc::PartikelSpawnInfo());
                     particles->AddPartikel(glow);
                 }
-            const Clock::time_point end = Clock::now();
-            slot += std::chrono::duration<double>(middle - begin).count();
-            glowsAlone += std::chrono::duration<double>(end - middle).count();
+            const double end = Bench::SideSeconds();
+            slot += middle - begin;
+            glowsAlone += end - middle;
         }
         state.counters["slot/glows"] = glowsAlone > 0.0 ? slot / glowsAlone : 0.0;
     }
@@ -203,15 +201,14 @@ namespace
         Misc::PartikelManager* const particles = game.GetPartikelManager();
         Engine::Timer& timer = engine.GetUpdateTimer();
         const std::shared_ptr<Engine::TimeMeasure> particleTime = timer.Find(L"PARTIKEL");
-        using Clock = std::chrono::steady_clock;
         double resting = 0.0;
         double alone = 0.0;
         const uint64_t drawnBefore = Engine::FrameStatistics::drawnFrames;
         for (auto _ : state)
         {
-            const Clock::time_point begin = Clock::now();
+            const double begin = Bench::SideSeconds();
             LevelStartFrame(engine, kFrame);
-            const Clock::time_point middle = Clock::now();
+            const double middle = Bench::SideSeconds();
             timer.Update(kFrame, true);
             gui->Update(timer);
             menus.Update(kFrame);
@@ -221,9 +218,9 @@ namespace
                 for (const std::shared_ptr<Mahjongg::CameraGUISlot>& camera : level->GetCameras())
                     camera->NoteCursor(cursor->GetPosition());
             level->Update(kFrame);
-            const Clock::time_point end = Clock::now();
-            resting += std::chrono::duration<double>(middle - begin).count();
-            alone += std::chrono::duration<double>(end - middle).count();
+            const double end = Bench::SideSeconds();
+            resting += middle - begin;
+            alone += end - middle;
         }
         state.counters["hud_per_level_alone"] = alone > 0.0 ? resting / alone : 0.0;
         state.counters["drawn_frames"] = double(Engine::FrameStatistics::drawnFrames - drawnBefore);

@@ -4,6 +4,7 @@
 #include "engine/gui/window/GUIWindowLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // Anim-goal requests, the goal history and the getters that read goals through it.
@@ -157,6 +158,22 @@ namespace Engine
 
     // ---- requests ----
 
+    namespace
+    {
+        // A blend reads its start for the values it leaves and never draws it: the vertices built
+        // for the pictures shown stay behind, as copying them is most of the copy's cost.
+        void copyWithoutDrawCaches(GUIAnim& to, GUIAnim& from)
+        {
+            GUITextures* const sets[] = {&from.aniNormal, &from.aniMark, &from.aniShape, &from.aniBackground};
+            std::array<std::array<GUITextures::DrawCache, 2>, 4> kept;
+            for (size_t n = 0; n < kept.size(); ++n)
+                std::swap(kept[n], sets[n]->drawCache);
+            to = from;
+            for (size_t n = 0; n < kept.size(); ++n)
+                std::swap(kept[n], sets[n]->drawCache);
+        }
+    }
+
     void GUIWindow::invalidateAfterSet(const bool& fast)
     {
         const GUIOptions& options = current.options;
@@ -208,7 +225,7 @@ namespace Engine
             AnimGoalReached.emit(*this, currentGoalName);
             return;
         }
-        blendStart = current;
+        copyWithoutDrawCaches(blendStart, current);
         AddToHistory(runningRequest.goalName);
         runningRequest = request;
         blendProgress = 0.0f;
