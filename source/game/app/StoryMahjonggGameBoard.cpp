@@ -222,7 +222,7 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onNoMovesChanged(bool noMoves)
     {
-        ShellWindows::BlendUnlessThere(FindWindow(L"I_NO_MOVES_LEFT"), noMoves ? L"ANI_NORMAL" : L"ANI_OFF");
+        ShellWindows::BlendUnlessThere(noMovesWindow, noMoves ? L"ANI_NORMAL" : L"ANI_OFF");
         if (noMoves)
             ShellWindows::Play(L"NO_MOVES");
         return 0;
@@ -230,10 +230,10 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onMoveCountChanged(int count)
     {
-        if (const std::shared_ptr<Engine::GUIWindow> moves = FindWindow(L"I_MOVES_LEFT"))
+        if (movesLeftWindow)
         {
             std::wstring text;
-            moves->GetTextObject().FormatText(text, count);
+            movesLeftWindow->GetTextObject().FormatText(text, count);
         }
         if (Engine::MyEngine::GetInstance()->IsDebugMode())
             testPairStale = true;
@@ -247,6 +247,9 @@ namespace Mahjongg
         manaBottle = FindWindow(L"MANA_FLASCHE");
         manaDisplay = FindWindow(L"I_MANA");
         levelNameWindows = {FindWindow(L"I_NAME"), FindWindow(L"Z_TITEL")};
+        noMovesWindow = FindWindow(L"I_NO_MOVES_LEFT");
+        textBoxWindow = FindWindow(L"I_TEXTBOX");
+        movesLeftWindow = FindWindow(L"I_MOVES_LEFT");
     }
 
     bool StoryMahjonggGame::updateManaBottle()
