@@ -1,6 +1,7 @@
 #include "engine/gui/window/GUIWindow.h"
 
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/elements/GUIInherit.h"
 #include "engine/gui/window/GUIWindowLog.h"
 
 #include <algorithm>
@@ -62,6 +63,16 @@ namespace Engine
             --historyIndex;
         else
             history.push_back(name);
+        // A window that changes its look all game long (a bar that fills pair by pair) would
+        // otherwise keep every goal it ever passed. No walk goes further back than a LAST
+        // inheritance can count, so the entries beyond that are let go, a batch at a time.
+        constexpr int32_t kKept = int32_t(GUIInheritGuard::kDepthLimit) + 1;
+        if (historyIndex >= 2 * kKept && int32_t(history.size()) > historyIndex)
+        {
+            const int32_t dropped = historyIndex - kKept;
+            history.erase(history.begin(), history.begin() + dropped);
+            historyIndex -= dropped;
+        }
     }
 
     std::wstring GUIWindow::GetAnimGoalNameInHistory(const int32_t& offset) const
