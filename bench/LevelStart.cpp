@@ -171,8 +171,8 @@ namespace
             if (!glowsFirst)
                 glows();
             const double last = Bench::SideSeconds();
-            slot += end - middle;
-            glowsAlone += glowsFirst ? middle - begin : last - end;
+            slot += end - middle - Bench::ClockReadSeconds();
+            glowsAlone += (glowsFirst ? middle - begin : last - end) - Bench::ClockReadSeconds();
         }
         state.counters["slot/glows"] = glowsAlone > 0.0 ? slot / glowsAlone : 0.0;
     }
@@ -235,8 +235,8 @@ namespace
                     camera->NoteCursor(cursor->GetPosition());
             level->Update(kFrame);
             const double end = Bench::SideSeconds();
-            resting += middle - begin;
-            alone += end - middle;
+            resting += middle - begin - Bench::ClockReadSeconds();
+            alone += end - middle - Bench::ClockReadSeconds();
         }
         state.counters["hud_per_level_alone"] = alone > 0.0 ? resting / alone : 0.0;
         state.counters["drawn_frames"] = double(Engine::FrameStatistics::drawnFrames - drawnBefore);
