@@ -5,7 +5,8 @@
 // directly (aim: at most 1.2). The particles are left out, as in the game's tests.
 // And the game's slot for a removed pair (its sound, the mana, the two glows flying to the bottle,
 // the bonus bars) beside the two glows alone: each tile's prefab cloned along its spline, started
-// and handed to the particles (aim: at most 1.5). The glows are plain prefabs without pictures.
+// and handed to the particles (aim: at most 1.5). The glows are plain prefabs without pictures
+// that live a second.
 // And a frame of the level at rest with its head-up display (points, combo, goal rows, tasks
 // panel, mana, bonus bars), as the program updates and draws it, beside the same level's frame
 // without them: the GUI system's and the menus' update, the particles and the level's own step
@@ -37,7 +38,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -98,7 +98,8 @@ namespace
         Engine::XML::Node glows;
         glows.Deserialize(L"<R><PROPERTYS WINDOW=\"PARTIKEL\" USE_RELATIV_COORDS=\"1\"/><PREFABS>"
                           L"<SPLINE_PREFABS><SPLINE NAME=\"MANA_SPLINE\"/><SPLINE NAME=\"MANA_SPLINE2\"/>"
-                          L"</SPLINE_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"STEIN_MATCH_NORMAL\"/>"
+                          L"</SPLINE_PREFABS><PARTIKEL_PREFABS><PARTIKEL NAME=\"STEIN_MATCH_NORMAL\">"
+                          L"<LIFETIME MIN=\"1\" MAX=\"1\"/></PARTIKEL>"
                           L"</PARTIKEL_PREFABS></PREFABS></R>",
                           false, true);
         if (particles)
@@ -129,40 +130,53 @@ namespace
         const float cost = game.GetGameStyle().manaAdd[size_t(Mahjongg::SteinKind::NORMAL)] * 2.0f;
         const cml::vector2f from(0.3f, 0.4f);
         const cml::vector2f to(0.9f, 0.2f);
-        using Clock = std::chrono::steady_clock;
         double slot = 0.0;
         double glowsAlone = 0.0;
+        uint32_t pairs = 0;
         for (auto _ : state)
         {
             // A full bottle takes no more mana and sends no glows: a fresh start empties it. The
-            // glows added so far join the live ones, as the program's next frame would have them:
-            // a list of newcomers that only grows would charge its growth to whichever call
-            // happens to come first.
+            // glows so far have their flight, as in the program's next frames: lists that only
+            // grow would charge their growth to whichever call happens to come first, and would
+            // reach the particle bound long before enough pairs are timed for a steady ratio.
             if (game.GetMana() + cost > shipped.entry->GetMaxMana())
             {
                 state.PauseTiming();
-                particles->Update(Engine::TimeMeasure(0.0, 0.0));
+                particles->Update(Engine::TimeMeasure(2.0, 2.0));
                 start();
                 tiles = pair();
+                // A start comes after an even number of pairs: the order flips with each start, so
+                // that each pair of the run has either order.
+                ++pairs;
                 state.ResumeTiming();
             }
-            const Clock::time_point begin = Clock::now();
+            const auto glows = [&] {
+                for (const wchar_t* spline : {L"MANA_SPLINE", L"MANA_SPLINE2"})
+                    if (const std::shared_ptr<Misc::Partikel> glow =
+                            particles->ClonePrefabWithFittedSpline(L"STEIN_MATCH_NORMAL", spline, from, to))
+                    {
+                        glow->Start(Misc::PartikelSpawnInfo());
+                        particles->AddPartikel(glow);
+                    }
+            };
+            // The side that runs second finds the glow prefab and the particle code warm: every
+            // other pair the glows alone go first.
+            const bool glowsFirst = (++pairs & 1u) == 0;
+            const double begin = Bench::SideSeconds();
+            if (glowsFirst)
+                glows();
+            const double middle = Bench::SideSeconds();
             game.GetLevel()->PairRemoved.emit(tiles.first, tiles.second);
-            const Clock::time_point middle = Clock::now();
-            for (const wchar_t* spline : {L"MANA_SPLINE", L"MANA_SPLINE2"})
-                if (const std::shared_ptr<Misc::Partikel> glow =
-                        particles->ClonePrefabWithFittedSpline(L"STEIN_MATCH_NORMAL", spline, from, to))
-                {
-                    glow->Start(Misc::PartikelSpawnInfo());
-                    particles->AddPartikel(glow);
-                }
-            const Clock::time_point end = Clock::now();
-            slot += std::chrono::duration<double>(middle - begin).count();
-            glowsAlone += std::chrono::duration<double>(end - middle).count();
+            const double end = Bench::SideSeconds();
+            if (!glowsFirst)
+                glows();
+            const double last = Bench::SideSeconds();
+            slot += end - middle - Bench::ClockReadSeconds();
+            glowsAlone += (glowsFirst ? middle - begin : last - end) - Bench::ClockReadSeconds();
         }
         state.counters["slot/glows"] = glowsAlone > 0.0 ? slot / glowsAlone : 0.0;
     }
-    BENCHMARK(PairSlot)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+    BENCHMARK(PairSlot)->Unit(benchmark::kMicrosecond)->Iterations(30000);
 
     // One frame of the program at 120 Hz: its update, then its drawing.
     void LevelStartFrame(Engine::MyEngine& engine, const double& seconds)
@@ -203,15 +217,14 @@ namespace
         Misc::PartikelManager* const particles = game.GetPartikelManager();
         Engine::Timer& timer = engine.GetUpdateTimer();
         const std::shared_ptr<Engine::TimeMeasure> particleTime = timer.Find(L"PARTIKEL");
-        using Clock = std::chrono::steady_clock;
         double resting = 0.0;
         double alone = 0.0;
         const uint64_t drawnBefore = Engine::FrameStatistics::drawnFrames;
         for (auto _ : state)
         {
-            const Clock::time_point begin = Clock::now();
+            const double begin = Bench::SideSeconds();
             LevelStartFrame(engine, kFrame);
-            const Clock::time_point middle = Clock::now();
+            const double middle = Bench::SideSeconds();
             timer.Update(kFrame, true);
             gui->Update(timer);
             menus.Update(kFrame);
@@ -221,9 +234,9 @@ namespace
                 for (const std::shared_ptr<Mahjongg::CameraGUISlot>& camera : level->GetCameras())
                     camera->NoteCursor(cursor->GetPosition());
             level->Update(kFrame);
-            const Clock::time_point end = Clock::now();
-            resting += std::chrono::duration<double>(middle - begin).count();
-            alone += std::chrono::duration<double>(end - middle).count();
+            const double end = Bench::SideSeconds();
+            resting += middle - begin - Bench::ClockReadSeconds();
+            alone += end - middle - Bench::ClockReadSeconds();
         }
         state.counters["hud_per_level_alone"] = alone > 0.0 ? resting / alone : 0.0;
         state.counters["drawn_frames"] = double(Engine::FrameStatistics::drawnFrames - drawnBefore);

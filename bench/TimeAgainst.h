@@ -6,11 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace Bench
 {
@@ -42,6 +44,25 @@ namespace Bench
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
+    // What reading the clock adds to a timed side: the median of many empty intervals, taken once.
+    // A read of the thread's processor clock is a system call, on a virtual machine over a
+    // microsecond, as long as a side of a few microseconds' work: left in, it pulls the ratio of
+    // short sides towards 1.
+    inline double ClockReadSeconds()
+    {
+        static const double typical = [] {
+            std::vector<double> empty(1001);
+            for (double& interval : empty)
+            {
+                const double before = SideSeconds();
+                interval = SideSeconds() - before;
+            }
+            std::nth_element(empty.begin(), empty.begin() + empty.size() / 2, empty.end());
+            return empty[empty.size() / 2];
+        }();
+        return typical;
+    }
+
     // Times work and then reference in every iteration and reports their ratio under counter.
     template <class Work, class Reference>
     void TimeAgainst(benchmark::State& state, const char* counter, int64_t items, Work work, Reference reference)
@@ -55,8 +76,8 @@ namespace Bench
             const double middle = SideSeconds();
             reference();
             const double end = SideSeconds();
-            working += middle - start;
-            referencing += end - middle;
+            working += middle - start - ClockReadSeconds();
+            referencing += end - middle - ClockReadSeconds();
         }
         state.SetItemsProcessed(state.iterations() * items);
         state.counters[counter] = referencing > 0.0 ? working / referencing : 0.0;

@@ -623,6 +623,11 @@ namespace Mahjongg
         void showLevelNames(const MahjonggLevelCategories& level);
         // The windows of the level's name ("I_NAME", "Z_TITEL"), found once with the mana windows.
         std::array<std::shared_ptr<Engine::GUIWindow>, 2> levelNameWindows;
+        // The board's notes, found once with the mana windows: "I_NO_MOVES_LEFT", "I_TEXTBOX" and
+        // "I_MOVES_LEFT".
+        std::shared_ptr<Engine::GUIWindow> noMovesWindow;
+        std::shared_ptr<Engine::GUIWindow> textBoxWindow;
+        std::shared_ptr<Engine::GUIWindow> movesLeftWindow;
         // The player's own background and tile set again, after a level's choice for its run.
         void restoreOwnLooks();
         std::shared_ptr<Engine::GUIWindow> tasksWindow;

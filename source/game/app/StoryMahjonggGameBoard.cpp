@@ -29,6 +29,11 @@ namespace Mahjongg
         constexpr uint32_t kBoardSlotPriority = 0x7FFFFFFF;
         const wchar_t* const kBoardBonusNames[] = {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"};
         const wchar_t* const kBoardBonusCues[] = {L"ABDECKEN", L"TIPP", L"UNDO", L"MIX"};
+        // The cue, sparks and tutorial of a bonus the mana reaches; with the pair's cue made once,
+        // as a pair's slot runs on the frame of the click.
+        const std::wstring kBoardBonusReady[] = {L"BONUS_1_READY", L"BONUS_2_READY", L"BONUS_3_READY",
+                                                 L"BONUS_4_READY"};
+        const std::wstring kPairCue = L"MATCH";
         const std::wstring kFirstGlowSpline = L"MANA_SPLINE";
         const std::wstring kSecondGlowSpline = L"MANA_SPLINE2";
 
@@ -156,7 +161,7 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onPairRemoved(Stein* first, Stein* second)
     {
-        ShellWindows::Play(L"MATCH");
+        ShellWindows::Play(kPairCue);
         const float previousMana = targetMana;
         for (const Stein* tile : {first, second})
             if (tile)
@@ -217,7 +222,7 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onNoMovesChanged(bool noMoves)
     {
-        ShellWindows::BlendUnlessThere(FindWindow(L"I_NO_MOVES_LEFT"), noMoves ? L"ANI_NORMAL" : L"ANI_OFF");
+        ShellWindows::BlendUnlessThere(noMovesWindow, noMoves ? L"ANI_NORMAL" : L"ANI_OFF");
         if (noMoves)
             ShellWindows::Play(L"NO_MOVES");
         return 0;
@@ -225,10 +230,10 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onMoveCountChanged(int count)
     {
-        if (const std::shared_ptr<Engine::GUIWindow> moves = FindWindow(L"I_MOVES_LEFT"))
+        if (movesLeftWindow)
         {
             std::wstring text;
-            moves->GetTextObject().FormatText(text, count);
+            movesLeftWindow->GetTextObject().FormatText(text, count);
         }
         if (Engine::MyEngine::GetInstance()->IsDebugMode())
             testPairStale = true;
@@ -242,6 +247,9 @@ namespace Mahjongg
         manaBottle = FindWindow(L"MANA_FLASCHE");
         manaDisplay = FindWindow(L"I_MANA");
         levelNameWindows = {FindWindow(L"I_NAME"), FindWindow(L"Z_TITEL")};
+        noMovesWindow = FindWindow(L"I_NO_MOVES_LEFT");
+        textBoxWindow = FindWindow(L"I_TEXTBOX");
+        movesLeftWindow = FindWindow(L"I_MOVES_LEFT");
     }
 
     bool StoryMahjonggGame::updateManaBottle()
@@ -266,12 +274,12 @@ namespace Mahjongg
         {
             const float cost = gameStyle.manaNeededBonus[n];
             const std::shared_ptr<Engine::GUIWindow>& window = bonusWindows[n];
-            auto* const bar = dynamic_cast<Engine::GUIProgressbar*>(window.get());
+            const auto bar = [&window] { return dynamic_cast<Engine::GUIProgressbar*>(window.get()); };
             const bool available = freePlay || (unlockManager && unlockManager->IsUnlocked(kBoardBonusNames[n]));
             if (!available)
             {
-                if (bar)
-                    bar->SetPercent(0.0f, true);
+                if (Engine::GUIProgressbar* const fill = bar())
+                    fill->SetPercent(0.0f, true);
                 ShellWindows::SetAtOnce(window, L"ANI_OFF");
                 shownBonusFill[n] = -1.0f;
                 continue;
@@ -281,7 +289,7 @@ namespace Mahjongg
             const bool affordable = targetMana >= cost;
             if (affordable && announce && cost > previousMana)
             {
-                const std::wstring ready = std::wstring(kBoardBonusNames[n]) + L"_READY";
+                const std::wstring& ready = kBoardBonusReady[n];
                 if (partikelManager)
                     if (const std::shared_ptr<Misc::Partikel> sparks = partikelManager->ClonePrefab(ready))
                     {
@@ -304,8 +312,8 @@ namespace Mahjongg
             shownBonusFill[n] = fill;
             if (lookChanges)
                 ShellWindows::BlendUnlessThere(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
-            if (bar)
-                bar->SetPercent(fill, false);
+            if (Engine::GUIProgressbar* const shown = bar())
+                shown->SetPercent(fill, false);
         }
     }
 

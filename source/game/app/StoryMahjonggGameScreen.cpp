@@ -136,9 +136,10 @@ namespace Mahjongg
         const wchar_t* const screenGoal = params->type == LevelType::DRAGON   ? L"ANI_DRAGON_LEVEL"
                                           : params->type == LevelType::PHARAO ? L"ANI_PHARAO_LEVEL"
                                                                               : L"ANI_NORMAL_LEVEL";
-        ShellWindows::SetAtOnce(background, screenGoal);
-        ShellWindows::BlendUnlessThere(FindWindow(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
-        ShellWindows::BlendUnlessThere(FindWindow(L"I_TEXTBOX"), L"ANI_OFF");
+        // A level that set its screen at once already (a blending one has not) is not set again.
+        ShellWindows::SetAtOnceUnlessThere(background, screenGoal);
+        ShellWindows::BlendUnlessThere(noMovesWindow, L"ANI_OFF");
+        ShellWindows::BlendUnlessThere(textBoxWindow, L"ANI_OFF");
         return true;
     }
 
@@ -146,8 +147,8 @@ namespace Mahjongg
     {
         levelBoard.reset();
         Blend(FindWindow(L"DRAW_LEVEL_HG"), L"ANI_OFF");
-        Blend(FindWindow(L"I_NO_MOVES_LEFT"), L"ANI_OFF");
-        Blend(FindWindow(L"I_TEXTBOX"), L"ANI_OFF");
+        Blend(noMovesWindow, L"ANI_OFF");
+        Blend(textBoxWindow, L"ANI_OFF");
         if (gameMenus)
             return;
         for (const std::shared_ptr<Engine::GUIWindow>& shown : startScreen)
@@ -208,7 +209,7 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onTextBox(bool shown, TextBoxReason::Enumeration reason)
     {
-        const std::shared_ptr<Engine::GUIWindow> box = FindWindow(L"I_TEXTBOX");
+        const std::shared_ptr<Engine::GUIWindow>& box = textBoxWindow;
         if (!box)
             return 0;
         if (shown)

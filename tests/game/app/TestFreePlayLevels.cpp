@@ -758,7 +758,9 @@ TEST_F(FreePlay, ALevelStartedAgainShowsTheSameScreenAndBringsBackAPartSentAway)
     // The banner shown when the last level had no moves left goes; what rests is left alone.
     Mahjongg::ShellWindows::Blend(Window(L"I_NO_MOVES_LEFT"), L"ANI_NORMAL");
     Settle();
+    const uint64_t screenSets = Window(L"DRAW_LEVEL_HG")->GetGoalSerial();
     ASSERT_TRUE(game.startFreeLevel(entry));
+    EXPECT_EQ(Window(L"DRAW_LEVEL_HG")->GetGoalSerial(), screenSets + 1) << "the level sets its screen, once";
     EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|DRAW_LEVEL")->IsBlending()) << "a resting part is left alone";
     EXPECT_FALSE(Window(L"DRAW_LEVEL_HG|SIDE_PANEL")->IsBlending());
     for (const wchar_t* resting :

@@ -1,9 +1,11 @@
 #include "engine/gui/window/GUIWindow.h"
 
 #include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/elements/GUIInherit.h"
 #include "engine/gui/window/GUIWindowLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // Anim-goal requests, the goal history and the getters that read goals through it.
@@ -61,6 +63,16 @@ namespace Engine
             --historyIndex;
         else
             history.push_back(name);
+        // A window that changes its look all game long (a bar that fills pair by pair) would
+        // otherwise keep every goal it ever passed. No walk goes further back than a LAST
+        // inheritance can count, so the entries beyond that are let go, a batch at a time.
+        constexpr int32_t kKept = int32_t(GUIInheritGuard::kDepthLimit) + 1;
+        if (historyIndex >= 2 * kKept && int32_t(history.size()) > historyIndex)
+        {
+            const int32_t dropped = historyIndex - kKept;
+            history.erase(history.begin(), history.begin() + dropped);
+            historyIndex -= dropped;
+        }
     }
 
     std::wstring GUIWindow::GetAnimGoalNameInHistory(const int32_t& offset) const
@@ -157,6 +169,22 @@ namespace Engine
 
     // ---- requests ----
 
+    namespace
+    {
+        // A blend reads its start for the values it leaves and never draws it: the vertices built
+        // for the pictures shown stay behind, as copying them is most of the copy's cost.
+        void copyWithoutDrawCaches(GUIAnim& to, GUIAnim& from)
+        {
+            GUITextures* const sets[] = {&from.aniNormal, &from.aniMark, &from.aniShape, &from.aniBackground};
+            std::array<std::array<GUITextures::DrawCache, 2>, 4> kept;
+            for (size_t n = 0; n < kept.size(); ++n)
+                std::swap(kept[n], sets[n]->drawCache);
+            to = from;
+            for (size_t n = 0; n < kept.size(); ++n)
+                std::swap(kept[n], sets[n]->drawCache);
+        }
+    }
+
     void GUIWindow::invalidateAfterSet(const bool& fast)
     {
         const GUIOptions& options = current.options;
@@ -208,7 +236,7 @@ namespace Engine
             AnimGoalReached.emit(*this, currentGoalName);
             return;
         }
-        blendStart = current;
+        copyWithoutDrawCaches(blendStart, current);
         AddToHistory(runningRequest.goalName);
         runningRequest = request;
         blendProgress = 0.0f;

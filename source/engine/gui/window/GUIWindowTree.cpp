@@ -244,29 +244,31 @@ namespace Engine
 
     bool GUIWindow::MatchesSearchParams(const SearchWindowParams& search)
     {
+        // A criterion that is off holds the value of all and so leaves the outcome as it is; the
+        // first criterion whose value differs from all decides it. Only the criteria set are
+        // asked, the name first: a search by name never walks the parents for input or visibility.
         const bool all = search.all;
-        const std::wstring& name = GetName();
-        const bool takesInput = !(current.options.GetInputFlags(0) & GUIInputFlags::IGNORE_THIS) &&
-                                (!parent || parent->IsInputAllowedInTree(false));
-        bool hasChildren;
-        {
-            ReadWriteLock::SharedScope hold(subWindowLock);
-            hasChildren = !subWindows.empty();
-        }
-        const bool results[] = {
-            search.visible == TriState::T_NONE ? all : test(search.visible, IsVisibleInTree(true), all),
-            search.enabled == TriState::T_NONE ? all : test(search.enabled, IsEnabled(), all),
-            test(search.takesInput, takesInput, all),
-            test(search.blending, blending, all),
-            test(search.hasFocus, drawState.hasFocus, all),
-            test(search.hasSubWindows, hasChildren, all),
-            search.namePartMode == 0 ? all
-                                     : (name.find(search.namePart) != std::wstring::npos) == (search.namePartMode > 0),
-            search.nameMode == 0 ? all : (name == search.name) == (search.nameMode > 0),
+        const auto decides = [&all](const TriState::Enumeration& criterion, const auto& value) {
+            return criterion != TriState::T_NONE && test(criterion, value(), all) != all;
         };
-        bool result = all;
-        for (const bool value : results)
-            result = all ? (result && value) : (result || value);
+        const std::wstring& name = GetName();
+        const bool decided =
+            (search.nameMode != 0 && ((name == search.name) == (search.nameMode > 0)) != all) ||
+            (search.namePartMode != 0 &&
+             ((name.find(search.namePart) != std::wstring::npos) == (search.namePartMode > 0)) != all) ||
+            decides(search.visible, [this] { return IsVisibleInTree(true); }) ||
+            decides(search.enabled, [this] { return IsEnabled(); }) ||
+            decides(search.takesInput,
+                    [this] {
+                        return !(current.options.GetInputFlags(0) & GUIInputFlags::IGNORE_THIS) &&
+                               (!parent || parent->IsInputAllowedInTree(false));
+                    }) ||
+            decides(search.blending, [this] { return blending; }) ||
+            decides(search.hasFocus, [this] { return drawState.hasFocus; }) || decides(search.hasSubWindows, [this] {
+                ReadWriteLock::SharedScope hold(subWindowLock);
+                return !subWindows.empty();
+            });
+        const bool result = decided ? !all : all;
         return search.invert ? !result : result;
     }
 

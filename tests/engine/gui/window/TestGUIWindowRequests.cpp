@@ -1,4 +1,5 @@
 #include "engine/gui/WindowTestSupport.h"
+#include "engine/gui/elements/GUIInherit.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,24 @@ TEST_F(Requests, HistoryRecordsTheGoalsLeftAndStepsBackThroughThem)
         // The request keeps its own name: a step is no goal name.
         EXPECT_TRUE(step.goalName.empty());
     }
+}
+
+// A window sent back and forth all game long keeps no more than the steps a walk can take back,
+// and every step within them still finds the goal it found before.
+TEST_F(Requests, ALongHistoryLetsGoOfWhatNoStepReaches)
+{
+    ASSERT_TRUE(window->SetStartGoal(L"A"));
+    for (int change = 1; change <= 5000; ++change)
+        ASSERT_TRUE(go(change % 2 ? L"B" : L"A"));
+    const int32_t reach = int32_t(GUIInheritGuard::kDepthLimit) + 1;
+    EXPECT_LE(window->GetAnimGoalHistoryLength(), 4 * reach);
+    EXPECT_GE(window->GetAnimGoalHistoryPosition(), reach);
+    // 5000 changes: now at A, having left B, and A before it.
+    for (const int32_t offset : {0, -1, -2, -(reach - 1), -reach})
+        EXPECT_EQ(window->GetAnimGoalNameInHistory(offset), offset % 2 ? L"A" : L"B") << offset;
+    Request back(-reach, 0.0f, {}, false);
+    EXPECT_TRUE(window->BlendToAnimGoal(back));
+    EXPECT_EQ(window->GetCurrentGoalName(), L"B");
 }
 
 TEST_F(Requests, StepsOnAnEmptyHistoryAndUnknownGoalsFailAndChangeNothing)

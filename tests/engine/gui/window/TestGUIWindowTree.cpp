@@ -286,6 +286,17 @@ TEST(GUIWindowTree, SearchesSelectByTheirCriteria)
     SearchWindowParams direct(false);
     SearchWindowParams byName(L"deep", true, true);
     SearchWindowParams notNamed(L"deep", false, false);
+    // Named and hidden: every criterion set must hold, the first that fails decides.
+    SearchWindowParams namedAndShown(L"hidden", true, true);
+    namedAndShown.visible = TriState::T_TRUE;
+    SearchWindowParams namedAndHidden = namedAndShown;
+    namedAndHidden.visible = TriState::T_FALSE;
+    // Named or disabled: one criterion that holds is enough, one that fails is not.
+    SearchWindowParams namedOrDisabled(L"deep", true, true);
+    namedOrDisabled.all = false;
+    namedOrDisabled.enabled = TriState::T_FALSE;
+    SearchWindowParams neither = namedOrDisabled;
+    neither.invert = true;
     const Case cases[] = {
         {"focus", byFocus, {L"focused"}},
         {"all", everything, {L"focused", L"deep", L"disabled", L"hidden"}},
@@ -293,6 +304,10 @@ TEST(GUIWindowTree, SearchesSelectByTheirCriteria)
         {"direct", direct, {L"focused", L"disabled", L"hidden"}},
         {"name", byName, {L"deep"}},
         {"not named", notNamed, {L"focused", L"disabled", L"hidden"}},
+        {"named and shown", namedAndShown, {}},
+        {"named and hidden", namedAndHidden, {L"hidden"}},
+        {"named or disabled", namedOrDisabled, {L"deep", L"disabled", L"hidden"}},
+        {"neither named nor disabled", neither, {L"focused"}},
     };
     for (const Case& c : cases)
     {
