@@ -1,7 +1,7 @@
 #include "platform/d3d9/WindowPartCopy.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <epoxy/glx.h>
 
 namespace Platform
