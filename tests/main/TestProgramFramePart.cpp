@@ -3,6 +3,8 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/postprocess/StillFrame.h"
+#include "game/mahjongg/draw/SteinDrawer.h"
+#include "game/mahjongg/levels/Level.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
@@ -75,10 +77,15 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1020, 400));
     Pump(80);
 
-    // Two turns of the clock: each drawn frame is a part, and a small one.
+    // Two turns of the clock: each drawn frame is a part, and a small one, away from the board:
+    // the board's tiles are not gone over.
+    const auto* const level = dynamic_cast<const Mahjongg::Level*>(game->GetLevel());
+    ASSERT_NE(level, nullptr);
+    const size_t tileWalks = level->GetDrawer()->GetTileWalks();
     const uint64_t parts = Engine::FrameStatistics::partFrames;
     const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
     Pump(45);
+    EXPECT_EQ(level->GetDrawer()->GetTileWalks(), tileWalks);
     EXPECT_GE(Engine::FrameStatistics::partFrames - parts, 2u);
     EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
         << "a frame at rest drawn whole";
@@ -92,6 +99,7 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     engine->GetDisplay()->GetWindow()->exposedSignal.emit();
     engine->renderSignal.emit(engine->GetRenderTimer());
     EXPECT_EQ(Engine::FrameStatistics::partFrames, partsBefore);
+    EXPECT_EQ(level->GetDrawer()->GetTileWalks(), tileWalks + 1) << "the whole frame drew no tiles";
     const Platform::Image whole = Platform::ReadBackBuffer(Device());
     ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
     const FramePartDifference difference = framePartDifference(kept, whole);

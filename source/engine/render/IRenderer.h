@@ -69,12 +69,18 @@ namespace Engine
         virtual bool BeginScene() = 0;
         virtual bool EndScene() = 0;
         virtual bool Present() = 0;
+        // Presents a frame drawn again in part (SetFrameClip): a renderer that can put out that
+        // part alone does, leaving the rest of the window as it shows; any other presents whole.
+        virtual bool PresentPart(const RECTANGLE<int>& /*area*/) { return Present(); }
         // Drawing the frame again in part: between this call and Present (or a call with null)
         // clears, drawing and copies into targets of the frame's size reach only the pixels of area
         // (right and bottom exclusive), and the rest of the last presented frame stays.
         // False when the renderer can not keep its frame (then the whole frame is drawn); a
         // renderer that can may still answer false once, until it starts keeping its frames.
         virtual bool SetFrameClip(const RECTANGLE<int>* /*area*/) { return false; }
+        // True when a frame clip is set, the bound target is one it reaches, and the area (in
+        // pixels) lies wholly outside it: whatever is drawn there now shows nowhere.
+        virtual bool FrameClipMisses(const RECTANGLE<float>& /*area*/) const { return false; }
         // The window's back buffer and its depth-stencil buffer as render targets.
         virtual std::shared_ptr<RenderTarget> GetOriginalRenderTarget() = 0;
         virtual std::shared_ptr<RenderTarget> GetOriginalDepthStencil() = 0;

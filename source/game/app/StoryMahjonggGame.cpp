@@ -850,11 +850,12 @@ namespace Mahjongg
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
         Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
         // Where only a few windows changed, the frame is drawn again there only.
-        const bool part = stillFrame && stillFrame->BeginPart(*renderer, *gui);
+        bool part = stillFrame && stillFrame->BeginPart(*renderer, *gui);
         renderer->BeginScene();
         drawFrame(part);
         if (part && !stillFrame->EndPart(*renderer, *gui))
         {
+            part = false;
             gui->SetRedraw(true);
             drawFrame(false);
         }
@@ -876,7 +877,11 @@ namespace Mahjongg
                                                         (spriteBatching ? L"ON" : L"OFF") + L"\n");
         renderer->ResetBlendState();
         renderer->EndScene();
-        renderer->Present();
+        // The overlay is drawn only in frames drawn whole (the debug mode draws every frame so).
+        if (part)
+            renderer->PresentPart(stillFrame->GetPart());
+        else
+            renderer->Present();
         ++Engine::FrameStatistics::drawnFrames;
         ++Engine::FrameStatistics::presentedFrames;
         if (stillFrame)

@@ -195,6 +195,13 @@ void IDirect3DDevice9::SetFrameClip(const RECT* rect)
         PrepareTarget();
 }
 
+bool IDirect3DDevice9::FrameClipMisses(const RECT& rect) const
+{
+    const std::optional<ClipBox> clip = FrameClipIn(boundTargets[0]);
+    return clip && (rect.right <= clip->left || rect.left >= clip->right || rect.bottom <= clip->top ||
+                    rect.top >= clip->bottom);
+}
+
 std::optional<IDirect3DDevice9::ClipBox> IDirect3DDevice9::FrameClipIn(const IDirect3DSurface9* target) const
 {
     if (!frameClip || !target || target->GetWidth() != presentParameters.BackBufferWidth ||
@@ -293,6 +300,12 @@ HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)
     // The texture holds the top row first, the window the bottom row.
     const auto width = static_cast<GLint>(presentParameters.BackBufferWidth);
     const auto height = static_cast<GLint>(presentParameters.BackBufferHeight);
+    // Only the frame clip holds the copy.
+    if (const std::optional<ClipBox> clip = FrameClipIn(ownBackBuffer))
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip->left, height - clip->bottom, clip->right - clip->left, clip->bottom - clip->top);
+    }
     glBlitFramebuffer(0, 0, static_cast<GLint>(source.GetWidth()), static_cast<GLint>(source.GetHeight()), 0, height,
                       width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     const bool copied = glGetError() == GL_NO_ERROR;

@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/Direct3DTexture9.h"
 #include "platform/d3d9/Formats.h"
+#include "platform/d3d9/WindowPartCopy.h"
 #include "platform/win32/system/DebugOutput.h"
 #include "platform/win32/window/Window.h"
 
@@ -249,21 +250,52 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* parameters)
     return result;
 }
 
+bool IDirect3DDevice9::CanPresentPart()
+{
+    if (!MakeCurrent())
+        return false;
+    if (!partCopy)
+        partCopy = std::make_unique<Platform::WindowPartCopy>(window);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    // A window of another size shows the back buffer scaled: a part of it lands elsewhere.
+    return partCopy->Available() && windowWidth == static_cast<int>(presentParameters.BackBufferWidth) &&
+           windowHeight == static_cast<int>(presentParameters.BackBufferHeight);
+}
+
 HRESULT IDirect3DDevice9::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                                   const RGNDATA* dirtyRegion)
 {
-    if (sourceRect || destRect || destWindowOverride || dirtyRegion || !MakeCurrent())
+    const bool part = sourceRect && destRect && sourceRect->left == destRect->left &&
+                      sourceRect->top == destRect->top && sourceRect->right == destRect->right &&
+                      sourceRect->bottom == destRect->bottom;
+    if (((sourceRect || destRect) && !part) || destWindowOverride || dirtyRegion || !MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    if (part && !CanPresentPart())
         return D3DERR_INVALIDCALL;
     if (cooperativeLevel != D3D_OK)
         return D3DERR_DEVICELOST;
-    if (!ownInWindow)
-        CopyToWindow();
-    SDL_GL_SwapWindow(window);
+    if (part)
+    {
+        if (!ownInWindow)
+            CopyToWindow(sourceRect);
+        // The window's rows run bottom-up.
+        const auto height = static_cast<int>(presentParameters.BackBufferHeight);
+        partCopy->Copy(sourceRect->left, height - sourceRect->bottom, sourceRect->right - sourceRect->left,
+                       sourceRect->bottom - sourceRect->top);
+    }
+    else
+    {
+        if (!ownInWindow)
+            CopyToWindow();
+        SDL_GL_SwapWindow(window);
+    }
     SettleOwnBuffers();
     return D3D_OK;
 }
 
-void IDirect3DDevice9::CopyToWindow()
+void IDirect3DDevice9::CopyToWindow(const RECT* part)
 {
     int windowWidth = 0;
     int windowHeight = 0;
@@ -277,9 +309,15 @@ void IDirect3DDevice9::CopyToWindow()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    if (part && sameSize)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(part->left, windowHeight - part->bottom, part->right - part->left, part->bottom - part->top);
+    }
     // The window's rows run bottom-up: the top row of the back buffer goes to its top.
     glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     states.ApplyScissor();
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -20,6 +21,11 @@ enum D3DPRIMITIVETYPE : uint32_t;
 struct RECT;
 struct RGNDATA;
 struct SDL_Window;
+
+namespace Platform
+{
+    class WindowPartCopy;
+}
 using SDL_GLContext = void*;
 
 // Stand-in for the Direct3D 9 device, on an OpenGL 3.3 core context in the window's SDL window.
@@ -147,6 +153,11 @@ public:
     // drawn again in part keeps the rest of the last one this way.
     void SetFrameClip(const RECT* rect);
     bool HasFrameClip() const { return frameClip.has_value(); }
+    // Whether Present may be given a rectangle (the same as source and destination) to show
+    // that part of the back buffer alone, the rest of the window keeping what it shows.
+    bool CanPresentPart();
+    // True when the frame clip reaches the bound target and the rectangle lies outside it.
+    bool FrameClipMisses(const RECT& rect) const;
 
 private:
     friend class Platform::RefCounted<IDirect3DDevice9>;
@@ -169,7 +180,8 @@ private:
     void ApplySwapInterval() const;
     void ResetStates();
     void ClearTarget(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
-    void CopyToWindow();
+    // The whole back buffer, or only the part given.
+    void CopyToWindow(const RECT* part = nullptr);
     // StretchRect of a colour surface over the back buffer while it lives in the window.
     HRESULT CopyIntoWindow(const IDirect3DSurface9& source);
 
@@ -232,6 +244,7 @@ private:
     bool keepOffscreen = false;
     Platform::DeviceStates states;
     std::optional<ClipBox> frameClip;
+    std::unique_ptr<Platform::WindowPartCopy> partCopy;
 
     IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;
     IDirect3DVertexBuffer9* streamBuffer = nullptr;

@@ -29,6 +29,7 @@
 #include "plugins/d3d9/DisplayModeD3D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace D3D9
@@ -405,6 +406,16 @@ namespace D3D9
         return true;
     }
 
+    bool D3D9Renderer::FrameClipMisses(const Engine::RECTANGLE<float>& area) const
+    {
+        if (!device || !device->HasFrameClip())
+            return false;
+        // Rounded out: a pixel the area touches at all counts as drawn.
+        const RECT pixels{static_cast<LONG>(std::floor(area.left)), static_cast<LONG>(std::floor(area.top)),
+                          static_cast<LONG>(std::ceil(area.right)), static_cast<LONG>(std::ceil(area.bottom))};
+        return device->FrameClipMisses(pixels);
+    }
+
     bool D3D9Renderer::Present()
     {
         // The whole kept frame goes to the window.
@@ -415,6 +426,23 @@ namespace D3D9
         // A lost device is noticed in Update, not here.
         if (device)
             device->Present(nullptr, nullptr, nullptr, nullptr);
+        return true;
+    }
+
+    bool D3D9Renderer::PresentPart(const Engine::RECTANGLE<int>& area)
+    {
+        if (!device || !orgBackBufferTarget || !device->CanPresentPart())
+            return Present();
+        // The copy into the back buffer is held to the part, and so is what goes to the window.
+        const RECT rect{area.left, area.top, area.right, area.bottom};
+        device->SetFrameClip(&rect);
+        copyOrgBackBufferToBackBuffer();
+        device->SetFrameClip(nullptr);
+        if (FAILED(device->Present(&rect, &rect, nullptr, nullptr)))
+        {
+            copyOrgBackBufferToBackBuffer();
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
         return true;
     }
 

@@ -60,6 +60,8 @@ namespace D3D9
         // The frame is kept in the stand-in texture of GetOriginalRenderTarget, made by the first
         // call; Present copies all of it to the back buffer.
         bool SetFrameClip(const Engine::RECTANGLE<int>* area) override;
+        bool FrameClipMisses(const Engine::RECTANGLE<float>& area) const override;
+        bool PresentPart(const Engine::RECTANGLE<int>& area) override;
         // The back buffer as a render target. The first call makes a render-to-texture of the back
         // buffer's size and format that takes the back buffer's place: from then on every frame
         // is drawn into its texture, which Present copies to the back buffer. A mode change drops

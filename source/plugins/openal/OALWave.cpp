@@ -289,10 +289,16 @@ namespace OpenAL
         decoderReady = false;
     }
 
-    bool OALStreamWave::Init(const Engine::VolumePitchParams& newParams, std::shared_ptr<Engine::FileBuffer> newData)
+    bool OALStreamWave::Init(const Engine::VolumePitchParams& newParams, std::shared_ptr<Engine::FileBuffer> newData,
+                             std::shared_ptr<DecodedStreamSlot> newSlot)
     {
         static const wchar_t* const method = L"OpenAL::OALStreamWave::Init";
         data = std::move(newData);
+        slot = std::move(newSlot);
+        if (slot && slot->decoded)
+            copied = slot->decoded;
+        else if (slot)
+            recording = std::make_unique<DecodedStream>();
         mad_stream_init(&stream);
         mad_synth_init(&synth);
         mad_frame_init(&frame);
@@ -352,19 +358,59 @@ namespace OpenAL
         return true;
     }
 
+    bool OALStreamWave::CopyBuffer(uint32_t targetBuffer)
+    {
+        if (nextPart >= copied->partEnds.size())
+            return false;
+        const size_t begin = nextPart == 0 ? 0 : copied->partEnds[nextPart - 1];
+        const size_t end = copied->partEnds[nextPart++];
+        fillBuffer(targetBuffer, copied->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                   copied->pcm.data() + begin, static_cast<ALsizei>(end - begin), static_cast<ALsizei>(copied->rate));
+        CheckALError(L"OpenAL::OALStreamWave::CopyBuffer");
+        return true;
+    }
+
+    void OALStreamWave::Record(unsigned channels, unsigned rate, bool ended)
+    {
+        DecodedStream& kept = *recording;
+        if (!pcm.empty())
+        {
+            // A file whose frames change their layout, or one too long to keep, streams on.
+            const bool sameLayout = kept.partEnds.empty() || (kept.channels == channels && kept.rate == rate);
+            if (!sameLayout || kept.pcm.size() + pcm.size() > slot->mostBytes)
+            {
+                recording.reset();
+                return;
+            }
+            kept.channels = channels;
+            kept.rate = rate;
+            kept.pcm.insert(kept.pcm.end(), pcm.begin(), pcm.end());
+            kept.partEnds.push_back(kept.pcm.size());
+        }
+        if (!ended)
+            return;
+        if (!slot->decoded && !kept.partEnds.empty())
+            slot->decoded = std::move(recording);
+        recording.reset();
+    }
+
     bool OALStreamWave::StreamBuffer(uint32_t targetBuffer)
     {
+        if (copied)
+            return CopyBuffer(targetBuffer);
         if (!decoderReady || !data)
             return false;
         pcm.clear();
         unsigned channels = 0;
         unsigned rate = 0;
+        bool ended = false;
         while (true)
         {
             if (mad_frame_decode(&frame, &stream) != 0)
             {
                 if (MAD_RECOVERABLE(stream.error))
                     continue;
+                ended = true;
                 break;
             }
             mad_synth_frame(&synth, &frame);
@@ -389,6 +435,8 @@ namespace OpenAL
             if (static_cast<float>(pcm.size()) > float(channels) * float(rate) * BufferNSeconds())
                 break;
         }
+        if (recording)
+            Record(channels, rate, ended);
         if (pcm.empty())
             return false;
         fillBuffer(targetBuffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),

@@ -66,6 +66,26 @@ namespace OpenAL
         Engine::VolumePitchParams params;
     };
 
+    // The samples an MP3 decodes to (16-bit, little-endian), in the parts the stream's buffers
+    // were filled with, so that a copy plays with the same buffers as the decoding did.
+    struct DecodedStream
+    {
+        std::vector<uint8_t> pcm;
+        std::vector<size_t> partEnds;
+        unsigned channels = 0;
+        unsigned rate = 0;
+    };
+
+    // Shared by the plays of one stream file. The first play that decodes a short file to its
+    // end leaves the samples here, and later plays copy them: a looping tune is decoded once
+    // instead of at every turn, the whole time it plays. A longer file keeps streaming.
+    struct DecodedStreamSlot
+    {
+        // 2 MiB: about twelve seconds of 44.1 kHz stereo.
+        size_t mostBytes = size_t(2) << 20;
+        std::shared_ptr<const DecodedStream> decoded;
+    };
+
     // Plays an MP3 held compressed in memory, decoding it with libmad into two buffers that take
     // turns on the source.
     class OALStreamWave : public OALWave
@@ -81,7 +101,10 @@ namespace OpenAL
 
         // data must be padded for the decoder; the wave keeps its own reference to it. Succeeds
         // even when nothing decodes: the wave then ends on its first update once started.
-        bool Init(const Engine::VolumePitchParams& params, std::shared_ptr<Engine::FileBuffer> data);
+        // With a slot, the wave copies the samples the slot holds instead of decoding, or else
+        // leaves its own there once it has decoded the file to its end.
+        bool Init(const Engine::VolumePitchParams& params, std::shared_ptr<Engine::FileBuffer> data,
+                  std::shared_ptr<DecodedStreamSlot> slot = nullptr);
         // Decodes the next part of the MP3 into the buffer; false when nothing was left.
         bool StreamBuffer(uint32_t targetBuffer);
 
@@ -104,6 +127,10 @@ namespace OpenAL
 
     private:
         void ReleaseDecoder();
+        // Fills the buffer with the next part of the samples kept in the slot.
+        bool CopyBuffer(uint32_t targetBuffer);
+        // Keeps the part just decoded; hands the whole to the slot at the end of the file.
+        void Record(unsigned channels, unsigned rate, bool ended);
 
         uint32_t buffers[2] = {none, none};
         mad_stream stream;
@@ -115,5 +142,11 @@ namespace OpenAL
         std::shared_ptr<Engine::FileBuffer> data;
         // Reused by every refill, so that decoding allocates only while it grows.
         std::vector<uint8_t> pcm;
+        std::shared_ptr<DecodedStreamSlot> slot;
+        // What the decoding gave so far, while it may still fit the slot.
+        std::unique_ptr<DecodedStream> recording;
+        // The samples copied instead of decoding, and the next part of them.
+        std::shared_ptr<const DecodedStream> copied;
+        size_t nextPart = 0;
     };
 }

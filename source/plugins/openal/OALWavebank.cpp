@@ -92,6 +92,7 @@ namespace OpenAL
                         continue;
                     }
                     streamFiles[name] = std::move(padded);
+                    decodedStreams[name] = std::make_shared<DecodedStreamSlot>();
                 }
                 else
                 {
@@ -140,7 +141,7 @@ namespace OpenAL
         else if (const auto file = streamFiles.find(name); file != streamFiles.end())
         {
             auto stream = std::make_shared<OALStreamWave>(this, name);
-            if (!stream->Init(waveParams[name], file->second))
+            if (!stream->Init(waveParams[name], file->second, decodedStreams[name]))
                 return false;
             wave = std::move(stream);
         }

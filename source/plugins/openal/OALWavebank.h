@@ -21,6 +21,7 @@ namespace OpenAL
     class OALSound;
     class OALSoundCue;
     class OALWave;
+    struct DecodedStreamSlot;
 
     // A wave-list entry that also names the bank holding the wave (WAVEBANK).
     class OALSoundCueWaveListToPlayEntry : public Engine::ISoundCueWaveListToPlayEntry
@@ -62,6 +63,7 @@ namespace OpenAL
         CWaves store;
         std::map<std::wstring, int> wavIndex;
         std::map<std::wstring, std::shared_ptr<Engine::FileBuffer>> streamFiles;
+        std::map<std::wstring, std::shared_ptr<DecodedStreamSlot>> decodedStreams;
         std::map<std::wstring, Engine::VolumePitchParams> waveParams;
     };
 

@@ -63,12 +63,13 @@ namespace
 
         bool IsCurrent() const { return context != nullptr && alcGetCurrentContext() == context; }
 
-        // Plays on for this many milliseconds.
-        void Play(const int milliseconds)
+        // Plays on for this many milliseconds; returns what the device put out.
+        std::vector<ALshort> Play(const int milliseconds)
         {
             const ALCsizei frames = kFrequency * milliseconds / 1000;
             std::vector<ALshort> samples(static_cast<size_t>(frames) * 2);
             render(device, samples.data(), frames);
+            return samples;
         }
 
     private:
@@ -270,4 +271,74 @@ TEST_F(OALWaveTest, AnMp3WithoutFramesEndsOnItsFirstUpdate)
     wave.Play(0.0f);
     wave.UpdateStates();
     EXPECT_TRUE(wave.stopped);
+}
+
+namespace
+{
+    // Plays the stream through in steps of 10 ms, its states followed after each as the update
+    // step does; returns the device's output.
+    std::vector<ALshort> PlayStreamThrough(RenderedDevice& device, OALStreamWave& wave)
+    {
+        std::vector<ALshort> heard;
+        EXPECT_TRUE(wave.Play(0.0f));
+        for (int played = 0; !wave.stopped && played < 10000; played += 10)
+        {
+            const std::vector<ALshort> step = device.Play(10);
+            heard.insert(heard.end(), step.begin(), step.end());
+            wave.UpdateStates();
+        }
+        EXPECT_TRUE(wave.stopped);
+        return heard;
+    }
+}
+
+TEST_F(OALWaveTest, AShortStreamIsDecodedOnceAndLaterPlaysSoundTheSame)
+{
+    OpenAL::BufferNSeconds() = 0.5f;
+    const auto music = Mp3(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR "Sounds/music.mp3"));
+    const auto slot = std::make_shared<DecodedStreamSlot>();
+    std::vector<ALshort> decodedPlay;
+    {
+        OALStreamWave first(nullptr, L"music");
+        ASSERT_TRUE(first.Init({}, music, slot));
+        EXPECT_EQ(slot->decoded, nullptr) << "kept before the file was decoded to its end";
+        decodedPlay = PlayStreamThrough(device, first);
+    }
+    ASSERT_NE(slot->decoded, nullptr);
+    // The loop lasts four seconds, in parts of a quarter second.
+    EXPECT_NEAR(double(slot->decoded->pcm.size()) / (44100.0 * 4.0), 4.0, 0.1);
+    EXPECT_EQ(slot->decoded->partEnds.size(), 16u);
+    device.Play(200);
+
+    // Bytes that hold no frame: what plays comes from the slot, not from a decoder.
+    OALStreamWave copy(nullptr, L"music");
+    ASSERT_TRUE(copy.Init(
+        {}, OALStreamWave::PadForDecoder(Engine::FileBuffer(reinterpret_cast<const uint8_t*>("not an mp3 at all"), 17)),
+        slot));
+    EXPECT_EQ(copy.GetQueued(), 2);
+    const std::vector<ALshort> copiedPlay = PlayStreamThrough(device, copy);
+    // The device dithers its 16-bit output by up to a step either way: after rounding, the same
+    // mix differs by three steps at most. A part out of place differs by thousands.
+    ASSERT_EQ(copiedPlay.size(), decodedPlay.size());
+    int largestDifference = 0;
+    int loudest = 0;
+    for (size_t i = 0; i < copiedPlay.size(); ++i)
+    {
+        largestDifference = std::max(largestDifference, std::abs(copiedPlay[i] - decodedPlay[i]));
+        loudest = std::max(loudest, std::abs(int(decodedPlay[i])));
+    }
+    EXPECT_LE(largestDifference, 3) << "the copy sounds otherwise";
+    EXPECT_GT(loudest, 1000) << "nothing was heard";
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(OALWaveTest, AStreamLongerThanTheSlotAllowsIsNotKept)
+{
+    OpenAL::BufferNSeconds() = 0.5f;
+    const auto slot = std::make_shared<DecodedStreamSlot>();
+    slot->mostBytes = 44100 * 4;
+    OALStreamWave wave(nullptr, L"music");
+    ASSERT_TRUE(wave.Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR "Sounds/music.mp3")), slot));
+    PlayStreamThrough(device, wave);
+    EXPECT_EQ(slot->decoded, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "engine/engine/core/Error.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/render/IRenderer.h"
 #include "engine/render/ProfilerEventScope.h"
 #include "engine/render/sprite/ISprite.h"
 #include "engine/render/sprite/SpriteGeometry.h"
@@ -211,6 +212,14 @@ namespace Mahjongg
         // The board space is the window's screen space; a window that deforms its quad carries
         // the vertices onto it.
         window->TransformSpriteVertices(records, kUnitArea, false);
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            const Engine::RECTANGLE<float> box = records[i].GetPositionQuad().GetBoundingRect();
+            if (i == 0)
+                recordBounds = box;
+            else
+                recordBounds.Unite(box);
+        }
     }
 
     void SteinDrawer::Render()
@@ -223,8 +232,14 @@ namespace Mahjongg
         if (!window)
             return;
         Engine::ISprite* const sprite = SpriteOf(*window);
-        if (!sprite)
+        if (!sprite || records.empty())
             return;
+        // A frame drawn again in a part the board does not reach: walking every tile would
+        // draw nothing that shows.
+        const Engine::GUISystem* const system = window->GetGUISystem();
+        if (system && system->GetRenderer() && system->GetRenderer()->FrameClipMisses(recordBounds))
+            return;
+        ++tileWalks;
         Engine::SpriteParam previous;
         const bool plain = HasOwnPassColour(*window);
         if (plain)

@@ -92,6 +92,8 @@ namespace Mahjongg
         const std::vector<Engine::SpriteQuad>& GetRecords() const { return records; }
         // How often the items were built, for those who check that a clean board is not rebuilt.
         size_t GetRebuildCount() const { return rebuilds; }
+        // How often a render went over the tiles to draw them.
+        size_t GetTileWalks() const { return tileWalks; }
 
     private:
         int32_t onTileSetChanged(SteinSet& set);
@@ -108,6 +110,8 @@ namespace Mahjongg
         std::vector<DrawItem> items;
         std::vector<Entry> drawList;
         std::vector<Engine::SpriteQuad> records;
+        // Where the records lie on the screen, all of them.
+        Engine::RECTANGLE<float> recordBounds{0.0f, 0.0f, 0.0f, 0.0f};
         std::shared_ptr<Engine::GUIWindow> window;
         std::shared_ptr<MahjonggPropertys> settings;
         VectorInterpolation zoom{Vector(1.0f, 1.0f)};
@@ -119,5 +123,6 @@ namespace Mahjongg
         Engine::RECTANGLE<float> firstRect{0.0f, 0.0f, 0.0f, 0.0f};
         std::map<SteinDrawer*, std::shared_ptr<SteinDrawer>> included;
         size_t rebuilds = 0;
+        size_t tileWalks = 0;
     };
 }
