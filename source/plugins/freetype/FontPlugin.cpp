@@ -101,8 +101,7 @@ namespace Font
         {
             if (!texture || !texture->HasComponent<Packer>())
                 return false;
-            std::shared_ptr<Packer::Node> node;
-            texture->GetComponent<Packer>()->Insert(node, width, height);
+            const Packer::Node* node = texture->GetComponent<Packer>()->Insert(width, height);
             if (!node)
                 return false;
             region = Engine::RECTANGLE<uint32_t>(node->left, node->top, node->right, node->bottom);
