@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include <memory>
+#include <utility>
 
 namespace Engine
 {
@@ -42,9 +43,9 @@ namespace Engine
         using Node = BinPackerNode<T>;
 
         BinPacker(const T& left, const T& top, const T& right, const T& bottom, Object* owner)
-            : IComponent(owner), nodes(std::make_shared<std::vector<Node>>())
+            : IComponent(owner), tree(std::make_shared<Tree>())
         {
-            nodes->push_back(Leaf(left, top, right, bottom));
+            tree->nodes.push_back(Leaf(left, top, right, bottom));
         }
 
         // Copies share the tree, so a page and its clone never hand out the same space twice.
@@ -59,17 +60,51 @@ namespace Engine
         // the next placement into this tree.
         const Node* Insert(const T& width, const T& height)
         {
-            const uint32_t placed = Place(*nodes, 0, width, height);
-            return placed == kNone ? nullptr : &(*nodes)[placed];
+            if (tree->Refused(width, height))
+                return nullptr;
+            const uint32_t placed = Place(tree->nodes, 0, width, height);
+            if (placed == kNone)
+            {
+                tree->Refuse(width, height);
+                return nullptr;
+            }
+            return &tree->nodes[placed];
         }
 
-        const Node& Root() const { return nodes->front(); }
+        const Node& Root() const { return tree->nodes.front(); }
         // The children of a node that has them; null for a leaf.
-        const Node* First(const Node& node) const { return node.children ? &(*nodes)[node.children] : nullptr; }
-        const Node* Second(const Node& node) const { return node.children ? &(*nodes)[node.children + 1] : nullptr; }
+        const Node* First(const Node& node) const { return node.children ? &tree->nodes[node.children] : nullptr; }
+        const Node* Second(const Node& node) const { return node.children ? &tree->nodes[node.children + 1] : nullptr; }
 
     private:
         static constexpr uint32_t kNone = UINT32_MAX;
+
+        struct Tree
+        {
+            std::vector<Node> nodes;
+            // The smallest requests found not to fit, none of them both narrower and lower than
+            // another. Space never comes back, so what did not fit never will, nor anything as
+            // wide and as tall: a page that is nearly full turns those away without a search,
+            // whose free extents rarely rule out a whole page of thin gaps.
+            std::vector<std::pair<T, T>> refused;
+
+            bool Refused(T width, T height) const
+            {
+                for (const auto& [w, h] : refused)
+                    if (w <= width && h <= height)
+                        return true;
+                return false;
+            }
+
+            void Refuse(T width, T height)
+            {
+                constexpr size_t kMostRefused = 32;
+                std::erase_if(refused,
+                              [&](const auto& known) { return width <= known.first && height <= known.second; });
+                if (refused.size() < kMostRefused)
+                    refused.emplace_back(width, height);
+            }
+        };
 
         static Node Leaf(T left, T top, T right, T bottom)
         {
@@ -134,6 +169,6 @@ namespace Engine
             return at;
         }
 
-        std::shared_ptr<std::vector<Node>> nodes;
+        std::shared_ptr<Tree> tree;
     };
 }
