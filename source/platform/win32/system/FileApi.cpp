@@ -245,15 +245,20 @@ namespace
         bool asciiWanted = true;
         for (const wchar_t unit : wanted)
             asciiWanted = asciiWanted && unit < 0x80;
+        // Of several spellings the first in the order a search reports them, so that opening a
+        // name finds the file a search for it would give first.
         fs::path found;
+        std::wstring foundUnits;
         while (const dirent* entry = ::readdir(listing))
         {
             const int equal = asciiWanted ? equalsFoldedAscii(entry->d_name, wanted) : -1;
             std::wstring units;
-            if (equal == 1 || (equal == -1 && toUnits(fs::path(entry->d_name), units) && folded(units) == wanted))
+            if (equal == 0 || !toUnits(fs::path(entry->d_name), units) || folded(units) != wanted)
+                continue;
+            if (found.empty() || units < foundUnits)
             {
                 found = entry->d_name;
-                break;
+                foundUnits = std::move(units);
             }
         }
         ::closedir(listing);
