@@ -190,18 +190,20 @@ namespace
             return equal(listing.modified, status.st_mtim) && equal(listing.changed, status.st_ctim);
         }
 
-        // A folder's time comes from a clock that moves a tick (a few milliseconds) at a time: a
-        // name added in the tick of its last change may leave that time as it was. Only a folder
-        // whose last change lies some ticks in the past has a listing that every later change
-        // shows up against.
+        // A folder's time moves in steps: a clock tick of a few milliseconds, a whole second on
+        // older file systems, two seconds on FAT. A name added in the step of the last change may
+        // leave that time as it was, so only a folder whose last change lies more than a step in
+        // the past has a listing that every later change shows up against. A time without a
+        // fraction of a second is taken as one of the coarse kinds.
         static bool settled(const timespec& modified)
         {
-            constexpr int64_t kTicksAgo = 100'000'000;
+            constexpr int64_t kFineStep = 100'000'000;
+            constexpr int64_t kCoarseStep = 3'000'000'000;
             timespec now = {};
             ::clock_gettime(CLOCK_REALTIME, &now);
             const int64_t since = (int64_t(now.tv_sec) - int64_t(modified.tv_sec)) * 1'000'000'000 +
                                   (int64_t(now.tv_nsec) - int64_t(modified.tv_nsec));
-            return since > kTicksAgo;
+            return since > (modified.tv_nsec == 0 ? kCoarseStep : kFineStep);
         }
 
         static bool read(const fs::path& folder, std::unordered_set<std::wstring>& names)

@@ -138,8 +138,8 @@ TEST(FileApi, NamesAddedToAFolderAreFoundAfterItsListingWasKept)
     std::filesystem::last_write_time(old, settled);
     EXPECT_TRUE(search(root + L"new.txt").empty());
 
-    // A folder changed just now is read again each time: a name added in the same tick leaves
-    // its time as it was.
+    // A folder changed just now is read again each time: a name added in the same step of its
+    // clock leaves its time as it was.
     folder.Write("Fresh/a.txt", "a");
     EXPECT_TRUE(search(folder.Root() + L"fresh\\B.txt").empty());
     folder.Write("Fresh/b.txt", "b");
