@@ -221,7 +221,20 @@ namespace GOBFS
     {
         // path may be out's own: reading a detached entry again hands its stored path back here.
         const std::wstring requested = path;
+        return getEntry(out, findFirst(requested), requested, requested);
+    }
+
+    bool GOB2FileSystem::GetFoundFile(Engine::FilePtr& out, const std::wstring& path, bool& found)
+    {
+        const std::wstring requested = path;
         const int64_t index = findFirst(requested);
+        found = index >= 0;
+        return found && getEntry(out, index, requested, wideNames[size_t(index)]);
+    }
+
+    bool GOB2FileSystem::getEntry(Engine::FilePtr& out, int64_t index, const std::wstring& requested,
+                                  const std::wstring& path)
+    {
         if (index < 0)
         {
             if (wants(LogLevel::ERR, LogThreshold::L4))
@@ -230,7 +243,7 @@ namespace GOBFS
             return false;
         }
         const GOBEntry& entry = entries[size_t(index)];
-        bindEntry(out, entry, requested);
+        bindEntry(out, entry, path);
         // Stored bytes of a stream that does not inflate are not the file: handing them out as
         // its contents would pass damage on as data.
         if (entry.compressed != 0 && !out.Decompress())

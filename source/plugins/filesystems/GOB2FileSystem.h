@@ -33,6 +33,8 @@ namespace GOBFS
         // Binds out to the first entry that matches path; a compressed entry arrives inflated,
         // and one whose stream does not inflate is not handed out at all.
         bool GetFile(Engine::FilePtr& out, const std::wstring& path) override;
+        // The file keeps the entry's name, as a search would have given it.
+        bool GetFoundFile(Engine::FilePtr& out, const std::wstring& path, bool& found) override;
 
         std::shared_ptr<Engine::IFileSystem> Create(const Engine::FileSystemParams& params) override;
         // One file system per archive that folderFile names (a path or a pattern), in the order
@@ -52,6 +54,8 @@ namespace GOBFS
         // The index of the first entry that path matches, or -1.
         int64_t findFirst(const std::wstring& path) const;
         void bindEntry(Engine::FilePtr& out, const GOBEntry& entry, const std::wstring& path);
+        // Binds out to the entry found for requested under the name path.
+        bool getEntry(Engine::FilePtr& out, int64_t index, const std::wstring& requested, const std::wstring& path);
 
         Engine::FilePtr archive;
         std::vector<GOBEntry> entries;

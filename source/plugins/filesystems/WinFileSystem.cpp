@@ -217,6 +217,18 @@ namespace WinFS
 
     bool WinFileSystem::GetFile(Engine::FilePtr& out, const std::wstring& path)
     {
+        bool found = false;
+        return getFile(out, path, found, false);
+    }
+
+    bool WinFileSystem::GetFoundFile(Engine::FilePtr& out, const std::wstring& path, bool& found)
+    {
+        return getFile(out, path, found, true);
+    }
+
+    bool WinFileSystem::getFile(Engine::FilePtr& out, const std::wstring& path, bool& found, bool searching)
+    {
+        found = false;
         // out may hold path itself: keep a copy for the lines written after out is rebound.
         const std::wstring requested = path;
         std::wstring relative;
@@ -233,9 +245,11 @@ namespace WinFS
         {
             // Kept for the caller, past the line written here.
             const int reason = FileNamePart(relative).empty() ? ENOENT : errno;
-            if (reason == ENOENT || reason == ENOTDIR)
+            found = reason != ENOENT && reason != ENOTDIR;
+            if (!found)
             {
-                if (winFileSystemWants(LogLevel::ERR, LogThreshold::L4))
+                // Asked in a search of the mounts, a miss is no error of this folder.
+                if (!searching && winFileSystemWants(LogLevel::ERR, LogThreshold::L4))
                     winFileSystemLine(Log(LogLevel::ERR, LogThreshold::L4, GetLogCategory()))
                         << "WinFS::WinFileSystem::GetFile"
                         << " " << root << requested << " not found!";
@@ -247,6 +261,9 @@ namespace WinFS
             errno = reason;
             return false;
         }
+        found = true;
+        if (searching)
+            relative = FolderPart(relative) + diskName;
         // The stored path is relative to the root, so reading the file again finds it here.
         out.Set(diskName, FolderPart(relative), 0, size, true, relative, GetSelf(), std::move(handle));
         if (winFileSystemWants(LogLevel::DBG, LogThreshold::L4))

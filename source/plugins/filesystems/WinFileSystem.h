@@ -26,6 +26,9 @@ namespace WinFS
         bool FindFiles(const std::wstring& pattern, std::vector<Engine::FileEntry>& out) override;
         bool Exists(const std::wstring& path) override;
         bool GetFile(Engine::FilePtr& out, const std::wstring& path) override;
+        // Opens the path straight away: the open finds the name whatever its letter case. The
+        // file keeps the name as the disk spells it, as a search would have given it.
+        bool GetFoundFile(Engine::FilePtr& out, const std::wstring& path, bool& found) override;
         // Replaces the file on disk only once the new contents are completely written: a failed
         // save leaves the old file as it was. A file that can not be created throws Engine::error;
         // any later failure logs and returns false.
@@ -60,6 +63,8 @@ namespace WinFS
         // folderFailure: why the target's folder could not be made (0 when it could), the true
         // reason when the file then can not be opened for want of its folder.
         bool writeAndReplace(const std::wstring& target, const Engine::FileBuffer& contents, int folderFailure) const;
+        // searching: asked in a search of the mounts, which names the file as the disk spells it.
+        bool getFile(Engine::FilePtr& out, const std::wstring& path, bool& found, bool searching);
         std::shared_ptr<Engine::LockedFilePtr> openForReading(const std::wstring& full, int64_t& size,
                                                               std::wstring& diskName) const;
 

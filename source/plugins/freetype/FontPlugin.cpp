@@ -101,8 +101,7 @@ namespace Font
         {
             if (!texture || !texture->HasComponent<Packer>())
                 return false;
-            std::shared_ptr<Packer::Node> node;
-            texture->GetComponent<Packer>()->Insert(node, width, height);
+            const Packer::Node* node = texture->GetComponent<Packer>()->Insert(width, height);
             if (!node)
                 return false;
             region = Engine::RECTANGLE<uint32_t>(node->left, node->top, node->right, node->bottom);
@@ -308,7 +307,7 @@ namespace Font
         faceData.reset();
         library.reset();
         givenUp.clear();
-        glyphs.clear();
+        glyphs.Take();
         ownTextures.clear();
     }
 
@@ -388,7 +387,7 @@ namespace Font
         TextureList textures;
         {
             Engine::ReadWriteLock::ExclusiveScope guard(lock);
-            glyphs.clear();
+            glyphs.Take();
             givenUp.clear();
             glyphErrorLogged = false;
             textures = ownTextures;
@@ -456,9 +455,8 @@ namespace Font
     std::shared_ptr<Engine::IFontGlyphEntry> FTFont::lookup(uint16_t character, bool& failed, bool lastAttempt)
     {
         Engine::ReadWriteLock::ExclusiveScope guard(lock);
-        const auto cached = glyphs.find(character);
-        if (cached != glyphs.end())
-            return cached->second;
+        if (const std::shared_ptr<Engine::IFontGlyphEntry>* cached = glyphs.Find(character))
+            return *cached;
 
         auto entry = std::make_shared<Engine::IFontGlyphEntry>();
         entry->character = character;
@@ -478,11 +476,11 @@ namespace Font
             {
                 failed = false;
                 givenUp.insert(character);
-                glyphs[character] = entry;
+                glyphs.Set(character, entry);
             }
             return entry;
         }
-        glyphs[character] = entry;
+        glyphs.Set(character, entry);
         const float mf = static_cast<float>(m);
         entry->advance /= mf;
         entry->lineHeight /= mf;
@@ -678,6 +676,9 @@ namespace Font
         }
         for (const std::shared_ptr<Engine::Texture2D>& shared : factory.GetAtlasTextures())
         {
+            // The font's own pages were asked just now.
+            if (std::find(ownTextures.begin(), ownTextures.end(), shared) != ownTextures.end())
+                continue;
             if (insertInto(shared, region, width, height))
             {
                 texture = shared;
@@ -697,10 +698,10 @@ namespace Font
 
     int32_t FTFont::OnDisplayModeChanged(const Engine::DisplayModeFullscreen&)
     {
-        std::map<uint16_t, std::shared_ptr<Engine::IFontGlyphEntry>> former;
+        GlyphMap::Map former;
         {
             Engine::ReadWriteLock::ExclusiveScope guard(lock);
-            former.swap(glyphs);
+            former = glyphs.Take();
             givenUp.clear();
             glyphErrorLogged = false;
             ownTextures.clear();
@@ -719,8 +720,7 @@ namespace Font
         for (const std::shared_ptr<Engine::Texture2D>& texture : textures)
         {
             ownTextures.erase(std::remove(ownTextures.begin(), ownTextures.end(), texture), ownTextures.end());
-            for (auto it = glyphs.begin(); it != glyphs.end();)
-                it = it->second->texture == texture ? glyphs.erase(it) : std::next(it);
+            glyphs.EraseIf([&texture](const Engine::IFontGlyphEntry& entry) { return entry.texture == texture; });
         }
         return false;
     }
@@ -735,7 +735,7 @@ namespace Font
     {
         Engine::ReadWriteLock::ExclusiveScope guard(lock);
         std::vector<uint16_t> characters;
-        for (const auto& [character, entry] : glyphs)
+        for (const auto& [character, entry] : glyphs.All())
             characters.push_back(character);
         return characters;
     }

@@ -5,6 +5,7 @@
 #include "engine/text/FontManager.h"
 #include "platform/win32/thread/CriticalSection.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,6 +95,68 @@ namespace Font
         bool createDistanceField = false;
     };
 
+    // The glyphs a font has, by character. Text asks for a glyph per character drawn, and most of
+    // them are among the first 256: those are found at their place in a table, the rest in the
+    // map that holds them all.
+    class GlyphMap
+    {
+    public:
+        using Map = std::map<uint16_t, std::shared_ptr<Engine::IFontGlyphEntry>>;
+
+        GlyphMap() = default;
+        GlyphMap(const GlyphMap&) = delete;
+        GlyphMap& operator=(const GlyphMap&) = delete;
+
+        // Null when the character has no entry.
+        const std::shared_ptr<Engine::IFontGlyphEntry>* Find(uint16_t character) const
+        {
+            if (character < kTabled)
+                return tabled[character];
+            const auto found = glyphs.find(character);
+            return found == glyphs.end() ? nullptr : &found->second;
+        }
+
+        void Set(uint16_t character, std::shared_ptr<Engine::IFontGlyphEntry> entry)
+        {
+            std::shared_ptr<Engine::IFontGlyphEntry>& kept = glyphs[character];
+            kept = std::move(entry);
+            if (character < kTabled)
+                tabled[character] = &kept;
+        }
+
+        // Leaves the font without glyphs.
+        Map Take()
+        {
+            tabled.fill(nullptr);
+            return std::exchange(glyphs, Map());
+        }
+
+        template <typename Predicate>
+        void EraseIf(Predicate drop)
+        {
+            for (auto it = glyphs.begin(); it != glyphs.end();)
+            {
+                if (!drop(*it->second))
+                {
+                    ++it;
+                    continue;
+                }
+                if (it->first < kTabled)
+                    tabled[it->first] = nullptr;
+                it = glyphs.erase(it);
+            }
+        }
+
+        const Map& All() const { return glyphs; }
+
+    private:
+        static constexpr uint16_t kTabled = 256;
+
+        Map glyphs;
+        // Into the map's entries, which stay where they are until erased.
+        std::array<const std::shared_ptr<Engine::IFontGlyphEntry>*, kTabled> tabled{};
+    };
+
     // One FreeType face opened from a font resource's bytes; glyphs are rendered on demand into
     // the factory's atlas textures and kept per character.
     class FTFont : public Engine::IFont, public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -157,7 +220,7 @@ namespace Font
         bool created = false;
         FreetypeFontFactory* ftFactory;
         TextureList ownTextures;
-        std::map<uint16_t, std::shared_ptr<Engine::IFontGlyphEntry>> glyphs;
+        GlyphMap glyphs;
         std::shared_ptr<FT_LibraryRec_> library;
         FT_FaceRec_* face = nullptr;
         // The font resource's bytes, which the face reads for as long as it lives. Nothing writes

@@ -950,6 +950,14 @@ namespace
             ++asked[path];
             return WinFS::WinFileSystem::GetFile(out, path);
         }
+        // Opens through the mount list come here, named as a search would name the file.
+        bool GetFoundFile(Engine::FilePtr& out, const std::wstring& path, bool& found) override
+        {
+            const bool opened = WinFS::WinFileSystem::GetFoundFile(out, path, found);
+            if (found)
+                ++asked[opened ? out.GetPath() : path];
+            return opened;
+        }
         std::map<std::wstring, int> asked;
     };
 }

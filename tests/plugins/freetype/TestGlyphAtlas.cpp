@@ -296,6 +296,9 @@ TEST_F(FreetypeTest, ASizeChangeDropsTheGlyphsOfEveryFontOnItsTextures)
     EXPECT_TRUE(b->GetOwnTextures().empty());
     EXPECT_TRUE(factory->GetAtlasTextures().empty());
     EXPECT_EQ(a->GetGlyph(L'a')->height, RenderBare("DejaVuSans.ttf", L'a', 18.0f).rows);
+    // b's glyph went with its page: asked again, it is drawn onto the page the factory has now.
+    ASSERT_EQ(factory->GetAtlasTextures().size(), 1u);
+    EXPECT_EQ(b->GetGlyph(L'b')->texture, factory->GetAtlasTextures()[0]);
 }
 
 TEST(DistanceField, SaturatesAtTheRangeOnBothSides)

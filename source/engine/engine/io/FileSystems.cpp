@@ -34,6 +34,13 @@ namespace Engine
             return (flags & FileSearchFlags::SORT_BY_NAME_REV) ? a.path < b.path : b.path < a.path;
         }
 
+        void logNotFound(const std::wstring& path)
+        {
+            if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileSystemsFileCategory))
+                Log(LogLevel::ERR, LogThreshold::L0).Begin(nullptr) << "Engine::FileSystems::GetFile"
+                                                                    << " " << path << " not found!";
+        }
+
         void removeDuplicatePaths(std::vector<FileEntry>& entries)
         {
             std::set<std::wstring> seen;
@@ -71,6 +78,13 @@ namespace Engine
     }
 
     IFileSystem::~IFileSystem() = default;
+
+    bool IFileSystem::GetFoundFile(FilePtr& out, const std::wstring& path, bool& found)
+    {
+        std::vector<FileEntry> matches;
+        found = FindFiles(path, matches) && !matches.empty();
+        return found && GetFile(out, matches.front().path);
+    }
 
     bool IFileSystem::SetFile(FilePtr&)
     {
@@ -236,12 +250,24 @@ namespace Engine
     {
         if (fileSystem)
             return fileSystem->GetFile(out, path);
+        // A plain path is asked of each mount in turn: most kinds open it straight away, where a
+        // search first would look at the same path twice.
+        if (flags == 0 && path.find_first_of(L"*?|") == std::wstring::npos)
+        {
+            for (const auto& mounted : list())
+            {
+                bool found = false;
+                const bool opened = mounted->GetFoundFile(out, path, found);
+                if (found)
+                    return opened;
+            }
+            logNotFound(path);
+            return false;
+        }
         const std::vector<FileEntry> found = flags == 0 ? findFirst(path) : FindFiles(path, flags);
         if (found.empty())
         {
-            if (Log::ReportingLevel(LogLevel::ERR) >= LogThreshold::L0 && Log::IsToConsole(kFileSystemsFileCategory))
-                Log(LogLevel::ERR, LogThreshold::L0).Begin(nullptr) << "Engine::FileSystems::GetFile"
-                                                                    << " " << path << " not found!";
+            logNotFound(path);
             return false;
         }
         const FileEntry& first = found.front();

@@ -64,6 +64,10 @@ namespace Engine
         virtual bool Exists(const std::wstring& path) = 0;
         // Binds out to the file.
         virtual bool GetFile(FilePtr& out, const std::wstring& path) = 0;
+        // For a path without wildcards: binds out to the first match FindFiles gives, as GetFile
+        // would; found tells whether there was one, whether or not it opened. Kinds that can tell
+        // without a search open the path straight away.
+        virtual bool GetFoundFile(FilePtr& out, const std::wstring& path, bool& found);
         // Stores the file's buffer under its folder and name.
         virtual bool SetFile(FilePtr& file);
         virtual bool DeleteFile(FilePtr& file);

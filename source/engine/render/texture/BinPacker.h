@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <memory>
+#include <utility>
 
 namespace Engine
 {
@@ -13,8 +15,6 @@ namespace Engine
     template <typename T>
     struct BinPackerNode
     {
-        std::shared_ptr<BinPackerNode<T>> first;
-        std::shared_ptr<BinPackerNode<T>> second;
         T left = 0;
         T top = 0;
         T right = 0;
@@ -27,10 +27,15 @@ namespace Engine
         T freeWidth = 0;
         T freeHeight = 0;
         T freeSide = 0;
+        // Where the first child is among the packer's nodes, the second right after it; 0 for a
+        // leaf (the root, first of them, is nobody's child).
+        uint32_t children = 0;
     };
 
     // Packs rectangles into one area by splitting free space in two after each placement. Space
-    // is never given back: a page that lost parts is repacked from scratch by its owner.
+    // is never given back: a page that lost parts is repacked from scratch by its owner. The
+    // nodes lie side by side in one array: a placement allocates nothing most of the time, and
+    // the search walks memory close together.
     template <typename T>
     class BinPacker : public IComponent
     {
@@ -38,8 +43,9 @@ namespace Engine
         using Node = BinPackerNode<T>;
 
         BinPacker(const T& left, const T& top, const T& right, const T& bottom, Object* owner)
-            : IComponent(owner), root(Leaf(left, top, right, bottom))
+            : IComponent(owner), tree(std::make_shared<Tree>())
         {
+            tree->nodes.push_back(Leaf(left, top, right, bottom));
         }
 
         // Copies share the tree, so a page and its clone never hand out the same space twice.
@@ -50,78 +56,119 @@ namespace Engine
             return copy;
         }
 
-        // Reserves width x height; result is the node now holding the request, or empty.
-        void Insert(std::shared_ptr<Node>& result, const T& width, const T& height)
+        // Reserves width x height: the node now holding the request, or null. It is valid until
+        // the next placement into this tree.
+        const Node* Insert(const T& width, const T& height)
         {
-            result = Place(root, width, height);
+            if (tree->Refused(width, height))
+                return nullptr;
+            const uint32_t placed = Place(tree->nodes, 0, width, height);
+            if (placed == kNone)
+            {
+                tree->Refuse(width, height);
+                return nullptr;
+            }
+            return &tree->nodes[placed];
         }
 
-        const std::shared_ptr<Node>& Root() const { return root; }
+        const Node& Root() const { return tree->nodes.front(); }
+        // The children of a node that has them; null for a leaf.
+        const Node* First(const Node& node) const { return node.children ? &tree->nodes[node.children] : nullptr; }
+        const Node* Second(const Node& node) const { return node.children ? &tree->nodes[node.children + 1] : nullptr; }
 
     private:
-        static std::shared_ptr<Node> Leaf(T left, T top, T right, T bottom)
+        static constexpr uint32_t kNone = UINT32_MAX;
+
+        struct Tree
         {
-            auto leaf = std::make_shared<Node>();
-            leaf->left = left;
-            leaf->top = top;
-            leaf->right = right;
-            leaf->bottom = bottom;
-            leaf->freeWidth = right - left;
-            leaf->freeHeight = bottom - top;
-            leaf->freeSide = std::min(leaf->freeWidth, leaf->freeHeight);
+            std::vector<Node> nodes;
+            // The smallest requests found not to fit, none of them both narrower and lower than
+            // another. Space never comes back, so what did not fit never will, nor anything as
+            // wide and as tall: a page that is nearly full turns those away without a search,
+            // whose free extents rarely rule out a whole page of thin gaps.
+            std::vector<std::pair<T, T>> refused;
+
+            bool Refused(T width, T height) const
+            {
+                for (const auto& [w, h] : refused)
+                    if (w <= width && h <= height)
+                        return true;
+                return false;
+            }
+
+            void Refuse(T width, T height)
+            {
+                constexpr size_t kMostRefused = 32;
+                std::erase_if(refused,
+                              [&](const auto& known) { return width <= known.first && height <= known.second; });
+                if (refused.size() < kMostRefused)
+                    refused.emplace_back(width, height);
+            }
+        };
+
+        static Node Leaf(T left, T top, T right, T bottom)
+        {
+            Node leaf;
+            leaf.left = left;
+            leaf.top = top;
+            leaf.right = right;
+            leaf.bottom = bottom;
+            leaf.freeWidth = right - left;
+            leaf.freeHeight = bottom - top;
+            leaf.freeSide = std::min(leaf.freeWidth, leaf.freeHeight);
             return leaf;
         }
 
-        static void TakeFreeFromChildren(Node& node)
+        static void TakeFreeFromChildren(Node& node, const Node& first, const Node& second)
         {
-            node.freeWidth = 0;
-            node.freeHeight = 0;
-            node.freeSide = 0;
-            for (const Node* child : {node.first.get(), node.second.get()})
-            {
-                if (!child)
-                    continue;
-                node.freeWidth = std::max(node.freeWidth, child->freeWidth);
-                node.freeHeight = std::max(node.freeHeight, child->freeHeight);
-                node.freeSide = std::max(node.freeSide, child->freeSide);
-            }
+            node.freeWidth = std::max(first.freeWidth, second.freeWidth);
+            node.freeHeight = std::max(first.freeHeight, second.freeHeight);
+            node.freeSide = std::max(first.freeSide, second.freeSide);
         }
 
         // First fit, the first child before the second; the free extents on the way down are
-        // brought up to date on the way back.
-        static std::shared_ptr<Node> Place(const std::shared_ptr<Node>& node, T width, T height)
+        // brought up to date on the way back. Nodes are reached by their place in the array: a
+        // split may move them all.
+        static uint32_t Place(std::vector<Node>& tree, uint32_t at, T width, T height)
         {
-            if (width > node->freeWidth || height > node->freeHeight || std::min(width, height) > node->freeSide)
-                return nullptr;
-            if (node->first || node->second)
             {
-                std::shared_ptr<Node> placed = node->first ? Place(node->first, width, height) : nullptr;
-                if (!placed && node->second)
-                    placed = Place(node->second, width, height);
-                if (placed)
-                    TakeFreeFromChildren(*node);
-                return placed;
+                const Node& node = tree[at];
+                if (width > node.freeWidth || height > node.freeHeight || std::min(width, height) > node.freeSide)
+                    return kNone;
+                if (node.children)
+                {
+                    // node may move while a child is split.
+                    const uint32_t first = node.children;
+                    uint32_t placed = Place(tree, first, width, height);
+                    if (placed == kNone)
+                        placed = Place(tree, first + 1, width, height);
+                    if (placed != kNone)
+                        TakeFreeFromChildren(tree[at], tree[first], tree[first + 1]);
+                    return placed;
+                }
             }
-            const T freeWidth = node->right - node->left;
-            const T freeHeight = node->bottom - node->top;
-            const T dw = freeWidth - width;
-            const T dh = freeHeight - height;
+            const auto children = static_cast<uint32_t>(tree.size());
+            const Node leaf = tree[at];
+            const T dw = (leaf.right - leaf.left) - width;
+            const T dh = (leaf.bottom - leaf.top) - height;
             if (dw >= dh)
             {
-                node->first = Leaf(node->left, node->top + height, node->left + width, node->bottom);
-                node->second = Leaf(node->left + width, node->top, node->right, node->bottom);
+                tree.push_back(Leaf(leaf.left, leaf.top + height, leaf.left + width, leaf.bottom));
+                tree.push_back(Leaf(leaf.left + width, leaf.top, leaf.right, leaf.bottom));
             }
             else
             {
-                node->first = Leaf(node->left + width, node->top, node->right, node->top + height);
-                node->second = Leaf(node->left, node->top + height, node->right, node->bottom);
+                tree.push_back(Leaf(leaf.left + width, leaf.top, leaf.right, leaf.top + height));
+                tree.push_back(Leaf(leaf.left, leaf.top + height, leaf.right, leaf.bottom));
             }
-            node->right = node->left + width;
-            node->bottom = node->top + height;
-            TakeFreeFromChildren(*node);
-            return node;
+            Node& node = tree[at];
+            node.children = children;
+            node.right = node.left + width;
+            node.bottom = node.top + height;
+            TakeFreeFromChildren(node, tree[children], tree[children + 1]);
+            return at;
         }
 
-        std::shared_ptr<Node> root;
+        std::shared_ptr<Tree> tree;
     };
 }

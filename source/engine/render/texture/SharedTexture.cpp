@@ -143,8 +143,7 @@ namespace Engine
         const uint32_t width = part.rect.right - part.rect.left;
         const uint32_t height = part.rect.bottom - part.rect.top;
         const auto gap = static_cast<uint32_t>(spacing);
-        std::shared_ptr<Packer::Node> node;
-        onPage->GetComponent<Packer>()->Insert(node, width + gap, height + gap);
+        const Packer::Node* node = onPage->GetComponent<Packer>()->Insert(width + gap, height + gap);
         if (!node)
             return false;
         part.rect.left = node->left;

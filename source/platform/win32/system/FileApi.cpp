@@ -9,6 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <locale.h>
+#include <map>
+#include <mutex>
+#include <time.h>
+#include <unordered_set>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -112,32 +116,6 @@ namespace
         return *name == 0 ? 1 : (static_cast<unsigned char>(*name) >= 0x80 ? -1 : 0);
     }
 
-    // The entry of folder whose name equals name when case is ignored; empty when there is none.
-    // One pass over the listing; a name is converted only when its bytes cannot decide.
-    fs::path findNoCase(const fs::path& folder, const std::wstring& name)
-    {
-        DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
-        if (listing == nullptr)
-            return {};
-        const std::wstring wanted = folded(name);
-        bool asciiWanted = true;
-        for (const wchar_t unit : wanted)
-            asciiWanted = asciiWanted && unit < 0x80;
-        fs::path found;
-        while (const dirent* entry = ::readdir(listing))
-        {
-            const int equal = asciiWanted ? equalsFoldedAscii(entry->d_name, wanted) : -1;
-            std::wstring units;
-            if (equal == 1 || (equal == -1 && toUnits(fs::path(entry->d_name), units) && folded(units) == wanted))
-            {
-                found = entry->d_name;
-                break;
-            }
-        }
-        ::closedir(listing);
-        return found;
-    }
-
     // A name of a folder's listing as UTF-16 units; false for one that is not valid UTF-8.
     bool namedUnits(const char* name, std::wstring& out)
     {
@@ -149,6 +127,144 @@ namespace
             out += static_cast<wchar_t>(*c);
         }
         return true;
+    }
+
+    // The folded names of folders read before, so that a name missing from a folder that has not
+    // changed since costs one look at the folder instead of a read of its listing: content is
+    // looked for in several mounted folders in turn, and all but one of them miss.
+    class FolderNames
+    {
+    public:
+        static FolderNames& Get()
+        {
+            // Never destroyed: searches may still run while the process ends.
+            static FolderNames& names = *new FolderNames;
+            return names;
+        }
+
+        // False only when a listing of folder taken since its last change has no name that folds
+        // to wanted.
+        bool MayHold(const fs::path& folder, const std::wstring& wanted)
+        {
+            struct stat status = {};
+            if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+                return true;
+            const Key key{status.st_dev, status.st_ino};
+            const std::lock_guard guard(lock);
+            auto kept = listings.find(key);
+            if (kept == listings.end() || !sameTimes(kept->second, status))
+            {
+                if (!settled(status.st_mtim))
+                    return true;
+                if (listings.size() >= kMostFolders)
+                    listings.clear();
+                Listing listing{status.st_mtim, status.st_ctim, {}, false};
+                listing.complete = read(folder, listing.names);
+                kept = listings.insert_or_assign(key, std::move(listing)).first;
+            }
+            return !kept->second.complete || kept->second.names.count(wanted) != 0;
+        }
+
+    private:
+        using Key = std::pair<dev_t, ino_t>;
+
+        struct Listing
+        {
+            timespec modified;
+            timespec changed;
+            std::unordered_set<std::wstring> names;
+            // False for a folder too large to keep, or one that could not be read.
+            bool complete;
+        };
+
+        static constexpr size_t kMostFolders = 256;
+        static constexpr size_t kMostNames = 4096;
+
+        static bool equal(const timespec& a, const timespec& b)
+        {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        }
+
+        static bool sameTimes(const Listing& listing, const struct stat& status)
+        {
+            return equal(listing.modified, status.st_mtim) && equal(listing.changed, status.st_ctim);
+        }
+
+        // A folder's time moves in steps: a clock tick of a few milliseconds, a whole second on
+        // older file systems, two seconds on FAT. A name added in the step of the last change may
+        // leave that time as it was, so only a folder whose last change lies more than a step in
+        // the past has a listing that every later change shows up against. A time without a
+        // fraction of a second is taken as one of the coarse kinds.
+        static bool settled(const timespec& modified)
+        {
+            constexpr int64_t kFineStep = 100'000'000;
+            constexpr int64_t kCoarseStep = 3'000'000'000;
+            timespec now = {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            const int64_t since = (int64_t(now.tv_sec) - int64_t(modified.tv_sec)) * 1'000'000'000 +
+                                  (int64_t(now.tv_nsec) - int64_t(modified.tv_nsec));
+            return since > (modified.tv_nsec == 0 ? kCoarseStep : kFineStep);
+        }
+
+        static bool read(const fs::path& folder, std::unordered_set<std::wstring>& names)
+        {
+            DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+            if (listing == nullptr)
+                return false;
+            bool complete = true;
+            std::wstring units;
+            while (const dirent* entry = ::readdir(listing))
+            {
+                if (names.size() >= kMostNames)
+                {
+                    complete = false;
+                    break;
+                }
+                // A name that is not UTF-8 is no name any request could spell.
+                if (namedUnits(entry->d_name, units))
+                    names.insert(folded(units));
+            }
+            ::closedir(listing);
+            if (!complete)
+                names.clear();
+            return complete;
+        }
+
+        std::mutex lock;
+        std::map<Key, Listing> listings;
+    };
+
+    // The entry of folder whose name equals name when case is ignored; empty when there is none.
+    // One pass over the listing; a name is converted only when its bytes cannot decide.
+    fs::path findNoCase(const fs::path& folder, const std::wstring& name)
+    {
+        const std::wstring wanted = folded(name);
+        if (!FolderNames::Get().MayHold(folder, wanted))
+            return {};
+        DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
+            return {};
+        bool asciiWanted = true;
+        for (const wchar_t unit : wanted)
+            asciiWanted = asciiWanted && unit < 0x80;
+        // Of several spellings the first in the order a search reports them, so that opening a
+        // name finds the file a search for it would give first.
+        fs::path found;
+        std::wstring foundUnits;
+        while (const dirent* entry = ::readdir(listing))
+        {
+            const int equal = asciiWanted ? equalsFoldedAscii(entry->d_name, wanted) : -1;
+            std::wstring units;
+            if (equal == 0 || !toUnits(fs::path(entry->d_name), units) || folded(units) != wanted)
+                continue;
+            if (found.empty() || units < foundUnits)
+            {
+                found = entry->d_name;
+                foundUnits = std::move(units);
+            }
+        }
+        ::closedir(listing);
+        return found;
     }
 
     struct FoundName
@@ -174,7 +290,8 @@ namespace
     std::vector<FoundName> matchesIn(const fs::path& folder, const std::wstring& pattern)
     {
         std::vector<FoundName> found;
-        // A plain name that exists as spelled needs no scan of the folder.
+        // A plain name that exists as spelled needs no scan of the folder, and neither does one
+        // that the folder's kept listing does not have in any spelling.
         if (pattern.find_first_of(L"*?") == std::wstring::npos && pattern.back() != L'.')
         {
             // One look tells both whether it is there and whether it is a folder.
@@ -186,6 +303,8 @@ namespace
                 found.push_back({pattern, fs::is_symlink(status) ? isFolder(exact) : fs::is_directory(status)});
                 return found;
             }
+            if (!FolderNames::Get().MayHold(folder, folded(pattern)))
+                return found;
         }
         // One pass over the folder's listing: the pattern is folded once, and a name is
         // converted and matched only when it starts as the pattern does.

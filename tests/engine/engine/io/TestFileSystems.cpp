@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <map>
 
 using Engine::FileEntry;
@@ -209,6 +210,58 @@ TEST(FileSystems, MountsAreSearchedInPriorityOrder)
     untouched.SetBuffer(std::make_shared<Engine::FileBuffer>(1u));
     EXPECT_FALSE(FileSystems::GetFile(untouched, L"textures\\missing.png"));
     EXPECT_NE(untouched.GetBuffer(), nullptr);
+}
+
+// A plain path is opened without a search first, and must come out as the search would have it:
+// the same mount, the same one of several spellings, the name as the disk spells it, and a
+// file that is there but does not open is no reason to take another mount's.
+TEST(FileSystems, OpeningAPlainPathTakesTheFileASearchGivesFirst)
+{
+    TestSupport::MountList mounts;
+    TestSupport::TempFolder first, second;
+    first.Write("Data/Two.xml", "first two");
+    first.Write("Data/three.XML", "first three upper");
+    first.Write("Data/three.xml", "first three lower");
+    std::filesystem::create_directories(first.Path() / "Data/four.xml");
+    second.Write("data/one.xml", "second one");
+    second.Write("data/two.xml", "second two");
+    second.Write("data/four.xml", "second four");
+    TestSupport::MountList::MountFolder(first.Root(), 10, true);
+    TestSupport::MountList::MountFolder(second.Root(), 20, true);
+
+    struct Case
+    {
+        const wchar_t* path;
+        const char* contents;
+        const wchar_t* storedPath;
+    };
+    const Case cases[] = {
+        {L"DATA\\ONE.XML", "second one", L"DATA\\one.xml"},
+        {L"data/two.XML", "first two", L"data\\Two.xml"},
+        {L"Data\\THREE.xml", "first three upper", L"Data\\three.XML"},
+        {L"Data\\three.xml", "first three lower", L"Data\\three.xml"},
+        // A folder of the name in the first mount: found there, and it does not open.
+        {L"data\\four.xml", nullptr, nullptr},
+        {L"data\\five.xml", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        FilePtr file;
+        const bool opened = FileSystems::GetFile(file, c.path);
+        const std::vector<FileEntry> searched = FileSystems::FindFiles(c.path, 0);
+        if (!c.contents)
+        {
+            EXPECT_FALSE(opened);
+            continue;
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(contentsOf(file), c.contents);
+        EXPECT_EQ(file.GetPath(), c.storedPath);
+        ASSERT_FALSE(searched.empty());
+        EXPECT_EQ(file.GetPath(), searched.front().path);
+        EXPECT_EQ(file.GetFileSystem(), searched.front().fileSystem);
+    }
 }
 
 TEST(FileSystems, TypesAreRegisteredOnceAndBuildTheirFileSystems)

@@ -17,8 +17,7 @@ namespace
 
     Placed Place(Packer& packer, uint32_t w, uint32_t h)
     {
-        std::shared_ptr<Packer::Node> node;
-        packer.Insert(node, w, h);
+        const Packer::Node* node = packer.Insert(w, h);
         if (!node)
             return {~0u, ~0u, ~0u, ~0u};
         return {node->left, node->top, node->right, node->bottom};
@@ -93,13 +92,13 @@ namespace
         uint32_t width, height, side;
     };
 
-    Largest LargestFree(const Packer::Node& node)
+    Largest LargestFree(const Packer& packer, const Packer::Node& node)
     {
-        if (!node.first)
+        if (!packer.First(node))
             return {node.right - node.left, node.bottom - node.top,
                     std::min(node.right - node.left, node.bottom - node.top)};
-        const Largest a = LargestFree(*node.first);
-        const Largest b = LargestFree(*node.second);
+        const Largest a = LargestFree(packer, *packer.First(node));
+        const Largest b = LargestFree(packer, *packer.Second(node));
         return {std::max(a.width, b.width), std::max(a.height, b.height), std::max(a.side, b.side)};
     }
 }
@@ -134,9 +133,9 @@ TEST(BinPacker, SkipsFullSubtreesAndPlacesExactlyAsTheWalkOverEveryNode)
                 << "request " << i;
         }
         EXPECT_GT(refused, 100) << "the page filled up";
-        const Largest largest = LargestFree(*packer.Root());
-        EXPECT_EQ(packer.Root()->freeWidth, largest.width);
-        EXPECT_EQ(packer.Root()->freeHeight, largest.height);
-        EXPECT_EQ(packer.Root()->freeSide, largest.side);
+        const Largest largest = LargestFree(packer, packer.Root());
+        EXPECT_EQ(packer.Root().freeWidth, largest.width);
+        EXPECT_EQ(packer.Root().freeHeight, largest.height);
+        EXPECT_EQ(packer.Root().freeSide, largest.side);
     }
 }

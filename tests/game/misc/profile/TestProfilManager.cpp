@@ -446,6 +446,13 @@ namespace
             return false;
         }
 
+        // Opens through the mount list come here: a file that is there is refused too.
+        bool GetFoundFile(Engine::FilePtr& out, const std::wstring& path, bool& found) override
+        {
+            found = Exists(path);
+            return found && GetFile(out, path);
+        }
+
         int reason;
     };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace
@@ -101,6 +104,46 @@ TEST(FileApi, SearchByTheStartOfANameTakesEveryNameThatMatches)
     folder.Write("Data/\xc3\x84pfel/x.txt", "x");
     EXPECT_EQ(search(folder.Root() + L"DATA\\\u00e4PFEL\\X.TXT"), std::vector<std::wstring>{L"x.txt"});
     EXPECT_TRUE(search(folder.Root() + L"data\\\u00e4PFE\\x.txt").empty());
+}
+
+// A folder whose listing was kept answers a missing name without reading it again; a name added
+// later is still found in every spelling, even when the folder's time is put back as it was (a
+// change in the tick of the last one leaves that time unchanged).
+TEST(FileApi, NamesAddedToAFolderAreFoundAfterItsListingWasKept)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("Old/kept.txt", "k");
+    const std::filesystem::path old = folder.Path() / "Old";
+    const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(old, settled);
+    const std::wstring root = folder.Root() + L"old\\";
+
+    EXPECT_TRUE(search(root + L"NEW.TXT").empty());
+    std::FILE* file = nullptr;
+    EXPECT_EQ(_wfopen_s(&file, (root + L"Other.txt").c_str(), L"rb"), ENOENT);
+    EXPECT_EQ(search(root + L"KEPT.TXT"), std::vector<std::wstring>{L"kept.txt"});
+
+    folder.Write("Old/New.txt", "n");
+    EXPECT_EQ(search(root + L"new.TXT"), std::vector<std::wstring>{L"New.txt"});
+    // In a later tick than the time put back first, so that the folder's change time moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    folder.Write("Old/other.TXT", "o");
+    std::filesystem::last_write_time(old, settled);
+    ASSERT_EQ(_wfopen_s(&file, (root + L"OTHER.txt").c_str(), L"rb"), 0);
+    std::fclose(file);
+    EXPECT_EQ(search(root + L"Other.Txt"), std::vector<std::wstring>{L"other.TXT"});
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::filesystem::remove(old / "New.txt");
+    std::filesystem::last_write_time(old, settled);
+    EXPECT_TRUE(search(root + L"new.txt").empty());
+
+    // A folder changed just now is read again each time: a name added in the same step of its
+    // clock leaves its time as it was.
+    folder.Write("Fresh/a.txt", "a");
+    EXPECT_TRUE(search(folder.Root() + L"fresh\\B.txt").empty());
+    folder.Write("Fresh/b.txt", "b");
+    EXPECT_EQ(search(folder.Root() + L"fresh\\B.txt"), std::vector<std::wstring>{L"b.txt"});
 }
 
 TEST(FileApi, OpeningResolvesCaseAndRefusesFolders)
