@@ -16,6 +16,9 @@ namespace OpenAL
     {
         std::atomic<uint64_t> bufferBytes{0};
 
+        // How often a stream's end is looked for while its last samples play: a frame.
+        constexpr double kEndWatch = 1.0 / 60.0;
+
         // The bytes OpenAL holds for a buffer, as it reports them.
         ALint sizeOf(ALuint buffer)
         {
@@ -326,7 +329,10 @@ namespace OpenAL
         for (int i = 0; i < 2 && !failed; ++i)
         {
             if (!StreamBuffer(buffers[i]))
+            {
+                drained = true;
                 continue;
+            }
             alSourceQueueBuffers(source, 1, &buffers[i]);
             if (CheckALError(method) != AL_NO_ERROR)
                 failed = true;
@@ -473,6 +479,8 @@ namespace OpenAL
                 CheckALError(method);
                 requeued = true;
             }
+            else
+                drained = true;
             ++nextBuffer;
             if (queued == 0)
                 ReportEnd();
@@ -497,8 +505,10 @@ namespace OpenAL
         if (processed == 0 || queued == 0)
             OALWave::UpdateStates();
         // A buffer plays for half the stream length: refilled within a quarter, the other one
-        // never runs dry.
+        // never runs dry. Once the last samples are queued the wave's end is looked for every
+        // frame's length, so that a loop's next turn, started by the step that sees the end,
+        // follows without a gap a resting loop's pace would leave.
         if (queued > 0 && IsPlaying())
-            Engine::StepDue::Within(BufferNSeconds() / 4.0);
+            Engine::StepDue::Within(drained ? kEndWatch : BufferNSeconds() / 4.0);
     }
 }

@@ -138,6 +138,8 @@ namespace OpenAL
         mad_synth synth;
         int32_t nextBuffer = 0;
         int32_t queued = 0;
+        // The stream gave its last samples: what is queued is all that is left to play.
+        bool drained = false;
         bool decoderReady = false;
         std::shared_ptr<Engine::FileBuffer> data;
         // Reused by every refill, so that decoding allocates only while it grows.

@@ -4,6 +4,7 @@
 
 #include "OpenALFixture.h"
 #include "WavFile.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/io/FilePtr.h"
 
 #include <AL/alc.h>
@@ -232,6 +233,29 @@ TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
     // The tone lasts 0.15 s.
     EXPECT_GE(played, 150);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(OALWaveTest, AStreamLooksForItsEndEachFrameOnceItsLastSamplesAreQueued)
+{
+    // At rest the loop steps only when something is due: a music loop's next turn starts at the
+    // step that sees the last turn's end, so that step must come soon after it, not a refill
+    // period later.
+    const auto dueAfterAnUpdate = [](OALStreamWave& wave) {
+        Engine::StepDue::Take();
+        wave.UpdateStates();
+        return Engine::StepDue::Take();
+    };
+    OALStreamWave music(nullptr, L"music");
+    ASSERT_TRUE(music.Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR "Sounds/music.mp3"))));
+    ASSERT_TRUE(music.Play(0.0f));
+    EXPECT_DOUBLE_EQ(dueAfterAnUpdate(music), OpenAL::BufferNSeconds() / 4.0);
+
+    OALStreamWave blip(nullptr, L"blip");
+    ASSERT_TRUE(blip.Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_TEST_SOUNDS "blip.mp3"))));
+    ASSERT_TRUE(blip.Play(0.0f));
+    const double due = dueAfterAnUpdate(blip);
+    EXPECT_GE(due, 0.0);
+    EXPECT_LE(due, 1.0 / 60.0);
 }
 
 TEST_F(OALWaveTest, AStreamStarvedByALongStepPlaysOn)
