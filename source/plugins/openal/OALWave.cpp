@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -16,8 +17,21 @@ namespace OpenAL
     {
         std::atomic<uint64_t> bufferBytes{0};
 
-        // How often a stream's end is looked for while its last samples play: a frame.
+        // The least time to the next step while a stream's last samples play: a frame. Nearer
+        // their end the mixer may not have reached it yet, and the step would come again at once.
         constexpr double kEndWatch = 1.0 / 60.0;
+
+        // The seconds a buffer plays, from what OpenAL reports of it.
+        double secondsOf(ALuint buffer)
+        {
+            ALint size = 0, frequency = 0, channels = 0, bits = 0;
+            alGetBufferi(buffer, AL_SIZE, &size);
+            alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+            alGetBufferi(buffer, AL_CHANNELS, &channels);
+            alGetBufferi(buffer, AL_BITS, &bits);
+            const double bytesPerSecond = double(frequency) * channels * (bits / 8);
+            return bytesPerSecond > 0.0 ? size / bytesPerSecond : 0.0;
+        }
 
         // The bytes OpenAL holds for a buffer, as it reports them.
         ALint sizeOf(ALuint buffer)
@@ -338,6 +352,7 @@ namespace OpenAL
                 failed = true;
             else
             {
+                queuedSeconds[queued] = secondsOf(buffers[i]);
                 ++queued;
                 ++nextBuffer;
             }
@@ -471,10 +486,12 @@ namespace OpenAL
             ALuint name = 0;
             alSourceUnqueueBuffers(source, 1, &name);
             --queued;
+            queuedSeconds[0] = queuedSeconds[1];
             CheckALError(method);
             if (StreamBuffer(name))
             {
                 alSourceQueueBuffers(source, 1, &name);
+                queuedSeconds[queued] = secondsOf(name);
                 ++queued;
                 CheckALError(method);
                 requeued = true;
@@ -505,10 +522,21 @@ namespace OpenAL
         if (processed == 0 || queued == 0)
             OALWave::UpdateStates();
         // A buffer plays for half the stream length: refilled within a quarter, the other one
-        // never runs dry. Once the last samples are queued the wave's end is looked for every
-        // frame's length, so that a loop's next turn, started by the step that sees the end,
-        // follows without a gap a resting loop's pace would leave.
+        // never runs dry. Once the last samples are queued, the step that sees the wave end comes
+        // when they have played: a loop's next turn starts there, and a resting loop's pace
+        // would leave a gap before it.
         if (queued > 0 && IsPlaying())
-            Engine::StepDue::Within(drained ? kEndWatch : BufferNSeconds() / 4.0);
+            Engine::StepDue::Within(drained ? LeftToPlay() : BufferNSeconds() / 4.0);
+    }
+
+    double OALStreamWave::LeftToPlay() const
+    {
+        // The offset counts from the start of the oldest buffer still queued.
+        ALfloat offset = 0.0f;
+        alGetSourcef(source, AL_SEC_OFFSET, &offset);
+        double left = -double(offset);
+        for (int32_t i = 0; i < queued; ++i)
+            left += queuedSeconds[i];
+        return std::max(left, kEndWatch);
     }
 }

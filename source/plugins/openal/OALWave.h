@@ -107,6 +107,8 @@ namespace OpenAL
                   std::shared_ptr<DecodedStreamSlot> slot = nullptr);
         // Decodes the next part of the MP3 into the buffer; false when nothing was left.
         bool StreamBuffer(uint32_t targetBuffer);
+        // The seconds until the queued buffers have played, a frame at the least.
+        double LeftToPlay() const;
 
         void UpdateStates() override;
 
@@ -140,6 +142,8 @@ namespace OpenAL
         int32_t queued = 0;
         // The stream gave its last samples: what is queued is all that is left to play.
         bool drained = false;
+        // The seconds each queued buffer plays, oldest first.
+        double queuedSeconds[2] = {0.0, 0.0};
         bool decoderReady = false;
         std::shared_ptr<Engine::FileBuffer> data;
         // Reused by every refill, so that decoding allocates only while it grows.

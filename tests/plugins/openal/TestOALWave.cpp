@@ -235,11 +235,10 @@ TEST_F(OALWaveTest, AStreamThatFitsOneBufferEndsOnceItHasPlayed)
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
-TEST_F(OALWaveTest, AStreamLooksForItsEndEachFrameOnceItsLastSamplesAreQueued)
+TEST_F(OALWaveTest, AStreamWhoseLastSamplesAreQueuedIsDueWhenTheyHavePlayed)
 {
     // At rest the loop steps only when something is due: a music loop's next turn starts at the
-    // step that sees the last turn's end, so that step must come soon after it, not a refill
-    // period later.
+    // step that sees the last turn's end, so that step must come right after it.
     const auto dueAfterAnUpdate = [](OALStreamWave& wave) {
         Engine::StepDue::Take();
         wave.UpdateStates();
@@ -250,12 +249,19 @@ TEST_F(OALWaveTest, AStreamLooksForItsEndEachFrameOnceItsLastSamplesAreQueued)
     ASSERT_TRUE(music.Play(0.0f));
     EXPECT_DOUBLE_EQ(dueAfterAnUpdate(music), OpenAL::BufferNSeconds() / 4.0);
 
+    // The tone lasts about 0.2 s with its last frame's padding and fits one buffer: its end is
+    // due when it has played, not a refill period (0.5 s here) later.
+    OpenAL::BufferNSeconds() = 2.0f;
     OALStreamWave blip(nullptr, L"blip");
     ASSERT_TRUE(blip.Init({}, Mp3(TestSupport::BesideTestExecutable(MAHJONGG_TEST_SOUNDS "blip.mp3"))));
     ASSERT_TRUE(blip.Play(0.0f));
-    const double due = dueAfterAnUpdate(blip);
-    EXPECT_GE(due, 0.0);
-    EXPECT_LE(due, 1.0 / 60.0);
+    const double atStart = dueAfterAnUpdate(blip);
+    EXPECT_GE(atStart, 0.14);
+    EXPECT_LE(atStart, 0.25);
+    device.Play(100);
+    const double later = dueAfterAnUpdate(blip);
+    EXPECT_GE(later, 1.0 / 60.0);
+    EXPECT_LE(later, atStart - 0.09);
 }
 
 TEST_F(OALWaveTest, AStreamStarvedByALongStepPlaysOn)
