@@ -21,24 +21,23 @@ namespace OpenAL
         // their end the mixer may not have reached it yet, and the step would come again at once.
         constexpr double kEndWatch = 1.0 / 60.0;
 
-        // The seconds a buffer plays, from what OpenAL reports of it.
-        double secondsOf(ALuint buffer)
-        {
-            ALint size = 0, frequency = 0, channels = 0, bits = 0;
-            alGetBufferi(buffer, AL_SIZE, &size);
-            alGetBufferi(buffer, AL_FREQUENCY, &frequency);
-            alGetBufferi(buffer, AL_CHANNELS, &channels);
-            alGetBufferi(buffer, AL_BITS, &bits);
-            const double bytesPerSecond = double(frequency) * channels * (bits / 8);
-            return bytesPerSecond > 0.0 ? size / bytesPerSecond : 0.0;
-        }
-
         // The bytes OpenAL holds for a buffer, as it reports them.
         ALint sizeOf(ALuint buffer)
         {
             ALint size = 0;
             alGetBufferi(buffer, AL_SIZE, &size);
             return size;
+        }
+
+        // The seconds a buffer plays, from what OpenAL reports of it.
+        double secondsOf(ALuint buffer)
+        {
+            ALint frequency = 0, channels = 0, bits = 0;
+            alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+            alGetBufferi(buffer, AL_CHANNELS, &channels);
+            alGetBufferi(buffer, AL_BITS, &bits);
+            const double bytesPerSecond = double(frequency) * channels * (bits / 8);
+            return bytesPerSecond > 0.0 ? sizeOf(buffer) / bytesPerSecond : 0.0;
         }
 
         void fillBuffer(ALuint buffer, ALenum format, const void* data, ALsizei size, ALsizei rate)
