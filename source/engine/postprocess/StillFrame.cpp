@@ -19,7 +19,8 @@ namespace Engine
         constexpr uint32_t kPriority = 0x7FFFFFFF;
     }
 
-    StillFrame::StillFrame(PostprocessManager* postProcessing) : postProcessing(postProcessing)
+    StillFrame::StillFrame(PostprocessManager* postProcessing, GUISystem* gui)
+        : postProcessing(postProcessing), guiSystem(gui)
     {
         MyEngine::GetInstance()->GetDisplay()->modeChangedSignal.connect(this, &StillFrame::onModeChanged, kPriority);
         follow();
@@ -64,7 +65,7 @@ namespace Engine
         bool windowsChanged = false;
         try
         {
-            windowsChanged = !engine->GetGUISystem()->IsStill();
+            windowsChanged = !(guiSystem ? guiSystem : engine->GetGUISystem())->IsStill();
         }
         catch (const error&)
         {

@@ -24,7 +24,8 @@ namespace Engine
     {
     public:
         // postProcessing may be null; the display's window and renderer are followed as they come.
-        explicit StillFrame(PostprocessManager* postProcessing);
+        // Without gui the engine's GUI system is the one whose windows are asked.
+        explicit StillFrame(PostprocessManager* postProcessing, GUISystem* gui = nullptr);
         ~StillFrame() override;
         StillFrame(const StillFrame&) = delete;
         StillFrame& operator=(const StillFrame&) = delete;
@@ -59,6 +60,7 @@ namespace Engine
         void follow();
 
         PostprocessManager* postProcessing;
+        GUISystem* guiSystem;
         IWindow* window = nullptr;
         IRenderer* renderer = nullptr;
         bool invalid = true;

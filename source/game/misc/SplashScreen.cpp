@@ -12,6 +12,7 @@
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/postprocess/StillFrame.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/display/Display.h"
 #include "engine/render/display/DisplayParams.h"
@@ -76,6 +77,7 @@ namespace Misc
         gui->SetTextureManager(textures);
         gui->SetAnimationManager(animations);
         gui->SetRenderer(SplashRenderer);
+        Frames = std::make_unique<Engine::StillFrame>(nullptr, gui.get());
         try
         {
             gui->SetSprite(SplashRenderer->GetSprite());
@@ -196,15 +198,33 @@ namespace Misc
                 << L"Misc::SplashScreen::RenderFrame the window was closed while the game loaded: the start ends";
             throw static_cast<unsigned long>(QuitCode);
         }
+        // Every call shows a frame, changed or not: the loading steps are seen one by one.
+        Frames->NeedsDrawing();
+        bool part = Frames->BeginPart(*SplashRenderer, *gui);
+        SplashRenderer->BeginScene();
+        drawFrame(*gui);
+        if (part && !Frames->EndPart(*SplashRenderer, *gui))
+        {
+            part = false;
+            gui->SetRedraw(true);
+            drawFrame(*gui);
+        }
+        SplashRenderer->EndScene();
+        if (part)
+            SplashRenderer->PresentPart(Frames->GetPart());
+        else
+            SplashRenderer->Present();
+        Frames->Drawn();
+    }
+
+    void SplashScreen::drawFrame(Engine::GUISystem& gui)
+    {
         Engine::RTClearParams clear;
         clear.color = Engine::ColorRGBA(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
         clear.clearDepth = true;
         clear.clearStencil = true;
         SplashRenderer->Clear(clear);
-        SplashRenderer->BeginScene();
-        gui->Draw();
-        SplashRenderer->EndScene();
-        SplashRenderer->Present();
+        gui.Draw();
     }
 
     int32_t SplashScreen::onStopTimer(Engine::TimerSlot&, double)

@@ -12,6 +12,7 @@ namespace Engine
     class GUISystem;
     class IRenderer;
     class MyEngine;
+    class StillFrame;
     class TextureManager;
     class TimerSlot;
 
@@ -66,6 +67,9 @@ namespace Misc
         const std::wstring& GetSplashWindow() const { return SplashWindow; }
 
     private:
+        // Clears the frame (inside the renderer's clip, when one is set) and draws the windows.
+        void drawFrame(Engine::GUISystem& gui);
+
         std::weak_ptr<Engine::TextureManager> SplashTextures;
         std::weak_ptr<Engine::AnimationManager> SplashAnimations;
         std::weak_ptr<Engine::GUISystem> SplashGUI;
@@ -73,6 +77,9 @@ namespace Misc
         std::wstring SplashWindow;
         Engine::MyEngine* EngineInstance;
         Engine::IRenderer* SplashRenderer;
+        // Between two loading steps mostly the bars change: a frame is drawn and presented again
+        // only where the splash's windows changed, when the renderer can.
+        std::unique_ptr<Engine::StillFrame> Frames;
         bool Running = false;
         bool NoThrowOnQuit;
         // The exit code of the quit message the splash saw.
