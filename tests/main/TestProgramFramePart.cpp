@@ -1,10 +1,14 @@
 #include "ProgramDesktop.h"
 
 #include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/xml/XMLNode.h"
+#include "engine/gui/system/GUISystem.h"
+#include "engine/gui/window/GUIWindow.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/postprocess/StillFrame.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/Level.h"
+#include "game/misc/SplashScreen.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 #include "plugins/d3d9/D3D9Renderer.h"
 
@@ -106,4 +110,43 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     Platform::KeepBackBufferOffscreen(Device(), false);
     EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left << ","
                                      << difference.top << " to " << difference.right << "," << difference.bottom;
+}
+
+// Between two loading steps only the splash's bar changes: the step is drawn and presented where
+// the bar lies, and the frame shows what the whole splash drawn again would.
+TEST_F(ProgramFramePart, ASplashStepDrawsOnlyWhereTheBarChangedAndTheFrameEqualsAWholeRedraw)
+{
+    ASSERT_NE(Device(), nullptr);
+    Engine::XML::Node file;
+    ASSERT_TRUE(file.Load(std::wstring(L"splash.spl")));
+    Platform::KeepBackBufferOffscreen(Device(), true);
+    {
+        Misc::SplashScreen splash(file, true);
+        const std::shared_ptr<Engine::GUIWindow> bar =
+            splash.GetGUI().lock()->GetWindow<Engine::GUIWindow>(L"SPLASH_BAR");
+        ASSERT_TRUE(bar);
+        // The first frames are whole: nothing of the splash was shown yet.
+        splash.Step(0.0f, true);
+        splash.Step(0.1f, true);
+        const uint64_t parts = Engine::FrameStatistics::partFrames;
+        splash.Step(0.5f, true);
+        splash.Step(0.85f, true);
+        EXPECT_EQ(Engine::FrameStatistics::partFrames - parts, 2u);
+        ASSERT_TRUE(splash.GetStillFrame());
+        const Engine::RECTANGLE<int>& part = splash.GetStillFrame()->GetPart();
+        EXPECT_LT(part.GetArea(), 1024 * 768 / 8)
+            << part.left << "," << part.top << " " << part.right << "," << part.bottom;
+        const Platform::Image kept = Platform::ReadBackBuffer(Device());
+
+        engine->GetDisplay()->GetWindow()->exposedSignal.emit();
+        splash.RenderFrame();
+        EXPECT_EQ(Engine::FrameStatistics::partFrames - parts, 2u) << "an uncovered window gets the whole frame";
+        const Platform::Image whole = Platform::ReadBackBuffer(Device());
+        ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
+        const FramePartDifference difference = framePartDifference(kept, whole);
+        EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left
+                                         << "," << difference.top << " to " << difference.right << ","
+                                         << difference.bottom;
+    }
+    Platform::KeepBackBufferOffscreen(Device(), false);
 }

@@ -65,6 +65,7 @@ namespace Misc
         const std::vector<ProgressBar>& GetProgressBars() const { return ProgressBars; }
         std::weak_ptr<Engine::GUISystem> GetGUI() const { return SplashGUI; }
         const std::wstring& GetSplashWindow() const { return SplashWindow; }
+        Engine::StillFrame* GetStillFrame() const { return Frames.get(); }
 
     private:
         // Clears the frame (inside the renderer's clip, when one is set) and draws the windows.
