@@ -9,6 +9,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <cmath>
 
@@ -78,7 +79,10 @@ namespace OpenAL
             oalLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, method, L" alcOpenDevice Failed!");
             return false;
         }
-        context = alcCreateContext(device, nullptr);
+        // The game plays its sounds dry: without auxiliary sends each of the context's voices
+        // carries no effect-send state (0.75 MB over the library's 256 voices).
+        const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+        context = alcCreateContext(device, attributes);
         if (!context)
         {
             oalLog().Write(Engine::LogLevel::ERR, Engine::LogThreshold::L0, method, L" alcCreateContext Failed!");
