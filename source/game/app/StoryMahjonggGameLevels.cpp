@@ -369,7 +369,7 @@ namespace Mahjongg
             runningLevel.reset();
             return;
         }
-        const std::wstring menu = activeMenuName();
+        const std::wstring& menu = activeMenuName();
         if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
             runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
