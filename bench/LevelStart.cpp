@@ -32,6 +32,7 @@
 #include "game/misc/profile/Statistik.h"
 #include "game/menues/Menu.h"
 #include "game/menues/MenuManager.h"
+#include "engine/sound/FakeSound.h"
 #include "support/ShippedGame.h"
 
 #include "game/app/TutorialsAside.h"
@@ -94,6 +95,13 @@ namespace
     {
         Shipped shipped;
         Mahjongg::StoryMahjonggGame& game = *shipped.game;
+        // A bonus's tutorial shows once to a player and stands over the board while it shows: the
+        // pairs of every later level find it shown. Left to run, the first one would stand for
+        // ever here and every later one would wait behind it in a queue that only grows.
+        MahjonggTest::SetTutorialsAside(game);
+        // A device back end lets go of the cues that have played at its next update; the
+        // stand-in keeps every one it made until it is told to let go.
+        auto* const sound = dynamic_cast<SoundFakes::Sound*>(Engine::MyEngine::GetInstance()->GetSound());
         Misc::PartikelManager* const particles = game.GetPartikelManager();
         Engine::XML::Node glows;
         glows.Deserialize(L"<R><PROPERTYS WINDOW=\"PARTIKEL\" USE_RELATIV_COORDS=\"1\"/><PREFABS>"
@@ -143,6 +151,11 @@ namespace
             {
                 state.PauseTiming();
                 particles->Update(Engine::TimeMeasure(2.0, 2.0));
+                if (sound)
+                {
+                    sound->waves.clear();
+                    sound->cues.clear();
+                }
                 start();
                 tiles = pair();
                 // A start comes after an even number of pairs: the order flips with each start, so

@@ -64,6 +64,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -753,13 +754,15 @@ namespace Mahjongg
     {
         // The head-up display shows its numbers whole: a value that moves within one (the points
         // running down with the time) leaves its text alone.
-        const std::vector<float> now = {static_cast<float>(std::nearbyint(static_cast<double>(values)))...};
-        if (now == shown)
+        // Compared where they stand: a frame at rest allocates nothing.
+        const std::array<float, sizeof...(T)> now = {
+            static_cast<float>(std::nearbyint(static_cast<double>(values)))...};
+        if (std::equal(now.begin(), now.end(), shown.begin(), shown.end()))
             return;
         const std::shared_ptr<Engine::GUIWindow> window = FindWindow(name);
         if (!window)
             return;
-        shown = now;
+        shown.assign(now.begin(), now.end());
         std::wstring text;
         window->GetTextObject().FormatText(text, values...);
     }

@@ -23,6 +23,7 @@ namespace Engine
     }
     class GUIWindow;
     class GUIPanel;
+    class GUIProgressbar;
     class PostprocessManager;
     class StillFrame;
     class BlendState;
@@ -651,6 +652,8 @@ namespace Mahjongg
         int32_t onMoveCountChanged(int count);
         bool updateManaBottle();
         void updateBonusButtons(const bool& announce, const float& previousMana);
+        // The tutorial of bonus n, which the mana has just reached.
+        void startReadyTutorial(const size_t& n);
         bool startNotMoveableHighlight();
         void countDownNotMoveable(const float& dt);
         void startManaGlow(const Stein& tile, const std::wstring& spline, const cml::vector2f& goal,
@@ -669,10 +672,18 @@ namespace Mahjongg
         // The side panel's mana windows, found once: every pair taken updates them.
         void findManaWindows();
         std::array<std::shared_ptr<Engine::GUIWindow>, 4> bonusWindows;
+        // The bonus windows that are bars, or null.
+        std::array<Engine::GUIProgressbar*, 4> bonusBars = {};
+        // Per bonus, the tutorial manager's reopen serial at which its tutorial was found missing
+        // or shown: until the serial moves, a bonus the mana reaches asks for it no more.
+        static constexpr uint64_t kReadyTutorialOpen = ~uint64_t(0);
+        std::array<uint64_t, 4> readyTutorialClosedAt = {kReadyTutorialOpen, kReadyTutorialOpen, kReadyTutorialOpen,
+                                                         kReadyTutorialOpen};
         std::shared_ptr<Engine::GUIWindow> manaBottle;
         std::shared_ptr<Engine::GUIWindow> manaDisplay;
         int32_t onActiveMenuChanged(std::shared_ptr<Menues::Menu> now, std::shared_ptr<Menues::Menu> before);
-        std::wstring activeMenuName() const;
+        // The active menu's name, empty without one; to be read at once, not kept.
+        const std::wstring& activeMenuName() const;
         void connectLevelWindows();
         std::unique_ptr<BackgroundManager> backgroundManager;
         std::unique_ptr<StonesManager> stonesManager;

@@ -15,6 +15,7 @@
 #include "game/misc/profile/Statistik.h"
 #include "game/misc/progress/Unlock.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialStrip.h"
 
 #include <algorithm>
 #include <array>
@@ -243,7 +244,10 @@ namespace Mahjongg
     void StoryMahjonggGame::findManaWindows()
     {
         for (size_t n = 0; n < bonusWindows.size(); ++n)
+        {
             bonusWindows[n] = FindWindow(kBoardBonusNames[n]);
+            bonusBars[n] = dynamic_cast<Engine::GUIProgressbar*>(bonusWindows[n].get());
+        }
         manaBottle = FindWindow(L"MANA_FLASCHE");
         manaDisplay = FindWindow(L"I_MANA");
         levelNameWindows = {FindWindow(L"I_NAME"), FindWindow(L"Z_TITEL")};
@@ -274,12 +278,12 @@ namespace Mahjongg
         {
             const float cost = gameStyle.manaNeededBonus[n];
             const std::shared_ptr<Engine::GUIWindow>& window = bonusWindows[n];
-            const auto bar = [&window] { return dynamic_cast<Engine::GUIProgressbar*>(window.get()); };
+            Engine::GUIProgressbar* const bar = bonusBars[n];
             const bool available = freePlay || (unlockManager && unlockManager->IsUnlocked(kBoardBonusNames[n]));
             if (!available)
             {
-                if (Engine::GUIProgressbar* const fill = bar())
-                    fill->SetPercent(0.0f, true);
+                if (bar)
+                    bar->SetPercent(0.0f, true);
                 ShellWindows::SetAtOnce(window, L"ANI_OFF");
                 shownBonusFill[n] = -1.0f;
                 continue;
@@ -297,8 +301,8 @@ namespace Mahjongg
                         sparks->SetSpawnWindow(window);
                         partikelManager->AddPartikel(sparks);
                     }
-                if (tutorialManager)
-                    tutorialManager->StartTutorial(Misc::StartTutorialParams(ready, 0, false, false, false));
+                if (tutorialManager && readyTutorialClosedAt[n] != tutorialManager->GetReopenSerial())
+                    startReadyTutorial(n);
                 ShellWindows::Play(ready);
             }
             const float fill = affordable ? 1.0f : (cost > 0.0f ? targetMana / cost : 1.0f);
@@ -312,9 +316,23 @@ namespace Mahjongg
             shownBonusFill[n] = fill;
             if (lookChanges)
                 ShellWindows::BlendUnlessThere(window, affordable ? L"ANI_NORMAL" : L"ANI_DISABLED");
-            if (Engine::GUIProgressbar* const shown = bar())
-                shown->SetPercent(fill, false);
+            if (bar)
+                bar->SetPercent(fill, false);
         }
+    }
+
+    void StoryMahjonggGame::startReadyTutorial(const size_t& n)
+    {
+        const std::wstring& ready = kBoardBonusReady[n];
+        const int started = tutorialManager->StartTutorial(Misc::StartTutorialParams(ready, 0, false, false, false));
+        // Refused because the tutorials are off, it may show once they are on again; missing or
+        // shown, only what moves the serial brings it back.
+        bool closed = started == Misc::BaseTutorialManager::NOT_FOUND;
+        if (started == Misc::BaseTutorialManager::MAY_NOT_SHOW)
+            if (const std::shared_ptr<Tutorial::TutorialStrip> strip = tutorialManager->FindStrip(ready))
+                closed = strip->Shown;
+        if (closed)
+            readyTutorialClosedAt[n] = tutorialManager->GetReopenSerial();
     }
 
     bool StoryMahjonggGame::startNotMoveableHighlight()

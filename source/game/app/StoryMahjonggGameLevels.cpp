@@ -230,12 +230,14 @@ namespace Mahjongg
                                                                kStoryMahjonggGameLevelsSlotPriority);
     }
 
-    std::wstring StoryMahjonggGame::activeMenuName() const
+    const std::wstring& StoryMahjonggGame::activeMenuName() const
     {
+        // Asked every frame: the name stays with the menu, which the menus keep.
+        static const std::wstring none;
         if (!gameMenus)
-            return std::wstring();
+            return none;
         const std::shared_ptr<Menues::Menu> active = gameMenus->GetManager()->GetActiveMenu();
-        return active ? active->GetName() : std::wstring();
+        return active ? active->GetName() : none;
     }
 
     bool StoryMahjonggGame::StartFreeGame()
@@ -367,7 +369,7 @@ namespace Mahjongg
             runningLevel.reset();
             return;
         }
-        const std::wstring menu = activeMenuName();
+        const std::wstring& menu = activeMenuName();
         if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
             runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);

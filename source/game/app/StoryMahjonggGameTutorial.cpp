@@ -23,6 +23,8 @@ namespace Mahjongg
     {
         tutorialManager =
             std::make_shared<Tutorial::TutorialManager>(L"SHOW_TUTORIALS", L"SHOWN_TUTORIALSTRIPS", unlockManager);
+        // A new manager counts its serial from the start again.
+        readyTutorialClosedAt.fill(kReadyTutorialOpen);
         tutorialManager->LoadFromFiles(L"tutorial*.tut", Engine::FileSearchFlags::DEFAULT);
         const std::shared_ptr<Menues::MenuManager> menus = gameMenus ? gameMenus->GetManager() : nullptr;
         if (menus)

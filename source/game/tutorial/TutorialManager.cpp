@@ -123,6 +123,7 @@ namespace Tutorial
     {
         if (!strip || !Add(strip))
             return false;
+        ++reopenSerial;
         for (const std::wstring& alias : strip->NameAliases)
             aliasOwners[alias].insert(strip->GetName());
         const auto found = shownNames.find(strip->GetName());
@@ -201,6 +202,7 @@ namespace Tutorial
         queue.clear();
         UpdateProfil();
         profil = std::move(newProfil);
+        ++reopenSerial;
         for (const std::shared_ptr<TutorialStrip>& strip : GetAll())
         {
             strip->Shown = false;
@@ -265,6 +267,7 @@ namespace Tutorial
 
     void TutorialManager::ResetShownTutorials()
     {
+        ++reopenSerial;
         for (const std::shared_ptr<TutorialStrip>& strip : GetAll())
         {
             strip->Shown = false;
@@ -305,6 +308,7 @@ namespace Tutorial
 
     void TutorialManager::SetTutorialCanShow(const std::wstring& name, const bool& canShow)
     {
+        ++reopenSerial;
         if (const std::shared_ptr<TutorialStrip> strip = FindStrip(name))
         {
             strip->Shown = !canShow && !strip->AllwaysShow;

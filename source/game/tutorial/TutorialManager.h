@@ -4,6 +4,7 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "game/misc/tutorial/BaseTutorialManager.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,6 +68,10 @@ namespace Tutorial
                   std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> profilManager);
         // What StartTutorial would answer, without doing anything.
         int CheckStartTutorial(const Misc::StartTutorialParams& params);
+        // Moves whenever a strip may come to start that could not before: a strip added, the
+        // player changed, the shown strips reset or a strip allowed again. A strip found missing
+        // or shown while it stands stays so.
+        uint64_t GetReopenSerial() const { return reopenSerial; }
         bool CanShowTutorialsFor(TutorialStrip* strip);
 
         // Page steps without the page's guard: the page's own clicks and events.
@@ -157,5 +162,6 @@ namespace Tutorial
         // makes): the strips they started, each started once until the outermost run is over.
         int autoStartDepth = 0;
         std::set<const TutorialStrip*> autoStarted;
+        uint64_t reopenSerial = 0;
     };
 }

@@ -575,6 +575,52 @@ TEST_F(FreePlay, PairsFillTheBottleUpToItsLimitAndAnnounceOnlyTheBonusesTheyMake
     }
 }
 
+// A bonus's tutorial, once shown, is not asked for at every later bonus the mana reaches; it comes
+// back when the shown tutorials are reset. One refused because tutorials are off shows as soon as
+// they are on again.
+TEST_F(FreePlay, ABonusTutorialShownComesBackWithAResetAndOneSwitchedOffWithTheSwitch)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    Tutorial::TutorialManager& tutorial = *game.GetTutorialManager();
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    // Started or waiting behind the level's own strip.
+    const auto asked = [&tutorial] {
+        if (tutorial.GetActiveTutorialName() == L"BONUS_1_READY")
+            return true;
+        for (const Misc::StartTutorialParams& waiting : tutorial.GetQueue())
+            if (waiting.Name == L"BONUS_1_READY")
+                return true;
+        return false;
+    };
+    const auto reachFirstBonus = [&] {
+        tutorial.StopTutorial(true);
+        ASSERT_TRUE(game.StartFreeGame());
+        Mahjongg::Stein first(0, 0, 0, Mahjongg::SteinKind::NORMAL, 1, nullptr, game.GetMahjonggPropertys());
+        Mahjongg::Stein second(2, 0, 0, Mahjongg::SteinKind::NORMAL, 2, nullptr, game.GetMahjonggPropertys());
+        game.GetLevel()->PairRemoved.emit(&first, &second);
+        ASSERT_EQ(game.GetMana(), 50.0f);
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        reachFirstBonus();
+        EXPECT_FALSE(asked()) << "every strip counts as shown, run " << run;
+    }
+    tutorial.ResetShownTutorials();
+    reachFirstBonus();
+    EXPECT_TRUE(asked()) << "the reset brings the bonus's tutorial back";
+
+    // Only the bonus's strip is left to show, so that none stands before it.
+    MahjonggTest::SetTutorialsAside(game);
+    tutorial.SetTutorialCanShow(L"BONUS_1_READY", true);
+    tutorial.GetProfil()->SetValue(L"SHOW_TUTORIALS", L"0");
+    reachFirstBonus();
+    EXPECT_FALSE(asked()) << "tutorials are off";
+    tutorial.GetProfil()->SetValue(L"SHOW_TUTORIALS", L"1");
+    reachFirstBonus();
+    EXPECT_TRUE(asked()) << "tutorials are on again";
+}
+
 // A bonus costs its price only when the level does what it buys: a refused one costs nothing, and
 // nothing is bought while the result is pending.
 TEST_F(FreePlay, ABonusIsPaidOnlyWhenTheLevelDoesIt)
