@@ -41,17 +41,21 @@ namespace
     constexpr GLint kZero = GL_ZERO;
     constexpr GLint kOne = GL_ONE;
 
+    // The 32-bit formats leave the driver its choice of storage (unsized GL_RGBA), which it then
+    // takes from their blue-green-red-alpha bytes: uploads and read-backs become copies. Asked for
+    // GL_RGBA8, the software rasteriser stores red first and swaps the bytes of every texel of
+    // every upload, an order of magnitude slower than the copy.
     const GLFormat kFormats[] = {
-        {D3DFMT_R8G8B8, 3, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kOne}, Widen::R8G8B8},
-        {D3DFMT_A8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kA}, Widen::None},
-        {D3DFMT_X8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kOne}, Widen::None},
+        {D3DFMT_R8G8B8, 3, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kOne}, Widen::R8G8B8},
+        {D3DFMT_A8R8G8B8, 4, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kA}, Widen::None},
+        {D3DFMT_X8R8G8B8, 4, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kOne}, Widen::None},
         {D3DFMT_R5G6B5, 2, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {kR, kG, kB, kOne}, Widen::None},
         {D3DFMT_X1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {kR, kG, kB, kOne}, Widen::None},
         {D3DFMT_A1R5G5B5, 2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {kR, kG, kB, kA}, Widen::None},
         {D3DFMT_A4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {kR, kG, kB, kA}, Widen::None},
         {D3DFMT_X4R4G4B4, 2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {kR, kG, kB, kOne}, Widen::None},
         {D3DFMT_A8, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {kZero, kZero, kZero, kR}, Widen::None},
-        {D3DFMT_A8R3G3B2, 2, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kA}, Widen::A8R3G3B2},
+        {D3DFMT_A8R3G3B2, 2, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, {kR, kG, kB, kA}, Widen::A8R3G3B2},
         {D3DFMT_G16R16, 4, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {kR, kG, kZero, kOne}, Widen::None},
         {D3DFMT_A16B16G16R16, 8, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, {kR, kG, kB, kA}, Widen::None},
         {D3DFMT_A8L8, 2, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {kR, kR, kR, kG}, Widen::None},

@@ -76,8 +76,11 @@ namespace Font
             unsigned grays = 255;
         };
 
-        // White texels whose alpha is the coverage, written as bytes into one rectangle upload;
-        // the buffer stays with the font for its next glyph.
+        // White texels whose alpha is the coverage, written as bytes into one rectangle; the
+        // buffer stays with the font for its next glyph. The page keeps its texels in memory (a
+        // lock that is not DISCARD), so the glyphs of a line or a new font reach the device
+        // together when the page is next drawn: an upload per glyph costs the driver far more
+        // than the few texels it carries.
         void writeGlyph(Engine::Texture2D& texture, const Engine::RECTANGLE<int>& rect, const BitmapPixels& pixels,
                         std::vector<uint8_t>& texels)
         {
@@ -93,7 +96,7 @@ namespace Font
                     out[2] = 0xFF;
                     out[3] = pixels.At(static_cast<int32_t>(x), static_cast<int32_t>(y));
                 }
-            texture.SetTexels(rect, texels.data(), columns * 4, 0);
+            texture.SetTexels(rect, texels.data(), columns * 4, 0, Engine::LockFlags::WRITE);
         }
 
         bool insertInto(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<uint32_t>& region,
@@ -210,9 +213,8 @@ namespace Font
         description.requestedFormat = Engine::DisplayFormat::ARGB8_U;
         texture->CreateFromUserEingabe(description);
         texture->AddComponent(new Packer(0, 0, textureSize, textureSize, texture.get()));
-        // No clearing here: a texture never written reaches the device as transparent black with
-        // its first glyph, where a fill would clear a whole page in memory and upload it, once
-        // more than the first glyph's upload does.
+        // No clearing here: the copy the first glyph's lock makes starts transparent black, and
+        // the device gets the page whole when it is first drawn; a fill would only do that twice.
         Platform::CriticalSectionLock guard(atlasLock);
         atlasTextures.push_back(texture);
         return texture;

@@ -83,16 +83,10 @@ TEST_F(TextDrawingTest, AnOutlineStyleDrawsRingsBehindTheLetters)
     EXPECT_GT(Count(after, area, isWhite), whiteBefore / 2);
 }
 
-TEST_F(TextDrawingTest, GlyphsReachTheirAtlasPageOnTheDeviceAndThePageKeepsNoCopyInMemory)
+TEST_F(TextDrawingTest, GlyphsWrittenBeforeAndAfterTheirPageWasFirstUsedReachItOnTheDevice)
 {
     const auto font = FontManager::GetDefaultFont().lock();
     ASSERT_TRUE(font);
-    const auto glyph = font->GetGlyph(L'g');
-    ASSERT_TRUE(glyph && glyph->hasBitmap);
-    const auto page = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(glyph->texture);
-    ASSERT_TRUE(page && page->GetMainTexture());
-    EXPECT_FALSE(page->GetMainTexture()->HasCopy(0));
-    const Platform::TexelImage texels = Platform::ReadTexture(page->GetMainTexture(), 0);
 
     // FreeType alone, at the size the font renders at (the factory's multiplier is 1).
     const std::string path = TestSupport::BesideTestExecutable(MAHJONGG_CONTENT_DIR) + "Fonts/DejaVuSans.ttf";
@@ -104,29 +98,50 @@ TEST_F(TextDrawingTest, GlyphsReachTheirAtlasPageOnTheDeviceAndThePageKeepsNoCop
     ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
     FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(font->GetWidth(true) * 64.0f),
                      static_cast<FT_F26Dot6>(font->GetHeight(true) * 64.0f), 0, 0);
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, 'g'), FT_LOAD_DEFAULT);
-    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    ASSERT_EQ(static_cast<float>(bitmap.width), glyph->textureRect.GetWidth());
-    ASSERT_EQ(static_cast<float>(bitmap.rows), glyph->textureRect.GetHeight());
 
-    // White texels carrying the coverage, in a frame of transparent black.
-    const int left = static_cast<int>(glyph->textureRect.left);
-    const int top = static_cast<int>(glyph->textureRect.top);
-    int wrong = 0;
-    for (int y = -1; y <= static_cast<int>(bitmap.rows); ++y)
-        for (int x = -1; x <= static_cast<int>(bitmap.width); ++x)
-        {
-            const bool inside =
-                x >= 0 && y >= 0 && x < static_cast<int>(bitmap.width) && y < static_cast<int>(bitmap.rows);
-            const float* texel = &texels.rgba[static_cast<size_t>(((top + y) * texels.width + left + x) * 4)];
-            const int alpha = inside ? bitmap.buffer[y * bitmap.pitch + x] : 0;
-            const int white = inside ? 255 : 0;
-            wrong += std::lround(texel[3] * 255.0f) != alpha;
-            wrong += std::lround(texel[0] * 255.0f) != white || std::lround(texel[1] * 255.0f) != white ||
-                     std::lround(texel[2] * 255.0f) != white;
-        }
-    EXPECT_EQ(wrong, 0);
+    // The texels the device has of the glyph's rectangle that differ from FreeType's rendering:
+    // white carrying the coverage, in a frame of transparent black.
+    const auto wrongTexels = [&](wchar_t character, const std::shared_ptr<IFontGlyphEntry>& glyph) {
+        const auto page = std::dynamic_pointer_cast<D3D9::D3DTexture2D>(glyph->texture);
+        if (!page || !page->GetMainTexture())
+            return -1;
+        const Platform::TexelImage texels = Platform::ReadTexture(page->GetMainTexture(), 0);
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, character), FT_LOAD_DEFAULT);
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        if (static_cast<float>(bitmap.width) != glyph->textureRect.GetWidth() ||
+            static_cast<float>(bitmap.rows) != glyph->textureRect.GetHeight())
+            return -1;
+        const int left = static_cast<int>(glyph->textureRect.left);
+        const int top = static_cast<int>(glyph->textureRect.top);
+        int wrong = 0;
+        for (int y = -1; y <= static_cast<int>(bitmap.rows); ++y)
+            for (int x = -1; x <= static_cast<int>(bitmap.width); ++x)
+            {
+                const bool inside =
+                    x >= 0 && y >= 0 && x < static_cast<int>(bitmap.width) && y < static_cast<int>(bitmap.rows);
+                const float* texel = &texels.rgba[static_cast<size_t>(((top + y) * texels.width + left + x) * 4)];
+                const int alpha = inside ? bitmap.buffer[y * bitmap.pitch + x] : 0;
+                const int white = inside ? 255 : 0;
+                wrong += std::lround(texel[3] * 255.0f) != alpha;
+                wrong += std::lround(texel[0] * 255.0f) != white || std::lround(texel[1] * 255.0f) != white ||
+                         std::lround(texel[2] * 255.0f) != white;
+            }
+        return wrong;
+    };
+
+    const auto first = font->GetGlyph(L'g');
+    ASSERT_TRUE(first && first->hasBitmap);
+    EXPECT_EQ(wrongTexels(L'g', first), 0);
+    // The page is on the device now; glyphs written into it later go up when it is next used,
+    // beside the ones already there.
+    const auto later = font->GetGlyph(L'Q');
+    const auto last = font->GetGlyph(L'&');
+    ASSERT_TRUE(later && later->hasBitmap && last && last->hasBitmap);
+    ASSERT_EQ(later->texture, first->texture);
+    EXPECT_EQ(wrongTexels(L'Q', later), 0);
+    EXPECT_EQ(wrongTexels(L'&', last), 0);
+    EXPECT_EQ(wrongTexels(L'g', first), 0);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }

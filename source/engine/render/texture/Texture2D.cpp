@@ -649,12 +649,13 @@ namespace Engine
         return Unlock(level);
     }
 
-    bool Texture2D::SetTexels(const RECTANGLE<int>& rect, const uint8_t* rgba, size_t pitch, const uint16_t& level)
+    bool Texture2D::SetTexels(const RECTANGLE<int>& rect, const uint8_t* rgba, size_t pitch, const uint16_t& level,
+                              int32_t flags)
     {
         Texture2D* owner = texelOwner();
         if (!owner || owner->lockCount > 0 || !rgba)
             return false;
-        if (!Lock(rect, LockFlags::DISCARD, level))
+        if (!Lock(rect, flags, level))
             return false;
         owner->setLockedTexelsImpl(rgba, pitch);
         return Unlock(level);

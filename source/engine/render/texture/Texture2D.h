@@ -76,8 +76,11 @@ namespace Engine
         bool FillLocked(const ColorRGBA& colour);
         bool Fill(const ColorRGBA& colour, const RECTANGLE<int>& rect, const uint16_t& level);
         // Writes the rectangle from rows of red, green, blue, alpha bytes that lie pitch bytes
-        // apart; what the rectangle held before is not read.
-        bool SetTexels(const RECTANGLE<int>& rect, const uint8_t* rgba, size_t pitch, const uint16_t& level);
+        // apart; what the rectangle held before is not read. The lock flags are DISCARD unless
+        // the caller asks otherwise: WRITE alone lets a back end keep the level's texels in
+        // memory and send many small writes to the device together.
+        bool SetTexels(const RECTANGLE<int>& rect, const uint8_t* rgba, size_t pitch, const uint16_t& level,
+                       int32_t flags = LockFlags::DISCARD);
         bool CopyColorFrom(const RECTANGLE<int>& source, const RECTANGLE<int>& destination, const uint16_t& level,
                            std::weak_ptr<Texture2D> from);
 
