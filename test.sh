@@ -23,8 +23,8 @@ summary() {
 trap summary EXIT
 
 build=build/asan
-# Unoptimised: the sanitizers catch the same faults, and the libraries compile in about two
-# thirds of the time they take at -O1, more than the tests give back in running slower. Line
+# Unoptimised: the sanitizers catch the same faults, and the libraries compile in about seven
+# tenths of the time they take at -O1, more than the tests give back in running slower. Line
 # tables (-g1) are all the sanitizers' reports need for file and line; full debug info costs a
 # quarter more compile time on the engine's larger files and doubles the objects the links read.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
