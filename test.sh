@@ -33,7 +33,12 @@ timed "sanitizer tree build" cmake --build "$build"
 
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# LeakSanitizer's tracer takes some blocks of the driver's dynamic thread-local storage for a
+# header of an older C library and crashes scanning the range it reads from them, at exit, after
+# every case has passed; where the blocks land moves with any allocation, so the crash comes and
+# goes with unrelated changes. The project's own thread-locals live in the executables' static
+# storage, which the leak check still scans.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A test that fails is run once more, and its first failure stays in the log: LeakSanitizer's
 # tracer has been seen to crash at exit after every case of an executable had passed, and the
