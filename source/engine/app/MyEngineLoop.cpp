@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace Engine
@@ -323,8 +324,11 @@ namespace Engine
 
         workersRunning = !pool.jobs.empty();
         PTP_WORK work = nullptr;
+        // Lowered when Start returns, after the workers have ended on either path.
+        std::optional<ReadWriteLock::Workers> sharing;
         if (workersRunning)
         {
+            sharing.emplace();
             const auto count = static_cast<DWORD>(pool.jobs.size());
             pool.SetThreadMaximum(count);
             pool.SetThreadMinimum(count);
