@@ -281,6 +281,11 @@ TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
         parent.Invalidate(true, false, false, false, false);
         parent.GetQuad();
     };
+    // Until a layout moves nothing: only such a layout may be skipped later.
+    const auto settle = [&relayout](GUIWindow& parent) {
+        relayout(parent);
+        relayout(parent);
+    };
     const Case cases[] = {
         {"nothing", GUIDockType::LEFT, [](GUIWindow&, const std::shared_ptr<GUIWindow>&) {},
          Rect(0.2f, 0.0f, 0.5f, 1.0f)},
@@ -332,14 +337,14 @@ TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
         {"loose sibling docked, laid out, then widened", GUIDockType::LEFT,
          [&](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) {
              first->GetCurrentState().options.SetDockType(GUIDockType::LEFT);
-             relayout(parent);
+             settle(parent);
              widen(parent, first);
          },
          Rect(0.4f, 0.0f, 0.7f, 1.0f), true},
         {"sibling shape assigned, laid out, then widened", GUIDockType::LEFT,
          [&](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) {
              first->GetCurrentState().shape = GUIShape();
-             relayout(parent);
+             settle(parent);
              widen(parent, first);
          },
          Rect(0.4f, 0.0f, 0.7f, 1.0f)},
@@ -350,7 +355,7 @@ TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
              parent.AddSubWindow(first);
              parent.BringToFront(parent.GetSubWindows().front().get());
              parent.BringToFront(parent.GetSubWindows().front().get());
-             relayout(parent);
+             settle(parent);
              widen(parent, first);
          },
          Rect(0.4f, 0.0f, 0.7f, 1.0f)},
