@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace Engine
@@ -66,27 +67,6 @@ namespace Engine
             const double rest = period - overshoot;
             slot.Start(rest > 0.5 * period ? rest : 0.5 * period);
         }
-
-        // Holds a step's lock shared while workers run, released however the step is left.
-        class SharedStepHold
-        {
-        public:
-            SharedStepHold(ReadWriteLock& lock, bool workers) : lock(workers ? &lock : nullptr)
-            {
-                if (this->lock)
-                    this->lock->LockShared();
-            }
-            ~SharedStepHold()
-            {
-                if (lock)
-                    lock->UnlockShared();
-            }
-            SharedStepHold(const SharedStepHold&) = delete;
-            SharedStepHold& operator=(const SharedStepHold&) = delete;
-
-        private:
-            ReadWriteLock* lock;
-        };
 
         // While the render step keeps frame after frame, nothing on the screen moves: the steps on
         // the main loop then come at the rest pace, and a window message brings them back at once,
@@ -323,8 +303,11 @@ namespace Engine
 
         workersRunning = !pool.jobs.empty();
         PTP_WORK work = nullptr;
+        // Lowered when Start returns, after the workers have ended on either path.
+        std::optional<ReadWriteLock::Workers> sharing;
         if (workersRunning)
         {
+            sharing.emplace();
             const auto count = static_cast<DWORD>(pool.jobs.size());
             pool.SetThreadMaximum(count);
             pool.SetThreadMinimum(count);
@@ -426,7 +409,7 @@ namespace Engine
 
     int32_t MyEngine::onRenderStep(TimerSlot& slot, double overshoot)
     {
-        const SharedStepHold hold(renderLock, workersRunning);
+        const ReadWriteLock::SharedScopeWithWorkers hold(renderLock);
         FrameStatistics::ResetRender();
         const double period = pacedPeriod(renderPeriod, workersRunning);
         const float delta = advanceStepTimer(renderTimer, period, overshoot, restingStep(workersRunning));
@@ -448,7 +431,7 @@ namespace Engine
 
     int32_t MyEngine::onUpdateStep(TimerSlot& slot, double overshoot)
     {
-        const SharedStepHold hold(updateLock, workersRunning);
+        const ReadWriteLock::SharedScopeWithWorkers hold(updateLock);
         FrameStatistics::ResetUpdate();
         const double period = pacedPeriod(updatePeriod, workersRunning);
         const uint32_t pausedFlags = updateTimer.paused;

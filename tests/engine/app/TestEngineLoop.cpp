@@ -4,6 +4,7 @@
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/app/StepDue.h"
+#include "engine/engine/time/ReadWriteLock.h"
 
 #include "platform/win32/system/Clock.h"
 #include "support/Verdict.h"
@@ -92,6 +93,7 @@ namespace
         {
             const std::lock_guard<std::mutex> hold(lock);
             threads.push_back(std::this_thread::get_id());
+            ++(ReadWriteLock::Workers::Running() ? stepsSeeingWorkers : stepsSeeingNone);
         }
 
         bool AllOn(const std::vector<std::thread::id>& threads, std::thread::id thread)
@@ -123,6 +125,10 @@ namespace
         std::mutex lock;
         std::vector<std::thread::id> renderThreads;
         std::vector<std::thread::id> updateThreads;
+        // Whether the step found the workers counted: the locks of data the steps share are
+        // skipped while they are not.
+        int stepsSeeingWorkers = 0;
+        int stepsSeeingNone = 0;
     };
 
     // Runs the main loop of the process's one engine with the given steps as workers.
@@ -335,6 +341,7 @@ TEST_F(EngineLoopDeathTest, WithoutWorkersEveryStepRunsOnTheMainThreadUntilTheQu
                                              {"the window was shown", run.window->shown},
                                              {"every step ran on the main thread", stepsOnMain},
                                              {"a second Start neither pumps nor steps", once},
+                                             {"no step found workers counted", run.witness.stepsSeeingWorkers == 0},
                                              {"the engine stopped for good", run.engine.GetState() == -1}})
                            ? 0
                            : 2);
@@ -357,7 +364,9 @@ TEST_F(EngineLoopDeathTest, WithEveryStepOnAWorkerTheMainLoopStillSleeps)
             std::_Exit(TestSupport::AllHold({{"Start returns the quit code 7", code == 7},
                                              {"no step ran on the main thread", stepsOnWorkers},
                                              {"the main loop slept at least 5 times", slept},
-                                             {"the workers are gone", !run.engine.AreWorkersRunning()}})
+                                             {"the workers are gone", !run.engine.AreWorkersRunning()},
+                                             {"every step found the workers counted", run.witness.stepsSeeingNone == 0},
+                                             {"the count is down after Start", !ReadWriteLock::Workers::Running()}})
                            ? 0
                            : 2);
         },
@@ -375,8 +384,10 @@ TEST_F(EngineLoopDeathTest, ThreadsSevenRunsOnlyTheUpdateStepAsAWorker)
             run.engine.Start();
             const bool split = run.witness.AllOn(run.witness.renderThreads, run.mainThread) &&
                                run.witness.NoneOn(run.witness.updateThreads, run.mainThread);
-            std::_Exit(TestSupport::AllHold({{"7 reads as UPDATE alone", mask},
-                                             {"render on the main thread, update on a worker", split}})
+            std::_Exit(TestSupport::AllHold(
+                           {{"7 reads as UPDATE alone", mask},
+                            {"render on the main thread, update on a worker", split},
+                            {"the main thread's steps too found the worker counted", run.witness.stepsSeeingNone == 0}})
                            ? 0
                            : 2);
         },

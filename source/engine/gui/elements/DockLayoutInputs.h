@@ -10,8 +10,10 @@ namespace Engine
     // began with; while the count stands, running it again would move nothing either, so a
     // docked child asking its parent to lay out first may be spared the walk.
     //
-    // Every write counts, whoever's shape or options it is: a write elsewhere only costs a
-    // layout run that finds nothing to do.
+    // Every write of options counts, whoever's they are: a write elsewhere only costs a layout
+    // run that finds nothing to do. A shape's corners count only while its parent's layout reads
+    // them (GUIShape::layoutInput): most windows are not docked, and a moving one would
+    // otherwise make every resting parent lay out again each frame.
     class DockLayoutInputs
     {
     public:

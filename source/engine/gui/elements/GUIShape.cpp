@@ -162,7 +162,7 @@ namespace Engine
     void GUIShape::SetRelativ(const QUAD<float>& value)
     {
         relativ = value;
-        DockLayoutInputs::Touch();
+        touchLayoutInput();
         changed = true;
     }
     void GUIShape::SetAbsolut(const QUAD<float>& value)
@@ -366,7 +366,7 @@ namespace Engine
         const std::wstring* const newName = keepName ? nullptr : &(t > 0.5f ? to : from).GetName();
 
         relativ = newRelativ;
-        DockLayoutInputs::Touch();
+        touchLayoutInput();
         absolut = newAbsolut;
         rotCenter = newRotCenter;
         moveRelativ = newMoveRelativ;
@@ -390,7 +390,7 @@ namespace Engine
         if (moveRelativ)
         {
             offset(relativ, relativeDelta(parent, delta));
-            DockLayoutInputs::Touch();
+            touchLayoutInput();
         }
         else
             offset(absolut, delta);
@@ -401,7 +401,7 @@ namespace Engine
                           const bool& keepRect)
     {
         QUAD<float>& target = sizeRelativ ? relativ : absolut;
-        DockLayoutInputs::Touch();
+        touchLayoutInput();
         const cml::vector2f d = sizeRelativ ? relativeDelta(parent, delta) : delta;
         const cml::vector2f dx(d[0], 0.0f);
         const cml::vector2f dy(0.0f, d[1]);

@@ -72,8 +72,17 @@ namespace Engine
         bool quadDirty = false;
         bool changed = true;
         bool deformationReset = false;
+        // Whether the parent's docking layout read these corners when it last ran: only then
+        // does a write of them count as a layout input. Set by that layout; a shape copied in
+        // since, or a window added since, makes the parent lay out anew, which sets it again.
+        bool layoutInput = false;
 
     protected:
+        void touchLayoutInput() const
+        {
+            if (layoutInput)
+                DockLayoutInputs::Touch();
+        }
         // The value a blend reads: the stored one, or the one the getter resolves at depth 0.
         template <typename T>
         static const T& read(const GUIShape& shape, const bool& stored, T GUIShape::*value,

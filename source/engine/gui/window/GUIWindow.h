@@ -537,6 +537,8 @@ namespace Engine
         void startRequest(const BlendToAnimGoalParams& request, const GUIAnimGoal& goal, const bool& fastOnSet);
         // The quad a shape resolves against: the parent's, or the GUI system's screen quad.
         QUAD<float> parentQuadFor(const bool& cached);
+        // A layout run now would move nothing: the last one did not, on the inputs as they stand.
+        bool dockLayoutCurrent() const { return dockLayoutSettled && dockLayoutSerial == DockLayoutInputs::Serial(); }
         // A docked window's place comes from its parent's layout, which runs first when the
         // parent's own quad is current (else the parent's GetQuad runs it). Only with a parent.
         void layoutParentFirst();

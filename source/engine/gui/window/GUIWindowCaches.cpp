@@ -160,20 +160,21 @@ namespace Engine
             return;
         // A dirty parent lays out when its quad is read; a clean one usually laid out moments ago,
         // in that read, and a layout that moved nothing moves nothing again on the same inputs.
-        if (parent->dockLayoutSettled && parent->dockLayoutSerial == DockLayoutInputs::Serial())
+        if (parent->dockLayoutCurrent())
             return;
         parent->LayoutDockedSubWindows();
     }
 
     // The cache lock is taken shared by every getter and exclusively only by the vertex rebuilds,
     // which leave these values alone: a clean value is returned without it, since every child's
-    // read asks its parent again and the lock would cost more than the whole read.
+    // read asks its parent again and the lock would cost more than the whole read. Only the
+    // engine's workers take it on another thread, so without them the getters leave it alone.
     const QUAD<float>& GUIWindow::GetQuad()
     {
         GUIShape& shape = current.shape;
         if (!shape.quadDirty)
             return drawState.quad;
-        ReadWriteLock::SharedScope hold(cacheLock);
+        ReadWriteLock::SharedScopeWithWorkers hold(cacheLock);
         if (!shape.quadDirty)
             return drawState.quad;
         if (parent)
@@ -209,7 +210,9 @@ namespace Engine
             shape.deformationReset = false;
         }
         drawState.rectangle = drawState.quad.GetBoundingRect();
-        if (subWindowCount.load(std::memory_order_acquire) != 0)
+        // The layout reads no quad, only the children's corners and dock types and this window's
+        // layout area: a move of this window alone leaves it as it was.
+        if (subWindowCount.load(std::memory_order_acquire) != 0 && !dockLayoutCurrent())
             LayoutDockedSubWindows();
         QuadChanged.emit(*this);
         return drawState.quad;
@@ -238,7 +241,7 @@ namespace Engine
         GUIOptions& options = current.options;
         if (!options.colorFlag.dirty)
             return drawState.color;
-        ReadWriteLock::SharedScope hold(cacheLock);
+        ReadWriteLock::SharedScopeWithWorkers hold(cacheLock);
         ColorRGBA color = options.GetColor(0);
         if (!animators.empty() && options.GetAnimatorBlendVerh(0) != 0.0f)
             ApplyAnimatorsToColor(color);
@@ -257,7 +260,7 @@ namespace Engine
         GUIOptions& options = current.options;
         if (!options.alphaFlag.dirty)
             return drawState.alpha;
-        ReadWriteLock::SharedScope hold(cacheLock);
+        ReadWriteLock::SharedScopeWithWorkers hold(cacheLock);
         float alpha = options.GetAlpha(0);
         if (parent && options.GetModulateAlphaFromParent(0))
             alpha *= parent->GetAlpha();
@@ -412,10 +415,11 @@ namespace Engine
         // place, and only the children that moved are kept to be invalidated once the lock is free.
         WindowList moved;
         {
-            ReadWriteLock::SharedScope hold(subWindowLock);
+            ReadWriteLock::SharedScopeWithWorkers hold(subWindowLock);
             for (const std::shared_ptr<GUIWindow>& child : subWindows)
             {
                 const GUIDockType::Enumeration dock = child->current.options.GetDockType(0);
+                child->current.shape.layoutInput = dock != GUIDockType::NONE;
                 if (dock == GUIDockType::NONE)
                     continue;
                 const QUAD<float> relativ = child->current.shape.GetRelativ(0);

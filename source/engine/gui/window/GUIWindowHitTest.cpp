@@ -50,7 +50,7 @@ namespace Engine
         if (askChildren && (!clientOnly || (quad.Contains(point) && clip.Contains(point))))
         {
             SortSubWindows();
-            ReadWriteLock::SharedScope hold(subWindowLock);
+            ReadWriteLock::SharedScopeWithWorkers hold(subWindowLock);
             if (!inputOrder.empty())
             {
                 // An empty intersection must clip everything away, so the clip starts empty
@@ -118,7 +118,7 @@ namespace Engine
         if (current.GetTextures(which).IsChanged(0))
             RefreshDrawCache();
         const GUITextures::DrawCache& cache = current.GetTextures(which).drawCache[0];
-        ReadWriteLock::SharedScope hold(cacheLock);
+        ReadWriteLock::SharedScopeWithWorkers hold(cacheLock);
         for (const SpriteQuad& sprite : cache.quads)
         {
             if (!sprite.texture)

@@ -39,7 +39,7 @@ namespace Engine
 
     void SubWindowSnapshot::take(const GUIWindow& window)
     {
-        ReadWriteLock::SharedScope hold(window.subWindowLock);
+        ReadWriteLock::SharedScopeWithWorkers hold(window.subWindowLock);
         count = window.subWindows.size();
         if (count > kOnStack)
         {

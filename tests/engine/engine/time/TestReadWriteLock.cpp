@@ -3,6 +3,11 @@
 #include "platform/win32/system/SystemLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -68,6 +73,44 @@ TEST(ReadWriteLock, WritersExcludeEachOtherAndReadersSeeNoHalfWrite)
     EXPECT_EQ(first, 3 * 2000);
     EXPECT_EQ(second, 3 * 2000);
     EXPECT_FALSE(tornRead);
+}
+
+// Another thread holds the lock exclusively while a scope for the workers' data begins. With the
+// workers counted the scope must wait for the writer; without them it has the data to itself
+// and must not touch the lock, or a frame would pay for a lock nobody else takes.
+TEST(ReadWriteLock, AScopeForTheWorkersDataHoldsTheLockExactlyWhileWorkersAreCounted)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(Engine::ReadWriteLock::LoadFunctions());
+    for (const bool counted : {true, false})
+    {
+        SCOPED_TRACE(counted ? "workers counted" : "no workers");
+        std::optional<Engine::ReadWriteLock::Workers> workers;
+        if (counted)
+            workers.emplace();
+        EXPECT_EQ(Engine::ReadWriteLock::Workers::Running(), counted);
+        Engine::ReadWriteLock lock;
+        std::atomic<bool> entered{false};
+        std::promise<void> writing;
+        std::thread writer([&] {
+            lock.LockExclusive();
+            writing.set_value();
+            // Released once the reader is in without the lock; one that waits for it gets a while.
+            const int polls = counted ? 30 : 500;
+            for (int i = 0; i < polls && !entered.load(); ++i)
+                std::this_thread::sleep_for(10ms);
+            const bool enteredWhileHeld = entered.load();
+            lock.UnlockExclusive();
+            EXPECT_EQ(enteredWhileHeld, !counted);
+        });
+        writing.get_future().wait();
+        {
+            Engine::ReadWriteLock::SharedScopeWithWorkers hold(lock);
+            entered.store(true);
+        }
+        writer.join();
+    }
+    EXPECT_FALSE(Engine::ReadWriteLock::Workers::Running());
 }
 
 // Asserts nothing: a copied held state hangs the test until its timeout.

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cwchar>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 using namespace Engine;
 using GUITest::MakeWindow;
@@ -25,6 +29,31 @@ namespace
         window.GetCurrentState().shape.SetRelativ(Rect(left, top, right, bottom));
         window.InvalidateFromState();
     }
+
+    // From inside a quad read (its QuadChanged slot) rebuilds the window's vertices on another
+    // thread, as a worker's drawing would, and notes whether the rebuild got through meanwhile.
+    class CacheLockRebuildProbe : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        explicit CacheLockRebuildProbe(int polls) : polls(polls) {}
+
+        int32_t onQuadChanged(GUIWindow& window)
+        {
+            rebuilder = std::thread([this, &window] {
+                window.BuildTextureVertices(window.GetCurrentState().GetTextures(GUITextureState::NORMAL), 0, 1.0f);
+                rebuilt.store(true);
+            });
+            for (int i = 0; i < polls && !rebuilt.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            rebuiltDuringRead = rebuilt.load();
+            return 0;
+        }
+
+        const int polls;
+        std::thread rebuilder;
+        std::atomic<bool> rebuilt{false};
+        bool rebuiltDuringRead = false;
+    };
 
     // In pixels from the parent's top-left corner.
     void PlaceInPixels(GUIWindow& window, float left, float top, float right, float bottom)
@@ -230,8 +259,9 @@ TEST(GUIWindowCaches, DockedChildrenShareTheLayoutArea)
     }
 }
 
-// A docked child read while its parent is clean gets the layout of the inputs as they stand, by
-// whatever way one of them was written since the parent last laid out.
+// A docked child read while its parent is clean, or the parent's own quad read anew, gets the
+// layout of the inputs as they stand, by whatever way one of them was written since the parent
+// last laid out.
 TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
 {
     struct Case
@@ -240,9 +270,21 @@ TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
         GUIDockType::Enumeration dock;
         std::function<void(GUIWindow& parent, const std::shared_ptr<GUIWindow>& first)> write;
         QUAD<float> expected;
+        // The first child is not docked when the parent settles.
+        bool firstLoose = false;
     };
     const auto widen = [](GUIWindow&, const std::shared_ptr<GUIWindow>& first) {
         first->GetCurrentState().shape.SetRelativ(Rect(0.0f, 0.0f, 0.4f, 0.4f));
+    };
+    // The parent lays out in between, as a read of its moved quad does.
+    const auto relayout = [](GUIWindow& parent) {
+        parent.Invalidate(true, false, false, false, false);
+        parent.GetQuad();
+    };
+    // Until a layout moves nothing: only such a layout may be skipped later.
+    const auto settle = [&relayout](GUIWindow& parent) {
+        relayout(parent);
+        relayout(parent);
     };
     const Case cases[] = {
         {"nothing", GUIDockType::LEFT, [](GUIWindow&, const std::shared_ptr<GUIWindow>&) {},
@@ -291,31 +333,63 @@ TEST(GUIWindowCaches, ADockedChildReadLaterSeesEveryLayoutInputWrittenSince)
         {"sibling brought to the front", GUIDockType::LEFT,
          [](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) { parent.BringToFront(first.get()); },
          Rect(0.0f, 0.0f, 0.3f, 1.0f)},
+        // Corners the last layout did not read count from the layout that reads them.
+        {"loose sibling docked, laid out, then widened", GUIDockType::LEFT,
+         [&](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) {
+             first->GetCurrentState().options.SetDockType(GUIDockType::LEFT);
+             settle(parent);
+             widen(parent, first);
+         },
+         Rect(0.4f, 0.0f, 0.7f, 1.0f), true},
+        {"sibling shape assigned, laid out, then widened", GUIDockType::LEFT,
+         [&](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) {
+             first->GetCurrentState().shape = GUIShape();
+             settle(parent);
+             widen(parent, first);
+         },
+         Rect(0.4f, 0.0f, 0.7f, 1.0f)},
+        {"sibling moved in, laid out, then widened", GUIDockType::LEFT,
+         [&](GUIWindow& parent, const std::shared_ptr<GUIWindow>& first) {
+             auto other = MakeWindow(L"other");
+             other->AddSubWindow(first);
+             parent.AddSubWindow(first);
+             parent.BringToFront(parent.GetSubWindows().front().get());
+             parent.BringToFront(parent.GetSubWindows().front().get());
+             settle(parent);
+             widen(parent, first);
+         },
+         Rect(0.4f, 0.0f, 0.7f, 1.0f)},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        auto parent = MakeWindow(L"parent");
-        auto first = MakeWindow(L"first");
-        auto second = MakeWindow(L"second");
-        auto loose = MakeWindow(L"loose");
-        first->GetCurrentState().options.SetDockType(c.dock);
-        second->GetCurrentState().options.SetDockType(c.dock);
-        Place(*first, 0.0f, 0.0f, 0.2f, 0.2f);
-        Place(*second, 0.0f, 0.0f, 0.3f, 0.3f);
-        Place(*loose, 0.1f, 0.1f, 0.2f, 0.2f);
-        for (const auto& child : {first, second, loose})
-            parent->AddSubWindow(child);
-        // Laid out and read until nothing moves any more.
-        for (int round = 0; round < 3; ++round)
-            for (const auto& window : {parent, first, second, loose})
-                window->UpdateDrawState();
+    for (const bool parentRead : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (parentRead ? ", parent read" : ", child read"));
+            auto parent = MakeWindow(L"parent");
+            auto first = MakeWindow(L"first");
+            auto second = MakeWindow(L"second");
+            auto loose = MakeWindow(L"loose");
+            first->GetCurrentState().options.SetDockType(c.firstLoose ? GUIDockType::NONE : c.dock);
+            second->GetCurrentState().options.SetDockType(c.dock);
+            Place(*first, 0.0f, 0.0f, 0.2f, 0.2f);
+            Place(*second, 0.0f, 0.0f, 0.3f, 0.3f);
+            Place(*loose, 0.1f, 0.1f, 0.2f, 0.2f);
+            for (const auto& child : {first, second, loose})
+                parent->AddSubWindow(child);
+            // Laid out and read until nothing moves any more.
+            for (int round = 0; round < 3; ++round)
+                for (const auto& window : {parent, first, second, loose})
+                    window->UpdateDrawState();
 
-        c.write(*parent, first);
-        second->Invalidate(true, false, false, false, false);
-        second->GetQuad();
-        GUITest::ExpectQuadNear(second->GetCurrentState().shape.GetRelativ(0), c.expected);
-    }
+            c.write(*parent, first);
+            if (parentRead)
+                relayout(*parent);
+            else
+            {
+                second->Invalidate(true, false, false, false, false);
+                second->GetQuad();
+            }
+            GUITest::ExpectQuadNear(second->GetCurrentState().shape.GetRelativ(0), c.expected);
+        }
 }
 
 TEST(GUIWindowCaches, VisibilityAndMarkBlend)
@@ -462,4 +536,30 @@ TEST(GUIWindowCaches, ALanguageOnlyWindowShowsInItsLanguageAlone)
         EXPECT_EQ(window.IsShown(), c.shown);
     }
     languages.SetActiveLanguage(before ? before->GetName() : L"GER");
+}
+
+// A vertex rebuild holds the cache lock exclusively. While the engine's workers run, a quad read
+// must keep a rebuild on another thread out until the read is over; without workers no other
+// thread reaches the window, and the read leaves the lock alone.
+TEST(GUIWindowCaches, AQuadReadKeepsAVertexRebuildOutExactlyWhileWorkersRun)
+{
+    ASSERT_TRUE(ReadWriteLock::LoadFunctions());
+    for (const bool workersRun : {true, false})
+    {
+        SCOPED_TRACE(workersRun ? "workers run" : "no workers");
+        std::optional<ReadWriteLock::Workers> workers;
+        if (workersRun)
+            workers.emplace();
+        auto window = MakeWindow(L"window");
+        window->UpdateDrawState();
+        // One that waits is given a while; one that may pass is waited for until it has.
+        CacheLockRebuildProbe probe(workersRun ? 30 : 500);
+        window->QuadChanged.connect(&probe, &CacheLockRebuildProbe::onQuadChanged);
+        Place(*window, 0.1f, 0.1f, 0.9f, 0.9f);
+        window->GetQuad();
+        ASSERT_TRUE(probe.rebuilder.joinable());
+        probe.rebuilder.join();
+        EXPECT_EQ(probe.rebuiltDuringRead, !workersRun);
+        EXPECT_TRUE(probe.rebuilt.load());
+    }
 }
