@@ -299,6 +299,25 @@ namespace Mahjongg
         return false;
     }
 
+    bool SteinDrawer::AddTileArea(Engine::RECTANGLE<float>& area, bool& any, const Stein& tile)
+    {
+        Rebuild();
+        Engine::ReadWriteLock::SharedScope guard(lock);
+        bool found = false;
+        for (const Entry& entry : drawList)
+        {
+            if (!entry.item->tileItem || entry.item->tile != &tile)
+                continue;
+            const Engine::RECTANGLE<float> quad = records[entry.record].GetPositionQuad().GetBoundingRect();
+            if (any)
+                area.Unite(quad);
+            else
+                area = quad;
+            any = found = true;
+        }
+        return found;
+    }
+
     bool SteinDrawer::HitTestPlace(Entry& out, const Vector& point)
     {
         Rebuild();

@@ -68,6 +68,9 @@ namespace Mahjongg
         // The topmost face of a present tile of this drawer under the point.
         bool HitTest(Entry& out, const Vector& point);
         bool HitTestPlace(Entry& out, const Vector& point);
+        // Adds to area (any: whether it holds something yet) where the tile's quads lie on
+        // screen, as drawn now; false when none of them is drawn.
+        bool AddTileArea(Engine::RECTANGLE<float>& area, bool& any, const Stein& tile);
         // The board's extent in board units scaled by the tile set's step; every tile (and
         // place) when onlyPresent is false. An empty board gives the last rectangle.
         void GetBoardRect(Engine::RECTANGLE<float>& out, const bool& onlyPresent);
