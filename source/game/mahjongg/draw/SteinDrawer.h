@@ -101,6 +101,8 @@ namespace Mahjongg
     private:
         int32_t onTileSetChanged(SteinSet& set);
         void setVector(VectorInterpolation& value, const Vector& target, const float& speed);
+        // The window's colour and alpha as the records take them.
+        Engine::ColorRGBA windowColour() const;
         // The items of tiles and places with the given view into items.
         void buildItems(const BoardView& view, const Engine::ColorRGBA& colour, std::vector<DrawItem>& into,
                         SteinDrawer* owner);
@@ -110,6 +112,8 @@ namespace Mahjongg
         std::vector<BoardPlace>* places;
         const float* hintGlow;
         bool dirty = true;
+        // The window's colour the records were built with.
+        Engine::ColorRGBA builtColour{1.0f, 1.0f, 1.0f, 1.0f};
         std::vector<DrawItem> items;
         std::vector<Entry> drawList;
         std::vector<Engine::SpriteQuad> records;
