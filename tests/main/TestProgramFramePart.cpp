@@ -64,22 +64,45 @@ protected:
         auto* const renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine->GetDisplay()->GetRenderer());
         return renderer ? renderer->GetDevice() : nullptr;
     }
+
+    // The frame as it was kept against the same state drawn whole: uncovering the window asks
+    // for that, and no step runs between.
+    void ExpectKeptFrameEqualsWholeRedraw()
+    {
+        const Platform::Image kept = Platform::ReadBackBuffer(Device());
+        const uint64_t partsBefore = Engine::FrameStatistics::partFrames;
+        engine->GetDisplay()->GetWindow()->exposedSignal.emit();
+        engine->renderSignal.emit(engine->GetRenderTimer());
+        EXPECT_EQ(Engine::FrameStatistics::partFrames, partsBefore);
+        const Platform::Image whole = Platform::ReadBackBuffer(Device());
+        ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
+        const FramePartDifference difference = framePartDifference(kept, whole);
+        EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left
+                                         << "," << difference.top << " to " << difference.right << ","
+                                         << difference.bottom;
+    }
+
+    // In a free level, settled, the cursor off the board and the buttons, the read-backs seeing
+    // the presented frame exactly while the back buffer stays out of the window.
+    void SettleInLevel()
+    {
+        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+        PlayFreeLevel();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(Device(), nullptr);
+        ASSERT_TRUE(game->GetStillFrame());
+        // The frame is post-processed as shipped: the part has to go through it too.
+        ASSERT_FALSE(game->GetPostprocessManager()->GetActive().empty());
+        Platform::KeepBackBufferOffscreen(Device(), true);
+        ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1020, 400));
+        Pump(80);
+    }
 };
 
 TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAWholeRedraw)
 {
-    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
-    PlayFreeLevel();
+    SettleInLevel();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NE(Device(), nullptr);
-    ASSERT_TRUE(game->GetStillFrame());
-    // The frame is post-processed as shipped: the part has to go through it too.
-    ASSERT_FALSE(game->GetPostprocessManager()->GetActive().empty());
-    // The read-backs see the presented frame exactly while the back buffer stays out of the window.
-    Platform::KeepBackBufferOffscreen(Device(), true);
-    // The cursor off the board and the buttons, the level settled.
-    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1020, 400));
-    Pump(80);
 
     // Two turns of the clock: each drawn frame is a part, and a small one, away from the board:
     // the board's tiles are not gone over.
@@ -96,20 +119,34 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     const Engine::RECTANGLE<int>& part = game->GetStillFrame()->GetPart();
     EXPECT_LT(part.GetArea(), 1024 * 768 / 8)
         << part.left << "," << part.top << " " << part.right << "," << part.bottom;
-    const Platform::Image kept = Platform::ReadBackBuffer(Device());
-
-    // The same state drawn whole: uncovering the window asks for that, and no step runs between.
-    const uint64_t partsBefore = Engine::FrameStatistics::partFrames;
-    engine->GetDisplay()->GetWindow()->exposedSignal.emit();
-    engine->renderSignal.emit(engine->GetRenderTimer());
-    EXPECT_EQ(Engine::FrameStatistics::partFrames, partsBefore);
+    ExpectKeptFrameEqualsWholeRedraw();
     EXPECT_EQ(level->GetDrawer()->GetTileWalks(), tileWalks + 1) << "the whole frame drew no tiles";
-    const Platform::Image whole = Platform::ReadBackBuffer(Device());
-    ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
-    const FramePartDifference difference = framePartDifference(kept, whole);
     Platform::KeepBackBufferOffscreen(Device(), false);
-    EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left << ","
-                                     << difference.top << " to " << difference.right << "," << difference.bottom;
+}
+
+// The hover moving from tile to tile changes two tiles' pieces of the board: the frame is drawn
+// again there only, and ends as the whole board drawn again would show it.
+TEST_F(ProgramFramePart, TheHoverMovingOverTheBoardDrawsOnlyTheTilesItLeavesAndEnters)
+{
+    SettleInLevel();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The cursor comes onto the board first: what it leaves on its way is not the hover's.
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 40, 300));
+    Pump(6);
+    const uint64_t parts = Engine::FrameStatistics::partFrames;
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    for (int x = 64; x <= 760; x += 24)
+    {
+        ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, x, 300));
+        Pump(2);
+    }
+    Pump(4);
+    EXPECT_GE(Engine::FrameStatistics::drawnFrames - drawn, 4u) << "the hover did not change";
+    EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
+        << "a hover change drew the whole frame";
+    ExpectKeptFrameEqualsWholeRedraw();
+    Platform::KeepBackBufferOffscreen(Device(), false);
 }
 
 // Between two loading steps only the splash's bar changes: the step is drawn and presented where

@@ -661,11 +661,15 @@ namespace Mahjongg
             Platform::ReturnFreedHeap();
         // A screen at rest keeps its frames and its steps come at the rest pace: the step rate says
         // nothing of what drawing costs then, and a quality that followed it would change the
-        // resting board's look.
+        // resting board's look. Nor does the rate of frames drawn again only in part (a hover
+        // over two tiles): they cost a fraction of the whole board, which the quality prices.
         const uint64_t kept = Engine::FrameStatistics::keptFrames.load();
+        const uint64_t parts = Engine::FrameStatistics::partFrames.load();
         const bool resting = kept != keptAtQualityTick;
+        const bool partly = parts != partsAtQualityTick;
         keptAtQualityTick = kept;
-        if (mahjonggPropertys && runningLevel && levelBoard && !resting)
+        partsAtQualityTick = parts;
+        if (mahjonggPropertys && runningLevel && levelBoard && !resting && !partly)
             mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
         return 0;
     }

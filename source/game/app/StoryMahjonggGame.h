@@ -729,8 +729,9 @@ namespace Mahjongg
         std::shared_ptr<Engine::TimerSlot> qualityTimer;
         std::unique_ptr<Engine::PostprocessManager> postprocessManager;
         std::unique_ptr<Engine::StillFrame> stillFrame;
-        // The kept frames counted at the last quality tick.
+        // The kept and the part frames counted at the last quality tick.
         uint64_t keptAtQualityTick = 0;
+        uint64_t partsAtQualityTick = 0;
         std::unique_ptr<Misc::PartikelManager> partikelManager;
         // ---- particles' frame ----
         // The window of "GUI\partikel.gui" the particles live in, and the measure "PARTIKEL"

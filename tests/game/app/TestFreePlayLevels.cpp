@@ -1141,3 +1141,47 @@ TEST_F(FreePlay, AFinishedLanternWithoutItsLevelDrawsNothingAndTellsOneLine)
         EXPECT_TRUE(game.GetLevelPreviewCache().empty());
     }
 }
+
+// The tiles' quality follows the rate of whole frames: frames drawn again only in part (a hover
+// over two tiles) cost a fraction of the board, and a quality raised by their rate would give the
+// resting board another look than the same game had drawn whole.
+TEST_F(FreePlay, TheQualityFollowsOnlyTheRateOfWholeFrames)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    ASSERT_TRUE(game.StartFreeGame());
+    Settle(5);
+    Engine::Timer& timer = engine->GetRenderTimer();
+    const auto framesEvery = [&timer](double seconds) {
+        timer.SetFpsHistory(true, false, 100);
+        for (uint32_t n = 0; n < timer.history_size; ++n)
+            timer.history[n] = 100.0 + n * seconds;
+        timer.history_index = timer.history_size - 1;
+    };
+    const std::shared_ptr<Engine::TimerSlot> slot = timer.CreateTimerSlot(L"QUALITY_TICKS_OF_THE_TEST");
+    ASSERT_TRUE(slot);
+    Mahjongg::MahjonggPropertys& settings = *game.GetMahjonggPropertys();
+    // The first tick only takes the counts the tests before left.
+    game.onQualityTimer(*slot, 0.0);
+    struct Tick
+    {
+        double every;
+        uint64_t partFrames;
+        float quality;
+    };
+    const Tick ticks[] = {
+        {0.1, 0, 0.0f},   // 10 whole frames a second: the lowest quality
+        {0.025, 5, 0.0f}, // 40 a second, but part frames among them: the quality stays
+        {0.025, 0, 1.0f}, // 40 whole frames a second: the highest
+        {0.1, 3, 1.0f},   {0.1, 0, 0.0f},
+    };
+    for (const Tick& tick : ticks)
+    {
+        framesEvery(tick.every);
+        Engine::FrameStatistics::partFrames += tick.partFrames;
+        game.onQualityTimer(*slot, 0.0);
+        EXPECT_FLOAT_EQ(settings.GetQuality(), tick.quality) << 1.0 / tick.every << " fps, " << tick.partFrames;
+    }
+    timer.SetFpsHistory(true, true, 100);
+}

@@ -251,6 +251,10 @@ namespace Engine
         // windows changed since the last draw, so that a frame may be drawn again only where
         // they lay and lie.
         void NoteWindowChanged(GUIWindow& window);
+        // The same for a window that stays where it lies and changed within area only (pixels of
+        // the render area), such as one piece of a picture it draws itself: the frame may be
+        // drawn again there alone. A whole change of the window before the next draw outweighs it.
+        void NoteWindowChanged(GUIWindow& window, const RECTANGLE<float>& area);
         // Where the windows changed since the last draw lay when it was drawn and lie now, in
         // pixels of the render area. False when more than those windows changed (a window came
         // or went, the order, a change from outside a window, too many windows), when the
@@ -335,7 +339,11 @@ namespace Engine
         {
             const GUIWindow* address = nullptr;
             std::weak_ptr<GUIWindow> window;
+            // Only area of the window changed.
+            bool within = false;
+            RECTANGLE<float> area;
         };
+        void noteChange(GUIWindow& window, const RECTANGLE<float>* area);
         std::vector<ChangedWindow> changedWindows;
         std::vector<ChangedWindow> drawnChanges;
         std::atomic<bool> wholeChange{true};

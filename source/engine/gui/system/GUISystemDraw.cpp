@@ -175,16 +175,34 @@ namespace Engine
 
     void GUISystem::NoteWindowChanged(GUIWindow& window)
     {
+        noteChange(window, nullptr);
+    }
+
+    void GUISystem::NoteWindowChanged(GUIWindow& window, const RECTANGLE<float>& area)
+    {
+        noteChange(window, &area);
+    }
+
+    void GUISystem::noteChange(GUIWindow& window, const RECTANGLE<float>* area)
+    {
         if (!wholeChange.load())
         {
             const std::lock_guard<std::mutex> hold(changeLock);
-            const bool known =
-                std::any_of(changedWindows.begin(), changedWindows.end(),
-                            [&window](const ChangedWindow& changed) { return changed.address == &window; });
-            if (!known && changedWindows.size() >= kMaxChangedWindows)
+            const auto known =
+                std::find_if(changedWindows.begin(), changedWindows.end(),
+                             [&window](const ChangedWindow& changed) { return changed.address == &window; });
+            if (known != changedWindows.end())
+            {
+                if (!area)
+                    known->within = false;
+                else if (known->within)
+                    known->area.Unite(*area);
+            }
+            else if (changedWindows.size() >= kMaxChangedWindows)
                 wholeChange = true;
-            else if (!known)
-                changedWindows.push_back(ChangedWindow{&window, window.GetSharedPtr()});
+            else
+                changedWindows.push_back(
+                    ChangedWindow{&window, window.GetSharedPtr(), area != nullptr, area ? *area : RECTANGLE<float>()});
         }
         redraw.store(true);
     }
@@ -205,6 +223,15 @@ namespace Engine
         for (const ChangedWindow& entry : changed)
         {
             const std::shared_ptr<GUIWindow> window = entry.window.lock();
+            if (entry.within && window && window->GetGUISystem() == this)
+            {
+                if (any)
+                    area.Unite(entry.area);
+                else
+                    area = entry.area;
+                any = true;
+                continue;
+            }
             // A window not drawn now covers nothing new, whatever it would show.
             if (!window || window->GetGUISystem() != this || !window->CollectArea(area, any, false) ||
                 (drawnInTree(*this, *window) && !window->CollectArea(area, any, true)))
@@ -222,6 +249,9 @@ namespace Engine
         }
         for (const ChangedWindow& entry : drawn)
         {
+            // What such a window drew beyond its changed area was there already.
+            if (entry.within)
+                continue;
             const std::shared_ptr<GUIWindow> window = entry.window.lock();
             RECTANGLE<float> covered;
             bool any = false;

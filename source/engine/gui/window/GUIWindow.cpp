@@ -190,6 +190,12 @@ namespace Engine
             system->NoteWindowChanged(*this);
     }
 
+    void GUIWindow::RequestRedrawWithin(const RECTANGLE<float>& area)
+    {
+        if (system)
+            system->NoteWindowChanged(*this, area);
+    }
+
     int GUIWindow::UpdateAnimators(const float& dt)
     {
         if (animators.empty() || current.options.GetAnimatorBlendVerh(0) == 0.0f)

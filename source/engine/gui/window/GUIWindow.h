@@ -291,6 +291,9 @@ namespace Engine
         // Final: the walks over a moving tree call it for every window, and a virtual call would
         // read one more cache line of each.
         void RequestRedraw() final;
+        // A redraw where only area (pixels of the render area) of the window's picture changed
+        // and the window itself stayed as it was.
+        void RequestRedrawWithin(const RECTANGLE<float>& area);
         GUIWindow* GetOwnerWindow() override { return this; }
         const GUIWindow* GetOwnerWindow() const override { return this; }
 

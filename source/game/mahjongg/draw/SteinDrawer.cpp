@@ -161,6 +161,18 @@ namespace Mahjongg
                 place.BuildDrawItems(view.zoom, view.offset, view.origin, colour, view.layerShift, into, owner);
     }
 
+    Engine::ColorRGBA SteinDrawer::windowColour() const
+    {
+        Engine::ColorRGBA colour(1.0f, 1.0f, 1.0f, 1.0f);
+        if (window)
+            window->UpdateDrawState().GetColor(colour, static_cast<Engine::GUIColorFlags::Enumeration>(
+                                                           Engine::GUIColorFlags::USE_COLOR_VALUE |
+                                                           Engine::GUIColorFlags::USE_ALPHA_VALUE |
+                                                           Engine::GUIColorFlags::R | Engine::GUIColorFlags::G |
+                                                           Engine::GUIColorFlags::B | Engine::GUIColorFlags::A));
+        return colour;
+    }
+
     void SteinDrawer::Rebuild()
     {
         if (!IsDirty())
@@ -171,13 +183,8 @@ namespace Mahjongg
         items.clear();
         drawList.clear();
         records.clear();
-        Engine::ColorRGBA colour(1.0f, 1.0f, 1.0f, 1.0f);
-        if (window)
-            window->UpdateDrawState().GetColor(colour, static_cast<Engine::GUIColorFlags::Enumeration>(
-                                                           Engine::GUIColorFlags::USE_COLOR_VALUE |
-                                                           Engine::GUIColorFlags::USE_ALPHA_VALUE |
-                                                           Engine::GUIColorFlags::R | Engine::GUIColorFlags::G |
-                                                           Engine::GUIColorFlags::B | Engine::GUIColorFlags::A));
+        const Engine::ColorRGBA colour = windowColour();
+        builtColour = colour;
         if (settings->HasSteinSet())
         {
             buildItems(GetView(), colour, items, this);
@@ -226,6 +233,10 @@ namespace Mahjongg
     {
         if (!visible)
             return;
+        // The window's colour is baked into the records: a fade of the window that ends after the
+        // tiles came to rest would otherwise leave the board drawn in its last faded colour.
+        if (!dirty && windowColour() != builtColour)
+            dirty = true;
         Rebuild();
         Engine::ReadWriteLock::SharedScope guard(lock);
         Engine::ProfilerEventScope event(L"RENDER_STEINE");
@@ -297,6 +308,25 @@ namespace Mahjongg
             }
         }
         return false;
+    }
+
+    bool SteinDrawer::AddTileArea(Engine::RECTANGLE<float>& area, bool& any, const Stein& tile)
+    {
+        Rebuild();
+        Engine::ReadWriteLock::SharedScope guard(lock);
+        bool found = false;
+        for (const Entry& entry : drawList)
+        {
+            if (!entry.item->tileItem || entry.item->tile != &tile)
+                continue;
+            const Engine::RECTANGLE<float> quad = records[entry.record].GetPositionQuad().GetBoundingRect();
+            if (any)
+                area.Unite(quad);
+            else
+                area = quad;
+            any = found = true;
+        }
+        return found;
     }
 
     bool SteinDrawer::HitTestPlace(Entry& out, const Vector& point)

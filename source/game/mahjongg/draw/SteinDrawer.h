@@ -68,6 +68,9 @@ namespace Mahjongg
         // The topmost face of a present tile of this drawer under the point.
         bool HitTest(Entry& out, const Vector& point);
         bool HitTestPlace(Entry& out, const Vector& point);
+        // Adds to area (any: whether it holds something yet) where the tile's quads lie on
+        // screen, as drawn now; false when none of them is drawn.
+        bool AddTileArea(Engine::RECTANGLE<float>& area, bool& any, const Stein& tile);
         // The board's extent in board units scaled by the tile set's step; every tile (and
         // place) when onlyPresent is false. An empty board gives the last rectangle.
         void GetBoardRect(Engine::RECTANGLE<float>& out, const bool& onlyPresent);
@@ -98,6 +101,8 @@ namespace Mahjongg
     private:
         int32_t onTileSetChanged(SteinSet& set);
         void setVector(VectorInterpolation& value, const Vector& target, const float& speed);
+        // The window's colour and alpha as the records take them.
+        Engine::ColorRGBA windowColour() const;
         // The items of tiles and places with the given view into items.
         void buildItems(const BoardView& view, const Engine::ColorRGBA& colour, std::vector<DrawItem>& into,
                         SteinDrawer* owner);
@@ -107,6 +112,8 @@ namespace Mahjongg
         std::vector<BoardPlace>* places;
         const float* hintGlow;
         bool dirty = true;
+        // The window's colour the records were built with.
+        Engine::ColorRGBA builtColour{1.0f, 1.0f, 1.0f, 1.0f};
         std::vector<DrawItem> items;
         std::vector<Entry> drawList;
         std::vector<Engine::SpriteQuad> records;

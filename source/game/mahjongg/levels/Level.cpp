@@ -321,7 +321,22 @@ namespace Mahjongg
             hovered->hover = true;
         }
         if (hovered != before)
-            boardLooksChanged();
+            hoverLooksChanged(before, hovered);
+    }
+
+    void Level::hoverLooksChanged(const Stein* before, const Stein* now)
+    {
+        // Only the two tiles' pieces of the board change: the frame is drawn again there alone.
+        Engine::RECTANGLE<float> area;
+        bool any = false;
+        for (const Stein* tile : {before, now})
+            if (tile && (!drawer || !drawer->AddTileArea(area, any, *tile)))
+            {
+                boardLooksChanged();
+                return;
+            }
+        if (boardWindow && any)
+            boardWindow->RequestRedrawWithin(area);
     }
 
     void Level::Mix(const float& speedFactor, const bool&)

@@ -90,6 +90,8 @@ namespace Mahjongg
         void deal();
         // Frees the tiles and lets go of drawer and camera.
         void release();
+        // The board's picture after the hover moved from before to now (either may be null).
+        void hoverLooksChanged(const Stein* before, const Stein* now);
 
         std::vector<Pair> foundPairs;
         std::vector<Stein*> tiles;

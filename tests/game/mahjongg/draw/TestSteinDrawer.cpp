@@ -205,3 +205,24 @@ TEST_F(DrawerTest, UnderAWindowWithAPassColourOfItsOwnTheBoardDrawsWithAPlainSet
     parent->RemoveSubWindow(board);
     sprite->SetSpriteParam(previous, Engine::SpriteParam());
 }
+
+// The tiles come to rest before the board's window has faded in: the window's later colour still
+// reaches them, without a change of the tiles asking for it.
+TEST_F(DrawerTest, TheBoardWindowsFadeReachesTilesAtRest)
+{
+    Add(0.0f, 0.0f, 0);
+    board->GetCurrentState().options.SetAlpha(0.5f);
+    board->InvalidateFromState();
+    const std::vector<Engine::SpriteQuad> faded = Drawn(L"face_a");
+    ASSERT_FALSE(faded.empty());
+    EXPECT_FLOAT_EQ(faded[0].vertices[0].color.a, 0.5f);
+    const size_t built = drawer->GetRebuildCount();
+
+    board->GetCurrentState().options.SetAlpha(1.0f);
+    board->InvalidateFromState();
+    const std::vector<Engine::SpriteQuad> shown = Drawn(L"face_a");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_FLOAT_EQ(shown[0].vertices[0].color.a, 1.0f);
+    Drawn(L"face_a");
+    EXPECT_EQ(drawer->GetRebuildCount(), built + 1) << "a window whose colour stays is not rebuilt again";
+}
