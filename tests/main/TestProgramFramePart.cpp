@@ -52,6 +52,16 @@ namespace
         }
         return difference;
     }
+
+    // A frame kept from part frames against the same state drawn whole, pixel for pixel.
+    void expectFramePartsEqualWholeRedraw(const Platform::Image& kept, const Platform::Image& whole)
+    {
+        ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
+        const FramePartDifference difference = framePartDifference(kept, whole);
+        EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left
+                                         << "," << difference.top << " to " << difference.right << ","
+                                         << difference.bottom;
+    }
 }
 
 // A frame where only a few windows changed is drawn again only where they lie, post-processing
@@ -75,11 +85,7 @@ protected:
         engine->renderSignal.emit(engine->GetRenderTimer());
         EXPECT_EQ(Engine::FrameStatistics::partFrames, partsBefore);
         const Platform::Image whole = Platform::ReadBackBuffer(Device());
-        ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
-        const FramePartDifference difference = framePartDifference(kept, whole);
-        EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left
-                                         << "," << difference.top << " to " << difference.right << ","
-                                         << difference.bottom;
+        expectFramePartsEqualWholeRedraw(kept, whole);
     }
 
     // In a free level, settled, the cursor off the board and the buttons, the read-backs seeing
@@ -179,11 +185,7 @@ TEST_F(ProgramFramePart, ASplashStepDrawsOnlyWhereTheBarChangedAndTheFrameEquals
         splash.RenderFrame();
         EXPECT_EQ(Engine::FrameStatistics::partFrames - parts, 2u) << "an uncovered window gets the whole frame";
         const Platform::Image whole = Platform::ReadBackBuffer(Device());
-        ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
-        const FramePartDifference difference = framePartDifference(kept, whole);
-        EXPECT_EQ(difference.pixels, 0u) << "largest difference " << difference.largest << " in " << difference.left
-                                         << "," << difference.top << " to " << difference.right << ","
-                                         << difference.bottom;
+        expectFramePartsEqualWholeRedraw(kept, whole);
     }
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
