@@ -23,12 +23,10 @@ summary() {
 trap summary EXIT
 
 build=build/asan
-# Unoptimised: the sanitizers catch the same faults, and the libraries compile in about seven
-# tenths of the time they take at -O1, more than the tests give back in running slower. Line
-# tables (-g1) are all the sanitizers' reports need for file and line; full debug info costs a
-# quarter more compile time on the engine's larger files and doubles the objects the links read.
+# Line tables (-g1) are all the sanitizers' reports need; full debug info costs a quarter more
+# compile time on the engine's larger files and doubles the objects the links read.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DMAHJONGG_SANITIZE=ON >/dev/null
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DMAHJONGG_SANITIZE=ON >/dev/null
 timed "sanitizer tree build" cmake --build "$build"
 
 export SDL_VIDEODRIVER=offscreen
