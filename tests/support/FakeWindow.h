@@ -45,6 +45,8 @@ namespace Fakes
         }
 
         cml::vector2i GetClientSize() override { return clientSize; }
+        // Unless told otherwise the window cannot say whether it has settled.
+        bool IsSettled() override { return settledWhen && settledWhen(); }
         void* GetHandle() override { return nullptr; }
         // The quit message arrives once quitWhen says so.
         bool ProcessMessages(int& exitCode) override
@@ -78,6 +80,7 @@ namespace Fakes
         }
 
         std::function<bool()> quitWhen;
+        std::function<bool()> settledWhen;
         bool initSucceeds = true;
         bool hasDesktop = true;
         cml::vector2i desktopNet{1920, 1050};

@@ -238,6 +238,17 @@ namespace WinDesktop
         return cml::vector2i(client.right - client.left, client.bottom - client.top);
     }
 
+    bool WinDesktopWindow::IsSettled()
+    {
+        if (!initialised || !windowParams->window)
+            return false;
+        // The window's own changes set its client size at once. Looking for a size message takes
+        // in what the window system has said since, and one still waiting there means it
+        // changed the size on its own and may not be done.
+        MSG waiting{};
+        return !PeekMessageW(&waiting, windowParams->window, WM_SIZE, WM_SIZE, PM_NOREMOVE);
+    }
+
     void* WinDesktopWindow::GetHandle()
     {
         return windowParams->window;

@@ -57,6 +57,7 @@ namespace WinDesktop
         void SetTitle(const std::wstring& title) override;
         bool GetDesktopResolution(cml::vector2i& net, cml::vector2i& gross) override;
         cml::vector2i GetClientSize() override;
+        bool IsSettled() override;
         void* GetHandle() override;
         bool ProcessMessages(int& exitCode) override;
         bool WaitForMessages(uint32_t milliseconds) override;

@@ -169,6 +169,22 @@ TEST_F(WinDesktopWindowTest, OutsideResizesAndMinimisingReachTheSizeSignal)
     EXPECT_EQ(listener.sizes[2], cml::vector2i(500, 400));
 }
 
+// Settled while the window system has said nothing about the size since the window's own change;
+// a size it gave the window on its own is read at once and keeps the window unsettled until the
+// program has taken its message.
+TEST_F(WinDesktopWindowTest, ItHasSettledUntilTheWindowSystemResizesItAndAgainOnceTheSizeIsTaken)
+{
+    EXPECT_TRUE(window->IsSettled());
+    SDL_SetWindowSize(Platform::GetSdlWindow(window->GetWindowHandle()), 500, 400);
+    EXPECT_FALSE(window->IsSettled());
+    EXPECT_EQ(window->GetClientSize(), cml::vector2i(500, 400));
+    EXPECT_TRUE(listener.sizes.empty());
+
+    Pump();
+    EXPECT_EQ(listener.sizes, std::vector<cml::vector2i>{cml::vector2i(500, 400)});
+    EXPECT_TRUE(window->IsSettled());
+}
+
 TEST_F(WinDesktopWindowTest, NothingButTheMessageSignalWhileTheDisplayChangesMode)
 {
     display->GetParams().changingMode = true;

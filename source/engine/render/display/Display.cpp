@@ -19,6 +19,8 @@ namespace Engine
         // The window and the renderer need a moment to settle after a change before the window's
         // client size is true.
         constexpr DWORD kSettleMilliseconds = 100;
+        // How often a window that can tell is asked whether it has settled.
+        constexpr DWORD kSettlePollMilliseconds = 2;
         const cml::vector2i kFallbackDesktop(1024, 768);
 
         const UnitLog& displayLog()
@@ -210,6 +212,14 @@ namespace Engine
         params.currentMode.SetPhysicalSize(client[0], client[1]);
     }
 
+    void Display::waitForSettledWindow()
+    {
+        // Every start passes here: a window that can say it has settled ends the wait early.
+        const DWORD start = GetTickCount();
+        while (!window->IsSettled() && GetTickCount() - start < kSettleMilliseconds)
+            Sleep(kSettlePollMilliseconds);
+    }
+
     bool Display::onlyKnownFor(const DisplayModeFullscreen& mode) const
     {
         return mode.fullscreen || params.onlyKnownResolutions;
@@ -266,7 +276,7 @@ namespace Engine
         window->sizeSignal.disconnect(this);
         window->sizeSignal.connect(this, &Display::onWindowSizeChanged, 0x7FFFFFFF);
 
-        Sleep(kSettleMilliseconds);
+        waitForSettledWindow();
         readPhysicalSize();
 
         initialised = result;

@@ -117,6 +117,7 @@ namespace Engine
         void registerConsoleCommands();
         void readDesktopSizes();
         void readPhysicalSize();
+        void waitForSettledWindow();
         DisplayModeFullscreen clampWindow(const DisplayModeFullscreen& requested) const;
         bool onlyKnownFor(const DisplayModeFullscreen& mode) const;
 

@@ -27,6 +27,10 @@ namespace Engine
         // The client size a maximised window can have (net) and the whole screen (gross).
         virtual bool GetDesktopResolution(cml::vector2i& /*net*/, cml::vector2i& /*gross*/) { return false; }
         virtual cml::vector2i GetClientSize() = 0;
+        // True once the window system has answered the window's last change, so GetClientSize
+        // gives the size it will keep; a window that cannot tell answers false and is given the
+        // whole settle time.
+        virtual bool IsSettled() { return false; }
         virtual void* GetHandle() = 0;
         // Pumps the pending messages; false once the quit message was seen, whose parameter is
         // then in exitCode.

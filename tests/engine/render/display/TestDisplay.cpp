@@ -181,6 +181,34 @@ TEST_F(DisplayTest, InitChoosesAModeCreatesTheWindowAndInitialisesTheRenderer)
     EXPECT_EQ(rectangle.bottom, 700u);
 }
 
+// The pause after the renderer's start ends as soon as the window has settled, and the size read
+// then is the one the window system gave; a window that cannot tell waits the whole pause.
+TEST_F(DisplayTest, InitReadsTheClientSizeOnceTheWindowHasSettledWithoutWaitingTheWholePause)
+{
+    display.GetParams().currentMode = Fullscreen(1280, 700);
+    int looks = 0;
+    window->settledWhen = [&] {
+        if (++looks < 3)
+            return false;
+        window->clientSize = cml::vector2i(1200, 650);
+        return true;
+    };
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(display.Init());
+
+    EXPECT_EQ(looks, 3);
+    EXPECT_LT(GetTickCount() - start, 100u);
+    EXPECT_EQ(display.GetCurrentMode().physicalWidth, 1200);
+    EXPECT_EQ(display.GetCurrentMode().physicalHeight, 650);
+}
+
+TEST_F(DisplayTest, InitWaitsTheWholePauseForAWindowThatCannotTellWhetherItSettled)
+{
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(display.Init());
+    EXPECT_GE(GetTickCount() - start, 100u);
+}
+
 TEST_F(DisplayTest, ACancelledStartLeavesTheRendererAlone)
 {
     listener.cancelStart = true;
