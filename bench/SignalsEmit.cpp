@@ -43,8 +43,28 @@ namespace
             signal.disconnect(&sink);
         }
     }
+
+    // Loading wires many slots to one signal, most of them at the ordinary priority, some before
+    // and after it: each connect has to keep the list in calling order.
+    void WireManySlots(benchmark::State& state)
+    {
+        const int64_t count = state.range(0);
+        std::vector<Sink> sinks(static_cast<size_t>(count));
+        for (auto _ : state)
+        {
+            SigSlot::signal1<const float&> signal;
+            for (int64_t index = 0; index < count; ++index)
+            {
+                const uint32_t priority = index % 16 == 0 ? 0u : (index % 16 == 1 ? 0xFFFFFFFFu : 0x7FFFFFFFu);
+                signal.connect(&sinks[static_cast<size_t>(index)], &Sink::onValue, priority);
+            }
+            benchmark::DoNotOptimize(signal.has_connections());
+        }
+        state.SetItemsProcessed(state.iterations() * count);
+    }
 }
 
 BENCHMARK(EmitToConnectedSlots)->Arg(0)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(ConnectAndDisconnect);
+BENCHMARK(WireManySlots)->Arg(8)->Arg(64)->Arg(512);
 BENCHMARK_MAIN();

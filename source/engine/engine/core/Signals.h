@@ -500,8 +500,20 @@ namespace SigSlot
         // leaves the signal and the owner as they were.
         reserve_one_more();
         record->get_target()->signal_connect(this);
-        connections.push_back(std::move(record));
-        std::stable_sort(connections.begin(), connections.end(), connection_priority_less());
+        // The list is in order unless an owner's copy appended its duplicates; in order, the place
+        // after the last record of equal priority is where the stable sort would put the new one,
+        // without sorting the whole list on every connect.
+        const connection_priority_less less;
+        if (std::is_sorted(connections.begin(), connections.end(), less))
+        {
+            const auto place = std::upper_bound(connections.begin(), connections.end(), record, less);
+            connections.insert(place, std::move(record));
+        }
+        else
+        {
+            connections.push_back(std::move(record));
+            std::stable_sort(connections.begin(), connections.end(), less);
+        }
         publish_count();
     }
 
