@@ -776,16 +776,20 @@ TEST_F(FreePlay, TheGoalsAndResultScreensWriteTheirGoalRowsOnlyWhenWhatTheyShowC
     menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
     Settle();
     ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
-    // Every row text of a screen that shows a goal of "bridge" (the win, the time, the points).
-    const auto goalRows = [](const std::wstring& screen) {
+    // The row texts of a screen that show the goals of "bridge" (the win, the time, the points),
+    // each shown and then written over with a mark.
+    const auto markGoalRows = [](const std::wstring& screen) {
         std::vector<std::shared_ptr<Engine::GUIWindow>> rows;
         for (int n = 0; n < 3; ++n)
-            rows.push_back(Window(screen + L"_PANEL|GOAL_" + screen + L"_TEXT_" + std::to_wstring(n)));
-        return rows;
-    };
-    const auto markRows = [](const std::vector<std::shared_ptr<Engine::GUIWindow>>& rows) {
+        {
+            const std::wstring path = screen + L"_PANEL|GOAL_" + screen + L"_TEXT_" + std::to_wstring(n);
+            EXPECT_FALSE(Text(path).empty()) << std::string(path.begin(), path.end());
+            if (const std::shared_ptr<Engine::GUIWindow> row = Window(path))
+                rows.push_back(row);
+        }
         for (const std::shared_ptr<Engine::GUIWindow>& row : rows)
             row->GetTextObject().SetText(L"#", false);
+        return rows;
     };
     const auto rowsMarked = [](const std::vector<std::shared_ptr<Engine::GUIWindow>>& rows) {
         int marked = 0;
@@ -798,10 +802,7 @@ TEST_F(FreePlay, TheGoalsAndResultScreensWriteTheirGoalRowsOnlyWhenWhatTheyShowC
     ASSERT_TRUE(game.startLevel(game.GetChosenFreeLevel()));
     Settle();
     ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
-    const std::vector<std::shared_ptr<Engine::GUIWindow>> goals = goalRows(L"ZIELE");
-    for (const std::shared_ptr<Engine::GUIWindow>& row : goals)
-        ASSERT_TRUE(row && !Text(L"ZIELE_PANEL|" + row->GetName()).empty());
-    markRows(goals);
+    const std::vector<std::shared_ptr<Engine::GUIWindow>> goals = markGoalRows(L"ZIELE");
     Settle(10);
     EXPECT_EQ(rowsMarked(goals), 3) << "the goals screen rests";
     ASSERT_TRUE(engine->GetLanguageManager()->SetActiveLanguage(L"ENG"));
@@ -816,10 +817,7 @@ TEST_F(FreePlay, TheGoalsAndResultScreensWriteTheirGoalRowsOnlyWhenWhatTheyShowC
     Settle(70);
     ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"AUSWERTUNG");
     ASSERT_FALSE(game.IsCountingPoints());
-    const std::vector<std::shared_ptr<Engine::GUIWindow>> results = goalRows(L"AUSWERTUNG");
-    for (const std::shared_ptr<Engine::GUIWindow>& row : results)
-        ASSERT_TRUE(row && !Text(L"AUSWERTUNG_PANEL|" + row->GetName()).empty());
-    markRows(results);
+    const std::vector<std::shared_ptr<Engine::GUIWindow>> results = markGoalRows(L"AUSWERTUNG");
     Settle(10);
     EXPECT_EQ(rowsMarked(results), 3) << "the result screen rests";
 }
