@@ -567,6 +567,9 @@ namespace Mahjongg
         void showInProgressGoals(MahjonggLevelCategories& level, const int& override);
         // The in-game goal rows written again only when what they show may have changed.
         void refreshInProgressGoals(MahjonggLevelCategories& level);
+        // Whether a screen's goal rows show the run as it stands with that override; if not,
+        // records it as shown, for the caller to write them.
+        bool goalRowsCurrent(GoalTextMode::Enumeration screen, int override);
         int32_t onFreeLevelEnd(const double& points, const bool& won, const unsigned long& left);
         int32_t onLevelEnd(const double& points, const bool& won, const unsigned long& left);
         void endLevel(const double& points, const bool& won, bool story);
@@ -760,8 +763,15 @@ namespace Mahjongg
         std::vector<float> shownPointsText;
         std::vector<float> shownComboText;
         std::vector<float> shownTimeText;
-        std::vector<double> shownGoalValues;
-        const void* shownGoalLanguage = nullptr;
+        // What a screen's goal rows were written from (by GoalTextMode: in progress, result,
+        // goals): the run's values as the rows show them and the result's override, then the
+        // language. Empty when the rows are to be written again.
+        struct ShownGoalRows
+        {
+            std::vector<double> values;
+            const void* language = nullptr;
+        };
+        std::array<ShownGoalRows, 3> shownGoalRows;
         bool interactiveLogged = false;
         double updateMaxStepBefore = -1.0;
         std::weak_ptr<Engine::Texture2D> cursorTexture;

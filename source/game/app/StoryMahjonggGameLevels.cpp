@@ -164,10 +164,18 @@ namespace Mahjongg
         level.UpdateGoalGUI(goalWindows[GoalTextMode::INPROGRESS], GoalTextMode::INPROGRESS, override);
         level.UpdateGoalGUI(goalWindows[kInGameRows], GoalTextMode::INPROGRESS, override);
         // Whatever wrote them, the next frame writes them again from the run.
-        shownGoalValues.clear();
+        shownGoalRows[GoalTextMode::INPROGRESS].values.clear();
     }
 
     void StoryMahjonggGame::refreshInProgressGoals(MahjonggLevelCategories& level)
+    {
+        if (goalRowsCurrent(GoalTextMode::INPROGRESS, 0))
+            return;
+        level.UpdateGoalGUI(goalWindows[GoalTextMode::INPROGRESS], GoalTextMode::INPROGRESS, 0);
+        level.UpdateGoalGUI(goalWindows[kInGameRows], GoalTextMode::INPROGRESS, 0);
+    }
+
+    bool StoryMahjonggGame::goalRowsCurrent(const GoalTextMode::Enumeration screen, const int override)
     {
         // The rows read the run's values. The played time moves every frame but shows in whole
         // seconds, so it counts in half seconds (a bound in whole seconds is crossed at the frame
@@ -177,34 +185,35 @@ namespace Mahjongg
         const LevelTypeParams* const params = levelBoard ? levelBoard->GetLevelParams() : nullptr;
         const std::map<std::wstring, std::pair<double, bool>>* const run =
             params && params->statistik ? &params->statistik->GetValues() : nullptr;
-        const auto shown = [](const std::wstring& name, const double& value) {
+        const auto asShown = [](const std::wstring& name, const double& value) {
             return name == L"PLAYED_TIME" ? std::floor(value * 2.0) : name == L"POINTS" ? std::round(value) : value;
         };
         Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
         const void* const language = texts ? texts->GetLanguageManager().GetActiveLanguage().get() : nullptr;
-        // Never empty, so that a run without values counts as written too: the values, then 0.
-        bool same = language == shownGoalLanguage && shownGoalValues.size() == (run ? run->size() : 0) + 1 &&
-                    shownGoalValues.back() == 0.0;
+        ShownGoalRows& shown = shownGoalRows[size_t(screen)];
+        // Never empty, so that a run without values counts as written too: the values, then the
+        // override.
+        bool same = language == shown.language && shown.values.size() == (run ? run->size() : 0) + 1 &&
+                    shown.values.back() == double(override);
         if (same && run)
         {
             size_t n = 0;
             for (const auto& [name, value] : *run)
-                if (shownGoalValues[n++] != shown(name, value.first))
+                if (shown.values[n++] != asShown(name, value.first))
                 {
                     same = false;
                     break;
                 }
         }
         if (same)
-            return;
-        std::vector<double> values;
+            return true;
+        shown.values.clear();
         if (run)
             for (const auto& [name, value] : *run)
-                values.push_back(shown(name, value.first));
-        values.push_back(0.0);
-        showInProgressGoals(level, 0);
-        shownGoalValues = std::move(values);
-        shownGoalLanguage = language;
+                shown.values.push_back(asShown(name, value.first));
+        shown.values.push_back(double(override));
+        shown.language = language;
+        return false;
     }
 
     void StoryMahjonggGame::connectLevelWindows()
@@ -372,13 +381,15 @@ namespace Mahjongg
         const std::wstring& menu = activeMenuName();
         if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
-            runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
+            if (!goalRowsCurrent(GoalTextMode::ZIELE, 0))
+                runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
             return;
         }
         if (menu == kResultMenu)
         {
-            runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
-                                        resultOverride);
+            if (!goalRowsCurrent(GoalTextMode::AUSWERTUNG, resultOverride))
+                runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
+                                            resultOverride);
             return;
         }
         if (resultPending)
@@ -423,7 +434,8 @@ namespace Mahjongg
         if (before && before->GetName() == kLevelMenu)
             setTasksShown(false);
         // A menu's blends may have reached the goal rows.
-        shownGoalValues.clear();
+        for (ShownGoalRows& shown : shownGoalRows)
+            shown.values.clear();
         if (!now || now->GetName() != kStoryMahjonggGameLevelsMainMenu)
             return 0;
         // Back on the main menu the player's own choices return.

@@ -764,6 +764,64 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsOnceAndAFailedStartLeavesTheRunningLeve
     EXPECT_GE(bridge->GetEntryStatistik()->GetValue(L"STARS_EARNED"), 1.0);
 }
 
+// The goals screen and the result screen write their goal rows when they come and when what the
+// rows show changes (here the language), not while they rest: a row written over from outside
+// keeps what it was given over a second of frames.
+TEST_F(FreePlay, TheGoalsAndResultScreensWriteTheirGoalRowsOnlyWhenWhatTheyShowChanges)
+{
+    const std::unique_ptr<StoryMahjonggGame> made = MakeGame();
+    StoryMahjonggGame& game = *made;
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    ASSERT_TRUE(engine->GetLanguageManager()->SetActiveLanguage(L"GER"));
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    // The row texts of a screen that show the goals of "bridge" (the win, the time, the points),
+    // each shown and then written over with a mark.
+    const auto markGoalRows = [](const std::wstring& screen) {
+        std::vector<std::shared_ptr<Engine::GUIWindow>> rows;
+        for (int n = 0; n < 3; ++n)
+        {
+            const std::wstring path = screen + L"_PANEL|GOAL_" + screen + L"_TEXT_" + std::to_wstring(n);
+            EXPECT_FALSE(Text(path).empty()) << std::string(path.begin(), path.end());
+            if (const std::shared_ptr<Engine::GUIWindow> row = Window(path))
+                rows.push_back(row);
+        }
+        for (const std::shared_ptr<Engine::GUIWindow>& row : rows)
+            row->GetTextObject().SetText(L"#", false);
+        return rows;
+    };
+    const auto rowsMarked = [](const std::vector<std::shared_ptr<Engine::GUIWindow>>& rows) {
+        int marked = 0;
+        std::wstring text;
+        for (const std::shared_ptr<Engine::GUIWindow>& row : rows)
+            marked += row->GetText(text) == L"#" ? 1 : 0;
+        return marked;
+    };
+
+    ASSERT_TRUE(game.startLevel(game.GetChosenFreeLevel()));
+    Settle();
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+    const std::vector<std::shared_ptr<Engine::GUIWindow>> goals = markGoalRows(L"ZIELE");
+    Settle(10);
+    EXPECT_EQ(rowsMarked(goals), 3) << "the goals screen rests";
+    ASSERT_TRUE(engine->GetLanguageManager()->SetActiveLanguage(L"ENG"));
+    Settle(1);
+    EXPECT_EQ(rowsMarked(goals), 0) << "a language switch writes the rows again";
+
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Settle();
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    game.GetLevel()->EndLevel(true);
+    // The result, its stars flown in and its points counted.
+    Settle(70);
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"AUSWERTUNG");
+    ASSERT_FALSE(game.IsCountingPoints());
+    const std::vector<std::shared_ptr<Engine::GUIWindow>> results = markGoalRows(L"AUSWERTUNG");
+    Settle(10);
+    EXPECT_EQ(rowsMarked(results), 3) << "the result screen rests";
+}
+
 // A level screen that lost its board windows refuses every level with one line naming the entry,
 // and the game goes on without a level.
 namespace

@@ -172,16 +172,40 @@ namespace Engine
     namespace
     {
         // A blend reads its start for the values it leaves and never draws it: the vertices built
-        // for the pictures shown stay behind, as copying them is most of the copy's cost.
+        // for the pictures shown stay behind, as copying them is most of the copy's cost. Only the
+        // vertex lists are parked, and by swapping their buffers: moving whole caches in and out
+        // cost as much as the copy itself.
         void copyWithoutDrawCaches(GUIAnim& to, GUIAnim& from)
         {
             GUITextures* const sets[] = {&from.aniNormal, &from.aniMark, &from.aniShape, &from.aniBackground};
-            std::array<std::array<GUITextures::DrawCache, 2>, 4> kept;
-            for (size_t n = 0; n < kept.size(); ++n)
-                std::swap(kept[n], sets[n]->drawCache);
+            struct Parked
+            {
+                std::vector<SpriteQuad> quads;
+                std::vector<SpriteTriangle> triangles;
+                std::vector<SpriteTriangle> meshTriangles;
+            };
+            std::array<std::array<Parked, 2>, 4> parked;
+            const auto swapVertices = [&sets, &parked] {
+                for (size_t n = 0; n < parked.size(); ++n)
+                    for (size_t layer = 0; layer < 2; ++layer)
+                    {
+                        GUITextures::DrawCache& cache = sets[n]->drawCache[layer];
+                        cache.quads.swap(parked[n][layer].quads);
+                        cache.triangles.swap(parked[n][layer].triangles);
+                        cache.meshTriangles.swap(parked[n][layer].meshTriangles);
+                    }
+            };
+            swapVertices();
             to = from;
-            for (size_t n = 0; n < kept.size(); ++n)
-                std::swap(kept[n], sets[n]->drawCache);
+            swapVertices();
+            // The start's caches read as never built, as a fresh state's do.
+            for (GUITextures* const set : {&to.aniNormal, &to.aniMark, &to.aniShape, &to.aniBackground})
+                for (GUITextures::DrawCache& cache : set->drawCache)
+                {
+                    cache.color = GUITextures::DrawCache().color;
+                    cache.frame = GUITextures::DrawCache::kNoFrame;
+                    cache.dirty = true;
+                }
         }
     }
 

@@ -69,6 +69,36 @@ namespace Misc
         return found == values.end() ? 0.0 : found->second.first;
     }
 
+    namespace
+    {
+        // A run that holds its changes back until its end is told its time and points every
+        // frame: kept one by one, its queue would grow for as long as the level runs. An
+        // increment joins the latest waiting change of its name when that one is an increment
+        // too, as the parents add their sum just as they add the two. Not when a parent reads
+        // the name's changes by a type of its own (a maximum of steps is not the step of their
+        // sum), nor without a parent, whose types are not known yet.
+        bool mergeIncrement(std::vector<StatistikChange>& pending, const BaseStatistik* parent,
+                            const std::wstring& name, const StatistikChangeType::Enumeration& type, const double& value,
+                            const bool& save)
+        {
+            if (type != StatistikChangeType::INCREMENT || !parent)
+                return false;
+            for (const BaseStatistik* above = parent; above; above = above->GetParent())
+                if (above->GetOverrideTypes().count(name))
+                    return false;
+            for (auto waiting = pending.rbegin(); waiting != pending.rend(); ++waiting)
+            {
+                if (waiting->name != name)
+                    continue;
+                if (waiting->changeType != StatistikChangeType::INCREMENT || !waiting->forward || waiting->save != save)
+                    return false;
+                waiting->value += value;
+                return true;
+            }
+            return false;
+        }
+    }
+
     double BaseStatistik::applyType(StatistikChangeType::Enumeration type, const std::wstring& name, double stored,
                                     double operand) const
     {
@@ -130,19 +160,26 @@ namespace Misc
         const bool keptOwnType = type == change.changeType;
 
         // The parent hears the change as it was made; overrides act on this object only.
-        StatistikChange forwarded = change;
+        StatistikChangeType::Enumeration forwardedType = change.changeType;
+        double forwardedValue = change.value;
         const double old = stored->second.first;
         stored->second.first = applyType(type, change.name, old, change.value);
         if (stored->second.first != old)
             ++changeCount;
         if (type == StatistikChangeType::SET_INC_PARENT && keptOwnType)
         {
-            forwarded.changeType = StatistikChangeType::INCREMENT;
-            forwarded.value = change.value - old;
+            forwardedType = StatistikChangeType::INCREMENT;
+            forwardedValue = change.value - old;
         }
 
         if (!change.forward)
             return;
+        if (!(parent && forwardImmediately) &&
+            mergeIncrement(pending, parent, change.name, forwardedType, forwardedValue, change.save))
+            return;
+        StatistikChange forwarded = change;
+        forwarded.changeType = forwardedType;
+        forwarded.value = forwardedValue;
         if (parent && forwardImmediately)
             parent->ApplyChange(forwarded);
         else

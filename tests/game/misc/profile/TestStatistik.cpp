@@ -173,12 +173,47 @@ TEST(Statistik, ADeferredRunReachesItsParentsOnlyWhenFlushed)
     run.ChangeValue(L"POINTS", 500, StatistikChangeType::SET_INC_PARENT, true, true);
     run.ChangeValue(L"OWN", 7, StatistikChangeType::INCREMENT, false, true);
     EXPECT_FALSE(level.HasValue(L"BONUS_2"));
-    EXPECT_EQ(run.GetPendingChanges().size(), 3u) << "a change not forwarded never waits";
+    EXPECT_EQ(run.GetPendingChanges().size(), 2u) << "a change not forwarded never waits, two steps wait as one";
     run.FlushChanges();
     EXPECT_TRUE(run.GetPendingChanges().empty());
     EXPECT_DOUBLE_EQ(level.GetValue(L"BONUS_2"), 1.0);
     EXPECT_DOUBLE_EQ(total.GetValue(L"POINTS"), 500.0) << "the parents add the run's steps up";
     EXPECT_FALSE(level.HasValue(L"OWN"));
+}
+
+// A deferred run told its time and points every frame keeps one waiting increment per name, not
+// one per frame; the parents still end with every step added. Increments stay apart where a
+// parent reads the name by a type of its own, and across a change of another type.
+TEST(Statistik, ADeferredRunsIncrementsWaitAsOneWhereTheParentsAddThem)
+{
+    BaseStatistik total;
+    BaseStatistik level;
+    level.SetParent(&total);
+    total.Load(StatistikParsed(L"<S><OVERRIDE_CHANGETYPE BEST=\"MAXIMIZE\"/></S>"));
+    BaseStatistik run;
+    run.SetParent(&level);
+    run.SetForwardImmediately(false);
+    for (int frame = 1; frame <= 1000; ++frame)
+    {
+        run.ChangeValue(L"PLAYED_TIME", 0.25, StatistikChangeType::INCREMENT, true, true);
+        run.ChangeValue(L"POINTS", frame, StatistikChangeType::SET_INC_PARENT, true, true);
+    }
+    EXPECT_EQ(run.GetPendingChanges().size(), 2u);
+
+    run.ChangeValue(L"BEST", 40, StatistikChangeType::INCREMENT, true, true);
+    run.ChangeValue(L"BEST", 30, StatistikChangeType::INCREMENT, true, true);
+    run.ChangeValue(L"LAST", 5, StatistikChangeType::INCREMENT, true, true);
+    run.ChangeValue(L"LAST", 9, StatistikChangeType::SET, true, true);
+    run.ChangeValue(L"LAST", 1, StatistikChangeType::INCREMENT, true, true);
+    EXPECT_EQ(run.GetPendingChanges().size(), 7u);
+
+    level.ChangeValue(L"PLAYED_TIME", 100, StatistikChangeType::SET, false, true);
+    run.FlushChanges();
+    EXPECT_DOUBLE_EQ(level.GetValue(L"PLAYED_TIME"), 350.0);
+    EXPECT_DOUBLE_EQ(total.GetValue(L"PLAYED_TIME"), 250.0);
+    EXPECT_DOUBLE_EQ(total.GetValue(L"POINTS"), 1000.0);
+    EXPECT_DOUBLE_EQ(total.GetValue(L"BEST"), 40.0) << "the larger step, not the sum";
+    EXPECT_DOUBLE_EQ(level.GetValue(L"LAST"), 10.0);
 }
 
 TEST(Statistik, OnlyValuesCreatedToBeSavedAndLoadedOnesAreWritten)
