@@ -164,7 +164,7 @@ namespace Engine
         for (const auto& [name, param] : toolTipParams)
             if (param->toolTipId == id)
                 return param.get();
-        return defaultToolTipParam.get();
+        return GetDefaultToolTipParam().get();
     }
 
     // ---- requests ----
@@ -176,7 +176,7 @@ namespace Engine
         void copyWithoutDrawCaches(GUIAnim& to, GUIAnim& from)
         {
             GUITextures* const sets[] = {&from.aniNormal, &from.aniMark, &from.aniShape, &from.aniBackground};
-            std::array<std::array<GUITextures::DrawCache, 2>, 4> kept;
+            std::array<GUITextures::DrawCaches, 4> kept;
             for (size_t n = 0; n < kept.size(); ++n)
                 std::swap(kept[n], sets[n]->drawCache);
             to = from;
@@ -236,7 +236,7 @@ namespace Engine
             AnimGoalReached.emit(*this, currentGoalName);
             return;
         }
-        copyWithoutDrawCaches(blendStart, current);
+        copyWithoutDrawCaches(blendStartState(), current);
         AddToHistory(runningRequest.goalName);
         runningRequest = request;
         blendProgress = 0.0f;
@@ -369,7 +369,7 @@ namespace Engine
         current.Interpolate(*fromGoal, position, *toGoal, &text);
         AddToHistory(runningRequest.goalName);
         AddToHistory(from);
-        blendStart = fromGoal->ToAnim();
+        blendStartState() = fromGoal->ToAnim();
         runningRequest = BlendToAnimGoalParams(to, 0.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
         blendProgress = 0.0f;
         blending = false;
@@ -390,7 +390,7 @@ namespace Engine
         current.Interpolate(*fromGoal, position, *toGoal, &text);
         AddToHistory(runningRequest.goalName);
         AddToHistory(from);
-        blendStart = fromGoal->ToAnim();
+        blendStartState() = fromGoal->ToAnim();
         runningRequest.goalName = to;
         noGoalYet = false;
         invalidateAfterSet(fromGoal->fastFfdOnSetGoal);
