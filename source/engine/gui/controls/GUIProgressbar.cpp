@@ -63,7 +63,7 @@ namespace Engine
             {
                 const GUIInheritSpec& x = a.GetSpec(value);
                 const GUIInheritSpec& y = b.GetSpec(value);
-                if (x.mode != y.mode || x.goalName != y.goalName)
+                if (x.mode != y.mode || x.GetGoalName() != y.GetGoalName())
                     return false;
             }
             return a.optionsName == b.optionsName && a.aniNormalName == b.aniNormalName &&

@@ -350,7 +350,7 @@ namespace Engine
             return get(owner->GetCurrentState(), depth);
         case GUIInheritMode::NAME:
         {
-            const GUIAnimGoal* named = owner->FindAnimGoal(spec.goalName);
+            const GUIAnimGoal* named = owner->FindAnimGoal(spec.GetGoalName());
             if (!named)
                 return get(owner->GetCurrentState(), depth);
             const GUIInheritGuard::NameHop hop;

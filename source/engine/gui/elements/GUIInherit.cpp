@@ -18,6 +18,37 @@ namespace Engine
         thread_local int32_t nameHops = 0;
     }
 
+    GUIInheritSpec::GUIInheritSpec(const GUIInheritSpec& other)
+        : mode(other.mode), goalName(other.goalName ? std::make_unique<std::wstring>(*other.goalName) : nullptr)
+    {
+    }
+
+    GUIInheritSpec& GUIInheritSpec::operator=(const GUIInheritSpec& other)
+    {
+        if (this != &other)
+        {
+            mode = other.mode;
+            SetGoalName(other.GetGoalName());
+        }
+        return *this;
+    }
+
+    const std::wstring& GUIInheritSpec::GetGoalName() const
+    {
+        static const std::wstring none;
+        return goalName ? *goalName : none;
+    }
+
+    void GUIInheritSpec::SetGoalName(const std::wstring& name)
+    {
+        if (name.empty())
+            goalName.reset();
+        else if (goalName)
+            *goalName = name;
+        else
+            goalName = std::make_unique<std::wstring>(name);
+    }
+
     void GUIInheritSpec::Load(const XML::Node& element)
     {
         std::wstring text;
@@ -27,7 +58,7 @@ namespace Engine
             std::wstring word;
             stream >> word;
             mode = GUIInheritMode::NAME;
-            goalName = word;
+            SetGoalName(word);
         }
         if (element.GetAttributeValue(text, L"USE"))
         {

@@ -3,6 +3,7 @@
 #include "engine/engine/enums/GUIElementEnums.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Engine
@@ -20,15 +21,25 @@ namespace Engine
     {
     public:
         GUIInheritSpec() = default;
-        GUIInheritSpec(const GUIInheritSpec&) = default;
-        GUIInheritSpec& operator=(const GUIInheritSpec&) = default;
+        GUIInheritSpec(const GUIInheritSpec& other);
+        GUIInheritSpec& operator=(const GUIInheritSpec& other);
+        GUIInheritSpec(GUIInheritSpec&&) noexcept = default;
+        GUIInheritSpec& operator=(GUIInheritSpec&&) noexcept = default;
 
         // USE_FROM names the goal (one word) and makes the mode NAME; USE then sets the mode,
         // keeping the name. Absent attributes leave the rule as it is.
         void Load(const XML::Node& element);
 
+        // Empty until a goal is named.
+        const std::wstring& GetGoalName() const;
+        void SetGoalName(const std::wstring& name);
+
         GUIInheritMode::Enumeration mode = GUIInheritMode::ORG;
-        std::wstring goalName;
+
+    private:
+        // A goal carries a rule for each of its values and few rules name a goal: the name lives
+        // apart, so that a rule is no larger than its mode and a pointer.
+        std::unique_ptr<std::wstring> goalName;
     };
 
     // Guards against inheritance that never ends: a NAME chain that leads back to a goal on it,

@@ -41,7 +41,7 @@ namespace Engine
             return get(Sources::Current(*owner), 0);
         case GUIInheritMode::NAME:
         {
-            const Element* named = Sources::Named(*owner, spec.goalName);
+            const Element* named = Sources::Named(*owner, spec.GetGoalName());
             if (!named)
                 return get(Sources::Current(*owner), 0);
             const GUIInheritGuard::NameHop hop;

@@ -70,6 +70,42 @@ namespace Engine
         }
     }
 
+    GUITextures::DrawCaches::DrawCaches(const DrawCaches& other)
+        : caches(other.caches ? std::make_unique<std::array<DrawCache, 2>>(*other.caches) : nullptr)
+    {
+    }
+
+    GUITextures::DrawCaches& GUITextures::DrawCaches::operator=(const DrawCaches& other)
+    {
+        if (this == &other)
+            return *this;
+        if (other.caches)
+            made() = *other.caches;
+        else if (caches)
+            // Into the vectors already held: their storage serves the next rebuild.
+            (*caches)[0] = (*caches)[1] = Fresh();
+        return *this;
+    }
+
+    std::array<GUITextures::DrawCache, 2>& GUITextures::DrawCaches::made()
+    {
+        if (!caches)
+            caches = std::make_unique<std::array<DrawCache, 2>>();
+        return *caches;
+    }
+
+    const GUITextures::DrawCache& GUITextures::DrawCaches::Fresh()
+    {
+        static const DrawCache fresh;
+        return fresh;
+    }
+
+    void GUITextures::DrawCaches::MarkDirty()
+    {
+        if (caches)
+            (*caches)[0].dirty = (*caches)[1].dirty = true;
+    }
+
     GUITextures::GUITextures() : options{defaultOptions(), defaultOptions()}, drawQuad{kWholeWindow, kWholeWindow}
     {
     }
@@ -138,8 +174,7 @@ namespace Engine
     void GUITextures::SetAnimation(const std::shared_ptr<Animation2D>& value)
     {
         animation = {value, value};
-        drawCache[0].dirty = true;
-        drawCache[1].dirty = true;
+        drawCache.MarkDirty();
     }
 
     void GUITextures::Blend(const GUITextures& from, const GUITextures& to, const float& t)
@@ -195,8 +230,7 @@ namespace Engine
                 secondLayerActive = true;
             }
         }
-        drawCache[0].dirty = true;
-        drawCache[1].dirty = true;
+        drawCache.MarkDirty();
         SetName(name);
     }
 

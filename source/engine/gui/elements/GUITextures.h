@@ -41,6 +41,33 @@ namespace Engine
             bool dirty = true;
         };
 
+        // The caches of both layers, made when first written: only a window's current state is
+        // drawn, while its goals and its blend's start state carry sets that never are. A cache
+        // not made reads as a fresh one, dirty.
+        class DrawCaches
+        {
+        public:
+            DrawCaches() = default;
+            DrawCaches(const DrawCaches& other);
+            DrawCaches& operator=(const DrawCaches& other);
+            DrawCaches(DrawCaches&&) noexcept = default;
+            DrawCaches& operator=(DrawCaches&&) noexcept = default;
+
+            DrawCache& operator[](const size_t& layer) { return made()[layer]; }
+            const DrawCache& operator[](const size_t& layer) const { return caches ? (*caches)[layer] : Fresh(); }
+            DrawCache* begin() { return made().data(); }
+            DrawCache* end() { return made().data() + 2; }
+            // Raises both dirty flags without making the caches.
+            void MarkDirty();
+            bool IsMade() const { return caches != nullptr; }
+
+        private:
+            std::array<DrawCache, 2>& made();
+            static const DrawCache& Fresh();
+
+            std::unique_ptr<std::array<DrawCache, 2>> caches;
+        };
+
         GUITextures();
         // Every animation, mesh and rule set becomes a private copy; a copied rule set is bound
         // to (and so started on) the copied mesh of its layer.
@@ -79,7 +106,7 @@ namespace Engine
         std::array<QUAD<float>, 2> drawQuad;
         std::array<std::shared_ptr<AnimatedMesh2D::AnimatedMesh>, 2> animesh;
         std::array<std::shared_ptr<AnimatedMesh2D::AnimatedAnimations>, 2> animatedAnimesh;
-        std::array<DrawCache, 2> drawCache;
+        DrawCaches drawCache;
     };
 
     // A picture set read from XML as a named goal of a window, whose values may come from the

@@ -19,15 +19,12 @@ namespace Engine
         return *log;
     }
 
-    GUIWindow::GUIWindow(GUISystem* system)
-        : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this), system(system),
-          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this))
+    GUIWindow::GUIWindow(GUISystem* system) : NamedObject(std::wstring(L"UNNAMED_WINDOW")), text(this), system(system)
     {
     }
 
     GUIWindow::GUIWindow(const GUIWindow& src, bool withSubWindows)
-        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this), system(src.system),
-          defaultToolTipParam(std::make_shared<GUIToolTippParam>(this))
+        : NamedObject(src), SigSlot::has_slots<SigSlot::multi_threaded_local>(), text(this), system(src.system)
     {
         applyVlg(src, withSubWindows);
     }
@@ -39,6 +36,13 @@ namespace Engine
         for (const std::shared_ptr<GUIWindow>& child : subWindows)
             if (child->parent == this)
                 child->parent = nullptr;
+    }
+
+    const std::shared_ptr<GUIToolTippParam>& GUIWindow::GetDefaultToolTipParam() const
+    {
+        if (!defaultToolTipParam)
+            defaultToolTipParam = std::make_shared<GUIToolTippParam>(const_cast<GUIWindow*>(this));
+        return defaultToolTipParam;
     }
 
     GUIWindow* GUIWindow::Clone() const
@@ -98,8 +102,12 @@ namespace Engine
             animators.push_back(std::shared_ptr<GUIWindowAnimator>(animator->Clone()));
         copyGoals(toolTipParams, src.toolTipParams, [this](GUIToolTippParam& param) { param.SetOwner(this); });
         ownStencilBuffer = src.ownStencilBuffer;
-        defaultToolTipParam = std::make_shared<GUIToolTippParam>(*src.defaultToolTipParam);
-        defaultToolTipParam->SetOwner(this);
+        defaultToolTipParam.reset();
+        if (src.defaultToolTipParam)
+        {
+            defaultToolTipParam = std::make_shared<GUIToolTippParam>(*src.defaultToolTipParam);
+            defaultToolTipParam->SetOwner(this);
+        }
         noGoalYet = src.noGoalYet;
         // The copied frame caches carry the template's stale flags with them.
         src.settleFrameCaches();
@@ -116,6 +124,10 @@ namespace Engine
         runningRequest = src.runningRequest;
         blendProgress = src.blendProgress;
         blending = src.blending;
+        // A copy made during a blend goes on from where the blend left.
+        blendStart.reset();
+        if (blending && src.blendStart)
+            blendStartState() = *src.blendStart;
         delayedRequests = src.delayedRequests;
         // The copy may outlive the source its requests' goals resolve through.
         rebindRequestGoal(runningRequest, src, *this);

@@ -184,7 +184,6 @@ namespace Engine
             settleFrameCaches();
             return current;
         }
-        const GUIAnim& GetBlendStartState() const { return blendStart; }
 
         // ---- requests and history ----
 
@@ -280,7 +279,7 @@ namespace Engine
         }
         std::wstring& GetText(std::wstring& out) const override { return text.GetText(out); }
         ToolTipParams& GetToolTipParams() { return toolTipParams; }
-        const std::shared_ptr<GUIToolTippParam>& GetDefaultToolTipParam() const { return defaultToolTipParam; }
+        const std::shared_ptr<GUIToolTippParam>& GetDefaultToolTipParam() const;
         // The first param in name order with the id, else the default one.
         GUIToolTippParam* GetToolTipParam(const unsigned long& id) const;
         GUIFFD& GetFFD() { return ffd; }
@@ -504,25 +503,30 @@ namespace Engine
 
     public:
         // ---- signals ----
+        // Few windows are listened to, and most of those by one or two signals: each signal is
+        // made when its first slot connects.
 
-        SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> Clicked;
-        SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local> DoubleClicked;
-        SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local> DrawStep;
-        SigSlot::signal2<GUIWindow&, const cml::vector2f&, SigSlot::multi_threaded_local> Moved;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Resized;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> FocusGained;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> FocusLost;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> InputGained;
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> InputLost;
-        SigSlot::signal2<GUIWindow&, const std::wstring&, SigSlot::multi_threaded_local> AnimGoalReached;
+        LazySignal<SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local>>
+            Clicked;
+        LazySignal<SigSlot::signal2<GUIWindow&, const CursorAction::Enumeration&, SigSlot::multi_threaded_local>>
+            DoubleClicked;
+        LazySignal<SigSlot::signal3<GUIWindow&, const GUIDrawStep::Enumeration&, bool&, SigSlot::multi_threaded_local>>
+            DrawStep;
+        LazySignal<SigSlot::signal2<GUIWindow&, const cml::vector2f&, SigSlot::multi_threaded_local>> Moved;
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> Resized;
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> FocusGained;
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> FocusLost;
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> InputGained;
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> InputLost;
+        LazySignal<SigSlot::signal2<GUIWindow&, const std::wstring&, SigSlot::multi_threaded_local>> AnimGoalReached;
         using CursorActionSignal = SigSlot::signal4<GUIWindow&, Cursor&, const CursorAction::Enumeration&,
                                                     GUICursorEventProcessed&, SigSlot::multi_threaded_local>;
-        CursorActionSignal CursorStartDBL;
-        CursorActionSignal CursorStart;
-        CursorActionSignal CursorStop;
-        CursorActionSignal CursorHold;
-        SigSlot::signal4<GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&,
-                         SigSlot::multi_threaded_local>
+        LazySignal<CursorActionSignal> CursorStartDBL;
+        LazySignal<CursorActionSignal> CursorStart;
+        LazySignal<CursorActionSignal> CursorStop;
+        LazySignal<CursorActionSignal> CursorHold;
+        LazySignal<SigSlot::signal4<GUIWindow&, Cursor&, const cml::vector2f&, GUICursorEventProcessed&,
+                                    SigSlot::multi_threaded_local>>
             CursorMove;
 
     protected:
@@ -534,6 +538,12 @@ namespace Engine
         // The goal set at once: current state, history, running request, invalidation, signal.
         void setGoalAtOnce(const GUIAnimGoal& goal, const float& t, const bool& fast);
         void invalidateAfterSet(const bool& fast);
+        GUIAnim& blendStartState()
+        {
+            if (!blendStart)
+                blendStart = std::make_unique<GUIAnim>();
+            return *blendStart;
+        }
         void removeWaitingRequests(BlendToAnimGoalParams& request);
         void propagate(BlendToAnimGoalParams& request);
         // Sets the goal at once when the request has no speed, else starts the blend towards it.
@@ -583,13 +593,13 @@ namespace Engine
 
     public:
         // Declared here for their place in the object, see below: a window that moves emits
-        // both in every frame, mostly to no slot, and an emission reads the slot count at the end
-        // of the signal.
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> Changed;
+        // both in every frame, mostly to no slot, and an emission reads whether the signal was
+        // made at all.
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> Changed;
 
     private:
         // What the walks over a whole tree read of every window, every frame, lies together from
-        // the slot counts of the two signals to the current state's shape and options: a window
+        // the two signals to the current state's shape and options: a window
         // is several kilobytes, and each further cache line it touches is one more miss per
         // window.
         GUIFFD ffd;
@@ -615,12 +625,13 @@ namespace Engine
         WindowList subWindows;
 
     public:
-        SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local> QuadChanged;
+        LazySignal<SigSlot::signal1<GUIWindow&, SigSlot::multi_threaded_local>> QuadChanged;
 
     private:
         DrawState drawState;
         GUIAnim current;
-        GUIAnim blendStart;
+        // Where the running blend left from; only a window between two goals needs one.
+        std::unique_ptr<GUIAnim> blendStart;
         std::wstring currentGoalName;
         BlendToAnimGoalParams runningRequest;
         uint64_t goalSerial = 0;
@@ -630,7 +641,8 @@ namespace Engine
         int32_t historyIndex = -1;
         std::vector<std::wstring> history;
         ToolTipParams toolTipParams;
-        std::shared_ptr<GUIToolTippParam> defaultToolTipParam;
+        // Made when first asked for: few windows ever show a tooltip.
+        mutable std::shared_ptr<GUIToolTippParam> defaultToolTipParam;
         ShapeGoals shapeGoals;
         TextureGoals textureGoals;
         OptionsGoals optionsGoals;

@@ -20,8 +20,7 @@ namespace Engine
 
         void markFramesDirty(GUITextures& textures)
         {
-            for (GUITextures::DrawCache& cache : textures.drawCache)
-                cache.dirty = true;
+            textures.drawCache.MarkDirty();
         }
 
         float meanWidth(const QUAD<float>& quad)

@@ -164,7 +164,7 @@ namespace Engine
         for (const auto& [name, param] : toolTipParams)
             if (param->toolTipId == id)
                 return param.get();
-        return defaultToolTipParam.get();
+        return GetDefaultToolTipParam().get();
     }
 
     // ---- requests ----
@@ -172,40 +172,16 @@ namespace Engine
     namespace
     {
         // A blend reads its start for the values it leaves and never draws it: the vertices built
-        // for the pictures shown stay behind, as copying them is most of the copy's cost. Only the
-        // vertex lists are parked, and by swapping their buffers: moving whole caches in and out
-        // cost as much as the copy itself.
+        // for the pictures shown stay behind, as copying them is most of the copy's cost.
         void copyWithoutDrawCaches(GUIAnim& to, GUIAnim& from)
         {
             GUITextures* const sets[] = {&from.aniNormal, &from.aniMark, &from.aniShape, &from.aniBackground};
-            struct Parked
-            {
-                std::vector<SpriteQuad> quads;
-                std::vector<SpriteTriangle> triangles;
-                std::vector<SpriteTriangle> meshTriangles;
-            };
-            std::array<std::array<Parked, 2>, 4> parked;
-            const auto swapVertices = [&sets, &parked] {
-                for (size_t n = 0; n < parked.size(); ++n)
-                    for (size_t layer = 0; layer < 2; ++layer)
-                    {
-                        GUITextures::DrawCache& cache = sets[n]->drawCache[layer];
-                        cache.quads.swap(parked[n][layer].quads);
-                        cache.triangles.swap(parked[n][layer].triangles);
-                        cache.meshTriangles.swap(parked[n][layer].meshTriangles);
-                    }
-            };
-            swapVertices();
+            std::array<GUITextures::DrawCaches, 4> kept;
+            for (size_t n = 0; n < kept.size(); ++n)
+                std::swap(kept[n], sets[n]->drawCache);
             to = from;
-            swapVertices();
-            // The start's caches read as never built, as a fresh state's do.
-            for (GUITextures* const set : {&to.aniNormal, &to.aniMark, &to.aniShape, &to.aniBackground})
-                for (GUITextures::DrawCache& cache : set->drawCache)
-                {
-                    cache.color = GUITextures::DrawCache().color;
-                    cache.frame = GUITextures::DrawCache::kNoFrame;
-                    cache.dirty = true;
-                }
+            for (size_t n = 0; n < kept.size(); ++n)
+                std::swap(kept[n], sets[n]->drawCache);
         }
     }
 
@@ -260,7 +236,7 @@ namespace Engine
             AnimGoalReached.emit(*this, currentGoalName);
             return;
         }
-        copyWithoutDrawCaches(blendStart, current);
+        copyWithoutDrawCaches(blendStartState(), current);
         AddToHistory(runningRequest.goalName);
         runningRequest = request;
         blendProgress = 0.0f;
@@ -393,7 +369,7 @@ namespace Engine
         current.Interpolate(*fromGoal, position, *toGoal, &text);
         AddToHistory(runningRequest.goalName);
         AddToHistory(from);
-        blendStart = fromGoal->ToAnim();
+        blendStartState() = fromGoal->ToAnim();
         runningRequest = BlendToAnimGoalParams(to, 0.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
         blendProgress = 0.0f;
         blending = false;
@@ -414,7 +390,7 @@ namespace Engine
         current.Interpolate(*fromGoal, position, *toGoal, &text);
         AddToHistory(runningRequest.goalName);
         AddToHistory(from);
-        blendStart = fromGoal->ToAnim();
+        blendStartState() = fromGoal->ToAnim();
         runningRequest.goalName = to;
         noGoalYet = false;
         invalidateAfterSet(fromGoal->fastFfdOnSetGoal);

@@ -119,7 +119,7 @@ namespace Engine
             [this](const std::wstring& name) { return system ? system->GetToolTipParam(name) : nullptr; });
         if (list)
             if (const XML::Node* fallback = list->FindChild(L"DEFAULT_TOOLTIP_PARAM"))
-                defaultToolTipParam->Load(*fallback);
+                GetDefaultToolTipParam()->Load(*fallback);
     }
 
     void GUIWindow::LoadAnimators(const XML::Node& params)

@@ -294,8 +294,7 @@ namespace Engine
                 const float f = outTime > 0.0f ? drawState.markBlendTime / outTime : (drawState.hasFocus ? 1.0f : 0.0f);
                 drawState.markBlendTime = in * f;
             }
-            for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
-                cache.dirty = true;
+            current.aniMark.drawCache.MarkDirty();
             drawState.hasFocus = true;
             drawState.focusTime = 0.0f;
             FocusGained.emit(*this);
@@ -307,8 +306,7 @@ namespace Engine
             if (!drawState.isInput)
                 drawState.markBlendTime =
                     in > 0.0f ? drawState.markBlendTime / in * outTime : (drawState.hasFocus ? outTime : 0.0f);
-            for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
-                cache.dirty = true;
+            current.aniMark.drawCache.MarkDirty();
             drawState.hasFocus = false;
             drawState.unfocusedTime = 0.0f;
             if (refresh)
@@ -340,8 +338,7 @@ namespace Engine
                 const float f = outTime > 0.0f ? drawState.markBlendTime / outTime : (drawState.isInput ? 1.0f : 0.0f);
                 drawState.markBlendTime = in * f;
             }
-            for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
-                cache.dirty = true;
+            current.aniMark.drawCache.MarkDirty();
             drawState.isInput = true;
             drawState.inputTime = 0.0f;
             InputGained.emit(*this);
@@ -353,8 +350,7 @@ namespace Engine
             if (!drawState.hasFocus)
                 drawState.markBlendTime =
                     in > 0.0f ? drawState.markBlendTime / in * outTime : (drawState.isInput ? outTime : 0.0f);
-            for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
-                cache.dirty = true;
+            current.aniMark.drawCache.MarkDirty();
             drawState.isInput = false;
             drawState.nonInputTime = 0.0f;
             if (refresh)

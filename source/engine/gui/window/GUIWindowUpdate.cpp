@@ -127,12 +127,15 @@ namespace Engine
                                          L" is gone, the blend ends here");
                     blending = false;
                     blendProgress = 0.0f;
+                    blendStart.reset();
                 }
                 else
                 {
-                    current.Interpolate(blendStart, t, *goal, &text);
+                    current.Interpolate(blendStart ? *blendStart : current, t, *goal, &text);
                     if (ended)
                     {
+                        // Before the signal: a slot may start the next blend, with a start of its own.
+                        blendStart.reset();
                         blendProgress = 0.0f;
                         currentGoalName = runningRequest.goalName;
                         GUIWindowLog().Write(LogLevel::DBG, LogThreshold::L3, L"Engine::GUIWindow::Update", L" ID: ",
@@ -187,8 +190,7 @@ namespace Engine
         if (drawState.markBlendTime != markBefore)
         {
             text.GetDrawCache(0).dirty = true;
-            for (GUITextures::DrawCache& cache : current.aniMark.drawCache)
-                cache.dirty = true;
+            current.aniMark.drawCache.MarkDirty();
             RequestRedraw();
             Changed.emit(*this);
         }

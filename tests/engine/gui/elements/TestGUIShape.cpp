@@ -113,11 +113,18 @@ TEST_F(ShapeGoals, NameTakesTheNamedGoalOrTheCurrentShape)
     GUIShapeGoal& missing = Add(L"<SHAPE NAME=\"B\"><ROTATION_INHERT USE_FROM=\"NOBODY\"/></SHAPE>");
     GUIShapeGoal& both = Add(L"<SHAPE NAME=\"C\"><ROTATION_INHERT USE_FROM=\"BASE\" USE=\"ACTUAL\"/></SHAPE>");
     EXPECT_EQ(named.GetRotation(0), 20.0f);
-    EXPECT_EQ(named.GetSpec(GUIShapeGoal::ROTATION).goalName, L"BASE");
+    EXPECT_EQ(named.GetSpec(GUIShapeGoal::ROTATION).GetGoalName(), L"BASE");
     EXPECT_EQ(missing.GetRotation(0), 45.0f);
     EXPECT_EQ(both.GetSpec(GUIShapeGoal::ROTATION).mode, GUIInheritMode::ACTUAL);
-    EXPECT_EQ(both.GetSpec(GUIShapeGoal::ROTATION).goalName, L"BASE");
+    EXPECT_EQ(both.GetSpec(GUIShapeGoal::ROTATION).GetGoalName(), L"BASE");
     EXPECT_EQ(both.GetRotation(0), 45.0f);
+
+    // A copy keeps the rule and its name as its own.
+    const GUIShapeGoal copy(named);
+    named.GetSpec(GUIShapeGoal::ROTATION).SetGoalName(L"NOBODY");
+    EXPECT_EQ(copy.GetSpec(GUIShapeGoal::ROTATION).GetGoalName(), L"BASE");
+    EXPECT_EQ(copy.GetRotation(0), 20.0f);
+    EXPECT_EQ(named.GetRotation(0), 45.0f);
 }
 
 TEST_F(ShapeGoals, ANameCycleEndsWithAnOwnValue)

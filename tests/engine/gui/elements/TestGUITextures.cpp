@@ -72,6 +72,32 @@ TEST(GUITextures, DefaultSetDrawsNothingOverTheWholeWindow)
     EXPECT_FALSE(set.IsAnimating(0));
 }
 
+// A set's draw caches come into being when first written; until then they read as fresh ones.
+// A copy takes their content, and a set assigned from one without caches must not keep clean
+// caches of its former picture.
+TEST(GUITextures, DrawCachesFollowTheSetTheyWereBuiltFor)
+{
+    GUITextures drawn;
+    const GUITextures neverDrawn;
+    drawn.Blend(neverDrawn, neverDrawn, 0.5f);
+    EXPECT_FALSE(drawn.drawCache.IsMade()) << "a blend marks nothing";
+    drawn.drawCache[0].dirty = false;
+    drawn.drawCache[0].frame = 3;
+    drawn.drawCache[0].quads.resize(2);
+
+    GUITextures copy(drawn);
+    EXPECT_FALSE(copy.drawCache[0].dirty);
+    EXPECT_EQ(copy.drawCache[0].quads.size(), 2u);
+    copy = neverDrawn;
+    EXPECT_TRUE(copy.drawCache[0].dirty);
+    EXPECT_EQ(copy.drawCache[0].frame, GUITextures::DrawCache::kNoFrame);
+    EXPECT_TRUE(copy.drawCache[0].quads.empty());
+
+    drawn.Blend(neverDrawn, neverDrawn, 1.0f);
+    EXPECT_TRUE(drawn.drawCache[0].dirty);
+    EXPECT_FALSE(neverDrawn.drawCache.IsMade());
+}
+
 TEST(GUITextures, BlendCrossFadesOnlyDifferentPictures)
 {
     const auto a = Anim(L"a");

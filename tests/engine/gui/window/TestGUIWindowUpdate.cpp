@@ -88,6 +88,59 @@ TEST(GUIWindowUpdate, BlendsRunByTheirSpeedAndStop)
     }
 }
 
+namespace
+{
+    // Sends its window back to A when the window reaches B.
+    class BackToAOnReach : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        int32_t onReached(GUIWindow& window, const std::wstring& goal)
+        {
+            if (goal == L"B")
+            {
+                Request back(L"A", 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+                window.BlendToAnimGoal(back);
+            }
+            return 0;
+        }
+    };
+}
+
+// Each blend runs from the state it left, however it began: a copy made during a blend, and a
+// blend started by the slot of the goal just reached.
+TEST(GUIWindowUpdate, BlendsRunFromTheStateTheyLeft)
+{
+    Clock clock;
+    {
+        auto window = TwoGoalWindow();
+        Request request(L"B", 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+        window->BlendToAnimGoal(request);
+        clock.Step(*window, 0.5);
+        const auto copy = GUIWindow::CloneShared(window, false);
+        ASSERT_TRUE(copy->IsBlending());
+        clock.Step(*copy, 0.25);
+        GUITest::ExpectQuadNear(Relativ(*copy), GUITest::Rect(0.0f, 0.0f, 0.625f, 0.625f));
+        clock.Step(*copy, 0.25);
+        EXPECT_FALSE(copy->IsBlending());
+        GUITest::ExpectQuadNear(Relativ(*copy), GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f));
+    }
+    {
+        auto window = TwoGoalWindow();
+        BackToAOnReach chain;
+        window->AnimGoalReached.connect(&chain, &BackToAOnReach::onReached);
+        Request request(L"B", 1.0f, 0.0f, GUIDelayDelType::DEL_ALL, false);
+        window->BlendToAnimGoal(request);
+        clock.Step(*window, 1.0);
+        ASSERT_TRUE(window->IsBlending());
+        ASSERT_EQ(window->GetRunningRequest().goalName, L"A");
+        // A quarter and a half of the way from B back to A.
+        clock.Step(*window, 0.25);
+        GUITest::ExpectQuadNear(Relativ(*window), GUITest::Rect(0.0f, 0.0f, 0.625f, 0.625f));
+        clock.Step(*window, 0.25);
+        GUITest::ExpectQuadNear(Relativ(*window), GUITest::Rect(0.0f, 0.0f, 0.75f, 0.75f));
+    }
+}
+
 TEST(GUIWindowUpdate, DelayedRequestsAndPausedBlending)
 {
     Clock clock;
