@@ -7,10 +7,12 @@
 //       size the same way and swaps, with the swap interval the device uses;
 // and (a) once more with the back buffer kept in the device's own framebuffer and copied to the
 // window at every present, as while a read-back or a back-buffer render target needs it;
-//   (e) the game's own render step (Mahjongg::StoryMahjonggGame::onRender: the cleared frame, as
-//       long as there are no screens, with the game's "postprocess.pp" active, the overlay off) at
-//       rest, where nothing changed and the frame is kept;
-//   (f) the same step while something moves, so that the frame is drawn every time;
+//   (e) the game's own render step (Mahjongg::StoryMahjonggGame::onRender: the cleared frame with
+//       the game's look, its menus put away so that no screen shows, with the game's
+//       "postprocess.pp" active, the overlay off) at rest, where nothing changed and the frame is
+//       kept;
+//   (f) the same step while something moves, so that the frame is drawn every time, and once
+//       more on the main menu, against the main menu's GUI drawn alone ((d) settled by its menu);
 //   (d) the render step of (a) drawing the start screen at rest through the GUI system, whose
 //       update runs every frame, once with its picture cached as draw calls, once as a texture,
 //       and for comparison without caching (post-processing left out, as it costs the same with
@@ -21,12 +23,14 @@
 //       step (sound, GUI system, menus, music, particles, achievements, the level's step) and its
 //       render step, the GUI's picture cached as draw calls.
 // Prints the figures and (a)/(c), (b)/(c) (aim for (a)/(c): at most 1.2), (d)/(a) (aim: at most
-// 1.5 cached), (e)/(c) (aim: at most 2), (f)/(c) and post-processing's share of (f), (f) less (a), (g)/(d) cached as
+// 1.5 cached), (e)/(c) (aim: at most 2), (f)/(c) and post-processing's share of (f), (f) less (a), the main
+// menu's (f) against its (d), (g)/(d) cached as
 // draw calls (aim: at most 1.15) and (g)/(c) (aim: at most 2). Run it under a
 // display (Xvfb is fine): headless (SDL_VIDEODRIVER=offscreen) a swap shows nothing, so Mesa puts off clearing and
 // drawing and the figures only show what the calls cost.
-//   FrameCost [frames] [a]      (default 600 a case and round, (b) a twentieth of them; "a" runs
-//                               case (a) alone, for a profiler)
+//   FrameCost [frames] [a|f]    (default 600 a case and round, (b) a twentieth of them; "a" runs
+//                               case (a) alone, "f" case (f) beside (c), on the main menu and
+//                               without screens, for a profiler)
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
@@ -253,6 +257,25 @@ namespace
             }
         }
 
+        // No screen shows: the active menu put away and its blends run out, as SettleGUI runs them.
+        void HideScreens()
+        {
+            const std::shared_ptr<Menues::MenuManager> menus = Game().GetGameMenus()->GetManager();
+            menus->DeactivateMenu(menus->GetActiveMenuName(), -1.0);
+            for (int i = 0; i < 240; ++i)
+            {
+                menus->Update(1.0 / 60.0);
+                GUIFrame();
+            }
+        }
+
+        // The main menu again after HideScreens, its blends run out.
+        void ShowMainMenu()
+        {
+            Game().GetGameMenus()->GetManager()->ActivateMenu(L"HAUPTMENU", -1.0);
+            SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS, L"HAUPTMENU");
+        }
+
         // (a) with the GUI system's update and drawing.
         void GUIFrame()
         {
@@ -381,6 +404,7 @@ int main(int argc, char** argv)
     constexpr int kRounds = 5;
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     const bool onlyEmpty = argc > 2 && std::string(argv[2]) == "a";
+    const bool onlyMoving = argc > 2 && std::string(argv[2]) == "f";
     std::vector<Figures> empty, sprites, bare, offscreen, rest, moving;
     bool inWindow = false;
     Scene engine;
@@ -392,6 +416,30 @@ int main(int argc, char** argv)
     BareLoop loop(engine.SwapInterval());
     if (!loop.Ready())
         return 1;
+    if (onlyMoving)
+    {
+        // The main menu drawn every time, then the frame without screens, each beside the bare loop.
+        std::vector<Figures> onMenu, bareMenu;
+        engine.SettleGUI(::Engine::GUICachingMode::CACHE_DRAW_CALLS, L"HAUPTMENU");
+        for (int round = 0; round < kRounds; ++round)
+        {
+            onMenu.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
+            bareMenu.push_back(Measure(frames, [&] { loop.Frame(); }));
+        }
+        engine.HideScreens();
+        for (int round = 0; round < kRounds; ++round)
+        {
+            moving.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
+            bare.push_back(Measure(frames, [&] { loop.Frame(); }));
+        }
+        const Figures fMenu = Median(onMenu), cMenu = Median(bareMenu), f = Median(moving), c = Median(bare);
+        Print("(f) on the main menu, moving", fMenu);
+        Print("(c) bare loop, beside it", cMenu);
+        Print("(f) game's render step, moving", f);
+        Print("(c) bare loop, beside (f)", c);
+        std::printf("(f)/(c) CPU %.2f, on the main menu %.2f\n", f.cpuMs / c.cpuMs, fMenu.cpuMs / cMenu.cpuMs);
+        return 0;
+    }
     for (int round = 0; round < kRounds; ++round)
     {
         empty.push_back(Measure(frames, [&] { engine.Frame(0); }));
@@ -409,7 +457,7 @@ int main(int argc, char** argv)
     // The game's frame goes through the renderer's original render target from its first
     // post-processing on: its rounds come after the others, beside rounds of the bare loop.
     std::vector<Figures> bareBeside, emptyBeside, guiCalls, guiTexture, guiOff, shell, guiStart, guiOptions,
-        guiProfiles;
+        guiProfiles, movingMenu;
     bool callsCached = false, textureCached = false, optionsCached = false, profilesCached = false;
     for (int round = 0; round < kRounds && !onlyEmpty; ++round)
     {
@@ -437,11 +485,15 @@ int main(int argc, char** argv)
         for (int i = 0; i < 240; ++i)
             engine.ShellFrame();
         shell.push_back(Measure(frames, [&] { engine.ShellFrame(); }));
+        movingMenu.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
+        // (e) and (f) without screens; the next round's cases start from the main menu again.
+        engine.HideScreens();
         moving.push_back(Measure(frames, [&] { engine.GameFrame(true); }));
         bareBeside.push_back(Measure(frames, [&] { loop.Frame(); }));
         // The first step draws: what the window showed came from the bare loop's window.
         engine.GameFrame(true);
         rest.push_back(Measure(frames, [&] { engine.GameFrame(false); }));
+        engine.ShowMainMenu();
     }
     if (onlyEmpty)
     {
@@ -486,6 +538,9 @@ int main(int argc, char** argv)
     std::printf("(d) options/main menu CPU %.2f%s, players/main menu CPU %.2f%s (aim: at most 1.1)\n",
                 dOptions.cpuMs / dStart.cpuMs, optionsCached ? "" : " (not cached!)", dProfiles.cpuMs / dStart.cpuMs,
                 profilesCached ? "" : " (not cached!)");
+    const Figures fMenu = Median(movingMenu);
+    Print("(f) on the main menu, moving", fMenu);
+    std::printf("(f) on the main menu against its (d): CPU %.2f\n", fMenu.cpuMs / dStart.cpuMs);
     const Figures g = Median(shell);
     const std::wstring menu = engine.ActiveMenu();
     std::printf("(g) game's update and render steps at rest on \"%s\"\n",
