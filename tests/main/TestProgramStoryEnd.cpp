@@ -175,3 +175,37 @@ TEST_F(ProgramStoryEnd, EscapeOnTheGoalsOfAPharaohLevelNotYetPlayedGoesBackToThe
 {
     EscapeOnTheGoalsThenPlay(10, L"K3_L1");
 }
+
+// "Back" in a story level played from the map leaves it unfinished: the map stands again with
+// none of the level's windows left over it, the level has no medal and counts as neither won nor
+// lost, and a lantern's click starts a level again.
+TEST_F(ProgramStoryEnd, BackInAStoryLevelLeadsToTheMapAndLeavesTheLevelUnplayed)
+{
+    PlayedBefore(0);
+    ToTheMap();
+    const auto item = game->GetMap()->Get(L"K1_L1");
+    ASSERT_TRUE(item);
+    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+    Pump(30);
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
+    Pump(40);
+    ASSERT_TRUE(Window(L"I_AUFGABEN")->IsVisibleForUser()) << "the story's tasks stand beside the board";
+
+    Press(L"DRAW_LEVEL_HG|SIDE_PANEL|Back");
+    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 2.0)) << Menu();
+    Pump(40);
+    EXPECT_FALSE(game->GetRunningLevel()) << "the level is left";
+    EXPECT_FALSE(Level());
+    EXPECT_EQ(item->GetState(), 2u) << "unplayed, without a medal";
+    EXPECT_EQ(game->GetLastStars(), 0);
+    EXPECT_TRUE(Window(L"SPIELAUSWAHL_PANEL")->IsVisibleForUser());
+    for (const std::wstring left : {L"DRAW_LEVEL_HG", L"I_AUFGABEN", L"PAUSE_BUTTON_PANEL", L"ZIELE_PANEL"})
+        EXPECT_FALSE(Window(left)->IsVisibleForUser()) << "still standing: " << left;
+
+    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+    ASSERT_TRUE(game->GetRunningLevel());
+    EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L1");
+}

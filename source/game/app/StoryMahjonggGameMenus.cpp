@@ -215,6 +215,10 @@ namespace Mahjongg
             if (!level || level->IsFinished() || resultPending)
                 allowed = false;
         }
+        // An ended level's result is on its way: leaving now would close it as if it had been
+        // seen (replaying a lost story level, or starting the next one).
+        else if (name == L"LEVEL_BACK")
+            allowed = !resultPending;
         else if (name == L"APPLY_OPTIONS")
             applyOptions(allowed);
         else if (name == L"ZIELE_SHOWN")

@@ -157,6 +157,9 @@ namespace Mahjongg
 
     int32_t StoryMahjonggGame::onLevelBack(Engine::GUIWindow&, const Engine::CursorAction::Enumeration&)
     {
+        // With menus their "LEVEL_BACK" leaves the level, and knows the screen to go back to.
+        if (gameMenus)
+            return 0;
         leaveLevel();
         return 0;
     }

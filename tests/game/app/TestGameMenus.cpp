@@ -278,14 +278,17 @@ TEST_F(GameMenus, TheTypeButtonsListTheirLevelsAndTheViewTurnsByEighths)
     cameras.front()->GetShiftDirection(turned, true);
     EXPECT_NEAR(turned[0], StoryMahjonggGame::kViewDistance * std::sqrt(0.5f), 0.5f);
 
-    // Free play's restart starts the same level anew; the pause is refused once the level ended.
+    // Free play's restart starts the same level anew; the pause and the level's "Back" are
+    // refused once the level ended, while its result is on the way.
     const auto before = game->GetLevel();
     EXPECT_TRUE(Check(L"RESTART"));
     EXPECT_NE(game->GetLevel(), before);
     EXPECT_TRUE(Check(L"GOTO_PAUSE"));
+    EXPECT_TRUE(Check(L"LEVEL_BACK"));
     game->GetLevel()->EndLevel(true);
     Frames(2);
     EXPECT_FALSE(Check(L"GOTO_PAUSE"));
+    EXPECT_FALSE(Check(L"LEVEL_BACK"));
     // Closing its result returns to free play.
     Frames(40);
     game->onMenuAction(L"AUSWERTUNG_CLOSE");
