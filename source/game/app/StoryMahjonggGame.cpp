@@ -230,6 +230,8 @@ namespace Mahjongg
         step(0.85f);
         CreateSettings();
         goalWindows = CollectGoalWindows(evaluationGoalWindows);
+        for (size_t rows = 0; rows < goalWindows.size(); ++rows)
+            goalRowStacks[rows] = GoalRowStack(goalWindows[rows]);
         tasksWindow = FindWindow(L"I_AUFGABEN");
         StartMenus();
         CreateOptionSettings();

@@ -3,6 +3,7 @@
 #include "engine/engine/core/Signals.h"
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/engine/math/Vector.h"
+#include "game/app/GoalRowStack.h"
 #include "game/mahjongg/GameStyle.h"
 #include "game/mahjongg/MahjonggEnums.h"
 
@@ -570,6 +571,9 @@ namespace Mahjongg
         // Whether a screen's goal rows show the run as it stands with that override; if not,
         // records it as shown, for the caller to write them.
         bool goalRowsCurrent(GoalTextMode::Enumeration screen, int override);
+        // Writes the level's goals into the rows of goalWindows[rows] and stacks them by their
+        // texts; returns the stars the goals earn.
+        int writeGoalRows(MahjonggLevelCategories& level, size_t rows, GoalTextMode::Enumeration mode, int override);
         int32_t onFreeLevelEnd(const double& points, const bool& won, const unsigned long& left);
         int32_t onLevelEnd(const double& points, const bool& won, const unsigned long& left);
         void endLevel(const double& points, const bool& won, bool story);
@@ -777,6 +781,8 @@ namespace Mahjongg
         std::weak_ptr<Engine::Texture2D> cursorTexture;
         GameStyle gameStyle;
         std::array<std::vector<GoalRow>, 4> goalWindows;
+        // Per screen of goalWindows, its rows stacked by their texts' heights.
+        std::array<GoalRowStack, 4> goalRowStacks;
         std::vector<std::shared_ptr<Engine::GUIWindow>> evaluationGoalWindows;
 
         void StartMenus();

@@ -161,8 +161,8 @@ namespace Mahjongg
     // The in-game rows of both kinds: those of an overlay and those of the level screen.
     void StoryMahjonggGame::showInProgressGoals(MahjonggLevelCategories& level, const int& override)
     {
-        level.UpdateGoalGUI(goalWindows[GoalTextMode::INPROGRESS], GoalTextMode::INPROGRESS, override);
-        level.UpdateGoalGUI(goalWindows[kInGameRows], GoalTextMode::INPROGRESS, override);
+        writeGoalRows(level, GoalTextMode::INPROGRESS, GoalTextMode::INPROGRESS, override);
+        writeGoalRows(level, kInGameRows, GoalTextMode::INPROGRESS, override);
         // Whatever wrote them, the next frame writes them again from the run.
         shownGoalRows[GoalTextMode::INPROGRESS].values.clear();
     }
@@ -171,8 +171,16 @@ namespace Mahjongg
     {
         if (goalRowsCurrent(GoalTextMode::INPROGRESS, 0))
             return;
-        level.UpdateGoalGUI(goalWindows[GoalTextMode::INPROGRESS], GoalTextMode::INPROGRESS, 0);
-        level.UpdateGoalGUI(goalWindows[kInGameRows], GoalTextMode::INPROGRESS, 0);
+        writeGoalRows(level, GoalTextMode::INPROGRESS, GoalTextMode::INPROGRESS, 0);
+        writeGoalRows(level, kInGameRows, GoalTextMode::INPROGRESS, 0);
+    }
+
+    int StoryMahjonggGame::writeGoalRows(MahjonggLevelCategories& level, const size_t rows,
+                                         const GoalTextMode::Enumeration mode, const int override)
+    {
+        const int stars = level.UpdateGoalGUI(goalWindows[rows], mode, override);
+        goalRowStacks[rows].Stack(goalWindows[rows], level.GetGoals().GetGoals().size());
+        return stars;
     }
 
     bool StoryMahjonggGame::goalRowsCurrent(const GoalTextMode::Enumeration screen, const int override)
@@ -356,7 +364,7 @@ namespace Mahjongg
         }
         // A story level shows its goals once, when its board first stands.
         goalsShown = true;
-        runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
+        writeGoalRows(*runningLevel, GoalTextMode::ZIELE, GoalTextMode::ZIELE, 0);
         showInProgressGoals(*runningLevel, 0);
         if (gameMenus)
             gameMenus->GetManager()->SetActiveMenu(kStoryMahjonggGameLevelsGoalsMenu, -1.0);
@@ -382,14 +390,13 @@ namespace Mahjongg
         if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
             if (!goalRowsCurrent(GoalTextMode::ZIELE, 0))
-                runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::ZIELE], GoalTextMode::ZIELE, 0);
+                writeGoalRows(*runningLevel, GoalTextMode::ZIELE, GoalTextMode::ZIELE, 0);
             return;
         }
         if (menu == kResultMenu)
         {
             if (!goalRowsCurrent(GoalTextMode::AUSWERTUNG, resultOverride))
-                runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
-                                            resultOverride);
+                writeGoalRows(*runningLevel, GoalTextMode::AUSWERTUNG, GoalTextMode::AUSWERTUNG, resultOverride);
             return;
         }
         if (resultPending)

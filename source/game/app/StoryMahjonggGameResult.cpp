@@ -96,8 +96,8 @@ namespace Mahjongg
         const bool success = won || runningLevel->GetGoals().IsComplete();
         resultOverride = success ? 0 : -1;
         showInProgressGoals(*runningLevel, resultOverride);
-        const int met = runningLevel->UpdateGoalGUI(goalWindows[GoalTextMode::AUSWERTUNG], GoalTextMode::AUSWERTUNG,
-                                                    resultOverride);
+        const int met =
+            writeGoalRows(*runningLevel, GoalTextMode::AUSWERTUNG, GoalTextMode::AUSWERTUNG, resultOverride);
         starsEarned = success ? static_cast<unsigned>(met) & 7u : 0u;
         Play(MedalCue(starsEarned));
         for (const std::shared_ptr<Engine::GUIWindow>& goal : evaluationGoalWindows)

@@ -15,6 +15,7 @@
 #include "game/mahjongg/levels/Level.h"
 #include "game/mahjongg/levels/LevelFactory.h"
 #include "game/mahjongg/levels/LevelTestPair.h"
+#include "game/mahjongg/levels/LevelTypeParams.h"
 
 #include <algorithm>
 #include <exception>
