@@ -1,5 +1,7 @@
 #include "ProgramWalker.h"
 
+#include "engine/text/LanguageManager.h"
+#include "engine/text/TextManager.h"
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/minigames/Minigame.h"
@@ -10,6 +12,7 @@
 #include "game/stories/Story.h"
 #include "game/stories/StoryManager.h"
 
+#include <algorithm>
 #include <string>
 
 // The story's later chapters through the desktop's mouse and keyboard, from a player who has
@@ -112,6 +115,39 @@ protected:
         EXPECT_GT(Level()->GetPoints(), points) << "the level plays";
     }
 
+    // The rows "GOAL_<screen>_TEXT_n" that show a goal stand one below the other, each text
+    // inside its own row and each tick beside its text.
+    void ExpectGoalRowsApart(const std::wstring& screen)
+    {
+        SCOPED_TRACE(std::string(screen.begin(), screen.end()));
+        float above = -1.0e9f;
+        int shown = 0;
+        for (int n = 0; n < 10; ++n)
+        {
+            const std::wstring number = std::to_wstring(n);
+            const auto text = Window(L"GOAL_" + screen + L"_TEXT_" + number);
+            std::wstring written;
+            if (!text || text->GetCurrentGoalName() != L"ANI_ON" || text->GetText(written).empty())
+                break;
+            ++shown;
+            const Engine::RECTANGLE<float> row = text->GetQuad().GetBoundingRect();
+            Engine::RECTANGLE<float> extent;
+            text->GetTextExtent(extent);
+            EXPECT_GE(extent.top, row.top - 1.0f) << n;
+            EXPECT_LE(extent.bottom, row.bottom + 1.0f) << "the text of row " << n << " runs out of it";
+            EXPECT_GE(row.top, above - 0.5f) << "row " << n << " stands over the row before";
+            above = row.bottom;
+            if (const auto tick = Window(L"GOAL_" + screen + L"_HAKEN_" + number))
+            {
+                const Engine::RECTANGLE<float> mark = tick->GetQuad().GetBoundingRect();
+                EXPECT_GE(mark.top, row.top - 0.5f) << n;
+                EXPECT_LE(mark.top, row.bottom) << n;
+                above = std::max(above, mark.bottom);
+            }
+        }
+        EXPECT_GT(shown, 0);
+    }
+
     // The sparks the fireworks spawned; none while there are no fireworks.
     size_t Sparks() const
     {
@@ -208,4 +244,34 @@ TEST_F(ProgramStoryEnd, BackInAStoryLevelLeadsToTheMapAndLeavesTheLevelUnplayed)
     ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
     ASSERT_TRUE(game->GetRunningLevel());
     EXPECT_EQ(game->GetRunningLevel()->GetName(), L"K1_L1");
+}
+
+// A goal's text that wraps takes the height it needs, and the rows after it move down: on the
+// goals screen, the tasks beside the board and the level's side panel, in English and in German.
+TEST_F(ProgramStoryEnd, TheGoalRowsOfAStoryLevelStandApartInEveryLanguage)
+{
+    PlayedBefore(0);
+    ToTheMap();
+    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+    Pump(30);
+    ExpectGoalRowsApart(L"ZIELE");
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
+    Pump(40);
+    Engine::LanguageManager& languages = engine->GetTextManager()->GetLanguageManager();
+    for (const wchar_t* language : {L"ENG", L"GER"})
+    {
+        SCOPED_TRACE(std::string(language, language + 3));
+        ASSERT_TRUE(languages.SetActiveLanguage(language));
+        Pump(20);
+        // The first task wraps: its row is taller than one left as the content made it.
+        const auto height = [this](const wchar_t* row) {
+            const Engine::RECTANGLE<float> rect = Window(row)->GetQuad().GetBoundingRect();
+            return rect.bottom - rect.top;
+        };
+        EXPECT_GT(height(L"GOAL_INPROGRESS_TEXT_0"), 1.4f * height(L"GOAL_INPROGRESS_TEXT_9"));
+        ExpectGoalRowsApart(L"INPROGRESS");
+        ExpectGoalRowsApart(L"INPROGRESS_INGAME");
+    }
 }
