@@ -4,6 +4,7 @@
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
+#include "engine/input/InputControllerManager.h"
 #include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/levels/DragonLevel.h"
 
@@ -97,7 +98,11 @@ TEST(DragonLevelScreen, TheShippedMeadowPlaysADragonAlongTheTopOfTheBoard)
         const std::shared_ptr<Engine::GUIWindow> back =
             gui->GetWindow<Engine::GUIWindow>(L"DRAW_LEVEL_HG|SIDE_PANEL|Back");
         ASSERT_TRUE(back);
+        // The menus take a click with the device event that moves the input event counter, and
+        // act on it in their next step.
+        ++Engine::InputControllerManager::EventCounter;
         back->Clicked.emit(*back, Engine::CursorAction::ACTION1);
+        settle(2);
         EXPECT_FALSE(game.GetLevel());
     }
     EXPECT_EQ(complaints, "") << "no warning about the dragon's content";
