@@ -115,6 +115,24 @@ protected:
         EXPECT_GT(Level()->GetPoints(), points) << "the level plays";
     }
 
+    // From the main menu to the goals of the first lantern's level, the stories seen.
+    void ToTheFirstGoals()
+    {
+        PlayedBefore(0);
+        ToTheMap();
+        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+        Pump(30);
+    }
+
+    // "Play" on the goals: the level's board stands.
+    void PlayFromTheGoals()
+    {
+        Press(L"ZIELE_PANEL|ZIELE_PLAY");
+        ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
+        Pump(40);
+    }
+
     // The rows "GOAL_<screen>_TEXT_n" that show a goal stand one below the other, each text
     // inside its own row and each tick beside its text.
     void ExpectGoalRowsApart(const std::wstring& screen)
@@ -217,16 +235,10 @@ TEST_F(ProgramStoryEnd, EscapeOnTheGoalsOfAPharaohLevelNotYetPlayedGoesBackToThe
 // lost, and a lantern's click starts a level again.
 TEST_F(ProgramStoryEnd, BackInAStoryLevelLeadsToTheMapAndLeavesTheLevelUnplayed)
 {
-    PlayedBefore(0);
-    ToTheMap();
+    ASSERT_NO_FATAL_FAILURE(ToTheFirstGoals());
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheGoals());
     const auto item = game->GetMap()->Get(L"K1_L1");
     ASSERT_TRUE(item);
-    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
-    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
-    Pump(30);
-    Press(L"ZIELE_PANEL|ZIELE_PLAY");
-    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
-    Pump(40);
     ASSERT_TRUE(Window(L"I_AUFGABEN")->IsVisibleForUser()) << "the story's tasks stand beside the board";
 
     Press(L"DRAW_LEVEL_HG|SIDE_PANEL|Back");
@@ -250,15 +262,9 @@ TEST_F(ProgramStoryEnd, BackInAStoryLevelLeadsToTheMapAndLeavesTheLevelUnplayed)
 // goals screen, the tasks beside the board and the level's side panel, in English and in German.
 TEST_F(ProgramStoryEnd, TheGoalRowsOfAStoryLevelStandApartInEveryLanguage)
 {
-    PlayedBefore(0);
-    ToTheMap();
-    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
-    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
-    Pump(30);
+    ASSERT_NO_FATAL_FAILURE(ToTheFirstGoals());
     ExpectGoalRowsApart(L"ZIELE");
-    Press(L"ZIELE_PANEL|ZIELE_PLAY");
-    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 2.0)) << Menu();
-    Pump(40);
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheGoals());
     Engine::LanguageManager& languages = engine->GetTextManager()->GetLanguageManager();
     for (const wchar_t* language : {L"ENG", L"GER"})
     {
