@@ -63,6 +63,26 @@ namespace
         ProgramMinigameWithoutDebug() { debug = false; }
     };
 
+    // The shipped game as it stands after its start, nothing asked of its minigames yet.
+    class ProgramMinigamesLater : public ProgramDesktop
+    {
+    protected:
+        void BeforeGame() override
+        {
+            engine->SetDebugMode(true);
+            ProgramDesktop::BeforeGame();
+        }
+
+        void TearDown() override
+        {
+            engine->SetDebugMode(false);
+            ProgramDesktop::TearDown();
+        }
+
+        // Each minigame made brings its own GUI system.
+        size_t GuiSystems() const { return engine->GetAllGUISystems().size(); }
+    };
+
     const wchar_t* const kObjects[] = {L"W_KEY",       L"W_QUILL",  L"W_WATCH",   L"W_TEACUP",
                                        L"W_MAGNIFIER", L"W_CANDLE", L"W_COMPASS", L"W_COIN"};
 
@@ -127,4 +147,50 @@ TEST_F(ProgramMinigameWithoutDebug, ReturnOnTheMainMenuStartsNothing)
     Pump(10);
     EXPECT_FALSE(minigames->GetCurrent());
     EXPECT_NE(ActiveMenu(), L"MINIGAME");
+}
+
+// The main menu waits for no minigame: they are made once it rests, one a frame, and come out as
+// the minigame files give them.
+TEST_F(ProgramMinigamesLater, TheMinigamesAreMadeOneAFrameOnceTheMainMenuRests)
+{
+    const size_t atStart = GuiSystems();
+    Pump(1);
+    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+    EXPECT_EQ(GuiSystems(), atStart) << "the first frame of the main menu is drawn before any minigame is made";
+    size_t made = GuiSystems();
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Pump(1);
+        EXPECT_LE(GuiSystems(), made + 1) << "frame " << frame;
+        made = GuiSystems();
+    }
+    const size_t shipped = game->GetMinigameManager()->GetAll().size();
+    EXPECT_GE(shipped, 9u);
+    EXPECT_EQ(GuiSystems(), atStart + shipped) << "every minigame was made while the menu rested";
+}
+
+// Asked for before it is made, the study opens through its key and plays as ever.
+TEST_F(ProgramMinigamesLater, TheStudyAskedForBeforeItIsMadeOpensAndTheMouseFindsAnObject)
+{
+    const size_t atStart = GuiSystems();
+    game->GetUnlockManager()->SetUnlocked(L"MG_WIMMEL_OFFER", true, false, false);
+    EXPECT_EQ(GuiSystems(), atStart) << "an unlock makes no minigame";
+    PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Minigames::Minigamemanager* const minigames = game->GetMinigameManager().get();
+    const auto study = std::dynamic_pointer_cast<Minigames::WimmelMinigame>(minigames->Get(L"WIMMEL_STUDY"));
+    ASSERT_TRUE(study);
+    ASSERT_EQ(minigames->GetCurrent(), study);
+    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"MINIGAME"; }, 1.0));
+    Tutorial::TutorialManager* const tutorial = game->GetTutorialManager().get();
+    for (int page = 0; page < 4 && tutorial->IsTutorialRunning(); ++page)
+    {
+        Pump(20);
+        Press(L"TUT_BOX|TUT_SKIP");
+    }
+    ASSERT_FALSE(tutorial->IsTutorialRunning());
+    Pump(40);
+    ASSERT_EQ(study->state, Minigames::MinigameState::PLAYING);
+    Press(InPicture(L"W_KEY"));
+    EXPECT_EQ(std::count_if(study->objects.begin(), study->objects.end(), [](const auto& o) { return o->IsFound(); }),
+              1);
 }
