@@ -1,4 +1,5 @@
 #include "ProgramDesktop.h"
+#include "ProgramMinigameOffer.h"
 
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/WimmelMinigame.h"
@@ -64,21 +65,9 @@ namespace
     };
 
     // The shipped game as it stands after its start, nothing asked of its minigames yet.
-    class ProgramMinigamesLater : public ProgramDesktop
+    class ProgramMinigamesLater : public ProgramMinigameOffer
     {
     protected:
-        void BeforeGame() override
-        {
-            engine->SetDebugMode(true);
-            ProgramDesktop::BeforeGame();
-        }
-
-        void TearDown() override
-        {
-            engine->SetDebugMode(false);
-            ProgramDesktop::TearDown();
-        }
-
         // Each minigame made brings its own GUI system.
         size_t GuiSystems() const { return engine->GetAllGUISystems().size(); }
     };
@@ -173,23 +162,9 @@ TEST_F(ProgramMinigamesLater, TheMinigamesAreMadeOneAFrameOnceTheMainMenuRests)
 TEST_F(ProgramMinigamesLater, TheStudyAskedForBeforeItIsMadeOpensAndTheMouseFindsAnObject)
 {
     const size_t atStart = GuiSystems();
-    game->GetUnlockManager()->SetUnlocked(L"MG_WIMMEL_OFFER", true, false, false);
-    EXPECT_EQ(GuiSystems(), atStart) << "an unlock makes no minigame";
-    PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
-    Minigames::Minigamemanager* const minigames = game->GetMinigameManager().get();
-    const auto study = std::dynamic_pointer_cast<Minigames::WimmelMinigame>(minigames->Get(L"WIMMEL_STUDY"));
+    const auto* const study = Open<Minigames::WimmelMinigame>(L"WIMMEL_STUDY", L"MG_WIMMEL_OFFER");
     ASSERT_TRUE(study);
-    ASSERT_EQ(minigames->GetCurrent(), study);
-    ASSERT_TRUE(StepUntil([this] { return ActiveMenu() == L"MINIGAME"; }, 1.0));
-    Tutorial::TutorialManager* const tutorial = game->GetTutorialManager().get();
-    for (int page = 0; page < 4 && tutorial->IsTutorialRunning(); ++page)
-    {
-        Pump(20);
-        Press(L"TUT_BOX|TUT_SKIP");
-    }
-    ASSERT_FALSE(tutorial->IsTutorialRunning());
-    Pump(40);
-    ASSERT_EQ(study->state, Minigames::MinigameState::PLAYING);
+    EXPECT_EQ(GuiSystems(), atStart + minigames->GetAll().size()) << "Return made every minigame";
     Press(InPicture(L"W_KEY"));
     EXPECT_EQ(std::count_if(study->objects.begin(), study->objects.end(), [](const auto& o) { return o->IsFound(); }),
               1);
