@@ -29,15 +29,16 @@ protected:
     }
 
     // The minigame offered, opened by Return, its tutorial closed by its own button; it plays.
+    // Nothing asks for the minigames before Return: the key makes them as it opens the first.
     template <typename Kind>
     Kind* Open(const std::wstring& name, const std::wstring& offer)
     {
+        game->GetUnlockManager()->SetUnlocked(offer, true, false, false);
+        PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
         minigames = game->GetMinigameManager().get();
         EXPECT_TRUE(minigames);
         if (!minigames)
             return nullptr;
-        game->GetUnlockManager()->SetUnlocked(offer, true, false, false);
-        PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
         EXPECT_EQ(minigames->GetCurrent(), minigames->Get(name)) << "the only minigame on offer starts";
         EXPECT_TRUE(StepUntil([this] { return ActiveMenu() == L"MINIGAME"; }, 1.0));
         Tutorial::TutorialManager* const tutorial = game->GetTutorialManager().get();

@@ -1,4 +1,5 @@
 #include "ProgramDesktop.h"
+#include "ProgramMinigameOffer.h"
 
 #include "game/minigames/Minigamemanager.h"
 #include "game/minigames/WimmelMinigame.h"
@@ -61,6 +62,14 @@ namespace
     {
     protected:
         ProgramMinigameWithoutDebug() { debug = false; }
+    };
+
+    // The shipped game as it stands after its start, nothing asked of its minigames yet.
+    class ProgramMinigamesLater : public ProgramMinigameOffer
+    {
+    protected:
+        // Each minigame made brings its own GUI system.
+        size_t GuiSystems() const { return engine->GetAllGUISystems().size(); }
     };
 
     const wchar_t* const kObjects[] = {L"W_KEY",       L"W_QUILL",  L"W_WATCH",   L"W_TEACUP",
@@ -127,4 +136,36 @@ TEST_F(ProgramMinigameWithoutDebug, ReturnOnTheMainMenuStartsNothing)
     Pump(10);
     EXPECT_FALSE(minigames->GetCurrent());
     EXPECT_NE(ActiveMenu(), L"MINIGAME");
+}
+
+// The main menu waits for no minigame: they are made once it rests, one a frame, and come out as
+// the minigame files give them.
+TEST_F(ProgramMinigamesLater, TheMinigamesAreMadeOneAFrameOnceTheMainMenuRests)
+{
+    const size_t atStart = GuiSystems();
+    Pump(1);
+    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+    EXPECT_EQ(GuiSystems(), atStart) << "the first frame of the main menu is drawn before any minigame is made";
+    size_t made = GuiSystems();
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Pump(1);
+        EXPECT_LE(GuiSystems(), made + 1) << "frame " << frame;
+        made = GuiSystems();
+    }
+    const size_t shipped = game->GetMinigameManager()->GetAll().size();
+    EXPECT_GE(shipped, 9u);
+    EXPECT_EQ(GuiSystems(), atStart + shipped) << "every minigame was made while the menu rested";
+}
+
+// Asked for before it is made, the study opens through its key and plays as ever.
+TEST_F(ProgramMinigamesLater, TheStudyAskedForBeforeItIsMadeOpensAndTheMouseFindsAnObject)
+{
+    const size_t atStart = GuiSystems();
+    const auto* const study = Open<Minigames::WimmelMinigame>(L"WIMMEL_STUDY", L"MG_WIMMEL_OFFER");
+    ASSERT_TRUE(study);
+    EXPECT_EQ(GuiSystems(), atStart + minigames->GetAll().size()) << "Return made every minigame";
+    Press(InPicture(L"W_KEY"));
+    EXPECT_EQ(std::count_if(study->objects.begin(), study->objects.end(), [](const auto& o) { return o->IsFound(); }),
+              1);
 }

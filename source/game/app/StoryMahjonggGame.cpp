@@ -701,7 +701,7 @@ namespace Mahjongg
                 // No renderer: only the overlay's line changes.
             }
         }
-        if (key == Engine::VirtualKeyCode::VKC_RETURN && minigameManager)
+        if (key == Engine::VirtualKeyCode::VKC_RETURN && GetMinigameManager())
             minigameManager->StartNextMinigame();
         if (key == Engine::VirtualKeyCode::VKC_F9 && runningBoard())
             takeScreenshot();
@@ -752,7 +752,14 @@ namespace Mahjongg
         countDownNotMoveable(dt);
         updateTasksSide();
         refreshDirtyPictures();
+        loadMinigamesAtRest();
         return 0;
+    }
+
+    void StoryMahjonggGame::logMinigamesLoaded() const
+    {
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Minigames loaded after ",
+                            std::to_wstring(MillisecondsSinceStart()), L" ms");
     }
 
     template <typename... T>
@@ -901,6 +908,7 @@ namespace Mahjongg
             menu == L"HAUPTMENU" || menu == L"PROFILANLEGEN" || menu == L"PROFIL")
         {
             interactiveLogged = true;
+            keptFramesAtLastMinigame = Engine::FrameStatistics::keptFrames.load();
             MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2,
                                 menu == L"HAUPTMENU" ? std::wstring(L"main menu") : L"first menu " + menu,
                                 L" interactive after ", std::to_wstring(MillisecondsSinceStart()), L" ms");

@@ -546,15 +546,24 @@ namespace Mahjongg
     public:
         // ---- the minigames ----
 
-        // The minigame manager with every "minigames*.mini", on the game's GUI, menus, unlocks,
-        // tutorial and achievements. Needs the tutorial manager.
+        // The minigame manager on the game's GUI, menus, unlocks, tutorial and achievements, with
+        // the options of every "minigames*.mini". Needs the tutorial manager. The minigames
+        // themselves wait: no menu before the story's first level shows one.
         void CreateMinigames();
-        const std::shared_ptr<Minigames::Minigamemanager>& GetMinigameManager() const { return minigameManager; }
+        // The manager with its minigames loaded.
+        const std::shared_ptr<Minigames::Minigamemanager>& GetMinigameManager();
 
     private:
         // Whether a minigame holds the screen: the level stands still.
         bool minigameHoldsLevel() const;
+        // Makes every minigame still waiting.
+        void loadMinigames();
+        // Once the first menu has taken clicks, the waiting minigames are made one at a time while
+        // the screen rests.
+        void loadMinigamesAtRest();
+        void logMinigamesLoaded() const;
         std::shared_ptr<Minigames::Minigamemanager> minigameManager;
+        uint64_t keptFramesAtLastMinigame = 0;
 
         // During a run: the goal rows every frame, and the level's end once its goals are complete.
         void updateRunningLevel();

@@ -74,7 +74,7 @@ namespace Mahjongg
         // A waiting story goes before a waiting minigame.
         if (storyManager && storyManager->StartNextStory())
             return true;
-        if (!minigameManager || minigameManager->GetCurrent() || minigameManager->GetQueue().empty())
+        if (!GetMinigameManager() || minigameManager->GetCurrent() || minigameManager->GetQueue().empty())
             return false;
         return minigameManager->StartMinigame(minigameManager->GetQueue().front()->GetName());
     }

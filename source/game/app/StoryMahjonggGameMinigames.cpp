@@ -1,3 +1,4 @@
+#include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/enums/FoundationEnums.h"
 #include "game/app/GameMenus.h"
@@ -15,7 +16,36 @@ namespace Mahjongg
         minigameManager = std::make_shared<Minigames::Minigamemanager>(
             engine->GetGUISystem(), gameMenus ? gameMenus->GetManager() : nullptr, unlockManager, tutorialManager,
             achivementManager);
-        minigameManager->LoadFromFiles(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+        minigameManager->LoadFromFilesLater(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+    }
+
+    const std::shared_ptr<Minigames::Minigamemanager>& StoryMahjonggGame::GetMinigameManager()
+    {
+        loadMinigames();
+        return minigameManager;
+    }
+
+    void StoryMahjonggGame::loadMinigames()
+    {
+        if (minigameManager && minigameManager->IsLoadWaiting())
+        {
+            minigameManager->LoadWaiting();
+            logMinigamesLoaded();
+        }
+    }
+
+    void StoryMahjonggGame::loadMinigamesAtRest()
+    {
+        if (!interactiveLogged || !minigameManager || !minigameManager->IsLoadWaiting())
+            return;
+        // One minigame a pause: a frame kept since the last one says the screen still rests.
+        const uint64_t kept = Engine::FrameStatistics::keptFrames.load();
+        if (kept == keptFramesAtLastMinigame)
+            return;
+        keptFramesAtLastMinigame = kept;
+        minigameManager->LoadNext();
+        if (!minigameManager->IsLoadWaiting())
+            logMinigamesLoaded();
     }
 
     bool StoryMahjonggGame::minigameHoldsLevel() const

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Minigames
 {
@@ -112,6 +113,14 @@ namespace Minigames
 
     void Minigamemanager::Load(const Engine::XML::Node& root)
     {
+        loadShared(root);
+        for (const Engine::XML::Node* element : root.GetChildren(L"MINIGAME", false))
+            loadMinigame(*element);
+        sortAndOffer();
+    }
+
+    void Minigamemanager::loadShared(const Engine::XML::Node& root)
+    {
         if (const Engine::XML::Node* options = root.FindChild(L"MINIGAME_OPTIONS"))
             loadOptions(*options);
         if (const Engine::XML::Node* particles = root.FindChild(L"PARTIKELSYSTEM"))
@@ -122,16 +131,21 @@ namespace Minigames
             if (document.Load(Engine::File(*description)))
                 partikelManager.Load(document);
         }
-        for (const Engine::XML::Node* element : root.GetChildren(L"MINIGAME", false))
-        {
-            const std::shared_ptr<Minigame> minigame = Minigame::Create(*element, *this);
-            if (Add(minigame))
-                loaded.push_back(minigame);
-            else
-                MinigamemanagerLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
-                                           L"Minigames::Minigamemanager::Load", L" minigame \"", minigame->GetName(),
-                                           L"\" dropped: the name is taken", Engine::XML::Location(*element));
-        }
+    }
+
+    void Minigamemanager::loadMinigame(const Engine::XML::Node& element)
+    {
+        const std::shared_ptr<Minigame> minigame = Minigame::Create(element, *this);
+        if (Add(minigame))
+            loaded.push_back(minigame);
+        else
+            MinigamemanagerLog().Write(Engine::LogLevel::WARN, Engine::LogThreshold::L0,
+                                       L"Minigames::Minigamemanager::Load", L" minigame \"", minigame->GetName(),
+                                       L"\" dropped: the name is taken", Engine::XML::Location(element));
+    }
+
+    void Minigamemanager::sortAndOffer()
+    {
         std::sort(loaded.begin(), loaded.end(),
                   [](const auto& a, const auto& b) { return a->GetName() < b->GetName(); });
         refreshQueue();
@@ -144,6 +158,38 @@ namespace Minigames
             Engine::XML::Node document;
             if (document.Load(entry, true))
                 Load(document);
+        }
+    }
+
+    void Minigamemanager::LoadFromFilesLater(const std::wstring& pattern, const int& sortFlags)
+    {
+        for (const Engine::FileEntry& entry : Engine::FileSystems::FindFiles(pattern, sortFlags))
+        {
+            const auto document = std::make_shared<Engine::XML::Node>();
+            if (!document->Load(entry, true))
+                continue;
+            loadShared(*document);
+            for (const Engine::XML::Node* element : std::as_const(*document).GetChildren(L"MINIGAME", false))
+                waiting.push_back({document, element});
+        }
+    }
+
+    bool Minigamemanager::LoadNext()
+    {
+        if (waiting.empty())
+            return false;
+        const WaitingMinigame next = waiting.front();
+        waiting.pop_front();
+        loadMinigame(*next.element);
+        if (waiting.empty())
+            sortAndOffer();
+        return true;
+    }
+
+    void Minigamemanager::LoadWaiting()
+    {
+        while (LoadNext())
+        {
         }
     }
 

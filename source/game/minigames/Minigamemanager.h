@@ -6,6 +6,7 @@
 #include "game/misc/particles/PartikelManager.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ namespace Minigames
         // Every file found for the pattern, in the order found; a file that does not read is
         // skipped (the reader names it).
         void LoadFromFiles(const std::wstring& pattern, const int& sortFlags);
+        // LoadFromFiles with the minigames made later, one by LoadNext or the rest by LoadWaiting:
+        // the files are read and their options and particles taken now. Each minigame brings a GUI
+        // system and menus of its own, and a screen that shows none need not wait for them.
+        void LoadFromFilesLater(const std::wstring& pattern, const int& sortFlags);
+        // Makes the next waiting minigame; the last one sorts and offers them as Load does. False
+        // when none waited.
+        bool LoadNext();
+        void LoadWaiting();
+        bool IsLoadWaiting() const { return !waiting.empty(); }
 
         bool StartMinigame(const std::wstring& name);
         bool StartNextMinigame();
@@ -103,6 +113,10 @@ namespace Minigames
 
     private:
         void loadOptions(const Engine::XML::Node& options);
+        // Options and particles of a minigame file.
+        void loadShared(const Engine::XML::Node& root);
+        void loadMinigame(const Engine::XML::Node& element);
+        void sortAndOffer();
         void finishMinigame();
         void refreshQueue();
         void attachWindows(const std::shared_ptr<Engine::GUIWindow>& game,
@@ -123,6 +137,13 @@ namespace Minigames
         // Every minigame registered by Load, in the registry's name order: the frame walks it
         // without copying the registry.
         std::vector<std::shared_ptr<Minigame>> loaded;
+        // The MINIGAME elements LoadFromFilesLater left, in file order, with their documents.
+        struct WaitingMinigame
+        {
+            std::shared_ptr<const Engine::XML::Node> document;
+            const Engine::XML::Node* element;
+        };
+        std::deque<WaitingMinigame> waiting;
         std::shared_ptr<Minigame> current;
         std::shared_ptr<Minigame> pendingEnd;
         bool endAfterTutorial = false;

@@ -445,7 +445,10 @@ TEST(StoryMahjonggGame, LoadsTheMahjongSettingsAndTheShippedTileSetsAndNamesThem
         EXPECT_DOUBLE_EQ(settings->points[Mahjongg::PointsType::MIX], -250.0);
         EXPECT_FLOAT_EQ(settings->maxComboMultiplier, 3.0f);
         EXPECT_EQ(settings->GetSteinSet()->GetName(), L"CLASSIC");
-        // The game's settings and the mahjong minigame's own second set of tile sets.
+        // The game's settings; the mahjong minigame's own second set of tile sets comes when the
+        // minigames are made.
+        EXPECT_EQ(renderer->TextureManagerCount(), 1u);
+        ASSERT_TRUE(game.GetMinigameManager());
         EXPECT_EQ(renderer->TextureManagerCount(), 2u);
         EXPECT_EQ(Mahjongg::StoryMahjonggGame::DescribeSteinSets(*settings),
                   L"Tile sets: CLASSIC (42 types), JADE (42 types); active: CLASSIC");

@@ -48,6 +48,49 @@ TEST_F(MinigameFiles, ADamagedFileIsSkippedAndTheOthersLoad)
     EXPECT_EQ(manager->skipEvent, L"S");
 }
 
+// Made later, the minigames come one a call in file order, with the files' options taken at once,
+// and end as a load at once leaves them: sorted, and offered by their unlocks.
+TEST_F(MinigameFiles, MinigamesLoadedLaterComeOneACallAndEndAsALoadAtOnceLeavesThem)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("minigames_a.mini", "<MINIGAMES><MINIGAME_OPTIONS SKIP_EVENT=\"S\"/><MINIGAME NAME=\"C\" "
+                                     "PRIORITY=\"3\"/><MINIGAME NAME=\"A\" PRIORITY=\"1\"/></MINIGAMES>");
+    folder.Write("minigames_b.mini", "<MINIGAMES><MINIGAME_OPTIONS CANCEL_EVENT=\"X\"/><MINIGAME NAME=\"B\" "
+                                     "PRIORITY=\"2\"/><MINIGAME NAME=\"A\"/></MINIGAMES>");
+    TestSupport::MountList mounts;
+    TestSupport::MountList::MountFolder(folder.Root(), 100, true);
+    MakeManager();
+    const auto names = [this] {
+        std::wstring all;
+        for (const auto& minigame : manager->GetAll())
+            all += minigame->GetName();
+        std::wstring offered;
+        for (const auto& minigame : manager->GetQueue())
+            offered += minigame->GetName();
+        return all + L"|" + offered;
+    };
+    manager->LoadFromFiles(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+    const std::wstring atOnce = names();
+    ASSERT_EQ(manager->GetAll().size(), 3u) << "the second A is dropped";
+
+    MakeManager();
+    manager->LoadFromFilesLater(L"minigames*.mini", Engine::FileSearchFlags::DEFAULT);
+    EXPECT_EQ(manager->skipEvent, L"S");
+    EXPECT_EQ(manager->cancelEvent, L"X");
+    EXPECT_TRUE(manager->GetAll().empty());
+    for (const wchar_t* made : {L"C", L"A", L"B"})
+    {
+        ASSERT_TRUE(manager->IsLoadWaiting());
+        ASSERT_TRUE(manager->LoadNext());
+        EXPECT_TRUE(manager->Get(made));
+    }
+    EXPECT_TRUE(manager->IsLoadWaiting()) << "the second A waits to be dropped";
+    manager->LoadWaiting();
+    EXPECT_FALSE(manager->IsLoadWaiting());
+    EXPECT_FALSE(manager->LoadNext());
+    EXPECT_EQ(names(), atOnce);
+}
+
 TEST_F(MinigameFiles, TheShippedStudyReadsWithItsPrefabsObjectsAndOffer)
 {
     TestSupport::MountList mounts;

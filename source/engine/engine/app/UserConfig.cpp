@@ -38,6 +38,23 @@ namespace Engine
             Log line(LogLevel::ERR, LogThreshold::L0, kUserConfigLogCategory);
             line.Begin(nullptr) << L"Engine::MyEngine::SaveConfig \"" << fileName << L"\" not saved: " << reason;
         }
+
+        // Whether the save folder's file already reads as config: the settings are saved as they
+        // change (a language switch saves at once, three times while the game starts), and every
+        // rewrite waits for the disk.
+        bool alreadyStored(const std::wstring& fileName, const XML::Node& config,
+                           const std::shared_ptr<IFileSystem>& saveFileSystem)
+        {
+            if (!saveFileSystem->Exists(fileName))
+                return false;
+            XML::Node stored;
+            if (!stored.Load(FileEntry(fileName, saveFileSystem), true))
+                return false;
+            std::wstring storedText;
+            std::wstring configText;
+            return stored.Serialize(storedText, 0, true) && config.Serialize(configText, 0, true) &&
+                   storedText == configText;
+        }
     }
 
     std::wstring UserConfig::SectionName(ConfigFilePart::Enumeration part)
@@ -89,6 +106,8 @@ namespace Engine
             logNotSaved(fileName, L"no writable save file system");
             return false;
         }
+        if (alreadyStored(fileName, config, saveFileSystem))
+            return true;
         return config.Save(fileName, 0, true, saveFileSystem);
     }
 }

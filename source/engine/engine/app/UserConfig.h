@@ -48,8 +48,9 @@ namespace Engine
         // not, so that saving has the same effects whatever the mask.
         static XML::Node Build(int32_t parts, const std::vector<ConfigSection>& sections);
 
-        // Writes Build's result as fileName into the save file system. True when written, or when
-        // no section was wanted (nothing to write). Without a file name or a save file system it
+        // Writes Build's result as fileName into the save file system. True when written, when the
+        // file there already reads as that result (it is left as it is), or when no section was
+        // wanted (nothing to write). Without a file name or a save file system it
         // logs and writes nothing: no file without a name, and no user settings anywhere but in
         // the save folder.
         static bool Save(const std::wstring& fileName, int32_t parts, const std::vector<ConfigSection>& sections,

@@ -154,3 +154,38 @@ TEST_F(UserConfigFiles, NoNameOrNoSaveFileSystemWritesNothingAnywhere)
     EXPECT_FALSE(UserConfig::Save(L"config.cfg", ConfigFilePart::ALL, owners.Sections(), saveFileSystem));
     EXPECT_TRUE(nothingWritten());
 }
+
+// A save that would store what the file already reads as leaves the file alone; any other file
+// (other settings, damaged, gone) is written.
+TEST_F(UserConfigFiles, ASaveOfWhatTheFileAlreadyHoldsLeavesItAndAnyOtherFileIsWritten)
+{
+    // The same settings as the owners give, in UTF-8 and laid out by hand: bytes no save writes.
+    const std::string same = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG>  <DISPLAY TITLE=\"t\"/>"
+                             "<INPUT DBL_CLICK_TIME=\"250\"/><SOUND SOUND_VOLUME=\"0.5\"/>"
+                             "<LANGUAGE ACTIVE_LANGUAGE=\"de\"/></CONFIG>\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool kept;
+    } cases[] = {
+        {"same settings", same, true},
+        {"another value",
+         "<CONFIG><DISPLAY TITLE=\"u\"/><INPUT DBL_CLICK_TIME=\"250\"/><SOUND SOUND_VOLUME=\"0.5\"/>"
+         "<LANGUAGE ACTIVE_LANGUAGE=\"de\"/></CONFIG>",
+         false},
+        {"a section missing", "<CONFIG><DISPLAY TITLE=\"t\"/></CONFIG>", false},
+        {"damaged", "<CONFIG><DISPLAY TITLE=\"t\"", false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        saveFolder.Write("config.cfg", test.bytes);
+        ASSERT_TRUE(UserConfig::Save(L"config.cfg", ConfigFilePart::ALL, owners.Sections(), saveFileSystem));
+        EXPECT_EQ(saveFolder.Read("config.cfg") == test.bytes, test.kept);
+        EXPECT_EQ(fileText(saveFolder, "config.cfg").find(L"TITLE=\"t\"") != std::wstring::npos, !test.kept);
+    }
+    std::filesystem::remove(saveFolder.Path() / "config.cfg");
+    ASSERT_TRUE(UserConfig::Save(L"config.cfg", ConfigFilePart::ALL, owners.Sections(), saveFileSystem));
+    EXPECT_EQ(saveFolder.Read("config.cfg").substr(0, 2), "\xFF\xFE");
+}
