@@ -665,13 +665,36 @@ namespace Mahjongg
         // over two tiles): they cost a fraction of the whole board, which the quality prices.
         const uint64_t kept = Engine::FrameStatistics::keptFrames.load();
         const uint64_t parts = Engine::FrameStatistics::partFrames.load();
+        const uint64_t drawn = Engine::FrameStatistics::drawnFrames.load();
         const bool resting = kept != keptAtQualityTick;
         const bool partly = parts != partsAtQualityTick;
+        returnHeapOnceSettled(resting && drawn == drawnAtQualityTick);
         keptAtQualityTick = kept;
         partsAtQualityTick = parts;
+        drawnAtQualityTick = drawn;
         if (mahjonggPropertys && runningLevel && levelBoard && !resting && !partly)
             mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
         return 0;
+    }
+
+    void StoryMahjonggGame::returnHeapOnceSettled(const bool settled)
+    {
+        const SettledScreen screen{levelBoard != nullptr, minigameHoldsLevel()};
+        if (!settled || heapReturnedFor == screen)
+            return;
+        // Given back while the screen rests, the pages cost no frame; the next load that needs
+        // them faults them in again, a small part of its reading and building. A worker would
+        // gain nothing: the C library holds the heap's lock while it trims, so the main thread's
+        // next allocation would wait for it all the same.
+        heapReturnedFor = screen;
+        const auto start = std::chrono::steady_clock::now();
+        Platform::ReturnFreedHeap();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Freed heap returned on a settled ",
+                            screen.minigame ? L"minigame"
+                            : screen.board  ? L"level"
+                                            : L"menu",
+                            L" in ", std::to_wstring(took.count()), L" ms");
     }
 
     int32_t StoryMahjonggGame::onKey(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key,
@@ -894,6 +917,13 @@ namespace Mahjongg
         if (stillFrame)
             stillFrame->Drawn();
         Engine::BaseTexture::PictureDrawn();
+        if (levelAskedAt && levelBoard)
+        {
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - *levelAskedAt;
+            levelAskedAt.reset();
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"level's first frame after ",
+                                std::to_wstring(took.count()), L" ms");
+        }
         // A player without a profile meets the first player's creation (or the players' list) first.
         if (const std::wstring menu = interactiveLogged ? std::wstring() : activeMenuName();
             menu == L"HAUPTMENU" || menu == L"PROFILANLEGEN" || menu == L"PROFIL")

@@ -288,6 +288,7 @@ namespace Mahjongg
 
     bool StoryMahjonggGame::createLevel(const std::shared_ptr<MahjonggLevelCategories>& level, const bool free)
     {
+        levelAskedAt = std::chrono::steady_clock::now();
         level->CreateStatistik();
         // The run's changes wait for its end (endLevel hands them on).
         if (const std::shared_ptr<Misc::BaseStatistik>& run = level->GetStatistik())
