@@ -922,7 +922,8 @@ namespace Mahjongg
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - *levelAskedAt;
             levelAskedAt.reset();
             MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"level's first frame after ",
-                                std::to_wstring(took.count()), L" ms");
+                                std::to_wstring(took.count()), L" ms, ",
+                                std::to_wstring(Platform::PageFaults() - levelAskedFaults), L" page faults");
         }
         // A player without a profile meets the first player's creation (or the players' list) first.
         if (const std::wstring menu = interactiveLogged ? std::wstring() : activeMenuName();

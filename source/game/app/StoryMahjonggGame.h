@@ -791,6 +791,8 @@ namespace Mahjongg
         bool interactiveLogged = false;
         // When the level being started was asked for, until its first frame is presented.
         std::optional<std::chrono::steady_clock::time_point> levelAskedAt;
+        // The process's page faults then: a start that must fault the heap in again shows there.
+        long levelAskedFaults = 0;
         double updateMaxStepBefore = -1.0;
         std::weak_ptr<Engine::Texture2D> cursorTexture;
         GameStyle gameStyle;
