@@ -679,22 +679,23 @@ namespace Mahjongg
 
     void StoryMahjonggGame::returnHeapOnceSettled(const bool settled)
     {
+        if (heapReturning.valid() && heapReturning.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Freed heap returned in ",
+                                std::to_wstring(heapReturning.get()), L" ms");
         const SettledScreen screen{levelBoard != nullptr, minigameHoldsLevel()};
-        if (!settled || heapReturnedFor == screen)
+        if (!settled || heapReturnedFor == screen || heapReturning.valid())
             return;
         // Given back while the screen rests, the pages cost no frame; the next load that needs
-        // them faults them in again, a small part of its reading and building. A worker would
-        // gain nothing: the C library holds the heap's lock while it trims, so the main thread's
-        // next allocation would wait for it all the same.
+        // them faults them in again, a small part of its reading and building. The C library
+        // walks the whole heap for it, tens of milliseconds on a busy machine, under the heap's
+        // lock: on a worker, the main thread waits only if it takes a large block meanwhile (the
+        // small ones come from the program's own heap).
         heapReturnedFor = screen;
-        const auto start = std::chrono::steady_clock::now();
-        Platform::ReturnFreedHeap();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Freed heap returned on a settled ",
-                            screen.minigame ? L"minigame"
-                            : screen.board  ? L"level"
-                                            : L"menu",
-                            L" in ", std::to_wstring(took.count()), L" ms");
+        heapReturning = std::async(std::launch::async, [] {
+            const auto start = std::chrono::steady_clock::now();
+            Platform::ReturnFreedHeap();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
     }
 
     int32_t StoryMahjonggGame::onKey(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key,

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -748,6 +749,8 @@ namespace Mahjongg
             bool operator==(const SettledScreen&) const = default;
         };
         std::optional<SettledScreen> heapReturnedFor;
+        // The worker giving the heap back, until a quality tick finds it done: its milliseconds.
+        std::future<double> heapReturning;
         // Gives the freed heap back once the screen that a load changed rests (settled: it kept
         // every frame since the last tick).
         void returnHeapOnceSettled(bool settled);
