@@ -667,13 +667,37 @@ namespace Mahjongg
         // over two tiles): they cost a fraction of the whole board, which the quality prices.
         const uint64_t kept = Engine::FrameStatistics::keptFrames.load();
         const uint64_t parts = Engine::FrameStatistics::partFrames.load();
+        const uint64_t drawn = Engine::FrameStatistics::drawnFrames.load();
         const bool resting = kept != keptAtQualityTick;
         const bool partly = parts != partsAtQualityTick;
+        returnHeapOnceSettled(resting && drawn == drawnAtQualityTick);
         keptAtQualityTick = kept;
         partsAtQualityTick = parts;
+        drawnAtQualityTick = drawn;
         if (mahjonggPropertys && runningLevel && levelBoard && !resting && !partly)
             mahjonggPropertys->SetQuality(QualityFromFps(engine->GetRenderTimer().GetFps()));
         return 0;
+    }
+
+    void StoryMahjonggGame::returnHeapOnceSettled(const bool settled)
+    {
+        if (heapReturning.valid() && heapReturning.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Freed heap returned in ",
+                                std::to_wstring(heapReturning.get()), L" ms");
+        const SettledScreen screen{levelBoard != nullptr, minigameHoldsLevel()};
+        if (!settled || heapReturnedFor == screen || heapReturning.valid())
+            return;
+        // Given back while the screen rests, the pages cost no frame; the next load that needs
+        // them faults them in again, a small part of its reading and building. The C library
+        // walks the whole heap for it, tens of milliseconds on a busy machine, under the heap's
+        // lock: on a worker, the main thread waits only if it takes a large block meanwhile (the
+        // small ones come from the program's own heap).
+        heapReturnedFor = screen;
+        heapReturning = std::async(std::launch::async, [] {
+            const auto start = std::chrono::steady_clock::now();
+            Platform::ReturnFreedHeap();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
     }
 
     int32_t StoryMahjonggGame::onKey(Engine::KeyState& keys, Engine::VirtualKeyCode::Enumeration key,
@@ -903,6 +927,14 @@ namespace Mahjongg
         if (stillFrame)
             stillFrame->Drawn();
         Engine::BaseTexture::PictureDrawn();
+        if (levelAskedAt && levelBoard)
+        {
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - *levelAskedAt;
+            levelAskedAt.reset();
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"level's first frame after ",
+                                std::to_wstring(took.count()), L" ms, ",
+                                std::to_wstring(Platform::PageFaults() - levelAskedFaults), L" page faults");
+        }
         // A player without a profile meets the first player's creation (or the players' list) first.
         if (const std::wstring menu = interactiveLogged ? std::wstring() : activeMenuName();
             menu == L"HAUPTMENU" || menu == L"PROFILANLEGEN" || menu == L"PROFIL")

@@ -8,9 +8,12 @@
 #include "game/mahjongg/MahjonggEnums.h"
 
 #include <array>
+#include <chrono>
 
 #include <cstdint>
+#include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <memory>
 #include <string>
@@ -748,6 +751,22 @@ namespace Mahjongg
         // The kept and the part frames counted at the last quality tick.
         uint64_t keptAtQualityTick = 0;
         uint64_t partsAtQualityTick = 0;
+        uint64_t drawnAtQualityTick = 0;
+        // What the screen showed when the heap was last given back: a level's board, a
+        // minigame. A start or a change of either loads and frees a screen's worth of documents,
+        // which the heap keeps until the screen has settled.
+        struct SettledScreen
+        {
+            bool board = false;
+            bool minigame = false;
+            bool operator==(const SettledScreen&) const = default;
+        };
+        std::optional<SettledScreen> heapReturnedFor;
+        // The worker giving the heap back, until a quality tick finds it done: its milliseconds.
+        std::future<double> heapReturning;
+        // Gives the freed heap back once the screen that a load changed rests (settled: it kept
+        // every frame since the last tick).
+        void returnHeapOnceSettled(bool settled);
         std::unique_ptr<Misc::PartikelManager> partikelManager;
         // ---- particles' frame ----
         // The window of "GUI\partikel.gui" the particles live in, and the measure "PARTIKEL"
@@ -786,6 +805,10 @@ namespace Mahjongg
         };
         std::array<ShownGoalRows, 3> shownGoalRows;
         bool interactiveLogged = false;
+        // When the level being started was asked for, until its first frame is presented.
+        std::optional<std::chrono::steady_clock::time_point> levelAskedAt;
+        // The process's page faults then: a start that must fault the heap in again shows there.
+        long levelAskedFaults = 0;
         double updateMaxStepBefore = -1.0;
         std::weak_ptr<Engine::Texture2D> cursorTexture;
         GameStyle gameStyle;

@@ -25,6 +25,7 @@
 #include "game/misc/profile/Statistik.h"
 #include "game/misc/progress/Map.h"
 #include "game/misc/progress/Unlock.h"
+#include "platform/heap/HeapSetup.h"
 
 #include <cmath>
 #include <map>
@@ -296,6 +297,8 @@ namespace Mahjongg
 
     bool StoryMahjonggGame::createLevel(const std::shared_ptr<MahjonggLevelCategories>& level, const bool free)
     {
+        levelAskedAt = std::chrono::steady_clock::now();
+        levelAskedFaults = Platform::PageFaults();
         level->CreateStatistik();
         // The run's changes wait for its end (endLevel hands them on).
         if (const std::shared_ptr<Misc::BaseStatistik>& run = level->GetStatistik())

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +104,14 @@ namespace Platform
     bool ReturnFreedHeap()
     {
         return malloc_trim(0) != 0;
+    }
+
+    long PageFaults()
+    {
+        rusage usage = {};
+        if (getrusage(RUSAGE_SELF, &usage) != 0)
+            return 0;
+        return usage.ru_minflt + usage.ru_majflt;
     }
 
     size_t CHeapBytesInUse()

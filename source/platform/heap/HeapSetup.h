@@ -41,6 +41,10 @@ namespace Platform
     // True when pages went back.
     bool ReturnFreedHeap();
 
+    // The page faults of the whole process so far, minor and major: what touching fresh memory
+    // cost, for a log line that compares two starts of one screen.
+    long PageFaults();
+
     // What the program's small-block heap holds; all zero where operator new does not use it.
     HeapStatistics ProgramHeapStatistics();
 

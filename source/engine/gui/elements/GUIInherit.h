@@ -42,6 +42,16 @@ namespace Engine
         std::unique_ptr<std::wstring> goalName;
     };
 
+    // Whether every rule of a goal takes the goal's own value.
+    template <typename Rules>
+    bool AllOwn(const Rules& rules)
+    {
+        for (const GUIInheritSpec& rule : rules)
+            if (rule.mode != GUIInheritMode::ORG)
+                return false;
+        return true;
+    }
+
     // Guards against inheritance that never ends: a NAME chain that leads back to a goal on it,
     // and a LAST walk longer than an 8-bit depth can count. Both answer the goal's own value.
     namespace GUIInheritGuard

@@ -670,6 +670,11 @@ namespace Engine
         GUIOptions::SetSound(cue, event);
     }
 
+    bool GUIOptionsGoal::ResolvesAlone() const
+    {
+        return AllOwn(specs) && AllOwn(soundSpecs);
+    }
+
     void GUIOptionsGoal::Load(const XML::Node& node)
     {
         Object::Load(node);

@@ -206,6 +206,9 @@ namespace Engine
         const GUIInheritSpec& GetSoundSpec(const GUISoundEvent::Enumeration& event) const { return soundSpecs[event]; }
         IGUIElementOwner* GetOwner() const { return owner; }
         void SetOwner(IGUIElementOwner* window) { owner = window; }
+        // Whether every value is the goal's own, so that no answer depends on the owner window:
+        // windows copied from one template may then hold the one goal.
+        bool ResolvesAlone() const;
 
     private:
         // The option's value by its rule: own, or read through getter from the rule's source.

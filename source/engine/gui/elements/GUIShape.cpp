@@ -626,6 +626,11 @@ namespace Engine
         GUIShape::SetRotateMod360(value);
     }
 
+    bool GUIShapeGoal::ResolvesAlone() const
+    {
+        return AllOwn(specs);
+    }
+
     void GUIShapeGoal::Load(const XML::Node& node)
     {
         Object::Load(node);

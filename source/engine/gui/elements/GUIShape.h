@@ -163,6 +163,9 @@ namespace Engine
         const GUIInheritSpec& GetSpec(const Value& value) const { return specs[value]; }
         IGUIElementOwner* GetOwner() const { return owner; }
         void SetOwner(IGUIElementOwner* window) { owner = window; }
+        // Whether every value is the goal's own, so that no answer depends on the owner window:
+        // windows copied from one template may then hold the one goal.
+        bool ResolvesAlone() const;
 
     private:
         template <typename T>

@@ -67,17 +67,40 @@ namespace Engine
     namespace
     {
         // Copies of the template's goals replace those of the same name and name this window
-        // their owner.
+        // their owner. A goal that answers every value itself is shared, not copied: most windows
+        // copied from a template never change its shapes and options.
         template <typename Map, typename Bind>
         void copyGoals(Map& target, const Map& source, const Bind& bind)
         {
+            using Goal = typename Map::mapped_type::element_type;
             for (const auto& [name, goal] : source)
             {
-                using Goal = typename Map::mapped_type::element_type;
+                if constexpr (requires(const Goal& kept) { kept.ResolvesAlone(); })
+                    if (goal->ResolvesAlone())
+                    {
+                        target[name] = goal;
+                        continue;
+                    }
                 auto copy = std::make_shared<Goal>(*goal);
                 bind(*copy);
                 target[name] = copy;
             }
+        }
+
+        // The window's own copy of every goal it shares, and itself the owner of every goal.
+        template <typename Map>
+        Map& ownGoals(Map& goals, IGUIElementOwner* window)
+        {
+            for (auto& [name, goal] : goals)
+            {
+                if (!goal)
+                    continue;
+                using Goal = typename Map::mapped_type::element_type;
+                if (goal.use_count() > 1)
+                    goal = std::make_shared<Goal>(*goal);
+                goal->SetOwner(window);
+            }
+            return goals;
         }
 
         // A request's own goal that resolves its parts through the window copied from gets a copy
@@ -149,6 +172,16 @@ namespace Engine
             for (const std::shared_ptr<GUIWindow>& child : src.GetSubWindows())
                 AddSubWindow(CloneShared(child, true));
         }
+    }
+
+    GUIWindow::ShapeGoals& GUIWindow::GetShapeGoals()
+    {
+        return ownGoals(shapeGoals, this);
+    }
+
+    GUIWindow::OptionsGoals& GUIWindow::GetOptionsGoals()
+    {
+        return ownGoals(optionsGoals, this);
     }
 
     void GUIWindow::SetSharedPtr(std::shared_ptr<GUIWindow> owner)

@@ -243,12 +243,14 @@ namespace Engine
 
         // ---- goals, texts, tooltips ----
 
-        ShapeGoals& GetShapeGoals() { return shapeGoals; }
+        // Writable goals: those the window shares with its template or its siblings become its
+        // own copies first.
+        ShapeGoals& GetShapeGoals();
         // Null when the window has no shape goal of that name.
         const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const override;
         // The current shape for a name the window does not know.
         const GUIShape& GetShapeGoal(const std::wstring& name) const;
-        OptionsGoals& GetOptionsGoals() { return optionsGoals; }
+        OptionsGoals& GetOptionsGoals();
         // Null when the window has no options goal of that name.
         const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const override;
         AnimGoals& GetAnimGoals() { return animGoals; }
@@ -643,6 +645,9 @@ namespace Engine
         ToolTipParams toolTipParams;
         // Made when first asked for: few windows ever show a tooltip.
         mutable std::shared_ptr<GUIToolTippParam> defaultToolTipParam;
+        // Shape and options goals whose values are all their own are shared with the template a
+        // window was copied from until the window writes one; their owner stays the window that
+        // made them, which they never ask.
         ShapeGoals shapeGoals;
         TextureGoals textureGoals;
         OptionsGoals optionsGoals;

@@ -163,3 +163,51 @@ TEST(GUIWindowLoad, AnimatorsFFDAndTextParams)
     EXPECT_EQ(window->GetText(text), L"own") << "an unknown PREFAB loads onto the present text";
     EXPECT_FALSE(window->GetFFD().IsEnabled());
 }
+
+// Copies of a template hold its shape and options goals until one of them writes a goal; a goal
+// that inherits from its window is the copy's own from the start.
+TEST(GUIWindowLoad, TemplateCopiesShareOwnGoalsUntilOneWritesThem)
+{
+    GUISystem system;
+    system.Load(Parse(L"<GUI><PREFAB><WINDOW NAME=\"T\"><WINDOW_PARAMS>"
+                      L"<SHAPE_GOALS><SHAPE_GOAL NAME=\"PLACE\"><RELATIV L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"/>"
+                      L"</SHAPE_GOAL></SHAPE_GOALS>"
+                      L"<OPTION_GOALS><OPTION_GOAL NAME=\"ON\" ALPHA=\"0.5\"/>"
+                      L"<OPTION_GOAL NAME=\"FOLLOW\" ALPHA=\"0.25\"><ALPHA_INHERT USE=\"ACTUAL\"/></OPTION_GOAL>"
+                      L"</OPTION_GOALS>"
+                      L"<ANIM_GOALS><ANIM_GOAL NAME=\"G\" SHAPE=\"PLACE\" OPTIONS=\"ON\"/></ANIM_GOALS>"
+                      L"</WINDOW_PARAMS></WINDOW></PREFAB></GUI>"));
+    std::shared_ptr<GUIWindow> prefab;
+    ASSERT_NE(system.GetPrefab(prefab, L"T"), nullptr);
+    const auto first = LoadWindow(system, L"<WINDOW NAME=\"A\" PREFAB=\"T\"/>");
+    const auto second = LoadWindow(system, L"<WINDOW NAME=\"B\" PREFAB=\"T\"/>");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->FindShapeGoal(L"PLACE"), prefab->FindShapeGoal(L"PLACE"));
+    EXPECT_EQ(second->FindOptionsGoal(L"ON"), prefab->FindOptionsGoal(L"ON"));
+    const GUIOptionsGoal* follow = first->FindOptionsGoal(L"FOLLOW");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_NE(follow, prefab->FindOptionsGoal(L"FOLLOW"));
+    EXPECT_EQ(follow->GetOwner(), first.get()) << "an inheriting goal answers through its own window";
+
+    const QUAD<float> moved(RECTANGLE<float>(0.25f, 0.25f, 1.0f, 1.0f));
+    first->GetShapeGoals()[L"PLACE"]->SetRelativ(moved);
+    first->GetOptionsGoals()[L"ON"]->SetAlpha(0.75f);
+    // The template writes its own as well, after the copies were made.
+    prefab->GetOptionsGoals()[L"ON"]->SetAlpha(0.125f);
+    const QUAD<float> original = prefab->FindShapeGoal(L"PLACE")->GetRelativ(0);
+    for (const auto& window : {second, prefab})
+    {
+        SCOPED_TRACE(window->GetName());
+        GUITest::ExpectQuadNear(window->FindShapeGoal(L"PLACE")->GetRelativ(0), original);
+        EXPECT_NE(window->FindShapeGoal(L"PLACE")->GetRelativ(0).P0[0], moved.P0[0]);
+    }
+    EXPECT_FLOAT_EQ(second->FindOptionsGoal(L"ON")->GetAlpha(0), 0.5f) << "a sibling keeps the template's value";
+    EXPECT_FLOAT_EQ(prefab->FindOptionsGoal(L"ON")->GetAlpha(0), 0.125f);
+    EXPECT_FLOAT_EQ(first->FindOptionsGoal(L"ON")->GetAlpha(0), 0.75f);
+    EXPECT_EQ(first->FindShapeGoal(L"PLACE")->GetOwner(), first.get());
+    // The copy's anim goal finds the copy's own shape now, its sibling's the shared one.
+    GUITest::ExpectQuadNear(first->FindAnimGoal(L"G")->GetShape(0)->GetRelativ(0), moved);
+    GUITest::ExpectQuadNear(second->FindAnimGoal(L"G")->GetShape(0)->GetRelativ(0), original);
+    EXPECT_FLOAT_EQ(second->FindAnimGoal(L"G")->GetOptions(0)->GetAlpha(0), 0.5f);
+}
