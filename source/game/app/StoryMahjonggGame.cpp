@@ -684,15 +684,14 @@ namespace Mahjongg
         if (heapReturning.valid() && heapReturning.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Freed heap returned in ",
                                 std::to_wstring(heapReturning.get()), L" ms");
-        const SettledScreen screen{levelBoard != nullptr, minigameHoldsLevel()};
-        if (!settled || heapReturnedFor == screen || heapReturning.valid())
+        if (!settled || heapReturnedAfterStart || heapReturning.valid())
             return;
         // Given back while the screen rests, the pages cost no frame; the next load that needs
         // them faults them in again, a small part of its reading and building. The C library
         // walks the whole heap for it, tens of milliseconds on a busy machine, under the heap's
         // lock: on a worker, the main thread waits only if it takes a large block meanwhile (the
         // small ones come from the program's own heap).
-        heapReturnedFor = screen;
+        heapReturnedAfterStart = true;
         heapReturning = std::async(std::launch::async, [] {
             const auto start = std::chrono::steady_clock::now();
             Platform::ReturnFreedHeap();

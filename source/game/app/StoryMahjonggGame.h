@@ -752,20 +752,14 @@ namespace Mahjongg
         uint64_t keptAtQualityTick = 0;
         uint64_t partsAtQualityTick = 0;
         uint64_t drawnAtQualityTick = 0;
-        // What the screen showed when the heap was last given back: a level's board, a
-        // minigame. A start or a change of either loads and frees a screen's worth of documents,
-        // which the heap keeps until the screen has settled.
-        struct SettledScreen
-        {
-            bool board = false;
-            bool minigame = false;
-            bool operator==(const SettledScreen&) const = default;
-        };
-        std::optional<SettledScreen> heapReturnedFor;
+        // The start loads and frees far more than any later screen change, and only that is worth
+        // giving back: a level or a minigame fills the returned pages again at once, and the
+        // faults come back in its next build.
+        bool heapReturnedAfterStart = false;
         // The worker giving the heap back, until a quality tick finds it done: its milliseconds.
         std::future<double> heapReturning;
-        // Gives the freed heap back once the screen that a load changed rests (settled: it kept
-        // every frame since the last tick).
+        // Gives the freed heap back once, when the first screen after the start rests (settled: it
+        // kept every frame since the last tick).
         void returnHeapOnceSettled(bool settled);
         std::unique_ptr<Misc::PartikelManager> partikelManager;
         // ---- particles' frame ----
