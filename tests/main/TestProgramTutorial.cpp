@@ -141,6 +141,66 @@ TEST_F(ProgramTutorial, SkipAllOnTheWelcomeKeepsTheNextScreensStripsAway)
     EXPECT_FALSE(tutorial->IsTutorialRunning()) << "no level strip either";
 }
 
+// A new player who leaves the welcome open and goes into the story: the welcome goes with the
+// main menu, the map's own strip shows over the map and goes with it, the first level's goals
+// come, and its strip holds the board until it is read. Then the clock runs and a pair is taken.
+TEST_F(ProgramTutorial, AStoryBegunWithTheWelcomeOpenReachesAPlayableLevel)
+{
+    MakePlayer("Dana", false);
+    ASSERT_EQ(ActiveStrip(), "HAUPTMENU");
+    // The screen under the tutorial box.
+    const auto waitForScreen = [this](const std::wstring& menu, int frames) {
+        for (int frame = 0; frame < frames && tutorial->GetCurrentMenu() != menu; ++frame)
+            Pump(1);
+        return tutorial->GetCurrentMenu() == menu;
+    };
+    Press(L"STORY_PANEL|MAIN_STORY");
+    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    EXPECT_FALSE(tutorial->FindStrip(L"HAUPTMENU")->Shown) << "unread, it comes again";
+    Pump(30);
+    Press(L"STORY_BAR|STORY_SKIP");
+    ASSERT_TRUE(waitForScreen(L"SPIELAUSWAHL", 60)) << Menu();
+    Pump(30);
+    EXPECT_EQ(ActiveStrip(), "SPIELAUSWAHL");
+    EXPECT_TRUE(Window(L"TUT_BOX")->IsVisibleForUser()) << "the map's strip is there to read";
+
+    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu() << " " << ActiveStrip();
+    EXPECT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    Pump(30);
+    EXPECT_TRUE(Window(L"ZIELE_PANEL")->IsVisibleForUser());
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(waitForScreen(L"INGAME", 40)) << Menu();
+    Pump(40);
+    ASSERT_EQ(ActiveStrip().rfind("TUT_NORMAL", 0), 0u) << ActiveStrip();
+    EXPECT_TRUE(Window(L"TUT_BOX")->IsVisibleForUser());
+    const std::shared_ptr<Engine::GUIWindow> clock = Window(L"I_TIME");
+    ASSERT_TRUE(clock);
+    std::wstring held;
+    clock->GetText(held);
+    Pump(40);
+    std::wstring still;
+    EXPECT_EQ(clock->GetText(still), held) << "the level's strip holds the clock";
+
+    for (int page = 0; page < 8 && tutorial->IsTutorialRunning(); ++page)
+        Press(L"TUT_BOX|TUT_NEXT");
+    ASSERT_FALSE(tutorial->IsTutorialRunning()) << ActiveStrip();
+    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
+    Pump(40);
+    std::wstring running;
+    EXPECT_NE(clock->GetText(running), held) << "the clock runs";
+    EXPECT_TRUE(Window(L"I_AUFGABEN|CAPTION")->IsVisibleForUser()) << "the tasks panel's caption";
+    cml::vector2f first;
+    cml::vector2f second;
+    ASSERT_TRUE(game->GetTestPair(first, second));
+    const double points = Level()->GetPoints();
+    PressAt(first);
+    PressAt(second);
+    Pump(10);
+    EXPECT_GT(Level()->GetPoints(), points) << "a pair is taken";
+}
+
 // A bonus that has just become affordable: its strip points at the button, makes it pulse and
 // narrows the windows the cursor reaches to the button and the tutorial box, until it goes.
 TEST_F(ProgramTutorial, WhileABonusIsShownOnlyItsButtonAndTheBoxTakeTheCursor)

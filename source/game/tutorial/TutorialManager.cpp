@@ -190,7 +190,7 @@ namespace Tutorial
         }
         // A first menu without a strip of its own (the start menu) is not an error.
         if (autoStartOnMenuChange && FindStrip(currentMenu))
-            StartTutorial(Misc::StartTutorialParams(currentMenu, 0, false, false, false));
+            start(Misc::StartTutorialParams(currentMenu, 0, false, false, false), currentMenu);
     }
 
     void TutorialManager::SetProfil(std::shared_ptr<Misc::BaseProfil> newProfil)
@@ -342,6 +342,17 @@ namespace Tutorial
 
     void TutorialManager::Update(const float& dt)
     {
+        if (screensDue)
+        {
+            // Between the frames the menus stand still: what was started or asked since the last
+            // update belongs to the screen that stands now.
+            screensDue = false;
+            if (activeStrip && activeScreen.empty())
+                activeScreen = currentMenu;
+            for (Waiting& waiting : queue)
+                if (waiting.screen.empty())
+                    waiting.screen = currentMenu;
+        }
         if (!activeStrip)
             return;
         if (const std::shared_ptr<TutorialPage>& page = activeStrip->GetCurrentPage())

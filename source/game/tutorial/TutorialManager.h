@@ -56,7 +56,8 @@ namespace Tutorial
         void SetTutorialCanShow(const std::wstring& name, const bool& canShow) override;
         bool CanShowTutorial(const std::wstring& name) override;
 
-        // Passes the frame time to the running strip's page; returns at once without one.
+        // Passes the frame time to the running strip's page; returns at once without one. The
+        // strips and requests of the last steps learn the screen they belong to here.
         void Update(const float& dt);
         // One tutorial file: the root's options, the templates of its first PREFAB and its strips.
         void Load(const Engine::XML::Node& root);
@@ -90,7 +91,8 @@ namespace Tutorial
         std::shared_ptr<Misc::BaseProfil> GetProfil() const { return profil; }
         const std::shared_ptr<Misc::UnlockManager>& GetUnlockManager() const { return unlockManager; }
         const std::shared_ptr<TutorialStrip>& GetActiveStrip() const { return activeStrip; }
-        const std::vector<Misc::StartTutorialParams>& GetQueue() const { return queue; }
+        // The waiting requests, in the order they arrived.
+        std::vector<Misc::StartTutorialParams> GetQueue() const;
         int GetRunningCount() const { return runningCount; }
         const std::wstring& GetCurrentMenu() const { return currentMenu; }
         const std::wstring& GetTutorialMenu() const { return tutorialMenu; }
@@ -110,8 +112,22 @@ namespace Tutorial
             PageShownSignal;
 
     private:
+        // A request waiting behind the active strip, with the screen it was asked on (the menu
+        // the tutorial box stood over); empty until the menus have settled after the request.
+        struct Waiting
+        {
+            Misc::StartTutorialParams params;
+            std::wstring screen;
+        };
+
         void readPrefabs(const Engine::XML::Node& prefab);
+        int start(const Misc::StartTutorialParams& params, const std::wstring& screen);
         void startNextStripInQueue();
+        // The active strip stops; only a stop the player asked for counts its strip as seen
+        // (the change of UNLOCK_ON_SHOWN).
+        void stopActive(const bool& clearQueue, const bool& seen);
+        // A screen was left for another: what was shown or asked on it goes with it.
+        void leaveScreen(const std::wstring& newMenu);
         // A page step of the active strip, unguarded / guarded by the page's override flag.
         bool turnPage(const bool& forward);
         bool guardedTurn(const bool& forward);
@@ -149,7 +165,12 @@ namespace Tutorial
         int runningCount = 0;
         std::shared_ptr<TutorialStrip> activeStrip;
         Misc::StartTutorialParams activeParams;
-        std::vector<Misc::StartTutorialParams> queue;
+        // The screen the active strip belongs to; empty until the menus have settled after its
+        // start.
+        std::wstring activeScreen;
+        std::vector<Waiting> queue;
+        // A strip or request waits for the screen it belongs to.
+        bool screensDue = false;
         std::map<std::wstring, std::shared_ptr<TutorialStrip>> stripPrefabs;
         std::map<std::wstring, std::shared_ptr<TutorialPage>> pagePrefabs;
         std::map<std::wstring, std::shared_ptr<TutorialPoint>> pointPrefabs;

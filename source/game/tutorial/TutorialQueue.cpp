@@ -46,6 +46,13 @@ namespace Tutorial
 
     int TutorialManager::StartTutorial(const Misc::StartTutorialParams& params)
     {
+        // A caller may switch the screen in the same menu step (the game goes to the level and
+        // starts its tutorial): the screen is known once the menus have settled.
+        return start(params, std::wstring());
+    }
+
+    int TutorialManager::start(const Misc::StartTutorialParams& params, const std::wstring& screen)
+    {
         const std::shared_ptr<TutorialStrip> strip = FindStrip(params.Name);
         if (!strip)
         {
@@ -59,22 +66,23 @@ namespace Tutorial
         {
             const std::shared_ptr<TutorialStrip> paused = activeStrip;
             paused->Pause();
-            Misc::StartTutorialParams waiting = activeParams;
-            waiting.Priority = priority;
+            Waiting waiting{activeParams, activeScreen};
+            waiting.params.Priority = priority;
             queue.push_back(waiting);
             TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L1, kStartTutorial,
                                 L"Actual Strip paused and queued !", paused->GetName());
             activeStrip.reset();
-            const int result = StartTutorial(params);
+            const int result = start(params, screen);
             // The new strip counted itself first, so the tutorial menu stays on between the two.
             setCounted(*paused, false);
             return result;
         }
         if (activeStrip)
         {
-            Misc::StartTutorialParams waiting = params;
-            waiting.Priority = priority;
+            Waiting waiting{params, screen};
+            waiting.params.Priority = priority;
             queue.push_back(waiting);
+            screensDue = screensDue || screen.empty();
             TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L2, kStartTutorial, L" queued ",
                                 strip->GetName());
             return QUEUED;
@@ -89,6 +97,8 @@ namespace Tutorial
         activeStrip = strip;
         activeParams = params;
         activeParams.Priority = priority;
+        activeScreen = screen;
+        screensDue = screensDue || screen.empty();
         if (strip->State == TutorialStrip::PAUSED)
         {
             ResumeTutorial();
@@ -126,13 +136,28 @@ namespace Tutorial
                             L"Tutorial::TutorialManager::startNextStripInQueue");
         if (queue.empty())
             return;
-        std::stable_sort(queue.begin(), queue.end());
-        const Misc::StartTutorialParams first = queue.front();
+        std::stable_sort(queue.begin(), queue.end(),
+                         [](const Waiting& a, const Waiting& b) { return a.params < b.params; });
+        const Waiting first = queue.front();
         queue.erase(queue.begin());
-        StartTutorial(first);
+        start(first.params, first.screen);
+    }
+
+    std::vector<Misc::StartTutorialParams> TutorialManager::GetQueue() const
+    {
+        std::vector<Misc::StartTutorialParams> waiting;
+        waiting.reserve(queue.size());
+        for (const Waiting& request : queue)
+            waiting.push_back(request.params);
+        return waiting;
     }
 
     void TutorialManager::StopTutorial(const bool& clearQueue)
+    {
+        stopActive(clearQueue, true);
+    }
+
+    void TutorialManager::stopActive(const bool& clearQueue, const bool& seen)
     {
         if (!activeStrip)
             return;
@@ -141,7 +166,8 @@ namespace Tutorial
         {
             strip->Stop();
             strip->State = TutorialStrip::STOPPED;
-            applyUnlocks(strip->UnlockOnShown);
+            if (seen)
+                applyUnlocks(strip->UnlockOnShown);
         }
         activeStrip.reset();
         if (clearQueue)
@@ -306,10 +332,48 @@ namespace Tutorial
     int32_t TutorialManager::onMenuChanged(const std::wstring& newMenu, const std::wstring& /*oldMenu*/)
     {
         if (newMenu != tutorialMenu)
+        {
             currentMenu = newMenu;
+            leaveScreen(newMenu);
+        }
         if (autoStartOnMenuChange)
             checkAutoStart();
         return 0;
+    }
+
+    void TutorialManager::leaveScreen(const std::wstring& newMenu)
+    {
+        // A new screen switches the tutorial box off with the old one. A strip left running would
+        // hold the game with nothing to see or click, and a request asked there would show over a
+        // screen it says nothing about. Neither counts as shown: the old screen's strips come
+        // again on its next visit.
+        const auto left = [&newMenu](const std::wstring& screen) { return !screen.empty() && screen != newMenu; };
+        const auto tell = [](const std::wstring& name, const std::wstring& screen) {
+            TutorialLog().Write(Engine::LogLevel::DBG, Engine::LogThreshold::L3,
+                                L"Tutorial::TutorialManager::onMenuChanged", L" ", name, L" leaves with ", screen);
+        };
+        for (auto waiting = queue.begin(); waiting != queue.end();)
+        {
+            if (!left(waiting->screen))
+            {
+                ++waiting;
+                continue;
+            }
+            tell(waiting->params.Name, waiting->screen);
+            // A strip that an urgent one interrupted waits paused, its page hidden.
+            const std::shared_ptr<TutorialStrip> strip = FindStrip(waiting->params.Name);
+            if (strip && strip != activeStrip && strip->State == TutorialStrip::PAUSED)
+            {
+                strip->Stop();
+                strip->State = TutorialStrip::STOPPED;
+            }
+            waiting = queue.erase(waiting);
+        }
+        if (activeStrip && left(activeScreen))
+        {
+            tell(activeStrip->GetName(), activeScreen);
+            stopActive(false, false);
+        }
     }
 
     int32_t TutorialManager::onLockChanged(Misc::Unlock& /*unlock*/, const bool& /*unlocked*/)
@@ -337,10 +401,13 @@ namespace Tutorial
         ++autoStartDepth;
         for (const auto& [request, strip] : requests)
         {
-            if (autoStarted.count(strip) != 0 || std::find(queue.begin(), queue.end(), request) != queue.end())
+            const bool waiting = std::any_of(queue.begin(), queue.end(),
+                                             [&request](const Waiting& queued) { return queued.params == request; });
+            if (autoStarted.count(strip) != 0 || waiting)
                 continue;
             autoStarted.insert(strip);
-            StartTutorial(request);
+            // Started for the screen that stands: the strip belongs to it.
+            start(request, currentMenu);
         }
         if (--autoStartDepth == 0)
             autoStarted.clear();
@@ -384,8 +451,8 @@ namespace Tutorial
         {
             if (activeStrip)
                 markSkipped(*activeStrip);
-            for (const Misc::StartTutorialParams& request : queue)
-                if (const std::shared_ptr<TutorialStrip> strip = FindStrip(request.Name))
+            for (const Waiting& request : queue)
+                if (const std::shared_ptr<TutorialStrip> strip = FindStrip(request.params.Name))
                     markSkipped(*strip);
             // The player asked for no more tutorials: also the strips that would start later, by
             // a menu, an unlock or a level, count as shown (a reset brings them back).

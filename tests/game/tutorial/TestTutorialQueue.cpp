@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace TutorialTest;
 using Misc::BaseTutorialManager;
 
@@ -185,6 +187,64 @@ namespace
         // Nothing stays behind: the strip starts afresh for the new player.
         EXPECT_EQ(manager->StartTutorial(Request(L"P3")), BaseTutorialManager::STARTED);
         EXPECT_EQ(manager->GetRunningCount(), 1);
+    }
+
+    // A strip goes with the screen it was shown on, unseen: its box went with the screen, and it
+    // would hold the game with nothing to read. It comes again on the screen's next visit.
+    TEST_F(TutorialQueue, AScreensOwnStripGoesWithItUnreadAndComesOnItsNextVisit)
+    {
+        Load(L"<STRIP NAME=\"WELCOME\">" + Page(L"W1") + Page(L"W2") +
+             L"<SHOW_IN_MENUES>\"|HAUPTMENU|\"</SHOW_IN_MENUES></STRIP>" + L"<STRIP NAME=\"MAP\">" + Page(L"M1") +
+             L"</STRIP>");
+        menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+        ASSERT_EQ(Active(), L"WELCOME");
+        manager->NextPage();
+        recorder.lines.clear();
+
+        menus->SetActiveMenu(L"MAP", -1.0);
+        EXPECT_EQ(Active(), L"MAP") << "the map's own strip, not waiting behind the welcome";
+        const std::shared_ptr<Tutorial::TutorialStrip> welcome = manager->FindStrip(L"WELCOME");
+        EXPECT_EQ(welcome->State, Tutorial::TutorialStrip::STOPPED);
+        EXPECT_FALSE(welcome->Shown);
+        EXPECT_EQ(recorder.lines.front(), L"ended WELCOME");
+        EXPECT_EQ(std::count(recorder.lines.begin(), recorder.lines.end(), L"finished WELCOME"), 0);
+        EXPECT_EQ(manager->GetRunningCount(), 1);
+
+        menus->SetActiveMenu(L"HAUPTMENU", -1.0);
+        EXPECT_EQ(Active(), L"WELCOME");
+        EXPECT_EQ(ShownTextId(), L"W1") << "from its first page";
+        EXPECT_FALSE(manager->FindStrip(L"MAP")->Shown);
+    }
+
+    // A strip the game starts belongs to the screen that stands once the menus have settled:
+    // the game may switch to the level and start its strip in one step. What waits on a screen
+    // goes with it, and a request asked as the new screen comes starts there.
+    TEST_F(TutorialQueue, AGameStripBelongsToTheScreenAfterItsStepAndWhatWaitsThereGoesWithIt)
+    {
+        manager->StartTutorial(Request(L"P3"));
+        menus->SetActiveMenu(L"INGAME", -1.0);
+        EXPECT_EQ(Active(), L"P3") << "the screen of its own step";
+        manager->Update(0.0f);
+        EXPECT_EQ(manager->StartTutorial(Request(L"P5")), BaseTutorialManager::QUEUED);
+        EXPECT_EQ(manager->StartTutorial(Request(L"I1")), BaseTutorialManager::STARTED);
+        manager->Update(0.0f);
+        // The result screen comes, and asks for its strip as it comes.
+        EXPECT_EQ(manager->StartTutorial(Request(L"ALIASED")), BaseTutorialManager::QUEUED);
+        menus->SetActiveMenu(L"RESULT", -1.0);
+        EXPECT_EQ(Active(), L"ALIASED");
+        EXPECT_TRUE(manager->GetQueue().empty()) << "P5 and the paused P3 went with the level";
+        EXPECT_EQ(manager->FindStrip(L"P3")->State, Tutorial::TutorialStrip::STOPPED);
+        for (const wchar_t* name : {L"P3", L"P5", L"I1"})
+            EXPECT_FALSE(manager->FindStrip(name)->Shown) << name;
+        EXPECT_EQ(manager->GetRunningCount(), 1);
+
+        // Its own screen's comings and goings (the tutorial menu over it) keep it.
+        manager->Update(0.0f);
+        menus->SetActiveMenu(L"RESULT", -1.0);
+        EXPECT_EQ(Active(), L"ALIASED");
+        menus->SetActiveMenu(L"MAP", -1.0);
+        EXPECT_FALSE(manager->IsTutorialRunning());
+        EXPECT_EQ(menus->active, L"MAP");
     }
 
     TEST_F(TutorialQueue, AStripThatEndsAtOnceOnEveryMenuChangeRunsOncePerChange)
