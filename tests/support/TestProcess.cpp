@@ -18,13 +18,17 @@ namespace
     // every save the game makes in them waits for the disk (a save syncs its file and folder so
     // that a power cut keeps it): the players' kill test alone waited most of its minutes on the
     // disk. Memory that the system offers as a file system holds them as well, and a killed
-    // process leaves the same files there. Taken only where it has room for the tests that copy
-    // the program into a folder of their own; a folder set outside stays.
+    // process leaves the same files there. Taken only where it has room to spare; a folder set
+    // outside stays. The program's own tests stay on the disk: they copy the whole program (a
+    // hard link there), and a case the time limit stops would leave its copy in memory.
     constexpr const char* kMemoryFolder = "/dev/shm";
-    constexpr unsigned long long kMemoryFolderRoom = 4ull << 30;
+    constexpr unsigned long long kMemoryFolderRoom = 1ull << 30;
 
     bool TemporaryFolderInMemory()
     {
+#ifdef MAHJONGG_TEMPORARY_FOLDER_ON_DISK
+        return false;
+#endif
         if (std::getenv("TMPDIR") || access(kMemoryFolder, W_OK | X_OK) != 0)
             return false;
         struct statvfs room = {};
