@@ -282,8 +282,8 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
     const std::filesystem::path log = programFolder / "Logs" / "log.log";
     std::filesystem::remove(log);
 
-    // Closed as its first frame is shown, as a terminal would close it then.
-    const Finished finished = runProgram(start.Path(), home.Path(), kUntilAFrame, programPath(), {}, {},
+    // Closed after five seconds as from a terminal, or as soon as its first frame is shown.
+    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(5), programPath(), {}, {},
                                          [&log] { return ReadFile(log).find(kFrameShown) != std::string::npos; });
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
 
