@@ -189,9 +189,12 @@ endfunction()
 # One test executable per library. CTest runs each executable as one test, or as SHARDS tests that
 # split its cases between them (GoogleTest's sharding), rather than one process per case: with the
 # sanitizers, starting a process costs more than most cases do. The cases of an executable share
-# its process, so none may rely on running alone or first.
+# its process, so none may rely on running alone or first. COST is about the seconds the executable
+# takes in the sanitizer tree: CTest starts the costliest tests first, so that a long one does not
+# start last and leave the other cores idle at the end (a tree's later runs go by the times CTest
+# measured).
 function(mahjongg_tests name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -232,6 +235,10 @@ function(mahjongg_tests name)
     endif()
     add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${test_environment}")
+    if(ARG_COST)
+      math(EXPR shard_cost "${ARG_COST} / ${ARG_SHARDS}")
+      set_tests_properties(${test} PROPERTIES COST ${shard_cost})
+    endif()
   endforeach()
 endfunction()
 

@@ -282,7 +282,9 @@ TEST(Program, StartedFromAnotherFolderItWorksInItsOwnFolderAndEnds)
     const std::filesystem::path log = programFolder / "Logs" / "log.log";
     std::filesystem::remove(log);
 
-    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(5));
+    // Closed after five seconds as from a terminal, or as soon as its first frame is shown.
+    const Finished finished = runProgram(start.Path(), home.Path(), std::chrono::seconds(5), programPath(), {}, {},
+                                         [&log] { return ReadFile(log).find(kFrameShown) != std::string::npos; });
     ASSERT_FALSE(finished.stoppedBySignal) << finished.errorOutput;
 
     // Nothing of the program lands in the folder it was started from: its log is beside it.
