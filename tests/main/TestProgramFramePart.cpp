@@ -92,6 +92,22 @@ protected:
         expectFramePartsEqualWholeRedraw(kept, whole);
     }
 
+    // From the main menu through the opening scene's Skip and the map's first lantern to the
+    // goals of the first story level.
+    void OpenFirstStoryGoals()
+    {
+        MahjonggTest::SetTutorialsAside(*game);
+        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+        Press(L"STORY_PANEL|MAIN_STORY");
+        ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+        Pump(30);
+        Press(L"STORY_BAR|STORY_SKIP");
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(30);
+        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+    }
+
     // In a free level, settled, the cursor off the board and the buttons, the read-backs seeing
     // the presented frame exactly while the back buffer stays out of the window.
     void SettleInLevel()
@@ -199,16 +215,8 @@ TEST_F(ProgramFramePart, ASplashStepDrawsOnlyWhereTheBarChangedAndTheFrameEquals
 // pieces of the board alone are drawn again, and the kept frame equals the whole frame drawn again.
 TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond)
 {
-    MahjonggTest::SetTutorialsAside(*game);
-    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
-    Press(L"STORY_PANEL|MAIN_STORY");
-    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
-    Pump(30);
-    Press(L"STORY_BAR|STORY_SKIP");
-    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
-    Pump(30);
-    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
-    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+    OpenFirstStoryGoals();
+    ASSERT_FALSE(HasFatalFailure());
     Pump(30);
     Press(L"ZIELE_PANEL|ZIELE_PLAY");
     ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
@@ -256,4 +264,20 @@ TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond
     EXPECT_LE(Engine::FrameStatistics::textChanges - texts, 2u * 3u + 3u);
     ExpectKeptFrameEqualsWholeRedraw();
     Platform::KeepBackBufferOffscreen(Device(), false);
+}
+
+// The goals of a story level at rest, the board flown in behind them: a second sets no text and
+// draws no frame.
+TEST_F(ProgramFramePart, AStoryLevelsGoalsAtRestSetNoTextAndDrawNoFrame)
+{
+    OpenFirstStoryGoals();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1015, 760));
+    Pump(80);
+    const uint64_t texts = Engine::FrameStatistics::textChanges;
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    Pump(20);
+    EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, 0u);
+    EXPECT_EQ(Engine::FrameStatistics::textChanges - texts, 0u);
+    EXPECT_EQ(ActiveMenu(), L"ZIELE");
 }
