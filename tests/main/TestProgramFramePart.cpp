@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -86,6 +90,22 @@ protected:
         EXPECT_EQ(Engine::FrameStatistics::partFrames, partsBefore);
         const Platform::Image whole = Platform::ReadBackBuffer(Device());
         expectFramePartsEqualWholeRedraw(kept, whole);
+    }
+
+    // From the main menu through the opening scene's Skip and the map's first lantern to the
+    // goals of the first story level.
+    void OpenFirstStoryGoals()
+    {
+        MahjonggTest::SetTutorialsAside(*game);
+        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+        Press(L"STORY_PANEL|MAIN_STORY");
+        ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+        Pump(30);
+        Press(L"STORY_BAR|STORY_SKIP");
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(30);
+        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+        ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
     }
 
     // In a free level, settled, the cursor off the board and the buttons, the read-backs seeing
@@ -188,4 +208,76 @@ TEST_F(ProgramFramePart, ASplashStepDrawsOnlyWhereTheBarChangedAndTheFrameEquals
         expectFramePartsEqualWholeRedraw(kept, whole);
     }
     Platform::KeepBackBufferOffscreen(Device(), false);
+}
+
+// A story level's tasks panel stands over the board, far from the side panel, and both count the
+// time left. Each second at rest draws one frame, in parts around the texts that turned, whose
+// pieces of the board alone are drawn again, and the kept frame equals the whole frame drawn again.
+TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond)
+{
+    OpenFirstStoryGoals();
+    ASSERT_FALSE(HasFatalFailure());
+    Pump(30);
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
+    Platform::KeepBackBufferOffscreen(Device(), true);
+    // The cursor in the bottom right corner sends the tasks panel over the board's left side.
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1015, 760));
+    Pump(80);
+    const std::shared_ptr<Engine::GUIWindow> tasks = Window(L"I_AUFGABEN");
+    ASSERT_TRUE(tasks);
+    ASSERT_EQ(tasks->GetCurrentGoalName(), L"ANI_ON_LEFT");
+    const std::shared_ptr<Engine::GUIWindow> clock = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_TIME");
+    const std::shared_ptr<Engine::GUIWindow> points = Window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_POINTS");
+    ASSERT_TRUE(clock && points);
+    const auto shown = [](Engine::GUIWindow& window) {
+        std::wstring text;
+        return window.GetTextObject().GetText(text);
+    };
+
+    const uint64_t texts = Engine::FrameStatistics::textChanges;
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    const uint64_t parts = Engine::FrameStatistics::partFrames;
+    size_t mostParts = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        const std::wstring time = shown(*clock);
+        const std::wstring penalty = shown(*points);
+        const uint64_t before = Engine::FrameStatistics::drawnFrames;
+        Pump(1);
+        if (Engine::FrameStatistics::drawnFrames == before)
+            continue;
+        // The points fall with the time, and their turn is a frame of its own.
+        EXPECT_TRUE(shown(*clock) != time || shown(*points) != penalty) << "a frame at rest in frame " << frame;
+        const std::vector<Engine::RECTANGLE<int>>& drawnParts = game->GetStillFrame()->GetParts();
+        mostParts = std::max(mostParts, drawnParts.size());
+        for (const Engine::RECTANGLE<int>& part : drawnParts)
+            EXPECT_LT(part.GetArea(), 1024 * 768 / 32)
+                << part.left << "," << part.top << " " << part.right << "," << part.bottom;
+    }
+    EXPECT_GE(Engine::FrameStatistics::drawnFrames - drawn, 2u) << "the clock stood";
+    EXPECT_LE(Engine::FrameStatistics::drawnFrames - drawn, 3u) << "one frame a second, and a turn of the points";
+    EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
+        << "a frame at rest drawn whole";
+    EXPECT_GE(mostParts, 2u) << "the tasks panel's row and the side panel's drawn as one part";
+    // The clock, the time left in the tasks panel and in the side panel: once a second each.
+    EXPECT_LE(Engine::FrameStatistics::textChanges - texts, 2u * 3u + 3u);
+    ExpectKeptFrameEqualsWholeRedraw();
+    Platform::KeepBackBufferOffscreen(Device(), false);
+}
+
+// The goals of a story level at rest, the board flown in behind them: a second sets no text and
+// draws no frame.
+TEST_F(ProgramFramePart, AStoryLevelsGoalsAtRestSetNoTextAndDrawNoFrame)
+{
+    OpenFirstStoryGoals();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 1015, 760));
+    Pump(80);
+    const uint64_t texts = Engine::FrameStatistics::textChanges;
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    Pump(20);
+    EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, 0u);
+    EXPECT_EQ(Engine::FrameStatistics::textChanges - texts, 0u);
+    EXPECT_EQ(ActiveMenu(), L"ZIELE");
 }

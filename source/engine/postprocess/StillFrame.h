@@ -4,6 +4,8 @@
 #include "engine/engine/math/Rectangle.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace Engine
 {
@@ -37,15 +39,28 @@ namespace Engine
         bool OnlyWindowsChanged() const { return onlyWindows; }
         // Before the frame is drawn: when only windows changed, they cover less than half of the
         // frame, every active post-process works per pixel, no post-processing ran inside the
-        // GUI's last drawing and the renderer keeps its frame, the renderer is clipped to where
-        // the changed windows lay and lie (rounded out to pixels, one more on each side) and
-        // true is returned: the frame is drawn in that part only. False: draw it whole.
+        // GUI's last drawing and the renderer keeps its frame, the places where the changed
+        // windows lay and lie (rounded out to pixels, one more on each side) are gathered into a
+        // few parts and true is returned: the frame is drawn in those parts only (DrawParts).
+        // False: draw it whole.
         bool BeginPart(IRenderer& renderer, GUISystem& gui);
-        // After the part was drawn (before Present): lifts the clip; false when the changed
-        // windows were drawn beyond the part or post-processing ran inside the GUI's drawing,
+        // Draws the frame part by part, the renderer clipped to each in turn: draw is called once
+        // per part, first true, then false (the frame's changes were taken by the first).
+        void DrawParts(IRenderer& renderer, const std::function<void(bool first)>& draw);
+        // After the parts were drawn (before Present): lifts the clip; false when the changed
+        // windows were drawn beyond the parts or post-processing ran inside the GUI's drawing,
         // then the frame has to be drawn again whole.
         bool EndPart(IRenderer& renderer, GUISystem& gui);
-        const RECTANGLE<int>& GetPart() const { return part; }
+        const std::vector<RECTANGLE<int>>& GetParts() const { return parts; }
+        // The rectangle around every part.
+        RECTANGLE<int> GetPart() const;
+        // Places apart are drawn apart: each part costs a walk over the windows, so two places
+        // become one where drawing the pixels between costs less than that walk; overlapping
+        // places always do, and no more than kMostParts stay.
+        static void GatherParts(std::vector<RECTANGLE<int>>& places);
+        static constexpr size_t kMostParts = 4;
+        // The pixels a walk over the windows is worth.
+        static constexpr int kPartWalkPixels = 32 * 1024;
         // The render step drew and presented its frame.
         void Drawn();
         // The next frame is drawn whatever else holds.
@@ -65,7 +80,7 @@ namespace Engine
         IRenderer* renderer = nullptr;
         bool invalid = true;
         bool onlyWindows = false;
-        RECTANGLE<int> part;
+        std::vector<RECTANGLE<int>> parts;
         uint64_t hookRunsAtPart = 0;
         // Post-processing ran inside the GUI's drawing of the frame drawn last.
         uint64_t hookRunsDrawn = 0;

@@ -69,9 +69,9 @@ namespace Engine
         virtual bool BeginScene() = 0;
         virtual bool EndScene() = 0;
         virtual bool Present() = 0;
-        // Presents a frame drawn again in part (SetFrameClip): a renderer that can put out that
-        // part alone does, leaving the rest of the window as it shows; any other presents whole.
-        virtual bool PresentPart(const RECTANGLE<int>& /*area*/) { return Present(); }
+        // Presents a frame drawn again in parts (SetFrameClip): a renderer that can put out those
+        // parts alone does, leaving the rest of the window as it shows; any other presents whole.
+        virtual bool PresentParts(const std::vector<RECTANGLE<int>>& /*areas*/) { return Present(); }
         // Drawing the frame again in part: between this call and Present (or a call with null)
         // clears, drawing and copies into targets of the frame's size reach only the pixels of area
         // (right and bottom exclusive), and the rest of the last presented frame stays.

@@ -54,6 +54,7 @@
 #include "engine/input/InputStates.h"
 #include "engine/engine/enums/RenderingEnums.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
+#include "game/misc/profile/Statistik.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/solitaire/screen/CardGameScreen.h"
 #include "game/tutorial/TutorialManager.h"
@@ -826,15 +827,14 @@ namespace Mahjongg
         showValues(L"I_POINTS", shownPointsText, shownPoints);
         if (const LevelTypeParams* const params = running->GetLevelParams())
             showValues(L"I_COMBO", shownComboText, static_cast<float>(params->comboLength));
+        // Read unrounded, as the goal rows counting the same time down read it: the clock turns in
+        // the step they do, and a second at rest draws one frame.
         if (runningLevel && !freePlay)
-        {
-            float played = 0.0f;
-            if (runningLevel->GetPlayedTime(played))
+            if (const std::shared_ptr<Misc::BaseStatistik>& run = runningLevel->GetParams().statistik)
             {
-                const std::pair<float, float> time = MinutesAndSeconds(played);
+                const std::pair<float, float> time = MinutesAndSeconds(run->GetValue(L"PLAYED_TIME"));
                 showValues(L"I_TIME", shownTimeText, time.first, time.second);
             }
-        }
         updateRunningLevel();
     }
 
@@ -850,7 +850,7 @@ namespace Mahjongg
             gameMenus->GetManager()->SetActiveMenu(L"AUSWERTUNG", -1.0);
     }
 
-    void StoryMahjonggGame::drawFrame(const bool& part)
+    void StoryMahjonggGame::drawFrame(const bool& part, const bool& again)
     {
         Engine::IRenderer* const renderer = Engine::MyEngine::GetInstance()->GetRenderer();
         Engine::RTClearParams clear;
@@ -858,7 +858,11 @@ namespace Mahjongg
         clear.clearDepth = true;
         clear.clearStencil = true;
         renderer->Clear(clear);
-        Engine::MyEngine::GetInstance()->GetGUISystem()->Draw();
+        Engine::GUISystem* const gui = Engine::MyEngine::GetInstance()->GetGUISystem();
+        if (again)
+            gui->DrawAgain();
+        else
+            gui->Draw();
         if (!postprocessManager)
             return;
         Engine::ProfilerEventScope event(L"POSTPROCESS");
@@ -891,7 +895,10 @@ namespace Mahjongg
         // Where only a few windows changed, the frame is drawn again there only.
         bool part = stillFrame && stillFrame->BeginPart(*renderer, *gui);
         renderer->BeginScene();
-        drawFrame(part);
+        if (part)
+            stillFrame->DrawParts(*renderer, [this](const bool first) { drawFrame(true, !first); });
+        else
+            drawFrame(false);
         if (part && !stillFrame->EndPart(*renderer, *gui))
         {
             part = false;
@@ -918,7 +925,7 @@ namespace Mahjongg
         renderer->EndScene();
         // The overlay is drawn only in frames drawn whole (the debug mode draws every frame so).
         if (part)
-            renderer->PresentPart(stillFrame->GetPart());
+            renderer->PresentParts(stillFrame->GetParts());
         else
             renderer->Present();
         ++Engine::FrameStatistics::drawnFrames;

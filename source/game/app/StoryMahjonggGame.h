@@ -230,8 +230,9 @@ namespace Mahjongg
         // and, in debug mode, the statistics overlay. A frame nothing changed is not drawn again.
         int32_t onRender(Engine::Timer& timer);
         // Clears the frame and draws the GUI and the post-processing into it: whole, or only the
-        // part the renderer is clipped to.
-        void drawFrame(const bool& part);
+        // part the renderer is clipped to; again for another part of the same frame, whose GUI
+        // changes the first part took.
+        void drawFrame(const bool& part, const bool& again = false);
         // The game's heartbeat, in the engine's update step: every manager in a fixed order, then
         // the running level with its own step, the head-up display chasing its values, the goal
         // rows, and the way from a level's end to its result.

@@ -202,7 +202,10 @@ namespace Misc
         Frames->NeedsDrawing();
         bool part = Frames->BeginPart(*SplashRenderer, *gui);
         SplashRenderer->BeginScene();
-        drawFrame(*gui);
+        if (part)
+            Frames->DrawParts(*SplashRenderer, [this, gui](const bool first) { drawFrame(*gui, !first); });
+        else
+            drawFrame(*gui);
         if (part && !Frames->EndPart(*SplashRenderer, *gui))
         {
             part = false;
@@ -211,20 +214,23 @@ namespace Misc
         }
         SplashRenderer->EndScene();
         if (part)
-            SplashRenderer->PresentPart(Frames->GetPart());
+            SplashRenderer->PresentParts(Frames->GetParts());
         else
             SplashRenderer->Present();
         Frames->Drawn();
     }
 
-    void SplashScreen::drawFrame(Engine::GUISystem& gui)
+    void SplashScreen::drawFrame(Engine::GUISystem& gui, const bool again)
     {
         Engine::RTClearParams clear;
         clear.color = Engine::ColorRGBA(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
         clear.clearDepth = true;
         clear.clearStencil = true;
         SplashRenderer->Clear(clear);
-        gui.Draw();
+        if (again)
+            gui.DrawAgain();
+        else
+            gui.Draw();
     }
 
     int32_t SplashScreen::onStopTimer(Engine::TimerSlot&, double)

@@ -68,8 +68,9 @@ namespace Misc
         Engine::StillFrame* GetStillFrame() const { return Frames.get(); }
 
     private:
-        // Clears the frame (inside the renderer's clip, when one is set) and draws the windows.
-        void drawFrame(Engine::GUISystem& gui);
+        // Clears the frame (inside the renderer's clip, when one is set) and draws the windows;
+        // again for another part of the same frame.
+        void drawFrame(Engine::GUISystem& gui, bool again = false);
 
         std::weak_ptr<Engine::TextureManager> SplashTextures;
         std::weak_ptr<Engine::AnimationManager> SplashAnimations;

@@ -429,19 +429,27 @@ namespace D3D9
         return true;
     }
 
-    bool D3D9Renderer::PresentPart(const Engine::RECTANGLE<int>& area)
+    bool D3D9Renderer::PresentParts(const std::vector<Engine::RECTANGLE<int>>& areas)
     {
-        if (!device || !orgBackBufferTarget || !device->CanPresentPart())
+        if (!device || !orgBackBufferTarget || areas.empty() || !device->CanPresentPart())
             return Present();
-        // The copy into the back buffer is held to the part, and so is what goes to the window.
-        const RECT rect{area.left, area.top, area.right, area.bottom};
-        device->SetFrameClip(&rect);
-        copyOrgBackBufferToBackBuffer();
-        device->SetFrameClip(nullptr);
-        if (FAILED(device->Present(&rect, &rect, nullptr, nullptr)))
+        // The copy into the back buffer is held to each part, and so is what goes to the window.
+        for (const Engine::RECTANGLE<int>& area : areas)
         {
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            device->SetFrameClip(&rect);
             copyOrgBackBufferToBackBuffer();
-            device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        device->SetFrameClip(nullptr);
+        for (const Engine::RECTANGLE<int>& area : areas)
+        {
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            if (FAILED(device->Present(&rect, &rect, nullptr, nullptr)))
+            {
+                copyOrgBackBufferToBackBuffer();
+                device->Present(nullptr, nullptr, nullptr, nullptr);
+                break;
+            }
         }
         return true;
     }

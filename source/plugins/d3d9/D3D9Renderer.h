@@ -61,7 +61,7 @@ namespace D3D9
         // call; Present copies all of it to the back buffer.
         bool SetFrameClip(const Engine::RECTANGLE<int>* area) override;
         bool FrameClipMisses(const Engine::RECTANGLE<float>& area) const override;
-        bool PresentPart(const Engine::RECTANGLE<int>& area) override;
+        bool PresentParts(const std::vector<Engine::RECTANGLE<int>>& areas) override;
         // The back buffer as a render target. The first call makes a render-to-texture of the back
         // buffer's size and format that takes the back buffer's place: from then on every frame
         // is drawn into its texture, which Present copies to the back buffer. A mode change drops

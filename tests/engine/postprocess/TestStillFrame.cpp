@@ -7,6 +7,7 @@
 #include "PostProcessFixture.h"
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -76,4 +77,48 @@ TEST_F(StillFrameTest, AFrameIsDrawnAgainOnlyWhenSomethingThatMakesThePictureCha
     still->Invalidate();
     EXPECT_TRUE(Step());
     EXPECT_FALSE(Step());
+}
+
+// Places far apart stay parts of their own; overlapping or close ones become one, and no more
+// than the most parts stay however many places there are.
+TEST(StillFrameParts, PlacesFarApartAreDrawnApartAndCloseOnesTogether)
+{
+    using Rect = Engine::RECTANGLE<int>;
+    struct Case
+    {
+        const char* name;
+        std::vector<Rect> places;
+        std::vector<Rect> parts;
+    };
+    const std::vector<Case> cases = {
+        {"two clocks across the screen",
+         {Rect(50, 200, 250, 240), Rect(840, 420, 990, 470)},
+         {Rect(50, 200, 250, 240), Rect(840, 420, 990, 470)}},
+        {"overlapping", {Rect(0, 0, 100, 100), Rect(50, 50, 150, 150)}, {Rect(0, 0, 150, 150)}},
+        {"one window's place before and now", {Rect(10, 10, 60, 30), Rect(10, 10, 60, 30)}, {Rect(10, 10, 60, 30)}},
+        {"a row's neighbours", {Rect(100, 100, 300, 130), Rect(100, 140, 300, 170)}, {Rect(100, 100, 300, 170)}},
+        {"three close places",
+         {Rect(0, 0, 10, 10), Rect(100, 100, 110, 110), Rect(40, 40, 60, 60)},
+         {Rect(0, 0, 110, 110)}},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<Rect> parts = test.places;
+        Engine::StillFrame::GatherParts(parts);
+        ASSERT_EQ(parts.size(), test.parts.size()) << test.name;
+        for (size_t n = 0; n < parts.size(); ++n)
+            EXPECT_TRUE(parts[n].left == test.parts[n].left && parts[n].top == test.parts[n].top &&
+                        parts[n].right == test.parts[n].right && parts[n].bottom == test.parts[n].bottom)
+                << test.name << " part " << n;
+    }
+
+    // Six places down the screen's diagonal, each too far from the next to be worth joining.
+    std::vector<Rect> many;
+    for (int n = 0; n < 6; ++n)
+        many.emplace_back(n * 180, n * 140, n * 180 + 30, n * 140 + 30);
+    std::vector<Rect> apart(many.begin(), many.begin() + 4);
+    Engine::StillFrame::GatherParts(apart);
+    EXPECT_EQ(apart.size(), 4u);
+    Engine::StillFrame::GatherParts(many);
+    EXPECT_EQ(many.size(), Engine::StillFrame::kMostParts);
 }

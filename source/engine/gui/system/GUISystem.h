@@ -232,6 +232,9 @@ namespace Engine
         // Renders the top-level windows, or replays the picture recorded once the screen stood
         // still for CACHING_AFTER milliseconds.
         void Draw();
+        // Renders the windows again into the frame Draw drew, as for another part of it under a
+        // frame clip: the changes Draw took stay the ones drawn.
+        void DrawAgain();
         bool HasCachedDrawCalls() const { return bool(cachedDrawCalls); }
         bool HasCachedTexture() const { return bool(cachedTexture); }
         // Drops both recorded pictures.
@@ -255,13 +258,14 @@ namespace Engine
         // the render area), such as one piece of a picture it draws itself: the frame may be
         // drawn again there alone. A whole change of the window before the next draw outweighs it.
         void NoteWindowChanged(GUIWindow& window, const RECTANGLE<float>& area);
-        // Where the windows changed since the last draw lay when it was drawn and lie now, in
-        // pixels of the render area. False when more than those windows changed (a window came
-        // or went, the order, a change from outside a window, too many windows), when the
-        // picture is kept as a texture, or when one of them draws what can not be bounded.
-        bool GetChangedArea(RECTANGLE<float>& area);
-        // After a draw: whether the windows that had changed were drawn inside area.
-        bool ChangedWindowsDrawnInside(const RECTANGLE<float>& area);
+        // Where the windows changed since the last draw lay when it was drawn and where they lie
+        // now, in pixels of the render area: a rectangle for each window's place before and one
+        // for its place now. False when more than those windows changed (a window came or went,
+        // the order, a change from outside a window, too many windows), when the picture is kept
+        // as a texture, when one of them draws what can not be bounded, or when none lies anywhere.
+        bool GetChangedAreas(std::vector<RECTANGLE<float>>& areas);
+        // After a draw: whether each window that had changed was drawn inside one of the areas.
+        bool ChangedWindowsDrawnInside(const std::vector<RECTANGLE<float>>& areas);
         // At most this many changed windows are followed one by one.
         static constexpr size_t kMaxChangedWindows = 64;
         // Counts the walks that drew the windows (from 1); a window drawn in the last one shows.
@@ -411,6 +415,8 @@ namespace Engine
         // Drawing's state: the recorded pictures, when the shown picture last changed, and
         // whether the frame drawn last showed a text cursor.
         void renderWindows();
+        // Draw's work after the changes were taken.
+        void drawWindows();
         std::shared_ptr<CachedSprites> cachedDrawCalls;
         std::shared_ptr<Texture2D> cachedTexture;
         uint32_t lastChangeTick = 0;

@@ -207,8 +207,9 @@ namespace Engine
         redraw.store(true);
     }
 
-    bool GUISystem::GetChangedArea(RECTANGLE<float>& area)
+    bool GUISystem::GetChangedAreas(std::vector<RECTANGLE<float>>& areas)
     {
+        areas.clear();
         // A recorded texture is drawn whole.
         if (properties.cachingMode == GUICachingMode::CACHE_TEXTURE)
             return false;
@@ -219,28 +220,34 @@ namespace Engine
                 return false;
             changed = changedWindows;
         }
-        bool any = false;
         for (const ChangedWindow& entry : changed)
         {
             const std::shared_ptr<GUIWindow> window = entry.window.lock();
             if (entry.within && window && window->GetGUISystem() == this)
             {
-                if (any)
-                    area.Unite(entry.area);
-                else
-                    area = entry.area;
-                any = true;
+                areas.push_back(entry.area);
                 continue;
             }
-            // A window not drawn now covers nothing new, whatever it would show.
-            if (!window || window->GetGUISystem() != this || !window->CollectArea(area, any, false) ||
-                (drawnInTree(*this, *window) && !window->CollectArea(area, any, true)))
+            if (!window || window->GetGUISystem() != this)
                 return false;
+            // A window that moved far lies in two places, each drawn again alone. A window not
+            // drawn now covers nothing new, whatever it would show.
+            for (const bool now : {false, true})
+            {
+                if (now && !drawnInTree(*this, *window))
+                    break;
+                RECTANGLE<float> area;
+                bool any = false;
+                if (!window->CollectArea(area, any, now))
+                    return false;
+                if (any)
+                    areas.push_back(area);
+            }
         }
-        return any;
+        return !areas.empty();
     }
 
-    bool GUISystem::ChangedWindowsDrawnInside(const RECTANGLE<float>& area)
+    bool GUISystem::ChangedWindowsDrawnInside(const std::vector<RECTANGLE<float>>& areas)
     {
         std::vector<ChangedWindow> drawn;
         {
@@ -257,8 +264,11 @@ namespace Engine
             bool any = false;
             if (!window || !window->CollectArea(covered, any, false))
                 return false;
-            if (any && (covered.left < area.left || covered.top < area.top || covered.right > area.right ||
-                        covered.bottom > area.bottom))
+            const auto holds = [&covered](const RECTANGLE<float>& area) {
+                return covered.left >= area.left && covered.top >= area.top && covered.right <= area.right &&
+                       covered.bottom <= area.bottom;
+            };
+            if (any && std::none_of(areas.begin(), areas.end(), holds))
                 return false;
         }
         return true;
@@ -317,12 +327,27 @@ namespace Engine
         EnterCriticalSection(&stepLock);
         {
             // What changed up to now is drawn by this.
-            {
-                const std::lock_guard<std::mutex> hold(changeLock);
-                drawnChanges.swap(changedWindows);
-                changedWindows.clear();
-                wholeChange = false;
-            }
+            const std::lock_guard<std::mutex> hold(changeLock);
+            drawnChanges.swap(changedWindows);
+            changedWindows.clear();
+            wholeChange = false;
+        }
+        drawWindows();
+        LeaveCriticalSection(&stepLock);
+    }
+
+    void GUISystem::DrawAgain()
+    {
+        if (!sprite || !properties.renderer)
+            return;
+        EnterCriticalSection(&stepLock);
+        drawWindows();
+        LeaveCriticalSection(&stepLock);
+    }
+
+    void GUISystem::drawWindows()
+    {
+        {
             ProfilerEventScope event(L"GUISystem::Draw()");
             const uint32_t now = GetTickNow();
             switch (properties.cachingMode)
@@ -425,6 +450,5 @@ namespace Engine
                 break;
             }
         }
-        LeaveCriticalSection(&stepLock);
     }
 }

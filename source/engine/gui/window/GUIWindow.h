@@ -570,6 +570,8 @@ namespace Engine
         void raiseFrameCacheFlags() const;
         // Lets go of the children removed during walks, once no walk is left.
         void releaseParked() const;
+        // The picture animations of a window not visible stand still until it shows again: no
+        // frame of theirs would be seen, and one started as the window shows plays from its start.
         void updateTextureAnimations(const float& dt);
         // Starts the VISIBLE sound while the window is shown on screen, stops it otherwise.
         void updateVisibleSound();

@@ -209,6 +209,8 @@ namespace Engine
 
     void GUIWindow::updateTextureAnimations(const float& dt)
     {
+        if (!visible)
+            return;
         const auto advance = [this, &dt](GUITextures& set, const size_t& layer, const bool& animations,
                                          const bool& meshes) {
             if (animations && set.animation[layer] && set.animation[layer]->Update(dt) && visible)

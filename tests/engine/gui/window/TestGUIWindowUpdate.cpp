@@ -1,6 +1,8 @@
 #include "engine/gui/WindowTestSupport.h"
 
+#include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/time/Timer.h"
+#include "engine/gui/elements/GUITextures.h"
 #include "engine/gui/elements/GUIOptionsGoal.h"
 #include "engine/gui/system/GUISystem.h"
 
@@ -271,4 +273,34 @@ TEST(GUIWindowUpdate, GoalsThatVanishOrSlotsThatRemoveTheWindow)
     clock.Step(*parent, 0.5);
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(parent->GetSubWindowCount(), 0u);
+}
+
+// The picture animation of a window that is not visible stands still, so that a hidden screen
+// costs no animation work; shown again, it goes on from where it stood.
+TEST(GUIWindowUpdate, APictureAnimationStandsStillWhileItsWindowIsNotVisible)
+{
+    Clock clock;
+    auto parent = TwoGoalWindow(L"P");
+    auto child = TwoGoalWindow(L"C");
+    parent->AddSubWindow(child);
+    auto animation = std::make_shared<Animation2D>(L"A", nullptr);
+    animation->Load(Parse(L"<ANIMATION_2D NAME=\"A\" ANIMSPEED=\"10\" PLAY_TYPE=\"LOOP\" PLAY=\"1\">"
+                          L"<FRAME/><FRAME/><FRAME/><FRAME/><FRAME/><FRAME/><FRAME/><FRAME/></ANIMATION_2D>"));
+    auto pictures = std::make_shared<GUITexturesGoal>(Parse(L"<TEXTURE_GOAL NAME=\"T\"/>"), child.get());
+    pictures->animation[0] = animation;
+    child->GetTextureGoals()[L"T"] = pictures;
+    ASSERT_EQ(animation->GetPlayLength(), 8u);
+
+    clock.Step(*parent, 0.25);
+    EXPECT_EQ(animation->GetCurrentFrame(), animation->GetFrameAt(2.5f)) << "a visible window's runs";
+
+    parent->GetCurrentState().options.SetVisible(false);
+    for (int frame = 0; frame < 4; ++frame)
+        clock.Step(*parent, 0.25);
+    EXPECT_FALSE(child->IsVisible());
+    EXPECT_EQ(animation->GetCurrentFrame(), animation->GetFrameAt(2.5f)) << "a hidden window's stands";
+
+    parent->GetCurrentState().options.SetVisible(true);
+    clock.Step(*parent, 0.25);
+    EXPECT_EQ(animation->GetCurrentFrame(), animation->GetFrameAt(5.0f)) << "shown again, it goes on";
 }
