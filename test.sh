@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test headless twice: in the sanitizer
-# tree, and in the optimised tree, where the program runs on its own small-block heap. Ends with
-# how long each tree took to build and to test.
+# Installs what is missing, then builds and runs every test headless twice: in the sanitizer tree
+# (built with clang), and in the optimised tree (g++), where the program runs on its own
+# small-block heap. Ends with how long each tree took to build and to test.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,10 +23,7 @@ summary() {
 trap summary EXIT
 
 build=build/asan
-# Line tables (-g1) are all the sanitizers' reports need; full debug info costs a quarter more
-# compile time on the engine's larger files and doubles the objects the links read.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DMAHJONGG_SANITIZE=ON >/dev/null
+scripts/configure-asan
 timed "sanitizer tree build" cmake --build "$build"
 
 export SDL_VIDEODRIVER=offscreen

@@ -4,7 +4,16 @@
 # compiles its sources in batches of a few files (a unity build of our own making, so that the
 # batch files name their sources relative to themselves and a clone in another folder hits the
 # compiler cache). Both can be turned off to check that every file includes what it uses.
-option(MAHJONGG_PCH "Precompile the standard headers once per library and test executable" ON)
+# clang writes the absolute paths of the build tree into its precompiled header: one made in
+# another clone is refused, so every unit that uses it would miss the compiler cache. A clang tree
+# goes without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(mahjongg_pch_default OFF)
+else()
+  set(mahjongg_pch_default ON)
+endif()
+option(MAHJONGG_PCH "Precompile the standard headers once per library and test executable"
+       ${mahjongg_pch_default})
 option(MAHJONGG_UNITY "Compile the sources of a library or an executable in batches" ON)
 set(MAHJONGG_UNITY_BATCH 8 CACHE STRING "Sources per batch of a library's unity build")
 # A test file is mostly GoogleTest's macros expanded case after case: four of them in a unit cost

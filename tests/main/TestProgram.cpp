@@ -11,6 +11,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/sound/ISound.h"
 #include "engine/sound/SoundManager.h"
+#include "platform/heap/AddressSanitizer.h"
 #include "platform/video/MediaDecoderModule.h"
 #include "platform/win32/system/Process.h"
 #include "support/DeflatedZeros.h"
@@ -894,7 +895,7 @@ namespace
     // The main menu, or for a start without a player the first player's creation.
     constexpr const char* kMenuInteractive = " interactive after ";
 
-#if defined(__SANITIZE_ADDRESS__)
+#if MAHJONGG_ADDRESS_SANITIZER
     // The sanitizers make a start several times slower, and a busy machine slower again: a start
     // that passes the watchdog is closed before it reaches the menu.
     constexpr std::chrono::seconds kWatchdog(90);

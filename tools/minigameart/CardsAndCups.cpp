@@ -116,11 +116,11 @@ namespace
     // The cloth: deep green felt with a lighter middle and a gold border.
     Canvas Cloth()
     {
-        const int w = 1024;
-        const int h = 640;
+        constexpr int w = 1024;
+        constexpr int h = 640;
         Canvas canvas(w, h);
         canvas.Fill([](float, float) { return -1.0f; }, 0, 0, w, h,
-                    [w, h](float x, float y) {
+                    [](float x, float y) {
                         const float dx = (x - w / 2.0f) / w;
                         const float dy = (y - h / 2.0f) / h;
                         return Mix(Rgb(0x2E6A46), Rgb(0x163A26), std::min(1.0f, 2.2f * std::sqrt(dx * dx + dy * dy)));

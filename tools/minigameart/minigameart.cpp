@@ -137,11 +137,11 @@ namespace
     // both sides, a rug on the boards.
     Canvas Study()
     {
-        const int w = 1024;
-        const int h = 640;
+        constexpr int w = 1024;
+        constexpr int h = 640;
         Canvas canvas(w, h);
         const auto all = [](float, float) { return -1.0f; };
-        canvas.Fill(all, 0, 0, w, h, [h](float, float y) {
+        canvas.Fill(all, 0, 0, w, h, [](float, float y) {
             return Mix(Rgb(0x3A2C48), Rgb(0x5A3E4E), std::clamp(y / (h * 0.7f), 0.0f, 1.0f));
         });
         // The floor boards.

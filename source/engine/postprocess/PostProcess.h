@@ -93,6 +93,10 @@ namespace Engine
         PostProcessInputOutputHolder* parent = nullptr;
 
     private:
+        // Object's Load reads a plain object; this one is read with its holder, so the one-argument
+        // form stays out of reach.
+        using NamedObject::Load;
+
         void runPasses(PostProcessContext& context);
         void bindInputs(const Pass& pass, PostProcessContext& context, bool bind);
         // The result of the last pass over the frame: handed on, exchanged or copied.

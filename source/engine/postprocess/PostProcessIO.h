@@ -131,6 +131,10 @@ namespace Engine
         MyEngine* engine;
 
     private:
+        // Object's Load reads a plain object; this one is read with its holder, so the one-argument
+        // form stays out of reach.
+        using NamedObject::Load;
+
         // Parses text into the value of the current kind.
         void parseValue(const std::wstring& text);
     };
@@ -183,6 +187,10 @@ namespace Engine
         MyEngine* engine;
 
     private:
+        // Object's Load reads a plain object; this one is read with its holder, so the one-argument
+        // form stays out of reach.
+        using NamedObject::Load;
+
         void updateIfOwnMissing();
     };
 }

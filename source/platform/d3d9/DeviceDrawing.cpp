@@ -78,7 +78,7 @@ namespace Platform
 }
 
 IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT length, DWORD usage)
-    : device(device), length(length), usage(usage)
+    : device(device), length(length)
 {
     glGenBuffers(1, &glName);
     glBindBuffer(GL_ARRAY_BUFFER, glName);

@@ -73,7 +73,6 @@ private:
 
     IDirect3DDevice9* device;
     UINT length;
-    DWORD usage;
     uint32_t glName = 0;
     bool locked = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/heap/HeapSetup.h"
 
+#include "platform/heap/AddressSanitizer.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -8,7 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if MAHJONGG_ADDRESS_SANITIZER
 // The sanitizer runtime's count of the bytes its allocator handed out and not freed.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -116,7 +118,7 @@ namespace Platform
 
     size_t CHeapBytesInUse()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if MAHJONGG_ADDRESS_SANITIZER
         // The sanitizers' allocator serves malloc and keeps its own count.
         return __sanitizer_get_current_allocated_bytes();
 #else

@@ -251,7 +251,6 @@ namespace Platform
             options.checked = MAHJONGG_HEAP_CHECKED != 0;
             return options;
         }
-        constexpr bool kProgramChecked = ProgramOptions().checked;
 
         constinit State programState{ProgramOptions()};
         constinit thread_local ThreadCache programCache;
@@ -809,8 +808,8 @@ namespace Platform
 namespace
 {
     using Platform::programCache;
-    using Platform::kProgramChecked;
     using Platform::programState;
+    constexpr bool kProgramChecked = Platform::ProgramOptions().checked;
 
     __attribute__((noinline)) void* AllocateOrThrow(std::size_t size)
     {

@@ -20,8 +20,11 @@ namespace Engine
     //
     // Nothing enforces normal form: Overlaps and Intersect accept either order of each pair of
     // edges, everything else uses the edges as stored.
+    //
+    // Nothing derives from it: containers destroy rectangles through their own type, which
+    // without a virtual destructor is only sound for a final one.
     template <typename T>
-    struct RECTANGLE
+    struct RECTANGLE final
     {
         using point = cml::vector<T, cml::fixed<2, -1>>;
 

@@ -26,6 +26,12 @@ namespace Misc
         constexpr size_t kPrefetchAhead = 4;
         constexpr size_t kPrefetchLines = 6;
 
+        // Recycling serves plain particles: a derived kind carries state of its own.
+        bool IsPlainPartikel(const Partikel& particle)
+        {
+            return typeid(particle) == typeid(Partikel);
+        }
+
         void PrefetchStepLines(const std::vector<std::shared_ptr<Partikel>>& particles, size_t index)
         {
             if (index >= particles.size())
@@ -127,7 +133,7 @@ namespace Misc
     {
         if (!prefab)
             return nullptr;
-        if (typeid(*prefab) == typeid(Partikel))
+        if (IsPlainPartikel(*prefab))
             if (std::shared_ptr<Partikel> particle = TakeRecycled())
             {
                 particle->Reuse(*prefab);
@@ -310,7 +316,7 @@ namespace Misc
             }
             ++next;
             // Held by nobody else: kept for the next clone.
-            if (particle.use_count() == 1 && recycled.size() < kMaxRecycled && typeid(*particle) == typeid(Partikel))
+            if (particle.use_count() == 1 && recycled.size() < kMaxRecycled && IsPlainPartikel(*particle))
             {
                 particle->Release();
                 recycled.push_back(std::move(particle));

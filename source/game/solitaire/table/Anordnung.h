@@ -170,6 +170,11 @@ namespace Solitaire
     private:
         friend class AnordnungUndoData;
 
+        // Object's Load and Save read and write a plain object; a layout is read with its extra
+        // number and written against its template, so the one-argument forms stay out of reach.
+        using RenderObjekt::Load;
+        using RenderObjekt::Save;
+
         void computeWeights();
         bool reaches(const Anordnung* target) const;
         static bool pathsWithinBound(const Anordnung& from, const Anordnung& to);

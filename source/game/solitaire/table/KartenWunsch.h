@@ -63,6 +63,10 @@ namespace Solitaire
         bool automatic = false;
 
     private:
+        // Object's Save writes a plain object; a wish template is written with its position, so
+        // the one-argument form stays out of reach.
+        using Engine::NamedObject::Save;
+
         static int32_t nextNumber();
     };
 

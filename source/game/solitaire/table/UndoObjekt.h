@@ -85,7 +85,7 @@ namespace Solitaire
         template <class Source>
         void Refill(std::unique_ptr<UndoData>& current, Source& source)
         {
-            if (current && typeid(*current) == typeid(Record))
+            if (current && isExactlyRecord(*current))
                 static_cast<Record&>(*current).Fill(source);
             else
                 current = Take(source);
@@ -93,11 +93,14 @@ namespace Solitaire
         // Keeps a dropped record of exactly that type while there is room; the rest is freed.
         void Keep(std::unique_ptr<UndoData> record)
         {
-            if (record && spare.size() < kKept && typeid(*record) == typeid(Record))
+            if (record && spare.size() < kKept && isExactlyRecord(*record))
                 spare.emplace_back(static_cast<Record*>(record.release()));
         }
 
     private:
+        // Only a record of exactly that type is filled again: a derived one carries more.
+        static bool isExactlyRecord(const UndoData& data) { return typeid(data) == typeid(Record); }
+
         static constexpr size_t kKept = 4;
         std::vector<std::unique_ptr<Record>> spare;
     };

@@ -345,7 +345,9 @@ TEST(GUIWindowAnimatorKinds, CatmullRomStartsNeutralAndMovesOnByOnePointPerStep)
     {
         const auto made = GUIWindowAnimator::Create(Parse(std::wstring(L"<ANIMATOR TYPE=\"") + type + L"\"/>"));
         std::unique_ptr<GUIWindowAnimator> copy(made->Clone());
-        EXPECT_EQ(typeid(*copy), typeid(*made));
+        const GUIWindowAnimator& copied = *copy;
+        const GUIWindowAnimator& original = *made;
+        EXPECT_EQ(typeid(copied), typeid(original));
         EXPECT_NE(copy->Update(0.25f), 0);
     }
 }

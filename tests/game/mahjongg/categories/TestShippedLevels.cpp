@@ -135,7 +135,10 @@ TEST_F(ShippedLevels, TheFreePlayListHoldsTheSixNormalLayoutsWithEveryGoalKindOf
         names.push_back(level->GetName());
         EXPECT_TRUE(level->IsUnlocked());
         for (const auto& goal : level->GetGoals().GetGoals())
-            kinds.insert(typeid(*goal).name());
+        {
+            const auto& shippedGoal = *goal;
+            kinds.insert(typeid(shippedGoal).name());
+        }
     }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"CLASSIC", L"bridge", L"crossroads", L"lantern", L"mosaic", L"spiral",
                                                 L"waves"}));
