@@ -401,8 +401,9 @@ namespace Tutorial
         ++autoStartDepth;
         for (const auto& [request, strip] : requests)
         {
-            const bool waiting = std::any_of(queue.begin(), queue.end(),
-                                             [&request](const Waiting& queued) { return queued.params == request; });
+            const bool waiting = std::any_of(queue.begin(), queue.end(), [&asked = request](const Waiting& queued) {
+                return queued.params == asked;
+            });
             if (autoStarted.count(strip) != 0 || waiting)
                 continue;
             autoStarted.insert(strip);
