@@ -211,11 +211,17 @@ TEST_F(ProgramCardPlay, CardsAreDraggedDroppedDealtSentAndTakenBack)
         EXPECT_EQ(cards->GetIndex(), 2);
     }
 
-    // Resting on a card fills the tooltip panel.
+    // Resting on a card fills the tooltip panel. The column's last card may still be on its way or
+    // turning after the send; the cursor follows it until a card is under the mouse.
     std::vector<CardPtr> column;
     cards->GetStapel(L"TABLEAU_7")->GetKarten(column, false, true);
     ASSERT_FALSE(column.empty());
-    cursor->SetPosition(At(column.back()));
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            cursor->SetPosition(At(column.back()));
+            return cards->hoverKarte != nullptr;
+        },
+        3.0));
     Step(10);
     EXPECT_FALSE(Text(L"CARD_SIDE_PANEL|I_CARD_TOOLTIP").empty());
     EXPECT_TRUE(cards->hoverKarte);
