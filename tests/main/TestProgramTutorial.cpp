@@ -109,6 +109,31 @@ TEST_F(ProgramTutorial, TheWelcomeTurnsOnClicksAndTheMainMenuTakesTheClickAfterI
     EXPECT_EQ(ActiveMenu(), L"OPTIONEN");
 }
 
+// The welcome read to its end: the chapter map still shows its own strip on the first visit.
+TEST_F(ProgramTutorial, AWelcomeReadToItsEndLeavesTheMapItsOwnStrip)
+{
+    MakePlayer("Bea", false);
+    ASSERT_EQ(ActiveStrip(), "HAUPTMENU");
+    Press(L"TUT_BOX|TUT_NEXT");
+    Press(L"TUT_BOX|TUT_NEXT");
+    ASSERT_FALSE(tutorial->IsTutorialRunning());
+    Pump(40);
+    Press(L"STORY_PANEL|MAIN_STORY");
+    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+    Pump(30);
+    Press(L"STORY_BAR|STORY_SKIP");
+    for (int frame = 0; frame < 60 && tutorial->GetCurrentMenu() != L"SPIELAUSWAHL"; ++frame)
+        Pump(1);
+    ASSERT_EQ(tutorial->GetCurrentMenu(), L"SPIELAUSWAHL") << Menu();
+    Pump(30);
+    EXPECT_EQ(ActiveStrip(), "SPIELAUSWAHL");
+    EXPECT_TRUE(Window(L"TUT_BOX")->IsVisibleForUser()) << "the map's strip is there to read";
+    // The box stands over the map: its button takes the click, not the map under it.
+    ASSERT_EQ(Window(L"TUT_BOX|TUT_TEXT")->GetTextObject().GetTextId(), L"TUT_MAP_1");
+    Press(L"TUT_BOX|TUT_NEXT");
+    EXPECT_EQ(Window(L"TUT_BOX|TUT_TEXT")->GetTextObject().GetTextId(), L"TUT_MAP_2");
+}
+
 // The new-player form's tutorial box ticked off: the player made sees no welcome, and neither
 // do the menus after it.
 TEST_F(ProgramTutorial, APlayerMadeWithTheTutorialBoxTickedOffSeesNoWelcome)
