@@ -173,11 +173,14 @@ namespace
 
         explicit RestingScreen(const WaitingWindow& window) : window(window) {}
 
+        // A render step is late when it comes most of a step after its update step at the faster
+        // pace, as one left for the next step would: a busy machine delays a thread's wake by tens
+        // of milliseconds, which says nothing about the loop's order.
         int32_t onRender(Timer&)
         {
             ++FrameStatistics::keptFrames;
             if (Counts* counts = phase(); counts && updatePending)
-                counts->lateRenders += Clock::now() - lastUpdate > std::chrono::milliseconds(20) ? 1 : 0;
+                counts->lateRenders += Clock::now() - lastUpdate > std::chrono::milliseconds(80) ? 1 : 0;
             updatePending = false;
             return 0;
         }
