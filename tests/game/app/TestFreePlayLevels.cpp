@@ -434,7 +434,9 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsFirstAndItsTutorialOnceThePlayerReaches
 TEST_F(FreePlay, AStandingClockAsksForNoStep)
 {
     StoryMahjonggGame game;
-    AddPlayerWithTutorialsOff(game);
+    game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+    MahjonggTest::SetTutorialsAside(game);
+    MahjonggTest::SetStoriesAside(game);
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
     menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
     Settle();
