@@ -2,6 +2,7 @@
 
 #include "engine/engine/app/FrameStatistics.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUIChoosePanel.h"
 #include "engine/gui/controls/GUIProgressbar.h"
@@ -425,6 +426,50 @@ TEST_F(FreePlay, AStoryLevelShowsItsGoalsFirstAndItsTutorialOnceThePlayerReaches
     EXPECT_EQ(tutorial->GetActiveTutorialName(), L"TUT_NORMAL_NO_GOALS");
     EXPECT_EQ(menus->GetActiveMenu()->GetName(), L"TUTORIAL");
     EXPECT_TRUE(game.GetLevel()->IsStarted()) << "the tiles stand under the tutorial";
+}
+
+// A level's clock asks for the step of its next second only while it runs: stopped just short of
+// a second under the goals or the pause, it would ask for that second in every step and the screen
+// over it would never rest.
+TEST_F(FreePlay, AStandingClockAsksForNoStep)
+{
+    StoryMahjonggGame game;
+    game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+    MahjonggTest::SetTutorialsAside(game);
+    MahjonggTest::SetStoriesAside(game);
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    const std::shared_ptr<Mahjongg::MahjonggLevelCategories> bridge = game.GetChosenFreeLevel();
+    ASSERT_TRUE(bridge && game.startLevel(bridge));
+    Settle();
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"ZIELE");
+    const auto stopJustShort = [&](double seconds) {
+        bridge->GetStatistik()->ChangeValue(L"PLAYED_TIME", seconds - 0.001, Misc::StatistikChangeType::SET, false,
+                                            true);
+    };
+    const auto dueAfterAStep = [&] {
+        Engine::StepDue::Take();
+        Settle(1);
+        return Engine::StepDue::Take();
+    };
+    stopJustShort(1.0);
+    EXPECT_LT(dueAfterAStep(), 0.0) << "under the goals";
+
+    // Past the tiles' flight, after which the clock starts.
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Settle(40);
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    const double running = dueAfterAStep();
+    EXPECT_GE(running, 0.0) << "the running clock asks for its next second";
+    EXPECT_LE(running, 1.0);
+
+    game.GetLevelTimer()->paused |= 1u;
+    Settle(1);
+    stopJustShort(5.0);
+    EXPECT_LT(dueAfterAStep(), 0.0) << "paused";
+    game.GetLevelTimer()->paused &= ~1u;
 }
 
 TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)

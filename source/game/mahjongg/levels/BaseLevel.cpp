@@ -685,7 +685,10 @@ namespace Mahjongg
             changeStatistik(L"PLAYED_TIME", dt, Misc::StatistikChangeType::INCREMENT);
             timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
             // The clock shows whole seconds: at rest the next step comes when the next one begins.
-            if (levelParams->statistik)
+            // A clock that stands (the goals shown, the pause) turns no second: asked for, the
+            // second it stopped just short of would be due in every step, and the screen over it
+            // would never rest.
+            if (levelParams->statistik && dt > 0.0)
                 Engine::StepDue::Within(1.0 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 1.0));
         }
         changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);

@@ -578,8 +578,9 @@ namespace Mahjongg
             else
             {
                 changeStatistik(L"PLAYED_TIME", dt, PharaoLevelChange::INCREMENT);
-                // The clock shows whole seconds: at rest the next step comes when the next one begins.
-                if (levelParams->statistik)
+                // The clock shows whole seconds: at rest the next step comes when the next one begins;
+                // a clock that stands turns none.
+                if (levelParams->statistik && dt > 0.0)
                     Engine::StepDue::Within(1.0 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 1.0));
             }
             if (startWait <= 0.0f)
