@@ -1,7 +1,9 @@
-// Shared by every screen-space pass: the source sampler and the vertex stage, which turns
-// positions given as fractions of the target (0 to 1, row 0 at the top) into clip space. The
-// device has no half-pixel offset, so the quad (0, 0) to (1, 1) covers exactly the target.
-@sampler g_Texture0 filter=LINEAR address=CLAMP
+// Shared by every screen-space pass: the vertex stage, which turns positions given as fractions
+// of the target (0 to 1, row 0 at the top) into clip space. The device has no half-pixel offset,
+// so the quad (0, 0) to (1, 1) covers exactly the target. Each pass names its own sampler: one
+// that reads its source texel for pixel (a pass over a source of its target's size) samples the
+// nearest texel, which gives the same colours and costs a software rasteriser a fraction of
+// filtering; one that reads between texels or scales filters.
 @glsl pp_vs
 in vec2 POSITION;
 in vec2 TEXCOORD0;

@@ -1,5 +1,6 @@
 // A five-tap Gaussian along BLUR_STEP (one texel of the source, g_LastScreenSize, per step).
 #include "postprocess_common.fxh"
+@sampler g_Texture0 filter=LINEAR address=CLAMP
 @glsl blur_fs
 uniform sampler2D g_Texture0;
 uniform vec4 g_LastScreenSize;

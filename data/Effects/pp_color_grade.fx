@@ -1,5 +1,6 @@
 // Saturation (g_Saturation, 1 keeps the colour), then a tint (g_Tint) and an offset (g_Lift).
 #include "postprocess_common.fxh"
+@sampler g_Texture0 filter=POINT address=CLAMP
 @glsl grade_fs
 uniform sampler2D g_Texture0;
 uniform float g_Saturation;

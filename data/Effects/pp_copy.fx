@@ -1,5 +1,6 @@
 // The source texture as it is.
 #include "postprocess_common.fxh"
+@sampler g_Texture0 filter=LINEAR address=CLAMP
 @glsl copy_fs
 uniform sampler2D g_Texture0;
 in vec2 uv0;

@@ -4,6 +4,7 @@
 // 0 to 1 across the screen). The graded colour is rounded to the 8 bits a frame holds, as it was
 // when the two were passes of their own, so the picture is the same to the last bit.
 #include "postprocess_common.fxh"
+@sampler g_Texture0 filter=POINT address=CLAMP
 @glsl grade_vignette_fs
 uniform sampler2D g_Texture0;
 uniform float g_Saturation;

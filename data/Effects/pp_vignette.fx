@@ -1,6 +1,7 @@
 // Darkens towards the corners: g_VignetteStrength at the corners, nothing inside g_VignetteRadius
 // (both measured on the second texture coordinates, 0 to 1 across the screen).
 #include "postprocess_common.fxh"
+@sampler g_Texture0 filter=POINT address=CLAMP
 @glsl vignette_fs
 uniform sampler2D g_Texture0;
 uniform float g_VignetteStrength;

@@ -419,6 +419,47 @@ TEST_F(PatternedFrameTest, TheGamesOnePassLookGivesTheFrameOfTheGradeAndTheVigne
     EXPECT_EQ(Differing(Chained(), merged), 0);
 }
 
+TEST_F(PatternedFrameTest, TheGamesLookIsTheGradeAndVignetteOfEachPixelWorkedOutHere)
+{
+    // The shipped look over the pattern against its formula, pixel by pixel from the frame as it
+    // was drawn: a pass that sampled between texels, scaled, shifted a row or put the vignette
+    // elsewhere shows here. The formula in floating point rounds where the device may round the
+    // other way: one level apart is allowed.
+    LoadShipped({L"GRADE_AND_VIGNETTE"});
+    Paint();
+    const Platform::Image scene = Presented();
+    const Platform::Image look = Chained();
+    ASSERT_EQ(look.width, scene.width);
+    ASSERT_EQ(look.height, scene.height);
+    const double saturation = 1.05, tint[3] = {1.02, 1.0, 0.97}, strength = 0.35, radius = 0.6;
+    int largest = 0, differing = 0;
+    for (int y = 0; y < scene.height; ++y)
+        for (int x = 0; x < scene.width; ++x)
+        {
+            const size_t at = static_cast<size_t>((x + y * scene.width) * 4);
+            double c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = scene.rgba[at + static_cast<size_t>(i)] / 255.0;
+            const double grey = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+            const double u = (x + 0.5) / scene.width - 0.5, v = (y + 0.5) / scene.height - 0.5;
+            const double t = std::clamp((std::sqrt(u * u + v * v) / 0.70710678 - radius) / (1.0 - radius), 0.0, 1.0);
+            const double shade = 1.0 - strength * t * t * (3.0 - 2.0 * t);
+            for (int i = 0; i < 3; ++i)
+            {
+                const double graded =
+                    std::nearbyint(std::clamp((grey + saturation * (c[i] - grey)) * tint[i], 0.0, 1.0) * 255.0);
+                const int expected = static_cast<int>(std::lround(graded * shade));
+                const int difference = std::abs(look.rgba[at + static_cast<size_t>(i)] - expected);
+                largest = std::max(largest, difference);
+                differing += difference != 0;
+            }
+            EXPECT_EQ(look.rgba[at + 3], scene.rgba[at + 3]) << x << ", " << y;
+        }
+    EXPECT_LE(largest, 1);
+    // Rounding apart, the same: a few pixels in a hundred at most.
+    EXPECT_LT(differing, scene.width * scene.height * 3 / 50);
+}
+
 TEST_F(PatternedFrameTest, AChainHandsTheFrameOnAndShowsWhatCopyingAfterEachStepShowed)
 {
     struct Case
