@@ -82,30 +82,11 @@ void IDirect3DDevice9::CopyOwnBuffers(bool toWindow)
     targetsChanged = true;
 }
 
-void IDirect3DDevice9::SizeOwnTextures(bool full)
-{
-    const auto width = static_cast<GLsizei>(full ? presentParameters.BackBufferWidth : 1);
-    const auto height = static_cast<GLsizei>(full ? presentParameters.BackBufferHeight : 1);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, colourTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    if (depthStencilTexture)
-    {
-        glBindTexture(GL_TEXTURE_2D, depthStencilTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
-                     nullptr);
-    }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    targetsChanged = true;
-}
-
 void IDirect3DDevice9::MoveOwnBuffersToWindow()
 {
     if (ownInWindow)
         return;
     CopyOwnBuffers(true);
-    SizeOwnTextures(false);
     ownInWindow = true;
 }
 
@@ -114,7 +95,6 @@ void IDirect3DDevice9::MoveOwnBuffersOffscreen()
     offscreenPresentsLeft = kOffscreenPresents;
     if (!ownInWindow)
         return;
-    SizeOwnTextures(true);
     CopyOwnBuffers(false);
     ownInWindow = false;
 }

@@ -425,7 +425,6 @@ struct DeviceAccess
         device.GetBackBufferGLName();
         return device.framebuffer;
     }
-    static GLuint ColourTexture(const IDirect3DDevice9& device) { return device.colourTexture; }
 };
 
 namespace Platform
@@ -452,21 +451,6 @@ namespace Platform
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
         return image;
-    }
-
-    size_t OwnBackBufferTexels(IDirect3DDevice9* device)
-    {
-        if (!device || !device->MakeCurrent())
-            return 0;
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glBindTexture(GL_TEXTURE_2D, DeviceAccess::ColourTexture(*device));
-        GLint width = 0;
-        GLint height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-        return static_cast<size_t>(width) * static_cast<size_t>(height);
     }
 
     void SimulateDeviceState(IDirect3DDevice9* device, HRESULT level)

@@ -42,8 +42,7 @@ using SDL_GLContext = void*;
 //   surfaces (StretchRect), binding them together with textures of other targets. A new back
 //   buffer starts there too. It moves into the window at the first present kOffscreenPresents
 //   presents after the last such need (the first present for a new one). A StretchRect over the
-//   back buffer is no such need: it goes into the window while the back buffer is there. While
-//   it is there the two textures shrink to one texel, and the driver keeps no storage for them.
+//   back buffer is no such need: it goes into the window while the back buffer is there.
 //
 // Orientation: the back buffer and every texture hold their top row first, as Direct3D's do, so
 // nothing above this layer flips rows. The layer's drawing code reaches that at the end of the
@@ -192,10 +191,6 @@ private:
     void MoveOwnBuffersToWindow();
     void MoveOwnBuffersOffscreen();
     void CopyOwnBuffers(bool toWindow);
-    // The textures at the back buffer's size, or at one texel while the window holds the frame:
-    // the driver keeps their storage in the process's memory, two full-screen buffers that no
-    // frame drawn in the window reads or writes.
-    void SizeOwnTextures(bool full);
     // After a present: counts the presents down and moves into the window when it may.
     void SettleOwnBuffers();
     bool BoundSetIsOwn() const;
@@ -282,9 +277,6 @@ namespace Platform
     // Keeps the back buffer out of the window while keep is true (and the usual presents after);
     // tests compare the two places with it.
     void KeepBackBufferOffscreen(IDirect3DDevice9* device, bool keep);
-    // For tests: the texels of the device's own colour texture now, wherever the back buffer is;
-    // asking does not move it.
-    size_t OwnBackBufferTexels(IDirect3DDevice9* device);
 
     // D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET or D3D_OK: what TestCooperativeLevel answers from
     // now on, until a successful Reset brings it back to D3D_OK.

@@ -114,12 +114,9 @@ TEST_F(BackBufferPlace, TheFrameMovesIntoTheWindowAgainAfterItsTexturesWereLastN
     for (int i = 0; i < IDirect3DDevice9::kOffscreenPresents; ++i)
     {
         EXPECT_FALSE(device->OwnBuffersInWindow()) << "present " << i;
-        EXPECT_EQ(Platform::OwnBackBufferTexels(device), size_t(kWidth) * kHeight) << "present " << i;
         Present(device);
     }
     ASSERT_TRUE(device->OwnBuffersInWindow());
-    // Frames in the window keep the textures at one texel; they take the frame again when needed.
-    EXPECT_EQ(Platform::OwnBackBufferTexels(device), 1u);
 
     // What the textures held went along: a triangle drawn over it joins the same frame.
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
@@ -127,7 +124,6 @@ TEST_F(BackBufferPlace, TheFrameMovesIntoTheWindowAgainAfterItsTexturesWereLastN
     const Platform::Image image = Platform::ReadBackBuffer(device);
     ExpectScene(image, "moved back");
     EXPECT_EQ(image.PixelARGB(0, 47), 0xFFFFFFFFu) << "bottom-left triangle";
-    EXPECT_EQ(Platform::OwnBackBufferTexels(device), size_t(kWidth) * kHeight);
 
     // A window of another size takes the frame scaled from the textures.
     for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
