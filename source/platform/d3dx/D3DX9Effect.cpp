@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -149,8 +151,16 @@ struct EffectBuilder
                 if (index < linked.size())
                     std::swap(built.program, linked[index]);
                 ++index;
-                if (!built.program && binary)
-                    built.program = FromBinary(*binary);
+                if (!built.program && binary && !binary->bytes.empty())
+                {
+                    built.pending = *binary;
+                    built.vertexText = effect.source.glsl.at(pass.vertex);
+                    built.fragmentText = effect.source.glsl.at(pass.fragment);
+                    built.what = what;
+                    DeclaredUniforms(built.vertexText, built.declared);
+                    DeclaredUniforms(built.fragmentText, built.declared);
+                    continue;
+                }
                 if (!built.program)
                     built.program = FromText(effect.source.glsl.at(pass.vertex), effect.source.glsl.at(pass.fragment),
                                              what, errors);
@@ -163,6 +173,52 @@ struct EffectBuilder
             }
         }
         return ok;
+    }
+
+    // The names after "uniform" and a type, up to an array bound or the end of the declaration.
+    static void DeclaredUniforms(const std::string& text, std::set<std::string>& names)
+    {
+        const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        size_t at = 0;
+        while ((at = text.find("uniform", at)) != std::string::npos)
+        {
+            const bool wordStart = at == 0 || !isName(text[at - 1]);
+            at += 7;
+            if (!wordStart || at >= text.size() || isName(text[at]))
+                continue;
+            const size_t end = text.find(';', at);
+            if (end == std::string::npos)
+                break;
+            // Type and name, possibly after a precision qualifier: the last word before '[' or ';'.
+            size_t nameEnd = std::min(end, text.find('[', at));
+            while (nameEnd > at && !isName(text[nameEnd - 1]))
+                --nameEnd;
+            size_t nameBegin = nameEnd;
+            while (nameBegin > at && isName(text[nameBegin - 1]))
+                --nameBegin;
+            if (nameBegin < nameEnd)
+                names.insert(text.substr(nameBegin, nameEnd - nameBegin));
+            at = end;
+        }
+    }
+
+    // The program of a pass whose binary waited: the binary, else the pass's text.
+    static bool Link(const ID3DXEffect& effect, ID3DXEffect::Pass& pass)
+    {
+        pass.program = FromBinary(pass.pending);
+        if (!pass.program)
+        {
+            std::string errors;
+            pass.program = FromText(pass.vertexText, pass.fragmentText, pass.what, errors);
+        }
+        pass.pending = {};
+        pass.declared.clear();
+        pass.vertexText.clear();
+        pass.fragmentText.clear();
+        if (!pass.program)
+            return false;
+        ReadUniforms(effect, pass);
+        return true;
     }
 
     static GLuint FromBinary(const ID3DXEffect::ProgramBinary& binary)
@@ -275,8 +331,16 @@ HRESULT ID3DXEffect::SetTechnique(D3DXHANDLE handle)
     const Technique* technique = FindTechnique(handle);
     if (!technique || begun)
         return D3DERR_INVALIDCALL;
-    current = technique;
+    // One of this effect's own techniques, found through the lookup that serves the const calls.
+    current = const_cast<Technique*>(technique);
     return D3D_OK;
+}
+
+bool ID3DXEffect::Ready(Pass& pass)
+{
+    if (pass.program)
+        return true;
+    return !pass.pending.bytes.empty() && EffectBuilder::Link(*this, pass);
 }
 
 D3DXHANDLE ID3DXEffect::GetAnnotationByName(D3DXHANDLE object, const char* name)
@@ -336,8 +400,8 @@ HRESULT ID3DXEffect::BeginPass(UINT index)
 {
     if (!begun || activePass >= 0 || index >= current->passes.size() || !device->MakeCurrent())
         return D3DERR_INVALIDCALL;
-    const Pass& pass = current->passes[index];
-    if (!pass.program)
+    Pass& pass = current->passes[index];
+    if (!Ready(pass))
         return D3DERR_INVALIDCALL;
     for (const auto& [state, value] : pass.states)
         device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
@@ -441,7 +505,7 @@ bool ID3DXEffect::HasParameter(const std::string& name) const
 {
     for (const Technique& technique : techniques)
         for (const Pass& pass : technique.passes)
-            if (pass.uniforms.count(name))
+            if (pass.uniforms.count(name) || pass.declared.count(name))
                 return true;
     return false;
 }
@@ -525,6 +589,11 @@ std::vector<ID3DXEffect::ProgramBinary> ID3DXEffect::GetProgramBinaries() const
     for (const Technique& technique : techniques)
         for (const Pass& pass : technique.passes)
         {
+            if (!pass.program)
+            {
+                binaries.push_back(pass.pending);
+                continue;
+            }
             ProgramBinary binary;
             GLint size = 0;
             glGetProgramiv(pass.program, GL_PROGRAM_BINARY_LENGTH, &size);
@@ -538,6 +607,15 @@ std::vector<ID3DXEffect::ProgramBinary> ID3DXEffect::GetProgramBinaries() const
             binaries.push_back(std::move(binary));
         }
     return binaries;
+}
+
+int ID3DXEffect::LinkedPasses() const
+{
+    int count = 0;
+    for (const Technique& technique : techniques)
+        for (const Pass& pass : technique.passes)
+            count += pass.program != 0 ? 1 : 0;
+    return count;
 }
 
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT length, const D3DXMACRO*, void*, DWORD, void*,

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ public:
         std::vector<uint8_t> bytes;
     };
     std::vector<ProgramBinary> GetProgramBinaries() const;
+    // For tests: how many passes have a program in the driver now.
+    int LinkedPasses() const;
 
 private:
     friend class Platform::RefCounted<ID3DXEffect>;
@@ -125,6 +128,15 @@ private:
         uint32_t program = 0;
         std::map<std::string, Uniform> uniforms;
         std::vector<std::pair<uint32_t, uint32_t>> states;
+        // A pass given this driver's binary loads it when it first begins: the driver keeps a
+        // program's code and state (about a megabyte under llvmpipe) from the moment it is
+        // linked, and most effects of a screen never draw on it. Until then the parameters are
+        // those the pass's GLSL declares, and the stage texts stay for a binary the driver refuses.
+        ProgramBinary pending;
+        std::set<std::string> declared;
+        std::string vertexText;
+        std::string fragmentText;
+        std::string what;
     };
 
     struct Annotation
@@ -151,6 +163,8 @@ private:
     ~ID3DXEffect();
 
     const Technique* FindTechnique(D3DXHANDLE handle) const;
+    // Builds a pass whose program waits for its first use; false when it can not be built.
+    bool Ready(Pass& pass);
     void Upload();
     void BindTextures();
     HRESULT Store(D3DXHANDLE parameter, Value value);
@@ -161,7 +175,7 @@ private:
     std::vector<uint32_t> samplerObjects;
     std::map<std::string, Value> values;
     std::map<std::string, IDirect3DTexture9*> textures;
-    const Technique* current = nullptr;
+    Technique* current = nullptr;
     bool begun = false;
     int activePass = -1;
     std::vector<std::pair<uint32_t, DWORD>> saved;

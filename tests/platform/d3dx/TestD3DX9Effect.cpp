@@ -267,21 +267,51 @@ TEST_F(EffectDrawTest, BrokenSourcesAndDamagedBytesAreRefusedWithTheirReason)
               D3DXERR_INVALIDDATA);
 }
 
-TEST_F(EffectDrawTest, ProgramBinariesOfThisDriverAreUsed)
+TEST_F(EffectDrawTest, ProgramBinariesOfThisDriverWaitForTheirFirstPassAndDraw)
 {
     const auto binaries = effect->GetProgramBinaries();
     ASSERT_EQ(binaries.size(), 2u);
     ASSERT_FALSE(binaries[0].bytes.empty());
-    // Text that can not compile: only the binaries can make this effect.
-    std::string text = kEffect;
-    text.replace(text.find("colour = g_Colour;"), 18, "colour = missing;");
-    Platform::CompiledEffect compiled{text, Platform::DriverIdentity(), binaries};
-    const std::vector<uint8_t> bytes = Platform::WriteCompiledEffect(compiled);
-    ID3DXEffect* made = nullptr;
-    ASSERT_EQ(D3DXCreateEffect(device, bytes.data(), static_cast<UINT>(bytes.size()), nullptr, nullptr, 0, nullptr,
-                               &made, nullptr),
-              D3D_OK);
-    made->Release();
+    // Text that can not compile: only the binaries can draw with the first effect.
+    std::string broken = kEffect;
+    broken.replace(broken.find("colour = g_Colour;"), 18, "colour = missing;");
+    const std::vector<ID3DXEffect::ProgramBinary> refused(2, ID3DXEffect::ProgramBinary{binaries[0].format, {1, 2, 3}});
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::vector<ID3DXEffect::ProgramBinary> binaries;
+    } cases[] = {
+        {"the driver's own binaries", broken, binaries},
+        {"binaries the driver refuses, over sound text", kEffect, refused},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes =
+            Platform::WriteCompiledEffect(Platform::CompiledEffect{c.text, Platform::DriverIdentity(), c.binaries});
+        ID3DXEffect* made = nullptr;
+        ASSERT_EQ(D3DXCreateEffect(device, bytes.data(), static_cast<UINT>(bytes.size()), nullptr, nullptr, 0, nullptr,
+                                   &made, nullptr),
+                  D3D_OK);
+        std::swap(effect, made);
+        // Nothing is in the driver before a pass begins, yet the parameters are known and kept.
+        EXPECT_EQ(effect->LinkedPasses(), 0);
+        EXPECT_TRUE(effect->HasParameter("g_Colour"));
+        EXPECT_TRUE(effect->HasParameter("g_Transform"));
+        EXPECT_FALSE(effect->HasParameter("g_NoSuchThing"));
+        SetScreenAndTransform();
+        const D3DXVECTOR4 green{0, 1, 0, 1};
+        effect->SetVector("g_Colour", &green);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        DrawWith("Solid", 0, 0, kSize, kSize);
+        EXPECT_EQ(effect->LinkedPasses(), 1);
+        EXPECT_EQ(Platform::ReadBackBuffer(device).PixelARGB(3, 3), 0xFF00FF00u);
+        // A pass that never began hands the cache the binary it was given.
+        EXPECT_EQ(effect->GetProgramBinaries()[0].bytes, c.binaries[0].bytes);
+        std::swap(effect, made);
+        made->Release();
+    }
 }
 
 TEST_F(EffectDrawTest, VertexBuffersAreCountedAndLockedWithinTheirLength)

@@ -4,13 +4,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace
 {
+    // The caller's bytes are not copied: nothing here reads a face back, and the font back end
+    // keeps the caller's buffer for as long as the resource is registered. A copy held a second
+    // megabyte or more of every font file for the life of the process.
     struct FontMemResource
     {
-        std::vector<uint8_t> bytes;
         DWORD fontCount = 0;
     };
 
@@ -54,7 +55,6 @@ HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID, DWORD* fontCount)
     if (faces == 0)
         return nullptr;
     auto resource = std::make_unique<FontMemResource>();
-    resource->bytes.assign(bytes, bytes + size);
     resource->fontCount = faces;
     // The entry's own address is the handle: unique while it lives, never null.
     HANDLE handle = resource.get();

@@ -4,9 +4,9 @@
 
 using HANDLE = void*;
 
-// GDI's private fonts from memory. Here they are only bookkeeping: the bytes are kept in a
-// process-wide registry under the returned handle, and the font back end opens its faces from its
-// own copy of them.
+// GDI's private fonts from memory. Here they are only bookkeeping: a process-wide registry keeps
+// the face count under the returned handle, not the bytes; the font back end opens its faces from
+// the caller's buffer, which the caller keeps while the resource is registered.
 
 // Null for empty or unrecognised data. fontCount (when given) gets 1 for a TrueType or OpenType
 // font and the face count of a collection, as its header states.
