@@ -239,8 +239,20 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     const bool overOwn = colour && destination == ownBackBuffer;
     if (overOwn && ownInWindow && source->GetGLName())
         return CopyIntoWindow(*source);
-    if (!source->GetGLName() || (overOwn ? !colourTexture : !destination->GetGLName()))
+    const GLuint sourceName = source->GetGLName();
+    const GLuint destinationName = overOwn ? colourTexture : destination->GetGLName();
+    if (!sourceName || !destinationName)
         return D3DERR_INVALIDCALL;
+    // Between textures that store their texels alike, a copy moves bytes: the driver draws nothing
+    // and builds no program for it, where a blit draws the rectangle through a shader of its own.
+    if (copyImage && sourceWidth == destinationWidth && sourceHeight == destinationHeight &&
+        Platform::SameTexelStorage(StorageOf(*source), StorageOf(*destination)))
+    {
+        const ClipBox whole{0, 0, static_cast<int>(destinationWidth), static_cast<int>(destinationHeight)};
+        const std::optional<ClipBox> clip = colour ? FrameClipIn(destination) : std::nullopt;
+        if (CopyTexels(*source, sourceName, *destination, destinationName, clip.value_or(whole)))
+            return D3D_OK;
+    }
 
     if (blitFramebuffers[0] == 0)
         glGenFramebuffers(2, blitFramebuffers);
@@ -282,6 +294,29 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     states.ApplyWriteMasks();
     PrepareTarget();
     return copied ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+D3DFORMAT IDirect3DDevice9::StorageOf(const IDirect3DSurface9& surface) const
+{
+    if (const IDirect3DTexture9* texture = surface.GetTexture())
+        return texture->GetFormat();
+    // The back buffer's texture is made as an A8R8G8B8 texture is, whatever its format.
+    return surface.IsDepthStencil() ? D3DFMT_D24S8 : D3DFMT_A8R8G8B8;
+}
+
+bool IDirect3DDevice9::CopyTexels(const IDirect3DSurface9& source, GLuint sourceName,
+                                  const IDirect3DSurface9& destination, GLuint destinationName, const ClipBox& area)
+{
+    if (area.right <= area.left || area.bottom <= area.top)
+        return true;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    // Both hold their top row first: the rows keep their numbers.
+    glCopyImageSubData(sourceName, GL_TEXTURE_2D, static_cast<GLint>(source.GetLevel()), area.left, area.top, 0,
+                       destinationName, GL_TEXTURE_2D, static_cast<GLint>(destination.GetLevel()), area.left, area.top,
+                       0, area.right - area.left, area.bottom - area.top, 1);
+    return glGetError() == GL_NO_ERROR;
 }
 
 HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)

@@ -26,6 +26,7 @@ namespace
 void IDirect3DDevice9::QueryWindowFormat()
 {
     clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     windowHasAlpha = defaultBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) >= 8;
     const GLint depth = defaultBufferBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);

@@ -184,6 +184,8 @@ private:
     void CopyToWindow(const RECT* part = nullptr);
     // StretchRect of a colour surface over the back buffer while it lives in the window.
     HRESULT CopyIntoWindow(const IDirect3DSurface9& source);
+    // How a surface's texels are stored in the device, as a texture format.
+    D3DFORMAT StorageOf(const IDirect3DSurface9& surface) const;
 
     // Moving the back buffer between the window and the textures (DeviceWindow.cpp).
     void QueryWindowFormat();
@@ -213,6 +215,10 @@ private:
     // The frame clip inside the target, when the target is of the back buffer's size and a clip
     // is set.
     std::optional<ClipBox> FrameClipIn(const IDirect3DSurface9* target) const;
+    // StretchRect between two textures of one size and one storage, by bytes, held to area; false
+    // where the driver refused it.
+    bool CopyTexels(const IDirect3DSurface9& source, uint32_t sourceName, const IDirect3DSurface9& destination,
+                    uint32_t destinationName, const ClipBox& area);
 
     SDL_Window* window;
     SDL_GLContext context = nullptr;
@@ -236,6 +242,7 @@ private:
     bool ownInWindow = false;
     bool drawingToWindow = false;
     bool clipControl = false;
+    bool copyImage = false;
     bool clipUpperLeft = false;
     bool windowHasAlpha = false;
     bool windowHasDepthStencil = false;

@@ -218,6 +218,14 @@ namespace Platform
         return entry ? entry->bytes : 0;
     }
 
+    bool SameTexelStorage(D3DFORMAT first, D3DFORMAT second)
+    {
+        const GLFormat* one = find(first);
+        const GLFormat* other = find(second);
+        return one && other && one->internalFormat == other->internalFormat && one->layout == other->layout &&
+               one->type == other->type;
+    }
+
     int LiveDefaultPoolResources(IDirect3DDevice9* device)
     {
         std::lock_guard<std::mutex> held(direct3DTexture9LiveLock);

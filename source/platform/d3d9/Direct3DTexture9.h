@@ -199,6 +199,9 @@ namespace Platform
 {
     // Bytes per texel of a texture format the layer can make; 0 for any other.
     UINT BytesPerTexel(D3DFORMAT format);
+    // Whether textures of the two formats hold their texels the same way in the device: a copy
+    // of the bytes is then what any copy between them gives.
+    bool SameTexelStorage(D3DFORMAT first, D3DFORMAT second);
 
     // What the textures hold in memory besides the device's own storage: the bytes of the
     // levels' copies, and the bytes of the buffers kept for locks of levels without copy.

@@ -250,3 +250,71 @@ TEST_F(Targets, TheFrameClipHoldsClearsAndCopiesIntoFrameSizedTargetsOnly)
     for (IDirect3DTexture9* texture : {frameTexture, copyTexture, smallTexture})
         texture->Release();
 }
+
+// Copies between targets of one size and one storage move the texels' bytes, the alpha an
+// X8R8G8B8 target does not show among them, through the back buffer too; they give what a
+// scaled copy, drawn by the driver, gives of the same texels.
+TEST_F(Targets, CopiesOfOneSizeAndStorageKeepEveryByteAndMatchADrawnCopy)
+{
+    CreateWindowed(64, 48);
+    IDirect3DTexture9* sourceTexture = MakeTarget(device, 64, 48);
+    IDirect3DTexture9* opaqueTexture = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 48, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &opaqueTexture,
+                                    nullptr),
+              D3D_OK);
+    IDirect3DTexture9* viaOpaqueTexture = MakeTarget(device, 64, 48);
+    IDirect3DTexture9* viaBackBufferTexture = MakeTarget(device, 64, 48);
+    IDirect3DTexture9* halfTexture = MakeTarget(device, 32, 24);
+    IDirect3DSurface9* source = Level0(sourceTexture);
+    IDirect3DSurface9* opaque = Level0(opaqueTexture);
+    IDirect3DSurface9* viaOpaque = Level0(viaOpaqueTexture);
+    IDirect3DSurface9* viaBackBuffer = Level0(viaBackBufferTexture);
+    IDirect3DSurface9* half = Level0(halfTexture);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+
+    // Four quarters of the source, each of another alpha.
+    struct Quarter
+    {
+        RECT area;
+        D3DCOLOR colour;
+    };
+    const Quarter quarters[] = {{{0, 0, 32, 24}, 0x00123456},
+                                {{32, 0, 64, 24}, 0x80FEDCBA},
+                                {{0, 24, 32, 48}, 0xFF0000FF},
+                                {{32, 24, 64, 48}, 0x40A0B0C0}};
+    ASSERT_EQ(device->SetRenderTarget(0, source), D3D_OK);
+    for (const Quarter& quarter : quarters)
+    {
+        device->SetFrameClip(&quarter.area);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, quarter.colour, 1.0f, 0), D3D_OK);
+    }
+    device->SetFrameClip(nullptr);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+
+    ASSERT_EQ(device->StretchRect(source, nullptr, opaque, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->StretchRect(opaque, nullptr, viaOpaque, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->StretchRect(source, nullptr, backBuffer, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, viaBackBuffer, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->StretchRect(source, nullptr, half, nullptr, D3DTEXF_NONE), D3D_OK);
+
+    const Platform::TexelImage sourceImage = Platform::ReadTexture(sourceTexture, 0);
+    for (IDirect3DTexture9* copy : {viaOpaqueTexture, viaBackBufferTexture})
+        EXPECT_EQ(Platform::ReadTexture(copy, 0).rgba, sourceImage.rgba) << "every texel, every channel";
+    for (const Quarter& quarter : quarters)
+    {
+        const int x = static_cast<int>(quarter.area.left);
+        const int y = static_cast<int>(quarter.area.top);
+        EXPECT_EQ(TargetTexelARGB(viaOpaqueTexture, x, y), quarter.colour) << x << "," << y;
+        EXPECT_EQ(TargetTexelARGB(opaqueTexture, x, y), quarter.colour | 0xFF000000u) << "shown opaque";
+        EXPECT_EQ(TargetTexelARGB(halfTexture, x / 2 + 8, y / 2 + 6),
+                  TargetTexelARGB(viaBackBufferTexture, x + 16, y + 12))
+            << "the drawn copy of the same texels";
+    }
+
+    for (IDirect3DSurface9* surface : {source, opaque, viaOpaque, viaBackBuffer, half, backBuffer})
+        surface->Release();
+    for (IDirect3DTexture9* texture :
+         {sourceTexture, opaqueTexture, viaOpaqueTexture, viaBackBufferTexture, halfTexture})
+        texture->Release();
+}
