@@ -35,6 +35,16 @@ namespace Engine
     TextureManager* InstalledTextureManager()
     {
         IRenderer* const renderer = InstalledRenderer();
-        return renderer ? renderer->GetTextureManager() : nullptr;
+        if (!renderer)
+            return nullptr;
+        // A renderer that has not made its manager yet says so with an error.
+        try
+        {
+            return renderer->GetTextureManager();
+        }
+        catch (const error&)
+        {
+            return nullptr;
+        }
     }
 }
