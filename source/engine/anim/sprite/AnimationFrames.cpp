@@ -2,9 +2,10 @@
 
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/anim/sprite/AnimationRandom.h"
-#include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/display/InstalledRenderer.h"
 #include "engine/render/sprite/ISprite.h"
 #include "engine/render/sprite/SpriteDraw.h"
 #include "engine/render/sprite/SpriteDrawParams.h"
@@ -55,17 +56,19 @@ namespace Engine
         if (const std::shared_ptr<TextureManager> own = ownTextures.lock())
             if (std::weak_ptr<Texture2D> found = lookIn(own.get(), name); !found.expired())
                 return found;
-        // Without a renderer there is no second or third place to ask.
+        // Without a renderer there is no third place to ask, and the owner's manager only when it
+        // holds one already.
         try
         {
+            IRenderer* const renderer = InstalledRenderer();
             if (owner)
             {
-                const bool create = true;
+                const bool create = renderer != nullptr;
                 if (const std::shared_ptr<TextureManager> owners = owner->GetTextureManager(create).lock())
                     if (std::weak_ptr<Texture2D> found = lookIn(owners.get(), name); !found.expired())
                         return found;
             }
-            return lookIn(MyEngine::GetInstance()->GetTextureManager(), name);
+            return renderer ? lookIn(renderer->GetTextureManager(), name) : std::weak_ptr<Texture2D>();
         }
         catch (const Engine::error&)
         {

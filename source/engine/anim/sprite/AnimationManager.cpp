@@ -5,6 +5,7 @@
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/display/InstalledRenderer.h"
 #include "engine/render/texture/TextureLoadParams.h"
 #include "engine/render/texture/TextureManager.h"
 
@@ -67,6 +68,17 @@ namespace Engine
 
     void AnimationManager::loadTextures(const XML::Node& definitions, const TextureLoadParams& params)
     {
+        // Without a renderer to make a texture manager, loading goes on without textures, as it
+        // does for a file that can not be read.
+        const auto noRenderer = [] {
+            Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::AnimationManager::Load",
+                        L" no renderer for the textures!");
+        };
+        if (textureManager.expired() && !InstalledRenderer())
+        {
+            noRenderer();
+            return;
+        }
         const bool create = true;
         std::shared_ptr<TextureManager> manager;
         try
@@ -75,9 +87,7 @@ namespace Engine
         }
         catch (const Engine::error&)
         {
-            // Loading goes on without textures, as it does for a file that can not be read.
-            Log().Write(LogLevel::ERR, LogThreshold::L0, L"Engine::AnimationManager::Load",
-                        L" no renderer for the textures!");
+            noRenderer();
             return;
         }
         if (manager)

@@ -18,6 +18,7 @@
 #include "engine/gui/elements/GUITextures.h"
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/display/InstalledRenderer.h"
 #include "engine/render/texture/BaseTexture.h"
 #include "engine/render/texture/SharedTexture.h"
 #include "engine/render/texture/TextureManager.h"
@@ -234,9 +235,9 @@ namespace Engine
         bool create = false;
         if ((node.GetAttributeValue(create, L"CREATE_NEW_TEXTURE_MANAGER") && create) || all)
         {
-            try
+            if (IRenderer* const renderer = InstalledRenderer())
             {
-                const std::weak_ptr<TextureManager> made = engine->GetRenderer()->CreateTextureManager();
+                const std::weak_ptr<TextureManager> made = renderer->CreateTextureManager();
                 if (!made.expired())
                 {
                     createdTextureManagers.push_back(made);
@@ -244,7 +245,7 @@ namespace Engine
                     p.textureManagerCreated = true;
                 }
             }
-            catch (const error&)
+            else
             {
                 GUISystemLog().Write(LogLevel::WARN, LogThreshold::L1, kLoad,
                                      L": no renderer to create a texture manager", XML::Location(node));
@@ -313,11 +314,18 @@ namespace Engine
         };
         for (const wchar_t* name : {L"TEXTURE_FILE", L"TEXTURES_FILE"})
             eachFile(name, [this](const XML::Node& document) {
+                const std::shared_ptr<TextureManager> own = properties.textureManager.lock();
+                TextureManager* const manager = own ? own.get() : InstalledTextureManager();
+                if (!manager)
+                {
+                    GUISystemLog().Write(LogLevel::ERR, LogThreshold::L1, kLoad, L": no texture manager for ",
+                                         document.GetFileName());
+                    return;
+                }
+                // Several GUI files include the same texture file into one manager; loading it
+                // again would only clash with its own textures.
                 try
                 {
-                    TextureManager* const manager = GetTextureManager();
-                    // Several GUI files include the same texture file into one manager; loading it
-                    // again would only clash with its own textures.
                     if (!holdsTexturesOf(*manager, document))
                         manager->Load(document, GetAnimationManager(), TextureManager::GetBaseLoadParams());
                 }

@@ -198,6 +198,35 @@ TEST_F(GUISystemLoadTextures, AFileWhoseTexturesTheManagerHoldsIsNotLoadedAgain)
     EXPECT_FALSE(gui->GetTextureManager()->GetTexture2D(L"LOAD_TEST_MARK").expired());
 }
 
+// A headless program (a tool, a benchmark) loads screens without a renderer: the textures are left
+// out with a line each, and no fatal error is made (each wrote its message at every load).
+TEST(GUISystemLoad, WithoutARendererTexturesAreLeftOutWithoutAnError)
+{
+    ASSERT_FALSE(MyEngine::GetInstance()->GetDisplay()->HasRenderer());
+    TestSupport::TempFolder folder;
+    TestSupport::MountList mounts;
+    TestSupport::MountList::MountFolder(folder.Path().wstring(), 0, true);
+    folder.Write("marks.tex", "<TEXTURES><TEXTUR2D NAME=\"HEADLESS_MARKS\" FILE_NAME=\"marks.png\"/></TEXTURES>");
+    folder.Write("marks.anim", "<ANIMATIONS><TEXTURES><TEXTUR2D NAME=\"HEADLESS_SHEET\" FILE_NAME=\"marks.png\"/>"
+                               "</TEXTURES><ANIMATION_2D NAME=\"HEADLESS_BLINK\"><FRAMES TEXTUR=\"HEADLESS_SHEET\">"
+                               "<FRAME_PARAMS ANZ_FRAMES=\"4\" SPALTEN=\"1\"/></FRAMES></ANIMATION_2D></ANIMATIONS>");
+    folder.Write("screen.gui", "<GUI><GUISYSTEMPROPERTY CREATE_NEW_TEXTURE_MANAGER=\"1\"/>"
+                               "<TEXTURE_FILE FILE_NAME=\"marks.tex\"/><ANIMATION_FILE FILE_NAME=\"marks.anim\"/>"
+                               "<WINDOW NAME=\"HEADLESS\"/></GUI>");
+    XML::Node document;
+    ASSERT_TRUE(document.Load(std::wstring(L"screen.gui")));
+
+    const TestSupport::LogLines log;
+    GUISystem system;
+    system.Load(document);
+    EXPECT_EQ(CountNamed(system, L"HEADLESS"), 1u);
+    EXPECT_FALSE(system.GetProperties().textureManagerCreated);
+    EXPECT_EQ(log.Count("no renderer to create a texture manager"), 1u) << log.text;
+    EXPECT_EQ(log.Count("no texture manager for"), 1u) << log.text;
+    EXPECT_EQ(log.Count("no renderer for the textures"), 1u) << log.text;
+    EXPECT_EQ(log.Count("No Renderer assigned"), 0u) << log.text;
+}
+
 TEST(GUISystemLoad, OwnManagersAreHandedBackOnlyWhenMadeHere)
 {
     AnimationManager* const engineAnimations = MyEngine::GetInstance()->GetAnimationManager();
