@@ -413,7 +413,9 @@ TEST(ProgramStartScreenDeathTest, AfterALetterIsTypedTheScreenRestsAgain)
                             {"typing, the loop waited on the window", visit.typedRest.waits >= visit.typedRest.steps},
                             {"typing, the blink is drawn and nothing else",
                              visit.typedRest.frames >= 2 && visit.typedRest.frames <= 6},
-                            {"typing, the steps came at the rest pace", visit.typedRest.steps <= 10}})
+                            // Four steps a second at rest and the blink's; a loop at the frame pace
+                            // takes sixty. A busy machine stretches a step past its pace now and then.
+                            {"typing, the steps came at the rest pace", visit.typedRest.steps <= 20}})
                            ? 0
                            : 2);
         },
