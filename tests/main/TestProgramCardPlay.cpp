@@ -23,6 +23,11 @@ namespace
     protected:
         void BeforeGame() override
         {
+            // The table's hover pass waits 100 ms between looks; that wait runs on the steps'
+            // clock here, or a slow machine and a fast one see different hovers.
+            stepping = this;
+            previousTicks = Solitaire::Kartenmanager::tickCount;
+            Solitaire::Kartenmanager::tickCount = [] { return stepping->tick; };
             Engine::SoundManager* const sounds = engine->GetSoundManager();
             ASSERT_TRUE(
                 sounds->UninstallSound(std::shared_ptr<Engine::ISound>(engine->GetSound(), [](Engine::ISound*) {})));
@@ -37,6 +42,16 @@ namespace
             recorder->LoadDefinitions(L"<SOUNDS>" + cues + L"</SOUNDS>");
             ASSERT_TRUE(sounds->InstallSound(recorder));
         }
+
+        void TearDown() override
+        {
+            ProgramPlayer::TearDown();
+            Solitaire::Kartenmanager::tickCount = previousTicks;
+            stepping = nullptr;
+        }
+
+        static inline ProgramCardPlay* stepping = nullptr;
+        uint32_t (*previousTicks)() = nullptr;
 
         // The cues started since the last call, by name.
         std::vector<std::wstring> Cues()
