@@ -174,15 +174,14 @@ namespace Menues
         return 0;
     }
 
-    void IMenuActionChild::Update(const double& elapsed)
+    void IMenuActionChild::updateNested(const double& elapsed)
     {
-        if (!active)
-            return;
         for (const std::shared_ptr<IMenuActionChild>& nested : nestedChildren)
             nested->Update(elapsed);
-        trigger->checkDoEvents(elapsed);
-        if (!running)
-            return;
+    }
+
+    void IMenuActionChild::updateRunning(const double& elapsed)
+    {
         if (remainingWait > 0.0f && waiting)
         {
             remainingWait -= float(elapsed);

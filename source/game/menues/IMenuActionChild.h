@@ -2,6 +2,7 @@
 
 #include "engine/engine/core/Signals.h"
 #include "engine/input/ActiveInputElement.h"
+#include "game/menues/MenuTriggerConstraint.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,6 @@ namespace Engine
 namespace Menues
 {
     class MenuManager;
-    class MenuTriggerConstraint;
 
     // One effect of a menu action. It starts when it is active, its action has started it and its
     // own trigger holds; then it waits WAITTIMER seconds, runs its start hook, and runs its stop
@@ -37,7 +37,18 @@ namespace Menues
         // The common keys; each kind reads its PREFAB first and its own keys after.
         void Load(const Engine::XML::Node& node) override;
         IMenuActionChild* Clone() const override = 0;
-        virtual void Update(const double& elapsed);
+        // The per-frame step. Most children of a walked menu are idle behind a settled trigger:
+        // their step is taken here, without a call.
+        void Update(const double& elapsed)
+        {
+            if (!active)
+                return;
+            if (!nestedChildren.empty())
+                updateNested(elapsed);
+            trigger->checkDoEvents(elapsed);
+            if (running)
+                updateRunning(elapsed);
+        }
         virtual void Activate();
         virtual void Deactivate();
 
@@ -85,6 +96,9 @@ namespace Menues
             return copy;
         }
         void connectTrigger();
+        void updateNested(const double& elapsed);
+        // The wait and the running hook of a started child.
+        void updateRunning(const double& elapsed);
         // Registration as key or control element, undone by the destructor when still on.
         void registerKeys(bool on);
         void registerControls(bool on);

@@ -433,24 +433,8 @@ namespace Menues
         return !((mode & MenuTriggerMode::GUI_FOCUS) && hasFocus && !windows.empty());
     }
 
-    void MenuTriggerConstraint::noteSkippedEvaluation()
+    void MenuTriggerConstraint::checkUnsettled(const double& elapsed)
     {
-        const uint64_t counter = Engine::InputControllerManager::EventCounter;
-        if (!countsEvaluations || activationStamp == kInactive || counter == evaluationStamp)
-            return;
-        evaluationStamp = counter;
-        ++evaluations;
-    }
-
-    void MenuTriggerConstraint::checkDoEvents(const double& elapsed)
-    {
-        ++visits;
-        // A satisfied trigger announces itself in every check while anybody listens.
-        if (settled && !(state && ActiveSignal.has_connections()))
-        {
-            noteSkippedEvaluation();
-            return;
-        }
         const uint32_t unsettlesBefore = unsettles;
         const bool old = state;
         for (const std::shared_ptr<MenuTriggerConstraint>& sub : subTriggers)

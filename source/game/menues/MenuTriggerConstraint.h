@@ -4,6 +4,7 @@
 #include "engine/engine/enums/FoundationEnums.h"
 #include "engine/engine/enums/InputEnums.h"
 #include "engine/input/ActiveInputElement.h"
+#include "engine/input/InputControllerManager.h"
 #include "game/menues/MenuEnums.h"
 
 #include <atomic>
@@ -86,8 +87,19 @@ namespace Menues
         virtual void Deactivate();
         virtual bool Evaluate(std::wstring& outId) = 0;
 
-        // The per-frame check.
-        void checkDoEvents(const double& elapsed);
+        // The per-frame check. A walk after an input event reaches every trigger of the active
+        // menus and most of them are settled: that answer is given here, without a call.
+        void checkDoEvents(const double& elapsed)
+        {
+            ++visits;
+            // A satisfied trigger announces itself in every check while anybody listens.
+            if (settled && !(state && ActiveSignal.has_connections()))
+            {
+                noteSkippedEvaluation();
+                return;
+            }
+            checkUnsettled(elapsed);
+        }
         // The check after an event or an activation.
         void checkDoEvents(const bool& onActivate);
 
@@ -164,7 +176,16 @@ namespace Menues
         // evaluation gives: no sub-triggers, no input combos, no focus being timed.
         bool changesOnlyByEvents() const;
         // What the evaluation a settled check skips would have noted.
-        void noteSkippedEvaluation();
+        void noteSkippedEvaluation()
+        {
+            const uint64_t counter = Engine::InputControllerManager::EventCounter;
+            if (!countsEvaluations || activationStamp == kInactive || counter == evaluationStamp)
+                return;
+            evaluationStamp = counter;
+            ++evaluations;
+        }
+        // The per-frame check of a trigger that is not settled or that announces itself.
+        void checkUnsettled(const double& elapsed);
 
         int32_t mode = 0;
         WindowList windows;

@@ -77,6 +77,22 @@ TEST_F(ActionFixture, AWaitEndsInTheFrameTheTimesReachIt)
     EXPECT_EQ(child->starts, 1);
 }
 
+TEST_F(ActionFixture, ANestedChildsWaitRunsDownInItsActionsSteps)
+{
+    GameRecorder game(*manager);
+    auto action = Action(L"<MENU_ACTION><ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"P\">"
+                         L"<ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"N\" WAITTIMER=\"0.5\"/></ACTION_CHILD>"
+                         L"</MENU_ACTION>");
+    action->SetActive();
+    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"P"}));
+    action->Update(0.25);
+    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"P"}));
+    action->Update(0.25);
+    EXPECT_EQ(game.events, (std::vector<std::wstring>{L"P", L"N"})) << "the nested wait ran out";
+    action->Update(0.25);
+    EXPECT_EQ(game.events.size(), 2u);
+}
+
 TEST_F(ActionFixture, AChildTriggerOnAButtonStartsOnEachClick)
 {
     auto child = Recording(manager.get(), L"<ACTION_CHILD><TRIGGER MODE=\"GUI_ACTION1\"><GUIWINDOWS>\"|W1|\""

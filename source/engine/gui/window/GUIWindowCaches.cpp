@@ -179,7 +179,9 @@ namespace Engine
         if (parent)
         {
             layoutParentFirst();
-            drawState.parentQuad = parent->GetQuad();
+            // Every child asks its parent, which is clean once its own read is over: that answer
+            // is taken in place, without the call.
+            drawState.parentQuad = parent->current.shape.quadDirty ? parent->GetQuad() : parent->drawState.quad;
         }
         else
             drawState.parentQuad = parentQuadFor(true);
@@ -246,7 +248,8 @@ namespace Engine
             ApplyAnimatorsToColor(color);
         if (parent && options.GetModulateColorFromParent(0))
         {
-            const ColorRGBA& above = parent->GetColor();
+            const ColorRGBA& above =
+                parent->current.options.colorFlag.dirty ? parent->GetColor() : parent->drawState.color;
             color = ColorRGBA(color.r * above.r, color.g * above.g, color.b * above.b, color.a * above.a);
         }
         drawState.color = color;
@@ -262,7 +265,7 @@ namespace Engine
         ReadWriteLock::SharedScopeWithWorkers hold(cacheLock);
         float alpha = options.GetAlpha(0);
         if (parent && options.GetModulateAlphaFromParent(0))
-            alpha *= parent->GetAlpha();
+            alpha *= parent->current.options.alphaFlag.dirty ? parent->GetAlpha() : parent->drawState.alpha;
         drawState.alpha = alpha;
         options.alphaFlag.dirty = false;
         return drawState.alpha;
@@ -273,7 +276,9 @@ namespace Engine
         GUIOptions& options = current.options;
         if (!options.enabledFlag.dirty)
             return drawState.enabled;
-        drawState.enabled = options.GetEnabled(0) && (!parent || parent->IsEnabled());
+        drawState.enabled =
+            options.GetEnabled(0) &&
+            (!parent || (parent->current.options.enabledFlag.dirty ? parent->IsEnabled() : parent->drawState.enabled));
         options.enabledFlag.dirty = false;
         std::shared_ptr<GUIWindow> out;
         if (!drawState.enabled && drawState.hasFocus)
