@@ -13,6 +13,7 @@
 #include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/VectorMath.h"
+#include "engine/engine/xml/XMLAttributeNames.h"
 #include "engine/engine/xml/XMLNode.h"
 
 namespace Engine
@@ -169,11 +170,16 @@ namespace Engine
         std::vector<Entry<T>> ReadEntries(const XML::Node& element)
         {
             std::vector<Entry<T>> entries;
+            // Eighteen spellings asked of an element that carries two or three of them.
+            const XML::AttributeNames names(element);
+            const auto find = [&names, &element](std::wstring_view key) {
+                return !key.empty() && names.MayHave(key) ? element.GetAttribute(key) : nullptr;
+            };
             for (const ReferencePoint& reference : kReferencePoints)
             {
-                const XML::Attribute* value = element.GetAttribute(reference.name);
-                if (!value && !reference.alternative.empty())
-                    value = element.GetAttribute(reference.alternative);
+                const XML::Attribute* value = find(reference.name);
+                if (!value)
+                    value = find(reference.alternative);
                 if (!value)
                     continue;
                 entries.push_back(ReadReference<T>(reference.code, *value));

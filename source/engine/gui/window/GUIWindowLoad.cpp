@@ -167,20 +167,18 @@ namespace Engine
         if (const XML::Node* params = node.FindChild(L"WINDOW_PARAMS"))
         {
             LoadTextureGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded TEXTURE_GOALs:", textureGoals.size());
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded TEXTURE_GOALs:",
+                                 textureGoals.size());
             LoadShapeGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded SHAPE_GOALs:", shapeGoals.size());
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded SHAPE_GOALs:", shapeGoals.size());
             LoadOptionsGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded OPTION_GOALs:", optionsGoals.size());
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded OPTION_GOALs:",
+                                 optionsGoals.size());
             LoadAnimGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded ANIM_GOALSs:", animGoals.size());
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded ANIM_GOALSs:", animGoals.size());
             LoadToolTipParams(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded TOOLTIP_PARAMs:", toolTipParams.size());
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded TOOLTIP_PARAMs:",
+                                 toolTipParams.size());
             params->GetAttributeValue(ownStencilBuffer, L"CREATE_OWN_STENCILBUFFER");
 
             std::wstring actual;
@@ -224,8 +222,7 @@ namespace Engine
         }
 
         const std::vector<const XML::Node*> children = node.GetChildren(L"WINDOW", false);
-        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                             L": try adding ", children.size(), L" Subwindows");
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": try adding ", children.size(), L" Subwindows");
         {
             LogIndentScope indent;
             for (const XML::Node* element : children)
@@ -236,8 +233,7 @@ namespace Engine
                     AddSubWindow(child);
             }
         }
-        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                             L": has ", GetSubWindowCount(), L" Subwindows");
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": has ", GetSubWindowCount(), L" Subwindows");
         Invalidate(true, true, true, true, true);
         guiWindowLoadLogLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading finished!");
     }
