@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -12,12 +13,15 @@
 #include "engine/engine/math/Quad.h"
 #include "engine/engine/math/Rectangle.h"
 #include "engine/engine/math/VectorMath.h"
+#include "engine/engine/xml/XMLAttributeNames.h"
 #include "engine/engine/xml/XMLNode.h"
 
 namespace Engine
 {
     namespace
     {
+        using namespace std::string_view_literals;
+
         template <typename T>
         using Vec2 = cml::vector<T, cml::fixed<2>>;
 
@@ -32,8 +36,9 @@ namespace Engine
 
         struct ReferencePoint
         {
-            const wchar_t* name;
-            const wchar_t* alternative;
+            std::wstring_view name;
+            // Empty without a second spelling.
+            std::wstring_view alternative;
             int code;
         };
 
@@ -43,7 +48,7 @@ namespace Engine
             {L"CT", L"TC", kHorizontalCentre | kTop},
             {L"RT", L"TR", kRight | kTop},
             {L"LC", L"CL", kLeft | kVerticalCentre},
-            {L"CC", nullptr, kHorizontalCentre | kVerticalCentre},
+            {L"CC", {}, kHorizontalCentre | kVerticalCentre},
             {L"RC", L"CR", kRight | kVerticalCentre},
             {L"LB", L"BL", kLeft | kBottom},
             {L"CB", L"BC", kHorizontalCentre | kBottom},
@@ -151,11 +156,11 @@ namespace Engine
         Vec2<T> ReadDenominators(const XML::Node& element)
         {
             Vec2<T> denominators(1, 1);
-            if (const XML::Attribute* denom = element.GetAttribute(L"DENOM"))
+            if (const XML::Attribute* denom = element.GetAttribute(L"DENOM"sv))
                 denominators = ReadPair<T>(*denom, false);
-            if (const XML::Attribute* denomX = element.GetAttribute(L"DENOM_X"))
+            if (const XML::Attribute* denomX = element.GetAttribute(L"DENOM_X"sv))
                 denominators[0] = ReadNumber<T>(*denomX);
-            if (const XML::Attribute* denomY = element.GetAttribute(L"DENOM_Y"))
+            if (const XML::Attribute* denomY = element.GetAttribute(L"DENOM_Y"sv))
                 denominators[1] = ReadNumber<T>(*denomY);
             return denominators;
         }
@@ -165,18 +170,23 @@ namespace Engine
         std::vector<Entry<T>> ReadEntries(const XML::Node& element)
         {
             std::vector<Entry<T>> entries;
+            // Eighteen spellings asked of an element that carries two or three of them.
+            const XML::AttributeNames names(element);
+            const auto find = [&names, &element](std::wstring_view key) {
+                return !key.empty() && names.MayHave(key) ? element.GetAttribute(key) : nullptr;
+            };
             for (const ReferencePoint& reference : kReferencePoints)
             {
-                const XML::Attribute* value = element.GetAttribute(reference.name);
-                if (!value && reference.alternative)
-                    value = element.GetAttribute(reference.alternative);
+                const XML::Attribute* value = find(reference.name);
+                if (!value)
+                    value = find(reference.alternative);
                 if (!value)
                     continue;
                 entries.push_back(ReadReference<T>(reference.code, *value));
                 if (entries.size() == 2)
                     return entries;
             }
-            if (const XML::Attribute* size = element.GetAttribute(L"SIZE"))
+            if (const XML::Attribute* size = element.GetAttribute(L"SIZE"sv))
                 entries.push_back(ReadReference<T>(kSize, *size));
             return entries;
         }
@@ -250,10 +260,10 @@ namespace Engine
         template <typename T>
         void ReadEdges(RECTANGLE<T>& r, const XML::Node& element)
         {
-            const XML::Attribute* left = element.GetAttribute(L"L");
-            const XML::Attribute* top = element.GetAttribute(L"T");
-            const XML::Attribute* right = element.GetAttribute(L"R");
-            const XML::Attribute* bottom = element.GetAttribute(L"B");
+            const XML::Attribute* left = element.GetAttribute(L"L"sv);
+            const XML::Attribute* top = element.GetAttribute(L"T"sv);
+            const XML::Attribute* right = element.GetAttribute(L"R"sv);
+            const XML::Attribute* bottom = element.GetAttribute(L"B"sv);
             if (left)
                 r.left = ReadNumber<T>(*left);
             if (top)
@@ -263,14 +273,14 @@ namespace Engine
             if (bottom)
                 r.bottom = ReadNumber<T>(*bottom);
 
-            if (const XML::Attribute* width = element.GetAttribute(L"W"))
+            if (const XML::Attribute* width = element.GetAttribute(L"W"sv))
             {
                 if (left)
                     r.right = Plus(r.left, ReadNumber<T>(*width));
                 else if (right)
                     r.left = Minus(r.right, ReadNumber<T>(*width));
             }
-            if (const XML::Attribute* height = element.GetAttribute(L"H"))
+            if (const XML::Attribute* height = element.GetAttribute(L"H"sv))
             {
                 if (top)
                     r.bottom = Plus(r.top, ReadNumber<T>(*height));
@@ -290,27 +300,27 @@ namespace Engine
             vec2 translation;
             float angle = 0.0f;
 
-            if (const XML::Attribute* value = transform.GetAttribute(L"SCALE"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"SCALE"sv))
                 scale = ReadPair<float>(*value, true);
-            if (const XML::Attribute* value = transform.GetAttribute(L"TRANS"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"TRANS"sv))
                 translation = ReadPair<float>(*value, true);
-            if (const XML::Attribute* value = transform.GetAttribute(L"ROTCENTER"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTCENTER"sv))
                 rotationCentre = ReadPair<float>(*value, true);
-            if (const XML::Attribute* value = transform.GetAttribute(L"ROTCENTER_REL"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTCENTER_REL"sv))
                 rotationCentre = shape.GetPoint(ReadPair<float>(*value, true));
-            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION"sv))
                 angle = MyMath::DegToRad(value->GetValue<float>());
-            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION_DEG"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION_DEG"sv))
                 angle = MyMath::DegToRad(value->GetValue<float>());
-            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION_RAD"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"ROTATION_RAD"sv))
                 angle = value->GetValue<float>();
 
-            if (const XML::Attribute* value = transform.GetAttribute(L"SCALE_CENTER"))
+            if (const XML::Attribute* value = transform.GetAttribute(L"SCALE_CENTER"sv))
             {
                 const vec2 scaleCentre = ReadPair<float>(*value, true);
                 shape.Transform(&scale, &scaleCentre, &rotationCentre, angle, &translation);
             }
-            else if (const XML::Attribute* relative = transform.GetAttribute(L"SCALE_CENTER_REL"))
+            else if (const XML::Attribute* relative = transform.GetAttribute(L"SCALE_CENTER_REL"sv))
             {
                 const vec2 scaleCentre = shape.GetPoint(ReadPair<float>(*relative, true));
                 shape.Transform(&scale, &scaleCentre, &rotationCentre, angle, &translation);
@@ -322,7 +332,7 @@ namespace Engine
         template <typename Shape>
         void ApplyTransforms(Shape& shape, const XML::Node& element)
         {
-            for (const XML::Node* transform : element.GetChildren(L"TRANSFORM", false))
+            for (const XML::Node* transform : element.GetChildren(L"TRANSFORM"sv, false))
                 ApplyTransform(shape, *transform);
         }
 
@@ -330,7 +340,7 @@ namespace Engine
         // rotations and relative centres mean on pixels what they mean everywhere else.
         void ApplyTransforms(RECTANGLE<int>& r, const XML::Node& element)
         {
-            const std::vector<const XML::Node*> transforms = element.GetChildren(L"TRANSFORM", false);
+            const std::vector<const XML::Node*> transforms = element.GetChildren(L"TRANSFORM"sv, false);
             if (transforms.empty())
                 return;
             RECTANGLE<float> exact(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
@@ -386,7 +396,7 @@ namespace Engine
         *this = QUAD(r);
 
         const Vec2<T> denominators = ReadDenominators<T>(element);
-        const wchar_t* const names[4] = {L"V0", L"V1", L"V2", L"V3"};
+        constexpr std::wstring_view names[4] = {L"V0", L"V1", L"V2", L"V3"};
         point* const corners[4] = {&P0, &P1, &P2, &P3};
         for (int i = 0; i < 4; ++i)
         {

@@ -13,7 +13,7 @@ namespace Engine
     {
         constexpr uint32_t kLastSlot = 0x7FFFFFFF;
 
-        void guiChoosePanelLogLine(const GUIChoosePanel& panel, const std::wstring& text)
+        void guiChoosePanelLogLine(const GUIChoosePanel& panel, const wchar_t* text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIChoosePanel::Load", L" ID: ",
                                  panel.GetObjectId(), L" ", panel.GetName(), text);

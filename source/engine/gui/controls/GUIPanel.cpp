@@ -16,7 +16,7 @@ namespace Engine
     {
         constexpr uint32_t kGUIPanelLastSlot = 0x7FFFFFFF;
 
-        void guiPanelLogLine(const GUIPanel& panel, const std::wstring& text)
+        void guiPanelLogLine(const GUIPanel& panel, const wchar_t* text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIPanel::Load", L" ID: ",
                                  panel.GetObjectId(), L" ", panel.GetName(), text);

@@ -15,7 +15,7 @@ namespace Engine
 {
     namespace
     {
-        void guiProgressbarLogLine(const GUIProgressbar& bar, const std::wstring& text)
+        void guiProgressbarLogLine(const GUIProgressbar& bar, const wchar_t* text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIProgressbar::Load", L" ID: ",
                                  bar.GetObjectId(), L" ", bar.GetName(), text);

@@ -15,7 +15,7 @@ namespace Engine
 {
     namespace
     {
-        void guiSliderLogLine(const GUISlider& slider, const std::wstring& text)
+        void guiSliderLogLine(const GUISlider& slider, const wchar_t* text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUISlider::Load", L" ID: ",
                                  slider.GetObjectId(), L" ", slider.GetName(), text);

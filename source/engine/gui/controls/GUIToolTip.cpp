@@ -16,7 +16,7 @@ namespace Engine
     {
         constexpr uint32_t kSlotPriority = 0x7FFFFFFF;
 
-        void guiToolTipLogLine(const GUIToolTip& tip, const std::wstring& text)
+        void guiToolTipLogLine(const GUIToolTip& tip, const wchar_t* text)
         {
             GUIWindowLog().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::GUIToolTip::Load", L" ID: ",
                                  tip.GetObjectId(), L" ", tip.GetName(), text);

@@ -1,5 +1,6 @@
 #include "engine/gui/elements/GUIAnim.h"
 
+#include "engine/engine/xml/XMLAttributeNames.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
 #include "engine/gui/elements/GUIOptionsGoal.h"
@@ -262,65 +263,67 @@ namespace Engine
 
     void GUIAnimGoal::Load(const XML::Node& node)
     {
+        using namespace std::string_view_literals;
         Object::Load(node);
-        const auto readWaypoints = [this, &node](const wchar_t* key, Waypoints& list, const float& low,
+        const auto readWaypoints = [this, &node](std::wstring_view key, Waypoints& list, const float& low,
                                                  const float& high) {
             for (const XML::Node* element : node.GetChildren(key, false))
             {
                 auto waypoint = std::make_shared<WPFromTo>(std::make_shared<GUIAnimGoal>(*element, owner), 0.5f);
-                element->GetAttributeValue(waypoint->pos, L"VERH_POS");
-                element->GetAttributeValue(waypoint->otherGoalName, L"OTHER_GOAL_NAME");
+                element->GetAttributeValue(waypoint->pos, L"VERH_POS"sv);
+                element->GetAttributeValue(waypoint->otherGoalName, L"OTHER_GOAL_NAME"sv);
                 waypoint->pos = std::max(std::min(waypoint->pos, high), low);
                 list.push_back(std::move(waypoint));
             }
         };
-        readWaypoints(L"ANIM_GOAL_TO_THIS", wpToThis, 0.5f, 1.0f);
-        readWaypoints(L"ANIM_GOAL_FROM_THIS", wpFromThis, 0.0f, 0.5f);
+        readWaypoints(L"ANIM_GOAL_TO_THIS"sv, wpToThis, 0.5f, 1.0f);
+        readWaypoints(L"ANIM_GOAL_FROM_THIS"sv, wpFromThis, 0.0f, 0.5f);
         const auto byPosition = [](const std::shared_ptr<WPFromTo>& x, const std::shared_ptr<WPFromTo>& y) {
             return x->pos < y->pos;
         };
         std::stable_sort(wpToThis.begin(), wpToThis.end(), byPosition);
         std::stable_sort(wpFromThis.begin(), wpFromThis.end(), byPosition);
 
-        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"sv))
             for (GUIInheritSpec& spec : specs)
                 spec.Load(*defaults);
-        node.GetAttributeValue(speed, L"SPEED");
-        node.GetAttributeValue(speed, L"SPEED_MULTIPLIER");
-        node.GetAttributeValue(fastFfdOnSetGoal, L"FASTFFD_ON_SETGOAL");
+        node.GetAttributeValue(speed, L"SPEED"sv);
+        node.GetAttributeValue(speed, L"SPEED_MULTIPLIER"sv);
+        node.GetAttributeValue(fastFfdOnSetGoal, L"FASTFFD_ON_SETGOAL"sv);
 
         // A key makes its value the goal's own; its _INHERT element, read right after, may override that.
         // Without children there is no inherit element, nor its name to build for every key.
         const bool hasChildren = node.GetChild(L"", 0, true) != nullptr;
         std::wstring inheritName;
-        const auto keyed = [this, &node, hasChildren, &inheritName](const wchar_t* key, auto& target,
-                                                                    const Value& value) {
-            if (node.GetAttributeValue(target, key))
+        const XML::AttributeNames names(node);
+        const auto keyed = [this, &node, hasChildren, &inheritName, &names](std::wstring_view key, auto& target,
+                                                                            const Value& value) {
+            if (names.MayHave(key) && node.GetAttributeValue(target, key))
                 specs[value].mode = GUIInheritMode::ORG;
             if (!hasChildren)
                 return;
             inheritName.assign(key);
-            inheritName += L"_INHERT";
+            inheritName += L"_INHERT"sv;
             if (const XML::Node* element = node.FindChild(inheritName))
                 specs[value].Load(*element);
         };
-        keyed(L"ANI_NORMAL", aniNormalName, ANI_NORMAL);
-        keyed(L"ANI_MARK", aniMarkName, ANI_MARK);
-        keyed(L"ANI_SHAPE", aniShapeName, ANI_SHAPE);
-        keyed(L"ANI_BACKGROUND", aniBackgroundName, ANI_BACKGROUND);
-        keyed(L"SHAPE", shapeName, SHAPE);
-        node.GetAttributeValue(shapeMarkName, L"SHAPE_MARK");
+        keyed(L"ANI_NORMAL"sv, aniNormalName, ANI_NORMAL);
+        keyed(L"ANI_MARK"sv, aniMarkName, ANI_MARK);
+        keyed(L"ANI_SHAPE"sv, aniShapeName, ANI_SHAPE);
+        keyed(L"ANI_BACKGROUND"sv, aniBackgroundName, ANI_BACKGROUND);
+        keyed(L"SHAPE"sv, shapeName, SHAPE);
+        node.GetAttributeValue(shapeMarkName, L"SHAPE_MARK"sv);
         bool shapeMark = useShapeMark;
-        node.GetAttributeValue(shapeMark, L"USE_SHAPE_MARK");
+        node.GetAttributeValue(shapeMark, L"USE_SHAPE_MARK"sv);
         setUseShapeMark(shapeMark);
-        keyed(L"OPTIONS", optionsName, OPTIONS);
+        keyed(L"OPTIONS"sv, optionsName, OPTIONS);
 
-        keyed(L"INTERPOLATE_ANI_NORMAL", interpolateAniNormal, INTERPOLATE_ANI_NORMAL);
-        keyed(L"INTERPOLATE_ANI_MARK", interpolateAniMark, INTERPOLATE_ANI_MARK);
-        keyed(L"INTERPOLATE_ANI_SHAPE", interpolateAniShape, INTERPOLATE_ANI_SHAPE);
-        keyed(L"INTERPOLATE_ANI_BACKGROUND", interpolateAniBackground, INTERPOLATE_ANI_BACKGROUND);
-        keyed(L"INTERPOLATE_SHAPE", interpolateShape, INTERPOLATE_SHAPE);
-        keyed(L"INTERPOLATE_OPTIONS", interpolateOptions, INTERPOLATE_OPTIONS);
+        keyed(L"INTERPOLATE_ANI_NORMAL"sv, interpolateAniNormal, INTERPOLATE_ANI_NORMAL);
+        keyed(L"INTERPOLATE_ANI_MARK"sv, interpolateAniMark, INTERPOLATE_ANI_MARK);
+        keyed(L"INTERPOLATE_ANI_SHAPE"sv, interpolateAniShape, INTERPOLATE_ANI_SHAPE);
+        keyed(L"INTERPOLATE_ANI_BACKGROUND"sv, interpolateAniBackground, INTERPOLATE_ANI_BACKGROUND);
+        keyed(L"INTERPOLATE_SHAPE"sv, interpolateShape, INTERPOLATE_SHAPE);
+        keyed(L"INTERPOLATE_OPTIONS"sv, interpolateOptions, INTERPOLATE_OPTIONS);
     }
 
     // LAST walks back through the history (falling back to the own part), ACTUAL takes the

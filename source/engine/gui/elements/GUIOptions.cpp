@@ -288,7 +288,8 @@ namespace Engine
             }
         }
 
-        const std::wstring name = t > 0.5f ? to.GetName() : from.GetName();
+        // A reference: setting the name an object already holds copies nothing.
+        const std::wstring& name = t > 0.5f ? to.GetName() : from.GetName();
         SetName(name);
     }
 }

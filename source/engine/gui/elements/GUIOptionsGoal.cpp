@@ -1,6 +1,7 @@
 #include "engine/gui/elements/GUIOptionsGoal.h"
 
 #include "engine/engine/core/StringHelpers.h"
+#include "engine/engine/xml/XMLAttributeNames.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/elements/GUIInheritResolve.h"
@@ -677,8 +678,9 @@ namespace Engine
 
     void GUIOptionsGoal::Load(const XML::Node& node)
     {
+        using namespace std::string_view_literals;
         Object::Load(node);
-        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"sv))
         {
             for (GUIInheritSpec& spec : specs)
                 spec.Load(*defaults);
@@ -694,7 +696,7 @@ namespace Engine
             if (!hasChildren)
                 return nullptr;
             inheritName.assign(key);
-            inheritName += L"_INHERT";
+            inheritName += L"_INHERT"sv;
             return node.FindChild(inheritName);
         };
         const auto inheritFrom = [&](const XML::Node* found, std::initializer_list<Value> values) {
@@ -707,122 +709,125 @@ namespace Engine
                 inheritFrom(node.FindChild(element), values);
         };
         // A key read by the node's typed reading (or as its whole text) and then its inherit element.
+        // A goal element carries a few of the fifty keys: the rest are answered by its names alone.
+        const XML::AttributeNames names(node);
         const auto plain = [&]<typename T>(std::wstring_view key, void (GUIOptionsGoal::*set)(const T&), Value spec) {
             T value{};
-            if (node.GetAttributeValue(value, key))
+            if (names.MayHave(key) && node.GetAttributeValue(value, key))
                 (this->*set)(value);
             inheritFrom(inheritOf(key), {spec});
         };
         const auto text = [&](std::wstring_view key, const auto& read, const auto& store, Value spec) {
-            if (const XML::Attribute* attribute = node.GetAttribute(key))
-                store(read(attribute->GetValue()));
+            if (names.MayHave(key))
+                if (const XML::Attribute* attribute = node.GetAttribute(key))
+                    store(read(attribute->GetValue()));
             inheritFrom(inheritOf(key), {spec});
         };
         const auto flags = [](const std::wstring& t) { return GUIInputFlags::FlagsFromString(t); };
 
-        plain(L"VISIBLE", &GUIOptionsGoal::SetVisible, VISIBLE);
+        plain(L"VISIBLE"sv, &GUIOptionsGoal::SetVisible, VISIBLE);
         text(
-            L"OVERRIDE_VISIBLE_FOR_USER", TriState::FromString,
+            L"OVERRIDE_VISIBLE_FOR_USER"sv, TriState::FromString,
             [this](TriState::Enumeration v) { SetOverrideVisibleForUser(v); }, OVERRIDE_VISIBLE_FOR_USER);
-        plain(L"VISIBLE_ON_LANGUAGE_ONLY", &GUIOptionsGoal::SetVisibleOnLanguageOnly, VISIBLE_ON_LANGUAGE_ONLY);
-        plain(L"VISIBLE_ON_LANGUAGE", &GUIOptionsGoal::SetVisibleOnLanguage, VISIBLE_ON_LANGUAGE);
-        plain(L"VISIBLE_ON_MOVING", &GUIOptionsGoal::SetVisibleOnMoving, VISIBLE_ON_MOVING);
-        plain(L"ENABLED", &GUIOptionsGoal::SetEnabled, ENABLED);
-        plain(L"DRAW_SUBWINDOWS", &GUIOptionsGoal::SetDrawSubwindows, DRAW_SUBWINDOWS);
-        plain(L"CHECK_PIXELS", &GUIOptionsGoal::SetCheckPixels, CHECK_PIXELS);
-        plain(L"CAN_BRING_TO_FRONT", &GUIOptionsGoal::SetCanBringToFront, CAN_BRING_TO_FRONT);
-        plain(L"MOUSE_MOVE", &GUIOptionsGoal::SetMouseMove, MOUSE_MOVE);
-        plain(L"MOUSE_SIZE", &GUIOptionsGoal::SetMouseSize, MOUSE_SIZE);
-        plain(L"FREE_MOUSE_SIZE", &GUIOptionsGoal::SetFreeMouseSize, FREE_MOUSE_SIZE);
-        plain(L"DRAW_IN_CLIENT_AREA_ONLY", &GUIOptionsGoal::SetDrawInClientAreaOnly, DRAW_IN_CLIENT_AREA_ONLY);
-        if (const XML::Attribute* attribute = node.GetAttribute(L"INPUT_FOCUS_FLAGS"))
+        plain(L"VISIBLE_ON_LANGUAGE_ONLY"sv, &GUIOptionsGoal::SetVisibleOnLanguageOnly, VISIBLE_ON_LANGUAGE_ONLY);
+        plain(L"VISIBLE_ON_LANGUAGE"sv, &GUIOptionsGoal::SetVisibleOnLanguage, VISIBLE_ON_LANGUAGE);
+        plain(L"VISIBLE_ON_MOVING"sv, &GUIOptionsGoal::SetVisibleOnMoving, VISIBLE_ON_MOVING);
+        plain(L"ENABLED"sv, &GUIOptionsGoal::SetEnabled, ENABLED);
+        plain(L"DRAW_SUBWINDOWS"sv, &GUIOptionsGoal::SetDrawSubwindows, DRAW_SUBWINDOWS);
+        plain(L"CHECK_PIXELS"sv, &GUIOptionsGoal::SetCheckPixels, CHECK_PIXELS);
+        plain(L"CAN_BRING_TO_FRONT"sv, &GUIOptionsGoal::SetCanBringToFront, CAN_BRING_TO_FRONT);
+        plain(L"MOUSE_MOVE"sv, &GUIOptionsGoal::SetMouseMove, MOUSE_MOVE);
+        plain(L"MOUSE_SIZE"sv, &GUIOptionsGoal::SetMouseSize, MOUSE_SIZE);
+        plain(L"FREE_MOUSE_SIZE"sv, &GUIOptionsGoal::SetFreeMouseSize, FREE_MOUSE_SIZE);
+        plain(L"DRAW_IN_CLIENT_AREA_ONLY"sv, &GUIOptionsGoal::SetDrawInClientAreaOnly, DRAW_IN_CLIENT_AREA_ONLY);
+        if (const XML::Attribute* attribute = node.GetAttribute(L"INPUT_FOCUS_FLAGS"sv))
         {
             const GUIInputFlags::Enumeration both = flags(attribute->GetValue());
             SetInputFlags(both);
             SetFocusFlags(both);
         }
         // Stored files spell this element so.
-        inherit(L"INPUT_FOCUS_FLAGS_FLAGSINHERT", {INPUT_FLAGS, FOCUS_FLAGS});
+        inherit(L"INPUT_FOCUS_FLAGS_FLAGSINHERT"sv, {INPUT_FLAGS, FOCUS_FLAGS});
         text(
-            L"INPUT_FLAGS", flags, [this](GUIInputFlags::Enumeration v) { SetInputFlags(v); }, INPUT_FLAGS);
+            L"INPUT_FLAGS"sv, flags, [this](GUIInputFlags::Enumeration v) { SetInputFlags(v); }, INPUT_FLAGS);
         text(
-            L"FOCUS_FLAGS", flags, [this](GUIInputFlags::Enumeration v) { SetFocusFlags(v); }, FOCUS_FLAGS);
-        plain(L"ALPHA", &GUIOptionsGoal::SetAlpha, ALPHA);
+            L"FOCUS_FLAGS"sv, flags, [this](GUIInputFlags::Enumeration v) { SetFocusFlags(v); }, FOCUS_FLAGS);
+        plain(L"ALPHA"sv, &GUIOptionsGoal::SetAlpha, ALPHA);
         text(
-            L"COLOR", hexColor, [this](const ColorRGBA& v) { SetColor(v); }, COLOR);
-        plain(L"BLEND_IN_TIME", &GUIOptionsGoal::SetBlendInTime, BLEND_IN_TIME);
-        plain(L"BLEND_OUT_TIME", &GUIOptionsGoal::SetBlendOutTime, BLEND_OUT_TIME);
-        plain(L"PLAY_ON_FOCUS", &GUIOptionsGoal::SetPlayOnFocus, PLAY_ON_FOCUS);
-        plain(L"EBENE", &GUIOptionsGoal::SetEbene, EBENE);
-        plain(L"EBENE_INPUT", &GUIOptionsGoal::SetEbeneInput, EBENE_INPUT);
-        plain(L"MODULATE_COLOR_FROM_PARENT", &GUIOptionsGoal::SetModulateColorFromParent, MODULATE_COLOR_FROM_PARENT);
-        plain(L"MODULATE_ALPHA_FROM_PARENT", &GUIOptionsGoal::SetModulateAlphaFromParent, MODULATE_ALPHA_FROM_PARENT);
-        plain(L"DRAW_TEXT", &GUIOptionsGoal::SetDrawText, DRAW_TEXT);
-        plain(L"USE_FFD", &GUIOptionsGoal::SetUseFFD, USE_FFD);
-        plain(L"USE_FFD_HQ", &GUIOptionsGoal::SetUseFFDHQ, USE_FFD_HQ);
-        plain(L"MAX_SIZER_DIST", &GUIOptionsGoal::SetMaxSizerDist, MAX_SIZER_DIST);
-        plain(L"MAX_SIZER_DIST_REL", &GUIOptionsGoal::SetMaxSizerDistRel, MAX_SIZER_DIST_REL);
-        plain(L"FFD_MASS_MULTIPLIER", &GUIOptionsGoal::SetFFDMassMultiplier, FFD_MASS_MULTIPLIER);
-        plain(L"MODULATE_TEXT_COLOR", &GUIOptionsGoal::SetModulateTextColor, MODULATE_TEXT_COLOR);
+            L"COLOR"sv, hexColor, [this](const ColorRGBA& v) { SetColor(v); }, COLOR);
+        plain(L"BLEND_IN_TIME"sv, &GUIOptionsGoal::SetBlendInTime, BLEND_IN_TIME);
+        plain(L"BLEND_OUT_TIME"sv, &GUIOptionsGoal::SetBlendOutTime, BLEND_OUT_TIME);
+        plain(L"PLAY_ON_FOCUS"sv, &GUIOptionsGoal::SetPlayOnFocus, PLAY_ON_FOCUS);
+        plain(L"EBENE"sv, &GUIOptionsGoal::SetEbene, EBENE);
+        plain(L"EBENE_INPUT"sv, &GUIOptionsGoal::SetEbeneInput, EBENE_INPUT);
+        plain(L"MODULATE_COLOR_FROM_PARENT"sv, &GUIOptionsGoal::SetModulateColorFromParent, MODULATE_COLOR_FROM_PARENT);
+        plain(L"MODULATE_ALPHA_FROM_PARENT"sv, &GUIOptionsGoal::SetModulateAlphaFromParent, MODULATE_ALPHA_FROM_PARENT);
+        plain(L"DRAW_TEXT"sv, &GUIOptionsGoal::SetDrawText, DRAW_TEXT);
+        plain(L"USE_FFD"sv, &GUIOptionsGoal::SetUseFFD, USE_FFD);
+        plain(L"USE_FFD_HQ"sv, &GUIOptionsGoal::SetUseFFDHQ, USE_FFD_HQ);
+        plain(L"MAX_SIZER_DIST"sv, &GUIOptionsGoal::SetMaxSizerDist, MAX_SIZER_DIST);
+        plain(L"MAX_SIZER_DIST_REL"sv, &GUIOptionsGoal::SetMaxSizerDistRel, MAX_SIZER_DIST_REL);
+        plain(L"FFD_MASS_MULTIPLIER"sv, &GUIOptionsGoal::SetFFDMassMultiplier, FFD_MASS_MULTIPLIER);
+        plain(L"MODULATE_TEXT_COLOR"sv, &GUIOptionsGoal::SetModulateTextColor, MODULATE_TEXT_COLOR);
         text(
-            L"DOCK_TYPE", GUIDockType::FromString, [this](GUIDockType::Enumeration v) { SetDockType(v); }, DOCK_TYPE);
-        if (const XML::Node* area = node.FindChild(L"LAYOUT_AREA"))
+            L"DOCK_TYPE"sv, GUIDockType::FromString, [this](GUIDockType::Enumeration v) { SetDockType(v); }, DOCK_TYPE);
+        if (const XML::Node* area = node.FindChild(L"LAYOUT_AREA"sv))
         {
             RECTANGLE<float> value = layoutArea;
             value.Load(*area, false);
             SetLayoutArea(value);
         }
-        inherit(L"LAYOUT_AREA_INHERT", {LAYOUT_AREA});
-        plain(L"LAYOUT_MIN_MAX", &GUIOptionsGoal::SetLayoutMinMax, LAYOUT_MIN_MAX);
+        inherit(L"LAYOUT_AREA_INHERT"sv, {LAYOUT_AREA});
+        plain(L"LAYOUT_MIN_MAX"sv, &GUIOptionsGoal::SetLayoutMinMax, LAYOUT_MIN_MAX);
         text(
-            L"TEXT_SCALE_MODE", GUITextScaleMode::FromString,
+            L"TEXT_SCALE_MODE"sv, GUITextScaleMode::FromString,
             [this](GUITextScaleMode::Enumeration v) { SetTextScaleMode(v); }, TEXT_SCALE_MODE);
         text(
-            L"TEXT_SCALE_REF_SIZE", words,
+            L"TEXT_SCALE_REF_SIZE"sv, words,
             [this](const std::vector<std::wstring>& n) {
                 const auto number = [&n](size_t i) { return i < n.size() ? std::wcstof(n[i].c_str(), nullptr) : 0.0f; };
                 SetTextScaleRefSize(cml::vector2f(number(0), number(1)));
             },
             TEXT_SCALE_REF_SIZE);
-        plain(L"USE_TEXT_SCALE_REF_SIZE", &GUIOptionsGoal::SetUseTextScaleRefSize, USE_TEXT_SCALE_REF_SIZE);
-        if (node.GetAttribute(L"TEXT_ID"))
+        plain(L"USE_TEXT_SCALE_REF_SIZE"sv, &GUIOptionsGoal::SetUseTextScaleRefSize, USE_TEXT_SCALE_REF_SIZE);
+        if (node.GetAttribute(L"TEXT_ID"sv))
             SetSetTextIdOnInterpolate(true);
-        plain(L"TEXT_ID", &GUIOptionsGoal::SetTextId, TEXT_ID);
-        if (node.GetAttribute(L"TEXT"))
+        plain(L"TEXT_ID"sv, &GUIOptionsGoal::SetTextId, TEXT_ID);
+        if (node.GetAttribute(L"TEXT"sv))
             SetSetTextOnInterpolate(true);
-        plain(L"TEXT", &GUIOptionsGoal::SetText, TEXT);
-        plain(L"SET_TEXT_ID_ON_INTERPOLATE", &GUIOptionsGoal::SetSetTextIdOnInterpolate, SET_TEXT_ID_ON_INTERPOLATE);
-        plain(L"SET_TEXT_ON_INTERPOLATE", &GUIOptionsGoal::SetSetTextOnInterpolate, SET_TEXT_ON_INTERPOLATE);
-        plain(L"FIT_SHAPE_TO_TEXT", &GUIOptionsGoal::SetFitShapeToText, FIT_SHAPE_TO_TEXT);
-        if (const XML::Node* area = node.FindChild(L"TEXT_AREA_REL"))
+        plain(L"TEXT"sv, &GUIOptionsGoal::SetText, TEXT);
+        plain(L"SET_TEXT_ID_ON_INTERPOLATE"sv, &GUIOptionsGoal::SetSetTextIdOnInterpolate, SET_TEXT_ID_ON_INTERPOLATE);
+        plain(L"SET_TEXT_ON_INTERPOLATE"sv, &GUIOptionsGoal::SetSetTextOnInterpolate, SET_TEXT_ON_INTERPOLATE);
+        plain(L"FIT_SHAPE_TO_TEXT"sv, &GUIOptionsGoal::SetFitShapeToText, FIT_SHAPE_TO_TEXT);
+        if (const XML::Node* area = node.FindChild(L"TEXT_AREA_REL"sv))
         {
             QUAD<float> value = textAreaRel;
             value.Load(*area);
             SetTextAreaRel(value);
         }
-        inherit(L"TEXT_AREA_REL_INHERT", {TEXT_AREA_REL});
-        plain(L"INTERPOLATE_TEXT", &GUIOptionsGoal::SetInterpolateText, INTERPOLATE_TEXT);
+        inherit(L"TEXT_AREA_REL_INHERT"sv, {TEXT_AREA_REL});
+        plain(L"INTERPOLATE_TEXT"sv, &GUIOptionsGoal::SetInterpolateText, INTERPOLATE_TEXT);
         text(
-            L"ACTIVATE_STENCIL", GUIDrawStep::FlagsFromString,
+            L"ACTIVATE_STENCIL"sv, GUIDrawStep::FlagsFromString,
             [this](GUIDrawStep::Enumeration v) { SetActivateStencil(v); }, ACTIVATE_STENCIL);
         text(
-            L"DRAW_STEPS", readDrawSteps, [this](const DrawSteps& v) { SetDrawSteps(v); }, DRAW_STEPS);
-        plain(L"UPDATE_ONLY_SHOWN_ANIMATIONS", &GUIOptionsGoal::SetUpdateOnlyShownAnimations,
+            L"DRAW_STEPS"sv, readDrawSteps, [this](const DrawSteps& v) { SetDrawSteps(v); }, DRAW_STEPS);
+        plain(L"UPDATE_ONLY_SHOWN_ANIMATIONS"sv, &GUIOptionsGoal::SetUpdateOnlyShownAnimations,
               UPDATE_ONLY_SHOWN_ANIMATIONS);
         float blend = 0.0f;
-        if (node.GetAttributeValue(blend, L"MOVER_BLEND_VERH"))
+        if (node.GetAttributeValue(blend, L"MOVER_BLEND_VERH"sv))
             SetAnimatorBlendVerh(blend);
-        inherit(L"MOVER_BLEND_VERH_INHERT", {ANIMATOR_BLEND_VERH});
-        plain(L"ANIMATOR_BLEND_VERH", &GUIOptionsGoal::SetAnimatorBlendVerh, ANIMATOR_BLEND_VERH);
-        plain(L"CAN_CHANGE_TEXT", &GUIOptionsGoal::SetCanChangeText, CAN_CHANGE_TEXT);
+        inherit(L"MOVER_BLEND_VERH_INHERT"sv, {ANIMATOR_BLEND_VERH});
+        plain(L"ANIMATOR_BLEND_VERH"sv, &GUIOptionsGoal::SetAnimatorBlendVerh, ANIMATOR_BLEND_VERH);
+        plain(L"CAN_CHANGE_TEXT"sv, &GUIOptionsGoal::SetCanChangeText, CAN_CHANGE_TEXT);
         text(
-            L"OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY", TriState::FromString,
+            L"OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY"sv, TriState::FromString,
             [this](TriState::Enumeration v) { SetOverrideSetInputWindowOnDblOnly(v); },
             OVERRIDE_SETINPUTWINDOW_ON_DBL_ONLY);
-        plain(L"TIME", &GUIOptionsGoal::SetTime, TIME);
-        plain(L"SET_EXTRA_PASS_COLOR", &GUIOptionsGoal::SetSetExtraPassColor, SET_EXTRA_PASS_COLOR);
-        plain(L"RESET_EXTRA_PASS_COLOR", &GUIOptionsGoal::SetResetExtraPassColor, RESET_EXTRA_PASS_COLOR);
-        if (const XML::Node* passes = node.FindChild(L"EXTRA_PASS_COLOR"))
+        plain(L"TIME"sv, &GUIOptionsGoal::SetTime, TIME);
+        plain(L"SET_EXTRA_PASS_COLOR"sv, &GUIOptionsGoal::SetSetExtraPassColor, SET_EXTRA_PASS_COLOR);
+        plain(L"RESET_EXTRA_PASS_COLOR"sv, &GUIOptionsGoal::SetResetExtraPassColor, RESET_EXTRA_PASS_COLOR);
+        if (const XML::Node* passes = node.FindChild(L"EXTRA_PASS_COLOR"sv))
         {
             PassColors colors = extraPassColor;
             const auto& values = passes->GetProperties();
@@ -830,8 +835,8 @@ namespace Engine
                 colors[values[i].GetValue()].FromString(values[i + 1].GetValue());
             SetExtraPassColor(colors);
         }
-        inherit(L"EXTRA_PASS_COLOR_INHERT", {EXTRA_PASS_COLOR});
-        plain(L"PROPAGATE_BLENDGOALS_TO_SUBS", &GUIOptionsGoal::SetPropagateBlendGoalsToSubs,
+        inherit(L"EXTRA_PASS_COLOR_INHERT"sv, {EXTRA_PASS_COLOR});
+        plain(L"PROPAGATE_BLENDGOALS_TO_SUBS"sv, &GUIOptionsGoal::SetPropagateBlendGoalsToSubs,
               PROPAGATE_BLENDGOALS_TO_SUBS);
         static const std::array<std::wstring, GUISoundEvent::ENDE> soundKeys = [] {
             std::array<std::wstring, GUISoundEvent::ENDE> keys;
@@ -843,7 +848,7 @@ namespace Engine
         {
             const auto which = GUISoundEvent::Enumeration(event);
             std::wstring cue;
-            if (node.GetAttributeValue(cue, soundKeys[event]))
+            if (names.MayHave(soundKeys[event]) && node.GetAttributeValue(cue, soundKeys[event]))
                 SetSound(cue, which);
             if (const XML::Node* found = inheritOf(soundKeys[event]))
                 soundSpecs[event].Load(*found);

@@ -1,6 +1,7 @@
 #include "engine/gui/elements/GUIShape.h"
 
 #include "engine/engine/math/VectorMath.h"
+#include "engine/engine/xml/XMLAttributeNames.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/engine/xml/XMLProperty.h"
 #include "engine/gui/elements/GUIAnim.h"
@@ -633,46 +634,55 @@ namespace Engine
 
     void GUIShapeGoal::Load(const XML::Node& node)
     {
+        using namespace std::string_view_literals;
         Object::Load(node);
-        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"))
+        if (const XML::Node* defaults = node.FindChild(L"DEFAULT_INHERT"sv))
             for (GUIInheritSpec& spec : specs)
                 spec.Load(*defaults);
 
         // A value given in the goal is its own, whatever DEFAULT_INHERT says.
         const auto own = [this](const Value& value) { specs[value].mode = GUIInheritMode::ORG; };
-        if (const XML::Node* quad = node.FindChild(L"RELATIV"))
+        // Most goals carry their name alone: the keys they lack are answered without a search.
+        const XML::AttributeNames names(node);
+        const auto read = [&names, &node](auto& target, std::wstring_view key) {
+            return names.MayHave(key) && node.GetAttributeValue(target, key);
+        };
+        const auto find = [&names, &node](std::wstring_view key) {
+            return names.MayHave(key) ? node.GetAttribute(key) : nullptr;
+        };
+        if (const XML::Node* quad = node.FindChild(L"RELATIV"sv))
         {
             relativ.Load(*quad);
             DockLayoutInputs::Touch();
             own(RELATIV);
         }
-        if (const XML::Node* quad = node.FindChild(L"ABSOLUT"))
+        if (const XML::Node* quad = node.FindChild(L"ABSOLUT"sv))
         {
             absolut.Load(*quad);
             own(ABSOLUT);
         }
-        if (node.GetAttributeValue(rotation, L"ROTATION"))
+        if (read(rotation, L"ROTATION"sv))
             own(ROTATION);
-        if (node.GetAttributeValue(rotation, L"ROTATION_DEG"))
+        if (read(rotation, L"ROTATION_DEG"sv))
             own(ROTATION);
         float radians = 0.0f;
-        if (node.GetAttributeValue(radians, L"ROTATION_RAD"))
+        if (read(radians, L"ROTATION_RAD"sv))
         {
             rotation = radians / kRadiansPerDegree;
             own(ROTATION);
         }
-        if (const XML::Attribute* attribute = node.GetAttribute(L"ROTCENTER"))
+        if (const XML::Attribute* attribute = find(L"ROTCENTER"sv))
         {
             rotCenter = readFloat2(*attribute, false);
             own(ROTCENTER);
         }
-        if (node.GetAttributeValue(rotateMod360, L"ROTATE_MOD_360"))
+        if (read(rotateMod360, L"ROTATE_MOD_360"sv))
             own(ROTATE_MOD_360);
-        if (node.GetAttributeValue(moveRelativ, L"MOVE_RELATIV"))
+        if (read(moveRelativ, L"MOVE_RELATIV"sv))
             own(MOVE_RELATIV);
-        if (node.GetAttributeValue(sizeRelativ, L"SIZE_RELATIV"))
+        if (read(sizeRelativ, L"SIZE_RELATIV"sv))
             own(SIZE_RELATIV);
-        if (const XML::Attribute* attribute = node.GetAttribute(L"VERH_PARAM"))
+        if (const XML::Attribute* attribute = find(L"VERH_PARAM"sv))
         {
             const std::vector<float> n = readFloats(*attribute);
             if (n.size() == 1 || n.size() == 2)
@@ -688,50 +698,50 @@ namespace Engine
             }
             own(VERH_PARAM);
         }
-        if (const XML::Attribute* attribute = node.GetAttribute(L"VERH_PARAM_X"))
+        if (const XML::Attribute* attribute = find(L"VERH_PARAM_X"sv))
         {
             const std::vector<float> n = readFloats(*attribute);
             verhParam[0] = n.empty() ? 0.0f : ratio(n, 0);
             own(VERH_PARAM);
         }
-        if (const XML::Attribute* attribute = node.GetAttribute(L"VERH_PARAM_Y"))
+        if (const XML::Attribute* attribute = find(L"VERH_PARAM_Y"sv))
         {
             const std::vector<float> n = readFloats(*attribute);
             verhParam[1] = n.empty() ? 0.0f : ratio(n, 0);
             own(VERH_PARAM);
         }
-        if (const XML::Attribute* attribute = node.GetAttribute(L"VERH_PARAM_CENTER"))
+        if (const XML::Attribute* attribute = find(L"VERH_PARAM_CENTER"sv))
         {
             verhParamCenter = readFloat2(*attribute, false);
             own(VERH_PARAM_CENTER);
         }
-        if (node.GetAttributeValue(verhParamUseMin, L"VERH_PARAM_USE_MIN"))
+        if (read(verhParamUseMin, L"VERH_PARAM_USE_MIN"sv))
             own(VERH_PARAM_USE_MIN);
         // Stored files rely on a single number setting the height to 0.
-        if (const XML::Attribute* attribute = node.GetAttribute(L"MIN_SIZE_RELATIV"))
+        if (const XML::Attribute* attribute = find(L"MIN_SIZE_RELATIV"sv))
         {
             minSizeRelativ = readFloat2(*attribute, true);
             own(MIN_SIZE_RELATIV);
         }
-        if (const XML::Attribute* attribute = node.GetAttribute(L"MAX_SIZE_RELATIV"))
+        if (const XML::Attribute* attribute = find(L"MAX_SIZE_RELATIV"sv))
         {
             maxSizeRelativ = readFloat2(*attribute, true);
             own(MAX_SIZE_RELATIV);
         }
 
-        static const std::pair<const wchar_t*, Value> inheritElements[] = {
-            {L"RELATIV_INHERT", RELATIV},
-            {L"ABSOLUT_INHERT", ABSOLUT},
-            {L"ROTATION_INHERT", ROTATION},
-            {L"ROTCENTER_INHERT", ROTCENTER},
-            {L"MOVE_RELATIV_INHERT", MOVE_RELATIV},
-            {L"SIZE_RELATIV_INHERT", SIZE_RELATIV},
-            {L"VERH_PARAM_INHERT", VERH_PARAM},
-            {L"VERH_PARAM_CENTER_INHERT", VERH_PARAM_CENTER},
-            {L"VERH_PARAM_USE_MIN_INHERT", VERH_PARAM_USE_MIN},
-            {L"MIN_SIZE_REL_INHERT", MIN_SIZE_RELATIV},
-            {L"MAX_SIZE_REL_INHERT", MAX_SIZE_RELATIV},
-            {L"ROTATE_MOD_360_INHERT", ROTATE_MOD_360},
+        static constexpr std::pair<std::wstring_view, Value> inheritElements[] = {
+            {L"RELATIV_INHERT"sv, RELATIV},
+            {L"ABSOLUT_INHERT"sv, ABSOLUT},
+            {L"ROTATION_INHERT"sv, ROTATION},
+            {L"ROTCENTER_INHERT"sv, ROTCENTER},
+            {L"MOVE_RELATIV_INHERT"sv, MOVE_RELATIV},
+            {L"SIZE_RELATIV_INHERT"sv, SIZE_RELATIV},
+            {L"VERH_PARAM_INHERT"sv, VERH_PARAM},
+            {L"VERH_PARAM_CENTER_INHERT"sv, VERH_PARAM_CENTER},
+            {L"VERH_PARAM_USE_MIN_INHERT"sv, VERH_PARAM_USE_MIN},
+            {L"MIN_SIZE_REL_INHERT"sv, MIN_SIZE_RELATIV},
+            {L"MAX_SIZE_REL_INHERT"sv, MAX_SIZE_RELATIV},
+            {L"ROTATE_MOD_360_INHERT"sv, ROTATE_MOD_360},
         };
         for (const auto& [name, value] : inheritElements)
             if (const XML::Node* element = node.FindChild(name))

@@ -195,7 +195,8 @@ namespace Engine
                     source.GetDrawQuad(0),  source.GetAnimesh(0), source.GetAnimatedAnimesh(0)};
         };
         const Layer ends[2] = {read(from), read(to)};
-        const std::wstring name = t > 0.5f ? to.GetName() : from.GetName();
+        // A reference: setting the name an object already holds copies nothing.
+        const std::wstring& name = t > 0.5f ? to.GetName() : from.GetName();
         const auto take = [this](const size_t& layer, const Layer& source) {
             animation[layer] = source.animation;
             options[layer] = source.options;

@@ -58,11 +58,14 @@ namespace Engine
             }
         }
 
+        // The pieces are put together only when the log wants the line: a window's load writes
+        // a dozen of them, counts among them, and the log seldom keeps one.
+        template <typename... Pieces>
         void guiWindowLoadLogLine(const GUIWindow& window, const int& level, const int& verbosity,
-                                  const std::wstring& text)
+                                  const Pieces&... text)
         {
             GUIWindowLog().Write(level, verbosity, L"Engine::GUIWindow::Load", L" ID: ", window.GetObjectId(), L" ",
-                                 window.GetName(), text);
+                                 window.GetName(), text...);
         }
     }
 
@@ -150,7 +153,7 @@ namespace Engine
         // A template whose copy would pass the GUI system's bound of windows is not applied.
         if (!found || found.get() == this || (system && !system->ReserveWindows(found->CountWindows() - 1, node)))
             return nullptr;
-        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": using PREFAB " + prefab);
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": using PREFAB ", prefab);
         return found;
     }
 
@@ -164,25 +167,23 @@ namespace Engine
         if (const XML::Node* params = node.FindChild(L"WINDOW_PARAMS"))
         {
             LoadTextureGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded TEXTURE_GOALs:" + std::to_wstring(textureGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded TEXTURE_GOALs:",
+                                 textureGoals.size());
             LoadShapeGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded SHAPE_GOALs:" + std::to_wstring(shapeGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded SHAPE_GOALs:", shapeGoals.size());
             LoadOptionsGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded OPTION_GOALs:" + std::to_wstring(optionsGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded OPTION_GOALs:",
+                                 optionsGoals.size());
             LoadAnimGoals(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded ANIM_GOALSs:" + std::to_wstring(animGoals.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded ANIM_GOALSs:", animGoals.size());
             LoadToolTipParams(*params);
-            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                                 L": Loaded TOOLTIP_PARAMs:" + std::to_wstring(toolTipParams.size()));
+            guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Loaded TOOLTIP_PARAMs:",
+                                 toolTipParams.size());
             params->GetAttributeValue(ownStencilBuffer, L"CREATE_OWN_STENCILBUFFER");
 
             std::wstring actual;
             if (params->GetAttributeValue(actual, L"ACTUAL_GOAL") && SetStartGoal(actual))
-                guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:" + actual);
+                guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:", actual);
             if (noGoalYet)
             {
                 if (SetStartGoal(L"DEFAULT"))
@@ -191,7 +192,7 @@ namespace Engine
                 {
                     const std::wstring first = animGoals.begin()->first;
                     SetStartGoal(first);
-                    guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:" + first);
+                    guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": Animgoal set:", first);
                 }
                 else
                     GUIWindowLog().Write(LogLevel::ERR, LogThreshold::L1, L"Engine::GUIWindow::Load", L" ", GetName(),
@@ -221,8 +222,7 @@ namespace Engine
         }
 
         const std::vector<const XML::Node*> children = node.GetChildren(L"WINDOW", false);
-        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                             L": try adding " + std::to_wstring(children.size()) + L" Subwindows");
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": try adding ", children.size(), L" Subwindows");
         {
             LogIndentScope indent;
             for (const XML::Node* element : children)
@@ -233,8 +233,7 @@ namespace Engine
                     AddSubWindow(child);
             }
         }
-        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4,
-                             L": has " + std::to_wstring(GetSubWindowCount()) + L" Subwindows");
+        guiWindowLoadLogLine(*this, LogLevel::DBG, LogThreshold::L4, L": has ", GetSubWindowCount(), L" Subwindows");
         Invalidate(true, true, true, true, true);
         guiWindowLoadLogLine(*this, LogLevel::INFO, LogThreshold::L3, L": Loading finished!");
     }

@@ -103,6 +103,13 @@ TEST(ShapeXML, AnchorLookupOrder)
     // Only the first two in lookup order count; SIZE is not read then.
     ExpectShapeEdges(Read({{L"RB", L"1000 1000"}, {L"CC", L"10 5"}, {L"LT", L"0 0"}, {L"SIZE", L"7 7"}}), 0.0f, 20.0f,
                      0.0f, 10.0f);
+    // Behind twenty attributes the reader knows nothing of, the anchors are still found.
+    Attributes crowded;
+    for (int i = 0; i < 20; ++i)
+        crowded.push_back({L"X" + std::to_wstring(i), L"1"});
+    crowded.push_back({L"TL", L"1 2"});
+    crowded.push_back({L"BR", L"5 6"});
+    ExpectShapeEdges(Read(crowded), 1.0f, 5.0f, 2.0f, 6.0f);
 }
 
 TEST(ShapeXML, SingleAnchorKeepsThePreviousSize)

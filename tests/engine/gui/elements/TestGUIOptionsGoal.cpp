@@ -94,6 +94,19 @@ TEST_F(OptionsGoals, KeysSetTheirOptionsAndResetTheirSpecs)
          }},
         {L"<G SOUND_ON_CLICK_ACTION1=\"Click\"/>",
          [](const GUIOptionsGoal& g) { EXPECT_EQ(g.GetSound(GUISoundEvent::CLICK_ACTION1, 0), L"Click"); }},
+        // More keys than a reader keeps the names of: each is still read.
+        {L"<G VISIBLE=\"0\" ENABLED=\"0\" DRAW_SUBWINDOWS=\"0\" CHECK_PIXELS=\"1\" CAN_BRING_TO_FRONT=\"0\" "
+         L"MOUSE_MOVE=\"1\" MOUSE_SIZE=\"1\" FREE_MOUSE_SIZE=\"1\" DRAW_IN_CLIENT_AREA_ONLY=\"1\" "
+         L"BLEND_IN_TIME=\"2\" BLEND_OUT_TIME=\"3\" EBENE=\"4\" EBENE_INPUT=\"5\" DRAW_TEXT=\"0\" USE_FFD=\"1\" "
+         L"USE_FFD_HQ=\"1\" MAX_SIZER_DIST=\"6\" TIME=\"7\" ALPHA=\"0.25\" SOUND_ON_CLICK_ACTION1=\"Click\"/>",
+         [](const GUIOptionsGoal& g) {
+             EXPECT_FALSE(g.GetVisible(0));
+             EXPECT_TRUE(g.GetCheckPixels(0));
+             EXPECT_FLOAT_EQ(g.GetEbeneInput(0), 5.0f);
+             EXPECT_FLOAT_EQ(g.GetAlpha(0), 0.25f);
+             EXPECT_EQ(g.GetSound(GUISoundEvent::CLICK_ACTION1, 0), L"Click");
+             EXPECT_EQ(g.GetSpec(GUIOptionsGoal::ALPHA).mode, GUIInheritMode::ORG);
+         }},
     };
     for (const Case& c : cases)
     {
