@@ -5,10 +5,12 @@
 // presents one cleared frame. Rounds alternate the two; each side's figure is the wall time from
 // fork to its ready mark, and the game's own figure (milliseconds since its statics were made) is
 // shown beside it. Aims: at most 1.5 s, at most 1.5 times the bare program.
-//   StartupTime [--first] [--unshipped] [rounds]
+//   StartupTime [--first] [--unshipped] [--content FOLDER] [rounds]
 //     (default 5 rounds; needs a display: Xvfb, or SDL_VIDEODRIVER=offscreen). --first empties the
 //     save folder's effect cache before every start of the game, so that each is a first start;
-//     --unshipped leaves out the compiled effects the build ships ("FXCache\" beside the program).
+//     --unshipped leaves out the compiled effects the build ships ("FXCache\" beside the program);
+//     --content takes the game's program folder from FOLDER instead of this build's (to time
+//     another build of the game in turns with this one).
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
@@ -207,17 +209,19 @@ int main(int argc, char** argv)
     bool firstStarts = false;
     bool shippedEffects = true;
     int rounds = 5;
+    fs::path content = fs::absolute(MAHJONGG_CONTENT_DIR);
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
-        if (argument == "--first")
+        if (argument == "--content" && i + 1 < argc)
+            content = fs::absolute(argv[++i]);
+        else if (argument == "--first")
             firstStarts = true;
         else if (argument == "--unshipped")
             shippedEffects = false;
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
-    const fs::path content = fs::absolute(MAHJONGG_CONTENT_DIR);
     if (!fs::exists(content / "Mahjongg"))
     {
         std::fprintf(stderr, "StartupTime: no program in %s (build the target Mahjongg)\n", content.c_str());

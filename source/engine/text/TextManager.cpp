@@ -4,6 +4,8 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/StringHelpers.h"
 #include "engine/engine/debug/UnitLog.h"
+#include "engine/engine/io/File.h"
+#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/LanguageManager.h"
 
@@ -331,6 +333,80 @@ namespace Engine
             textLog().Write(LogLevel::DBG, LogThreshold::L4, L"Engine::TextManager::Load", L" ", id,
                             L" added to LanguageTexte \"");
         }
+    }
+
+    namespace
+    {
+        // How the file systems match a path: without case, either slash.
+        std::wstring filePathKey(const std::wstring& path)
+        {
+            std::wstring key = ToLower(path);
+            std::replace(key.begin(), key.end(), L'/', L'\\');
+            return key;
+        }
+    }
+
+    void TextManager::checkMounts()
+    {
+        if (mountsWhenRead != FileSystems::GetGeneration())
+            forgetFiles();
+        mountsWhenRead = FileSystems::GetGeneration();
+    }
+
+    void TextManager::forgetFiles()
+    {
+        namesRead.clear();
+        entriesRead.clear();
+    }
+
+    bool TextManager::LoadFile(const XML::Node& description)
+    {
+        checkMounts();
+        std::wstring path;
+        const bool named = File::PathNamedBy(description, path);
+        if (named && namesRead.count(filePathKey(path)) != 0)
+            return true;
+        XML::Node document;
+        if (!document.Load(File(description)))
+            return false;
+        Load(document);
+        if (named)
+            namesRead.insert(filePathKey(path));
+        return true;
+    }
+
+    bool TextManager::LoadFile(const FileEntry& entry)
+    {
+        checkMounts();
+        const std::wstring key = filePathKey(entry.path);
+        if (!entry.fileSystem ? namesRead.count(key) != 0 : entriesRead.count({key, entry.fileSystem.get()}) != 0)
+            return true;
+        XML::Node document;
+        if (!document.Load(entry, false))
+            return false;
+        Load(document);
+        namesRead.insert(key);
+        if (entry.fileSystem)
+            entriesRead.emplace(key, entry.fileSystem.get());
+        return true;
+    }
+
+    void TextManager::Clear()
+    {
+        BaseManagerSharedPtr::Clear();
+        forgetFiles();
+    }
+
+    bool TextManager::Remove(const std::wstring& name)
+    {
+        forgetFiles();
+        return BaseManagerSharedPtr::Remove(name);
+    }
+
+    bool TextManager::Remove(std::shared_ptr<LanguageText> text)
+    {
+        forgetFiles();
+        return BaseManagerSharedPtr::Remove(std::move(text));
     }
 
     LanguageText& TextManager::GetText(const std::wstring& id)

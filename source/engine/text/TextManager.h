@@ -8,16 +8,20 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace Engine
 {
     class ApplicationParams;
+    class IFileSystem;
     class LanguageManager;
     class TextManager;
+    struct FileEntry;
 
     namespace XML
     {
@@ -164,6 +168,20 @@ namespace Engine
 
         // Every TEXT child of a text file's root.
         void Load(const XML::Node& root);
+        // Loads the text file a description names (FILE_NAME, as Engine::File reads it), unless
+        // this manager read it before: a file named by several loaders is opened once. A file is
+        // known by its path within the mounted file systems (case and slashes aside); the memory
+        // is forgotten when the mount list changes or texts are removed. The game reads its text
+        // files at start-up and writes none, so a file does not change under a remembered name.
+        // False when the file could not be read (it is tried again next time).
+        bool LoadFile(const XML::Node& description);
+        // The same for a file a search found. A later description of its path finds it read;
+        // a path found in two mounted folders is read from each.
+        bool LoadFile(const FileEntry& entry);
+
+        void Clear() override;
+        bool Remove(const std::wstring& name) override;
+        bool Remove(std::shared_ptr<LanguageText> text) override;
 
         // The registered text; an unknown "$(...)" id becomes a new empty variable, any other
         // unknown id gives the shared error text.
@@ -209,8 +227,16 @@ namespace Engine
         void setVariable(const std::wstring& name, const std::wstring& value);
         std::wstring resolve(const std::wstring& text, std::vector<std::wstring>& chain, size_t& work);
 
+        // Forgets the files read when the mount list changed since they were.
+        void checkMounts();
+        void forgetFiles();
+
         LanguageManager& languages;
         LanguageText errorText;
+        // The files read, by folded path: through a description, and found in a file system.
+        std::set<std::wstring> namesRead;
+        std::set<std::pair<std::wstring, const IFileSystem*>> entriesRead;
+        uint64_t mountsWhenRead = 0;
         std::wstring currentLanguage;
         // A variable that changes while every text is refreshed asks for one more pass instead of
         // starting a refresh inside the refresh.

@@ -527,11 +527,7 @@ namespace Mahjongg
             languages && (languages->GetActiveLanguage() || !languages->GetPendingLanguageName().empty());
         for (const Engine::FileEntry& entry :
              Engine::FileSystems::FindFiles(L"texte*.lng", Engine::FileSearchFlags::DEFAULT))
-        {
-            Engine::XML::Node file;
-            if (file.Load(entry, false))
-                texts->Load(file);
-        }
+            texts->LoadFile(entry);
         if (languages && !asked &&
             !languages->SetActiveLanguage(LanguageForLocale([](const char* name) { return std::getenv(name); })))
             languages->SetActiveLanguage(kEnglish);

@@ -86,12 +86,9 @@ namespace Menues
         Misc::BaseMenuManager::Load(node);
         node.GetAttributeValue(TRIGGERS_WAIT_FOR_INITIAL_INPUT, L"TRIGGERS_WAIT_FOR_INITIAL_INPUT");
         Engine::MyEngine* const engine = Engine::MyEngine::GetInstance();
-        for (const Engine::XML::Node* child : node.GetChildren(L"TEXT_FILE", false))
-        {
-            Engine::XML::Node texts;
-            if (LoadDescribed(*child, texts) && engine && engine->GetTextManager())
-                engine->GetTextManager()->Load(texts);
-        }
+        if (engine && engine->GetTextManager())
+            for (const Engine::XML::Node* child : node.GetChildren(L"TEXT_FILE", false))
+                engine->GetTextManager()->LoadFile(*child);
         for (const Engine::XML::Node* child : node.GetChildren(L"GUI_FILE", false))
         {
             Engine::XML::Node gui;

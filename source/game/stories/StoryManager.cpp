@@ -156,12 +156,9 @@ namespace Stories
     {
         for (const Engine::XML::Node* description : root.GetChildren(L"TEXT_FILE", false))
         {
-            Engine::XML::Node document;
-            if (!LoadDescribed(*description, document))
-                continue;
             try
             {
-                Engine::MyEngine::GetInstance()->GetTextManager()->Load(document);
+                Engine::MyEngine::GetInstance()->GetTextManager()->LoadFile(*description);
             }
             catch (const Engine::error&)
             {

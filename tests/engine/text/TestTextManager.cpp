@@ -2,12 +2,15 @@
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/debug/ConsoleWindow.h"
 #include "engine/engine/debug/Log.h"
+#include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/text/LanguageManager.h"
 #include "engine/text/TextManager.h"
 
 #include "platform/win32/system/Console.h"
+#include "support/CountingFileSystem.h"
 #include "support/DebugLines.h"
+#include "support/MountList.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +275,62 @@ TEST_F(Texts, LoadingLogsTheNewTextAndTheFurtherVersion)
     ASSERT_NE(added, std::wstring::npos) << std::string(shown.begin(), shown.end());
     ASSERT_NE(modified, std::wstring::npos);
     EXPECT_LT(added, modified);
+}
+
+namespace
+{
+    XML::Node describeFile(const std::wstring& path)
+    {
+        return parse(L"<TEXT_FILE FILE_NAME=\"" + path + L"\"/>");
+    }
+
+    std::string textFile(const std::string& name, const std::string& german)
+    {
+        return "<TEXTE><TEXT NAME=\"" + name + "\" LANG=\"GER\">\"|" + german + "|\"</TEXT></TEXTE>";
+    }
+}
+
+TEST_F(Texts, ATextFileNamedAgainIsOpenedOnceUntilTheMountsOrTheTextsChange)
+{
+    TestSupport::MountList mounts;
+    const auto files = TestSupport::MountCounting(1, {{L"level\\names.lng", textFile("NAME", "eins")}});
+    for (const std::wstring spelling : {L"level\\names.lng", L"LEVEL/Names.lng", L"level\\NAMES.LNG"})
+        EXPECT_TRUE(texts.LoadFile(describeFile(spelling))) << spelling;
+    EXPECT_EQ(files->Opens(L"level\\names.lng"), 1);
+    EXPECT_EQ(texts.GetString(L"NAME"), L"eins");
+
+    // A file that could not be read is not remembered.
+    EXPECT_FALSE(texts.LoadFile(describeFile(L"later.lng")));
+    files->Write(L"later.lng", textFile("LATER", "da"));
+    EXPECT_TRUE(texts.LoadFile(describeFile(L"later.lng")));
+    EXPECT_EQ(texts.GetString(L"LATER"), L"da");
+
+    // Another mount list may put another file under the name.
+    files->Write(L"level\\names.lng", textFile("NAME", "zwei"));
+    TestSupport::MountCounting(2, {});
+    EXPECT_TRUE(texts.LoadFile(describeFile(L"level\\names.lng")));
+    EXPECT_EQ(files->Opens(L"level\\names.lng"), 2);
+    EXPECT_EQ(texts.GetString(L"NAME"), L"zwei");
+
+    // A removed text comes back with its file.
+    ASSERT_TRUE(texts.Remove(L"NAME"));
+    EXPECT_TRUE(texts.LoadFile(describeFile(L"level\\names.lng")));
+    EXPECT_EQ(files->Opens(L"level\\names.lng"), 3);
+    EXPECT_EQ(texts.GetString(L"NAME"), L"zwei");
+}
+
+TEST_F(Texts, AFileFoundInEachOfTwoFoldersIsReadFromEachAndThenCountsAsReadByName)
+{
+    TestSupport::MountList mounts;
+    const auto low = TestSupport::MountCounting(1, {{L"texte_a.lng", textFile("A", "unten")}});
+    const auto high = TestSupport::MountCounting(2, {{L"texte_a.lng", textFile("A", "oben")}});
+    const std::vector<FileEntry> found = FileSystems::FindFiles(L"texte*.lng", 0);
+    ASSERT_EQ(found.size(), 2u);
+    for (int round = 0; round < 2; ++round)
+        for (const FileEntry& entry : found)
+            EXPECT_TRUE(texts.LoadFile(entry));
+    EXPECT_TRUE(texts.LoadFile(describeFile(L"texte_a.lng")));
+    EXPECT_EQ(low->Opens(L"texte_a.lng"), 1);
+    EXPECT_EQ(high->Opens(L"texte_a.lng"), 1);
+    EXPECT_EQ(texts.GetString(L"A"), found.back().fileSystem == high ? L"oben" : L"unten");
 }

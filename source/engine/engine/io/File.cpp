@@ -196,6 +196,11 @@ namespace Engine
         return file.GetLockedFile() != nullptr;
     }
 
+    bool File::PathNamedBy(const XML::Node& node, std::wstring& path)
+    {
+        return findPath(node, path);
+    }
+
     void File::Load(const XML::Node& node)
     {
         Load(node, std::wstring());

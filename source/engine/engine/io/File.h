@@ -31,6 +31,8 @@ namespace Engine
         void Load(const XML::Node& node) override;
         // As Load; when nothing is mounted under the path, defaultFolder + "\" + path is tried.
         void Load(const XML::Node& node, const std::wstring& defaultFolder);
+        // The path Load would bind, without looking for it; false when the node names none.
+        static bool PathNamedBy(const XML::Node& node, std::wstring& path);
 
         // Stores the contents as path in target when it is writable, else in this file's own
         // file system when writable, else in the first writable one mounted. compression 1

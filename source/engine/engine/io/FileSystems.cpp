@@ -180,16 +180,32 @@ namespace Engine
         });
     }
 
+    namespace
+    {
+        uint64_t& mountGeneration()
+        {
+            static uint64_t generation = 0;
+            return generation;
+        }
+    }
+
+    uint64_t FileSystems::GetGeneration()
+    {
+        return mountGeneration();
+    }
+
     void FileSystems::Add(const std::shared_ptr<IFileSystem>& fileSystem)
     {
         if (!fileSystem)
             return;
+        ++mountGeneration();
         list().push_back(fileSystem);
         sortByPriority();
     }
 
     void FileSystems::Mount(const FileSystemParams& params)
     {
+        ++mountGeneration();
         for (auto& fileSystem : CreateAll(params))
             if (fileSystem)
                 list().push_back(std::move(fileSystem));
@@ -198,12 +214,14 @@ namespace Engine
 
     void FileSystems::Remove(const std::shared_ptr<IFileSystem>& fileSystem)
     {
+        ++mountGeneration();
         List& mounted = list();
         mounted.erase(std::remove(mounted.begin(), mounted.end(), fileSystem), mounted.end());
     }
 
     void FileSystems::Clear()
     {
+        ++mountGeneration();
         list().clear();
     }
 

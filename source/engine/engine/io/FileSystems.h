@@ -124,6 +124,9 @@ namespace Engine
         // Empties the list, as the engine does at shutdown.
         static void Clear();
         static std::shared_ptr<IFileSystem> GetWritable();
+        // Counts the changes of the list (Add, Mount, Remove, Clear): a name may stand for another
+        // file once it changed.
+        static uint64_t GetGeneration();
 
         // Every match of every "|"-separated alternative, alternatives in order and file systems
         // in list order; sorted and thinned out as flags (FileSearchFlags) say.

@@ -143,13 +143,9 @@ namespace Mahjongg
     void MahjonggLevelCategoriesLoader::LoadTextFiles(const Engine::XML::Node& fileRoot)
     {
         Engine::TextManager* texts = Engine::MyEngine::GetInstance()->GetTextManager();
-        for (const Engine::XML::Node* reference : fileRoot.GetChildren(L"TEXT_FILE", false))
-        {
-            const Engine::File file(*reference);
-            Engine::XML::Node document;
-            if (texts && document.Load(file))
-                texts->Load(document);
-        }
+        if (texts)
+            for (const Engine::XML::Node* reference : fileRoot.GetChildren(L"TEXT_FILE", false))
+                texts->LoadFile(*reference);
     }
 
     std::shared_ptr<Misc::Category> MahjonggLevelCategoriesLoader::Load(const Engine::XML::Node& fileRoot)

@@ -8,6 +8,7 @@
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/misc/profile/BaseProfil.h"
 #include "game/misc/profile/ProfilManager.h"
+#include "support/CountingFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -274,19 +275,25 @@ TEST_F(CategoryFiles, ThePreviewNameFollowsTileSetLevelTypeAndLayout)
     EXPECT_NE(a->GetPreviewFileName(L"CLASSIC"), classic);
 }
 
-TEST_F(CategoryFiles, TextFilesLoadAtEveryLoaderRun)
+TEST_F(CategoryFiles, ATextFileNamedByThreeLoaderRunsIsOpenedOnce)
 {
-    folder.Write("names.lng",
-                 std::string("<TEXTE><TEXT NAME=\"CATEGORY_TEST_NAME\" LANG=\"ENG\">\"|first|\"</TEXT></TEXTE>"));
+    const auto names = TestSupport::MountCounting(
+        2, {{L"names.lng", "<TEXTE><TEXT NAME=\"CATEGORY_TEST_NAME\" LANG=\"ENG\">\"|first|\"</TEXT></TEXTE>"}});
     const std::wstring file = L"<C><TEXT_FILE FILE_NAME=\"names.lng\"/><TEXT_FILE FILE_NAME=\"missing.lng\"/></C>";
     Engine::TextManager* texts = Engine::MyEngine::GetInstance()->GetTextManager();
     EXPECT_EQ(FreeTree(file), nullptr);
-    ASSERT_TRUE(Engine::MyEngine::GetInstance()->GetLanguageManager()->SetActiveLanguage(L"ENG"));
-    EXPECT_EQ(texts->GetText(L"CATEGORY_TEST_NAME").GetString(), L"first");
-    folder.Write("names.lng",
-                 std::string("<TEXTE><TEXT NAME=\"CATEGORY_TEST_NAME\" LANG=\"ENG\">\"|second|\"</TEXT></TEXTE>"));
+    EXPECT_EQ(FreeTree(file, LevelType::DRAGON), nullptr);
     MahjonggLevelCategoriesLoader story(L"NONE");
     EXPECT_EQ(story.Load(Parse(file)), nullptr);
+    EXPECT_EQ(names->Opens(L"names.lng"), 1);
+    ASSERT_TRUE(Engine::MyEngine::GetInstance()->GetLanguageManager()->SetActiveLanguage(L"ENG"));
+    EXPECT_EQ(texts->GetText(L"CATEGORY_TEST_NAME").GetString(), L"first");
+
+    // Under another mount list the name may mean another file: it is read again.
+    names->Write(L"names.lng", "<TEXTE><TEXT NAME=\"CATEGORY_TEST_NAME\" LANG=\"ENG\">\"|second|\"</TEXT></TEXTE>");
+    TestSupport::MountCounting(3, {});
+    EXPECT_EQ(FreeTree(file), nullptr);
+    EXPECT_EQ(names->Opens(L"names.lng"), 2);
     EXPECT_EQ(texts->GetText(L"CATEGORY_TEST_NAME").GetString(), L"second");
 }
 
