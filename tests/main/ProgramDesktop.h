@@ -61,20 +61,21 @@ protected:
         return std::string(menu.begin(), menu.end());
     }
 
-    // Frames of the program's own steps: messages, input, update and drawing.
-    void Pump(int frames)
+    // Frames of the program's own steps: messages, input, update and drawing, each frame step
+    // seconds long (a slow machine's frames are longer).
+    void Pump(int frames, double step = 0.05)
     {
         Engine::Timer& updates = engine->GetUpdateTimer();
         for (int frame = 0; frame < frames; ++frame)
         {
             int code = 0;
             window->ProcessMessages(code);
-            inputs->Update(0.05f);
-            engine->GetInputControllerManager()->Update(0.05f);
-            engine->GetCursor()->SetTimeDelta(0.05f);
-            updates.Update(0.05, true);
+            inputs->Update(float(step));
+            engine->GetInputControllerManager()->Update(float(step));
+            engine->GetCursor()->SetTimeDelta(float(step));
+            updates.Update(step, true);
             engine->updateSignal.emit(updates);
-            tick += 50;
+            tick += uint32_t(step * 1000.0 + 0.5);
             engine->renderSignal.emit(engine->GetRenderTimer());
         }
     }

@@ -150,6 +150,35 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
 
+// A part drawn again leaves out the windows whose pictures lie wholly outside it: the clock's turn
+// hands the sprite drawer a small share of what the whole frame does, and the frame still shows
+// what the whole frame drawn again would.
+TEST_F(ProgramFramePart, APartLeavesOutTheWindowsLyingOutsideIt)
+{
+    SettleInLevel();
+    ASSERT_FALSE(HasFatalFailure());
+    const uint64_t parts = Engine::FrameStatistics::partFrames;
+    uint32_t partSprites = 0;
+    uint64_t leftOut = 0;
+    for (int frame = 0; frame < 45 && Engine::FrameStatistics::partFrames == parts; ++frame)
+    {
+        const uint32_t sprites = Engine::FrameStatistics::sprites;
+        const uint64_t outside = Engine::FrameStatistics::windowsOutsidePart;
+        Pump(1);
+        partSprites = Engine::FrameStatistics::sprites - sprites;
+        leftOut = Engine::FrameStatistics::windowsOutsidePart - outside;
+    }
+    ASSERT_EQ(Engine::FrameStatistics::partFrames, parts + 1) << "the clock stood";
+    EXPECT_GT(leftOut, 10u);
+    const uint32_t sprites = Engine::FrameStatistics::sprites;
+    const uint64_t outside = Engine::FrameStatistics::windowsOutsidePart;
+    ExpectKeptFrameEqualsWholeRedraw();
+    EXPECT_EQ(Engine::FrameStatistics::windowsOutsidePart, outside) << "a whole frame left windows out";
+    const uint32_t wholeSprites = Engine::FrameStatistics::sprites - sprites;
+    EXPECT_LT(partSprites * 4, wholeSprites) << partSprites << " of " << wholeSprites;
+    Platform::KeepBackBufferOffscreen(Device(), false);
+}
+
 // The hover moving from tile to tile changes two tiles' pieces of the board: the frame is drawn
 // again there only, and ends as the whole board drawn again would show it.
 TEST_F(ProgramFramePart, TheHoverMovingOverTheBoardDrawsOnlyTheTilesItLeavesAndEnters)
