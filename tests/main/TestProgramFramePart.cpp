@@ -151,8 +151,9 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
 }
 
 // A part drawn again leaves out the windows whose pictures lie wholly outside it: the clock's turn
-// hands the sprite drawer a small share of what the whole frame does, and the frame still shows
-// what the whole frame drawn again would.
+// hands the sprite drawer at most a tenth of what the whole frame does (a part that drew every
+// window but the board's tiles gave it a quarter), and the frame still shows what the whole frame
+// drawn again would.
 TEST_F(ProgramFramePart, APartLeavesOutTheWindowsLyingOutsideIt)
 {
     SettleInLevel();
@@ -175,7 +176,7 @@ TEST_F(ProgramFramePart, APartLeavesOutTheWindowsLyingOutsideIt)
     ExpectKeptFrameEqualsWholeRedraw();
     EXPECT_EQ(Engine::FrameStatistics::windowsOutsidePart, outside) << "a whole frame left windows out";
     const uint32_t wholeSprites = Engine::FrameStatistics::sprites - sprites;
-    EXPECT_LT(partSprites * 4, wholeSprites) << partSprites << " of " << wholeSprites;
+    EXPECT_LT(partSprites * 10, wholeSprites) << partSprites << " of " << wholeSprites;
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
 
