@@ -80,6 +80,21 @@ protected:
         }
     }
 
+    // From the main menu through the opening scene's Skip to the chapter map, tutorials aside, and
+    // a press on the map's first lantern.
+    void PressFirstStoryLantern()
+    {
+        MahjonggTest::SetTutorialsAside(*game);
+        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+        Press(L"STORY_PANEL|MAIN_STORY");
+        ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+        Pump(30);
+        Press(L"STORY_BAR|STORY_SKIP");
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(30);
+        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+    }
+
     // From the main menu through free play's first type and Start into the running level, past
     // its goals.
     void PlayFreeLevel()

@@ -96,15 +96,8 @@ protected:
     // goals of the first story level.
     void OpenFirstStoryGoals()
     {
-        MahjonggTest::SetTutorialsAside(*game);
-        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
-        Press(L"STORY_PANEL|MAIN_STORY");
-        ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
-        Pump(30);
-        Press(L"STORY_BAR|STORY_SKIP");
-        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
-        Pump(30);
-        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+        PressFirstStoryLantern();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
     }
 

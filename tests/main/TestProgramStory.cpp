@@ -239,15 +239,8 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
 // come with the clock at 0:00, the board standing behind them, and the clock runs after "Play".
 TEST_F(ProgramStory, ThePlayersTimeBeginsWithPlayEvenWhenTheGoalsComeLate)
 {
-    MahjonggTest::SetTutorialsAside(*game);
-    ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
-    Press(L"STORY_PANEL|MAIN_STORY");
-    ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
-    Pump(30);
-    Press(L"STORY_BAR|STORY_SKIP");
-    ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
-    Pump(30);
-    Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+    PressFirstStoryLantern();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(game->GetRunningLevel() && game->GetRunningLevel()->GetStatistik());
     auto* const level = dynamic_cast<Mahjongg::Level*>(Level());
     ASSERT_NE(level, nullptr);
