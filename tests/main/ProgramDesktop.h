@@ -61,22 +61,38 @@ protected:
         return std::string(menu.begin(), menu.end());
     }
 
-    // Frames of the program's own steps: messages, input, update and drawing.
-    void Pump(int frames)
+    // Frames of the program's own steps: messages, input, update and drawing, each frame step
+    // seconds long (a slow machine's frames are longer).
+    void Pump(int frames, double step = 0.05)
     {
         Engine::Timer& updates = engine->GetUpdateTimer();
         for (int frame = 0; frame < frames; ++frame)
         {
             int code = 0;
             window->ProcessMessages(code);
-            inputs->Update(0.05f);
-            engine->GetInputControllerManager()->Update(0.05f);
-            engine->GetCursor()->SetTimeDelta(0.05f);
-            updates.Update(0.05, true);
+            inputs->Update(float(step));
+            engine->GetInputControllerManager()->Update(float(step));
+            engine->GetCursor()->SetTimeDelta(float(step));
+            updates.Update(step, true);
             engine->updateSignal.emit(updates);
-            tick += 50;
+            tick += uint32_t(step * 1000.0 + 0.5);
             engine->renderSignal.emit(engine->GetRenderTimer());
         }
+    }
+
+    // From the main menu through the opening scene's Skip to the chapter map, tutorials aside, and
+    // a press on the map's first lantern.
+    void PressFirstStoryLantern()
+    {
+        MahjonggTest::SetTutorialsAside(*game);
+        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
+        Press(L"STORY_PANEL|MAIN_STORY");
+        ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
+        Pump(30);
+        Press(L"STORY_BAR|STORY_SKIP");
+        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
+        Pump(30);
+        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
     }
 
     // From the main menu through free play's first type and Start into the running level, past

@@ -96,15 +96,8 @@ protected:
     // goals of the first story level.
     void OpenFirstStoryGoals()
     {
-        MahjonggTest::SetTutorialsAside(*game);
-        ASSERT_EQ(ActiveMenu(), L"HAUPTMENU");
-        Press(L"STORY_PANEL|MAIN_STORY");
-        ASSERT_TRUE(PumpUntilMenu(L"STORY", 2.0)) << Menu();
-        Pump(30);
-        Press(L"STORY_BAR|STORY_SKIP");
-        ASSERT_TRUE(PumpUntilMenu(L"SPIELAUSWAHL", 3.0)) << Menu();
-        Pump(30);
-        Press(L"SPIELAUSWAHL_PANEL|MAP_LEVEL_1");
+        PressFirstStoryLantern();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
     }
 
@@ -147,6 +140,36 @@ TEST_F(ProgramFramePart, ALevelAtRestDrawsOnlyItsTurningClockAndTheFrameEqualsAW
         << part.left << "," << part.top << " " << part.right << "," << part.bottom;
     ExpectKeptFrameEqualsWholeRedraw();
     EXPECT_EQ(level->GetDrawer()->GetTileWalks(), tileWalks + 1) << "the whole frame drew no tiles";
+    Platform::KeepBackBufferOffscreen(Device(), false);
+}
+
+// A part drawn again leaves out the windows whose pictures lie wholly outside it: the clock's turn
+// hands the sprite drawer at most a tenth of what the whole frame does (a part that drew every
+// window but the board's tiles gave it a quarter), and the frame still shows what the whole frame
+// drawn again would.
+TEST_F(ProgramFramePart, APartLeavesOutTheWindowsLyingOutsideIt)
+{
+    SettleInLevel();
+    ASSERT_FALSE(HasFatalFailure());
+    const uint64_t parts = Engine::FrameStatistics::partFrames;
+    uint32_t partSprites = 0;
+    uint64_t leftOut = 0;
+    for (int frame = 0; frame < 45 && Engine::FrameStatistics::partFrames == parts; ++frame)
+    {
+        const uint32_t sprites = Engine::FrameStatistics::sprites;
+        const uint64_t outside = Engine::FrameStatistics::windowsOutsidePart;
+        Pump(1);
+        partSprites = Engine::FrameStatistics::sprites - sprites;
+        leftOut = Engine::FrameStatistics::windowsOutsidePart - outside;
+    }
+    ASSERT_EQ(Engine::FrameStatistics::partFrames, parts + 1) << "the clock stood";
+    EXPECT_GT(leftOut, 10u);
+    const uint32_t sprites = Engine::FrameStatistics::sprites;
+    const uint64_t outside = Engine::FrameStatistics::windowsOutsidePart;
+    ExpectKeptFrameEqualsWholeRedraw();
+    EXPECT_EQ(Engine::FrameStatistics::windowsOutsidePart, outside) << "a whole frame left windows out";
+    const uint32_t wholeSprites = Engine::FrameStatistics::sprites - sprites;
+    EXPECT_LT(partSprites * 10, wholeSprites) << partSprites << " of " << wholeSprites;
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/mahjongg/categories/MahjonggLevelCategories.h"
 #include "game/mahjongg/levels/BaseLevel.h"
+#include "game/mahjongg/levels/Level.h"
 #include "game/minigames/Minigame.h"
 #include "game/minigames/Minigamemanager.h"
 #include "game/misc/profile/BaseProfil.h"
@@ -231,4 +232,32 @@ TEST_F(ProgramStory, TheFirstChapterPlaysThroughItsMinigamesToTheHarbour)
             << "the level's medal";
         EXPECT_EQ(medal(n + 1), L"MEDAL_NONE") << "the next lantern is open";
     }
+}
+
+// A loaded machine: the frame after the one that builds the first story level takes four seconds,
+// and the goals come after it. The player's time still begins only with "Play" on the goals: they
+// come with the clock at 0:00, the board standing behind them, and the clock runs after "Play".
+TEST_F(ProgramStory, ThePlayersTimeBeginsWithPlayEvenWhenTheGoalsComeLate)
+{
+    PressFirstStoryLantern();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game->GetRunningLevel() && game->GetRunningLevel()->GetStatistik());
+    auto* const level = dynamic_cast<Mahjongg::Level*>(Level());
+    ASSERT_NE(level, nullptr);
+    Pump(1, 4.0);
+    ASSERT_TRUE(PumpUntilMenu(L"ZIELE", 3.0)) << Menu();
+    Pump(30);
+    const auto played = [this] { return game->GetRunningLevel()->GetStatistik()->GetValue(L"PLAYED_TIME"); };
+    EXPECT_EQ(played(), 0.0);
+    EXPECT_FALSE(level->IsStarted());
+    std::wstring clock;
+    Window(L"DRAW_LEVEL_HG|SIDE_PANEL|I_TIME")->GetTextObject().GetText(clock);
+    EXPECT_NE(clock.find(L"0:00"), std::wstring::npos) << std::string(clock.begin(), clock.end());
+
+    Press(L"ZIELE_PANEL|ZIELE_PLAY");
+    ASSERT_TRUE(PumpUntilMenu(L"INGAME", 1.0)) << Menu();
+    Pump(40);
+    EXPECT_TRUE(level->IsStarted());
+    EXPECT_GT(played(), 1.0);
+    EXPECT_LE(played(), 2.5);
 }

@@ -78,6 +78,8 @@ namespace Engine
         // False when the renderer can not keep its frame (then the whole frame is drawn); a
         // renderer that can may still answer false once, until it starts keeping its frames.
         virtual bool SetFrameClip(const RECTANGLE<int>* /*area*/) { return false; }
+        // True between SetFrameClip with an area and the call that lifts it.
+        virtual bool HasFrameClip() const { return false; }
         // True when a frame clip is set, the bound target is one it reaches, and the area (in
         // pixels) lies wholly outside it: whatever is drawn there now shows nowhere.
         virtual bool FrameClipMisses(const RECTANGLE<float>& /*area*/) const { return false; }

@@ -76,6 +76,8 @@ namespace Mahjongg
     {
         // While the goals of a level are shown, the level waits.
         const wchar_t* const kGoalsMenu = L"ZIELE";
+        // The running level's own screen.
+        const wchar_t* const kRunningLevelMenu = L"INGAME";
         // Where Debian keeps the DejaVu fonts, searched after every folder of the game's own.
         const wchar_t* const kSystemFonts = L"/usr/share/fonts/truetype/dejavu/";
         constexpr int32_t kSystemFontsPriority = 1000;
@@ -808,8 +810,15 @@ namespace Mahjongg
         if ((runningLevel && activeMenuName() == kGoalsMenu) || tutorialHoldsLevel() || minigameHoldsLevel() ||
             (storyManager && storyManager->IsStoryCurrent()))
             d = 0.0;
+        // The level's screen may take longer to come than the board's fly-in: the player's time
+        // begins once the goals were left, not when the fly-in ends.
+        if (goalsAwaited && goalsShown && activeMenuName() == kRunningLevelMenu)
+            goalsAwaited = false;
         if (levelBoard)
+        {
+            levelBoard->HoldStart(goalsAwaited);
             applyPausedLook(*levelBoard);
+        }
         stepLevel(d);
         BaseLevel* const running = levelBoard.get();
         if (!running)

@@ -619,6 +619,8 @@ namespace Mahjongg
         // A level started while its menu was already on: that menu does not activate again, so
         // the level's flow (its goals screen) runs once the menu is the active one.
         bool levelFlowDue = false;
+        // A story level's goals are still to come, or stand: the player's time waits for "Play".
+        bool goalsAwaited = false;
         // The evaluation closes on a story level: replayed when lost, else the next one.
         void closeStoryResult();
         // The ended level's board goes, and nothing of its result waits any more.

@@ -325,6 +325,7 @@ namespace Mahjongg
         if (free)
             levelEntry.reset();
         goalsShown = false;
+        goalsAwaited = !free;
         resultPending = false;
         resultOverride = 0;
         resultDelay = -1.0f;
@@ -360,6 +361,7 @@ namespace Mahjongg
             return 0;
         if (freePlay || goalsShown || tutorialHoldsLevel())
         {
+            goalsAwaited = false;
             // The story's tasks stand beside the board once its goals were shown.
             setTasksShown(!freePlay && runningLevel->IsShowAufgaben());
             startLevelTutorial();

@@ -406,6 +406,11 @@ namespace D3D9
         return true;
     }
 
+    bool D3D9Renderer::HasFrameClip() const
+    {
+        return device && device->HasFrameClip();
+    }
+
     bool D3D9Renderer::FrameClipMisses(const Engine::RECTANGLE<float>& area) const
     {
         if (!device || !device->HasFrameClip())

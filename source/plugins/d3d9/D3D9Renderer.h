@@ -60,6 +60,7 @@ namespace D3D9
         // The frame is kept in the stand-in texture of GetOriginalRenderTarget, made by the first
         // call; Present copies all of it to the back buffer.
         bool SetFrameClip(const Engine::RECTANGLE<int>* area) override;
+        bool HasFrameClip() const override;
         bool FrameClipMisses(const Engine::RECTANGLE<float>& area) const override;
         bool PresentParts(const std::vector<Engine::RECTANGLE<int>>& areas) override;
         // The back buffer as a render target. The first call makes a render-to-texture of the back

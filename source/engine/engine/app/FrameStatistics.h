@@ -25,6 +25,9 @@ namespace Engine
         // Since the start: drawn frames of which only a part was drawn again, the rest kept
         // from the frame before.
         static inline std::atomic<uint64_t> partFrames{0};
+        // Since the start: windows that left their own drawing out of a part of a frame drawn
+        // again in parts, lying wholly outside it.
+        static inline std::atomic<uint64_t> windowsOutsidePart{0};
         // Since the start: post-processing run from inside the GUI's drawing (a hook on a
         // window's draw step).
         static inline std::atomic<uint64_t> guiDrawHookRuns{0};

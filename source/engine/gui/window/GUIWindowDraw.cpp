@@ -261,8 +261,22 @@ namespace Engine
                 inView = mover->IsMoving();
         const bool drawSubWindows = options.GetDrawSubwindows(0);
         const bool hasSlots = DrawStep.has_connections();
-        // The enclosing window's stencil test, set again once this scope gave its stencil back.
         IRenderer* const renderer = rendererOf(system);
+        // A frame drawn again in parts keeps what lies outside the part being drawn: a window
+        // whose own picture lies wholly there leaves its steps out, and its subwindows decide for
+        // themselves. A text cursor's blink is counted where it is drawn, so its window draws.
+        if (inView && renderer && renderer->HasFrameClip() && !text.IsCursorVisible())
+        {
+            refreshCachesForArea();
+            RECTANGLE<float> own;
+            bool any = false;
+            if (ownArea(own, any) && (!any || renderer->FrameClipMisses(own)))
+            {
+                inView = false;
+                ++FrameStatistics::windowsOutsidePart;
+            }
+        }
+        // The enclosing window's stencil test, set again once this scope gave its stencil back.
         const std::shared_ptr<DepthStencilState> enclosingTest =
             ownStencilBuffer && renderer ? renderer->GetDepthStencilState() : nullptr;
         if (ownStencilBuffer)

@@ -673,9 +673,10 @@ namespace Mahjongg
         if (IsFinished())
             return;
         const float step = static_cast<float>(dt);
-        if (startWait > 0.0f)
+        if (starting())
         {
-            startWait -= step;
+            if (startWait > 0.0f)
+                startWait -= step;
             return;
         }
         if (mixWait > 0.0f)

@@ -47,6 +47,9 @@ namespace Mahjongg
         BaseLevel& operator=(const BaseLevel&) = delete;
 
         virtual bool IsStarted() = 0;
+        // While held, the start does not end: the board flies in as it would, and the playing
+        // time, the time penalty and the play itself wait until the hold is lifted.
+        void HoldStart(const bool& held) { startHeld = held; }
         virtual void FinishStart(const bool& preview) = 0;
         // The hint glow, a redraw of the board window, then updateImpl.
         virtual void Update(const double& dt);
@@ -214,6 +217,8 @@ namespace Mahjongg
         // The playing time, the time penalty and the points shown, once the start is over; a
         // level that is finished counts nothing.
         void countTime(const double& dt);
+        // The start wait runs, or the start is held.
+        bool starting() const { return startWait > 0.0f || startHeld; }
         // The board window's text of tile and move counts.
         void showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves);
 
@@ -232,6 +237,7 @@ namespace Mahjongg
         LevelState::Enumeration state = LevelState::PLAYING;
         float startWait = 0.0f;
         float mixWait = -1.0f;
+        bool startHeld = false;
         float pointsMultiplier = 1.0f;
         // The layout's SIZE_FREE: how far apart two tiles of a layer may stand and still block
         // each other sideways.

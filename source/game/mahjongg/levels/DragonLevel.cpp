@@ -762,7 +762,7 @@ namespace Mahjongg
 
     bool DragonLevel::IsStarted()
     {
-        return startWait <= 0.0f;
+        return !starting();
     }
 
     bool DragonLevel::IsFinished()
@@ -953,7 +953,7 @@ namespace Mahjongg
             drawer->Update(dt);
         const float stepDt = mixWait > 0.0f ? 0.0f : static_cast<float>(dt);
         const float size = levelParams->dragonTileSize;
-        if (!IsFinished() && startWait <= 0.0f)
+        if (!IsFinished() && !starting())
         {
             if (dragonTiles.empty() && !noMoreTiles)
                 noMoreTiles = !addDragonTile(kBehind, nullptr);

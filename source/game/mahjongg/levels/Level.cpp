@@ -222,7 +222,7 @@ namespace Mahjongg
 
     bool Level::IsStarted()
     {
-        return startWait <= 0.0f;
+        return !starting();
     }
 
     void Level::FinishStart(const bool&)

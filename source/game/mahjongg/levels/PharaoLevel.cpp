@@ -491,7 +491,7 @@ namespace Mahjongg
 
     bool PharaoLevel::IsStarted()
     {
-        return startWait <= 0.0f;
+        return !starting();
     }
 
     void PharaoLevel::FinishStart(const bool& markPlaces)
@@ -571,8 +571,11 @@ namespace Mahjongg
             updateStoneLists();
         if (!IsFinished())
         {
-            if (startWait > 0.0f)
-                startWait -= step;
+            if (starting())
+            {
+                if (startWait > 0.0f)
+                    startWait -= step;
+            }
             else if (mixWait > 0.0f)
                 mixWait -= step;
             else
@@ -583,7 +586,7 @@ namespace Mahjongg
                 if (levelParams->statistik && dt > 0.0)
                     Engine::StepDue::Within(1.0 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 1.0));
             }
-            if (startWait <= 0.0f)
+            if (!starting())
                 changeStatistik(L"POINTS", std::max(0.0, points + timePenalty), PharaoLevelChange::SET_INC_PARENT);
         }
         if (pharaoPending && !finalState())
