@@ -68,7 +68,8 @@ namespace Mahjongg
         const std::shared_ptr<Misc::BaseStatistik> statistik = entry ? entry->GetEntryStatistik() : nullptr;
         if (!statistik)
             return;
-        const double played = statistik->GetValue(L"PLAYED_TIME");
+        // Whole seconds: a fraction would round up to ":60" in the text.
+        const double played = std::floor(statistik->GetValue(L"PLAYED_TIME"));
         FormatWindow(FindWindow(L"KA_TIME"), std::floor(played / 60.0), std::fmod(played, 60.0));
         if (const std::shared_ptr<Engine::GUIWindow> name = FindWindow(L"KA_KAPITELNAME"))
         {

@@ -423,7 +423,9 @@ namespace Minigames
 
     void Minigamemanager::showTimerAndSkip()
     {
-        const float played = current->playTime;
+        // Whole seconds played: a fraction would round up to ":60" in the timer's text, and the
+        // text changes once a second instead of every frame.
+        const float played = std::floor(current->playTime);
         const float minutes = std::trunc(played / 60.0f);
         const float seconds = std::fmod(played, 60.0f);
         // Standing still (a tutorial, the end), the time shows as it is.

@@ -164,7 +164,9 @@ TEST_F(Minigamemanager, TheTimerShowsMinutesAndSecondsAndSkipIsOfferedAfterItsTi
     Step(30.0);
     EXPECT_EQ(GoalOf(Win(L"MG_SKIP")), L"NO");
     Step(95.5);
-    EXPECT_EQ(Shown(Win(L"MG_TIMER")), L"2|5.5");
+    EXPECT_EQ(Shown(Win(L"MG_TIMER")), L"2|5") << "whole seconds: a fraction would round to :60";
+    Step(54.6);
+    EXPECT_EQ(Shown(Win(L"MG_TIMER")), L"3|0");
     EXPECT_EQ(GoalOf(Win(L"MG_SKIP")), L"YES");
 }
 

@@ -36,13 +36,15 @@ namespace Mahjongg
         const std::wstring kMaxComboLength = L"MAX_COMBO_LENGTH";
         const std::wstring kBonusUses[] = {L"BONUS_1", L"BONUS_2", L"BONUS_3", L"BONUS_4"};
 
+        // Minutes and seconds of one whole count of seconds, rounded as the level's clock rounds:
+        // split apart, 599.6 would print as "9:60" with the texts' rounding.
         double minutesOf(double seconds)
         {
-            return seconds > 0.0 ? std::floor(seconds / 60.0) : 0.0;
+            return seconds > 0.0 ? std::floor(std::round(seconds) / 60.0) : 0.0;
         }
         double secondsOf(double seconds)
         {
-            return std::fmod(seconds, 60.0);
+            return std::fmod(std::round(seconds), 60.0);
         }
 
         // Ids that had no language text, each reported once.

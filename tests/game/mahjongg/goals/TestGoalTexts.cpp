@@ -84,6 +84,12 @@ TEST(GoalTexts, EachKindBuildsItsIdAndArguments)
          GoalTextMode::INPROGRESS,
          L"GOAL_TIME_FASTER_INPROGRESS",
          Numbers({150, 0, 2, 30, 0, 0})},
+        // A rest just short of a whole minute shows that minute, as the clock rounds, not "9:60".
+        {L"<GOAL TYPE=\"TIME\" MAX_TIME=\"600\"/>",
+         {{L"PLAYED_TIME", 0.4}},
+         GoalTextMode::INPROGRESS,
+         L"GOAL_TIME_FASTER_INPROGRESS",
+         Numbers({600, 599.6, 10, 0, 10, 0})},
         {L"<GOAL TYPE=\"TIME\" MIN_TIME=\"90\"/>",
          {{L"PLAYED_TIME", 15}},
          GoalTextMode::AUSWERTUNG,
