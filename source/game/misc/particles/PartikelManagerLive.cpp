@@ -24,7 +24,6 @@ namespace Misc
         // A step walks thousands of particles that lie apart on the heap: the lines it reads first
         // of the one a few places ahead are asked for while this one is stepped.
         constexpr size_t kPrefetchAhead = 4;
-        constexpr size_t kPrefetchLines = 6;
 
         // Recycling serves plain particles: a derived kind carries state of its own.
         bool IsPlainPartikel(const Partikel& particle)
@@ -36,9 +35,14 @@ namespace Misc
         {
             if (index >= particles.size())
                 return;
-            const char* const start = reinterpret_cast<const char*>(particles[index].get());
-            for (size_t line = 0; line < kPrefetchLines; ++line)
-                __builtin_prefetch(start + line * 64);
+            // From the step budget to the end of the size record: the front of the object that a
+            // step reads, the object's own header left out.
+            const Partikel& particle = *particles[index];
+            const char* const start = reinterpret_cast<const char*>(&particle.childBudget);
+            const char* const end = reinterpret_cast<const char*>(&particle.sizeChange + 1);
+            for (const char* line = start; line < end; line += 64)
+                __builtin_prefetch(line);
+            __builtin_prefetch(end - 1);
         }
 
         template <typename Change>
