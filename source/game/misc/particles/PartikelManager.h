@@ -78,7 +78,7 @@ namespace Misc
         void AddWindow(std::shared_ptr<Engine::GUIWindow> window);
         // The window whose relative coordinates the particles use; also drawn in.
         void SetMainWindow(std::shared_ptr<Engine::GUIWindow> window);
-        std::shared_ptr<Engine::GUIWindow> GetMainWindow() const { return mainWindow; }
+        const std::shared_ptr<Engine::GUIWindow>& GetMainWindow() const { return mainWindow; }
         const std::set<std::shared_ptr<Engine::GUIWindow>>& GetDrawWindows() const { return drawWindows; }
 
         // A factor on every particle's emission rate; the card game reads it as an effects switch.
