@@ -29,6 +29,19 @@ using ParticleTests::Started;
 
 namespace
 {
+    // A started particle of that layer at the origin, carrying the field of that node, added to
+    // manager.
+    std::shared_ptr<Partikel> AddedFieldOwner(PartikelManager& manager, float layer, const std::wstring& field)
+    {
+        const auto owner = Started(manager, [&](Partikel& p) {
+            p.layer = layer;
+            p.forceField = Misc::PartikelForceField::Create(Parse(field), &manager);
+            p.forceField->owner = &p;
+        });
+        manager.AddPartikel(owner);
+        return owner;
+    }
+
     const bool kPartikelLiveFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     // A manager drawing in one window of its own GUI system; its particles draw a glyph quad.
@@ -362,13 +375,8 @@ TEST(PartikelManagerLive, AFieldThatJoinsBelowTheLiveParticlesActsFromItsFirstSt
     manager.AddPartikel(target);
     Frame(manager, 0.0);
     // Merged in front of the live particle by its layer.
-    const auto killer = Started(manager, [&manager](Partikel& p) {
-        p.layer = 1.0f;
-        p.forceField = Misc::PartikelForceField::Create(
-            Parse(L"<FORCEFIELD KILLER=\"1\"><DISTANCE MIN=\"5\" MAX=\"5\"/></FORCEFIELD>"), &manager);
-        p.forceField->owner = &p;
-    });
-    manager.AddPartikel(killer);
+    const auto killer =
+        AddedFieldOwner(manager, 1.0f, L"<FORCEFIELD KILLER=\"1\"><DISTANCE MIN=\"5\" MAX=\"5\"/></FORCEFIELD>");
     Frame(manager, 1.0 / 60.0 + 1e-6);
     EXPECT_TRUE(target->IsDead());
     EXPECT_EQ((std::vector<std::shared_ptr<Partikel>>{killer}), manager.GetLiveParticles());
@@ -390,13 +398,8 @@ TEST(PartikelManagerLive, FieldsPushTheParticlesAtTheirOwnPlacesWhileTheListMove
         manager.AddPartikel(particle);
         return particle;
     };
-    const auto owner = Started(manager, [&manager](Partikel& p) {
-        p.layer = 1.0f;
-        p.forceField = Misc::PartikelForceField::Create(
-            Parse(L"<FORCEFIELD><DISTANCE MIN=\"2\" MAX=\"2\"/><FORCE MIN=\"60\" MAX=\"60\"/></FORCEFIELD>"), &manager);
-        p.forceField->owner = &p;
-    });
-    manager.AddPartikel(owner);
+    const auto owner = AddedFieldOwner(
+        manager, 1.0f, L"<FORCEFIELD><DISTANCE MIN=\"2\" MAX=\"2\"/><FORCE MIN=\"60\" MAX=\"60\"/></FORCEFIELD>");
     // Dies in its first step, so that the ones behind it move up.
     const auto dying = at(-1.0f, 0.0f, 1.0f, 0.01f);
     const auto near = at(1.0f, 0.0f, 1.0f);
