@@ -142,8 +142,9 @@ namespace Misc
         // What is left of kMaxChildrenPerStep in this step.
         uint32_t childBudget = kMaxChildrenPerStep;
 
-        // What every force field reads of every live particle in every step, kept together with
-        // what a step reads of every particle.
+        // What a step reads of every particle, together at the front of the object and ahead of
+        // what only drawing, emitting or bouncing reads: a step over thousands of particles is
+        // bound by the lines it fetches.
         cml::vector2f drawPosition;
         // Forces of this step (force fields, the pull of the spline); cleared after use.
         cml::vector2f externalForce;
@@ -156,7 +157,6 @@ namespace Misc
         float lifetime = -1.0f;
         // 0: forces have no effect.
         float mass = 1.0f;
-        float restitution = 0.1f;
         // The change records (PartikelChannel bits) that a start found moving: a step advances
         // only these, the others keep their value for the whole life. All of them until a start.
         uint32_t movingChanges = 0xFFFFFFFFu;
@@ -176,38 +176,42 @@ namespace Misc
         bool syncAnimation = false;
         bool moveDirectionAsRotation = false;
         bool muteOnKill = false;
-
-        // The running animation of a live particle, and the names a start chooses from.
+        // The running animation of a live particle.
         std::shared_ptr<Engine::Animation2D> animation;
-        std::vector<std::wstring> animationNames;
-
         cml::vector2f forceAcceleration;
         cml::vector2f position;
-        cml::vector2f size;
-        // Relative to the size: (0.5, 0.5) is the middle.
-        cml::vector2f rotationCenter{0.5f, 0.5f};
         cml::vector2f force;
         cml::vector2f acceleration;
-        cml::vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
         float rotation = 0.0f;
         float rotationSpeed = 0.0f;
         // Children per second; 0 emits nothing.
         float particlesPerSecond = 0.0f;
-        // -1 or less: unlimited.
-        float childrenLeft = -1.0f;
         // Negative: none.
         float damping = 0.0f;
-        // Negative: the spline sets the position.
-        float splineForce = -1.0f;
         float movementAngle = 0.0f;
         // 0 or less: unlimited.
         float maxSpeed = -1.0f;
         float maxSpeedSquared = 1.0f;
+        // The record the game's particles move most (a wandering size), right behind the values
+        // above: the lines a step fetches run on without a gap.
+        RandomChange<RandomVector> sizeChange{RandomVector(), 0.0f, 0.0f};
+        // The end of what a step reads of every particle (the other moving records aside).
+
+        // The names a start chooses an animation from.
+        std::vector<std::wstring> animationNames;
+        float restitution = 0.1f;
+        cml::vector2f size;
+        // Relative to the size: (0.5, 0.5) is the middle.
+        cml::vector2f rotationCenter{0.5f, 0.5f};
+        cml::vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
+        // -1 or less: unlimited.
+        float childrenLeft = -1.0f;
+        // Negative: the spline sets the position.
+        float splineForce = -1.0f;
 
         RandomChange<RandomVector> forceChange{RandomVector(), 0.0f, 0.0f};
         RandomChange<RandomVector> accelerationChange{RandomVector(), 0.0f, 0.0f};
         RandomChange<RandomVector> speedChange{RandomVector(), 0.0f, 0.0f};
-        RandomChange<RandomVector> sizeChange{RandomVector(), 0.0f, 0.0f};
         RandomChange<RandomVector> positionChange{RandomVector(), 0.0f, 0.0f};
         RandomChange<RandomRange> rotationChange{RandomRange(), 1.0f, 1.0f};
         RandomChange<RandomRange> rotationSpeedChange{RandomRange(), 1.0f, 1.0f};

@@ -93,12 +93,49 @@ namespace Misc
     {
     }
 
-    void PartikelForceField::Apply(const std::vector<std::shared_ptr<Partikel>>& live)
+    void PartikelFieldTargets::Resize(size_t count)
+    {
+        particles.resize(count);
+        positions.resize(count);
+        accepted.resize(count);
+        pushes.resize(count);
+    }
+
+    void PartikelFieldTargets::Assign(const std::vector<std::shared_ptr<Partikel>>& live)
+    {
+        Refill(live, 0);
+    }
+
+    void PartikelFieldTargets::Refill(const std::vector<std::shared_ptr<Partikel>>& live, size_t first)
+    {
+        Resize(live.size());
+        for (size_t i = first; i < live.size(); ++i)
+        {
+            particles[i] = live[i].get();
+            pushes[i] = cml::vector2f();
+            if (live[i])
+                Note(i, *live[i]);
+            else
+                accepted[i] = 0;
+        }
+    }
+
+    void PartikelForceField::Apply(PartikelFieldTargets& targets)
     {
         if (!owner || owner->IsDead() || setTo == 0)
             return;
         UpdateShape();
-        ApplyShape(live);
+        ApplyShape(targets);
+    }
+
+    void PartikelForceField::Apply(const std::vector<std::shared_ptr<Partikel>>& live)
+    {
+        PartikelFieldTargets targets;
+        targets.Assign(live);
+        Apply(targets);
+        for (size_t i = 0; i < live.size(); ++i)
+            if (live[i])
+                live[i]->externalForce += targets.pushes[i];
     }
 
     bool PartikelForceField::Touches(const Partikel& target) const
@@ -106,31 +143,37 @@ namespace Misc
         return (target.acceptedForceFields & setTo) != 0 && &target != owner && !target.IsDead();
     }
 
-    void PartikelForceField::Act(Partikel& target, const cml::vector2f& direction, float squaredDistance, float reach,
-                                 float strength) const
+    void PartikelForceField::Act(PartikelFieldTargets& targets, size_t index, const cml::vector2f& direction,
+                                 float squaredDistance, float reach, float strength) const
     {
         if (killer)
         {
-            target.dead = true;
+            targets.particles[index]->dead = true;
+            // The fields after this one pass it by.
+            targets.accepted[index] = 0;
             return;
         }
         if (usePhysics)
         {
-            Bounce(target, direction, squaredDistance);
+            // A bounce moves the owner too: only for a particle that is still there.
+            if (Touches(*targets.particles[index]))
+                Bounce(*targets.particles[index], direction, squaredDistance);
             return;
         }
         if (squaredDistance == 0.0f)
             return;
         // Falls from the full force at the centre to nothing at the reach.
         const float distance = std::sqrt(squaredDistance);
-        target.externalForce += (1.0f / distance) * direction * (strength * (1.0f - distance / reach));
+        targets.pushes[index] += (1.0f / distance) * direction * (strength * (1.0f - distance / reach));
     }
 
-    void PartikelForceField::ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live)
+    void PartikelForceField::ApplyShape(PartikelFieldTargets& targets)
     {
-        for (const std::shared_ptr<Partikel>& target : live)
+        const size_t count = targets.Size();
+        for (size_t i = 0; i < count; ++i)
         {
-            if (!target || !Touches(*target))
+            const Partikel* target = targets.particles[i];
+            if ((targets.accepted[i] & setTo) == 0 || !target || !Touches(*target))
                 continue;
             float squaredDistance = 0.0f;
             cml::vector2f direction;
@@ -138,7 +181,7 @@ namespace Misc
             float strength = 0.0f;
             GetForce(*target, squaredDistance, direction, reach, strength);
             if (squaredDistance < reach * reach)
-                Act(*target, direction, squaredDistance, reach, strength);
+                Act(targets, i, direction, squaredDistance, reach, strength);
         }
     }
 
@@ -212,37 +255,33 @@ namespace Misc
         return true;
     }
 
-    void PartikelForceFieldCircle::ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live)
+    void PartikelForceFieldCircle::ApplyShape(PartikelFieldTargets& targets)
     {
         if (useParticleSize)
         {
-            PartikelForceField::ApplyShape(live);
+            PartikelForceField::ApplyShape(targets);
             return;
         }
         const cml::vector2f centre = owner->drawPosition;
         const float reach = currentDistance;
         const float squaredReach = reach * reach;
         const float strength = currentForce;
-        const size_t count = live.size();
+        const uint32_t kinds = setTo;
+        const size_t count = targets.Size();
+        const cml::vector2f* const positions = targets.positions.data();
+        const uint32_t* const accepted = targets.accepted.data();
         for (size_t i = 0; i < count; ++i)
         {
-            // The particles lie apart on the heap: the position of one a few places ahead is
-            // asked for while this one is measured.
-            if (i + 8 < count && live[i + 8])
-                __builtin_prefetch(&live[i + 8]->drawPosition);
-            const std::shared_ptr<Partikel>& target = live[i];
-            if (!target)
-                continue;
-            const cml::vector2f direction = target->drawPosition - centre;
+            const cml::vector2f direction = positions[i] - centre;
             const float squaredDistance = Dot(direction, direction);
-            if (squaredDistance < squaredReach && Touches(*target))
-                Act(*target, direction, squaredDistance, reach, strength);
+            if (squaredDistance < squaredReach && (accepted[i] & kinds) != 0 && targets.particles[i] != owner)
+                Act(targets, i, direction, squaredDistance, reach, strength);
         }
     }
 
-    void PartikelForceFieldPolygon::ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live)
+    void PartikelForceFieldPolygon::ApplyShape(PartikelFieldTargets& targets)
     {
-        PartikelForceField::ApplyShape(live);
+        PartikelForceField::ApplyShape(targets);
     }
 
     void PartikelForceFieldPolygon::Load(const Engine::XML::Node& node)

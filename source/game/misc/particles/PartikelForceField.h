@@ -3,6 +3,7 @@
 #include "engine/engine/core/Object.h"
 #include "engine/engine/math/Polygon.h"
 #include "engine/engine/math/Vector.h"
+#include "game/misc/particles/Partikel.h"
 #include "game/misc/particles/RandomValues.h"
 
 #include <cstdint>
@@ -18,6 +19,42 @@ namespace Misc
 {
     class Partikel;
     class PartikelManager;
+
+    // What the fields read of the live particles, in arrays of their own beside a live list and
+    // in its order: a field's walk reads positions in a row instead of reaching every particle on
+    // the heap, and leaves its pushes here until the particle's own step takes them.
+    struct PartikelFieldTargets
+    {
+        // Fills every slot from live.
+        void Assign(const std::vector<std::shared_ptr<Partikel>>& live);
+        // Slots [first, live.size()) from live, after the list changed from first on.
+        void Refill(const std::vector<std::shared_ptr<Partikel>>& live, size_t first);
+        // What a field reads of particle, into its slot.
+        void Note(size_t index, const Partikel& particle)
+        {
+            positions[index] = particle.drawPosition;
+            accepted[index] = particle.IsDead() ? 0 : particle.acceptedForceFields;
+        }
+        // Moves slot from to slot to, as a live list moves its entries when the dead leave.
+        void Move(size_t from, size_t to)
+        {
+            particles[to] = particles[from];
+            positions[to] = positions[from];
+            accepted[to] = accepted[from];
+            pushes[to] = pushes[from];
+        }
+        void Resize(size_t count);
+        size_t Size() const { return particles.size(); }
+
+        // Not owned: the live list holds them.
+        std::vector<Partikel*> particles;
+        // Draw positions.
+        std::vector<cml::vector2f> positions;
+        // The field kinds the particle accepts; 0 for a dead particle (or none).
+        std::vector<uint32_t> accepted;
+        // The pushes of the fields since the particle last took them.
+        std::vector<cml::vector2f> pushes;
+    };
 
     // A field that rides on a particle (its owner) and, once per fixed step, pushes, bounces or
     // kills the other live particles within its reach. The set-to mask says which particles it
@@ -49,7 +86,10 @@ namespace Misc
         static std::shared_ptr<PartikelForceField> Create(const Engine::XML::Node& node, PartikelManager* manager);
 
         // Acts on every accepted live particle within reach but the owner: one call per field and
-        // step, the shape's constants taken once for all particles.
+        // step, the shape's constants taken once for all particles. Pushes are left in the
+        // targets' slots; kills and bounces reach the particles at once.
+        void Apply(PartikelFieldTargets& targets);
+        // The same over a list of its own, the pushes added to the particles' external force.
         void Apply(const std::vector<std::shared_ptr<Partikel>>& live);
 
         uint32_t setTo = 0xFFFFFFFFu;
@@ -64,12 +104,12 @@ namespace Misc
         std::shared_ptr<PartikelForceField> FindPrefab(const Engine::XML::Node& node) const;
         // Apply's walk over the particles once the shape is fitted; the base asks GetForce for
         // each one.
-        virtual void ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live);
+        virtual void ApplyShape(PartikelFieldTargets& targets);
         // Whether the field acts on target at all: accepted, alive and not the owner.
         bool Touches(const Partikel& target) const;
-        // What the field does to target within its reach.
-        void Act(Partikel& target, const cml::vector2f& direction, float squaredDistance, float reach,
-                 float strength) const;
+        // What the field does to the particle of that slot within its reach.
+        void Act(PartikelFieldTargets& targets, size_t index, const cml::vector2f& direction, float squaredDistance,
+                 float reach, float strength) const;
 
     private:
         // The impulse between the owner and target along the direction, when they approach.
@@ -102,7 +142,7 @@ namespace Misc
     protected:
         // A fixed reach around the owner: the distance test first, with the centre, reach and
         // force taken once.
-        void ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live) override;
+        void ApplyShape(PartikelFieldTargets& targets) override;
     };
 
     // A field shaped by a polygon in the owner's coordinates, scaled to the owner's size and
@@ -126,6 +166,6 @@ namespace Misc
 
     protected:
         // The outline is measured per particle, as the base does.
-        void ApplyShape(const std::vector<std::shared_ptr<Partikel>>& live) override;
+        void ApplyShape(PartikelFieldTargets& targets) override;
     };
 }

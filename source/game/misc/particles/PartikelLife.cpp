@@ -428,7 +428,8 @@ namespace Misc
         if (!params || skipped || params->prefabNames.empty())
             return;
         const uint32_t names = static_cast<uint32_t>(params->prefabNames.size());
-        const std::shared_ptr<Engine::GUIWindow> mainWindow = manager->GetMainWindow();
+        // Not copied: an emission must not pay for a count kept for other threads.
+        const std::shared_ptr<Engine::GUIWindow>& mainWindow = manager->GetMainWindow();
         const bool toMainWindow = manager->UsesRelativeCoords() && mainWindow;
         for (uint32_t attempt = 0; attempt < params->spawnCount && HasChildrenLeft(childrenLeft); ++attempt)
         {

@@ -5,6 +5,7 @@
 #include "engine/engine/math/Interpol.h"
 #include "engine/engine/time/ReadWriteLock.h"
 #include "game/misc/particles/Partikel.h"
+#include "game/misc/particles/PartikelForceField.h"
 
 #include <algorithm>
 #include <atomic>
@@ -77,7 +78,7 @@ namespace Misc
         void AddWindow(std::shared_ptr<Engine::GUIWindow> window);
         // The window whose relative coordinates the particles use; also drawn in.
         void SetMainWindow(std::shared_ptr<Engine::GUIWindow> window);
-        std::shared_ptr<Engine::GUIWindow> GetMainWindow() const { return mainWindow; }
+        const std::shared_ptr<Engine::GUIWindow>& GetMainWindow() const { return mainWindow; }
         const std::set<std::shared_ptr<Engine::GUIWindow>>& GetDrawWindows() const { return drawWindows; }
 
         // A factor on every particle's emission rate; the card game reads it as an effects switch.
@@ -192,6 +193,9 @@ namespace Misc
         // The live particles that carry a force field, in the live order: made again by every
         // step and by a merge that brings a field.
         std::vector<Partikel*> fieldOwners;
+        // What the fields read of the live particles, slot for slot with the live list: noted by
+        // each particle's own step and by the merge that brings it.
+        PartikelFieldTargets fieldTargets;
         void FindFieldOwners();
         // A step's notes: the places of the particles that died in it, the owners that live on.
         std::vector<size_t> dyingIndices;

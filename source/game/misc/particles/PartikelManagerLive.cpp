@@ -24,7 +24,6 @@ namespace Misc
         // A step walks thousands of particles that lie apart on the heap: the lines it reads first
         // of the one a few places ahead are asked for while this one is stepped.
         constexpr size_t kPrefetchAhead = 4;
-        constexpr size_t kPrefetchLines = 6;
 
         // Recycling serves plain particles: a derived kind carries state of its own.
         bool IsPlainPartikel(const Partikel& particle)
@@ -36,9 +35,14 @@ namespace Misc
         {
             if (index >= particles.size())
                 return;
-            const char* const start = reinterpret_cast<const char*>(particles[index].get());
-            for (size_t line = 0; line < kPrefetchLines; ++line)
-                __builtin_prefetch(start + line * 64);
+            // From the step budget to the end of the size record: the front of the object that a
+            // step reads, the object's own header left out.
+            const Partikel& particle = *particles[index];
+            const char* const start = reinterpret_cast<const char*>(&particle.childBudget);
+            const char* const end = reinterpret_cast<const char*>(&particle.sizeChange + 1);
+            for (const char* line = start; line < end; line += 64)
+                __builtin_prefetch(line);
+            __builtin_prefetch(end - 1);
         }
 
         template <typename Change>
@@ -257,10 +261,18 @@ namespace Misc
                         [](const std::shared_ptr<Partikel>& particle) { return particle->forceField != nullptr; });
         const size_t before = live.size();
         live.insert(live.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        // The live list keeps its order up to the first place a newcomer lands.
+        size_t firstMoved = before;
         if (before != 0 && Partikel::CompareLayer(live[before], live[before - 1]))
+        {
+            firstMoved = size_t(std::upper_bound(live.begin(), live.begin() + std::ptrdiff_t(before), live[before],
+                                                 &Partikel::CompareLayer) -
+                                live.begin());
             std::inplace_merge(live.begin(), live.begin() + std::ptrdiff_t(before), live.end(),
                                &Partikel::CompareLayer);
+        }
         pending.clear();
+        fieldTargets.Refill(live, firstMoved);
         if (bringsField)
             FindFieldOwners();
         for (const std::shared_ptr<Engine::GUIWindow>& window : drawWindows)
@@ -284,15 +296,25 @@ namespace Misc
         const float dt = step.GetDeltaF(false);
         {
             Engine::ReadWriteLock::SharedScope hold(liveLock);
+            bool pushed = false;
             for (Partikel* owner : fieldOwners)
                 if (owner->forceField)
-                    owner->forceField->Apply(live);
+                {
+                    owner->forceField->Apply(fieldTargets);
+                    pushed = true;
+                }
             for (size_t i = 0; i < live.size(); ++i)
             {
                 PrefetchStepLines(live, i + 2 * kPrefetchAhead);
                 PrefetchMovingChanges(live, i + kPrefetchAhead);
                 Partikel& particle = *live[i];
+                if (pushed)
+                {
+                    particle.externalForce += fieldTargets.pushes[i];
+                    fieldTargets.pushes[i] = cml::vector2f();
+                }
                 particle.Update(step, dt);
+                fieldTargets.Note(i, particle);
                 if (particle.IsDead())
                     dyingIndices.push_back(i);
                 else if (particle.forceField)
@@ -311,6 +333,7 @@ namespace Misc
             std::shared_ptr<Partikel>& particle = live[i];
             if (next == dyingIndices.size() || dyingIndices[next] != i)
             {
+                fieldTargets.Move(i, kept);
                 live[kept++] = std::move(particle);
                 continue;
             }
@@ -324,6 +347,7 @@ namespace Misc
         }
         particleCount -= live.size() - kept;
         live.resize(kept);
+        fieldTargets.Resize(kept);
     }
 
     void PartikelManager::Update(const Engine::TimeMeasure& measure)

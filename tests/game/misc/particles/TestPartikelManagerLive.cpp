@@ -29,6 +29,19 @@ using ParticleTests::Started;
 
 namespace
 {
+    // A started particle of that layer at the origin, carrying the field of that node, added to
+    // manager.
+    std::shared_ptr<Partikel> AddedFieldOwner(PartikelManager& manager, float layer, const std::wstring& field)
+    {
+        const auto owner = Started(manager, [&](Partikel& p) {
+            p.layer = layer;
+            p.forceField = Misc::PartikelForceField::Create(Parse(field), &manager);
+            p.forceField->owner = &p;
+        });
+        manager.AddPartikel(owner);
+        return owner;
+    }
+
     const bool kPartikelLiveFileSystemsBeforeEngine = (Engine::FileSystems::Get(), true);
 
     // A manager drawing in one window of its own GUI system; its particles draw a glyph quad.
@@ -362,14 +375,61 @@ TEST(PartikelManagerLive, AFieldThatJoinsBelowTheLiveParticlesActsFromItsFirstSt
     manager.AddPartikel(target);
     Frame(manager, 0.0);
     // Merged in front of the live particle by its layer.
-    const auto killer = Started(manager, [&manager](Partikel& p) {
-        p.layer = 1.0f;
-        p.forceField = Misc::PartikelForceField::Create(
-            Parse(L"<FORCEFIELD KILLER=\"1\"><DISTANCE MIN=\"5\" MAX=\"5\"/></FORCEFIELD>"), &manager);
-        p.forceField->owner = &p;
-    });
-    manager.AddPartikel(killer);
+    const auto killer =
+        AddedFieldOwner(manager, 1.0f, L"<FORCEFIELD KILLER=\"1\"><DISTANCE MIN=\"5\" MAX=\"5\"/></FORCEFIELD>");
     Frame(manager, 1.0 / 60.0 + 1e-6);
     EXPECT_TRUE(target->IsDead());
     EXPECT_EQ((std::vector<std::shared_ptr<Partikel>>{killer}), manager.GetLiveParticles());
+}
+
+// The fields read the live particles from arrays of their own: when the dead leave and newcomers
+// merge in below, the particles the game holds move to other places, and each must still feel
+// the push of where it is now.
+TEST(PartikelManagerLive, FieldsPushTheParticlesAtTheirOwnPlacesWhileTheListMoves)
+{
+    PartikelManager manager;
+    const auto at = [&manager](float x, float y, float layer, float lifetime = -1.0f, float speed = 0.0f) {
+        const auto particle = Started(manager, [=](Partikel& p) {
+            p.layer = layer;
+            p.positionSource = Constant(x, y);
+            p.speedSource = Constant(speed, 0.0f);
+            p.lifetimeSource = Misc::RandomRange(lifetime, lifetime);
+        });
+        manager.AddPartikel(particle);
+        return particle;
+    };
+    const auto owner = AddedFieldOwner(
+        manager, 1.0f, L"<FORCEFIELD><DISTANCE MIN=\"2\" MAX=\"2\"/><FORCE MIN=\"60\" MAX=\"60\"/></FORCEFIELD>");
+    // Dies in its first step, so that the ones behind it move up.
+    const auto dying = at(-1.0f, 0.0f, 1.0f, 0.01f);
+    const auto near = at(1.0f, 0.0f, 1.0f);
+    const auto far = at(5.0f, 0.0f, 1.0f);
+    // Comes within reach in its first step.
+    const auto coming = at(3.0f, 0.0f, 1.0f, -1.0f, -90.0f);
+    const double step = 1.0 / 60.0 + 1e-6;
+    Frame(manager, step);
+    ASSERT_EQ((std::vector<std::shared_ptr<Partikel>>{owner, near, far, coming}), manager.GetLiveParticles());
+    EXPECT_LT(dying->speed[0], 0.0f);
+    EXPECT_GT(near->speed[0], 0.0f);
+    EXPECT_EQ(-90.0f, coming->speed[0]);
+
+    const cml::vector2f nearBefore = near->speed;
+    Frame(manager, step);
+    EXPECT_GT(near->speed[0], nearBefore[0]);
+    EXPECT_GT(coming->speed[0], -90.0f);
+    EXPECT_EQ(cml::vector2f(), far->speed);
+
+    // A newcomer below every live particle moves them all one place back; one above stays last.
+    const auto low = at(0.0f, 1.0f, 0.0f);
+    const auto high = at(0.0f, 8.0f, 2.0f);
+    const cml::vector2f nearBeforeMerge = near->speed;
+    Frame(manager, step);
+    ASSERT_EQ((std::vector<std::shared_ptr<Partikel>>{low, owner, near, far, coming, high}),
+              manager.GetLiveParticles());
+    EXPECT_GT(near->speed[0], nearBeforeMerge[0]);
+    EXPECT_EQ(0.0f, near->speed[1]);
+    EXPECT_GT(low->speed[1], 0.0f);
+    EXPECT_EQ(0.0f, low->speed[0]);
+    for (const auto& untouched : {owner, far, high})
+        EXPECT_EQ(cml::vector2f(), untouched->speed);
 }
