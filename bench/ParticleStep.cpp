@@ -165,10 +165,12 @@ namespace
                 {
                     b.emissionTimer += dt;
                     const float interval = 1.0f / b.particlesPerSecond;
-                    while (b.emissionTimer > interval)
+                    // A child added below may move the array, and b with it: the parent is
+                    // reached by its index from here on.
+                    while (bare[i].emissionTimer > interval)
                     {
-                        b.emissionTimer -= interval;
-                        const cml::vector2f at = b.position;
+                        bare[i].emissionTimer -= interval;
+                        const cml::vector2f at = bare[i].position;
                         bare.push_back({at,
                                         cml::vector2f(),
                                         cml::vector2f(),
