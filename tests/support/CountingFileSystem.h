@@ -12,8 +12,8 @@
 
 namespace TestSupport
 {
-    // A few named files held in memory, which counts how often each one is opened: for tests that
-    // prove a file is not read again.
+    // A few named files held in memory, which counts its searches and how often each file is
+    // opened: for tests that prove a file is not looked for or read again.
     class CountingFileSystem : public Engine::IFileSystem
     {
     public:
@@ -25,6 +25,7 @@ namespace TestSupport
 
         bool FindFiles(const std::wstring& pattern, std::vector<Engine::FileEntry>& out) override
         {
+            ++searches;
             bool found = false;
             for (const auto& [path, contents] : files)
                 if (Platform::MatchFileName(pattern, path))
@@ -66,6 +67,8 @@ namespace TestSupport
             const auto found = opens.find(path);
             return found == opens.end() ? 0 : found->second;
         }
+
+        int searches = 0;
 
     private:
         std::map<std::wstring, std::string> files;

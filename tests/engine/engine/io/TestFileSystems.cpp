@@ -3,6 +3,7 @@
 #include "engine/engine/io/FilePtr.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "platform/win32/system/FileApi.h"
+#include "support/CountingFileSystem.h"
 #include "support/MountList.h"
 #include "support/TempFolder.h"
 
@@ -21,41 +22,12 @@ using Engine::FileSystemType;
 
 namespace
 {
-    // A file system of a few named files held in memory, of type OTHER.
-    class ListFileSystem : public Engine::IFileSystem
+    // A file system of a few named files held in memory, of type OTHER, whose type makes two of
+    // itself for a mount.
+    class ListFileSystem : public TestSupport::CountingFileSystem
     {
     public:
-        explicit ListFileSystem(int32_t priority, std::map<std::wstring, std::string> files = {})
-            : IFileSystem(FileSystemParams(FileSystemType::OTHER, priority, L"", true)), files(std::move(files))
-        {
-        }
-
-        bool FindFiles(const std::wstring& pattern, std::vector<FileEntry>& out) override
-        {
-            ++searches;
-            bool found = false;
-            for (const auto& [path, contents] : files)
-                if (Platform::MatchFileName(pattern, path))
-                {
-                    out.emplace_back(path, GetSelf());
-                    found = true;
-                }
-            return found;
-        }
-
-        bool Exists(const std::wstring& path) override { return files.count(path) != 0; }
-
-        bool GetFile(FilePtr& out, const std::wstring& path) override
-        {
-            const auto found = files.find(path);
-            if (found == files.end())
-                return false;
-            std::FILE* handle = std::tmpfile();
-            std::fwrite(found->second.data(), 1, found->second.size(), handle);
-            out.Set(path, L"", 0, static_cast<int64_t>(found->second.size()), true, path, GetSelf(),
-                    std::make_shared<Engine::LockedFilePtr>(handle));
-            return true;
-        }
+        using CountingFileSystem::CountingFileSystem;
 
         std::shared_ptr<IFileSystem> Create(const FileSystemParams& params) override
         {
@@ -66,11 +38,6 @@ namespace
         {
             return {Create(params), Create(params)};
         }
-
-        int searches = 0;
-
-    private:
-        std::map<std::wstring, std::string> files;
     };
 
     std::shared_ptr<ListFileSystem> add(int32_t priority, std::map<std::wstring, std::string> files)
