@@ -23,8 +23,8 @@ namespace Engine
 
         // Writes the state between two of the window's goals over out, as the window's own
         // interpolation does; false, and out untouched, when the window lacks either goal.
-        bool interpolateBetween(const GUIWindow& window, GUIAnim& out, const std::wstring& from, const std::wstring& to,
-                                const float& t)
+        bool interpolateBetween(const GUIWindow& window, GUIAnimState& out, const std::wstring& from,
+                                const std::wstring& to, const float& t)
         {
             const GUIAnimGoal* fromGoal = window.FindAnimGoal(from);
             const GUIAnimGoal* toGoal = window.FindAnimGoal(to);
@@ -112,6 +112,9 @@ namespace Engine
                     shape.Blend(*from.GetShape(0), *end.GetShape(0), between ? t : 1.0f);
                 SetName(between && t > 0.5f ? to.GetName() : from.GetName());
             }
+
+        private:
+            GUIShape shape;
         };
     }
 

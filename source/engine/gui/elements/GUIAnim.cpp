@@ -13,13 +13,13 @@ namespace Engine
 {
     namespace
     {
-        GUIAnim::Waypoints deepCopy(const GUIAnim::Waypoints& source)
+        GUIAnimState::Waypoints deepCopy(const GUIAnimState::Waypoints& source)
         {
-            GUIAnim::Waypoints out;
+            GUIAnimState::Waypoints out;
             out.reserve(source.size());
             for (const auto& waypoint : source)
             {
-                auto copy = std::make_shared<GUIAnim::WPFromTo>(*waypoint);
+                auto copy = std::make_shared<GUIAnimState::WPFromTo>(*waypoint);
                 if (copy->state)
                 {
                     copy->anim.reset(copy->state->Clone());
@@ -32,12 +32,12 @@ namespace Engine
 
         struct AnimSources
         {
-            static const GUIAnim& Current(const IGUIElementOwner& window) { return window.GetCurrentState(); }
-            static const GUIAnim& InHistory(const IGUIElementOwner& window, const int32_t& offset)
+            static const GUIAnimState& Current(const IGUIElementOwner& window) { return window.GetCurrentState(); }
+            static const GUIAnimState& InHistory(const IGUIElementOwner& window, const int32_t& offset)
             {
                 return window.GetAnimInHistory(offset);
             }
-            static const GUIAnim* Named(const IGUIElementOwner& window, const std::wstring& name)
+            static const GUIAnimState* Named(const IGUIElementOwner& window, const std::wstring& name)
             {
                 return window.FindAnimGoal(name);
             }
@@ -57,31 +57,53 @@ namespace Engine
         }
     }
 
-    GUIAnim::GUIAnim(const GUIAnim& other)
-        : NamedObject(other), shape(other.shape), options(other.options), aniNormal(other.aniNormal),
-          aniMark(other.aniMark), aniShape(other.aniShape), aniBackground(other.aniBackground),
-          wpToThis(deepCopy(other.wpToThis)), wpFromThis(deepCopy(other.wpFromThis)),
+    GUITextures& GUIAnimParts::GetTextures(const GUITextureState::Enumeration& state)
+    {
+        return const_cast<GUITextures&>(std::as_const(*this).GetTextures(state));
+    }
+
+    const GUITextures& GUIAnimParts::GetTextures(const GUITextureState::Enumeration& state) const
+    {
+        switch (state)
+        {
+        case GUITextureState::MARK:
+            return aniMark;
+        case GUITextureState::SHAPE:
+            return aniShape;
+        case GUITextureState::BACKGROUND:
+            return aniBackground;
+        default:
+            return aniNormal;
+        }
+    }
+
+    GUIAnimState::GUIAnimState(const GUIAnimState& other)
+        : NamedObject(other), wpToThis(deepCopy(other.wpToThis)), wpFromThis(deepCopy(other.wpFromThis)),
           interpolateShape(other.interpolateShape), interpolateOptions(other.interpolateOptions),
           interpolateAniNormal(other.interpolateAniNormal), interpolateAniMark(other.interpolateAniMark),
           interpolateAniShape(other.interpolateAniShape), interpolateAniBackground(other.interpolateAniBackground)
     {
     }
 
-    void GUIAnim::copyParts(const GUIAnim& other)
+    void GUIAnimState::copySwitches(const GUIAnimState& other)
     {
-        NamedObject::operator=(other);
-        aniNormal = other.aniNormal;
-        aniMark = other.aniMark;
-        aniShape = other.aniShape;
-        aniBackground = other.aniBackground;
-        options = other.options;
-        shape = other.shape;
         interpolateShape = other.interpolateShape;
         interpolateOptions = other.interpolateOptions;
         interpolateAniNormal = other.interpolateAniNormal;
         interpolateAniMark = other.interpolateAniMark;
         interpolateAniShape = other.interpolateAniShape;
         interpolateAniBackground = other.interpolateAniBackground;
+    }
+
+    GUIAnim::GUIAnim(const GUIAnim& other) : GUIAnimState(other), GUIAnimParts(other)
+    {
+    }
+
+    void GUIAnim::copyParts(const GUIAnim& other)
+    {
+        NamedObject::operator=(other);
+        GUIAnimParts::operator=(other);
+        copySwitches(other);
     }
 
     GUIAnim& GUIAnim::operator=(const GUIAnim& other)
@@ -136,7 +158,7 @@ namespace Engine
         return &aniBackground;
     }
 
-    void GUIAnim::AssignWPFromTo(const GUIAnim* other)
+    void GUIAnimState::AssignWPFromTo(const GUIAnimState* other)
     {
         if (!other || other == this)
             return;
@@ -147,27 +169,7 @@ namespace Engine
         wpFromThis = std::move(from);
     }
 
-    GUITextures& GUIAnim::GetTextures(const GUITextureState::Enumeration& state)
-    {
-        return const_cast<GUITextures&>(std::as_const(*this).GetTextures(state));
-    }
-
-    const GUITextures& GUIAnim::GetTextures(const GUITextureState::Enumeration& state) const
-    {
-        switch (state)
-        {
-        case GUITextureState::MARK:
-            return aniMark;
-        case GUITextureState::SHAPE:
-            return aniShape;
-        case GUITextureState::BACKGROUND:
-            return aniBackground;
-        default:
-            return aniNormal;
-        }
-    }
-
-    const GUITextures* GUIAnim::GetAni(const GUITextureState::Enumeration& state, const uint8_t& depth) const
+    const GUITextures* GUIAnimState::GetAni(const GUITextureState::Enumeration& state, const uint8_t& depth) const
     {
         switch (state)
         {
@@ -182,16 +184,17 @@ namespace Engine
         }
     }
 
-    void GUIAnim::Interpolate(const GUIAnim& from, const float& t, const GUIAnimGoal& to, GUITextTooltipBase* text)
+    void GUIAnimState::Interpolate(const GUIAnimState& from, const float& t, const GUIAnimGoal& to,
+                                   GUITextTooltipBase* text)
     {
-        const GUIAnim* a = &from;
-        const GUIAnim* b = &to;
+        const GUIAnimState* a = &from;
+        const GUIAnimState* b = &to;
         float u = t;
         if (t > 0.0f && t < 1.0f && (!from.wpFromThis.empty() || !to.wpToThis.empty()))
         {
             std::vector<WPFromTo> list;
             list.reserve(from.wpFromThis.size() + to.wpToThis.size() + 2);
-            list.emplace_back(const_cast<GUIAnim*>(&from), 0.0f);
+            list.emplace_back(const_cast<GUIAnimState*>(&from), 0.0f);
             for (const auto& waypoint : from.wpFromThis)
                 if (waypoint->otherGoalName.empty() || waypoint->otherGoalName == to.GetName())
                     list.push_back(*waypoint);
@@ -213,37 +216,40 @@ namespace Engine
 
         static constexpr GUITextureState::Enumeration kSets[] = {GUITextureState::NORMAL, GUITextureState::MARK,
                                                                  GUITextureState::SHAPE, GUITextureState::BACKGROUND};
-        using SwitchGetter = const bool* (GUIAnim::*)(const uint8_t&) const;
-        static constexpr SwitchGetter kSwitches[] = {&GUIAnim::GetInterpolateAniNormal, &GUIAnim::GetInterpolateAniMark,
-                                                     &GUIAnim::GetInterpolateAniShape,
-                                                     &GUIAnim::GetInterpolateAniBackground};
+        using SwitchGetter = const bool* (GUIAnimState::*)(const uint8_t&) const;
+        static constexpr SwitchGetter kSwitches[] = {
+            &GUIAnimState::GetInterpolateAniNormal, &GUIAnimState::GetInterpolateAniMark,
+            &GUIAnimState::GetInterpolateAniShape, &GUIAnimState::GetInterpolateAniBackground};
+        GUIAnimParts& parts = writableParts();
         for (size_t i = 0; i < 4; ++i)
             blendPart(*(a->*kSwitches[i])(0), *(b->*kSwitches[i])(0), *a->GetAni(kSets[i], 0), *b->GetAni(kSets[i], 0),
-                      [this, &u, &i](const GUITextures& x, const GUITextures& y, bool) {
-                          GetTextures(kSets[i]).Blend(x, y, u);
+                      [&parts, &u, &i](const GUITextures& x, const GUITextures& y, bool) {
+                          parts.GetTextures(kSets[i]).Blend(x, y, u);
                       });
         blendPart(*a->GetInterpolateShape(0), *b->GetInterpolateShape(0), *a->GetShape(0), *b->GetShape(0),
-                  [this, &u](const GUIShape& x, const GUIShape& y, bool) { shape.Blend(x, y, u); });
+                  [&parts, &u](const GUIShape& x, const GUIShape& y, bool) { parts.shape.Blend(x, y, u); });
         blendPart(*a->GetInterpolateOptions(0), *b->GetInterpolateOptions(0), *a->GetOptions(0), *b->GetOptions(0),
-                  [this, &u, text](const GUIOptions& x, const GUIOptions& y, const bool& both) {
-                      options.Blend(x, y, u, both ? text : nullptr);
+                  [&parts, &u, text](const GUIOptions& x, const GUIOptions& y, const bool& both) {
+                      parts.options.Blend(x, y, u, both ? text : nullptr);
                   });
 
-        const GUIAnim& nearer = t > 0.5f ? static_cast<const GUIAnim&>(to) : from;
+        const GUIAnimState& nearer = t > 0.5f ? static_cast<const GUIAnimState&>(to) : from;
         AssignWPFromTo(&nearer);
         SetName(nearer.GetName());
     }
 
     GUIAnimGoal::GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
     {
+        if (!owner)
+            parts = std::make_shared<GUIAnimParts>();
         Load(node);
     }
 
     GUIAnimGoal::GUIAnimGoal(const GUIAnimGoal& other)
-        : GUIAnim(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal), shapeName(other.shapeName),
+        : GUIAnimState(other), speed(other.speed), fastFfdOnSetGoal(other.fastFfdOnSetGoal), shapeName(other.shapeName),
           shapeMarkName(other.shapeMarkName), optionsName(other.optionsName), aniNormalName(other.aniNormalName),
           aniMarkName(other.aniMarkName), aniShapeName(other.aniShapeName), aniBackgroundName(other.aniBackgroundName),
-          owner(other.owner), specs(other.specs)
+          owner(other.owner), parts(other.parts), specs(other.specs)
     {
         setUseShapeMark(other.useShapeMark);
         SetWindow(owner);
@@ -379,24 +385,24 @@ namespace Engine
     const GUIShape* GUIAnimGoal::GetShape(const uint8_t& depth) const
     {
         return resolvePart<GUIShape>(
-            SHAPE, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetShape(d); },
-            [this] { return owner ? shapeGoal(shapeName) : &shape; });
+            SHAPE, depth, [](const GUIAnimState& anim, const uint8_t& d) { return anim.GetShape(d); },
+            [this] { return owner ? shapeGoal(shapeName) : &parts->shape; });
     }
 
     const GUIShape* GUIAnimGoal::GetShapeMark(const uint8_t& depth) const
     {
         return resolvePart<GUIShape>(
-            SHAPE, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetShape(d); },
-            [this] { return owner ? shapeGoal(shapeMarkName) : &shape; });
+            SHAPE, depth, [](const GUIAnimState& anim, const uint8_t& d) { return anim.GetShape(d); },
+            [this] { return owner ? shapeGoal(shapeMarkName) : &parts->shape; });
     }
 
     const GUIOptions* GUIAnimGoal::GetOptions(const uint8_t& depth) const
     {
         return resolvePart<GUIOptions>(
-            OPTIONS, depth, [](const GUIAnim& anim, const uint8_t& d) { return anim.GetOptions(d); },
+            OPTIONS, depth, [](const GUIAnimState& anim, const uint8_t& d) { return anim.GetOptions(d); },
             [this]() -> const GUIOptions* {
                 if (!owner)
-                    return &options;
+                    return &parts->options;
                 const GUIOptions* goal = owner->FindOptionsGoal(optionsName);
                 return goal ? goal : &owner->GetCurrentState().options;
             });
@@ -406,10 +412,10 @@ namespace Engine
                                              const std::wstring& name, const uint8_t& depth) const
     {
         return resolvePart<GUITextures>(
-            value, depth, [state](const GUIAnim& anim, const uint8_t& d) { return anim.GetAni(state, d); },
+            value, depth, [state](const GUIAnimState& anim, const uint8_t& d) { return anim.GetAni(state, d); },
             [this, state, &name]() -> const GUITextures* {
                 if (!owner)
-                    return &GetTextures(state);
+                    return &parts->GetTextures(state);
                 const GUITextures* goal = owner->FindTextureGoal(name);
                 return goal ? goal : &owner->GetTextures(state);
             });
@@ -433,16 +439,16 @@ namespace Engine
     }
 
     const bool* GUIAnimGoal::resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
-                                           const bool* (GUIAnim::*getter)(const uint8_t&) const) const
+                                           const bool* (GUIAnimState::*getter)(const uint8_t&) const) const
     {
-        return &ResolveInheritedBy<AnimSources, GUIAnim>(
+        return &ResolveInheritedBy<AnimSources, GUIAnimState>(
             owner, specs[value], depth, own, *this,
-            [getter](const GUIAnim& anim, const uint8_t& d) -> const bool& { return *(anim.*getter)(d); });
+            [getter](const GUIAnimState& anim, const uint8_t& d) -> const bool& { return *(anim.*getter)(d); });
     }
 
     const bool* GUIAnimGoal::GetInterpolateShape(const uint8_t& depth) const
     {
-        return resolveSwitch(INTERPOLATE_SHAPE, depth, interpolateShape, &GUIAnim::GetInterpolateShape);
+        return resolveSwitch(INTERPOLATE_SHAPE, depth, interpolateShape, &GUIAnimState::GetInterpolateShape);
     }
     void GUIAnimGoal::SetInterpolateShape(const bool& value)
     {
@@ -452,7 +458,7 @@ namespace Engine
 
     const bool* GUIAnimGoal::GetInterpolateOptions(const uint8_t& depth) const
     {
-        return resolveSwitch(INTERPOLATE_OPTIONS, depth, interpolateOptions, &GUIAnim::GetInterpolateOptions);
+        return resolveSwitch(INTERPOLATE_OPTIONS, depth, interpolateOptions, &GUIAnimState::GetInterpolateOptions);
     }
     void GUIAnimGoal::SetInterpolateOptions(const bool& value)
     {
@@ -462,7 +468,8 @@ namespace Engine
 
     const bool* GUIAnimGoal::GetInterpolateAniNormal(const uint8_t& depth) const
     {
-        return resolveSwitch(INTERPOLATE_ANI_NORMAL, depth, interpolateAniNormal, &GUIAnim::GetInterpolateAniNormal);
+        return resolveSwitch(INTERPOLATE_ANI_NORMAL, depth, interpolateAniNormal,
+                             &GUIAnimState::GetInterpolateAniNormal);
     }
     void GUIAnimGoal::SetInterpolateAniNormal(const bool& value)
     {
@@ -472,7 +479,7 @@ namespace Engine
 
     const bool* GUIAnimGoal::GetInterpolateAniMark(const uint8_t& depth) const
     {
-        return resolveSwitch(INTERPOLATE_ANI_MARK, depth, interpolateAniMark, &GUIAnim::GetInterpolateAniMark);
+        return resolveSwitch(INTERPOLATE_ANI_MARK, depth, interpolateAniMark, &GUIAnimState::GetInterpolateAniMark);
     }
     void GUIAnimGoal::SetInterpolateAniMark(const bool& value)
     {
@@ -482,7 +489,7 @@ namespace Engine
 
     const bool* GUIAnimGoal::GetInterpolateAniShape(const uint8_t& depth) const
     {
-        return resolveSwitch(INTERPOLATE_ANI_SHAPE, depth, interpolateAniShape, &GUIAnim::GetInterpolateAniShape);
+        return resolveSwitch(INTERPOLATE_ANI_SHAPE, depth, interpolateAniShape, &GUIAnimState::GetInterpolateAniShape);
     }
     void GUIAnimGoal::SetInterpolateAniShape(const bool& value)
     {
@@ -493,7 +500,7 @@ namespace Engine
     const bool* GUIAnimGoal::GetInterpolateAniBackground(const uint8_t& depth) const
     {
         return resolveSwitch(INTERPOLATE_ANI_BACKGROUND, depth, interpolateAniBackground,
-                             &GUIAnim::GetInterpolateAniBackground);
+                             &GUIAnimState::GetInterpolateAniBackground);
     }
     void GUIAnimGoal::SetInterpolateAniBackground(const bool& value)
     {
@@ -501,15 +508,29 @@ namespace Engine
         interpolateAniBackground = value;
     }
 
-    void GUIAnimGoal::AssignWPFromTo(const GUIAnim* other)
+    void GUIAnimGoal::AssignWPFromTo(const GUIAnimState* other)
     {
-        GUIAnim::AssignWPFromTo(other);
+        GUIAnimState::AssignWPFromTo(other);
         SetWindow(owner);
+    }
+
+    GUIAnimParts& GUIAnimGoal::writableParts()
+    {
+        // A copy shares the parts of its source until one of them writes.
+        if (!parts)
+            parts = std::make_shared<GUIAnimParts>();
+        else if (parts.use_count() > 1)
+            parts = std::make_shared<GUIAnimParts>(*parts);
+        return *parts;
     }
 
     void GUIAnimGoal::SetWindow(IGUIElementOwner* window)
     {
         owner = window;
+        if (window)
+            parts.reset();
+        else if (!parts)
+            parts = std::make_shared<GUIAnimParts>();
         for (const Waypoints* list : {&wpToThis, &wpFromThis})
             for (const auto& waypoint : *list)
                 if (auto* goal = dynamic_cast<GUIAnimGoal*>(waypoint->anim.get()))

@@ -20,48 +20,58 @@ namespace Engine
     class GUITextTooltipBase;
     class IGUIElementOwner;
 
-    // The complete state of a window, which a blend interpolates part by part.
-    class GUIAnim : public NamedObject
+    // The parts of a window's state that a blend interpolates.
+    struct GUIAnimParts
+    {
+        // The picture set of a kind.
+        GUITextures& GetTextures(const GUITextureState::Enumeration& state);
+        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const;
+
+        GUIShape shape;
+        GUIOptions options;
+        GUITextures aniNormal;
+        GUITextures aniMark;
+        GUITextures aniShape;
+        GUITextures aniBackground;
+    };
+
+    // A state a blend starts from, passes through or reaches: its parts are answered by the
+    // getters, which a goal resolves through its window, so a goal need not hold them.
+    class GUIAnimState : public NamedObject
     {
     public:
         // A state a blend passes through at a position of its parameter.
         struct WPFromTo
         {
-            WPFromTo(std::shared_ptr<GUIAnim> owned, const float& position)
+            WPFromTo(std::shared_ptr<GUIAnimState> owned, const float& position)
                 : anim(std::move(owned)), state(anim.get()), pos(position)
             {
             }
-            WPFromTo(GUIAnim* borrowed, const float& position) : state(borrowed), pos(position) {}
+            WPFromTo(GUIAnimState* borrowed, const float& position) : state(borrowed), pos(position) {}
 
-            std::shared_ptr<GUIAnim> anim;
-            GUIAnim* state;
+            std::shared_ptr<GUIAnimState> anim;
+            GUIAnimState* state;
             float pos;
             // Empty: applies to every blend; else only to blends whose other end has this name.
             std::wstring otherGoalName;
         };
         using Waypoints = std::vector<std::shared_ptr<WPFromTo>>;
 
-        GUIAnim() = default;
-        // Waypoints are copied deeply, texture sets get private copies of their objects.
-        GUIAnim(const GUIAnim& other);
-        // Texture sets share the source's objects; waypoints are copied deeply.
-        GUIAnim& operator=(const GUIAnim& other);
-        // As assignment, but the waypoint lists are taken over.
-        GUIAnim& operator=(GUIAnim&& other);
-        ~GUIAnim() override = default;
+        GUIAnimState() = default;
+        // Waypoints are copied deeply.
+        GUIAnimState(const GUIAnimState& other);
+        GUIAnimState& operator=(const GUIAnimState&) = delete;
+        ~GUIAnimState() override = default;
 
-        GUIAnim* Clone() const override { return new GUIAnim(*this); }
+        GUIAnimState* Clone() const override = 0;
 
-        // Copies the values and raises the shape's changed flag.
-        virtual void SetShape(const GUIShape& value);
-
-        // The parts; a goal resolves them through its window, depth counting history steps.
-        virtual const GUIShape* GetShape(const uint8_t& depth) const;
-        virtual const GUIOptions* GetOptions(const uint8_t& depth) const;
-        virtual const GUITextures* GetAniNormal(const uint8_t& depth) const;
-        virtual const GUITextures* GetAniMark(const uint8_t& depth) const;
-        virtual const GUITextures* GetAniShape(const uint8_t& depth) const;
-        virtual const GUITextures* GetAniBackground(const uint8_t& depth) const;
+        // The parts, depth counting history steps.
+        virtual const GUIShape* GetShape(const uint8_t& depth) const = 0;
+        virtual const GUIOptions* GetOptions(const uint8_t& depth) const = 0;
+        virtual const GUITextures* GetAniNormal(const uint8_t& depth) const = 0;
+        virtual const GUITextures* GetAniMark(const uint8_t& depth) const = 0;
+        virtual const GUITextures* GetAniShape(const uint8_t& depth) const = 0;
+        virtual const GUITextures* GetAniBackground(const uint8_t& depth) const = 0;
 
         // The switches that let a part blend smoothly; a goal resolves them through its window too.
         virtual const bool* GetInterpolateShape(const uint8_t&) const { return &interpolateShape; }
@@ -78,23 +88,14 @@ namespace Engine
         virtual void SetInterpolateAniBackground(const bool& value) { interpolateAniBackground = value; }
 
         // Both waypoint lists become deep copies of other's; nothing for this state or null.
-        virtual void AssignWPFromTo(const GUIAnim* other);
+        virtual void AssignWPFromTo(const GUIAnimState* other);
 
         // This state becomes the blend of from towards to at t, through the waypoints that apply.
-        void Interpolate(const GUIAnim& from, const float& t, const GUIAnimGoal& to, GUITextTooltipBase* text);
+        void Interpolate(const GUIAnimState& from, const float& t, const GUIAnimGoal& to, GUITextTooltipBase* text);
 
-        // The picture set of a kind.
-        GUITextures& GetTextures(const GUITextureState::Enumeration& state);
-        const GUITextures& GetTextures(const GUITextureState::Enumeration& state) const;
         // The part getter of a picture kind.
         const GUITextures* GetAni(const GUITextureState::Enumeration& state, const uint8_t& depth) const;
 
-        GUIShape shape;
-        GUIOptions options;
-        GUITextures aniNormal;
-        GUITextures aniMark;
-        GUITextures aniShape;
-        GUITextures aniBackground;
         // Ascending by position.
         Waypoints wpToThis;
         Waypoints wpFromThis;
@@ -106,13 +107,45 @@ namespace Engine
         bool interpolateAniBackground = true;
 
     protected:
+        // The parts a blend writes.
+        virtual GUIAnimParts& writableParts() = 0;
+        void copySwitches(const GUIAnimState& other);
+    };
+
+    // The complete state of a window, which a blend interpolates part by part.
+    class GUIAnim : public GUIAnimState, public GUIAnimParts
+    {
+    public:
+        GUIAnim() = default;
+        // Waypoints are copied deeply, texture sets get private copies of their objects.
+        GUIAnim(const GUIAnim& other);
+        // Texture sets share the source's objects; waypoints are copied deeply.
+        GUIAnim& operator=(const GUIAnim& other);
+        // As assignment, but the waypoint lists are taken over.
+        GUIAnim& operator=(GUIAnim&& other);
+        ~GUIAnim() override = default;
+
+        GUIAnim* Clone() const override { return new GUIAnim(*this); }
+
+        // Copies the values and raises the shape's changed flag.
+        virtual void SetShape(const GUIShape& value);
+
+        const GUIShape* GetShape(const uint8_t& depth) const override;
+        const GUIOptions* GetOptions(const uint8_t& depth) const override;
+        const GUITextures* GetAniNormal(const uint8_t& depth) const override;
+        const GUITextures* GetAniMark(const uint8_t& depth) const override;
+        const GUITextures* GetAniShape(const uint8_t& depth) const override;
+        const GUITextures* GetAniBackground(const uint8_t& depth) const override;
+
+    protected:
+        GUIAnimParts& writableParts() override { return *this; }
         void copyParts(const GUIAnim& other);
     };
 
     // A named target state of a window read from XML: it names the window's shape, options and
     // texture goals, each of which may be inherited, and carries the waypoints of blends that
     // leave or reach it.
-    class GUIAnimGoal : public GUIAnim
+    class GUIAnimGoal : public GUIAnimState
     {
     public:
         enum Value
@@ -163,8 +196,9 @@ namespace Engine
         const bool* GetInterpolateAniBackground(const uint8_t& depth) const override;
         void SetInterpolateAniBackground(const bool& value) override;
 
-        void AssignWPFromTo(const GUIAnim* other) override;
-        // Binds the goal and every goal among its waypoints, however deep, to the window.
+        void AssignWPFromTo(const GUIAnimState* other) override;
+        // Binds the goal and every goal among its waypoints, however deep, to the window. Bound,
+        // a goal finds every part through the window and holds none of its own.
         void SetWindow(IGUIElementOwner* window);
         // The goal's parts as a plain state with its name, default switches and no waypoints.
         GUIAnim ToAnim() const;
@@ -189,6 +223,9 @@ namespace Engine
         std::wstring aniShapeName = L"ACTUAL_SHAPE";
         std::wstring aniBackgroundName = L"ACTUAL_BACKGROUND";
 
+    protected:
+        GUIAnimParts& writableParts() override;
+
     private:
         template <typename T, typename Get, typename Org>
         const T* resolvePart(const Value& value, const uint8_t& depth, const Get& get, const Org& org) const;
@@ -196,11 +233,13 @@ namespace Engine
                                     const std::wstring& name, const uint8_t& depth) const;
         const GUIShape* shapeGoal(const std::wstring& name) const;
         const bool* resolveSwitch(const Value& value, const uint8_t& depth, const bool& own,
-                                  const bool* (GUIAnim::*getter)(const uint8_t&) const) const;
+                                  const bool* (GUIAnimState::*getter)(const uint8_t&) const) const;
 
         void setUseShapeMark(const bool& value);
 
         IGUIElementOwner* owner;
+        // The parts of a goal without a window, shared by its copies until one writes them.
+        std::shared_ptr<GUIAnimParts> parts;
         std::array<GUIInheritSpec, VALUE_COUNT> specs;
         bool useShapeMark = false;
         // Goals alive with a shape mark; goals load on worker threads too.

@@ -10,6 +10,7 @@ namespace Engine
     class AnimationManager;
     class GUIAnim;
     class GUIAnimGoal;
+    class GUIAnimState;
     class GUIOptions;
     class GUIOptionsGoal;
     class GUIShape;
@@ -36,7 +37,7 @@ namespace Engine
         virtual int32_t GetAnimGoalHistoryLength() const = 0;
         // The element of the anim goal at the history position plus offset; the current state's
         // when the entry reads "ACTUAL" or names no anim goal of the window.
-        virtual const GUIAnim& GetAnimInHistory(const int32_t& offset) const = 0;
+        virtual const GUIAnimState& GetAnimInHistory(const int32_t& offset) const = 0;
         virtual const GUIShape& GetShapeInHistory(const int32_t& offset) const = 0;
         virtual const GUIOptions& GetOptionsInHistory(const int32_t& offset) const = 0;
         virtual const GUITextures& GetTexturesInHistory(const int32_t& offset,

@@ -204,7 +204,7 @@ namespace Engine
         std::wstring GetAnimGoalNameInHistory(const int32_t& offset) const;
         // The element of the anim goal named there; the current state's when the entry reads
         // "ACTUAL" or names no anim goal of the window.
-        const GUIAnim& GetAnimInHistory(const int32_t& offset) const override;
+        const GUIAnimState& GetAnimInHistory(const int32_t& offset) const override;
         const GUIShape& GetShapeInHistory(const int32_t& offset) const override;
         const GUIOptions& GetOptionsInHistory(const int32_t& offset) const override;
         const GUITextures& GetTexturesInHistory(const int32_t& offset,

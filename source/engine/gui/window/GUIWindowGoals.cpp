@@ -83,10 +83,10 @@ namespace Engine
         return history[size_t(index)];
     }
 
-    const GUIAnim& GUIWindow::GetAnimInHistory(const int32_t& offset) const
+    const GUIAnimState& GUIWindow::GetAnimInHistory(const int32_t& offset) const
     {
         const GUIAnimGoal* goal = FindAnimGoal(GetAnimGoalNameInHistory(offset));
-        return goal ? static_cast<const GUIAnim&>(*goal) : current;
+        return goal ? static_cast<const GUIAnimState&>(*goal) : current;
     }
 
     const GUIShape& GUIWindow::GetShapeInHistory(const int32_t& offset) const

@@ -170,6 +170,47 @@ TEST_F(AnimGoals, CopiesOwnTheirWaypointsAndFollowTheirWindow)
     EXPECT_EQ(dynamic_cast<const GUIAnimGoal*>(source.wpFromThis[0]->state)->GetOwner(), &window);
 }
 
+// A goal without a window (a template of the GUI system) answers parts of its own, which a copy
+// written by a blend does not change; a copy bound to a window answers through the window, its
+// waypoints and the window's own copies too.
+TEST_F(AnimGoals, TemplateGoalsHoldTheirPartsAndTheirWindowCopiesAnswerThroughTheWindow)
+{
+    const GUIAnimGoal prefab(
+        Parse(L"<ANIM_GOAL NAME=\"P\" SHAPE=\"G\"><ANIM_GOAL_TO_THIS VERH_POS=\"0.75\" SHAPE=\"W\"/></ANIM_GOAL>"),
+        nullptr);
+    const QUAD<float> unset = GUIShape().GetRelativ(0);
+    ASSERT_NE(prefab.GetOptions(0), nullptr);
+    ASSERT_NE(prefab.GetAniBackground(0), nullptr);
+    ExpectNear(prefab.GetShape(0)->GetRelativ(0), unset);
+
+    GUIAnimGoal written(prefab);
+    written.Interpolate(add(L"<ANIM_GOAL NAME=\"F\" SHAPE=\"F\"/>"), 1.0f, add(L"<ANIM_GOAL NAME=\"G\" SHAPE=\"G\"/>"),
+                        nullptr);
+    ExpectNear(written.GetShape(0)->GetRelativ(0), shapeGoal(L"G").GetRelativ(0));
+    ExpectNear(prefab.GetShape(0)->GetRelativ(0), unset);
+
+    auto bound = std::make_shared<GUIAnimGoal>(prefab);
+    bound->SetWindow(&window);
+    window.GetAnimGoals()[L"P"] = bound;
+    const GUIAnim& current = window.GetCurrentState();
+    EXPECT_EQ(bound->GetShape(0), &shapeGoal(L"G"));
+    EXPECT_EQ(bound->GetOptions(0), &current.options);
+    EXPECT_EQ(bound->GetAniBackground(0), &current.aniBackground);
+    EXPECT_EQ(bound->wpToThis.at(0)->state->GetShape(0), &shapeGoal(L"W"));
+
+    const std::unique_ptr<GUIWindow> copy(window.Clone());
+    const GUIAnimGoal* copied = copy->FindAnimGoal(L"P");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetShape(0), copy->FindShapeGoal(L"G"));
+    EXPECT_EQ(copied->GetAniMark(0), &copy->GetCurrentState().aniMark);
+    EXPECT_EQ(copied->wpToThis.at(0)->state->GetShape(0), copy->FindShapeGoal(L"W"));
+
+    bound->SetWindow(nullptr);
+    ASSERT_NE(bound->GetShape(0), nullptr);
+    EXPECT_NE(bound->GetShape(0), &shapeGoal(L"G"));
+    EXPECT_NE(bound->GetOptions(0), &current.options);
+}
+
 // Goals whose NAME rules lead back to themselves would resolve without end.
 TEST_F(AnimGoals, NameCyclesEndAtTheGoalsOwnPart)
 {
@@ -227,7 +268,7 @@ TEST_F(AnimGoals, StatesCopyAssignAndMoveTheirParts)
         EXPECT_FALSE(state->interpolateShape);
     }
 
-    const GUIAnim* waypoint = source.wpToThis[0]->state;
+    const GUIAnimState* waypoint = source.wpToThis[0]->state;
     GUIAnim moved;
     moved = std::move(source);
     ASSERT_EQ(moved.wpToThis.size(), 1u);
