@@ -7,6 +7,7 @@
 #include "engine/gui/elements/IGUIElementOwner.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace Engine
@@ -238,6 +239,30 @@ namespace Engine
         SetName(nearer.GetName());
     }
 
+    GUIAnimGoal::PartName::PartName(const wchar_t* fallback)
+    {
+        // The few default names, made once and shared by every goal; goals load on worker
+        // threads, and a function's statics are made once whichever thread comes first.
+        static const std::shared_ptr<const std::wstring> kDefaults[] = {
+            std::make_shared<const std::wstring>(L"ACTUAL"), std::make_shared<const std::wstring>(L"ACTUAL_MARK"),
+            std::make_shared<const std::wstring>(L"ACTUAL_SHAPE"),
+            std::make_shared<const std::wstring>(L"ACTUAL_BACKGROUND")};
+        for (const auto& name : kDefaults)
+            if (*name == fallback)
+            {
+                text = name;
+                return;
+            }
+        text = std::make_shared<const std::wstring>(fallback);
+    }
+
+    GUIAnimGoal::PartName& GUIAnimGoal::PartName::operator=(const std::wstring& value)
+    {
+        if (*text != value)
+            text = std::make_shared<const std::wstring>(value);
+        return *this;
+    }
+
     GUIAnimGoal::GUIAnimGoal(const XML::Node& node, IGUIElementOwner* owner) : owner(owner)
     {
         if (!owner)
@@ -302,9 +327,18 @@ namespace Engine
         const bool hasChildren = node.GetChild(L"", 0, true) != nullptr;
         std::wstring inheritName;
         const XML::AttributeNames names(node);
-        const auto keyed = [this, &node, hasChildren, &inheritName, &names](std::wstring_view key, auto& target,
-                                                                            const Value& value) {
-            if (names.MayHave(key) && node.GetAttributeValue(target, key))
+        std::wstring read;
+        const auto keyed = [this, &node, hasChildren, &inheritName, &names, &read](std::wstring_view key, auto& target,
+                                                                                   const Value& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(target)>, PartName>)
+            {
+                if (names.MayHave(key) && node.GetAttributeValue(read, key))
+                {
+                    target = read;
+                    specs[value].mode = GUIInheritMode::ORG;
+                }
+            }
+            else if (names.MayHave(key) && node.GetAttributeValue(target, key))
                 specs[value].mode = GUIInheritMode::ORG;
             if (!hasChildren)
                 return;
@@ -318,7 +352,8 @@ namespace Engine
         keyed(L"ANI_SHAPE"sv, aniShapeName, ANI_SHAPE);
         keyed(L"ANI_BACKGROUND"sv, aniBackgroundName, ANI_BACKGROUND);
         keyed(L"SHAPE"sv, shapeName, SHAPE);
-        node.GetAttributeValue(shapeMarkName, L"SHAPE_MARK"sv);
+        if (node.GetAttributeValue(read, L"SHAPE_MARK"sv))
+            shapeMarkName = read;
         bool shapeMark = useShapeMark;
         node.GetAttributeValue(shapeMark, L"USE_SHAPE_MARK"sv);
         setUseShapeMark(shapeMark);

@@ -213,15 +213,33 @@ namespace Engine
         // Whether any goal alive does: a window at rest need not look its goal up otherwise.
         static bool AnyUsesShapeMark() { return shapeMarkGoals.load(std::memory_order_relaxed) != 0; }
 
+        // The name of the goal a part is taken from. Copies share the text, and every goal shares
+        // the default names: a goal copied from its template into a window makes no string.
+        class PartName
+        {
+        public:
+            explicit PartName(const wchar_t* fallback);
+            PartName& operator=(const std::wstring& value);
+            operator const std::wstring&() const { return *text; }
+            const std::wstring& Get() const { return *text; }
+            friend bool operator==(const PartName& a, const PartName& b)
+            {
+                return a.text == b.text || *a.text == *b.text;
+            }
+
+        private:
+            std::shared_ptr<const std::wstring> text;
+        };
+
         float speed = 1.0f;
         bool fastFfdOnSetGoal = false;
-        std::wstring shapeName = L"ACTUAL";
-        std::wstring shapeMarkName = L"ACTUAL_MARK";
-        std::wstring optionsName = L"ACTUAL";
-        std::wstring aniNormalName = L"ACTUAL";
-        std::wstring aniMarkName = L"ACTUAL_MARK";
-        std::wstring aniShapeName = L"ACTUAL_SHAPE";
-        std::wstring aniBackgroundName = L"ACTUAL_BACKGROUND";
+        PartName shapeName{L"ACTUAL"};
+        PartName shapeMarkName{L"ACTUAL_MARK"};
+        PartName optionsName{L"ACTUAL"};
+        PartName aniNormalName{L"ACTUAL"};
+        PartName aniMarkName{L"ACTUAL_MARK"};
+        PartName aniShapeName{L"ACTUAL_SHAPE"};
+        PartName aniBackgroundName{L"ACTUAL_BACKGROUND"};
 
     protected:
         GUIAnimParts& writableParts() override;
