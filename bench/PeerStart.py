@@ -74,17 +74,14 @@ def game_folder(bin_folder, scratch):
     folder = os.path.join(scratch, "program")
     os.mkdir(folder)
     for name in os.listdir(bin_folder):
-        if name in ("Init.ini", "Logs", "intro.wmv"):
+        if name in ("Logs", "intro.wmv"):
             continue
         if name == "Mahjongg":
             # A copy, not a link: the program finds its folder from its own path.
             shutil.copy2(os.path.join(bin_folder, name), os.path.join(folder, name))
             continue
         os.symlink(os.path.abspath(os.path.join(bin_folder, name)), os.path.join(folder, name))
-    with open(os.path.join(bin_folder, "Init.ini"), encoding="utf-8", errors="replace") as f:
-        init = f.read().replace('LOG_INFO="L0"', 'LOG_INFO="L2"', 1)
-    with open(os.path.join(folder, "Init.ini"), "w", encoding="utf-8") as f:
-        f.write(init)
+    # The shipped Init.ini: the game logs its interactive menu at the level a player's logs at.
     return folder
 
 

@@ -5,12 +5,14 @@
 // presents one cleared frame. Rounds alternate the two; each side's figure is the wall time from
 // fork to its ready mark, and the game's own figure (milliseconds since its statics were made) is
 // shown beside it. Aims: at most 1.5 s, at most 1.5 times the bare program.
-//   StartupTime [--first] [--unshipped] [--content FOLDER] [rounds]
+//   StartupTime [--first] [--unshipped] [--verbose] [--content FOLDER] [rounds]
 //     (default 5 rounds; needs a display: Xvfb, or SDL_VIDEODRIVER=offscreen). --first empties the
 //     save folder's effect cache before every start of the game, so that each is a first start;
 //     --unshipped leaves out the compiled effects the build ships ("FXCache\" beside the program);
 //     --content takes the game's program folder from FOLDER instead of this build's (to time
-//     another build of the game in turns with this one).
+//     another build of the game in turns with this one); --verbose starts the game with its log at
+//     L2, as builds that logged their load steps only there need, and pays for the texture lines
+//     that level writes besides.
 #include "engine/engine/io/FileSystems.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "plugins/filesystems/WinFileSystem.h"
@@ -106,10 +108,11 @@ namespace
     }
 
     // The game's folder of its own: the executable linked hard (it finds its folder by its own
-    // path), every other entry of the build's program folder linked, no intro video, an Init.ini
-    // that logs the load steps (L2), empty Logs.
+    // path), every other entry of the build's program folder linked, no intro video, the shipped
+    // Init.ini (the load steps and the interactive menu are logged at its level) or one at L2,
+    // empty Logs.
     std::filesystem::path MakeProgramFolder(const std::filesystem::path& content, const std::filesystem::path& root,
-                                            bool shippedEffects)
+                                            bool shippedEffects, bool verbose)
     {
         namespace fs = std::filesystem;
         fs::create_directories(root / "Logs");
@@ -125,7 +128,7 @@ namespace
         std::string init = ReadAll(content / "Init.ini");
         const std::string quiet = "LOG_INFO=\"L0\"";
         const size_t at = init.find(quiet);
-        if (at != std::string::npos)
+        if (verbose && at != std::string::npos)
             init.replace(at, quiet.size(), "LOG_INFO=\"L2\"");
         std::ofstream(root / "Init.ini", std::ios::binary) << init;
         return root / "Mahjongg";
@@ -208,6 +211,7 @@ int main(int argc, char** argv)
         return Bare(argv[2]);
     bool firstStarts = false;
     bool shippedEffects = true;
+    bool verbose = false;
     int rounds = 5;
     fs::path content = fs::absolute(MAHJONGG_CONTENT_DIR);
     for (int i = 1; i < argc; ++i)
@@ -219,6 +223,8 @@ int main(int argc, char** argv)
             firstStarts = true;
         else if (argument == "--unshipped")
             shippedEffects = false;
+        else if (argument == "--verbose")
+            verbose = true;
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -230,7 +236,7 @@ int main(int argc, char** argv)
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path scratch = fs::temp_directory_path() / ("mahjongg_startup_" + std::to_string(getpid()));
     fs::remove_all(scratch);
-    const fs::path program = MakeProgramFolder(content, scratch / "program", shippedEffects);
+    const fs::path program = MakeProgramFolder(content, scratch / "program", shippedEffects, verbose);
     // A player who has been here before and has put the tutorial away: no welcome, no name to type.
     const fs::path home = scratch / "home";
     fs::create_directories(home / "data" / "Mahjongg");

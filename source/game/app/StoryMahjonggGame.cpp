@@ -125,7 +125,7 @@ namespace Mahjongg
         const auto step = [&splash](const float progress) {
             if (splash)
                 splash->Step(progress, true);
-            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Loading ",
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Loading ",
                                 std::to_wstring(progress), L" after ", std::to_wstring(MillisecondsSinceStart()),
                                 L" ms");
         };
@@ -780,7 +780,7 @@ namespace Mahjongg
 
     void StoryMahjonggGame::logMinigamesLoaded() const
     {
-        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2, L"Minigames loaded after ",
+        MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0, L"Minigames loaded after ",
                             std::to_wstring(MillisecondsSinceStart()), L" ms");
     }
 
@@ -952,7 +952,7 @@ namespace Mahjongg
         {
             interactiveLogged = true;
             keptFramesAtLastMinigame = Engine::FrameStatistics::keptFrames.load();
-            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L2,
+            MahjonggLog().Write(Engine::LogLevel::INFO, Engine::LogThreshold::L0,
                                 menu == L"HAUPTMENU" ? std::wstring(L"main menu") : L"first menu " + menu,
                                 L" interactive after ", std::to_wstring(MillisecondsSinceStart()), L" ms");
         }
