@@ -304,3 +304,20 @@ TEST_F(ProgramFramePart, AStoryLevelsGoalsAtRestSetNoTextAndDrawNoFrame)
     EXPECT_EQ(Engine::FrameStatistics::textChanges - texts, 0u);
     EXPECT_EQ(ActiveMenu(), L"ZIELE");
 }
+
+// On a loaded machine a step can be a second long: the goals' panel blends into view within one
+// step, before it counts as shown. The part drawn then holds the whole panel, not only the texts
+// and the button that changed inside it, and the kept frame shows what a whole redraw would.
+TEST_F(ProgramFramePart, GoalsShownWithinOneLongStepAreDrawnWholeInTheirPart)
+{
+    Platform::KeepBackBufferOffscreen(Device(), true);
+    PressFirstStoryLantern();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int frame = 0; frame < 20 && ActiveMenu() != L"ZIELE"; ++frame)
+        Pump(1, 1.0);
+    ASSERT_EQ(ActiveMenu(), L"ZIELE");
+    Pump(20, 1.0);
+    Pump(20);
+    ExpectKeptFrameEqualsWholeRedraw();
+    Platform::KeepBackBufferOffscreen(Device(), false);
+}

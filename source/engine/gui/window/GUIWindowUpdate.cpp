@@ -154,6 +154,14 @@ namespace Engine
             }
         }
 
+        // A blend that brought the window into view in this step changed it while it counted as
+        // hidden, which asked for no drawing: a frame drawn in part would leave it out.
+        if (!visible && parentVisible && IsShown())
+        {
+            visible = true;
+            RequestRedraw();
+        }
+
         const int animated = UpdateAnimators(dt);
         current.shape.changed = current.shape.changed || (animated & 1);
         current.options.colorFlag.changed = current.options.colorFlag.changed || (animated & 2);
