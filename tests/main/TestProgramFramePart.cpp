@@ -174,17 +174,22 @@ TEST_F(ProgramFramePart, APartLeavesOutTheWindowsLyingOutsideIt)
 }
 
 // The hover moving from tile to tile changes two tiles' pieces of the board: the frame is drawn
-// again there only, and ends as the whole board drawn again would show it.
+// again there only, the board handing the sprite only the quads that meet the part, and ends as
+// the whole board drawn again would show it.
 TEST_F(ProgramFramePart, TheHoverMovingOverTheBoardDrawsOnlyTheTilesItLeavesAndEnters)
 {
     SettleInLevel();
     ASSERT_FALSE(HasFatalFailure());
+    const auto* const level = dynamic_cast<const Mahjongg::Level*>(game->GetLevel());
+    ASSERT_NE(level, nullptr);
 
     // The cursor comes onto the board first: what it leaves on its way is not the hover's.
     ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 40, 300));
     Pump(6);
     const uint64_t parts = Engine::FrameStatistics::partFrames;
     const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    const size_t walks = level->GetDrawer()->GetTileWalks();
+    const size_t quads = level->GetDrawer()->GetQuadsDrawn();
     for (int x = 64; x <= 760; x += 24)
     {
         ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, x, 300));
@@ -194,7 +199,15 @@ TEST_F(ProgramFramePart, TheHoverMovingOverTheBoardDrawsOnlyTheTilesItLeavesAndE
     EXPECT_GE(Engine::FrameStatistics::drawnFrames - drawn, 4u) << "the hover did not change";
     EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
         << "a hover change drew the whole frame";
+    const size_t partWalks = level->GetDrawer()->GetTileWalks() - walks;
+    const size_t partQuads = level->GetDrawer()->GetQuadsDrawn() - quads;
+    ASSERT_GT(partWalks, 0u);
+    const size_t wholeQuadsBefore = level->GetDrawer()->GetQuadsDrawn();
     ExpectKeptFrameEqualsWholeRedraw();
+    const size_t wholeQuads = level->GetDrawer()->GetQuadsDrawn() - wholeQuadsBefore;
+    // Two tiles' pieces and their neighbours' against the whole board.
+    EXPECT_LT(partQuads * 8, partWalks * wholeQuads)
+        << partQuads << " quads in " << partWalks << " walks against " << wholeQuads << " for the whole board";
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
 
