@@ -6,6 +6,7 @@
 #include "engine/gui/window/GUIWindow.h"
 #include "engine/postprocess/PostprocessManager.h"
 #include "engine/postprocess/StillFrame.h"
+#include "game/mahjongg/board/Stein.h"
 #include "game/mahjongg/draw/SteinDrawer.h"
 #include "game/mahjongg/levels/Level.h"
 #include "game/misc/SplashScreen.h"
@@ -174,17 +175,22 @@ TEST_F(ProgramFramePart, APartLeavesOutTheWindowsLyingOutsideIt)
 }
 
 // The hover moving from tile to tile changes two tiles' pieces of the board: the frame is drawn
-// again there only, and ends as the whole board drawn again would show it.
+// again there only, the board handing the sprite only the quads that meet the part, and ends as
+// the whole board drawn again would show it.
 TEST_F(ProgramFramePart, TheHoverMovingOverTheBoardDrawsOnlyTheTilesItLeavesAndEnters)
 {
     SettleInLevel();
     ASSERT_FALSE(HasFatalFailure());
+    const auto* const level = dynamic_cast<const Mahjongg::Level*>(game->GetLevel());
+    ASSERT_NE(level, nullptr);
 
     // The cursor comes onto the board first: what it leaves on its way is not the hover's.
     ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, 40, 300));
     Pump(6);
     const uint64_t parts = Engine::FrameStatistics::partFrames;
     const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    const size_t walks = level->GetDrawer()->GetTileWalks();
+    const size_t quads = level->GetDrawer()->GetQuadsDrawn();
     for (int x = 64; x <= 760; x += 24)
     {
         ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, x, 300));
@@ -194,7 +200,15 @@ TEST_F(ProgramFramePart, TheHoverMovingOverTheBoardDrawsOnlyTheTilesItLeavesAndE
     EXPECT_GE(Engine::FrameStatistics::drawnFrames - drawn, 4u) << "the hover did not change";
     EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, Engine::FrameStatistics::partFrames - parts)
         << "a hover change drew the whole frame";
+    const size_t partWalks = level->GetDrawer()->GetTileWalks() - walks;
+    const size_t partQuads = level->GetDrawer()->GetQuadsDrawn() - quads;
+    ASSERT_GT(partWalks, 0u);
+    const size_t wholeQuadsBefore = level->GetDrawer()->GetQuadsDrawn();
     ExpectKeptFrameEqualsWholeRedraw();
+    const size_t wholeQuads = level->GetDrawer()->GetQuadsDrawn() - wholeQuadsBefore;
+    // Two tiles' pieces and their neighbours' against the whole board.
+    EXPECT_LT(partQuads * 8, partWalks * wholeQuads)
+        << partQuads << " quads in " << partWalks << " walks against " << wholeQuads << " for the whole board";
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
 
@@ -258,6 +272,9 @@ TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond
         return window.GetTextObject().GetText(text);
     };
 
+    const auto* const level = dynamic_cast<const Mahjongg::Level*>(game->GetLevel());
+    ASSERT_NE(level, nullptr);
+    const size_t quads = level->GetDrawer()->GetQuadsDrawn();
     const uint64_t texts = Engine::FrameStatistics::textChanges;
     const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
     const uint64_t parts = Engine::FrameStatistics::partFrames;
@@ -285,7 +302,14 @@ TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond
     EXPECT_GE(mostParts, 2u) << "the tasks panel's row and the side panel's drawn as one part";
     // The clock, the time left in the tasks panel and in the side panel: once a second each.
     EXPECT_LE(Engine::FrameStatistics::textChanges - texts, 2u * 3u + 3u);
+    const size_t partQuads = level->GetDrawer()->GetQuadsDrawn() - quads;
+    const uint64_t partFrames = Engine::FrameStatistics::partFrames - parts;
+    const size_t wholeBefore = level->GetDrawer()->GetQuadsDrawn();
     ExpectKeptFrameEqualsWholeRedraw();
+    // The tasks panel's row meets a few of the board's tiles; each second drew those alone.
+    const size_t wholeQuads = level->GetDrawer()->GetQuadsDrawn() - wholeBefore;
+    EXPECT_LT(partQuads * 8, partFrames * wholeQuads)
+        << partQuads << " quads in " << partFrames << " frames against " << wholeQuads;
     Platform::KeepBackBufferOffscreen(Device(), false);
 }
 
@@ -318,6 +342,51 @@ TEST_F(ProgramFramePart, GoalsShownWithinOneLongStepAreDrawnWholeInTheirPart)
     ASSERT_EQ(ActiveMenu(), L"ZIELE");
     Pump(20, 1.0);
     Pump(20);
+    ExpectKeptFrameEqualsWholeRedraw();
+    Platform::KeepBackBufferOffscreen(Device(), false);
+}
+
+// A free tile clicked in a level at rest is drawn selected in the frame after the click, and the
+// frame shows what the whole frame drawn again would.
+TEST_F(ProgramFramePart, AFreeTileClickedAtRestIsDrawnSelectedInTheNextFrame)
+{
+    SettleInLevel();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto* const level = dynamic_cast<const Mahjongg::Level*>(game->GetLevel());
+    ASSERT_NE(level, nullptr);
+    Mahjongg::SteinDrawer& drawer = *level->GetDrawer();
+    // The middle of a free tile's face that the hit test finds on top there.
+    Mahjongg::Stein* tile = nullptr;
+    cml::vector2f at;
+    for (const Mahjongg::SteinDrawer::Entry& entry : drawer.GetDrawList())
+    {
+        const Mahjongg::SteinDrawItem& item = *entry.item;
+        if (item.kind != Mahjongg::DrawItemKind::FACE || !item.tileItem || !item.freeNow || item.tile->removed)
+            continue;
+        const Engine::RECTANGLE<float> box = drawer.GetRecords()[entry.record].GetPositionQuad().GetBoundingRect();
+        const cml::vector2f middle(0.5f * (box.left + box.right), 0.5f * (box.top + box.bottom));
+        Mahjongg::SteinDrawer::Entry hit;
+        if (drawer.HitTest(hit, middle) && hit.item->tile == item.tile)
+        {
+            tile = item.tile;
+            at = middle;
+            break;
+        }
+    }
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(TestSupport::PushMouseMotionEvent(sdlId, int(at[0]), int(at[1])));
+    Pump(20);
+    ASSERT_FALSE(tile->selected);
+
+    const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
+    const uint64_t parts = Engine::FrameStatistics::partFrames;
+    ASSERT_TRUE(
+        TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(at[0]), int(at[1])));
+    ASSERT_TRUE(
+        TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(at[0]), int(at[1])));
+    Pump(1);
+    EXPECT_TRUE(tile->selected);
+    EXPECT_EQ(Engine::FrameStatistics::drawnFrames - drawn, 1u) << "the click was not drawn in the next frame";
     ExpectKeptFrameEqualsWholeRedraw();
     Platform::KeepBackBufferOffscreen(Device(), false);
 }

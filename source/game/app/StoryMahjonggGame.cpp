@@ -649,7 +649,15 @@ namespace Mahjongg
         const uint64_t suspendedBefore = Engine::BaseTexture::SuspendCount();
         try
         {
-            engine->GetRenderer()->autoSuspendCheckSignal.emit();
+            // Going over every texture (hundreds, each behind its lock) to find none idle is most
+            // of what a level at rest does here: the textures tell when one may be.
+            Engine::IRenderer* const renderer = engine->GetRenderer();
+            if (!texturesChecked || Engine::BaseTexture::AutoSuspendCheckDue())
+            {
+                texturesChecked = true;
+                Engine::BaseTexture::BeginAutoSuspendCheck();
+                renderer->autoSuspendCheckSignal.emit();
+            }
         }
         catch (const Engine::error&)
         {

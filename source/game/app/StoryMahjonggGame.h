@@ -753,6 +753,8 @@ namespace Mahjongg
         std::unique_ptr<Engine::StillFrame> stillFrame;
         // The kept and the part frames counted at the last quality tick.
         uint64_t keptAtQualityTick = 0;
+        // The first tick goes over every texture, whatever an earlier game's checks left behind.
+        bool texturesChecked = false;
         uint64_t partsAtQualityTick = 0;
         uint64_t drawnAtQualityTick = 0;
         // The start loads and frees far more than any later screen change, and only that is worth

@@ -164,7 +164,7 @@ TEST(StoryMahjonggGame, LoadsEveryFontFileInNameOrder)
     Engine::FontManager::GetDefaultFontStyle() = previous;
 }
 
-TEST(StoryMahjonggGame, KeepsSlot30TexturesAndLetsTexturesCheckTheirIdleTimeTwiceASecond)
+TEST(StoryMahjonggGame, KeepsSlot30TexturesAndLetsTexturesCheckTheirIdleTimeWhenDue)
 {
     TextureSettingsScope restore;
     Engine::FileSystems::Get();
@@ -193,9 +193,15 @@ TEST(StoryMahjonggGame, KeepsSlot30TexturesAndLetsTexturesCheckTheirIdleTimeTwic
         engine->GetUpdateTimer().Update(0.3, true);
         EXPECT_EQ(counter.checks, 1);
         EXPECT_LT(counter.clockSeen - 123456u, 1000u) << "the clock moves to the tick count before the check";
+        // Half a second on, no texture can have gone idle: the textures are not gone over.
+        engine->GetUpdateTimer().Update(0.5, true);
+        EXPECT_EQ(counter.checks, 1);
+        // At the latest four seconds after the last check they are.
+        Platform::SetTickCount(123456 + 4001);
         engine->GetUpdateTimer().Update(0.5, true);
         EXPECT_EQ(counter.checks, 2) << "the timer starts again";
     }
+    Platform::SetTickCount(123456 + 9000);
     engine->GetUpdateTimer().Update(1.0, true);
     EXPECT_EQ(counter.checks, 2) << "the game took its timer with it";
     EXPECT_TRUE(engine->GetDisplay()->UninstallRenderer(renderer));

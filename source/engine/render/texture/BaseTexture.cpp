@@ -6,7 +6,10 @@
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/render/IRenderer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <sstream>
 
 namespace Engine
@@ -14,6 +17,40 @@ namespace Engine
     namespace
     {
         constexpr uint32_t kPriority = 0x7FFFFFFF;
+
+        // What the last check over every texture found, as milliseconds after its clock reading
+        // until the first texture goes idle: of those off the picture, and of those on it (idle
+        // once it is replaced); and what it saw of the settings.
+        struct AutoSuspendCheckState
+        {
+            bool done = false;
+            uint32_t clock = 0;
+            int64_t picture = -1;
+            uint64_t changes = 0;
+            bool defaultAuto = false;
+            uint32_t defaultTime = 0;
+            uint32_t activeSlots = 0;
+            std::atomic<uint32_t> offPicture{0};
+            std::atomic<uint32_t> onPicture{0};
+        };
+
+        AutoSuspendCheckState& lastAutoSuspendCheck()
+        {
+            static AutoSuspendCheckState state;
+            return state;
+        }
+
+        // Bumped by whatever may make a texture go idle sooner than the last check found.
+        std::atomic<uint64_t>& suspendChanges()
+        {
+            static std::atomic<uint64_t> changes{0};
+            return changes;
+        }
+
+        void noteSuspendChange()
+        {
+            suspendChanges().fetch_add(1, std::memory_order_relaxed);
+        }
 
         std::wstring hex(uint32_t value)
         {
@@ -35,6 +72,7 @@ namespace Engine
         InitializeCriticalSection(&lock);
         Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::BaseTexture", L" ", GetName());
         connectToRenderer();
+        noteSuspendChange();
     }
 
     BaseTexture::BaseTexture(const BaseTexture& other)
@@ -46,6 +84,7 @@ namespace Engine
         InitializeCriticalSection(&lock);
         Log().Write(LogLevel::INFO, LogThreshold::L3, L"Engine::BaseTexture::BaseTexture", L" ", GetName());
         connectToRenderer();
+        noteSuspendChange();
     }
 
     BaseTexture::~BaseTexture()
@@ -87,6 +126,7 @@ namespace Engine
     void BaseTexture::Load(const XML::Node& node)
     {
         NamedObject::Load(node);
+        noteSuspendChange();
         bool flag = false;
         if (node.GetAttributeValue(flag, L"AUTO_SUSPEND"))
             SetAutoSuspend(flag);
@@ -103,6 +143,7 @@ namespace Engine
         if (value == canSuspend)
             return;
         canSuspend = value;
+        noteSuspendChange();
         if (suspended && !value)
             Resume();
     }
@@ -118,6 +159,7 @@ namespace Engine
                 renderer->autoSuspendCheckSignal.connect(this, &BaseTexture::CheckAutoSuspend, kPriority);
         }
         autoSuspend = on ? 1 : -1;
+        noteSuspendChange();
     }
 
     bool BaseTexture::IsAutoSuspend() const
@@ -139,6 +181,7 @@ namespace Engine
     void BaseTexture::AutoSuspendSlots(const uint32_t& mask)
     {
         autoSuspendSlots = mask;
+        noteSuspendChange();
         logSlots(L"Engine::BaseTexture::AutoSuspendSlots");
     }
 
@@ -151,6 +194,7 @@ namespace Engine
     {
         const uint32_t bit = 1u << (static_cast<unsigned>(slot) % 32u);
         autoSuspendSlots = set ? (autoSuspendSlots | bit) : (autoSuspendSlots & ~bit);
+        noteSuspendChange();
         logSlots(L"Engine::BaseTexture::AutoSuspendSlot");
     }
 
@@ -181,6 +225,7 @@ namespace Engine
                 suspended = false;
                 resumeImpl();
                 lastUse = Clock;
+                noteSuspendChange();
                 seconds =
                     std::max(0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
                 Log().Write(LogLevel::INFO, LogThreshold::L1, L"Engine::BaseTexture::Resume", L" ", GetObjectId(), L" ",
@@ -210,11 +255,57 @@ namespace Engine
             // that wrapped around does not make a texture that was just used look idle.
             const uint32_t now = Clock;
             const bool onPicture = static_cast<int64_t>(lastUse) == pictureClock.load(std::memory_order_relaxed);
-            idle = !onPicture && now - lastUse > limit &&
-                   (autoSuspendSlots & TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load()) != 0;
+            if ((autoSuspendSlots & TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load()) == 0)
+                return 0;
+            const uint32_t unused = now - lastUse;
+            idle = !onPicture && unused > limit;
+            if (!idle)
+            {
+                // Idle once the clock has moved past its time, counted from the check's reading;
+                // one kept awake only by the picture goes as soon as the picture does.
+                AutoSuspendCheckState& lastCheck = lastAutoSuspendCheck();
+                const uint32_t left = unused <= limit ? limit - unused + (now - lastCheck.clock) : 0;
+                std::atomic<uint32_t>& soonest = onPicture ? lastCheck.onPicture : lastCheck.offPicture;
+                uint32_t seen = soonest.load(std::memory_order_relaxed);
+                while (left < seen && !soonest.compare_exchange_weak(seen, left, std::memory_order_relaxed))
+                {
+                }
+            }
         }
         if (idle)
             Suspend();
         return 0;
+    }
+
+    void BaseTexture::BeginAutoSuspendCheck()
+    {
+        AutoSuspendCheckState& lastCheck = lastAutoSuspendCheck();
+        lastCheck.done = true;
+        lastCheck.clock = Clock;
+        lastCheck.picture = pictureClock.load(std::memory_order_relaxed);
+        lastCheck.changes = suspendChanges().load(std::memory_order_relaxed);
+        lastCheck.defaultAuto = TextureSettings::DEFAULT_AUTO_SUSPEND.load();
+        lastCheck.defaultTime = TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load();
+        lastCheck.activeSlots = TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load();
+        lastCheck.offPicture.store(UINT32_MAX, std::memory_order_relaxed);
+        lastCheck.onPicture.store(UINT32_MAX, std::memory_order_relaxed);
+    }
+
+    bool BaseTexture::AutoSuspendCheckDue()
+    {
+        // A texture used without a picture presented after it (drawn into a target of its own)
+        // keeps a stamp the bookkeeping does not see: it waits no longer than this.
+        constexpr uint32_t kLongestWithoutCheck = 4000;
+        const AutoSuspendCheckState& lastCheck = lastAutoSuspendCheck();
+        if (!lastCheck.done || suspendChanges().load(std::memory_order_relaxed) != lastCheck.changes ||
+            TextureSettings::DEFAULT_AUTO_SUSPEND.load() != lastCheck.defaultAuto ||
+            TextureSettings::DEFAULT_AUTO_SUSPEND_TIME.load() != lastCheck.defaultTime ||
+            TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS.load() != lastCheck.activeSlots)
+            return true;
+        uint32_t soonest = std::min(lastCheck.offPicture.load(std::memory_order_relaxed), kLongestWithoutCheck);
+        // A new picture no longer shows what the old one did.
+        if (pictureClock.load(std::memory_order_relaxed) != lastCheck.picture)
+            soonest = std::min(soonest, lastCheck.onPicture.load(std::memory_order_relaxed));
+        return static_cast<uint32_t>(Clock) - lastCheck.clock > soonest;
     }
 }

@@ -71,6 +71,14 @@ namespace Engine
         // when none is shown any longer.
         static void PictureDrawn(bool shown = true);
 
+        // Whether an auto-suspend check could suspend a texture now: false while every texture that
+        // takes part was last used too recently for its time, the picture and the settings are
+        // those of the last check and no texture came, woke or changed its settings since. Due at
+        // least every few seconds whatever the bookkeeping says.
+        static bool AutoSuspendCheckDue();
+        // Starts the bookkeeping of a check over every texture; the checks that follow fill it.
+        static void BeginAutoSuspendCheck();
+
         // The textures' clock (see TextureClock).
         static inline TextureClock Clock;
 

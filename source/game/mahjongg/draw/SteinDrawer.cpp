@@ -183,6 +183,7 @@ namespace Mahjongg
         items.clear();
         drawList.clear();
         records.clear();
+        recordBoxes.clear();
         const Engine::ColorRGBA colour = windowColour();
         builtColour = colour;
         if (settings->HasSteinSet())
@@ -219,9 +220,11 @@ namespace Mahjongg
         // The board space is the window's screen space; a window that deforms its quad carries
         // the vertices onto it.
         window->TransformSpriteVertices(records, kUnitArea, false);
+        recordBoxes.reserve(records.size());
         for (size_t i = 0; i < records.size(); ++i)
         {
             const Engine::RECTANGLE<float> box = records[i].GetPositionQuad().GetBoundingRect();
+            recordBoxes.push_back(box);
             if (i == 0)
                 recordBounds = box;
             else
@@ -248,9 +251,13 @@ namespace Mahjongg
         // A frame drawn again in a part the board does not reach: walking every tile would
         // draw nothing that shows.
         const Engine::GUISystem* const system = window->GetGUISystem();
-        if (system && system->GetRenderer() && system->GetRenderer()->FrameClipMisses(recordBounds))
+        const Engine::IRenderer* const renderer = system ? system->GetRenderer() : nullptr;
+        if (renderer && renderer->FrameClipMisses(recordBounds))
             return;
         ++tileWalks;
+        // A part of the frame (a clock's turn over the board, a hover) shows a few tiles: the
+        // others would be handed to the sprite only for the clip to throw them away.
+        const bool part = renderer && renderer->HasFrameClip();
         Engine::SpriteParam previous;
         const bool plain = HasOwnPassColour(*window);
         if (plain)
@@ -259,6 +266,8 @@ namespace Mahjongg
         const bool dimBlocked = settings->showNotMoveable;
         for (const Entry& entry : drawList)
         {
+            if (part && renderer->FrameClipMisses(recordBoxes[entry.record]))
+                continue;
             const DrawItem& item = *entry.item;
             Engine::SpriteQuad& quad = records[entry.record];
             Paint(quad, (item.freeNow || !dimBlocked) ? item.normal.color : item.notMoveable.color);
@@ -281,7 +290,10 @@ namespace Mahjongg
                 break;
             }
             if (draw)
+            {
                 sprite->DrawQuad(quad, 0);
+                ++quadsDrawn;
+            }
         }
         if (plain)
         {

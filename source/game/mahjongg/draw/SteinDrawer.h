@@ -97,6 +97,8 @@ namespace Mahjongg
         size_t GetRebuildCount() const { return rebuilds; }
         // How often a render went over the tiles to draw them.
         size_t GetTileWalks() const { return tileWalks; }
+        // How many quads the renders handed to the sprite, all walks together.
+        size_t GetQuadsDrawn() const { return quadsDrawn; }
 
     private:
         int32_t onTileSetChanged(SteinSet& set);
@@ -119,6 +121,8 @@ namespace Mahjongg
         std::vector<Engine::SpriteQuad> records;
         // Where the records lie on the screen, all of them.
         Engine::RECTANGLE<float> recordBounds{0.0f, 0.0f, 0.0f, 0.0f};
+        // Each record's bounding rectangle on the screen, by record.
+        std::vector<Engine::RECTANGLE<float>> recordBoxes;
         std::shared_ptr<Engine::GUIWindow> window;
         std::shared_ptr<MahjonggPropertys> settings;
         VectorInterpolation zoom{Vector(1.0f, 1.0f)};
@@ -131,5 +135,6 @@ namespace Mahjongg
         std::map<SteinDrawer*, std::shared_ptr<SteinDrawer>> included;
         size_t rebuilds = 0;
         size_t tileWalks = 0;
+        size_t quadsDrawn = 0;
     };
 }

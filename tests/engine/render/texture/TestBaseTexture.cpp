@@ -98,6 +98,61 @@ TEST_F(TextureTest, TexturesOfTheRestingPictureStayAwake)
     Engine::BaseTexture::PictureDrawn(false);
 }
 
+// Going over every texture is due only when one may have gone idle since the last time: its time
+// ran out, a new picture no longer shows it, a texture came, woke or changed, or the settings did;
+// and at least every four seconds.
+TEST_F(TextureTest, AutoSuspendCheckIsDueOnlyWhenATextureMayHaveGoneIdle)
+{
+    using Engine::BaseTexture;
+    TextureSettings::DEFAULT_AUTO_SUSPEND = true;
+    TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = 2000;
+    TextureSettings::ACTIVE_AUTO_SUSPEND_SLOTS = 0xFFFFFFFF;
+    const auto checkAll = [this] {
+        BaseTexture::BeginAutoSuspendCheck();
+        renderer.autoSuspendCheckSignal.emit();
+    };
+    BaseTexture::Clock = 100000;
+    auto shown = MakeCreated();
+    shown->GetHandle();
+    BaseTexture::PictureDrawn();
+    BaseTexture::Clock = 101000;
+    auto off = MakeCreated();
+    off->GetHandle();
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue()) << "textures came";
+    checkAll();
+    EXPECT_FALSE(BaseTexture::AutoSuspendCheckDue());
+    BaseTexture::Clock = 102500;
+    EXPECT_FALSE(BaseTexture::AutoSuspendCheckDue()) << "the picture still shows the older texture";
+
+    BaseTexture::PictureDrawn();
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue()) << "the new picture left the older texture behind";
+    checkAll();
+    EXPECT_TRUE(shown->IsSuspended());
+    EXPECT_FALSE(off->IsSuspended());
+    BaseTexture::Clock = 103000;
+    EXPECT_FALSE(BaseTexture::AutoSuspendCheckDue()) << "the other texture's time is not yet over";
+    BaseTexture::Clock = 103001;
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue());
+    checkAll();
+    EXPECT_TRUE(off->IsSuspended());
+
+    BaseTexture::Clock = 107001;
+    EXPECT_FALSE(BaseTexture::AutoSuspendCheckDue()) << "every texture sleeps";
+    BaseTexture::Clock = 107002;
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue()) << "four seconds passed";
+    checkAll();
+    off->GetHandle();
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue()) << "a texture woke";
+    checkAll();
+    EXPECT_FALSE(BaseTexture::AutoSuspendCheckDue());
+    TextureSettings::DEFAULT_AUTO_SUSPEND_TIME = 1000;
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue()) << "the settings changed";
+    checkAll();
+    off->SetCanSuspend(false);
+    EXPECT_TRUE(BaseTexture::AutoSuspendCheckDue()) << "a texture's own setting changed";
+    BaseTexture::PictureDrawn(false);
+}
+
 TEST_F(TextureTest, TextureThatMayNotSuspendStaysAndResumesAtOnce)
 {
     TextureSettings::DEFAULT_AUTO_SUSPEND = true;
