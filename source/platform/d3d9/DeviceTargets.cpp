@@ -270,9 +270,12 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
     }
     // A copy writes every channel, whatever the masks and the scissor say; only the frame clip
-    // holds it.
+    // holds it: between surfaces of one size by copying the clip alone (a scissored blit costs the
+    // software rasteriser a program of its own and the whole surface drawn through it).
     glDisable(GL_SCISSOR_TEST);
-    if (const std::optional<ClipBox> clip = colour ? FrameClipIn(destination) : std::nullopt)
+    const std::optional<ClipBox> clip = colour ? FrameClipIn(destination) : std::nullopt;
+    const bool clipAlone = clip && sourceWidth == destinationWidth && sourceHeight == destinationHeight;
+    if (clip && !clipAlone)
     {
         glEnable(GL_SCISSOR_TEST);
         glScissor(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
@@ -284,9 +287,13 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     {
     }
     // Both hold their top row first: nothing is flipped.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(sourceWidth), static_cast<GLint>(sourceHeight), 0, 0,
-                      static_cast<GLint>(destinationWidth), static_cast<GLint>(destinationHeight),
-                      colour ? GL_COLOR_BUFFER_BIT : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    const ClipBox from =
+        clipAlone ? *clip : ClipBox{0, 0, static_cast<int>(sourceWidth), static_cast<int>(sourceHeight)};
+    const ClipBox to =
+        clipAlone ? *clip : ClipBox{0, 0, static_cast<int>(destinationWidth), static_cast<int>(destinationHeight)};
+    if (to.right > to.left && to.bottom > to.top)
+        glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                          colour ? GL_COLOR_BUFFER_BIT : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
     const bool copied = glGetError() == GL_NO_ERROR;
     // The copy framebuffers keep nothing alive.
     attach(GL_READ_FRAMEBUFFER, attachment, nullptr);
@@ -335,14 +342,27 @@ HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)
     // The texture holds the top row first, the window the bottom row.
     const auto width = static_cast<GLint>(presentParameters.BackBufferWidth);
     const auto height = static_cast<GLint>(presentParameters.BackBufferHeight);
-    // Only the frame clip holds the copy.
-    if (const std::optional<ClipBox> clip = FrameClipIn(ownBackBuffer))
+    // Only the frame clip holds the copy. A source of the back buffer's size copies the clip
+    // alone: held by a scissor, the software rasteriser would build a program of its own for the
+    // blit and draw the whole frame through it.
+    const std::optional<ClipBox> clip = FrameClipIn(ownBackBuffer);
+    if (clip && source.GetWidth() == presentParameters.BackBufferWidth &&
+        source.GetHeight() == presentParameters.BackBufferHeight)
     {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip->left, height - clip->bottom, clip->right - clip->left, clip->bottom - clip->top);
+        if (clip->right > clip->left && clip->bottom > clip->top)
+            glBlitFramebuffer(clip->left, clip->top, clip->right, clip->bottom, clip->left, height - clip->top,
+                              clip->right, height - clip->bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBlitFramebuffer(0, 0, static_cast<GLint>(source.GetWidth()), static_cast<GLint>(source.GetHeight()), 0, height,
-                      width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+    {
+        if (clip)
+        {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(clip->left, height - clip->bottom, clip->right - clip->left, clip->bottom - clip->top);
+        }
+        glBlitFramebuffer(0, 0, static_cast<GLint>(source.GetWidth()), static_cast<GLint>(source.GetHeight()), 0,
+                          height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     const bool copied = glGetError() == GL_NO_ERROR;
     attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
     states.ApplyWriteMasks();

@@ -313,12 +313,23 @@ void IDirect3DDevice9::CopyToWindow(const RECT* part)
     glDisable(GL_SCISSOR_TEST);
     if (part && sameSize)
     {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(part->left, windowHeight - part->bottom, part->right - part->left, part->bottom - part->top);
+        // The part alone, rather than the whole frame held to the part by a scissor: the software
+        // rasteriser builds a program of its own for a scissored blit, and draws the whole frame
+        // through it.
+        const int left = std::clamp(static_cast<int>(part->left), 0, width);
+        const int right = std::clamp(static_cast<int>(part->right), left, width);
+        const int top = std::clamp(static_cast<int>(part->top), 0, height);
+        const int bottom = std::clamp(static_cast<int>(part->bottom), top, height);
+        if (right > left && bottom > top)
+            glBlitFramebuffer(left, top, right, bottom, left, height - top, right, height - bottom, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
     }
-    // The window's rows run bottom-up: the top row of the back buffer goes to its top.
-    glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+    else
+    {
+        // The window's rows run bottom-up: the top row of the back buffer goes to its top.
+        glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                          sameSize ? GL_NEAREST : GL_LINEAR);
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     states.ApplyScissor();

@@ -246,3 +246,122 @@ TEST_F(BackBufferPlace, OnlyBindingTheOwnBuffersBesideTexturesTakesThemOutOfTheW
     colourTexture->Release();
     depthTexture->Release();
 }
+
+// A frame drawn again in part reaches the window through copies held to a rectangle: wherever
+// the back buffer lives and whatever the storage of the source, the rectangle alone changes, its
+// rows where the back buffer has them.
+TEST_F(BackBufferPlace, ACopyHeldToTheFrameClipChangesTheClipAloneWhereverItGoes)
+{
+    ShowWindow(Handle(), SW_SHOW);
+    CreateWindowed(kWidth, kHeight);
+    Present(device);
+    ASSERT_TRUE(device->OwnBuffersInWindow());
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    IDirect3DSurface9* ownDepth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&ownDepth), D3D_OK);
+    const RECT clip{10, 20, 30, 25};
+    // Inside, at the clip's corners, and a pixel out past each edge (right and bottom exclusive).
+    const auto expectClip = [](const auto& pixel, const char* where) {
+        EXPECT_EQ(pixel(10, 20), kRed) << where;
+        EXPECT_EQ(pixel(29, 24), kRed) << where;
+        EXPECT_EQ(pixel(9, 22), kBlue) << where;
+        EXPECT_EQ(pixel(30, 22), kBlue) << where;
+        EXPECT_EQ(pixel(20, 19), kBlue) << where;
+        EXPECT_EQ(pixel(20, 25), kBlue) << where;
+        EXPECT_EQ(pixel(20, 26), kBlue) << where << ": the rows are not turned round";
+    };
+
+    const struct
+    {
+        D3DFORMAT source;
+        bool intoBackBuffer;
+        bool backBufferInWindow;
+        const char* where;
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, true, true, "into the back buffer in the window"},
+        {D3DFMT_R5G6B5, true, true, "from another storage into the back buffer in the window"},
+        {D3DFMT_A8R8G8B8, true, false, "into the back buffer in the textures"},
+        {D3DFMT_R5G6B5, true, false, "from another storage into the back buffer in the textures"},
+        {D3DFMT_R5G6B5, false, false, "from another storage into a texture"},
+    };
+    for (const auto& copy : cases)
+    {
+        IDirect3DTexture9* sourceTexture = nullptr;
+        IDirect3DTexture9* targetTexture = nullptr;
+        ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, copy.source, D3DPOOL_DEFAULT,
+                                        &sourceTexture, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &targetTexture, nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* source = nullptr;
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(sourceTexture->GetSurfaceLevel(0, &source), D3D_OK);
+        ASSERT_EQ(targetTexture->GetSurfaceLevel(0, &target), D3D_OK);
+        IDirect3DSurface9* const destination = copy.intoBackBuffer ? backBuffer : target;
+
+        Platform::KeepBackBufferOffscreen(device, !copy.backBufferInWindow);
+        for (int i = 0; i <= IDirect3DDevice9::kOffscreenPresents; ++i)
+            Present(device);
+        // A texture bound with the device's depth-stencil would take the back buffer out of the window.
+        ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, source), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(ownDepth), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+        device->SetFrameClip(&clip);
+        ASSERT_EQ(device->StretchRect(source, nullptr, destination, nullptr, D3DTEXF_NONE), D3D_OK);
+        device->SetFrameClip(nullptr);
+        ASSERT_EQ(device->OwnBuffersInWindow(), copy.backBufferInWindow) << copy.where;
+        if (copy.intoBackBuffer)
+        {
+            const Platform::Image image = Platform::ReadBackBuffer(device);
+            expectClip([&image](int x, int y) { return image.PixelARGB(x, y); }, copy.where);
+        }
+        else
+            expectClip([targetTexture](int x, int y) { return WindowTexelARGB(targetTexture, x, y); }, copy.where);
+
+        source->Release();
+        target->Release();
+        sourceTexture->Release();
+        targetTexture->Release();
+    }
+    Platform::KeepBackBufferOffscreen(device, false);
+    backBuffer->Release();
+    ownDepth->Release();
+}
+
+// A part presented from the textures goes to the window's buffer in that part alone, the right way
+// up. Only where the window system copies part of a back buffer (GLX, under X); headless runs skip it.
+TEST_F(BackBufferPlace, APartPresentedFromTheTexturesReachesThatPartOfTheWindowAlone)
+{
+    ShowWindow(Handle(), SW_SHOW);
+    CreateWindowed(kWidth, kHeight);
+    if (!device->CanPresentPart())
+        GTEST_SKIP() << "no part presents in this window system";
+    Platform::KeepBackBufferOffscreen(device, true);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    const RECT part{10, 20, 30, 25};
+    ASSERT_EQ(device->Present(&part, &part, nullptr, nullptr), D3D_OK);
+
+    // The window's buffer, bottom row first; outside the part it holds whatever it held.
+    ASSERT_TRUE(device->MakeCurrent());
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth * kHeight * 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const auto shown = [&rgba](int x, int y) {
+        const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+        return 0xFF000000u | uint32_t(rgba[at]) << 16 | uint32_t(rgba[at + 1]) << 8 | uint32_t(rgba[at + 2]);
+    };
+    EXPECT_EQ(shown(10, 20), kRed);
+    EXPECT_EQ(shown(29, 24), kRed);
+    for (const auto& [x, y] : {std::pair{9, 22}, {30, 22}, {20, 19}, {20, 25}, {20, 26}})
+        EXPECT_NE(shown(x, y), kRed) << x << "," << y;
+    Platform::KeepBackBufferOffscreen(device, false);
+}
