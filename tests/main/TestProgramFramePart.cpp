@@ -379,7 +379,6 @@ TEST_F(ProgramFramePart, AFreeTileClickedAtRestIsDrawnSelectedInTheNextFrame)
     ASSERT_FALSE(tile->selected);
 
     const uint64_t drawn = Engine::FrameStatistics::drawnFrames;
-    const uint64_t parts = Engine::FrameStatistics::partFrames;
     ASSERT_TRUE(
         TestSupport::PushMouseButtonEvent(sdlId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(at[0]), int(at[1])));
     ASSERT_TRUE(
