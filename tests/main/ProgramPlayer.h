@@ -21,6 +21,7 @@
 #include "game/mahjongg/levels/BaseLevel.h"
 #include "game/mahjongg/levels/LevelTestPair.h"
 #include "game/mahjongg/levels/PharaoLevel.h"
+#include "game/mahjongg/LevelRandom.h"
 #include "game/mahjongg/levels/LevelTypeParams.h"
 #include "game/menues/Menu.h"
 #include "game/misc/profile/Statistik.h"
@@ -67,6 +68,9 @@ protected:
         BeforeGame();
         if (HasFatalFailure())
             return;
+        // The levels' generator is the process's: without this a test would deal what the tests
+        // run before it left, and a board that a run of its own wins could come out another way.
+        Mahjongg::ResetLevelRandom();
         game = std::make_unique<Mahjongg::StoryMahjonggGame>();
         gui = engine->GetGUISystem();
         gui->SetTickSource([this] { return tick; });
