@@ -753,10 +753,10 @@ namespace Mahjongg
         std::unique_ptr<Engine::StillFrame> stillFrame;
         // The kept and the part frames counted at the last quality tick.
         uint64_t keptAtQualityTick = 0;
-        // The first tick goes over every texture, whatever an earlier game's checks left behind.
-        bool texturesChecked = false;
         uint64_t partsAtQualityTick = 0;
         uint64_t drawnAtQualityTick = 0;
+        // The first tick goes over every texture, whatever an earlier game's checks left behind.
+        bool texturesChecked = false;
         // The start loads and frees far more than any later screen change, and only that is worth
         // giving back: a level or a minigame fills the returned pages again at once, and the
         // faults come back in its next build.
