@@ -5,6 +5,7 @@
 #include "engine/gui/window/GUIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Mahjongg
 {
@@ -21,6 +22,17 @@ namespace Mahjongg
                 return false;
             out = place->GetRelativ(0).GetBoundingRect();
             return true;
+        }
+
+        // The stack is worked out again from the rows' measured heights whenever a text changes,
+        // and that arithmetic lands a few float steps off where a row already stands. Such a
+        // move is far below a pixel: it is none, and must not draw the row again.
+        constexpr float kSamePlace = 1.0e-5f;
+
+        bool SamePlace(const Engine::RECTANGLE<float>& a, const Engine::RECTANGLE<float>& b)
+        {
+            return std::abs(a.left - b.left) < kSamePlace && std::abs(a.top - b.top) < kSamePlace &&
+                   std::abs(a.right - b.right) < kSamePlace && std::abs(a.bottom - b.bottom) < kSamePlace;
         }
 
         Engine::RECTANGLE<float> MovedDown(const Engine::RECTANGLE<float>& rect, const float& by)
@@ -59,7 +71,7 @@ namespace Mahjongg
         if (found == goals.end() || !found->second)
             return;
         const Engine::QUAD<float> quad(rect);
-        if (found->second->GetRelativ(0) == quad)
+        if (found->second->GetRelativ(0) == quad || SamePlace(found->second->GetRelativ(0).GetBoundingRect(), rect))
             return;
         // A place may be shared with other windows: this window gets one of its own.
         auto own = std::make_shared<Engine::GUIShapeGoal>(*found->second);
