@@ -583,7 +583,7 @@ namespace Mahjongg
         void refreshInProgressGoals(MahjonggLevelCategories& level);
         // Whether a screen's goal rows show the run as it stands with that override; if not,
         // records it as shown, for the caller to write them.
-        bool goalRowsCurrent(GoalTextMode::Enumeration screen, int override);
+        bool goalRowsCurrent(const MahjonggLevelCategories& level, GoalTextMode::Enumeration screen, int override);
         // Writes the level's goals into the rows of goalWindows[rows] and stacks them by their
         // texts; returns the stars the goals earn.
         int writeGoalRows(MahjonggLevelCategories& level, size_t rows, GoalTextMode::Enumeration mode, int override);

@@ -170,7 +170,7 @@ namespace Mahjongg
 
     void StoryMahjonggGame::refreshInProgressGoals(MahjonggLevelCategories& level)
     {
-        if (goalRowsCurrent(GoalTextMode::INPROGRESS, 0))
+        if (goalRowsCurrent(level, GoalTextMode::INPROGRESS, 0))
             return;
         writeGoalRows(level, GoalTextMode::INPROGRESS, GoalTextMode::INPROGRESS, 0);
         writeGoalRows(level, kInGameRows, GoalTextMode::INPROGRESS, 0);
@@ -184,25 +184,31 @@ namespace Mahjongg
         return stars;
     }
 
-    bool StoryMahjonggGame::goalRowsCurrent(const GoalTextMode::Enumeration screen, const int override)
+    bool StoryMahjonggGame::goalRowsCurrent(const MahjonggLevelCategories& level,
+                                            const GoalTextMode::Enumeration screen, const int override)
     {
-        // The rows read the run's values. The played time moves every frame but shows in whole
-        // seconds, so it counts in half seconds (a bound in whole seconds is crossed at the frame
-        // that crosses it); the points show whole.
-        // A board at rest changes none of them: they are compared where they stand, and only a
-        // change builds the list again.
+        // The rows read the run's values as their texts show them: the played time in whole
+        // seconds rounded as the clock rounds, the points whole. A row's tick reads its goal's
+        // state, which can turn between two shown seconds (a time bound crossed), so the states
+        // are compared as well. A board at rest changes none of them: they are compared where
+        // they stand, and only a change builds the list again, once a second while a clock runs.
         const LevelTypeParams* const params = levelBoard ? levelBoard->GetLevelParams() : nullptr;
         const std::map<std::wstring, std::pair<double, bool>>* const run =
             params && params->statistik ? &params->statistik->GetValues() : nullptr;
         const auto asShown = [](const std::wstring& name, const double& value) {
-            return name == L"PLAYED_TIME" ? std::floor(value * 2.0) : name == L"POINTS" ? std::round(value) : value;
+            return name == L"PLAYED_TIME" || name == L"POINTS" ? std::round(value) : value;
         };
+        const auto goalState = [](const MahjonggLevelGoal& goal) {
+            return double((goal.IsFulfilled() ? 1 : 0) + (goal.IsFulfillable() ? 2 : 0));
+        };
+        const std::vector<std::shared_ptr<MahjonggLevelGoal>>& goals = level.GetGoals().GetGoals();
         Engine::TextManager* const texts = Engine::MyEngine::GetInstance()->GetTextManager();
         const void* const language = texts ? texts->GetLanguageManager().GetActiveLanguage().get() : nullptr;
         ShownGoalRows& shown = shownGoalRows[size_t(screen)];
-        // Never empty, so that a run without values counts as written too: the values, then the
-        // override.
-        bool same = language == shown.language && shown.values.size() == (run ? run->size() : 0) + 1 &&
+        // Never empty, so that a run without values counts as written too: the values, the goals'
+        // states, then the override.
+        const size_t valueCount = run ? run->size() : 0;
+        bool same = language == shown.language && shown.values.size() == valueCount + goals.size() + 1 &&
                     shown.values.back() == double(override);
         if (same && run)
         {
@@ -214,12 +220,16 @@ namespace Mahjongg
                     break;
                 }
         }
+        for (size_t n = 0; same && n < goals.size(); ++n)
+            same = !goals[n] || shown.values[valueCount + n] == goalState(*goals[n]);
         if (same)
             return true;
         shown.values.clear();
         if (run)
             for (const auto& [name, value] : *run)
                 shown.values.push_back(asShown(name, value.first));
+        for (const std::shared_ptr<MahjonggLevelGoal>& goal : goals)
+            shown.values.push_back(goal ? goalState(*goal) : 0.0);
         shown.values.push_back(double(override));
         shown.language = language;
         return false;
@@ -394,13 +404,13 @@ namespace Mahjongg
         const std::wstring& menu = activeMenuName();
         if (menu == kStoryMahjonggGameLevelsGoalsMenu)
         {
-            if (!goalRowsCurrent(GoalTextMode::ZIELE, 0))
+            if (!goalRowsCurrent(*runningLevel, GoalTextMode::ZIELE, 0))
                 writeGoalRows(*runningLevel, GoalTextMode::ZIELE, GoalTextMode::ZIELE, 0);
             return;
         }
         if (menu == kResultMenu)
         {
-            if (!goalRowsCurrent(GoalTextMode::AUSWERTUNG, resultOverride))
+            if (!goalRowsCurrent(*runningLevel, GoalTextMode::AUSWERTUNG, resultOverride))
                 writeGoalRows(*runningLevel, GoalTextMode::AUSWERTUNG, GoalTextMode::AUSWERTUNG, resultOverride);
             return;
         }
