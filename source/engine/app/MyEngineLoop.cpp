@@ -75,8 +75,13 @@ namespace Engine
         // steps after it come at their own pace, so that a movement it began is seen at once.
         constexpr uint32_t kKeptFramesBeforeRest = 12;
         // What is due earlier at rest (a text cursor's blink, a clock's second, a music stream's
-        // refill) tells the engine, and the update step comes then.
+        // refill, a window's delayed blend) tells the engine, and the update step comes then.
+        // A rest begins at a quarter of a second, for whatever counts down without telling; once
+        // the screen has kept still for kRestStepsBeforeLong steps, a step comes once a second
+        // unless something is due sooner.
         constexpr double kRestPeriod = 0.25;
+        constexpr double kLongRestPeriod = 1.0;
+        constexpr uint32_t kRestStepsBeforeLong = 8;
         // At rest the input and update steps come together and the render step just after them,
         // so that the loop wakes twice per rest period and what the update changed is drawn in the
         // same period rather than the next (in one pass the steps run in name order: input,
@@ -86,12 +91,21 @@ namespace Engine
         struct RestPace
         {
             uint32_t keptInARow = 0;
+            // Update steps since the rest began; a frame drawn now and then does not end it.
+            uint32_t restSteps = 0;
             bool resting = false;
             bool drawnAtRest = false;
             bool Resting() const { return resting; }
+            double Period() const { return restSteps >= kRestStepsBeforeLong ? kLongRestPeriod : kRestPeriod; }
+            void Step()
+            {
+                if (resting)
+                    ++restSteps;
+            }
             void Wake()
             {
                 keptInARow = 0;
+                restSteps = 0;
                 resting = false;
                 drawnAtRest = false;
             }
@@ -106,7 +120,10 @@ namespace Engine
                     return;
                 }
                 if (keptInARow == 0)
+                {
                     resting = false;
+                    restSteps = 0;
+                }
                 drawnAtRest = resting;
                 keptInARow = 0;
             }
@@ -129,7 +146,7 @@ namespace Engine
         double pacedPeriod(double period, bool workers)
         {
             const double own = effectivePeriod(period);
-            return restingStep(workers) ? std::max(own, kRestPeriod) : own;
+            return restingStep(workers) ? std::max(own, restPace().Period()) : own;
         }
 
         // Every running countdown of the timer's own slots ends at its next update, late by more
@@ -138,7 +155,7 @@ namespace Engine
         {
             for (const std::shared_ptr<TimeMeasure>& child : timer.GetAll())
                 if (auto* slot = dynamic_cast<TimerSlot*>(child.get()); slot && slot->running)
-                    slot->elapsed = slot->target + kRestPeriod + 1.0;
+                    slot->elapsed = slot->target + kLongRestPeriod + 1.0;
         }
 
         // Seconds until the first running countdown among the timer's own slots ends; below 0 when
@@ -363,11 +380,11 @@ namespace Engine
             // Between steps the loop blocks on the window until a message comes or the next step is
             // due, rather than polling; a window that cannot wait leaves it to sleeping.
             // At most a rest period, so that a resting loop wakes only when a step is due.
-            constexpr auto kLongestWaitMs = static_cast<uint32_t>(kRestPeriod * 1000.0);
+            const auto longestWaitMs = static_cast<uint32_t>(restPace().Period() * 1000.0);
             const double next = secondsToNextStep(mainTimer);
             const uint32_t waitMs =
-                next < 0.0 ? kLongestWaitMs
-                           : static_cast<uint32_t>(std::min(std::ceil(next * 1000.0), double(kLongestWaitMs)));
+                next < 0.0 ? longestWaitMs
+                           : static_cast<uint32_t>(std::min(std::ceil(next * 1000.0), double(longestWaitMs)));
             if (waitMs == 0)
                 continue;
             const auto waitStart = std::chrono::steady_clock::now();
@@ -433,6 +450,8 @@ namespace Engine
     {
         const ReadWriteLock::SharedScopeWithWorkers hold(updateLock);
         FrameStatistics::ResetUpdate();
+        if (restingStep(workersRunning))
+            restPace().Step();
         const double period = pacedPeriod(updatePeriod, workersRunning);
         const uint32_t pausedFlags = updateTimer.paused;
         // The length of a debug step while paused: -1 one ordinary step, 0 none.

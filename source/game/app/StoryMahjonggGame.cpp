@@ -1,5 +1,6 @@
 #include "game/app/StoryMahjonggGame.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/render/display/DisplayParams.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/render/display/Display.h"
@@ -857,7 +858,10 @@ namespace Mahjongg
             return;
         resultDelay -= step;
         if (resultDelay > 0.0f)
+        {
+            Engine::StepDue::Within(resultDelay);
             return;
+        }
         resultDelay = -1.0f;
         if (gameMenus)
             gameMenus->GetManager()->SetActiveMenu(L"AUSWERTUNG", -1.0);

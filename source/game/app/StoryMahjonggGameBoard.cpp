@@ -1,6 +1,7 @@
 #include "game/app/StoryMahjonggGame.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/gui/controls/GUIProgressbar.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -351,7 +352,10 @@ namespace Mahjongg
             return;
         notMoveableTime -= dt;
         if (notMoveableTime >= 0.0f)
+        {
+            Engine::StepDue::Within(notMoveableTime);
             return;
+        }
         notMoveableTime = -1.0f;
         if (mahjonggPropertys)
             mahjonggPropertys->showNotMoveable = false;

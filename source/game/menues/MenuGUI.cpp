@@ -1,5 +1,6 @@
 #include "game/menues/MenuGUI.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/gui/elements/GUIAnim.h"
 #include "engine/gui/system/GUISystem.h"
@@ -371,7 +372,10 @@ namespace Menues
                 activateDeactivatePriv(due.activate, due.speed);
             }
             else
+            {
+                Engine::StepDue::Within(delayed[i].delay);
                 ++i;
+            }
         }
         if (!delayed.empty())
             RequestVisit(manager);

@@ -1,5 +1,6 @@
 #include "game/minigames/HuetchenMinigame.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/math/Randomizer.h"
 #include "engine/engine/time/Timer.h"
@@ -127,6 +128,8 @@ namespace Minigames
         stepTimeLeft -= dt;
         if (stepTimeLeft <= 0.0f)
             StartRound(roundIndex);
+        else
+            Engine::StepDue::Within(stepTimeLeft);
     }
 
     float HuetchenMinigame::latest(float t) const

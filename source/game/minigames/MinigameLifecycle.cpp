@@ -9,6 +9,7 @@
 #include "game/minigames/Minigamemanager.h"
 #include "game/misc/particles/PartikelToSpawn.h"
 
+#include "engine/engine/app/StepDue.h"
 #include <algorithm>
 
 namespace Minigames
@@ -120,6 +121,8 @@ namespace Minigames
             endDelay -= dt;
             if (endDelay <= 0.0f)
                 owner->EndMinigame(result);
+            else
+                Engine::StepDue::Within(endDelay);
             break;
         case MinigameState::STARTING:
             startDelay -= dt;
@@ -128,6 +131,8 @@ namespace Minigames
                 state = MinigameState::PLAYING;
                 ConnectWindows(kInput);
             }
+            else
+                Engine::StepDue::Within(startDelay);
             break;
         default:
             break;

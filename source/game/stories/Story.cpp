@@ -1,5 +1,6 @@
 #include "game/stories/Story.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
 #include "engine/engine/xml/XMLNode.h"
@@ -224,7 +225,9 @@ namespace Stories
         if (step.waiting)
         {
             step.countdown -= seconds;
-            if (step.countdown <= 0.0f)
+            if (step.countdown > 0.0f)
+                Engine::StepDue::Within(step.countdown);
+            else
             {
                 step.waiting = false;
                 LogStoryStep(L"Stories::Story::Update", L" Auto NextPage!");

@@ -1,6 +1,7 @@
 #include "game/stories/StoryManager.h"
 
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/debug/UnitLog.h"
 #include "engine/engine/io/File.h"
@@ -356,7 +357,9 @@ namespace Stories
         if (pendingWindow && removeCountdown > 0.0f)
         {
             removeCountdown -= step;
-            if (removeCountdown <= 0.0f)
+            if (removeCountdown > 0.0f)
+                Engine::StepDue::Within(removeCountdown);
+            else
             {
                 if (const std::shared_ptr<Engine::GUIWindow> root = findRoot())
                     root->RemoveSubWindow(pendingWindow);

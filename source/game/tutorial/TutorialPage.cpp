@@ -3,6 +3,7 @@
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/anim/sprite/AnimationManager.h"
 #include "engine/engine/app/MyEngine.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/core/Error.h"
 #include "engine/gui/system/GUISystem.h"
 #include "engine/gui/window/GUIWindow.h"
@@ -542,7 +543,10 @@ namespace Tutorial
         {
             delayCountdown -= dt;
             if (delayCountdown > 0.0f)
+            {
+                Engine::StepDue::Within(delayCountdown);
                 return;
+            }
             delayCountdown = 0.0f;
             showNow();
         }
@@ -555,6 +559,8 @@ namespace Tutorial
                 layoutCountdown = 0.2f;
                 updateLayout(false);
             }
+            else
+                Engine::StepDue::Within(layoutCountdown);
         }
         // A sliding or pulsing arrow changes the picture every frame; a standing page leaves the
         // screen at rest.

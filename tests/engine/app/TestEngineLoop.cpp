@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -233,6 +234,30 @@ namespace
         int waitsBefore = 0;
         bool quietBegun = false;
         bool toldBegun = false;
+    };
+
+    // A screen that keeps every frame and counts its update steps in each second since the start.
+    class LongRestScreen : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        int32_t onRender(Timer&)
+        {
+            ++FrameStatistics::keptFrames;
+            return 0;
+        }
+
+        int32_t onUpdate(Timer&)
+        {
+            const auto second = size_t((Clock::now() - start) / std::chrono::seconds(1));
+            if (second < updates.size())
+                ++updates[second];
+            return 0;
+        }
+
+        std::array<int, 6> updates{};
+
+    private:
+        const Clock::time_point start = Clock::now();
     };
 
     class Thrower : public SigSlot::has_slots<SigSlot::multi_threaded_local>
@@ -469,6 +494,31 @@ TEST_F(EngineLoopDeathTest, AtRestTheStepsComeTogetherAtTheRestPaceOrWhenSomethi
                                       {"and the render step still follows", told.lateRenders == 0}})
                     ? 0
                     : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A rest that lasts: after its first two seconds at a quarter of a second, a step comes once a
+// second, and the loop waits on the window all that time.
+TEST_F(EngineLoopDeathTest, ALongRestBringsAStepOnceASecond)
+{
+    EXPECT_EXIT(
+        {
+            const auto waiting = std::make_shared<WaitingWindow>(std::chrono::milliseconds(5900), 7);
+            LoopRun run(0, std::chrono::milliseconds(5900), waiting);
+            LongRestScreen screen;
+            run.engine.renderSignal.connect(&screen, &LongRestScreen::onRender);
+            run.engine.updateSignal.connect(&screen, &LongRestScreen::onUpdate);
+            const int32_t code = run.engine.Start();
+            const auto& updates = screen.updates;
+            std::_Exit(TestSupport::AllHold(
+                           {{"Start returns the quit code 7", code == 7},
+                            {"in the second second, the quarter-second pace", updates[1] >= 3 && updates[1] <= 6},
+                            {"from the fourth second, one step a second",
+                             updates[3] + updates[4] + updates[5] >= 2 && updates[3] + updates[4] + updates[5] <= 4},
+                            {"waits are not sleeps", run.mainSleeps == 0}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,6 @@
 #include "engine/gui/controls/GUIToolTip.h"
 
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/time/Timer.h"
 #include "engine/engine/xml/XMLNode.h"
 #include "engine/engine/xml/XMLProperty.h"
@@ -279,6 +280,8 @@ namespace Engine
                 UpdateToolTip();
                 Show(true);
             }
+            else
+                StepDue::Within(remainingWait);
         }
         GUIWindow::Update(time, parentVisible);
     }

@@ -5,6 +5,7 @@
 #include "engine/anim/mesh/AnimatedMeshInstance.h"
 #include "engine/anim/sprite/Animation2D.h"
 #include "engine/engine/app/FrameStatistics.h"
+#include "engine/engine/app/StepDue.h"
 #include "engine/engine/app/MyEngine.h"
 #include "engine/engine/core/Error.h"
 #include "engine/engine/time/Timer.h"
@@ -94,6 +95,8 @@ namespace Engine
                 delayedRequests[i].delay -= dt;
                 if (delayedRequests[i].delay > 0.0f)
                 {
+                    // Nothing moves while a blend waits: at rest the step comes when it starts.
+                    StepDue::Within(delayedRequests[i].delay);
                     ++i;
                     continue;
                 }

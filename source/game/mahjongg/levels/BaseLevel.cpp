@@ -677,20 +677,28 @@ namespace Mahjongg
         {
             if (startWait > 0.0f)
                 startWait -= step;
+            if (startWait > 0.0f)
+                Engine::StepDue::Within(startWait);
             return;
         }
         if (mixWait > 0.0f)
+        {
             mixWait -= step;
+            if (mixWait > 0.0f)
+                Engine::StepDue::Within(mixWait);
+        }
         else
         {
             changeStatistik(L"PLAYED_TIME", dt, Misc::StatistikChangeType::INCREMENT);
             timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
-            // The clock shows whole seconds: at rest the next step comes when the next one begins.
-            // A clock that stands (the goals shown, the pause) turns no second: asked for, the
-            // second it stopped just short of would be due in every step, and the screen over it
-            // would never rest.
+            // The clock shows whole seconds rounded, so its text turns at each half second, and a
+            // time bound is crossed at a whole one: at rest the next step comes at the next of
+            // either. A clock that stands (the goals shown, the pause) turns nothing: asked for,
+            // the half second it stopped just short of would be due in every step, and the screen
+            // over it would never rest.
             if (levelParams->statistik && dt > 0.0)
-                Engine::StepDue::Within(1.0 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 1.0));
+                Engine::StepDue::Within(kClockTurnLate + 0.5 -
+                                        std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 0.5));
         }
         changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);
     }
