@@ -326,6 +326,13 @@ bool IDirect3DDevice9::CopyTexels(const IDirect3DSurface9& source, GLuint source
     return glGetError() == GL_NO_ERROR;
 }
 
+void IDirect3DDevice9::CopyRectUpsideDown(const ClipBox& rect, int height)
+{
+    if (rect.right > rect.left && rect.bottom > rect.top)
+        glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, rect.left, height - rect.top, rect.right,
+                          height - rect.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)
 {
     if (blitFramebuffers[0] == 0)
@@ -342,17 +349,11 @@ HRESULT IDirect3DDevice9::CopyIntoWindow(const IDirect3DSurface9& source)
     // The texture holds the top row first, the window the bottom row.
     const auto width = static_cast<GLint>(presentParameters.BackBufferWidth);
     const auto height = static_cast<GLint>(presentParameters.BackBufferHeight);
-    // Only the frame clip holds the copy. A source of the back buffer's size copies the clip
-    // alone: held by a scissor, the software rasteriser would build a program of its own for the
-    // blit and draw the whole frame through it.
+    // Only the frame clip holds the copy; a source of the back buffer's size copies the clip alone.
     const std::optional<ClipBox> clip = FrameClipIn(ownBackBuffer);
     if (clip && source.GetWidth() == presentParameters.BackBufferWidth &&
         source.GetHeight() == presentParameters.BackBufferHeight)
-    {
-        if (clip->right > clip->left && clip->bottom > clip->top)
-            glBlitFramebuffer(clip->left, clip->top, clip->right, clip->bottom, clip->left, height - clip->top,
-                              clip->right, height - clip->bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+        CopyRectUpsideDown(*clip, height);
     else
     {
         if (clip)

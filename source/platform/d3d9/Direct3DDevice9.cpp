@@ -313,16 +313,12 @@ void IDirect3DDevice9::CopyToWindow(const RECT* part)
     glDisable(GL_SCISSOR_TEST);
     if (part && sameSize)
     {
-        // The part alone, rather than the whole frame held to the part by a scissor: the software
-        // rasteriser builds a program of its own for a scissored blit, and draws the whole frame
-        // through it.
-        const int left = std::clamp(static_cast<int>(part->left), 0, width);
-        const int right = std::clamp(static_cast<int>(part->right), left, width);
-        const int top = std::clamp(static_cast<int>(part->top), 0, height);
-        const int bottom = std::clamp(static_cast<int>(part->bottom), top, height);
-        if (right > left && bottom > top)
-            glBlitFramebuffer(left, top, right, bottom, left, height - top, right, height - bottom, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
+        ClipBox rect;
+        rect.left = std::clamp(static_cast<int>(part->left), 0, width);
+        rect.right = std::clamp(static_cast<int>(part->right), rect.left, width);
+        rect.top = std::clamp(static_cast<int>(part->top), 0, height);
+        rect.bottom = std::clamp(static_cast<int>(part->bottom), rect.top, height);
+        CopyRectUpsideDown(rect, height);
     }
     else
     {

@@ -215,6 +215,12 @@ private:
     // The frame clip inside the target, when the target is of the back buffer's size and a clip
     // is set.
     std::optional<ClipBox> FrameClipIn(const IDirect3DSurface9* target) const;
+    // Copies one rectangle of the bound read framebuffer (top row first) to the same place in the
+    // bound draw framebuffer of that height (bottom row first), colour only; nothing for an empty
+    // one. The rectangle alone, rather than the whole frame held to it by a scissor: the software
+    // rasteriser builds a program of its own for a scissored blit and draws the whole frame
+    // through it.
+    static void CopyRectUpsideDown(const ClipBox& rect, int height);
     // StretchRect between two textures of one size and one storage, by bytes, held to area; false
     // where the driver refused it.
     bool CopyTexels(const IDirect3DSurface9& source, uint32_t sourceName, const IDirect3DSurface9& destination,

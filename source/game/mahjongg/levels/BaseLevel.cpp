@@ -691,16 +691,22 @@ namespace Mahjongg
         {
             changeStatistik(L"PLAYED_TIME", dt, Misc::StatistikChangeType::INCREMENT);
             timePenalty = std::max(-points, timePenalty - settings->points[PointsType::DOWN_MULT] * dt);
-            // The clock shows whole seconds rounded, so its text turns at each half second, and a
-            // time bound is crossed at a whole one: at rest the next step comes at the next of
-            // either. A clock that stands (the goals shown, the pause) turns nothing: asked for,
-            // the half second it stopped just short of would be due in every step, and the screen
-            // over it would never rest.
-            if (levelParams->statistik && dt > 0.0)
-                Engine::StepDue::Within(kClockTurnLate + 0.5 -
-                                        std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 0.5));
+            // A clock that stands (the goals shown, the pause) turns nothing: asked for, the half
+            // second it stopped just short of would be due in every step, and the screen over it
+            // would never rest.
+            if (dt > 0.0)
+                tellClockTurn();
         }
         changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);
+    }
+
+    void BaseLevel::tellClockTurn() const
+    {
+        // The step comes this long after the half second, so that the played time it reads has
+        // crossed it, however the wake was rounded.
+        constexpr double kTurnLate = 0.005;
+        if (levelParams->statistik)
+            Engine::StepDue::Within(kTurnLate + 0.5 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 0.5));
     }
 
     void BaseLevel::showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves)

@@ -152,9 +152,9 @@ namespace Mahjongg
         }
 
     protected:
-        // At rest the step that turns the clock comes this long after the half second it waits
-        // for, so that the played time it reads has crossed it, however the wake was rounded.
-        static constexpr double kClockTurnLate = 0.005;
+        // Tells the engine when the running clock next turns: its rounded text at each half second,
+        // a time bound at a whole one; at rest the step comes then.
+        void tellClockTurn() const;
         // Something the board draws changed outside its tiles' poses (hover, selection, glow):
         // the next frame is drawn.
         void boardLooksChanged();

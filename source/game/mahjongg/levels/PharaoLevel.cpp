@@ -581,11 +581,9 @@ namespace Mahjongg
             else
             {
                 changeStatistik(L"PLAYED_TIME", dt, PharaoLevelChange::INCREMENT);
-                // The clock's rounded text turns at each half second and a time bound at a whole one:
-                // at rest the next step comes at the next of either; a clock that stands turns none.
-                if (levelParams->statistik && dt > 0.0)
-                    Engine::StepDue::Within(kClockTurnLate + 0.5 -
-                                            std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 0.5));
+                // A clock that stands turns none.
+                if (dt > 0.0)
+                    tellClockTurn();
             }
             if (!starting())
                 changeStatistik(L"POINTS", std::max(0.0, points + timePenalty), PharaoLevelChange::SET_INC_PARENT);
