@@ -93,9 +93,22 @@ namespace Mahjongg
             now[i].second =
                 rows[i].second->GetQuad().GetBoundingRect().right - rows[i].second->GetQuad().GetBoundingRect().left;
         }
-        if (now == measured)
+        const auto same = [](const Measured& before, const std::pair<std::wstring, float>& row) {
+            return before.text == row.first && before.width == row.second;
+        };
+        if (measured.size() == now.size() && std::equal(measured.begin(), measured.end(), now.begin(), same))
             return;
-        measured = now;
+        // Laying a text out to measure it is the dear part: a row that kept its text keeps its height.
+        std::vector<Measured> heights(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            heights[i].text = std::move(now[i].first);
+            heights[i].width = now[i].second;
+            const bool kept =
+                i < measured.size() && measured[i].text == heights[i].text && measured[i].width == heights[i].width;
+            heights[i].height = kept ? measured[i].height : TextHeight(*rows[i].second);
+        }
+        measured = std::move(heights);
         // How far the rows from here on stand below the content's places.
         float down = 0.0f;
         for (size_t i = 0; i < rows.size() && i < places.size(); ++i)
@@ -112,7 +125,7 @@ namespace Mahjongg
                 if (pixelHeight > 0.0f)
                 {
                     const float perPixel = (standing.bottom - standing.top) / pixelHeight;
-                    height = std::max(height, (TextHeight(text) + kGoalRowAir) * perPixel);
+                    height = std::max(height, (measured[i].height + kGoalRowAir) * perPixel);
                 }
             }
             moveTo(text, Engine::RECTANGLE<float>(place.text.left, place.text.top + down, place.text.right,

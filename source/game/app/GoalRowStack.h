@@ -48,6 +48,13 @@ namespace Mahjongg
 
         std::vector<Place> places;
         // The texts and widths the rows were last stacked for.
-        std::vector<std::pair<std::wstring, float>> measured;
+        // Per row: the text and width measured last, and the text's height then.
+        struct Measured
+        {
+            std::wstring text;
+            float width = 0.0f;
+            float height = 0.0f;
+        };
+        std::vector<Measured> measured;
     };
 }
