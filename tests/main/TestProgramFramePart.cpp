@@ -248,7 +248,7 @@ TEST_F(ProgramFramePart, ASplashStepDrawsOnlyWhereTheBarChangedAndTheFrameEquals
 }
 
 // A story level's tasks panel stands over the board, far from the side panel, and both count the
-// time left. Each second at rest draws one frame, in parts around the texts that turned, whose
+// time left. Each second at rest draws one frame, in parts around the glyphs that turned, whose
 // pieces of the board alone are drawn again, and the kept frame equals the whole frame drawn again.
 TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond)
 {
@@ -292,7 +292,8 @@ TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond
         const std::vector<Engine::RECTANGLE<int>>& drawnParts = game->GetStillFrame()->GetParts();
         mostParts = std::max(mostParts, drawnParts.size());
         for (const Engine::RECTANGLE<int>& part : drawnParts)
-            EXPECT_LT(part.GetArea(), 1024 * 768 / 32)
+            // A few glyphs, not the rows they stand in.
+            EXPECT_LT(part.GetArea(), 64 * 48)
                 << part.left << "," << part.top << " " << part.right << "," << part.bottom;
     }
     EXPECT_GE(Engine::FrameStatistics::drawnFrames - drawn, 2u) << "the clock stood";
@@ -306,9 +307,9 @@ TEST_F(ProgramFramePart, AStoryLevelAtRestDrawsOnlyWhereItsClocksTurnOnceASecond
     const uint64_t partFrames = Engine::FrameStatistics::partFrames - parts;
     const size_t wholeBefore = level->GetDrawer()->GetQuadsDrawn();
     ExpectKeptFrameEqualsWholeRedraw();
-    // The tasks panel's row meets a few of the board's tiles; each second drew those alone.
+    // The tasks panel's turning digits meet a few of the board's tiles; each second drew those alone.
     const size_t wholeQuads = level->GetDrawer()->GetQuadsDrawn() - wholeBefore;
-    EXPECT_LT(partQuads * 8, partFrames * wholeQuads)
+    EXPECT_LT(partQuads * 32, partFrames * wholeQuads)
         << partQuads << " quads in " << partFrames << " frames against " << wholeQuads;
     Platform::KeepBackBufferOffscreen(Device(), false);
 }

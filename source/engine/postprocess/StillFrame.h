@@ -59,8 +59,9 @@ namespace Engine
         // places always do, and no more than kMostParts stay.
         static void GatherParts(std::vector<RECTANGLE<int>>& places);
         static constexpr size_t kMostParts = 4;
-        // The pixels a walk over the windows is worth.
-        static constexpr int kPartWalkPixels = 32 * 1024;
+        // The pixels a walk over the windows is worth: on the software rasteriser a part's walk,
+        // clear and post-processing cost about what 8,000 pixels of the GUI's layers do.
+        static constexpr int kPartWalkPixels = 8 * 1024;
         // The render step drew and presented its frame.
         void Drawn();
         // The next frame is drawn whatever else holds.

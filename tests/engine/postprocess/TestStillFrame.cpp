@@ -97,9 +97,7 @@ TEST(StillFrameParts, PlacesFarApartAreDrawnApartAndCloseOnesTogether)
         {"overlapping", {Rect(0, 0, 100, 100), Rect(50, 50, 150, 150)}, {Rect(0, 0, 150, 150)}},
         {"one window's place before and now", {Rect(10, 10, 60, 30), Rect(10, 10, 60, 30)}, {Rect(10, 10, 60, 30)}},
         {"a row's neighbours", {Rect(100, 100, 300, 130), Rect(100, 140, 300, 170)}, {Rect(100, 100, 300, 170)}},
-        {"three close places",
-         {Rect(0, 0, 10, 10), Rect(100, 100, 110, 110), Rect(40, 40, 60, 60)},
-         {Rect(0, 0, 110, 110)}},
+        {"three close places", {Rect(0, 0, 10, 10), Rect(60, 60, 70, 70), Rect(30, 30, 40, 40)}, {Rect(0, 0, 70, 70)}},
     };
     for (const Case& test : cases)
     {

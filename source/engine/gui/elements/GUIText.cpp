@@ -11,6 +11,7 @@
 #include "engine/text/FontManager.h"
 #include "engine/text/LanguageManager.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Engine
@@ -102,7 +103,7 @@ namespace Engine
     {
         ++FrameStatistics::textChanges;
         OnTextChanged();
-        RequestRedraw();
+        requestRedrawForChange();
     }
 
     void GUITextTooltipBase::RequestRedraw() const
@@ -340,6 +341,43 @@ namespace Engine
     {
         for (DrawCache& cache : drawCaches)
             cache.dirty = true;
+    }
+
+    void GUIText::requestRedrawForChange() const
+    {
+        if (owner)
+            owner->RequestTextRedraw();
+    }
+
+    uint64_t GUIText::Print(const SpriteQuad& quad)
+    {
+        // FNV-1a over the vertices' floats and the texture's address: a glyph whose print is
+        // unchanged draws the same pixels.
+        uint64_t print = 14695981039346656037ull;
+        const auto mix = [&print](const void* data, size_t size) {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < size; ++i)
+                print = (print ^ bytes[i]) * 1099511628211ull;
+        };
+        static_assert(sizeof(SpriteVertex) == 16 * sizeof(float), "a vertex without padding");
+        mix(quad.vertices, sizeof(quad.vertices));
+        const Texture2D* const texture = quad.texture.get();
+        mix(&texture, sizeof(texture));
+        return print;
+    }
+
+    RECTANGLE<float> GUIText::Bounds(const SpriteQuad& quad)
+    {
+        RECTANGLE<float> bounds(quad.vertices[0].position[0], quad.vertices[0].position[1],
+                                quad.vertices[0].position[0], quad.vertices[0].position[1]);
+        for (const SpriteVertex& vertex : quad.vertices)
+        {
+            bounds.left = std::min(bounds.left, vertex.position[0]);
+            bounds.top = std::min(bounds.top, vertex.position[1]);
+            bounds.right = std::max(bounds.right, vertex.position[0]);
+            bounds.bottom = std::max(bounds.bottom, vertex.position[1]);
+        }
+        return bounds;
     }
 
     void GUIText::OnTextChanged()

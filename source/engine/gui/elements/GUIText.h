@@ -95,6 +95,8 @@ namespace Engine
     protected:
         // Sets the owner window's GUI system's redraw flag.
         void RequestRedraw() const;
+        // What a change of the text asks of the owner: a window's own text, only where it changed.
+        virtual void requestRedrawForChange() const { RequestRedraw(); }
         // Shows the owner window's text, listening to nothing.
         void SetOwnerMode() { mode = OWNER; }
 
@@ -141,7 +143,36 @@ namespace Engine
             // the text cursor.
             std::vector<SpriteQuad> quads;
             std::vector<int32_t> markers;
+            // The glyphs of the last quads drawn, for telling which places a new text changes.
+            // A copy of a cache knows nothing of what its original drew.
+            struct Shown
+            {
+                struct Glyph
+                {
+                    uint64_t print = 0;
+                    RECTANGLE<float> bounds;
+                };
+                Shown() = default;
+                Shown(const Shown&) {}
+                Shown& operator=(const Shown&)
+                {
+                    glyphs.clear();
+                    known = false;
+                    drawn = false;
+                    return *this;
+                }
+                std::vector<Glyph> glyphs;
+                // The glyphs hold what was drawn last.
+                bool known = false;
+                // The quads were drawn since they were built; only drawing sets it.
+                bool drawn = false;
+            };
+            Shown shown;
         };
+
+        // A print of everything a glyph's quad draws with, and the pixels it covers.
+        static uint64_t Print(const SpriteQuad& quad);
+        static RECTANGLE<float> Bounds(const SpriteQuad& quad);
 
         explicit GUIText(IGUIElementOwner* owner);
         GUIText(const GUIText& other);
@@ -174,6 +205,9 @@ namespace Engine
         int32_t GetCursorPos() const { return cursorPos; }
         bool IsCursorVisible() const { return cursorVisible; }
         uint16_t GetCursorChar() const { return cursorChar; }
+
+    protected:
+        void requestRedrawForChange() const override;
 
     private:
         void markDrawCachesDirty();

@@ -63,6 +63,8 @@ namespace Engine
         virtual AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const = 0;
         // Something the window shows changed: its GUI system draws again.
         virtual void RequestRedraw() = 0;
+        // Only the window's text changed: its GUI system draws again where its letters changed.
+        virtual void RequestTextRedraw() = 0;
 
         // The window itself, for the signals that name it.
         virtual GUIWindow* GetOwnerWindow() = 0;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine
@@ -258,6 +259,9 @@ namespace Engine
         // the render area), such as one piece of a picture it draws itself: the frame may be
         // drawn again there alone. A whole change of the window before the next draw outweighs it.
         void NoteWindowChanged(GUIWindow& window, const RECTANGLE<float>& area);
+        // The same for a window whose text alone changed: the frame may be drawn again where
+        // its glyphs differ from those drawn last.
+        void NoteTextChanged(GUIWindow& window);
         // Where the windows changed since the last draw lay when it was drawn and where they lie
         // now, in pixels of the render area: a rectangle for each window's place before and one
         // for its place now. False when more than those windows changed (a window came or went,
@@ -270,6 +274,10 @@ namespace Engine
         static constexpr size_t kMaxChangedWindows = 64;
         // Counts the walks that drew the windows (from 1); a window drawn in the last one shows.
         uint64_t GetDrawSerial() const { return drawSerial; }
+        // Whether the windows drawn now go into the frame shown, not into a picture of one of
+        // them; sets it and gives what it was.
+        bool IsDrawingFrame() const { return drawingFrame; }
+        bool SetDrawingFrame(bool value) { return std::exchange(drawingFrame, value); }
 
         // The cursor's actions and moves at its position. A system that takes an event marks the
         // list with "GUISYSTEM", and with "GUI" when a window handled it; without a loaded
@@ -343,16 +351,19 @@ namespace Engine
         {
             const GUIWindow* address = nullptr;
             std::weak_ptr<GUIWindow> window;
-            // Only area of the window changed.
+            // Only area of the window changed, or its text, or both.
             bool within = false;
+            bool inArea = false;
+            bool inText = false;
             RECTANGLE<float> area;
         };
-        void noteChange(GUIWindow& window, const RECTANGLE<float>* area);
+        void noteChange(GUIWindow& window, const RECTANGLE<float>* area, bool text);
         std::vector<ChangedWindow> changedWindows;
         std::vector<ChangedWindow> drawnChanges;
         std::atomic<bool> wholeChange{true};
         mutable std::mutex changeLock;
         uint64_t drawSerial = 0;
+        bool drawingFrame = false;
         // The windows that showed a text cursor in the last frame, and in the frame being drawn.
         std::vector<std::weak_ptr<GUIWindow>> cursorWindows;
         std::vector<std::weak_ptr<GUIWindow>> cursorWindowsDrawing;

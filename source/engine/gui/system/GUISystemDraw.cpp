@@ -175,15 +175,20 @@ namespace Engine
 
     void GUISystem::NoteWindowChanged(GUIWindow& window)
     {
-        noteChange(window, nullptr);
+        noteChange(window, nullptr, false);
     }
 
     void GUISystem::NoteWindowChanged(GUIWindow& window, const RECTANGLE<float>& area)
     {
-        noteChange(window, &area);
+        noteChange(window, &area, false);
     }
 
-    void GUISystem::noteChange(GUIWindow& window, const RECTANGLE<float>* area)
+    void GUISystem::NoteTextChanged(GUIWindow& window)
+    {
+        noteChange(window, nullptr, true);
+    }
+
+    void GUISystem::noteChange(GUIWindow& window, const RECTANGLE<float>* area, const bool text)
     {
         if (!wholeChange.load())
         {
@@ -193,16 +198,24 @@ namespace Engine
                              [&window](const ChangedWindow& changed) { return changed.address == &window; });
             if (known != changedWindows.end())
             {
-                if (!area)
+                if (!area && !text)
                     known->within = false;
+                else if (known->within && area)
+                {
+                    if (known->inArea)
+                        known->area.Unite(*area);
+                    else
+                        known->area = *area;
+                    known->inArea = true;
+                }
                 else if (known->within)
-                    known->area.Unite(*area);
+                    known->inText = true;
             }
             else if (changedWindows.size() >= kMaxChangedWindows)
                 wholeChange = true;
             else
-                changedWindows.push_back(
-                    ChangedWindow{&window, window.GetSharedPtr(), area != nullptr, area ? *area : RECTANGLE<float>()});
+                changedWindows.push_back(ChangedWindow{&window, window.GetSharedPtr(), area || text, area != nullptr,
+                                                       text, area ? *area : RECTANGLE<float>()});
         }
         redraw.store(true);
     }
@@ -225,8 +238,20 @@ namespace Engine
             const std::shared_ptr<GUIWindow> window = entry.window.lock();
             if (entry.within && window && window->GetGUISystem() == this)
             {
-                areas.push_back(entry.area);
-                continue;
+                // A text not drawn now, or whose change can not be told glyph by glyph, counts
+                // as the whole window; so does one set again to the same glyphs, which leaves
+                // nowhere to draw.
+                RECTANGLE<float> letters;
+                bool anyLetter = false;
+                if (!entry.inText || (drawnInTree(*this, *window) && window->TextChangeArea(letters, anyLetter) &&
+                                      (anyLetter || entry.inArea)))
+                {
+                    if (entry.inArea)
+                        areas.push_back(entry.area);
+                    if (anyLetter)
+                        areas.push_back(letters);
+                    continue;
+                }
             }
             if (!window || window->GetGUISystem() != this)
                 return false;
@@ -287,10 +312,12 @@ namespace Engine
         {
             DrawStates states(*properties.renderer);
             StencilPass pass(true);
+            const bool wasDrawingFrame = SetDrawingFrame(true);
             // A DrawStep slot may change the list: the walk goes over a copy.
             for (const std::shared_ptr<GUIWindow>& window : GetTopLevelWindows())
                 window->Render();
             sprite->Flush();
+            SetDrawingFrame(wasDrawingFrame);
         }
         textCursorShownLastFrame = textCursorDrawn;
         {
@@ -313,8 +340,10 @@ namespace Engine
         {
             DrawStates states(*renderer);
             StencilPass alone(false);
+            const bool wasDrawingFrame = gui.SetDrawingFrame(false);
             window.Render();
             sprite->Flush();
+            gui.SetDrawingFrame(wasDrawingFrame);
         }
         SpriteParam ignored;
         sprite->SetSpriteParam(ignored, previous);

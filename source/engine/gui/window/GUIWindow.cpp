@@ -241,6 +241,12 @@ namespace Engine
             system->NoteWindowChanged(*this, area);
     }
 
+    void GUIWindow::RequestTextRedraw()
+    {
+        if (system)
+            system->NoteTextChanged(*this);
+    }
+
     int GUIWindow::UpdateAnimators(const float& dt)
     {
         if (animators.empty() || current.options.GetAnimatorBlendVerh(0) == 0.0f)

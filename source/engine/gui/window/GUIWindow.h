@@ -295,6 +295,7 @@ namespace Engine
         // A redraw where only area (pixels of the render area) of the window's picture changed
         // and the window itself stayed as it was.
         void RequestRedrawWithin(const RECTANGLE<float>& area);
+        void RequestTextRedraw() final;
         GUIWindow* GetOwnerWindow() override { return this; }
         const GUIWindow* GetOwnerWindow() const override { return this; }
 
@@ -402,6 +403,10 @@ namespace Engine
         // first, as drawing would); any tells whether something was added. False when a window
         // of it draws what can not be bounded: game code in its draw steps, or a deformation.
         bool CollectArea(RECTANGLE<float>& area, bool& any, const bool& now);
+        // Where the text drawn now differs from the text drawn last, glyph by glyph, added to
+        // area; false when that is not known (never drawn, a cursor, a deformation, game code
+        // drawing in the window's steps) and the whole window counts.
+        bool TextChangeArea(RECTANGLE<float>& area, bool& any);
         // The steps of DRAW_STEPS in order; clip decides which windows are in view.
         void Draw(const RECTANGLE<float>& clip);
         void DrawSubWindows(const RECTANGLE<float>& clip);

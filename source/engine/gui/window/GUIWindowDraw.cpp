@@ -387,6 +387,39 @@ namespace Engine
         return bounded;
     }
 
+    bool GUIWindow::TextChangeArea(RECTANGLE<float>& area, bool& any)
+    {
+        if (!current.options.GetDrawText(0) || text.IsCursorVisible() || DrawStep.has_connections() || GetFFDWindow())
+            return false;
+        refreshCachesForArea();
+        ReadWriteLock::SharedScope hold(cacheLock);
+        const GUIText::DrawCache& cache = text.GetDrawCache(IsEnabled() ? 0 : 1);
+        if (cache.dirty || !cache.shown.known)
+            return false;
+        // The glyphs built now are the ones drawn last.
+        if (cache.shown.drawn)
+            return true;
+        const auto add = [&area, &any](const RECTANGLE<float>& bounds) {
+            if (any)
+                area.Unite(bounds);
+            else
+                area = bounds;
+            any = true;
+        };
+        const std::vector<GUIText::DrawCache::Shown::Glyph>& before = cache.shown.glyphs;
+        const std::vector<SpriteQuad>& now = cache.quads;
+        for (size_t i = 0; i < std::max(before.size(), now.size()); ++i)
+        {
+            if (i < before.size() && i < now.size() && before[i].print == GUIText::Print(now[i]))
+                continue;
+            if (i < before.size())
+                add(before[i].bounds);
+            if (i < now.size())
+                add(GUIText::Bounds(now[i]));
+        }
+        return true;
+    }
+
     void GUIWindow::refreshCachesForArea()
     {
         // What drawing would rebuild first, in the same order, so that it finds the caches clean.
@@ -571,7 +604,11 @@ namespace Engine
         }
         {
             ReadWriteLock::SharedScope hold(cacheLock);
-            const GUIText::DrawCache& cache = text.GetDrawCache(look);
+            GUIText::DrawCache& cache = text.GetDrawCache(look);
+            // What a picture of the window shows is not on the screen. Drawing alone writes the
+            // flag, and the rebuild reading it holds the lock whole.
+            if (system && system->IsDrawingFrame())
+                cache.shown.drawn = true;
             const bool cursorShown = text.IsCursorVisible();
             const bool allGlyphs = !cursorShown || (system && system->GetBlink());
             bool cursorGlyph = false;
@@ -659,6 +696,17 @@ namespace Engine
         text.GetText(shown);
         formatted.SetText(shown);
         formatted.SetCursor(text.IsCursorVisible(), text.GetCursorPos(), text.GetCursorChar());
+        // The glyphs about to go are on the screen if they were drawn since they were built; a
+        // rebuild before that leaves the older ones, which still are.
+        if (cache.shown.drawn)
+        {
+            cache.shown.glyphs.clear();
+            cache.shown.glyphs.reserve(cache.quads.size());
+            for (const SpriteQuad& quad : cache.quads)
+                cache.shown.glyphs.push_back({GUIText::Print(quad), GUIText::Bounds(quad)});
+            cache.shown.known = true;
+            cache.shown.drawn = false;
+        }
         cache.quads.clear();
         cache.markers.clear();
         cache.dirty = false;

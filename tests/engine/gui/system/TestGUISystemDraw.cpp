@@ -204,3 +204,55 @@ TEST_F(GUISystemDraw, AStillScreenIsCachedAndOneWithATextCursorIsDrawnWhenItsBli
     EXPECT_GE(drawn, 8) << "the cursor shows, and blinks";
     EXPECT_LE(drawn, 10) << "the blink alone does not draw every frame";
 }
+
+// A window whose text alone changed asks to be drawn again where its glyphs differ from the ones
+// drawn last, not where the whole window lies; a text showing its cursor still asks for the whole
+// window.
+TEST_F(GUISystemDraw, AChangedTextAsksOnlyForThePlacesOfTheGlyphsThatDiffer)
+{
+    const auto window = Add(nullptr, 0.0f, 0.0f, 1.0f, 1.0f, kBlue);
+    GiveText(*window, L"T 9:07");
+    Engine::GUIText& text = window->GetTextObject();
+    const auto glyph = [&text](size_t n) { return Engine::GUIText::Bounds(text.GetDrawCache(0).quads.at(n)); };
+    // The rectangle around the areas asked for.
+    const auto changed = [this]() {
+        std::vector<Engine::RECTANGLE<float>> areas;
+        EXPECT_TRUE(gui->GetChangedAreas(areas));
+        Engine::RECTANGLE<float> around = areas.empty() ? Engine::RECTANGLE<float>() : areas.front();
+        for (const Engine::RECTANGLE<float>& area : areas)
+            around.Unite(area);
+        return around;
+    };
+    const auto same = [](const Engine::RECTANGLE<float>& a, const Engine::RECTANGLE<float>& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    // The first draw takes the font's styles, which draws the window again whole.
+    Frame();
+    text.SetText(L"T 9:08", false);
+    Frame();
+
+    // The clock's last digit, measured against what was drawn even after a rebuild in between:
+    // "9:17" was built for the areas but never drawn, so its "1" is no change.
+    text.SetText(L"T 9:17", false);
+    changed();
+    text.SetText(L"T 9:06", false);
+    EXPECT_TRUE(same(changed(), glyph(4))) << "a blank draws no glyph";
+    Frame();
+
+    // A longer text moves the glyphs it centres: their old and new places both count.
+    const Engine::RECTANGLE<float> oldFirst = glyph(0);
+    const Engine::RECTANGLE<float> oldLast = glyph(4);
+    text.SetText(L"T 10:00", false);
+    const Engine::RECTANGLE<float> moved = changed();
+    EXPECT_LT(glyph(0).left, oldFirst.left);
+    EXPECT_TRUE(moved.left == glyph(0).left && moved.right == glyph(5).right && moved.right > oldLast.right)
+        << moved.left << " " << moved.right;
+    Frame();
+
+    // A cursor blinks apart from the text: the whole window.
+    text.SetCursorPos(0);
+    text.SetCursorVisible(true);
+    Frame();
+    text.SetText(L"T 10:01", false);
+    EXPECT_TRUE(same(changed(), Engine::RECTANGLE<float>(0.0f, 0.0f, float(kWidth), float(kHeight))));
+}
