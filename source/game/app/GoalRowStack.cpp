@@ -86,29 +86,21 @@ namespace Mahjongg
     void GoalRowStack::Stack(const std::vector<Row>& rows, const size_t& shown)
     {
         const size_t count = std::min({rows.size(), places.size(), shown});
-        std::vector<std::pair<std::wstring, float>> now(count);
+        std::vector<Measured> now(count);
         for (size_t i = 0; i < count; ++i)
         {
-            rows[i].second->GetText(now[i].first);
-            now[i].second =
+            rows[i].second->GetText(now[i].text);
+            now[i].width =
                 rows[i].second->GetQuad().GetBoundingRect().right - rows[i].second->GetQuad().GetBoundingRect().left;
         }
-        const auto same = [](const Measured& before, const std::pair<std::wstring, float>& row) {
-            return before.text == row.first && before.width == row.second;
-        };
-        if (measured.size() == now.size() && std::equal(measured.begin(), measured.end(), now.begin(), same))
+        const auto same = [](const Measured& a, const Measured& b) { return a.text == b.text && a.width == b.width; };
+        if (std::equal(measured.begin(), measured.end(), now.begin(), now.end(), same))
             return;
         // Laying a text out to measure it is the dear part: a row that kept its text keeps its height.
-        std::vector<Measured> heights(count);
         for (size_t i = 0; i < count; ++i)
-        {
-            heights[i].text = std::move(now[i].first);
-            heights[i].width = now[i].second;
-            const bool kept =
-                i < measured.size() && measured[i].text == heights[i].text && measured[i].width == heights[i].width;
-            heights[i].height = kept ? measured[i].height : TextHeight(*rows[i].second);
-        }
-        measured = std::move(heights);
+            now[i].height =
+                i < measured.size() && same(measured[i], now[i]) ? measured[i].height : TextHeight(*rows[i].second);
+        measured = std::move(now);
         // How far the rows from here on stand below the content's places.
         float down = 0.0f;
         for (size_t i = 0; i < rows.size() && i < places.size(); ++i)

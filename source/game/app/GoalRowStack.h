@@ -47,8 +47,7 @@ namespace Mahjongg
         static void moveTo(Engine::GUIWindow& window, const Engine::RECTANGLE<float>& rect);
 
         std::vector<Place> places;
-        // The texts and widths the rows were last stacked for.
-        // Per row: the text and width measured last, and the text's height then.
+        // Per row: the text and width the rows were last stacked for, and the text's height then.
         struct Measured
         {
             std::wstring text;

@@ -12,7 +12,9 @@
 #include "engine/text/LanguageManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <string_view>
 
 namespace Engine
 {
@@ -351,19 +353,13 @@ namespace Engine
 
     uint64_t GUIText::Print(const SpriteQuad& quad)
     {
-        // FNV-1a over the vertices' floats and the texture's address: a glyph whose print is
-        // unchanged draws the same pixels.
-        uint64_t print = 14695981039346656037ull;
-        const auto mix = [&print](const void* data, size_t size) {
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (size_t i = 0; i < size; ++i)
-                print = (print ^ bytes[i]) * 1099511628211ull;
-        };
+        // The vertices' floats and the texture's address: a glyph whose print is unchanged draws
+        // the same pixels.
         static_assert(sizeof(SpriteVertex) == 16 * sizeof(float), "a vertex without padding");
-        mix(quad.vertices, sizeof(quad.vertices));
-        const Texture2D* const texture = quad.texture.get();
-        mix(&texture, sizeof(texture));
-        return print;
+        const size_t vertices = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(quad.vertices), sizeof(quad.vertices)));
+        return uint64_t(vertices) ^
+               (uint64_t(std::hash<const Texture2D*>{}(quad.texture.get())) * 0x9E3779B97F4A7C15ull);
     }
 
     RECTANGLE<float> GUIText::Bounds(const SpriteQuad& quad)
