@@ -87,6 +87,9 @@ namespace Engine
         // same period rather than the next (in one pass the steps run in name order: input,
         // render, update).
         constexpr double kRestRenderLag = 0.002;
+        // A step at rest may come this much later than its rest's period (a loaded machine, a
+        // wake rounded up) and still count whole.
+        constexpr double kRestStepBound = 1.5;
 
         struct RestPace
         {
@@ -481,7 +484,20 @@ namespace Engine
         }
         restartCountdown(slot, period, overshoot);
         StepDue::Take();
-        updateSignal.emit(updateTimer);
+        {
+            // A step at rest lasts as long as the rest the loop chose to wait. A bound the timer
+            // puts on a step, against a stall, would cut it short, and every clock that counts at
+            // rest would run slow: the bound is lifted to the rest's length for that step.
+            struct Bound
+            {
+                Timer& timer;
+                const double before = timer.max_step;
+                ~Bound() { timer.max_step = before; }
+            } bound{updateTimer};
+            if (bound.before > 0.0 && restingStep(workersRunning))
+                updateTimer.max_step = std::max(bound.before, kRestStepBound * restPace().Period());
+            updateSignal.emit(updateTimer);
+        }
         // At rest the next update comes when the step's code said something is due, no sooner
         // than the step's own period.
         if (const double due = StepDue::Take(); due >= 0.0 && restingStep(workersRunning) && slot.running)

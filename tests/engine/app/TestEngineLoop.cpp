@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -246,17 +247,30 @@ namespace
             return 0;
         }
 
-        int32_t onUpdate(Timer&)
+        int32_t onUpdate(Timer& timer)
         {
-            const auto second = size_t((Clock::now() - start) / std::chrono::seconds(1));
+            const Clock::time_point now = Clock::now();
+            const auto second = size_t((now - start) / std::chrono::seconds(1));
             if (second < updates.size())
                 ++updates[second];
+            // From the fourth second: the steps' time against the clock's, from the first step on.
+            if (second >= 3 && second < updates.size())
+            {
+                if (longRestFrom == Clock::time_point{})
+                    longRestFrom = now;
+                else
+                    stepped += timer.GetDelta(true);
+                clocked = std::chrono::duration<double>(now - longRestFrom).count();
+            }
             return 0;
         }
 
         std::array<int, 6> updates{};
+        double stepped = 0.0;
+        double clocked = 0.0;
 
     private:
+        Clock::time_point longRestFrom{};
         const Clock::time_point start = Clock::now();
     };
 
@@ -509,6 +523,8 @@ TEST_F(EngineLoopDeathTest, ALongRestBringsAStepOnceASecond)
             LongRestScreen screen;
             run.engine.renderSignal.connect(&screen, &LongRestScreen::onRender);
             run.engine.updateSignal.connect(&screen, &LongRestScreen::onUpdate);
+            // The game bounds a step to half a second, against stalls.
+            run.engine.GetUpdateTimer().max_step = 0.5;
             const int32_t code = run.engine.Start();
             const auto& updates = screen.updates;
             std::_Exit(TestSupport::AllHold(
@@ -516,7 +532,9 @@ TEST_F(EngineLoopDeathTest, ALongRestBringsAStepOnceASecond)
                             {"in the second second, the quarter-second pace", updates[1] >= 3 && updates[1] <= 6},
                             {"from the fourth second, one step a second",
                              updates[3] + updates[4] + updates[5] >= 2 && updates[3] + updates[4] + updates[5] <= 4},
-                            {"waits are not sleeps", run.mainSleeps == 0}})
+                            {"waits are not sleeps", run.mainSleeps == 0},
+                            {"the steps' time is the clock's",
+                             screen.clocked > 1.0 && std::abs(screen.stepped - screen.clocked) < 0.1}})
                            ? 0
                            : 2);
         },
