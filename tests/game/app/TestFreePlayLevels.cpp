@@ -511,6 +511,55 @@ TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
     EXPECT_LE(Engine::FrameStatistics::textChanges - texts, 6u) << "only texts that show the time change";
 }
 
+// At rest the engine steps a level only when the level asked for it: each step it asks for turns
+// something shown (the time left in a goal row, the points), and it asks again within a second.
+TEST_F(FreePlay, ALevelAtRestAsksOnlyForTheStepsInWhichWhatItShowsTurns)
+{
+    StoryMahjonggGame game;
+    game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+    MahjonggTest::SetTutorialsAside(game);
+    const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
+    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
+    Settle();
+    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
+    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+    Settle();
+    Click(L"ZIELE_PANEL|ZIELE_PLAY");
+    Engine::Timer& updates = engine->GetUpdateTimer();
+    const auto step = [&](double seconds) {
+        updates.Update(seconds, true);
+        engine->updateSignal.emit(updates);
+        engine->renderSignal.emit(engine->GetRenderTimer());
+    };
+    for (int frame = 0; frame < 600; ++frame)
+        step(1.0 / 120.0);
+    ASSERT_EQ(menus->GetActiveMenu()->GetName(), L"INGAME");
+    const std::shared_ptr<Misc::BaseStatistik> run = game.GetChosenFreeLevel()->GetStatistik();
+    ASSERT_TRUE(run);
+
+    Engine::StepDue::Take();
+    step(1.0 / 120.0);
+    // A step at rest is not cut to the game's bound on a step: the engine lifts it for that step.
+    const double bound = updates.max_step;
+    updates.max_step = 1.5;
+    for (int wake = 0; wake < 8; ++wake)
+    {
+        const double due = Engine::StepDue::Take();
+        if (due <= 0.0)
+        {
+            ADD_FAILURE() << "wake " << wake << " asked for no step";
+            break;
+        }
+        EXPECT_LE(due, 1.01) << "wake " << wake;
+        const uint64_t texts = Engine::FrameStatistics::textChanges;
+        const double played = run->GetValue(L"PLAYED_TIME");
+        step(due);
+        EXPECT_GT(run->GetValue(L"PLAYED_TIME"), played) << "wake " << wake;
+        EXPECT_GT(Engine::FrameStatistics::textChanges, texts) << "wake " << wake << " at " << played;
+    }
+    updates.max_step = bound;
+}
+
 // The in-game goal rows are not written while nothing they show moves, but they follow the clock
 // second by second and a pair at once.
 TEST_F(FreePlay, TheInGameGoalRowsFollowTheClockAndAPairWhileTheirValuesRest)

@@ -695,18 +695,28 @@ namespace Mahjongg
             // second it stopped just short of would be due in every step, and the screen over it
             // would never rest.
             if (dt > 0.0)
-                tellClockTurn();
+                tellClockTurn(settings->points[PointsType::DOWN_MULT]);
         }
         changeStatistik(L"POINTS", GetShownPoints(), Misc::StatistikChangeType::SET_INC_PARENT);
     }
 
-    void BaseLevel::tellClockTurn() const
+    void BaseLevel::tellClockTurn(const double& pointsPerSecond) const
     {
-        // The step comes this long after the half second, so that the played time it reads has
-        // crossed it, however the wake was rounded.
+        if (!levelParams->statistik)
+            return;
+        // The clock and the times the goals count show the played time rounded to whole seconds:
+        // their texts turn as it crosses a half second, once a second. The points shown turn as
+        // the time's penalty takes them across a half point. The step comes this long after the
+        // first of the two, so that the values it reads have crossed it however the wake was
+        // rounded. A goal's state that turns in between (a bound at a whole second) is drawn
+        // with the next turn.
         constexpr double kTurnLate = 0.005;
-        if (levelParams->statistik)
-            Engine::StepDue::Within(kTurnLate + 0.5 - std::fmod(levelParams->statistik->GetValue(L"PLAYED_TIME"), 0.5));
+        const double played = std::max(levelParams->statistik->GetValue(L"PLAYED_TIME"), 0.0);
+        double due = 1.0 - std::fmod(played + 0.5, 1.0);
+        const double shown = GetShownPoints();
+        if (pointsPerSecond > 0.0 && shown > 0.5)
+            due = std::min(due, (shown - (std::ceil(shown - 0.5) - 0.5)) / pointsPerSecond);
+        Engine::StepDue::Within(kTurnLate + due);
     }
 
     void BaseLevel::showBoardCounts(const size_t& all, const size_t& removed, const size_t& moves)

@@ -152,9 +152,10 @@ namespace Mahjongg
         }
 
     protected:
-        // Tells the engine when the running clock next turns: its rounded text at each half second,
-        // a time bound at a whole one; at rest the step comes then.
-        void tellClockTurn() const;
+        // Tells the engine when what the running clock shows next turns: the played time's
+        // rounded text, or the points its penalty (points per second) takes away; at rest the
+        // step comes then.
+        void tellClockTurn(const double& pointsPerSecond) const;
         // Something the board draws changed outside its tiles' poses (hover, selection, glow):
         // the next frame is drawn.
         void boardLooksChanged();

@@ -581,9 +581,9 @@ namespace Mahjongg
             else
             {
                 changeStatistik(L"PLAYED_TIME", dt, PharaoLevelChange::INCREMENT);
-                // A clock that stands turns none.
+                // A clock that stands turns none; no penalty runs with it here.
                 if (dt > 0.0)
-                    tellClockTurn();
+                    tellClockTurn(0.0);
             }
             if (!starting())
                 changeStatistik(L"POINTS", std::max(0.0, points + timePenalty), PharaoLevelChange::SET_INC_PARENT);
