@@ -88,6 +88,20 @@ namespace
             engine->GetSoundManager()->UninstallSound(sound);
         }
 
+        // A player's game with the named free level started and its goals left, the tutorials
+        // aside.
+        void PlayFreeLevel(StoryMahjonggGame& game, const wchar_t* level)
+        {
+            game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
+            MahjonggTest::SetTutorialsAside(game);
+            game.GetGameMenus()->GetManager()->SetActiveMenu(L"FREIESSPIEL", -1.0);
+            Settle();
+            ASSERT_TRUE(game.ChooseFreeLevel(level));
+            Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
+            Settle();
+            Click(L"ZIELE_PANEL|ZIELE_PLAY");
+        }
+
         void Settle(int frames = 20)
         {
             Engine::Timer& timer = engine->GetUpdateTimer();
@@ -475,15 +489,8 @@ TEST_F(FreePlay, AStandingClockAsksForNoStep)
 TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
 {
     StoryMahjonggGame game;
-    game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
-    MahjonggTest::SetTutorialsAside(game);
+    PlayFreeLevel(game, L"crossroads");
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
-    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
-    Settle();
-    ASSERT_TRUE(game.ChooseFreeLevel(L"crossroads"));
-    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-    Settle();
-    Click(L"ZIELE_PANEL|ZIELE_PLAY");
     // The program's frames: an update and a render step 120 times a second, no input. The GUI's
     // redraw flag is what makes the next frame be drawn; a drawn frame lowers it.
     Engine::GUISystem* const gui = engine->GetGUISystem();
@@ -516,15 +523,8 @@ TEST_F(FreePlay, ASettledLevelAsksForAFrameOnlyWhenItsClockTurns)
 TEST_F(FreePlay, ALevelAtRestAsksOnlyForTheStepsInWhichWhatItShowsTurns)
 {
     StoryMahjonggGame game;
-    game.GetProfilManager()->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Tester"));
-    MahjonggTest::SetTutorialsAside(game);
+    PlayFreeLevel(game, L"bridge");
     const std::shared_ptr<Menues::MenuManager> menus = game.GetGameMenus()->GetManager();
-    menus->SetActiveMenu(L"FREIESSPIEL", -1.0);
-    Settle();
-    ASSERT_TRUE(game.ChooseFreeLevel(L"bridge"));
-    Click(L"FREE_PLAY_PANEL|FREE_PLAY_START");
-    Settle();
-    Click(L"ZIELE_PANEL|ZIELE_PLAY");
     Engine::Timer& updates = engine->GetUpdateTimer();
     const auto step = [&](double seconds) {
         updates.Update(seconds, true);
