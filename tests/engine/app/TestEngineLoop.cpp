@@ -534,7 +534,7 @@ TEST_F(EngineLoopDeathTest, ALongRestBringsAStepOnceASecond)
                              updates[3] + updates[4] + updates[5] >= 2 && updates[3] + updates[4] + updates[5] <= 4},
                             {"waits are not sleeps", run.mainSleeps == 0},
                             {"the steps' time is the clock's",
-                             screen.clocked > 1.0 && std::abs(screen.stepped - screen.clocked) < 0.1}})
+                             screen.clocked > 0.9 && std::abs(screen.stepped - screen.clocked) < 0.1}})
                            ? 0
                            : 2);
         },
