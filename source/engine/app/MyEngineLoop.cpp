@@ -98,6 +98,7 @@ namespace Engine
             uint32_t restSteps = 0;
             bool resting = false;
             bool drawnAtRest = false;
+            double wokenFrom = 0.0;
             bool Resting() const { return resting; }
             double Period() const { return restSteps >= kRestStepsBeforeLong ? kLongRestPeriod : kRestPeriod; }
             void Step()
@@ -107,6 +108,7 @@ namespace Engine
             }
             void Wake()
             {
+                wokenFrom = resting ? Period() : 0.0;
                 keptInARow = 0;
                 restSteps = 0;
                 resting = false;
@@ -131,6 +133,8 @@ namespace Engine
                 keptInARow = 0;
             }
             bool TakeDrawnAtRest() { return std::exchange(drawnAtRest, false); }
+            // The period of the rest a message ended, once; 0 when none did since.
+            double TakeWokenFrom() { return std::exchange(wokenFrom, 0.0); }
         };
 
         RestPace& restPace()
@@ -485,17 +489,20 @@ namespace Engine
         restartCountdown(slot, period, overshoot);
         StepDue::Take();
         {
-            // A step at rest lasts as long as the rest the loop chose to wait. A bound the timer
-            // puts on a step, against a stall, would cut it short, and every clock that counts at
-            // rest would run slow: the bound is lifted to the rest's length for that step.
+            // A step at rest, or the first after a message ended a rest, lasts as long as the loop
+            // waited. A bound the timer puts on a step, against a stall, would cut it short, and
+            // every clock that counts at rest would run slow: the bound is lifted to the rest's
+            // length for that step.
             struct Bound
             {
                 Timer& timer;
                 const double before = timer.max_step;
                 ~Bound() { timer.max_step = before; }
             } bound{updateTimer};
-            if (bound.before > 0.0 && restingStep(workersRunning))
-                updateTimer.max_step = std::max(bound.before, kRestStepBound * restPace().Period());
+            const double woken = restPace().TakeWokenFrom();
+            const double rest = restingStep(workersRunning) ? restPace().Period() : woken;
+            if (bound.before > 0.0 && rest > 0.0)
+                updateTimer.max_step = std::max(bound.before, kRestStepBound * rest);
             updateSignal.emit(updateTimer);
         }
         // At rest the next update comes when the step's code said something is due, no sooner

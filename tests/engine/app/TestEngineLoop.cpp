@@ -75,6 +75,26 @@ namespace
         uint32_t longestWait = 0;
     };
 
+    // A waiting window to which a message comes once, at a time its owner sets.
+    class MessageWindow : public WaitingWindow
+    {
+    public:
+        using WaitingWindow::WaitingWindow;
+
+        bool WaitForMessages(uint32_t milliseconds) override
+        {
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+            if (messageAt == Clock::time_point{} || messageAt >= until)
+                return WaitingWindow::WaitForMessages(milliseconds);
+            ++waits;
+            std::this_thread::sleep_until(messageAt);
+            messageAt = Clock::time_point{};
+            return true;
+        }
+
+        Clock::time_point messageAt{};
+    };
+
     // Which threads the steps ran on, and how the loops waited.
     class StepWitness : public SigSlot::has_slots<SigSlot::multi_threaded_local>
     {
@@ -508,6 +528,72 @@ TEST_F(EngineLoopDeathTest, AtRestTheStepsComeTogetherAtTheRestPaceOrWhenSomethi
                                       {"and the render step still follows", told.lateRenders == 0}})
                     ? 0
                     : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A message that ends a long rest brings a step that counts the whole time since the step before
+// it, however long the game bounds a step.
+TEST_F(EngineLoopDeathTest, TheStepAfterAMessageEndsALongRestCountsTheWholeWait)
+{
+    // Keeps every frame; in its fourth second a message is set to come 900 ms after a step.
+    class Screen : public SigSlot::has_slots<SigSlot::multi_threaded_local>
+    {
+    public:
+        explicit Screen(MessageWindow& window) : window(window) {}
+
+        int32_t onRender(Timer&)
+        {
+            ++FrameStatistics::keptFrames;
+            return 0;
+        }
+
+        int32_t onUpdate(Timer& timer)
+        {
+            const Clock::time_point now = Clock::now();
+            if (messageSet && !woken && now >= messageAt)
+            {
+                woken = true;
+                stepped = timer.GetDelta(true);
+                clocked = std::chrono::duration<double>(now - last).count();
+            }
+            if (!messageSet && now - start >= std::chrono::seconds(4))
+            {
+                messageSet = true;
+                messageAt = now + std::chrono::milliseconds(900);
+                window.messageAt = messageAt;
+            }
+            last = now;
+            return 0;
+        }
+
+        bool woken = false;
+        double stepped = 0.0;
+        double clocked = 0.0;
+
+    private:
+        MessageWindow& window;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = Clock::now();
+        Clock::time_point messageAt{};
+        bool messageSet = false;
+    };
+    EXPECT_EXIT(
+        {
+            const auto window = std::make_shared<MessageWindow>(std::chrono::milliseconds(5500), 7);
+            LoopRun run(0, std::chrono::milliseconds(5500), window);
+            Screen screen(*window);
+            run.engine.renderSignal.connect(&screen, &Screen::onRender);
+            run.engine.updateSignal.connect(&screen, &Screen::onUpdate);
+            run.engine.GetUpdateTimer().max_step = 0.5;
+            const int32_t code = run.engine.Start();
+            std::_Exit(TestSupport::AllHold(
+                           {{"Start returns the quit code 7", code == 7},
+                            {"a step came after the message", screen.woken},
+                            {"it came about 900 ms after the one before", screen.clocked > 0.8 && screen.clocked < 1.0},
+                            {"and counted all of them", std::abs(screen.stepped - screen.clocked) < 0.05}})
+                           ? 0
+                           : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
