@@ -173,6 +173,14 @@ namespace
             });
         }
 
+        // A screen's render and update steps.
+        template <typename Screen>
+        void Show(Screen& screen)
+        {
+            engine.renderSignal.connect(&screen, &Screen::onRender);
+            engine.updateSignal.connect(&screen, &Screen::onUpdate);
+        }
+
         MyEngine& engine = *MyEngine::GetInstance();
         const std::thread::id mainThread = std::this_thread::get_id();
         std::shared_ptr<QuittingWindow> window;
@@ -513,8 +521,7 @@ TEST_F(EngineLoopDeathTest, AtRestTheStepsComeTogetherAtTheRestPaceOrWhenSomethi
             const auto waiting = std::make_shared<WaitingWindow>(std::chrono::milliseconds(2500), 7);
             LoopRun run(0, std::chrono::milliseconds(2500), waiting);
             RestingScreen screen(*waiting);
-            run.engine.renderSignal.connect(&screen, &RestingScreen::onRender);
-            run.engine.updateSignal.connect(&screen, &RestingScreen::onUpdate);
+            run.Show(screen);
             const int32_t code = run.engine.Start();
             screen.Finish();
             const RestingScreen::Counts& quiet = screen.quiet;
@@ -583,8 +590,7 @@ TEST_F(EngineLoopDeathTest, TheStepAfterAMessageEndsALongRestCountsTheWholeWait)
             const auto window = std::make_shared<MessageWindow>(std::chrono::milliseconds(5500), 7);
             LoopRun run(0, std::chrono::milliseconds(5500), window);
             Screen screen(*window);
-            run.engine.renderSignal.connect(&screen, &Screen::onRender);
-            run.engine.updateSignal.connect(&screen, &Screen::onUpdate);
+            run.Show(screen);
             run.engine.GetUpdateTimer().max_step = 0.5;
             const int32_t code = run.engine.Start();
             std::_Exit(TestSupport::AllHold(
@@ -607,8 +613,7 @@ TEST_F(EngineLoopDeathTest, ALongRestBringsAStepOnceASecond)
             const auto waiting = std::make_shared<WaitingWindow>(std::chrono::milliseconds(5900), 7);
             LoopRun run(0, std::chrono::milliseconds(5900), waiting);
             LongRestScreen screen;
-            run.engine.renderSignal.connect(&screen, &LongRestScreen::onRender);
-            run.engine.updateSignal.connect(&screen, &LongRestScreen::onUpdate);
+            run.Show(screen);
             // The game bounds a step to half a second, against stalls.
             run.engine.GetUpdateTimer().max_step = 0.5;
             const int32_t code = run.engine.Start();
