@@ -499,7 +499,8 @@ namespace Engine
                 const double before = timer.max_step;
                 ~Bound() { timer.max_step = before; }
             } bound{updateTimer};
-            const double woken = restPace().TakeWokenFrom();
+            // Steps that run as workers take no rest, and the main loop alone wakes one.
+            const double woken = workersRunning ? 0.0 : restPace().TakeWokenFrom();
             const double rest = restingStep(workersRunning) ? restPace().Period() : woken;
             if (bound.before > 0.0 && rest > 0.0)
                 updateTimer.max_step = std::max(bound.before, kRestStepBound * rest);
